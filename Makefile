@@ -1,0 +1,50 @@
+# Quorvane V5: build, test, run.
+MAKEFLAGS += --no-print-directory
+JOBS ?= $(shell nproc)
+BUILD ?= build
+CMAKE_FLAGS ?=
+FUZZ_SECONDS ?= 180
+
+.PHONY: all bootstrap configure build test run bench fuzz clean
+
+all: build
+
+bootstrap:
+	@scripts/bootstrap
+
+configure: bootstrap
+	@cmake -S . -B $(BUILD) -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Test $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+# Every test, GUI tests included, under one virtual display.
+test: build
+	@cd $(BUILD) && xvfb-run -a -s "-screen 0 1280x1024x24" \
+		ctest --output-on-failure --timeout 900 -j $(JOBS)
+
+run: build
+	@if [ -x $(BUILD)/bin/QuorvaneV5 ]; then \
+		if [ -n "$$DISPLAY" ]; then $(BUILD)/bin/QuorvaneV5; \
+		else xvfb-run -a $(BUILD)/bin/QuorvaneV5; fi; \
+	else \
+		echo "The main program QuorvaneV5 is not built yet: the libraries and their tests are (make test)."; \
+	fi
+
+bench: bootstrap
+	@cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQV_SANITIZE=OFF -DQV_TESTS=OFF >/dev/null
+	@cmake --build build-release -j $(JOBS)
+	@for b in build-release/bin/bench_*; do [ -x "$$b" ] && "$$b" || true; done
+
+fuzz: bootstrap
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Test -DQV_FUZZ=ON -DQV_SANITIZE=OFF >/dev/null
+	@cmake --build build-fuzz -j $(JOBS)
+	@for f in build-fuzz/bin/fuzz_*; do \
+		name=$$(basename $$f | sed 's/^fuzz_//'); \
+		mkdir -p build-fuzz/corpus/$$name; \
+		echo "fuzzing $$name for $(FUZZ_SECONDS)s"; \
+		$$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 build-fuzz/corpus/$$name fuzz/corpus/$$name || exit 1; \
+	done
+
+clean:
+	rm -rf $(BUILD) build-release build-fuzz

@@ -1,0 +1,58 @@
+# Compiler, linker and sanitizer settings shared by every target.
+
+find_program(QV_CCACHE ccache)
+if(QV_CCACHE)
+    set(CMAKE_C_COMPILER_LAUNCHER ${QV_CCACHE})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${QV_CCACHE})
+endif()
+
+find_program(QV_LLD ld.lld)
+if(QV_LLD)
+    add_link_options(-fuse-ld=lld)
+endif()
+
+if(NOT CMAKE_BUILD_TYPE)
+    set(CMAKE_BUILD_TYPE Test CACHE STRING "Build type" FORCE)
+endif()
+
+# The test build: quick to compile, enough debug information for a backtrace.
+set(CMAKE_CXX_FLAGS_TEST "-O1 -g1" CACHE STRING "" FORCE)
+set(CMAKE_C_FLAGS_TEST "-O1 -g1" CACHE STRING "" FORCE)
+
+add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+
+if(QV_SANITIZE AND NOT CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT QV_FUZZ)
+    set(QV_SAN_FLAGS -fsanitize=address,undefined,float-cast-overflow
+        -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    add_compile_options(${QV_SAN_FLAGS})
+    add_link_options(${QV_SAN_FLAGS})
+endif()
+
+if(QV_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -g -O1)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# qv_add_library(name DIRS dir...): a library target built from every source of the given folders.
+# Sources are globbed so that work in separate folders never edits a shared list.
+function(qv_glob_sources out)
+    set(result)
+    foreach(dir ${ARGN})
+        file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+        list(APPEND result ${found})
+    endforeach()
+    set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# qv_add_test(name DIRS dir... LIBS lib...): one GoogleTest executable, registered as one ctest.
+function(qv_add_test name)
+    cmake_parse_arguments(T "" "" "DIRS;LIBS" ${ARGN})
+    qv_glob_sources(srcs ${T_DIRS})
+    add_executable(${name} ${srcs} ${PROJECT_SOURCE_DIR}/tests/common/test_main.cpp)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} qv_testcommon GTest::gtest GTest::gmock Threads::Threads)
+    add_dependencies(${name} qv_resources)
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "QV_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;G_SLICE=always-malloc;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endfunction()
