@@ -1,0 +1,228 @@
+#pragma once
+// The framework's binary archive over a File: little-endian integers, its string and
+// count forms, and objects with class records, schemas and back references.
+//
+// Byte layout of objects: null is WORD 0; a new class is WORD 0xFFFF, WORD schema,
+// WORD name length and the ASCII name, then the object; a class already written is
+// WORD 0x8000|index; an object already written is WORD index; indexes from 0x7FFF on
+// are WORD 0x7FFF then DWORD (0x80000000|index for a class). One index sequence,
+// starting at 1, counts classes and objects in the order they are first written.
+//
+// The archive does not buffer: every item goes straight to or from the file, so the
+// file position is always exact. Everything read from a file is checked against the
+// bytes that remain in it before anything is allocated for it.
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/archive/Object.h"
+#include "platform/file/File.h"
+#include "platform/types.h"
+
+namespace plat {
+
+// The framework's archive exception with its causes.
+class ArchiveException : public std::exception {
+public:
+    enum Cause {
+        none,
+        genericException,
+        readOnly,   // written to an archive that loads
+        endOfFile,  // read past the end of the file
+        writeOnly,  // read from an archive that stores
+        badIndex,   // a back reference to nothing read so far
+        badClass,   // unknown class, bad class record, or not the class expected
+        badSchema   // the stored schema is not the class's schema
+    };
+
+    explicit ArchiveException(Cause cause = none, std::wstring fileName = {});
+    const char* what() const noexcept override { return m_what.c_str(); }
+
+    Cause m_cause;
+    std::wstring m_strFileName;
+
+private:
+    std::string m_what;
+};
+
+class Archive {
+public:
+    enum Mode { store = 0, load = 1 };
+
+    // Class names longer than this are refused as a bad class when read.
+    static constexpr size_t kMaxClassNameLength = 63;
+    // Objects nested deeper than this (an object read or written inside the Serialize of
+    // another) are refused, so that a crafted file cannot exhaust the stack.
+    static constexpr int kMaxObjectDepth = 1000;
+
+    Archive(File& file, Mode mode);
+    ~Archive();
+    Archive(const Archive&) = delete;
+    Archive& operator=(const Archive&) = delete;
+
+    bool IsLoading() const { return m_mode == load; }
+    bool IsStoring() const { return m_mode == store; }
+    File* GetFile() const { return m_file; }
+
+    // Storing: flushes the file. Loading: nothing to do.
+    void Flush();
+    // Flushes and detaches from the file; the archive cannot be used afterwards.
+    void Close();
+
+    // --- Raw bytes ---------------------------------------------------------------
+    // Reads up to count bytes and returns how many were read (short only at the end).
+    size_t Read(void* buffer, size_t count);
+    void Write(const void* buffer, size_t count);
+    // Bytes left between the file position and the end of the file (loading).
+    std::uint64_t GetRemaining() const;
+    // Throws endOfFile unless at least count bytes remain.
+    void EnsureAvailable(std::uint64_t count) const;
+    // Exactly count bytes; endOfFile (before allocating) when fewer remain.
+    std::vector<BYTE> ReadBytes(std::uint64_t count);
+
+    // --- Numbers (little-endian) -----------------------------------------------------
+    Archive& operator<<(BYTE v);
+    Archive& operator<<(WORD v);
+    Archive& operator<<(SHORT v);
+    Archive& operator<<(DWORD v);  // also COLORREF
+    Archive& operator<<(LONG v);
+    Archive& operator<<(std::int64_t v);
+    Archive& operator<<(std::uint64_t v);
+    Archive& operator<<(bool v);  // one byte, 0 or 1
+    Archive& operator<<(float v);
+    Archive& operator<<(double v);
+    // A char or wchar_t would silently widen to a 32-bit integer: say which width is meant.
+    Archive& operator<<(char) = delete;
+    Archive& operator<<(wchar_t) = delete;
+
+    Archive& operator>>(BYTE& v);
+    Archive& operator>>(WORD& v);
+    Archive& operator>>(SHORT& v);
+    Archive& operator>>(DWORD& v);
+    Archive& operator>>(LONG& v);
+    Archive& operator>>(std::int64_t& v);
+    Archive& operator>>(std::uint64_t& v);
+    Archive& operator>>(bool& v);  // any nonzero byte is true
+    Archive& operator>>(float& v);
+    Archive& operator>>(double& v);
+
+    // --- Strings ---------------------------------------------------------------------
+    // Written in the Unicode form: FF, FFFE, the length in UTF-16 units (BYTE below 0xFF,
+    // else FF and a WORD below 0xFFFE, else FF FFFF and a DWORD), then the units.
+    // Read in that form or the 8-bit form without the marker (Windows-1252).
+    Archive& operator<<(const std::wstring& text);
+    Archive& operator<<(std::wstring_view text);
+    Archive& operator<<(const wchar_t* text);
+    Archive& operator>>(std::wstring& text);
+    void WriteString(std::wstring_view text);
+    std::wstring ReadString();
+
+    // --- Counts ------------------------------------------------------------------------
+    // WORD, or WORD 0xFFFF then DWORD.
+    void WriteCount(std::uint64_t count);
+    // A count larger than the bytes that remain throws endOfFile (every element takes
+    // at least one byte).
+    DWORD ReadCount();
+
+    // --- Objects -------------------------------------------------------------------------
+    // Writes null, a back reference, or the class record and the object's Serialize.
+    void WriteObject(const Object* object);
+    // Reads an object written by WriteObject. A new object is created from its class
+    // name and belongs to the caller; a back reference returns the object read before
+    // (null for the null tag). With expected set, an object of another kind is badClass.
+    Object* ReadObject(const RuntimeClass* expected);
+    template <class T>
+    T* ReadObject() {
+        static_assert(std::is_base_of_v<Object, T>);
+        return static_cast<T*>(ReadObject(T::GetThisClass()));
+    }
+
+    void WriteClass(const RuntimeClass* cls);
+    // Reads a class record (new or back reference). With objectTag null, an object tag
+    // in its place is badIndex; otherwise the tag is returned there and the result is null.
+    const RuntimeClass* ReadClass(const RuntimeClass* expected = nullptr, UINT* schema = nullptr,
+                                  DWORD* objectTag = nullptr);
+
+    // Enters an object in the index sequence without writing or reading it.
+    void MapObject(const Object* object);
+
+    // Writes an object (null allowed) or reads one with the pointer's class expected.
+    template <class T>
+    Archive& operator<<(T* object) {
+        static_assert(std::is_base_of_v<Object, T>, "only framework objects are written as pointers");
+        WriteObject(object);
+        return *this;
+    }
+    template <class T>
+    Archive& operator>>(T*& object) {
+        static_assert(std::is_base_of_v<Object, T>, "only framework objects are read as pointers");
+        object = ReadObject<T>();
+        return *this;
+    }
+
+private:
+    struct LoadEntry {
+        const RuntimeClass* cls = nullptr;  // set for a class entry
+        Object* object = nullptr;           // set for an object entry (null for index 0)
+        UINT schema = 0;
+    };
+
+    void CheckStoring() const;
+    void CheckLoading() const;
+    void CheckOpen() const;
+    void ReadExact(void* buffer, size_t count);
+    void WriteStringLength(std::uint64_t length);
+    std::uint64_t ReadStringLength(bool& unicode);
+    void CheckMapCount() const;
+    [[noreturn]] void Throw(ArchiveException::Cause cause) const;
+
+    File* m_file;
+    Mode m_mode;
+    mutable std::uint64_t m_length = 0;  // file length, read once for loading
+    mutable bool m_lengthKnown = false;
+
+    int m_depth = 0;       // objects being read or written, one inside the other
+    DWORD m_mapCount = 1;  // next index of the one sequence (0 is the null object)
+    std::unordered_map<const void*, DWORD> m_storeMap;
+    std::vector<LoadEntry> m_loadArray;
+};
+
+// The program-wide version of the document being read: the file's version while a file
+// is read, kCurrentDocumentVersion at all other times. Readers test it for their fields.
+constexpr int kCurrentDocumentVersion = 42;
+int DocumentVersion();
+void SetDocumentVersion(int version);
+
+// The program-wide modified-flags switch: on while undo steps and clipboard blocks are
+// written or read, off for project files.
+bool ModifiedFlagsSwitch();
+void SetModifiedFlagsSwitch(bool on);
+
+// Sets the document version (or the switch) for a scope and restores it on every exit.
+class DocumentVersionScope {
+public:
+    explicit DocumentVersionScope(int version) : m_saved(DocumentVersion()) { SetDocumentVersion(version); }
+    ~DocumentVersionScope() { SetDocumentVersion(m_saved); }
+    DocumentVersionScope(const DocumentVersionScope&) = delete;
+    DocumentVersionScope& operator=(const DocumentVersionScope&) = delete;
+
+private:
+    int m_saved;
+};
+
+class ModifiedFlagsScope {
+public:
+    explicit ModifiedFlagsScope(bool on) : m_saved(ModifiedFlagsSwitch()) { SetModifiedFlagsSwitch(on); }
+    ~ModifiedFlagsScope() { SetModifiedFlagsSwitch(m_saved); }
+    ModifiedFlagsScope(const ModifiedFlagsScope&) = delete;
+    ModifiedFlagsScope& operator=(const ModifiedFlagsScope&) = delete;
+
+private:
+    bool m_saved;
+};
+
+}  // namespace plat

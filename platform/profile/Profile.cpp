@@ -1,0 +1,478 @@
+#include "platform/profile/Profile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <optional>
+
+#include "platform/text/Text.h"
+
+namespace plat {
+
+namespace {
+
+// --- The file as lines ----------------------------------------------------------------------
+
+enum class Encoding { Cp1252, Utf8, Utf16LE };
+
+struct Line {
+    std::string body;   // bytes without the line end
+    std::string end;    // the line end's bytes ("" on a last line without one)
+    std::wstring text;  // body decoded
+};
+
+struct Document {
+    Encoding encoding = Encoding::Utf8;
+    std::string bom;
+    std::string eol = "\n";  // for new lines
+    std::vector<Line> lines;
+};
+
+// Bad UTF-8 decodes to replacement characters, which encode longer than the bytes they replace.
+bool IsValidUtf8(std::string_view s) { return ToUtf8(FromUtf8(s)) == s; }
+
+std::wstring Decode(Encoding e, std::string_view bytes) {
+    switch (e) {
+        case Encoding::Cp1252:
+            return FromCp1252(bytes);
+        case Encoding::Utf8:
+            return FromUtf8(bytes);
+        case Encoding::Utf16LE:
+            return FromUtf16LEBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    }
+    return {};
+}
+
+std::string Encode(Encoding e, std::wstring_view text) {
+    switch (e) {
+        case Encoding::Cp1252:
+            return ToCp1252(text, '?');
+        case Encoding::Utf8:
+            return ToUtf8(text);
+        case Encoding::Utf16LE: {
+            const std::vector<std::uint8_t> b = ToUtf16LEBytes(text);
+            return std::string(b.begin(), b.end());
+        }
+    }
+    return {};
+}
+
+Document Parse(std::string_view bytes) {
+    Document doc;
+    if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {
+        doc.encoding = Encoding::Utf16LE;
+        doc.bom = bytes.substr(0, 2);
+    } else if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        doc.bom = bytes.substr(0, 3);
+    } else if (!IsValidUtf8(bytes)) {
+        doc.encoding = Encoding::Cp1252;
+    }
+    bytes.remove_prefix(doc.bom.size());
+
+    // Line ends in code units: 1 byte, or 2 for UTF-16LE.
+    const size_t unit = doc.encoding == Encoding::Utf16LE ? 2 : 1;
+    auto unitAt = [&](size_t i) -> char {
+        if (unit == 1) return bytes[i];
+        return bytes[i + 1] == '\0' ? bytes[i] : 'x';
+    };
+    bool eolSeen = false;
+    size_t start = 0, i = 0;
+    const size_t n = bytes.size() - bytes.size() % unit;
+    while (i < n) {
+        const char c = unitAt(i);
+        if (c != '\n' && c != '\r') {
+            i += unit;
+            continue;
+        }
+        size_t endLen = unit;
+        if (c == '\r' && i + unit < n && unitAt(i + unit) == '\n') endLen = 2 * unit;
+        Line line;
+        line.body = bytes.substr(start, i - start);
+        line.end = bytes.substr(i, endLen);
+        if (!eolSeen) {
+            doc.eol = line.end;
+            eolSeen = true;
+        }
+        doc.lines.push_back(std::move(line));
+        i += endLen;
+        start = i;
+    }
+    if (start < bytes.size()) doc.lines.push_back(Line{std::string(bytes.substr(start)), "", {}});
+    for (Line& l : doc.lines) l.text = Decode(doc.encoding, l.body);
+    if (!eolSeen && doc.encoding == Encoding::Utf16LE) doc.eol = std::string("\n\0", 2);
+    return doc;
+}
+
+std::string Serialize(const Document& doc) {
+    std::string out = doc.bom;
+    for (const Line& l : doc.lines) out += l.body + l.end;
+    return out;
+}
+
+// Reads the file; nullopt when it is missing or cannot be read (both read as empty).
+std::optional<Document> Load(const std::wstring& file) {
+    if (file.empty()) return std::nullopt;
+    const int fd = ::open(ToUtf8(file).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string bytes;
+    char buf[65536];
+    bool ok = true;
+    while (true) {
+        const ssize_t got = ::read(fd, buf, sizeof buf);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) ok = false;
+        if (got <= 0) break;
+        bytes.append(buf, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    if (!ok) return std::nullopt;
+    return Parse(bytes);
+}
+
+bool Save(const std::wstring& file, const Document& doc) {
+    static std::atomic<unsigned> counter{0};
+    const std::string path = ToUtf8(file);
+    struct stat old {};
+    const bool exists = ::stat(path.c_str(), &old) == 0;
+    if (exists && ::access(path.c_str(), W_OK) != 0) return false;
+    const std::string tmp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    if (exists) ::fchmod(fd, old.st_mode & 07777);
+    const std::string bytes = Serialize(doc);
+    std::string_view rest = bytes;
+    bool ok = true;
+    while (ok && !rest.empty()) {
+        const ssize_t put = ::write(fd, rest.data(), rest.size());
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0)
+            ok = false;
+        else
+            rest.remove_prefix(static_cast<size_t>(put));
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+// --- What a line is -----------------------------------------------------------------------
+
+enum class Kind { Other, Comment, Section, Entry };
+
+struct Parsed {
+    Kind kind = Kind::Other;
+    std::wstring name;   // section or key, trimmed
+    std::wstring value;  // entry value, trimmed
+    size_t valueAt = 0;  // where the value starts in the line's text
+};
+
+Parsed Classify(const std::wstring& text) {
+    Parsed p;
+    size_t first = 0;
+    while (first < text.size() && IsSpace(text[first])) ++first;
+    if (first == text.size()) return p;
+    if (text[first] == L';') {
+        p.kind = Kind::Comment;
+        return p;
+    }
+    if (text[first] == L'[') {
+        const size_t close = text.rfind(L']');
+        if (close != std::wstring::npos && close > first) {
+            p.kind = Kind::Section;
+            p.name = Trim(std::wstring_view(text).substr(first + 1, close - first - 1));
+            return p;
+        }
+    }
+    const size_t eq = text.find(L'=', first);
+    if (eq == std::wstring::npos) return p;
+    p.kind = Kind::Entry;
+    p.name = TrimRight(std::wstring_view(text).substr(first, eq - first));
+    size_t v = eq + 1;
+    while (v < text.size() && IsSpace(text[v])) ++v;
+    p.valueAt = v;
+    p.value = TrimRight(std::wstring_view(text).substr(v));
+    return p;
+}
+
+struct Range {
+    size_t header;  // the section's line
+    size_t end;     // one past its last line
+};
+
+std::optional<Range> FindSection(const Document& doc, std::wstring_view section) {
+    const std::wstring want = Trim(section);
+    if (want.empty()) return std::nullopt;
+    for (size_t i = 0; i < doc.lines.size(); ++i) {
+        const Parsed p = Classify(doc.lines[i].text);
+        if (p.kind != Kind::Section || !EqualsNoCase(p.name, want)) continue;
+        size_t end = i + 1;
+        while (end < doc.lines.size() && Classify(doc.lines[end].text).kind != Kind::Section) ++end;
+        return Range{i, end};
+    }
+    return std::nullopt;
+}
+
+// The first entry of that key in the range.
+std::optional<size_t> FindKey(const Document& doc, Range r, std::wstring_view key) {
+    const std::wstring want = Trim(key);
+    for (size_t i = r.header + 1; i < r.end; ++i) {
+        const Parsed p = Classify(doc.lines[i].text);
+        if (p.kind == Kind::Entry && EqualsNoCase(p.name, want)) return i;
+    }
+    return std::nullopt;
+}
+
+std::wstring Unquote(std::wstring value) {
+    if (value.size() >= 2 && (value[0] == L'"' || value[0] == L'\'') && value.back() == value[0])
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+// The value of a key, or nullopt.
+std::optional<std::wstring> LookUp(const std::optional<Document>& doc, std::wstring_view section,
+                                   std::wstring_view key) {
+    if (!doc || Trim(key).empty()) return std::nullopt;
+    const auto range = FindSection(*doc, section);
+    if (!range) return std::nullopt;
+    const auto line = FindKey(*doc, *range, key);
+    if (!line) return std::nullopt;
+    return Unquote(Classify(doc->lines[*line].text).value);
+}
+
+std::vector<std::wstring> SectionNames(const std::optional<Document>& doc) {
+    std::vector<std::wstring> names;
+    if (!doc) return names;
+    for (const Line& l : doc->lines) {
+        Parsed p = Classify(l.text);
+        if (p.kind == Kind::Section && !p.name.empty()) names.push_back(std::move(p.name));
+    }
+    return names;
+}
+
+std::vector<std::wstring> KeyNames(const std::optional<Document>& doc, std::wstring_view section) {
+    std::vector<std::wstring> names;
+    if (!doc) return names;
+    const auto range = FindSection(*doc, section);
+    if (!range) return names;
+    for (size_t i = range->header + 1; i < range->end; ++i) {
+        Parsed p = Classify(doc->lines[i].text);
+        if (p.kind == Kind::Entry && !p.name.empty()) names.push_back(std::move(p.name));
+    }
+    return names;
+}
+
+// The platform drops trailing blanks of a default (but keeps its first character).
+std::wstring DefaultText(const wchar_t* def) {
+    if (!def) return {};
+    std::wstring d = def;
+    while (d.size() > 1 && d.back() == L' ') d.pop_back();
+    return d;
+}
+
+// Copies a text into a caller's buffer of size characters.
+DWORD CopyOut(std::wstring_view text, wchar_t* buffer, DWORD size) {
+    if (!buffer || size == 0) return 0;
+    const size_t n = std::min<size_t>(text.size(), size - 1);
+    std::copy_n(text.data(), n, buffer);
+    buffer[n] = L'\0';
+    return static_cast<DWORD>(n);
+}
+
+// Copies names as a double-terminated list; a list that does not fit is cut and gives size - 2.
+DWORD CopyList(const std::vector<std::wstring>& names, wchar_t* buffer, DWORD size) {
+    if (!buffer || size == 0) return 0;
+    if (size == 1) {
+        buffer[0] = L'\0';
+        return 0;
+    }
+    size_t room = size - 1;  // characters before the final terminator
+    wchar_t* p = buffer;
+    for (const auto& name : names) {
+        const size_t need = name.size() + 1;
+        if (need >= room) {
+            std::copy_n(name.data(), room - 1, p);
+            p += room - 1;
+            *p++ = L'\0';
+            *p = L'\0';
+            return size - 2;
+        }
+        std::copy_n(name.data(), name.size(), p);
+        p += name.size();
+        *p++ = L'\0';
+        room -= need;
+    }
+    *p = L'\0';
+    return static_cast<DWORD>(p - buffer);
+}
+
+// Signed decimal from the leading characters; wraps like the platform's 32-bit conversion.
+INT LeadingInt(std::wstring_view s) {
+    size_t i = 0;
+    while (i < s.size() && IsSpace(s[i])) ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == L'+' || s[i] == L'-')) negative = s[i++] == L'-';
+    std::uint32_t v = 0;
+    for (; i < s.size() && s[i] >= L'0' && s[i] <= L'9'; ++i) v = v * 10 + static_cast<std::uint32_t>(s[i] - L'0');
+    if (negative) v = 0u - v;
+    return static_cast<INT>(v);
+}
+
+bool HasLineBreak(std::wstring_view s) {
+    return s.find_first_of(L"\r\n") != std::wstring_view::npos;
+}
+
+bool ValidSection(std::wstring_view s) {
+    return !HasLineBreak(s) && !Trim(s).empty();
+}
+
+bool ValidKey(std::wstring_view k) {
+    const std::wstring t = Trim(k);
+    return !HasLineBreak(k) && !t.empty() && t.find(L'=') == std::wstring::npos && t[0] != L';' && t[0] != L'[';
+}
+
+Line NewLine(const Document& doc, std::wstring text) {
+    Line l;
+    l.body = Encode(doc.encoding, text);
+    l.end = doc.eol;
+    l.text = std::move(text);
+    return l;
+}
+
+// The last line gets a line end before anything is added after it.
+void EndLastLine(Document& doc, size_t index) {
+    if (index < doc.lines.size() && doc.lines[index].end.empty()) doc.lines[index].end = doc.eol;
+}
+
+enum class Change { Set, DeleteKey, DeleteSection };
+
+bool Modify(const std::wstring& file, std::wstring_view section, std::wstring_view key, std::wstring_view value,
+            Change change) {
+    if (file.empty() || !ValidSection(section)) return false;
+    if (change != Change::DeleteSection && !ValidKey(key)) return false;
+    if (change == Change::Set && HasLineBreak(value)) return false;
+
+    std::optional<Document> loaded = Load(file);
+    if (!loaded) {
+        // A file that is there but cannot be read is never replaced.
+        if (::access(ToUtf8(file).c_str(), F_OK) == 0) return false;
+        if (change != Change::Set) return true;  // nothing to delete
+        loaded = Document{};
+    }
+    Document& doc = *loaded;
+    const std::string before = Serialize(doc);
+    const auto range = FindSection(doc, section);
+
+    switch (change) {
+        case Change::DeleteSection:
+            if (!range) return true;
+            doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(range->header),
+                            doc.lines.begin() + static_cast<std::ptrdiff_t>(range->end));
+            break;
+        case Change::DeleteKey: {
+            const auto at = range ? FindKey(doc, *range, key) : std::nullopt;
+            if (!at) return true;
+            doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(*at));
+            break;
+        }
+        case Change::Set: {
+            if (!range) {
+                if (!doc.lines.empty()) EndLastLine(doc, doc.lines.size() - 1);
+                doc.lines.push_back(NewLine(doc, L"[" + std::wstring(section) + L"]"));
+                doc.lines.push_back(NewLine(doc, std::wstring(key) + L"=" + std::wstring(value)));
+                break;
+            }
+            if (const auto at = FindKey(doc, *range, key)) {
+                // Keep the key's spelling and the blanks around "=".
+                Line& line = doc.lines[*at];
+                const std::wstring text = line.text.substr(0, Classify(line.text).valueAt) + std::wstring(value);
+                const std::string end = line.end;
+                line = NewLine(doc, text);
+                line.end = end;
+                break;
+            }
+            size_t after = range->header;
+            for (size_t i = range->header + 1; i < range->end; ++i)
+                if (Classify(doc.lines[i].text).kind == Kind::Entry) after = i;
+            EndLastLine(doc, after);
+            doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(after) + 1,
+                             NewLine(doc, std::wstring(key) + L"=" + std::wstring(value)));
+            break;
+        }
+    }
+    if (Serialize(doc) == before && ::access(ToUtf8(file).c_str(), F_OK) == 0) return true;
+    return Save(file, doc);
+}
+
+}  // namespace
+
+// --- Buffer forms ---------------------------------------------------------------------------
+
+DWORD GetPrivateProfileString(const wchar_t* section, const wchar_t* key, const wchar_t* defaultValue, wchar_t* buffer,
+                              DWORD size, const wchar_t* file) {
+    const std::optional<Document> doc = Load(file ? file : L"");
+    if (!section) return CopyList(SectionNames(doc), buffer, size);
+    if (!key) return CopyList(KeyNames(doc, section), buffer, size);
+    const std::optional<std::wstring> value = LookUp(doc, section, key);
+    return CopyOut(value ? *value : DefaultText(defaultValue), buffer, size);
+}
+
+INT GetPrivateProfileInt(const wchar_t* section, const wchar_t* key, INT defaultValue, const wchar_t* file) {
+    if (!section || !key) return defaultValue;
+    return ReadProfileInt(file ? file : L"", section, key, defaultValue);
+}
+
+BOOL WritePrivateProfileString(const wchar_t* section, const wchar_t* key, const wchar_t* value, const wchar_t* file) {
+    if (!file) return FALSE;
+    if (!section) return key || value ? FALSE : TRUE;  // all null: the platform's cache flush
+    if (!key) return Modify(file, section, {}, {}, Change::DeleteSection) ? TRUE : FALSE;
+    if (!value) return Modify(file, section, key, {}, Change::DeleteKey) ? TRUE : FALSE;
+    return Modify(file, section, key, value, Change::Set) ? TRUE : FALSE;
+}
+
+// --- Text forms -----------------------------------------------------------------------------
+
+std::wstring ReadProfileString(const std::wstring& file, std::wstring_view section, std::wstring_view key,
+                               std::wstring_view defaultValue, size_t bufferChars) {
+    std::optional<std::wstring> value = LookUp(Load(file), section, key);
+    std::wstring text = value ? std::move(*value) : DefaultText(std::wstring(defaultValue).c_str());
+    if (bufferChars == 0) return {};
+    if (text.size() > bufferChars - 1) text.resize(bufferChars - 1);
+    return text;
+}
+
+INT ReadProfileInt(const std::wstring& file, std::wstring_view section, std::wstring_view key, INT defaultValue) {
+    const std::optional<std::wstring> value = LookUp(Load(file), section, key);
+    if (!value || value->empty()) return defaultValue;
+    return LeadingInt(*value);
+}
+
+std::vector<std::wstring> ReadProfileSectionNames(const std::wstring& file) {
+    return SectionNames(Load(file));
+}
+
+std::vector<std::wstring> ReadProfileKeyNames(const std::wstring& file, std::wstring_view section) {
+    return KeyNames(Load(file), section);
+}
+
+bool WriteProfileString(const std::wstring& file, std::wstring_view section, std::wstring_view key,
+                        std::wstring_view value) {
+    return Modify(file, section, key, value, Change::Set);
+}
+
+bool DeleteProfileKey(const std::wstring& file, std::wstring_view section, std::wstring_view key) {
+    return Modify(file, section, key, {}, Change::DeleteKey);
+}
+
+bool DeleteProfileSection(const std::wstring& file, std::wstring_view section) {
+    return Modify(file, section, {}, {}, Change::DeleteSection);
+}
+
+}  // namespace plat

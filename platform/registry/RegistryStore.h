@@ -1,0 +1,64 @@
+#pragma once
+// The tree behind one registry root and its text form (described in Registry.h), with the
+// file operations: a read takes whatever file is there; a write locks the root's lock file,
+// re-reads, changes, writes a new file and renames it over the old one.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace plat::reg {
+
+// Deepest key path accepted, as the platform's limit.
+constexpr size_t kMaxDepth = 512;
+
+struct Value {
+    std::wstring name;  // empty: the key's default value
+    DWORD type = 0;
+    std::vector<BYTE> data;
+};
+
+struct Key {
+    std::wstring name;                          // first spelling
+    std::vector<Value> values;                  // insertion order
+    std::vector<std::unique_ptr<Key>> subkeys;  // insertion order
+
+    Key* FindSubkey(std::wstring_view name) const;
+    Value* FindValue(std::wstring_view name);
+    const Value* FindValue(std::wstring_view name) const;
+    // The subkey of that name, appended when missing.
+    Key* AddSubkey(std::wstring_view name, bool* created = nullptr);
+    // Sets or appends a value; an existing value keeps its spelling and place.
+    void SetValue(std::wstring_view name, DWORD type, std::vector<BYTE> data);
+    bool RemoveSubkey(std::wstring_view name);
+    bool RemoveValue(std::wstring_view name);
+};
+
+// Splits "A\B\C" into its names; empty names (doubled, leading or trailing separators) are
+// dropped.
+std::vector<std::wstring> SplitPath(std::wstring_view path);
+
+// The key at the path below root, or null.
+Key* Resolve(Key& root, const std::vector<std::wstring>& path);
+
+// Text form. Parsing never fails: lines it cannot read are skipped.
+std::unique_ptr<Key> ParseText(std::string_view text);
+std::string FormatText(const Key& root);
+
+// The files of the three roots.
+enum class RootId { Classes, User, Machine };
+std::wstring RootFile(RootId root);
+
+// Reads a root's file; a missing file gives an empty root. ERROR_CANTREAD when the file is
+// there but cannot be read.
+LONG Load(RootId root, std::unique_ptr<Key>& out);
+
+// Runs change on the freshly read root while holding the root's write lock. When change
+// succeeds and sets changed, the new tree is written (ERROR_CANTWRITE when that fails).
+// The machine root is never written: ERROR_ACCESS_DENIED.
+LONG Update(RootId root, const std::function<LONG(Key& root, bool& changed)>& change);
+
+}  // namespace plat::reg
