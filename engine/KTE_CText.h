@@ -1,0 +1,16 @@
+#pragma once
+// The C text of a compiler operand or of an operation.
+#include <cstdint>
+#include <string>
+
+struct KTE_CText {
+    KTE_CText() = default;
+    // A record made from a plain text.
+    explicit KTE_CText(std::wstring plain) : text(std::move(plain)) {}
+
+    std::wstring text;
+    std::wstring passThrough;  // prepared for re-expansion
+    std::wstring head;         // name of the producing rule
+    std::int32_t ruleIndex = -1;
+    std::int32_t group = -1;
+};

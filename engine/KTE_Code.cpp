@@ -1,0 +1,40 @@
+#include "engine/KTE_Code.h"
+
+#include "engine/KTE_Instr.h"
+
+KTE_Code::KTE_Code() {
+    m_instrs.reserve(64);
+}
+
+KTE_Code::KTE_Code(const KTE_Code& other) : KTE_Code() {
+    *this = other;
+}
+
+KTE_Code& KTE_Code::operator=(const KTE_Code& other) {
+    if (this == &other) return *this;
+    Clear();
+    for (const auto& instr : other.m_instrs) Append(instr->Clone());
+    m_localCount = other.m_localCount;
+    return *this;
+}
+
+std::uint32_t KTE_Code::Append(std::unique_ptr<KTE_Instr> instr) {
+    if (!instr) return GetSize();
+    m_instrs.push_back(std::move(instr));
+    return GetSize() - 1;
+}
+
+void KTE_Code::AppendCopy(const KTE_Code& other, bool separate) {
+    if (this == &other) {
+        KTE_Code copy(other);
+        AppendCopy(copy, separate);
+        return;
+    }
+    if (separate && !m_instrs.empty()) Append(std::make_unique<KTE_Instr_Pop>());
+    for (const auto& instr : other.m_instrs) Append(instr->Clone());
+    if (other.m_localCount > m_localCount) m_localCount = other.m_localCount;
+}
+
+void KTE_Code::Clear() {
+    m_instrs.clear();
+}

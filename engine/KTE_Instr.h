@@ -1,0 +1,177 @@
+#pragma once
+// Control and operand instructions of the stack machine: pushing variables, constants,
+// port bits and function results, assignment, subscripts, discarding, jumps inside a code
+// block, flowchart jumps and macro calls.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/KTE_Code.h"
+#include "engine/KTE_Var.h"
+#include "engine/KTE_VarRef.h"
+
+class BVCommand;
+class KTE_Function;
+
+// Discards the top entry (nothing on an empty stack).
+class KTE_Instr_Pop final : public KTE_Instr {
+public:
+    std::int32_t Execute(std::uint32_t index, KTE_Core& core) override;
+    std::unique_ptr<KTE_Instr> Clone() const override;
+};
+
+// Built where no typed operator fits: constructing one raises engine error 17 / 33284.
+class KTE_Instr_Fail final : public KTE_Instr {
+public:
+    KTE_Instr_Fail();
+    std::int32_t Execute(std::uint32_t index, KTE_Core& core) override;
+    std::unique_ptr<KTE_Instr> Clone() const override;
+};
+
+// Continues the flowchart at the target (or the first active command after it).
+class KTE_Instr_Goto final : public KTE_Instr {
+public:
+    KTE_Instr_Goto(BVCommand* target, std::uint8_t flag) : m_target(target), m_flag(flag) {}
+    std::int32_t Execute(std::uint32_t index, KTE_Core& core) override;
+    std::unique_ptr<KTE_Instr> Clone() const override;
+
+private:
+    BVCommand* m_target;  // not owned
+    std::uint8_t m_flag;
+};
+
+// Pops the top value and continues the flowchart at the target when (value == number)
+// is the expected truth; otherwise leaves the value and goes on.
+class KTE_Instr_GotoCond final : public KTE_Instr {
+public:
+    KTE_Instr_GotoCond(BVCommand* target, std::uint8_t flag, std::uint32_t number, bool expected)
+        : m_target(target), m_flag(flag), m_number(number), m_expected(expected) {}
+    std::int32_t Execute(std::uint32_t index, KTE_Core& core) override;
+    std::unique_ptr<KTE_Instr> Clone() const override;
+
+private:
+    BVCommand* m_target;
+    std::uint8_t m_flag;
+    std::uint32_t m_number;
+    bool m_expected;
+};
+
+// Jumps inside the code block when (top value == number) is the expected truth; the value
+// stays on the stack either way.
+class KTE_Instr_BranchCond final : public KTE_Instr {
+public:
+    KTE_Instr_BranchCond(std::uint32_t target, std::uint32_t number, bool expected)
+        : m_target(target), m_number(number), m_expected(expected) {}
+    std::int32_t Execute(std::uint32_t index, KTE_Core& core) override;
+    std::unique_ptr<KTE_Instr> Clone() const override;
+    // The compiler fills the target in once it is known.
+    void SetTarget(std::uint32_t target) { m_target = target; }
+    std::uint32_t GetTarget() const { return m_target; }
+
+private:
+    std::uint32_t m_target;
+    std::uint32_t m_number;
+    bool m_expected;
+};
+
+// Pushes a whole variable: a global, or a local or parameter of the top call record.
+class KTE_Instr_Var final : public KTE_Instr {
+public:
+    explicit KTE_Instr_Var(std::uint32_t id) : m_id(id) {}
+    std::int32_t Execute(std::uint32_t index, KTE_Core& core) override;
+    std::unique_ptr<KTE_Instr> Clone() const override;
+
+private:
+    std::uint32_t m_id;  // table bits and position
+};
+
+// Pushes a global port variable.
+class KTE_Instr_Port final : public KTE_Instr {
+public:
+    explicit KTE_Instr_Port(std::uint32_t id) : m_id(id) {}
+    std::int32_t Execute(std::uint32_t index, KTE_Core& core) override;
+    std::unique_ptr<KTE_Instr> Clone() const override;
+
+private:
+    std::uint32_t m_id;
+};
+
+// Pushes one bit of a global port variable (shift = bit, mask 1).
+class KTE_Instr_Portpin final : public KTE_Instr {
+public:
+    KTE_Instr_Portpin(std::uint32_t id, std::int32_t bit) : m_id(id), m_bit(bit) {}
+    std::int32_t Execute(std::uint32_t index, KTE_Core& core) override;
+    std::unique_ptr<KTE_Instr> Clone() const override;
+
+private:
+    std::uint32_t m_id;
+    std::int32_t m_bit;
+};
+
+// Pushes its own constant.
+class KTE_Instr_Cell final : public KTE_Instr {
+public:
+    // The constant keeps its value and is marked constant (flag 1).
+    explicit KTE_Instr_Cell(const KTE_Var& value);
+    // Integer literal: type 0x120, the value sign-extended.
+    static std::unique_ptr<KTE_Instr_Cell> Integer(std::int32_t value);
+    // Character literal: type 0x208, the 16-bit code as an unsigned value.
+    static std::unique_ptr<KTE_Instr_Cell> Char(char16_t code);
+    // Floating literal: type 0x1020.
+    static std::unique_ptr<KTE_Instr_Cell> Float(float value);
+    // Text literal: a string.
+    static std::unique_ptr<KTE_Instr_Cell> Text(const std::wstring& text);
+
+    std::int32_t Execute(std::uint32_t index, KTE_Core& core) override;
+    std::unique_ptr<KTE_Instr> Clone() const override;
+    const KTE_Var& GetValue() const { return m_value; }
+
+private:
+    KTE_Var m_value;
+};
+
+// Assigns the source (top) to the target below it and leaves the target on the stack.
+class KTE_Instr_Assign final : public KTE_Instr {
+public:
+    std::int32_t Execute(std::uint32_t index, KTE_Core& core) override;
+    std::unique_ptr<KTE_Instr> Clone() const override;
+};
+
+// Applies the subscript (top) to the array reference below it.
+class KTE_Instr_Array final : public KTE_Instr {
+public:
+    std::int32_t Execute(std::uint32_t index, KTE_Core& core) override;
+    std::unique_ptr<KTE_Instr> Clone() const override;
+};
+
+// Calls a built-in function with the arguments on the stack (the first on top).
+class KTE_Instr_Func final : public KTE_Instr {
+public:
+    KTE_Instr_Func(const KTE_Function* function, std::uint32_t argCount);
+    std::int32_t Execute(std::uint32_t index, KTE_Core& core) override;
+    std::unique_ptr<KTE_Instr> Clone() const override;
+    const KTE_Var& GetResult() const { return m_result; }
+
+private:
+    const KTE_Function* m_function;  // not owned
+    std::vector<KTE_VarRef> m_args;  // one per argument, filled at each call
+    std::uint32_t m_argCount;
+    KTE_Var m_result;
+};
+
+// Calls a declared macro of the flowchart program: the running code waits in the caller's
+// call record and the callee's record is pushed.
+class KTE_Instr_Macro final : public KTE_Instr {
+public:
+    KTE_Instr_Macro(std::int32_t macroIndex, const std::wstring& name, std::uint32_t argCount, std::uint32_t resultSlot)
+        : m_macroIndex(macroIndex), m_name(name), m_argCount(argCount), m_resultSlot(resultSlot) {}
+    std::int32_t Execute(std::uint32_t index, KTE_Core& core) override;
+    std::unique_ptr<KTE_Instr> Clone() const override;
+
+private:
+    std::int32_t m_macroIndex;  // -1: none
+    std::wstring m_name;
+    std::uint32_t m_argCount;
+    std::uint32_t m_resultSlot;
+};
