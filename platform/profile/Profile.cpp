@@ -454,6 +454,59 @@ INT ReadProfileInt(const std::wstring& file, std::wstring_view section, std::wst
     return LeadingInt(*value);
 }
 
+// --- ProfileSnapshot ------------------------------------------------------------------------------
+
+struct ProfileSnapshot::Impl {
+    struct Section {
+        std::wstring name;
+        std::vector<std::pair<std::wstring, std::wstring>> entries;  // key, unquoted value
+    };
+    std::vector<Section> sections;  // in file order; entries above the first section belong to none
+};
+
+ProfileSnapshot::ProfileSnapshot(const std::wstring& file) : m_impl(std::make_unique<Impl>()) {
+    const std::optional<Document> doc = Load(file);
+    if (!doc) return;
+    for (const Line& l : doc->lines) {
+        Parsed p = Classify(l.text);
+        if (p.kind == Kind::Section)
+            m_impl->sections.push_back({std::move(p.name), {}});
+        else if (p.kind == Kind::Entry && !m_impl->sections.empty())
+            m_impl->sections.back().entries.emplace_back(std::move(p.name), Unquote(std::move(p.value)));
+    }
+}
+
+ProfileSnapshot::~ProfileSnapshot() = default;
+
+// As LookUp: the first section of that name, and in it the first entry of that key.
+std::optional<std::wstring> ProfileSnapshot::LookUp(std::wstring_view section, std::wstring_view key) const {
+    const std::wstring wantSection = Trim(section), wantKey = Trim(key);
+    if (wantSection.empty() || wantKey.empty()) return std::nullopt;
+    for (const Impl::Section& s : m_impl->sections) {
+        if (!EqualsNoCase(s.name, wantSection)) continue;
+        for (const auto& [name, value] : s.entries) {
+            if (EqualsNoCase(name, wantKey)) return value;
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::wstring ProfileSnapshot::ReadString(std::wstring_view section, std::wstring_view key,
+                                         std::wstring_view defaultValue, size_t bufferChars) const {
+    std::optional<std::wstring> value = LookUp(section, key);
+    std::wstring text = value ? std::move(*value) : DefaultText(std::wstring(defaultValue).c_str());
+    if (bufferChars == 0) return {};
+    if (text.size() > bufferChars - 1) text.resize(bufferChars - 1);
+    return text;
+}
+
+INT ProfileSnapshot::ReadInt(std::wstring_view section, std::wstring_view key, INT defaultValue) const {
+    const std::optional<std::wstring> value = LookUp(section, key);
+    if (!value || value->empty()) return defaultValue;
+    return LeadingInt(*value);
+}
+
 std::vector<std::wstring> ReadProfileSectionNames(const std::wstring& file) {
     return SectionNames(Load(file));
 }

@@ -19,6 +19,8 @@
 //   as written (a line break anywhere; a key that is empty, holds "=" or begins with ";" or
 //   "["; an empty section name) are refused.
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,5 +63,27 @@ bool WriteProfileString(const std::wstring& file, std::wstring_view section, std
                         std::wstring_view value);
 bool DeleteProfileKey(const std::wstring& file, std::wstring_view section, std::wstring_view key);
 bool DeleteProfileSection(const std::wstring& file, std::wstring_view section);
+
+// --- One reading for many look-ups ------------------------------------------------------------
+
+// The file as read once, answering ReadProfileString and ReadProfileInt's questions with
+// their rules; for files read key by key as a whole (chip definitions), which would
+// otherwise be read again for every key. Later changes to the file are not seen.
+class ProfileSnapshot {
+public:
+    explicit ProfileSnapshot(const std::wstring& file);
+    ~ProfileSnapshot();
+    ProfileSnapshot(const ProfileSnapshot&) = delete;
+    ProfileSnapshot& operator=(const ProfileSnapshot&) = delete;
+
+    std::wstring ReadString(std::wstring_view section, std::wstring_view key, std::wstring_view defaultValue = {},
+                            size_t bufferChars = kProfileUnlimited) const;
+    INT ReadInt(std::wstring_view section, std::wstring_view key, INT defaultValue) const;
+
+private:
+    struct Impl;
+    std::optional<std::wstring> LookUp(std::wstring_view section, std::wstring_view key) const;
+    std::unique_ptr<Impl> m_impl;
+};
 
 }  // namespace plat
