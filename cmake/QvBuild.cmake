@@ -56,3 +56,5 @@ function(qv_add_test name)
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QV_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;G_SLICE=always-malloc;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/QvVersion.cmake)
