@@ -1,10 +1,7 @@
 // Two processes share the user root: the test executable runs itself again with
 // QV_REG_CHILD naming what the second process does and QV_REG_CHILD_SETTINGS naming the
 // settings folder to share (the test main gives every process a fresh one otherwise).
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,7 +16,6 @@
 #include "platform/sys/Sys.h"
 #include "platform/text/Text.h"
 
-extern char** environ;
 
 using namespace plat;
 
@@ -30,53 +26,20 @@ constexpr int kWrites = 60;
 
 class RegistryCrossProcess : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_saved = GetEnv(L"QV_SETTINGS_DIR");
-        SetEnv(L"QV_SETTINGS_DIR", FromPath(m_dir.path()));
-    }
-    void TearDown() override {
-        if (m_saved) SetEnv(L"QV_SETTINGS_DIR", *m_saved);
-    }
 
     // Starts this executable in the given child mode; its output goes to a file.
     pid_t StartChild(const std::string& mode) {
-        const std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
-        std::vector<std::string> args = {exe, "--gtest_filter=RegistryCrossProcess.Child"};
-        std::vector<std::string> env = {"QV_REG_CHILD=" + mode, "QV_REG_CHILD_SETTINGS=" + m_dir.path().string()};
-        for (char** e = environ; *e; ++e) env.emplace_back(*e);
-        std::vector<char*> argv, envp;
-        for (auto& a : args) argv.push_back(a.data());
-        for (auto& e : env) envp.push_back(e.data());
-        argv.push_back(nullptr);
-        envp.push_back(nullptr);
-
         m_log = (m_dir / ("child-" + mode + ".log")).string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, m_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        pid_t pid = -1;
-        const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        return rc == 0 ? pid : -1;
+        return qvtest::StartThisProgram("RegistryCrossProcess.Child",
+                                        {"QV_REG_CHILD=" + mode, "QV_REG_CHILD_SETTINGS=" + m_dir.path().string()},
+                                        m_log);
     }
 
     // The child's exit code; its output is shown when it failed.
-    int Wait(pid_t pid) {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0) {
-            if (errno != EINTR) return -1;
-        }
-        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        if (code != 0) {
-            const auto out = qvtest::ReadAll(m_log);
-            ADD_FAILURE() << "child failed:\n" << std::string(out.begin(), out.end());
-        }
-        return code;
-    }
+    int Wait(pid_t pid) { return qvtest::WaitChild(pid, m_log); }
 
     qvtest::TempDir m_dir;
-    std::optional<std::wstring> m_saved;
+    qvtest::ScopedEnv m_settings{"QV_SETTINGS_DIR", m_dir.path().string()};
     std::string m_log;
 };
 

@@ -36,17 +36,10 @@ public:
 
 class NamedSets : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_saved = GetEnv(L"QV_SETTINGS_DIR");
-        SetEnv(L"QV_SETTINGS_DIR", FromPath(m_dir.path()));
-    }
-    void TearDown() override {
-        if (m_saved) SetEnv(L"QV_SETTINGS_DIR", *m_saved);
-    }
     static std::wstring Value(const wchar_t* entry) { return AppProfile::GetString(kSection, entry, L"<none>"); }
 
     qvtest::TempDir m_dir;
-    std::optional<std::wstring> m_saved;
+    qvtest::ScopedEnv m_settings{"QV_SETTINGS_DIR", m_dir.path().string()};
 };
 
 TEST_F(NamedSets, SaveAndGetIgnoreCaseAndKeepTheFirstSpelling) {

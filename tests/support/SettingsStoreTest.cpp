@@ -1,10 +1,7 @@
 // The settings store on real registry files: a user root in a fresh settings folder and a
 // machine root written by the test (what an installer writes).
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -20,7 +17,6 @@
 #include "support/ApplicationOptions.h"
 #include "support/UserDataProtection.h"
 
-extern char** environ;
 
 using namespace plat;
 namespace fs = std::filesystem;
@@ -351,34 +347,10 @@ TEST(SettingsStoreChild, Child) {
 
 TEST_F(SettingsStore, WritesAreVisibleToASecondProcess) {
     const auto run = [&](const std::string& mode) {
-        const std::string exe = fs::read_symlink("/proc/self/exe").string();
-        std::vector<std::string> args = {exe, "--gtest_filter=SettingsStoreChild.Child"};
-        std::vector<std::string> env = {"QV_OPTIONS_CHILD=" + mode,
-                                        "QV_OPTIONS_CHILD_SETTINGS=" + ToUtf8(SettingsFolder())};
-        for (char** e = environ; *e; ++e) env.emplace_back(*e);
-        std::vector<char*> argv, envp;
-        for (auto& a : args) argv.push_back(a.data());
-        for (auto& e : env) envp.push_back(e.data());
-        argv.push_back(nullptr);
-        envp.push_back(nullptr);
-        const std::string log = (m_dir / ("child-" + mode + ".log")).string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        pid_t pid = -1;
-        const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) return -1;
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0)
-            if (errno != EINTR) return -1;
-        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        if (code != 0) {
-            const auto out = qvtest::ReadAll(log);
-            ADD_FAILURE() << "child failed:\n" << std::string(out.begin(), out.end());
-        }
-        return code;
+        return qvtest::RunThisProgram("SettingsStoreChild.Child",
+                                      {"QV_OPTIONS_CHILD=" + mode,
+                                       "QV_OPTIONS_CHILD_SETTINGS=" + ToUtf8(SettingsFolder())},
+                                      (m_dir / ("child-" + mode + ".log")).string());
     };
 
     ApplicationOptions parent;
