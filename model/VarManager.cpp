@@ -157,19 +157,15 @@ void VarManager::AddRefReturn(const std::wstring& macro) {
 }
 
 bool VarManager::ReleaseVariable(const std::wstring& name, const std::wstring& macro, bool force) {
-    const std::wstring key = MakeVarKey(StripArrayIndex(name), macro);
-    Variable* v = FindKey(key);
-    if (!v) return false;
-    if (!force && v->GetRefCount() > 1)
-        v->AddRef(-1);
-    else
-        RemoveKey(key);
-    return true;
+    return ReleaseKey(MakeVarKey(StripArrayIndex(name), macro), force);
 }
 
 bool VarManager::Release(Variable* variable, bool force) {
-    if (!variable) return false;
-    const std::wstring key = variable->GetKey();
+    return variable && ReleaseKey(variable->GetKey(), force);
+}
+
+// One reference fewer, or the member goes when it was the last one (or force).
+bool VarManager::ReleaseKey(const std::wstring& key, bool force) {
     Variable* v = FindKey(key);
     if (!v) return false;
     if (!force && v->GetRefCount() > 1)

@@ -90,6 +90,7 @@ public:
 
 private:
     Variable* FindKey(const std::wstring& key) const;
+    bool ReleaseKey(const std::wstring& key, bool force);
     void Insert(const std::wstring& key, std::unique_ptr<Variable> variable);
     void RemoveKey(const std::wstring& key);
     template <class Pred>
