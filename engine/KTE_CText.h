@@ -5,11 +5,11 @@
 
 struct KTE_CText {
     KTE_CText() = default;
-    // A record made from a plain text.
+    // A record made from a plain text: no pass-through text, no head, no rule.
     explicit KTE_CText(std::wstring plain) : text(std::move(plain)) {}
 
     std::wstring text;
-    std::wstring passThrough;  // prepared for re-expansion
+    std::wstring passThrough;  // the text prepared for re-expansion ("%" doubled)
     std::wstring head;         // name of the producing rule
     std::int32_t ruleIndex = -1;
     std::int32_t group = -1;
