@@ -104,12 +104,12 @@ function(qv_embed_version target)
 namespace {
 constexpr std::uint32_t kTranslations[] = {${translation}};
 constexpr qvversion::StringTable kTables[] = {{${V_LANGUAGE}, ${V_CODEPAGE}, {${texts}}}};
-constexpr qvversion::Spec kSpec{{${FILE_NUMBERS}}, {${PRODUCT_NUMBERS}}, 0x3F, 0, 0, ${file_type}, 0,
+constexpr qvversion::Fields kFields{{${FILE_NUMBERS}}, {${PRODUCT_NUMBERS}}, 0x3F, 0, 0, ${file_type}, 0,
                                 kTranslations, kTables};
-constexpr std::size_t kSize = qvversion::Build(kSpec).size();
+constexpr std::size_t kSize = qvversion::Build(kFields).size();
 
 [[gnu::used, gnu::retain, gnu::section(\".qv_version\")]] const std::array<std::uint8_t, kSize> qv_version_block =
-    qvversion::ToArray<kSize>(kSpec);
+    qvversion::ToArray<kSize>(kFields);
 }  // namespace
 ")
     target_sources(${target} PRIVATE "${out}")

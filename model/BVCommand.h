@@ -5,7 +5,7 @@
 
 class BVCommand : public BVTreeNode {
 public:
-    // Part 0 is the icon itself; part 1 is the icon reached again at the end of one of
+    // The icon part: 0 is the icon itself; 1 is the icon reached again at the end of one of
     // its branches (the icon decides whether it accepts that re-entry).
     virtual bool IsActive(int part) const = 0;
 };

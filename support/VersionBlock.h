@@ -43,7 +43,7 @@ struct StringTable {
     std::array<std::u16string_view, 12> texts{};  // in kTextNames order; empty ones are left out
 };
 
-struct Spec {
+struct Fields {
     std::array<std::uint16_t, 4> fileVersion{};     // major, minor, build, revision
     std::array<std::uint16_t, 4> productVersion{};  // likewise
     std::uint32_t fileFlagsMask = 0x3F;
@@ -77,7 +77,7 @@ constexpr void PutText(std::vector<std::uint8_t>& out, std::u16string_view text)
 }  // namespace detail
 
 // The block's bytes; usable at compile time.
-constexpr std::vector<std::uint8_t> Build(const Spec& spec) {
+constexpr std::vector<std::uint8_t> Build(const Fields& fields) {
     using namespace detail;
     std::vector<std::uint8_t> out;
     for (char c : kMagic) Put8(out, static_cast<std::uint8_t>(c));
@@ -90,28 +90,28 @@ constexpr std::vector<std::uint8_t> Build(const Spec& spec) {
     const std::uint32_t fixed[13] = {
         kFixedSignature,
         0x00010000,
-        half(spec.fileVersion[0], spec.fileVersion[1]),
-        half(spec.fileVersion[2], spec.fileVersion[3]),
-        half(spec.productVersion[0], spec.productVersion[1]),
-        half(spec.productVersion[2], spec.productVersion[3]),
-        spec.fileFlagsMask,
-        spec.fileFlags,
-        spec.fileOS,
-        spec.fileType,
-        spec.fileSubtype,
+        half(fields.fileVersion[0], fields.fileVersion[1]),
+        half(fields.fileVersion[2], fields.fileVersion[3]),
+        half(fields.productVersion[0], fields.productVersion[1]),
+        half(fields.productVersion[2], fields.productVersion[3]),
+        fields.fileFlagsMask,
+        fields.fileFlags,
+        fields.fileOS,
+        fields.fileType,
+        fields.fileSubtype,
         0,
         0,
     };
-    Put32(out, spec.fixedBytes);
+    Put32(out, fields.fixedBytes);
     std::vector<std::uint8_t> fixedBytes;
     for (std::uint32_t v : fixed) Put32(fixedBytes, v);
-    for (std::uint32_t i = 0; i < spec.fixedBytes; ++i) Put8(out, i < fixedBytes.size() ? fixedBytes[i] : 0);
+    for (std::uint32_t i = 0; i < fields.fixedBytes; ++i) Put8(out, i < fixedBytes.size() ? fixedBytes[i] : 0);
 
-    Put32(out, static_cast<std::uint32_t>(spec.translations.size()));
-    for (std::uint32_t t : spec.translations) Put32(out, t);
+    Put32(out, static_cast<std::uint32_t>(fields.translations.size()));
+    for (std::uint32_t t : fields.translations) Put32(out, t);
 
-    Put32(out, static_cast<std::uint32_t>(spec.tables.size()));
-    for (const StringTable& table : spec.tables) {
+    Put32(out, static_cast<std::uint32_t>(fields.tables.size()));
+    for (const StringTable& table : fields.tables) {
         Put32(out, half(table.language, table.codePage));
         std::uint32_t count = 0;
         for (std::u16string_view text : table.texts) count += text.empty() ? 0 : 1;
@@ -128,10 +128,10 @@ constexpr std::vector<std::uint8_t> Build(const Spec& spec) {
     return out;
 }
 
-// The bytes of Build(spec) as an array of the size that Build(spec).size() gave.
+// The bytes of Build(fields) as an array of the size that Build(fields).size() gave.
 template <std::size_t N>
-constexpr std::array<std::uint8_t, N> ToArray(const Spec& spec) {
-    const std::vector<std::uint8_t> bytes = Build(spec);
+constexpr std::array<std::uint8_t, N> ToArray(const Fields& fields) {
+    const std::vector<std::uint8_t> bytes = Build(fields);
     std::array<std::uint8_t, N> out{};
     for (std::size_t i = 0; i < N && i < bytes.size(); ++i) out[i] = bytes[i];
     return out;

@@ -439,23 +439,35 @@ BOOL WritePrivateProfileString(const wchar_t* section, const wchar_t* key, const
 
 // --- Text forms -----------------------------------------------------------------------------
 
-std::wstring ReadProfileString(const std::wstring& file, std::wstring_view section, std::wstring_view key,
-                               std::wstring_view defaultValue, size_t bufferChars) {
-    std::optional<std::wstring> value = LookUp(Load(file), section, key);
+namespace {
+
+// A looked-up value as the string reads give it: the default when missing, cut at the buffer.
+std::wstring StringResult(std::optional<std::wstring> value, std::wstring_view defaultValue, size_t bufferChars) {
     std::wstring text = value ? std::move(*value) : DefaultText(std::wstring(defaultValue).c_str());
     if (bufferChars == 0) return {};
     if (text.size() > bufferChars - 1) text.resize(bufferChars - 1);
     return text;
 }
 
-INT ReadProfileInt(const std::wstring& file, std::wstring_view section, std::wstring_view key, INT defaultValue) {
-    const std::optional<std::wstring> value = LookUp(Load(file), section, key);
+INT IntResult(const std::optional<std::wstring>& value, INT defaultValue) {
     if (!value || value->empty()) return defaultValue;
     return LeadingInt(*value);
 }
 
+}  // namespace
+
+std::wstring ReadProfileString(const std::wstring& file, std::wstring_view section, std::wstring_view key,
+                               std::wstring_view defaultValue, size_t bufferChars) {
+    return StringResult(LookUp(Load(file), section, key), defaultValue, bufferChars);
+}
+
+INT ReadProfileInt(const std::wstring& file, std::wstring_view section, std::wstring_view key, INT defaultValue) {
+    return IntResult(LookUp(Load(file), section, key), defaultValue);
+}
+
 // --- ProfileSnapshot ------------------------------------------------------------------------------
 
+// Sections and entries classified once, so each look-up is a walk over parsed entries.
 struct ProfileSnapshot::Impl {
     struct Section {
         std::wstring name;
@@ -494,17 +506,11 @@ std::optional<std::wstring> ProfileSnapshot::LookUp(std::wstring_view section, s
 
 std::wstring ProfileSnapshot::ReadString(std::wstring_view section, std::wstring_view key,
                                          std::wstring_view defaultValue, size_t bufferChars) const {
-    std::optional<std::wstring> value = LookUp(section, key);
-    std::wstring text = value ? std::move(*value) : DefaultText(std::wstring(defaultValue).c_str());
-    if (bufferChars == 0) return {};
-    if (text.size() > bufferChars - 1) text.resize(bufferChars - 1);
-    return text;
+    return StringResult(LookUp(section, key), defaultValue, bufferChars);
 }
 
 INT ProfileSnapshot::ReadInt(std::wstring_view section, std::wstring_view key, INT defaultValue) const {
-    const std::optional<std::wstring> value = LookUp(section, key);
-    if (!value || value->empty()) return defaultValue;
-    return LeadingInt(*value);
+    return IntResult(LookUp(section, key), defaultValue);
 }
 
 std::vector<std::wstring> ReadProfileSectionNames(const std::wstring& file) {

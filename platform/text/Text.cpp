@@ -631,8 +631,6 @@ std::wstring FormatV(std::wstring_view format, const std::vector<FormatArg>& arg
             }
         }
         bool wide64 = false;
-        bool narrowText = false;
-        bool wideText = false;
         bool shortInt = false;
         for (;;) {
             if (j >= format.size()) break;
@@ -642,11 +640,9 @@ std::wstring FormatV(std::wstring_view format, const std::vector<FormatArg>& arg
                     wide64 = true;
                     j += 2;
                 } else {
-                    wideText = true;  // %ld stays 32-bit: the platform's long
-                    ++j;
+                    ++j;  // %ld stays 32-bit: the platform's long
                 }
             } else if (m == L'h') {
-                narrowText = true;
                 shortInt = true;
                 ++j;
             } else if (m == L'I' && j + 2 < format.size() && format[j + 1] == L'6' && format[j + 2] == L'4') {
@@ -665,9 +661,9 @@ std::wstring FormatV(std::wstring_view format, const std::vector<FormatArg>& arg
         }
         const wchar_t conv = format[j];
         i = j;
-        std::string spec = "%" + flags;
-        if (width >= 0) spec += std::to_string(width);
-        if (precision >= 0) spec += "." + std::to_string(precision);
+        std::string directive = "%" + flags;
+        if (width >= 0) directive += std::to_string(width);
+        if (precision >= 0) directive += "." + std::to_string(precision);
         char buf[8192];
         switch (conv) {
             case L'd':
@@ -675,7 +671,7 @@ std::wstring FormatV(std::wstring_view format, const std::vector<FormatArg>& arg
                 const FormatArg* a = take();
                 std::int64_t v = a ? ArgAsInt(*a) : 0;
                 if (!wide64) v = shortInt ? static_cast<std::int16_t>(v) : static_cast<std::int32_t>(v);
-                std::snprintf(buf, sizeof buf, (spec + "lld").c_str(), static_cast<long long>(v));
+                std::snprintf(buf, sizeof buf, (directive + "lld").c_str(), static_cast<long long>(v));
                 out += Widen(buf);
                 break;
             }
@@ -686,9 +682,9 @@ std::wstring FormatV(std::wstring_view format, const std::vector<FormatArg>& arg
                 const FormatArg* a = take();
                 std::uint64_t v = a ? static_cast<std::uint64_t>(ArgAsInt(*a)) : 0;
                 if (!wide64) v = shortInt ? static_cast<std::uint16_t>(v) : static_cast<std::uint32_t>(v);
-                spec += "ll";
-                spec.push_back(static_cast<char>(conv));
-                std::snprintf(buf, sizeof buf, spec.c_str(), static_cast<unsigned long long>(v));
+                directive += "ll";
+                directive.push_back(static_cast<char>(conv));
+                std::snprintf(buf, sizeof buf, directive.c_str(), static_cast<unsigned long long>(v));
                 out += Widen(buf);
                 break;
             }
@@ -702,8 +698,8 @@ std::wstring FormatV(std::wstring_view format, const std::vector<FormatArg>& arg
             case L'A': {
                 const FormatArg* a = take();
                 const double v = a ? ArgAsDouble(*a) : 0.0;
-                spec.push_back(static_cast<char>(conv));
-                std::snprintf(buf, sizeof buf, spec.c_str(), v);
+                directive.push_back(static_cast<char>(conv));
+                std::snprintf(buf, sizeof buf, directive.c_str(), v);
                 out += Widen(buf);
                 break;
             }
@@ -719,8 +715,6 @@ std::wstring FormatV(std::wstring_view format, const std::vector<FormatArg>& arg
             }
             case L's':
             case L'S': {
-                (void)narrowText;
-                (void)wideText;
                 const FormatArg* a = take();
                 std::wstring s = a ? ArgAsText(*a) : std::wstring();
                 if (precision >= 0 && static_cast<size_t>(precision) < s.size()) s.resize(static_cast<size_t>(precision));

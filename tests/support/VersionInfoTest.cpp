@@ -103,8 +103,8 @@ protected:
         qvtest::WriteAll(m_dir / leaf, bytes);
         return FromPath(m_dir / leaf);
     }
-    std::wstring WriteBlock(const std::string& leaf, const qvversion::Spec& spec, bool wide = true) {
-        return Write(leaf, MakeElf(qvversion::kSectionName, qvversion::Build(spec), wide));
+    std::wstring WriteBlock(const std::string& leaf, const qvversion::Fields& fields, bool wide = true) {
+        return Write(leaf, MakeElf(qvversion::kSectionName, qvversion::Build(fields), wide));
     }
     qvtest::TempDir m_dir;
 };
@@ -159,10 +159,10 @@ TEST_F(VersionFiles, TranslationThatBestFitsTheUserLanguage) {
         }
         std::vector<qvversion::StringTable> tables;
         for (size_t i = 0; i < c.offered.size(); ++i) tables.push_back(Table(c.offered[i], names[i].c_str()));
-        qvversion::Spec spec;
-        spec.translations = translations;
-        spec.tables = tables;
-        const std::wstring path = WriteBlock("t" + std::to_string(n++), spec);
+        qvversion::Fields fields;
+        fields.translations = translations;
+        fields.tables = tables;
+        const std::wstring path = WriteBlock("t" + std::to_string(n++), fields);
 
         LocaleScope locale(c.locale);
         CFileVersionInfo info;
@@ -173,11 +173,11 @@ TEST_F(VersionFiles, TranslationThatBestFitsTheUserLanguage) {
 }
 
 TEST_F(VersionFiles, FileVersionParts) {
-    qvversion::Spec spec;
-    spec.fileVersion = {1, 2, 3, 4};
-    spec.productVersion = {9, 8, 7, 6};
+    qvversion::Fields fields;
+    fields.fileVersion = {1, 2, 3, 4};
+    fields.productVersion = {9, 8, 7, 6};
     CFileVersionInfo info;
-    ASSERT_TRUE(info.Create(WriteBlock("v", spec)));
+    ASSERT_TRUE(info.Create(WriteBlock("v", fields)));
     const std::pair<int, WORD> parts[] = {{3, 1}, {2, 2}, {1, 3}, {0, 4}, {4, 0}, {-1, 0}, {100, 0}};
     for (const auto& [part, value] : parts) EXPECT_EQ(info.GetFileVersion(part), value) << part;
     EXPECT_EQ(info.GetFixedFileInfo().dwProductVersionMS, 0x00090008u);
@@ -186,23 +186,23 @@ TEST_F(VersionFiles, FileVersionParts) {
 }
 
 TEST_F(VersionFiles, FilesWithoutAVersionBlock) {
-    qvversion::Spec spec;
-    spec.fileVersion = {1, 2, 3, 4};
+    qvversion::Fields fields;
+    fields.fileVersion = {1, 2, 3, 4};
     const std::uint32_t translation[] = {0x04B00809};
     const qvversion::StringTable table[] = {Table(0x0809, u"Vantrelco")};
-    spec.translations = translation;
-    spec.tables = table;
-    const std::wstring good = WriteBlock("good", spec);
+    fields.translations = translation;
+    fields.tables = table;
+    const std::wstring good = WriteBlock("good", fields);
 
-    std::vector<std::uint8_t> damaged = qvversion::Build(spec);
+    std::vector<std::uint8_t> damaged = qvversion::Build(fields);
     damaged[0] = 'X';
-    std::vector<std::uint8_t> truncated = qvversion::Build(spec);
+    std::vector<std::uint8_t> truncated = qvversion::Build(fields);
     truncated.resize(truncated.size() - 3);
-    std::vector<std::uint8_t> oversized = qvversion::Build(spec);
+    std::vector<std::uint8_t> oversized = qvversion::Build(fields);
     oversized[12] = 0xFF;  // the block claims more bytes than the section has
 
     const std::wstring files[] = {
-        Write("other-section", MakeElf(".data", qvversion::Build(spec))),
+        Write("other-section", MakeElf(".data", qvversion::Build(fields))),
         Write("bad-magic", MakeElf(qvversion::kSectionName, damaged)),
         Write("truncated", MakeElf(qvversion::kSectionName, truncated)),
         Write("oversized", MakeElf(qvversion::kSectionName, oversized)),
@@ -224,15 +224,15 @@ TEST_F(VersionFiles, FilesWithoutAVersionBlock) {
 }
 
 TEST_F(VersionFiles, FixedInformationOfAnotherSizeIsNotTaken) {
-    qvversion::Spec spec;
-    spec.fileVersion = {1, 2, 3, 4};
-    spec.fixedBytes = 40;
+    qvversion::Fields fields;
+    fields.fileVersion = {1, 2, 3, 4};
+    fields.fixedBytes = 40;
     const std::uint32_t translation[] = {0x04B00809};
     const qvversion::StringTable table[] = {Table(0x0809, u"Vantrelco")};
-    spec.translations = translation;
-    spec.tables = table;
+    fields.translations = translation;
+    fields.tables = table;
     CFileVersionInfo info;
-    ASSERT_TRUE(info.Create(WriteBlock("short-fixed", spec)));
+    ASSERT_TRUE(info.Create(WriteBlock("short-fixed", fields)));
     EXPECT_EQ(info.GetFileVersion(3), 0);
     EXPECT_EQ(info.GetText(VersionText::CompanyName), L"Vantrelco");
     // Reset empties everything again.
@@ -241,19 +241,19 @@ TEST_F(VersionFiles, FixedInformationOfAnotherSizeIsNotTaken) {
 }
 
 TEST_F(VersionFiles, ThirtyTwoBitFilesAndDamagedSectionTables) {
-    qvversion::Spec spec;
-    spec.fileVersion = {7, 1, 0, 0};
+    qvversion::Fields fields;
+    fields.fileVersion = {7, 1, 0, 0};
     CFileVersionInfo info;
-    ASSERT_TRUE(info.Create(WriteBlock("elf32", spec, false)));
+    ASSERT_TRUE(info.Create(WriteBlock("elf32", fields, false)));
     EXPECT_EQ(info.GetFileVersion(3), 7);
 
     // Every damaged copy is read safely; none may claim a version it does not hold.
-    const std::vector<std::uint8_t> elf = MakeElf(qvversion::kSectionName, qvversion::Build(spec));
+    const std::vector<std::uint8_t> elf = MakeElf(qvversion::kSectionName, qvversion::Build(fields));
     for (size_t at = 0; at < elf.size(); ++at) {
         std::vector<std::uint8_t> damaged = elf;
         damaged[at] ^= 0xA5;
         const auto section = ReadElfSection(Write("damaged", damaged), qvversion::kSectionName);
-        if (section && section->size() == qvversion::Build(spec).size()) {
+        if (section && section->size() == qvversion::Build(fields).size()) {
             CFileVersionInfo reread;
             if (reread.Create(FromPath(m_dir / "damaged"))) {
                 EXPECT_TRUE(reread.GetFileVersion(3) == 7 || at >= 64) << "byte " << at;
@@ -263,12 +263,12 @@ TEST_F(VersionFiles, ThirtyTwoBitFilesAndDamagedSectionTables) {
 }
 
 TEST(VersionBlockQueries, NamesCompareWithoutCase) {
-    qvversion::Spec spec;
+    qvversion::Fields fields;
     const std::uint32_t translation[] = {0x04B00809};
     const qvversion::StringTable table[] = {Table(0x0809, u"Vantrelco")};
-    spec.translations = translation;
-    spec.tables = table;
-    const std::vector<std::uint8_t> block = qvversion::Build(spec);
+    fields.translations = translation;
+    fields.tables = table;
+    const std::vector<std::uint8_t> block = qvversion::Build(fields);
     VersionBlockReader reader;
     ASSERT_TRUE(reader.Parse(block));
     std::vector<std::uint8_t> value;
