@@ -1,8 +1,12 @@
 #pragma once
 // A macro as the variable set uses it: its name, its parameter and local records and its
 // return value, and the registration of those in a variable set.
+#include <cstdint>
 #include <string>
 
+class BVPICDevice;
+class CBrevantoDoc;
+class CodeBuffer;
 class Variable;
 class VarManager;
 
@@ -24,4 +28,9 @@ public:
     virtual void RegisterVariables(VarManager& set, bool reuseExisting) = 0;
     // Releases (not forced) every macro member of the set whose macro part is this name.
     virtual void UnregisterVariables(VarManager& set) = 0;
+
+    // The flowline's id from the program-wide counter; 0 for one that has none.
+    virtual std::uint32_t GetId() const { return 0; }
+    // Writes the macro's whole C function into out. Writes nothing here.
+    virtual void WriteFunction(CBrevantoDoc* document, BVPICDevice* chip, CodeBuffer& out) {}
 };

@@ -411,3 +411,18 @@ BVMacroScope::BVMacroScope(VarManager* set, BVFlowline* macro) : m_set(set), m_m
 BVMacroScope::~BVMacroScope() {
     if (m_set && m_macro) m_macro->UnregisterVariables(*m_set);
 }
+
+// --- Size constants ------------------------------------------------------------------------
+
+std::wstring VarManager::GetSizeText(const std::wstring& name) const {
+    Variable* v = FindVariable(name);
+    if (!v) return {};
+    if (v->GetType() == VAR_STRING) return v->GetSizeName();
+    if (v->GetType() == VAR_BYTE) return std::to_wstring(v->GetArraySize());
+    return {};
+}
+
+std::wstring VarManager::GetSizeDefine(const std::wstring& name) const {
+    Variable* v = FindVariable(name);
+    return v && v->GetType() == VAR_STRING ? v->GetSizeDefine() : std::wstring();
+}

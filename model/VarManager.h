@@ -70,6 +70,10 @@ public:
     void SetInitialValue(const std::wstring& name, const VarValue& value, const std::wstring& text);
     void SetConstantValue(const std::wstring& name, const VarValue& value, const std::wstring& text);
     void ClearValue(const std::wstring& name);
+    // A string member's size constant, a byte member's array size; otherwise empty.
+    std::wstring GetSizeText(const std::wstring& name) const;
+    // A string member's size define line; otherwise empty.
+    std::wstring GetSizeDefine(const std::wstring& name) const;
 
     // --- Chip registers and lists
     bool FindNextMissingChipVariable(const BVPICDevice* chip, const std::wstring& afterName,

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/KTE_Var.h"
+#include "model/CNames.h"
 #include "platform/archive/Archive.h"
 #include "platform/text/Text.h"
 #include "support/BitAndCLiteral.h"
@@ -320,4 +321,56 @@ void Variable::Serialize(plat::Archive& ar) {
         }
         ar >> m_valueText;
     }
+}
+
+// --- C names and declarations ----------------------------------------------------------
+
+std::wstring Variable::GetCTypeName() const {
+    return ::GetCTypeName(m_type, false);
+}
+
+std::wstring Variable::GetSizeName() const {
+    return IsStringType() ? MakeSizeDefineName(m_qualifiedName) : std::wstring();
+}
+
+std::wstring Variable::GetSizeDefine() const {
+    if (!IsStringType()) return {};
+    return L"#define " + GetSizeName() + L" " + std::to_wstring(GetArraySize()) + L"\n";
+}
+
+namespace {
+
+// " // description", kept on its one line: a description read from a file has not been
+// through SetDescription, and a line break or a closing backslash would end the comment
+// early or carry it onto the next declaration.
+std::wstring LineComment(const std::wstring& description) {
+    if (description.empty()) return {};
+    std::wstring text = description;
+    for (wchar_t& c : text) {
+        if (c == L'\n' || c == L'\r') c = L' ';
+    }
+    while (!text.empty() && text.back() == L'\\') text.pop_back();
+    return L" // " + text;
+}
+
+}  // namespace
+
+std::wstring Variable::GetCDeclaration() const {
+    if (IsChipVariable()) return {};
+    const std::wstring prefix = IsLocal() ? L"QVL_" : L"QVV_";
+    if (m_constant) {
+        std::wstring name = prefix + m_qualifiedName;
+        plat::Replace(name, L'.', L'_');
+        return L"#define " + plat::MakeUpper(name) + L" (" + GetValueText(true) + L")" + LineComment(m_description) +
+               L"\n";
+    }
+    std::wstring declarator = IsStringType()
+                                  ? prefix + m_qualifiedName + L"[" + GetCStringSizeName(m_qualifiedName) + L"]"
+                                  : prefix + GetQualifiedName(true);
+    plat::Replace(declarator, L'.', L'_');
+    declarator = plat::MakeUpper(declarator);
+    if (m_initialised) declarator += L" = (" + GetValueText(true) + L")";
+    declarator += L";" + LineComment(m_description) + L"\n";
+    const std::wstring type = GetCTypeName();
+    return IsLocal() ? type + L" " + declarator : L"volatile " + type + L" " + declarator;
 }

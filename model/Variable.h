@@ -93,6 +93,15 @@ public:
     void SetConstantValue(const VarValue& value, const std::wstring& text);
     void ClearValue();
 
+    // --- C names and declarations
+    std::wstring GetCTypeName() const;
+    // Size constant of a string ("QVSZ_NAME", "QV_MACRO_SZ_NAME"); empty for other types.
+    std::wstring GetSizeName() const;
+    // "#define <size name> <size>\n" for a string; empty for other types.
+    std::wstring GetSizeDefine() const;
+    // The declaration line of a variable or constant; empty for a chip register.
+    std::wstring GetCDeclaration() const;
+
     void CopyFrom(const Variable& other);
     void Serialize(plat::Archive& ar) override;
 
