@@ -21,6 +21,39 @@ typedef float KT_FLOAT;
 typedef uint8_t KT_BOOL;
 typedef char KT_CHAR;
 
+/* Ports as expressions see them: QVP_GET(B, 0x4) reads, QVP_SET(B, 0x4, v) writes.
+   A mask of one bit is a pin: a read gives 0 or 1 (the pin's level), a write of any
+   non-zero value sets the pin and of 0 clears it. A wider mask is a whole port or a
+   field of it: a read gives the port's levels under the mask, in place; a write stores
+   the value's bits under the mask and leaves the others. Reads take the levels from
+   PINx and leave the directions alone; writes make the masked bits outputs first. */
+
+#define QVI_ONE_BIT(m) (((m) & ((m) - 1)) == 0)
+
+static inline KT_UINT8 QVI_PortGet(KT_UINT8 levels, KT_UINT8 mask)
+{
+	if (QVI_ONE_BIT(mask))
+		return (levels & mask) != 0;
+	return levels & mask;
+}
+
+static inline void QVI_PortSet(volatile uint8_t* ddr, volatile uint8_t* port, KT_UINT8 mask, KT_UINT32 value)
+{
+	*ddr |= mask;
+	if (QVI_ONE_BIT(mask))
+	{
+		if (value)
+			*port |= mask;
+		else
+			*port &= (KT_UINT8)~mask;
+	}
+	else
+		*port = (KT_UINT8)((*port & (KT_UINT8)~mask) | ((KT_UINT8)value & mask));
+}
+
+#define QVP_GET(p, m) QVI_PortGet(PIN##p, (KT_UINT8)(m))
+#define QVP_SET(p, m, v) QVI_PortSet(&DDR##p, &PORT##p, (KT_UINT8)(m), (KT_UINT32)(v))
+
 /* Delays of at least n units; the loop adds a few cycles per unit. The watchdog forms
    reset the watchdog every millisecond so that a long delay does not restart the chip. */
 
