@@ -13,8 +13,13 @@
 #include "engine/KTE_VarTable.h"
 
 class BVCommand;
+class BVComponent;
 class BVFlowline;
+class CBrevantoDoc;
+class Function;
 class KTE_Core;
+class VarManager;
+class Variable;
 
 // Told when a call record that names it is pushed and before it is popped.
 class KTE_MacroTracker {
@@ -129,6 +134,22 @@ public:
     // --- Declarations ---
     // Step counter 0, no current frame, no call records, no globals, no declared macros.
     void Reset();
+    // The global members of the set, in the set's order.
+    void DeclareVariables(VarManager& variables);
+    // Every macro of the document's macro list, in order.
+    void DeclareMacros(CBrevantoDoc* document);
+    // One entry with the macro's parameters, locals and return value.
+    void DeclareMacro(BVFlowline* macro);
+    // The engine variable of a program variable appended to table; null when none was made.
+    KTE_Var* AddVariable(KTE_VarTable& table, std::uint32_t tableBits, const std::wstring& macroName,
+                         Variable* variable);
+    // The callable macros of every placed component of the document, in order.
+    void DeclareComponents(CBrevantoDoc* document);
+    // Raises ComponentInterfaceError (E_POINTER) for a control without the component interface.
+    void DeclareComponent(BVComponent* component);
+    void DeclareComponentMacro(BVComponent* component, int macroIndex);
+    void DeclareCustomFunction(BVComponent* component, const Function& function);
+
     KTE_VarTable& GetGlobals() { return m_globals; }
     KTE_MacroTable& GetMacros() { return m_macros; }
     KTE_MacroTable& GetComponents() { return m_components; }
@@ -149,3 +170,11 @@ private:
     KTE_Frame* m_current = nullptr;  // not owned
     std::uint32_t m_steps = 0;
 };
+
+// The qualified name ("LCD1.Print") of a component macro as typed: the component by its
+// plain instance name (case counts), the macro by its name or display name (any case).
+// False, with the two names joined, when there is no such component or macro.
+bool ResolveComponentMacroName(CBrevantoDoc* document, const std::wstring& component, const std::wstring& macro,
+                               std::wstring& qualified);
+// The same against the open project.
+bool ResolveComponentMacroName(const std::wstring& component, const std::wstring& macro, std::wstring& qualified);

@@ -175,3 +175,35 @@ private:
     std::uint32_t m_argCount;
     std::uint32_t m_resultSlot;
 };
+
+// Calls a macro of a placed component, once per character when a string argument is
+// taken apart. The call into the control belongs to the component host; until it is
+// attached, running one raises an engine error.
+class KTE_Instr_Component final : public KTE_Instr {
+public:
+    KTE_Instr_Component(std::int32_t entryIndex, const std::wstring& component, const std::wstring& macro,
+                        std::uint32_t argCount, std::int32_t arrayArgument, std::uint32_t resultSlot)
+        : m_entryIndex(entryIndex),
+          m_component(component),
+          m_macro(macro),
+          m_argCount(argCount),
+          m_arrayArgument(arrayArgument),
+          m_resultSlot(resultSlot) {}
+    std::int32_t Execute(std::uint32_t index, KTE_Core& core) override;
+    std::unique_ptr<KTE_Instr> Clone() const override;
+
+    std::int32_t GetEntryIndex() const { return m_entryIndex; }
+    const std::wstring& GetComponentName() const { return m_component; }
+    const std::wstring& GetMacroName() const { return m_macro; }
+    std::uint32_t GetArgCount() const { return m_argCount; }
+    std::int32_t GetArrayArgument() const { return m_arrayArgument; }  // -1: none
+    std::uint32_t GetResultSlot() const { return m_resultSlot; }
+
+private:
+    std::int32_t m_entryIndex;
+    std::wstring m_component;
+    std::wstring m_macro;
+    std::uint32_t m_argCount;
+    std::int32_t m_arrayArgument;
+    std::uint32_t m_resultSlot;
+};

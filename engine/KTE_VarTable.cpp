@@ -1,5 +1,6 @@
 #include "engine/KTE_VarTable.h"
 
+#include "model/PortVariable.h"
 #include "platform/text/Text.h"
 
 KTE_VarTable::KTE_VarTable() {
@@ -37,6 +38,15 @@ KTE_Var* KTE_VarTable::At(std::uint32_t position) const {
 std::uint32_t KTE_VarTable::Append(std::unique_ptr<KTE_Var> var) {
     m_vars.push_back(std::move(var));
     return static_cast<std::uint32_t>(m_vars.size() - 1);
+}
+
+KTE_Var* KTE_VarTable::AddPortVariable(std::uint32_t tableBits, const std::wstring& name, int type) {
+    std::unique_ptr<KTE_Var> var = CreatePortVariable(tableBits, name, type);
+    if (!var) return nullptr;
+    var->SetId(static_cast<std::int32_t>(tableBits | GetSize()));
+    KTE_Var* added = var.get();
+    Append(std::move(var));
+    return added;
 }
 
 KTE_MacroTable::KTE_MacroTable() {

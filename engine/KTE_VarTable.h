@@ -34,6 +34,9 @@ public:
     std::uint32_t GetSize() const { return static_cast<std::uint32_t>(m_vars.size()); }
     // Appends an owned variable as it is and returns its position.
     std::uint32_t Append(std::unique_ptr<KTE_Var> var);
+    // Creates the engine variable of a program variable ("macro.name[size]", "$PORTB"),
+    // gives it the id tableBits | its position and appends it; null when none was made.
+    KTE_Var* AddPortVariable(std::uint32_t tableBits, const std::wstring& name, int type);
     void Clear() { m_vars.clear(); }
 
 private:

@@ -1,18 +1,81 @@
 #pragma once
-// An icon's expression as the chip's code generators use it: its C text within a macro
-// and its evaluated value.
+// One expression of the flowchart: its text and grammar kind, the last error, and what the
+// engine derives from it (the compiled program, the type and shape of its value).
+#include <memory>
 #include <string>
 
+#include "engine/KTE_Code.h"
 #include "engine/KTE_Var.h"
+#include "platform/archive/Object.h"
 
+class BVCommand;
 class BVFlowline;
+class CodeBuffer;
+class KTE_Core;
 
-class Calculation {
+class Calculation : public plat::Object {
+    QV_DECLARE_SERIAL(Calculation)
 public:
-    virtual ~Calculation() = default;
+    Calculation();
+    Calculation(const Calculation& other);
+    Calculation& operator=(const Calculation& other);
+    ~Calculation() override;
+    void CopyFrom(const Calculation& other);
 
-    // The C text of the expression within the macro.
-    virtual std::wstring GetCCode(BVFlowline* macro) const = 0;
-    // A copy of the evaluated result; its flags carry KTE_FLAG_CONSTANT for a constant.
-    virtual KTE_Var GetResult() const = 0;
+    void GetText(std::wstring& out) const { out = m_text; }
+    const std::wstring& GetText() const { return m_text; }
+    const std::wstring& GetGrammar() const { return m_grammar; }
+    const std::wstring& GetErrorText() const { return m_error; }
+    bool IsCompiled() const { return m_compiled; }
+
+    // Stores a text after a parse check, without compiling; returns 0.
+    int SetText(const std::wstring& text, const std::wstring& grammar);
+    // Parses and compiles for simulation in the scope of macro; returns an error code.
+    int Parse(const std::wstring& text, const std::wstring& grammar, BVFlowline* macro, bool force);
+    int ParseForCommand(const std::wstring& text, const std::wstring& grammar, BVCommand* command, bool force);
+    // Compiles the stored text under the stored grammar kind.
+    int Compile(BVFlowline* macro);
+    int CompileForCommand(BVCommand* command);
+    // The compiled program, compiling on demand; null when that fails.
+    KTE_Code* GetProgram(BVCommand* command);
+
+    // The C text of the expression for a macro; an error becomes a C comment.
+    void TranslateToC(std::wstring& out, BVFlowline* macro) const;
+    void GetCCode(std::wstring& out, BVCommand* command) const;
+    virtual std::wstring GetCCode(BVFlowline* macro) const;
+    // The type and shape of the value; KTE_FLAG_CONSTANT in its flags for a constant.
+    virtual KTE_Var GetResult() const { return m_result; }
+
+    // Compiles and runs an expression once in a private core holding the whole program.
+    static int Execute(const std::wstring& text, const std::wstring& grammar, BVFlowline* macro, KTE_Var& result,
+                       std::wstring& error);
+
+    void Serialize(plat::Archive& ar) override;
+
+    // Error code of an engine error category.
+    static int ErrorCodeOf(std::int32_t category);
+
+private:
+    void SetEngineError(const class KTE_Exception& e);
+    void ClearProgram();
+
+    std::wstring m_grammar;
+    std::wstring m_text;
+    std::wstring m_error;
+    KTE_Code m_program;
+    KTE_Var m_result;
+    bool m_compiled = false;
 };
+
+// The same as Calculation::Execute against a core the caller supplies, with no macro.
+int EvaluateConstExpression(const std::wstring& text, const std::wstring& grammar, KTE_Core& core, KTE_Var& result,
+                            std::wstring& error);
+// The text trimmed at both ends; with dropComment a text starting with "//" becomes empty.
+std::wstring TrimExpressionText(const std::wstring& text, bool dropComment);
+
+// While a parse scope is open, expressions resolve names against one core loaded once
+// with the open document's variables, macros and components.
+void BeginParseScope();
+// The same; translation errors are also added to buffer.
+void BeginCodeScope(CodeBuffer* buffer);
+void EndParseScope();

@@ -4,14 +4,16 @@
 
 #include "engine/KTE_Exception.h"
 #include "engine/KTE_Var.h"
+#include "model/Calculation.h"
 #include "model/Variable.h"
 #include "platform/text/Text.h"
 #include "support/BitAndCLiteral.h"
 
 namespace {
 
+// Value texts are evaluated as calculations are, unless a caller installs another evaluator.
 VarExpressionEvaluator& Evaluator() {
-    static VarExpressionEvaluator evaluator;
+    static VarExpressionEvaluator evaluator = &Calculation::Execute;
     return evaluator;
 }
 

@@ -29,7 +29,7 @@ int EvaluateValueText(BVFlowline* macro, const std::wstring& text, const VarValu
 int RefreshInitialValue(BVFlowline* macro, Variable* variable);
 
 // The one-off evaluation of an expression (text, grammar keyword, macro, result, error
-// text) -> error code, 0 on success; installed by the expression layer.
+// text) -> error code, 0 on success; Calculation::Execute unless another is installed.
 using VarExpressionEvaluator = std::function<int(const std::wstring& text, const std::wstring& grammar,
                                                  BVFlowline* macro, KTE_Var& result, std::wstring& error)>;
 void SetVarExpressionEvaluator(VarExpressionEvaluator evaluator);

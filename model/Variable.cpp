@@ -335,7 +335,9 @@ std::wstring Variable::GetSizeName() const {
 
 std::wstring Variable::GetSizeDefine() const {
     if (!IsStringType()) return {};
-    return L"#define " + GetSizeName() + L" " + std::to_wstring(GetArraySize()) + L"\n";
+    // A string declared without a size holds the default size, as in simulation.
+    const WORD size = GetArraySize() != 0 ? GetArraySize() : static_cast<WORD>(kDefaultStringSize);
+    return L"#define " + GetSizeName() + L" " + std::to_wstring(size) + L"\n";
 }
 
 namespace {

@@ -381,7 +381,23 @@ QVI_ROUTINE double fround(double x, double y)
 
 /* --- Strings ------------------------------------------------------------------------- */
 
-static inline KT_UINT16 QVI_Len(const KT_CHAR* s, KT_UINT16 len)
+/* The program's global strings are volatile, so the routines take volatile pointers. */
+typedef const volatile KT_CHAR QVI_CSTR;
+typedef volatile KT_CHAR QVI_STR;
+
+/* n characters from src to dst; the two may overlap. */
+static inline void QVI_Move(QVI_STR* dst, QVI_CSTR* src, KT_UINT16 n)
+{
+	KT_UINT16 i;
+	if (dst <= src)
+		for (i = 0; i < n; i++)
+			dst[i] = src[i];
+	else
+		while (n--)
+			dst[n] = src[n];
+}
+
+static inline KT_UINT16 QVI_Len(QVI_CSTR* s, KT_UINT16 len)
 {
 	KT_UINT16 n = 0;
 	while (n < len && s[n])
@@ -390,22 +406,22 @@ static inline KT_UINT16 QVI_Len(const KT_CHAR* s, KT_UINT16 len)
 }
 
 /* n characters of src from start into dst (at most dstlen), terminated. */
-QVI_ROUTINE KT_CHAR* QVI_Put(const KT_CHAR* src, KT_UINT16 n, KT_CHAR* dst, KT_UINT16 dstlen)
+QVI_ROUTINE QVI_STR* QVI_Put(QVI_CSTR* src, KT_UINT16 n, QVI_STR* dst, KT_UINT16 dstlen)
 {
 	if (n > dstlen)
 		n = dstlen;
-	memmove(dst, src, n);
+	QVI_Move(dst, src, n);
 	dst[n] = 0;
 	return dst;
 }
 
-QVI_ROUTINE KT_CHAR* QVI_SCOPY(const KT_CHAR* src, KT_UINT16 srclen, KT_CHAR* dst, KT_UINT16 dstlen)
+QVI_ROUTINE QVI_STR* QVI_SCOPY(QVI_CSTR* src, KT_UINT16 srclen, QVI_STR* dst, KT_UINT16 dstlen)
 {
 	return QVI_Put(src, QVI_Len(src, srclen), dst, dstlen);
 }
 
 /* src1 followed by src2; either may be dst itself. */
-QVI_ROUTINE KT_CHAR* QVI_SHEAD(const KT_CHAR* src1, KT_UINT16 len1, const KT_CHAR* src2, KT_UINT16 len2, KT_CHAR* dst,
+QVI_ROUTINE QVI_STR* QVI_SHEAD(QVI_CSTR* src1, KT_UINT16 len1, QVI_CSTR* src2, KT_UINT16 len2, QVI_STR* dst,
 				   KT_UINT16 dstlen)
 {
 	KT_UINT16 n1 = QVI_Len(src1, len1);
@@ -414,14 +430,14 @@ QVI_ROUTINE KT_CHAR* QVI_SHEAD(const KT_CHAR* src1, KT_UINT16 len1, const KT_CHA
 		n1 = dstlen;
 	if (n2 > dstlen - n1)
 		n2 = dstlen - n1;
-	memmove(dst + n1, src2, n2); /* the tail first: src2 may be dst */
-	memmove(dst, src1, n1);
+	QVI_Move(dst + n1, src2, n2); /* the tail first: src2 may be dst */
+	QVI_Move(dst, src1, n1);
 	dst[n1 + n2] = 0;
 	return dst;
 }
 
 /* At most count characters from start; negative start and count count as 0. */
-QVI_ROUTINE KT_CHAR* QVI_Cut(const KT_CHAR* src, KT_UINT16 srclen, KT_SINT32 start, KT_SINT32 count, KT_CHAR* dst,
+QVI_ROUTINE QVI_STR* QVI_Cut(QVI_CSTR* src, KT_UINT16 srclen, KT_SINT32 start, KT_SINT32 count, QVI_STR* dst,
 						KT_UINT16 dstlen)
 {
 	KT_UINT16 n = QVI_Len(src, srclen);
@@ -436,13 +452,13 @@ QVI_ROUTINE KT_CHAR* QVI_Cut(const KT_CHAR* src, KT_UINT16 srclen, KT_SINT32 sta
 	return QVI_Put(src + start, (KT_UINT16)count, dst, dstlen);
 }
 
-QVI_ROUTINE KT_CHAR* QVI_LEFTSTRING(const KT_CHAR* src, KT_UINT16 srclen, KT_SINT32 count, KT_CHAR* dst,
+QVI_ROUTINE QVI_STR* QVI_LEFTSTRING(QVI_CSTR* src, KT_UINT16 srclen, KT_SINT32 count, QVI_STR* dst,
 								 KT_UINT16 dstlen)
 {
 	return QVI_Cut(src, srclen, 0, count, dst, dstlen);
 }
 
-QVI_ROUTINE KT_CHAR* QVI_RIGHTSTRING(const KT_CHAR* src, KT_UINT16 srclen, KT_SINT32 count, KT_CHAR* dst,
+QVI_ROUTINE QVI_STR* QVI_RIGHTSTRING(QVI_CSTR* src, KT_UINT16 srclen, KT_SINT32 count, QVI_STR* dst,
 								  KT_UINT16 dstlen)
 {
 	KT_UINT16 n = QVI_Len(src, srclen);
@@ -451,19 +467,19 @@ QVI_ROUTINE KT_CHAR* QVI_RIGHTSTRING(const KT_CHAR* src, KT_UINT16 srclen, KT_SI
 	return QVI_Cut(src, srclen, count >= n ? 0 : n - count, count, dst, dstlen);
 }
 
-QVI_ROUTINE KT_CHAR* QVI_MIDSTRING(const KT_CHAR* src, KT_UINT16 srclen, KT_SINT32 start, KT_SINT32 count, KT_CHAR* dst,
+QVI_ROUTINE QVI_STR* QVI_MIDSTRING(QVI_CSTR* src, KT_UINT16 srclen, KT_SINT32 start, KT_SINT32 count, QVI_STR* dst,
 					   KT_UINT16 dstlen)
 {
 	return QVI_Cut(src, srclen, start, count, dst, dstlen);
 }
 
-QVI_ROUTINE KT_SINT32 QVI_GETLENGTH(const KT_CHAR* src, KT_UINT16 srclen)
+QVI_ROUTINE KT_SINT32 QVI_GETLENGTH(QVI_CSTR* src, KT_UINT16 srclen)
 {
 	return QVI_Len(src, srclen);
 }
 
 /* The character at index, 0 outside the text. */
-QVI_ROUTINE KT_CHAR QVI_GETCHAR(const KT_CHAR* src, KT_UINT16 srclen, KT_SINT32 index)
+QVI_ROUTINE KT_CHAR QVI_GETCHAR(QVI_CSTR* src, KT_UINT16 srclen, KT_SINT32 index)
 {
 	if (index < 0 || index >= QVI_Len(src, srclen))
 		return 0;
@@ -485,7 +501,7 @@ static inline KT_UINT8 QVI_Lower(KT_UINT8 c)
 	return c;
 }
 
-QVI_ROUTINE KT_CHAR* QVI_TOUPPER(const KT_CHAR* src, KT_UINT16 srclen, KT_CHAR* dst, KT_UINT16 dstlen)
+QVI_ROUTINE QVI_STR* QVI_TOUPPER(QVI_CSTR* src, KT_UINT16 srclen, QVI_STR* dst, KT_UINT16 dstlen)
 {
 	KT_UINT16 i, n = QVI_Len(src, srclen);
 	if (n > dstlen)
@@ -496,7 +512,7 @@ QVI_ROUTINE KT_CHAR* QVI_TOUPPER(const KT_CHAR* src, KT_UINT16 srclen, KT_CHAR* 
 	return dst;
 }
 
-QVI_ROUTINE KT_CHAR* QVI_TOLOWER(const KT_CHAR* src, KT_UINT16 srclen, KT_CHAR* dst, KT_UINT16 dstlen)
+QVI_ROUTINE QVI_STR* QVI_TOLOWER(QVI_CSTR* src, KT_UINT16 srclen, QVI_STR* dst, KT_UINT16 dstlen)
 {
 	KT_UINT16 i, n = QVI_Len(src, srclen);
 	if (n > dstlen)
@@ -509,7 +525,7 @@ QVI_ROUTINE KT_CHAR* QVI_TOLOWER(const KT_CHAR* src, KT_UINT16 srclen, KT_CHAR* 
 
 /* -1, 0 or 1 as s0 sorts before, equal to or after s1 (character codes); a non-zero
    nocase compares the lower-case forms. */
-QVI_ROUTINE KT_SINT32 QVI_COMPARE(const KT_CHAR* s0, KT_UINT16 len0, const KT_CHAR* s1, KT_UINT16 len1,
+QVI_ROUTINE KT_SINT32 QVI_COMPARE(QVI_CSTR* s0, KT_UINT16 len0, QVI_CSTR* s1, KT_UINT16 len1,
 								  KT_UINT32 nocase)
 {
 	KT_UINT16 n0 = QVI_Len(s0, len0), n1 = QVI_Len(s1, len1), i;
@@ -530,13 +546,13 @@ QVI_ROUTINE KT_SINT32 QVI_COMPARE(const KT_CHAR* s0, KT_UINT16 len0, const KT_CH
 }
 
 /* Writes the text t (n characters) into dst. */
-static inline KT_CHAR* QVI_PutText(const char* t, KT_UINT16 n, KT_CHAR* dst, KT_UINT16 dstlen)
+static inline QVI_STR* QVI_PutText(const char* t, KT_UINT16 n, QVI_STR* dst, KT_UINT16 dstlen)
 {
 	return QVI_Put(t, n, dst, dstlen);
 }
 
 /* n in decimal, "-" in front when negative. */
-QVI_ROUTINE KT_CHAR* QVI_TOSTRING(KT_SINT32 n, KT_CHAR* dst, KT_UINT16 dstlen)
+QVI_ROUTINE QVI_STR* QVI_TOSTRING(KT_SINT32 n, QVI_STR* dst, KT_UINT16 dstlen)
 {
 	char t[12];
 	char* p = t + sizeof t;
@@ -552,7 +568,7 @@ QVI_ROUTINE KT_CHAR* QVI_TOSTRING(KT_SINT32 n, KT_CHAR* dst, KT_UINT16 dstlen)
 }
 
 /* "0x" and n in lower-case hexadecimal: 2 digits below 256, 4 below 65536, else 8. */
-QVI_ROUTINE KT_CHAR* QVI_NUMBER_TO_HEX(KT_UINT32 n, KT_CHAR* dst, KT_UINT16 dstlen)
+QVI_ROUTINE QVI_STR* QVI_NUMBER_TO_HEX(KT_UINT32 n, QVI_STR* dst, KT_UINT16 dstlen)
 {
 	char t[10];
 	KT_UINT8 digits = n < 0x100UL ? 2 : n < 0x10000UL ? 4 : 8, i;
@@ -565,7 +581,7 @@ QVI_ROUTINE KT_CHAR* QVI_NUMBER_TO_HEX(KT_UINT32 n, KT_CHAR* dst, KT_UINT16 dstl
 
 /* f with the given number of digits (at most 9) after the decimal point, from its
    exact value rounded half to even, as "%.*f" writes it; "inf", "nan" with their sign. */
-QVI_ROUTINE KT_CHAR* QVI_FLOAT_TO_STRING(KT_FLOAT f, KT_UINT8 digits, KT_CHAR* dst, KT_UINT16 dstlen)
+QVI_ROUTINE QVI_STR* QVI_FLOAT_TO_STRING(KT_FLOAT f, KT_UINT8 digits, QVI_STR* dst, KT_UINT16 dstlen)
 {
 	char t[64];
 	KT_UINT8 len, negative, i;
@@ -654,7 +670,7 @@ static inline KT_UINT8 QVI_IsSpace(KT_CHAR c)
 
 /* The decimal number at the start of the text after white space and a sign; 0 when
    there is none, the nearest limit when it does not fit 32 bits. */
-QVI_ROUTINE KT_SINT32 QVI_STRING_TO_INT(const KT_CHAR* src, KT_UINT16 srclen)
+QVI_ROUTINE KT_SINT32 QVI_STRING_TO_INT(QVI_CSTR* src, KT_UINT16 srclen)
 {
 	KT_UINT16 n = QVI_Len(src, srclen), i = 0;
 	KT_UINT8 negative = 0;
@@ -675,7 +691,7 @@ QVI_ROUTINE KT_SINT32 QVI_STRING_TO_INT(const KT_CHAR* src, KT_UINT16 srclen)
 	return negative ? (KT_SINT32)(0UL - v) : (KT_SINT32)v;
 }
 
-QVI_ROUTINE KT_UINT8 QVI_StartsNoCase(const KT_CHAR* s, KT_UINT16 n, const char* word)
+QVI_ROUTINE KT_UINT8 QVI_StartsNoCase(QVI_CSTR* s, KT_UINT16 n, const char* word)
 {
 	KT_UINT16 i;
 	for (i = 0; word[i]; i++)
@@ -687,7 +703,7 @@ QVI_ROUTINE KT_UINT8 QVI_StartsNoCase(const KT_CHAR* s, KT_UINT16 n, const char*
 /* The floating-point number at the start of the text after white space: an optional
    "+", an optional "-", digits with an optional point and exponent, or "inf" or "nan";
    rounded to the nearest float, 0 when there is none. */
-QVI_ROUTINE KT_FLOAT QVI_STRING_TO_FLOAT(const KT_CHAR* src, KT_UINT16 srclen)
+QVI_ROUTINE KT_FLOAT QVI_STRING_TO_FLOAT(QVI_CSTR* src, KT_UINT16 srclen)
 {
 	KT_UINT16 n = QVI_Len(src, srclen), i = 0;
 	KT_UINT8 negative = 0, digits = 0, sticky = 0, any = 0;

@@ -349,7 +349,7 @@ TEST(RuntimeAgreementTest, JoinsAndCopiesAgreeWithTextAddition) {
         {"QVI_SHEAD(\"123456\", 6, QVT_X, 9, QVT_X, 9)", "123456abc"},
     };
     for (const auto& [call, join] : overlaps) {
-        table.Add(Kind::Text, "{ strcpy(QVT_X, \"abcd\"); out = " + call + "; }", call);
+        table.Add(Kind::Text, "{ strcpy(QVT_X, \"abcd\"); out = (const KT_CHAR*)" + call + "; }", call);
         expected.push_back(join);
     }
     // Copies: the engine's store into a variable of the destination's size.

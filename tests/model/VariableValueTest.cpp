@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "model/Calculation.h"
+
 #include <cmath>
 
 #include "engine/KTE_Exception.h"
@@ -56,7 +58,7 @@ protected:
     }
     void TearDown() override {
         KTE_SetTextLoader(nullptr);
-        SetVarExpressionEvaluator(nullptr);
+        SetVarExpressionEvaluator(&Calculation::Execute);
     }
 };
 
@@ -132,10 +134,13 @@ TEST_F(VariableValues, EvaluationGivesTheSmallestFittingType) {
     }
     EXPECT_EQ(Evaluator::lastGrammar, L"@exp");
 
-    // Without an expression layer nothing can be evaluated.
+    // Without an evaluator nothing can be evaluated; the real one is the calculations'.
     SetVarExpressionEvaluator(nullptr);
     VarValue result = start;
     EXPECT_EQ(EvaluateValueText(nullptr, L"1", start, result), -2);
+    SetVarExpressionEvaluator(&Calculation::Execute);
+    EXPECT_EQ(EvaluateValueText(nullptr, L"2 * 3 + 1", start, result), 1);
+    EXPECT_EQ(result.integer, 7);
 }
 
 TEST_F(VariableValues, RefreshInitialValueKeepsTheEnteredText) {

@@ -1,0 +1,369 @@
+#include "model/Calculation.h"
+
+#include "app/CBrevantoApp.h"
+#include "document/CBrevantoDoc.h"
+#include "document/CodeBuffer.h"
+#include "engine/KTE_Compile.h"
+#include "engine/KTE_Core.h"
+#include "engine/KTE_Exception.h"
+#include "engine/KTE_Parser.h"
+#include "engine/KTE_TextUtil.h"
+#include "model/BVCommand.h"
+#include "model/BVFlowline.h"
+#include "model/BVOperand.h"
+#include "platform/archive/Archive.h"
+#include "platform/text/Text.h"
+
+QV_IMPLEMENT_SERIAL(Calculation, plat::Object, 1)
+
+namespace {
+
+constexpr std::int32_t kGrammarTable = 0;
+constexpr std::uint32_t kTextRunUnfinished = 33488;
+
+// The process-wide parse scope.
+struct ParseScope {
+    int count = 0;
+    KTE_Core core;
+    CodeBuffer* buffer = nullptr;
+};
+
+ParseScope& Scope() {
+    static ParseScope scope;
+    return scope;
+}
+
+// A core on which run-time errors never stop an evaluation.
+class ExeCore : public KTE_Core {
+public:
+    bool OnRuntimeError(std::int32_t, std::uint32_t, const KTE_VarRef&) override { return true; }
+};
+
+void DeclareDocument(KTE_Core& core, CBrevantoDoc* document) {
+    if (!document) return;
+    core.DeclareVariables(document->GetVarManager());
+    core.DeclareMacros(document);
+    core.DeclareComponents(document);
+}
+
+std::wstring ErrorText(const KTE_Exception& e) {
+    std::wstring text = KTE_LoadText(static_cast<std::uint32_t>(e.GetTextNumber()));
+    if (!e.GetText().empty()) text += L" : " + e.GetText();
+    return text;
+}
+
+std::wstring Statement(const std::wstring& grammar, const std::wstring& text) {
+    return grammar + L" " + text;
+}
+
+// The top-level flowline above an icon: parents lead from an icon to its flowline and
+// from a branch flowline to the icon that owns it.
+BVFlowline* MacroOfCommand(BVCommand* command) {
+    if (!command) return nullptr;
+    BVTreeLink* link = &command->link;
+    while (link->parent) link = link->parent;
+    return dynamic_cast<BVFlowline*>(link->owner);
+}
+
+BVFlowline* DocumentMacroOf(const BVCommand* command) {
+    CBrevantoDoc* document = CBrevantoApp::GetDocument();
+    return document && command ? document->FindMacroOfCommand(command) : nullptr;
+}
+
+}  // namespace
+
+// --- Error codes and text helpers ------------------------------------------------------
+
+int Calculation::ErrorCodeOf(std::int32_t category) {
+    switch (category) {
+        case 0:
+            return 0;
+        case 7:
+            return 4;
+        case 8:
+        case 9:
+        case 10:
+            return 1;
+        case 11:
+        case 17:
+            return 3;
+        case 12:
+        case 16:
+            return 2;
+        case 13:
+        case 14:
+        case 15:
+            return 7;
+        default:
+            return 6;
+    }
+}
+
+std::wstring TrimExpressionText(const std::wstring& text, bool dropComment) {
+    return KTE_TrimExpression(text, dropComment);
+}
+
+// --- Construction ------------------------------------------------------------------------
+
+Calculation::Calculation() = default;
+Calculation::~Calculation() = default;
+
+Calculation::Calculation(const Calculation& other) : plat::Object() {
+    CopyFrom(other);
+}
+
+Calculation& Calculation::operator=(const Calculation& other) {
+    if (this != &other) {
+        CopyFrom(other);
+        m_error.clear();
+    }
+    return *this;
+}
+
+void Calculation::CopyFrom(const Calculation& other) {
+    if (this == &other) return;
+    m_grammar = other.m_grammar;
+    m_text = other.m_text;
+    m_program = other.m_program;
+    m_result = other.m_result;
+    m_compiled = other.m_compiled;
+}
+
+void Calculation::ClearProgram() {
+    m_program.Clear();
+    m_program.SetLocalCount(0);
+}
+
+void Calculation::SetEngineError(const KTE_Exception& e) {
+    m_error = ErrorText(e);
+}
+
+// --- Setting, parsing, compiling ------------------------------------------------------------
+
+int Calculation::SetText(const std::wstring& text, const std::wstring& grammar) {
+    m_error.clear();
+    std::wstring t = TrimExpressionText(text, true);
+    if (!grammar.empty() && !t.empty()) {
+        m_compiled = false;
+        ClearProgram();
+        try {
+            KTE_Compile parser;
+            KTE_Parse(Statement(grammar, t), parser, kGrammarTable);
+            t = parser.Beautify();
+        } catch (const KTE_Exception& e) {
+            SetEngineError(e);
+        }
+    } else {
+        t = plat::Trim(text);
+    }
+    if (t != m_text) {
+        m_compiled = false;
+        ClearProgram();
+    }
+    m_text = t;
+    m_grammar = grammar;
+    return 0;
+}
+
+int Calculation::Parse(const std::wstring& text, const std::wstring& grammar, BVFlowline* macro, bool force) {
+    m_error.clear();
+    std::wstring t = TrimExpressionText(text, true);
+    if (grammar.empty() || t.empty()) {
+        ClearProgram();
+        m_result = KTE_Var();
+        m_compiled = true;
+        m_text = plat::Trim(text);
+        m_grammar.clear();
+        return 0;
+    }
+    if (m_compiled && !force && text == m_text) {
+        m_text = t;
+        m_grammar = grammar;
+        return 0;
+    }
+    m_compiled = false;
+    ClearProgram();
+    try {
+        KTE_Compile compiler;
+        if (Scope().count > 0)
+            compiler.CompileWithCore(m_program, Statement(grammar, t), kGrammarTable, macro, &Scope().core);
+        else
+            compiler.Compile(m_program, Statement(grammar, t), kGrammarTable, macro, CBrevantoApp::GetDocument());
+        compiler.GetResult(m_result);
+        t = compiler.Beautify();
+    } catch (const KTE_Exception& e) {
+        ClearProgram();
+        SetEngineError(e);
+        return ErrorCodeOf(e.GetCategory());
+    }
+    m_compiled = true;
+    m_text = t;
+    m_grammar = grammar;
+    return 0;
+}
+
+int Calculation::ParseForCommand(const std::wstring& text, const std::wstring& grammar, BVCommand* command,
+                                 bool force) {
+    return Parse(text, grammar, MacroOfCommand(command), force);
+}
+
+int Calculation::Compile(BVFlowline* macro) {
+    m_error.clear();
+    const std::wstring t = TrimExpressionText(m_text, true);
+    if (t.empty()) {
+        ClearProgram();
+        m_result = KTE_Var();
+        m_compiled = true;
+        return 0;
+    }
+    m_compiled = false;
+    ClearProgram();
+    try {
+        KTE_Compile compiler;
+        if (Scope().count > 0)
+            compiler.CompileWithCore(m_program, Statement(m_grammar, t), kGrammarTable, macro, &Scope().core);
+        else
+            compiler.Compile(m_program, Statement(m_grammar, t), kGrammarTable, macro, CBrevantoApp::GetDocument());
+        compiler.GetResult(m_result);
+    } catch (const KTE_Exception& e) {
+        ClearProgram();
+        SetEngineError(e);
+        return ErrorCodeOf(e.GetCategory());
+    }
+    m_compiled = true;
+    return 0;
+}
+
+int Calculation::CompileForCommand(BVCommand* command) {
+    return Compile(DocumentMacroOf(command));
+}
+
+KTE_Code* Calculation::GetProgram(BVCommand* command) {
+    if (!m_compiled && CompileForCommand(command) != 0) return nullptr;
+    return &m_program;
+}
+
+// --- Translation to C ------------------------------------------------------------------------
+
+void Calculation::TranslateToC(std::wstring& out, BVFlowline* macro) const {
+    out.clear();
+    const std::wstring t = TrimExpressionText(m_text, true);
+    if (t.empty()) return;
+    try {
+        KTE_Compile compiler;
+        if (Scope().count > 0)
+            out = compiler.TranslateWithCore(Statement(m_grammar, t), kGrammarTable, macro, &Scope().core);
+        else
+            out = compiler.Translate(Statement(m_grammar, t), kGrammarTable, macro, CBrevantoApp::GetDocument());
+    } catch (const KTE_Exception& e) {
+        const std::wstring text = ErrorText(e);
+        if (Scope().count > 0 && Scope().buffer)
+            Scope().buffer->AddError(e.GetCategory(), KTE_LoadText(static_cast<std::uint32_t>(e.GetTextNumber())),
+                                     e.GetText());
+        out = plat::Format(L"/* Error: %s */", text.c_str());
+    }
+}
+
+void Calculation::GetCCode(std::wstring& out, BVCommand* command) const {
+    TranslateToC(out, DocumentMacroOf(command));
+}
+
+std::wstring Calculation::GetCCode(BVFlowline* macro) const {
+    std::wstring out;
+    TranslateToC(out, macro);
+    return out;
+}
+
+// --- One-off evaluation ------------------------------------------------------------------------
+
+int EvaluateConstExpression(const std::wstring& text, const std::wstring& grammar, KTE_Core& core, KTE_Var& result,
+                            std::wstring& error) {
+    result = KTE_Var();
+    error.clear();
+    const std::wstring t = TrimExpressionText(text, true);
+    if (grammar.empty() || t.empty()) return 0;
+    try {
+        KTE_Code code;
+        KTE_Compile compiler;
+        compiler.CompileWithCore(code, Statement(grammar, t), kGrammarTable, nullptr, &core);
+        if (core.Evaluate(code, result) == KTE_STATE_FINISHED) return 0;
+        error = KTE_LoadText(kTextRunUnfinished);
+        return 3;
+    } catch (const KTE_Exception& e) {
+        error = ErrorText(e);
+        return Calculation::ErrorCodeOf(e.GetCategory());
+    }
+}
+
+int Calculation::Execute(const std::wstring& text, const std::wstring& grammar, BVFlowline* macro, KTE_Var& result,
+                         std::wstring& error) {
+    result = KTE_Var();
+    error.clear();
+    const std::wstring t = TrimExpressionText(text, true);
+    if (grammar.empty() || t.empty()) return 0;
+    try {
+        ExeCore core;
+        DeclareDocument(core, CBrevantoApp::GetDocument());
+        KTE_Code code;
+        KTE_Compile compiler;
+        compiler.CompileWithCore(code, Statement(grammar, t), kGrammarTable, macro, &core);
+        if (macro) core.PushCall(macro, nullptr, 0, 0);
+        if (core.Evaluate(code, result) == KTE_STATE_FINISHED) return 0;
+        error = KTE_LoadText(kTextRunUnfinished);
+        return 3;
+    } catch (const KTE_Exception& e) {
+        error = ErrorText(e);
+        return ErrorCodeOf(e.GetCategory());
+    }
+}
+
+// --- Parse scope -------------------------------------------------------------------------------
+
+void BeginCodeScope(CodeBuffer* buffer) {
+    ParseScope& scope = Scope();
+    if (scope.count == 0) {
+        scope.core.Reset();
+        DeclareDocument(scope.core, CBrevantoApp::GetDocument());
+        scope.buffer = buffer;
+    }
+    ++scope.count;
+}
+
+void BeginParseScope() {
+    BeginCodeScope(nullptr);
+}
+
+void EndParseScope() {
+    ParseScope& scope = Scope();
+    if (scope.count == 0) return;
+    if (--scope.count == 0) scope.buffer = nullptr;
+}
+
+// --- Persistence ---------------------------------------------------------------------------------
+
+void Calculation::Serialize(plat::Archive& ar) {
+    if (ar.IsStoring()) {
+        ar << m_text;
+        BVOperand operand;
+        operand.Serialize(ar);
+        ar << m_grammar;
+        return;
+    }
+    ar >> m_text;
+    BVOperand operand;
+    operand.Serialize(ar);
+    const std::wstring& target = operand.GetText();
+    if (target.empty()) {
+        ar >> m_grammar;
+    } else if (target == L"0") {
+        // An old line without a target kept only its comments.
+        m_text = plat::TrimLeft(m_text);
+        if (m_text.compare(0, 2, L"//") != 0) m_text.clear();
+        m_grammar.clear();
+    } else {
+        m_text = target + L" = " + m_text;
+        m_grammar = L"@set";
+    }
+    m_compiled = false;
+    ClearProgram();
+}
