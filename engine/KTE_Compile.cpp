@@ -103,7 +103,10 @@ std::wstring KTE_Compile::Translate(const std::wstring& text, std::int32_t gramm
     PrepareRules(m_rules, document);
     CompileInDocument(text, macro, document);
     if (m_stack.empty()) return std::wstring();
-    return Pop().ctext.text;
+    // Delayed codes of the whole statement are resolved as against a core, so that no
+    // format codes are left in the C text.
+    KTE_Operand top = Pop();
+    return m_rules.ExpandFormat(L"%rec0", L"{}", KTE_CodeRules::OperandCode(top), 1, &top, 0).text;
 }
 
 std::wstring KTE_Compile::TranslateWithCore(const std::wstring& text, std::int32_t grammar, BVFlowline* macro,

@@ -114,6 +114,10 @@ TEST_F(CompileCTextTest, TranslateDeclaresFromTheDocument) {
     // Without a document only the macro is declared.
     EXPECT_EQ(compiler.Translate(L"@exp .x", 0, &env.foo, nullptr), L"QVL_FOO_X");
     EXPECT_THROW(compiler.Translate(L"@exp a", 0, &env.foo, nullptr), KTE_Exception);
+    // A string result leaves no delayed codes behind, as against a core.
+    const std::wstring left = compiler.Translate(L"@exp Left$(s, 1)", 0, nullptr, &env.doc);
+    EXPECT_EQ(left.find(L'%'), std::wstring::npos) << compiletest::Narrow(left);
+    EXPECT_EQ(left, compiler.TranslateWithCore(L"@exp Left$(s, 1)", 0, nullptr, &env.core));
 }
 
 TEST_F(CompileCTextTest, TheRulesFollowTheTargetChip) {
