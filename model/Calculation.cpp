@@ -181,23 +181,9 @@ int Calculation::Parse(const std::wstring& text, const std::wstring& grammar, BV
         m_grammar = grammar;
         return 0;
     }
-    m_compiled = false;
-    ClearProgram();
-    try {
-        KTE_Compile compiler;
-        if (Scope().count > 0)
-            compiler.CompileWithCore(m_program, Statement(grammar, t), kGrammarTable, macro, &Scope().core);
-        else
-            compiler.Compile(m_program, Statement(grammar, t), kGrammarTable, macro, CBrevantoApp::GetDocument());
-        compiler.GetResult(m_result);
-        t = compiler.Beautify();
-    } catch (const KTE_Exception& e) {
-        ClearProgram();
-        SetEngineError(e);
-        return ErrorCodeOf(e.GetCategory());
-    }
-    m_compiled = true;
-    m_text = t;
+    std::wstring normalised;
+    if (const int code = CompileStatement(Statement(grammar, t), macro, &normalised); code != 0) return code;
+    m_text = normalised;
     m_grammar = grammar;
     return 0;
 }
@@ -216,15 +202,20 @@ int Calculation::Compile(BVFlowline* macro) {
         m_compiled = true;
         return 0;
     }
+    return CompileStatement(Statement(m_grammar, t), macro, nullptr);
+}
+
+int Calculation::CompileStatement(const std::wstring& statement, BVFlowline* macro, std::wstring* normalised) {
     m_compiled = false;
     ClearProgram();
     try {
         KTE_Compile compiler;
         if (Scope().count > 0)
-            compiler.CompileWithCore(m_program, Statement(m_grammar, t), kGrammarTable, macro, &Scope().core);
+            compiler.CompileWithCore(m_program, statement, kGrammarTable, macro, &Scope().core);
         else
-            compiler.Compile(m_program, Statement(m_grammar, t), kGrammarTable, macro, CBrevantoApp::GetDocument());
+            compiler.Compile(m_program, statement, kGrammarTable, macro, CBrevantoApp::GetDocument());
         compiler.GetResult(m_result);
+        if (normalised) *normalised = compiler.Beautify();
     } catch (const KTE_Exception& e) {
         ClearProgram();
         SetEngineError(e);

@@ -57,6 +57,8 @@ public:
 
 private:
     void SetEngineError(const class KTE_Exception& e);
+    // Compiles a tagged statement into the program; the error code, 0 on success.
+    int CompileStatement(const std::wstring& statement, BVFlowline* macro, std::wstring* normalised);
     void ClearProgram();
 
     std::wstring m_grammar;

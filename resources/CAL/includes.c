@@ -20,16 +20,9 @@
 #include <string.h>
 #include <math.h>
 
+/* The KT_ types come from the chip's internals.c. */
 #ifndef QV_INTERNALS_C
-typedef uint8_t KT_UINT8;
-typedef int8_t KT_SINT8;
-typedef uint16_t KT_UINT16;
-typedef int16_t KT_SINT16;
-typedef uint32_t KT_UINT32;
-typedef int32_t KT_SINT32;
-typedef float KT_FLOAT;
-typedef uint8_t KT_BOOL;
-typedef char KT_CHAR;
+#error "internals.c must be included first"
 #endif
 
 /* Every routine is static, so that a program holds only those it calls. */
