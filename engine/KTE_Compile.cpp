@@ -71,58 +71,55 @@ void PrepareRules(KTE_CodeRules& rules, CBrevantoDoc* document) {
 KTE_Compile::KTE_Compile() = default;
 KTE_Compile::~KTE_Compile() = default;
 
-void KTE_Compile::Compile(KTE_Code& code, const std::wstring& text, std::int32_t grammar, BVFlowline* macro,
-                          CBrevantoDoc* document) {
-    m_code = &code;
-    m_instrMode = true;
-    m_ctextMode = false;
+void KTE_Compile::BeginEntry(KTE_Code* code, std::int32_t grammar) {
+    m_code = code;
+    m_instrMode = code != nullptr;
+    m_ctextMode = code == nullptr;
     m_rules.parentOperation.clear();
     m_grammar = grammar;
+}
+
+std::wstring KTE_Compile::FinalCText() {
+    if (m_stack.empty()) return std::wstring();
+    KTE_Operand top = Pop();
+    return m_rules.ExpandFormat(L"%rec0", L"{}", KTE_CodeRules::OperandCode(top), 1, &top, 0).text;
+}
+
+void KTE_Compile::Compile(KTE_Code& code, const std::wstring& text, std::int32_t grammar, BVFlowline* macro,
+                          CBrevantoDoc* document) {
+    BeginEntry(&code, grammar);
     CompileInDocument(text, macro, document ? document : CBrevantoApp::GetDocument());
 }
 
 void KTE_Compile::CompileWithCore(KTE_Code& code, const std::wstring& text, std::int32_t grammar, BVFlowline* macro,
                                   KTE_Core* core) {
     code.Clear();
-    m_code = &code;
-    m_instrMode = true;
-    m_ctextMode = false;
-    m_rules.parentOperation.clear();
-    m_grammar = grammar;
+    BeginEntry(&code, grammar);
     m_document = nullptr;
     ParseAndCompile(text, macro, core);
 }
 
 std::wstring KTE_Compile::Translate(const std::wstring& text, std::int32_t grammar, BVFlowline* macro,
                                     CBrevantoDoc* document) {
-    m_code = nullptr;
-    m_instrMode = false;
-    m_ctextMode = true;
-    m_rules.parentOperation.clear();
-    m_grammar = grammar;
+    BeginEntry(nullptr, grammar);
     PrepareRules(m_rules, document);
     CompileInDocument(text, macro, document);
-    if (m_stack.empty()) return std::wstring();
     // Delayed codes of the whole statement are resolved as against a core, so that no
     // format codes are left in the C text.
-    KTE_Operand top = Pop();
-    return m_rules.ExpandFormat(L"%rec0", L"{}", KTE_CodeRules::OperandCode(top), 1, &top, 0).text;
+    return FinalCText();
 }
 
 std::wstring KTE_Compile::TranslateWithCore(const std::wstring& text, std::int32_t grammar, BVFlowline* macro,
                                             KTE_Core* core) {
-    m_code = nullptr;
-    m_instrMode = false;
-    m_ctextMode = true;
-    m_rules.parentOperation.clear();
-    m_grammar = grammar;
+    BeginEntry(nullptr, grammar);
     m_document = nullptr;
     PrepareRules(m_rules, nullptr);
     const bool done = ParseAndCompile(text, macro, core);
-    if (m_stack.empty()) return std::wstring();
-    KTE_Operand top = Pop();
-    if (!done) return std::wstring();
-    return m_rules.ExpandFormat(L"%rec0", L"{}", KTE_CodeRules::OperandCode(top), 1, &top, 0).text;
+    if (!done) {
+        if (!m_stack.empty()) Pop();
+        return std::wstring();
+    }
+    return FinalCText();
 }
 
 void KTE_Compile::GetResult(KTE_Var& out) const {

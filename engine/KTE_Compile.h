@@ -120,6 +120,10 @@ public:
 
 protected:
     // The frame.
+    // Sets the output and the mode of an entry point: instructions into code, or C text without one.
+    void BeginEntry(KTE_Code* code, std::int32_t grammar);
+    // Pops the statement's operand and expands its C text once more, resolving delayed codes.
+    std::wstring FinalCText();
     void CompileInDocument(const std::wstring& text, BVFlowline* macro, CBrevantoDoc* document);
     bool ParseAndCompile(const std::wstring& text, BVFlowline* macro, KTE_Core* core);
     bool CompileTree(BVFlowline* macro, KTE_Core* core);

@@ -267,16 +267,19 @@ std::wstring Calculation::GetCCode(BVFlowline* macro) const {
 
 // --- One-off evaluation ------------------------------------------------------------------------
 
-int EvaluateConstExpression(const std::wstring& text, const std::wstring& grammar, KTE_Core& core, KTE_Var& result,
-                            std::wstring& error) {
-    result = KTE_Var();
-    error.clear();
-    const std::wstring t = TrimExpressionText(text, true);
-    if (grammar.empty() || t.empty()) return 0;
+namespace {
+
+// Compiles a statement against core (after declaring the document's names in it, when one
+// is given) and runs it once; with a macro a call of it is pushed first, so that its
+// parameters and locals exist.
+int RunOnce(KTE_Core& core, CBrevantoDoc* document, const std::wstring& statement, BVFlowline* macro,
+            KTE_Var& result, std::wstring& error) {
     try {
+        DeclareDocument(core, document);
         KTE_Code code;
         KTE_Compile compiler;
-        compiler.CompileWithCore(code, Statement(grammar, t), kGrammarTable, nullptr, &core);
+        compiler.CompileWithCore(code, statement, kGrammarTable, macro, &core);
+        if (macro) core.PushCall(macro, nullptr, 0, 0);
         if (core.Evaluate(code, result) == KTE_STATE_FINISHED) return 0;
         error = KTE_LoadText(kTextRunUnfinished);
         return 3;
@@ -286,26 +289,25 @@ int EvaluateConstExpression(const std::wstring& text, const std::wstring& gramma
     }
 }
 
+}  // namespace
+
+int EvaluateConstExpression(const std::wstring& text, const std::wstring& grammar, KTE_Core& core, KTE_Var& result,
+                            std::wstring& error) {
+    result = KTE_Var();
+    error.clear();
+    const std::wstring t = TrimExpressionText(text, true);
+    if (grammar.empty() || t.empty()) return 0;
+    return RunOnce(core, nullptr, Statement(grammar, t), nullptr, result, error);
+}
+
 int Calculation::Execute(const std::wstring& text, const std::wstring& grammar, BVFlowline* macro, KTE_Var& result,
                          std::wstring& error) {
     result = KTE_Var();
     error.clear();
     const std::wstring t = TrimExpressionText(text, true);
     if (grammar.empty() || t.empty()) return 0;
-    try {
-        ExeCore core;
-        DeclareDocument(core, CBrevantoApp::GetDocument());
-        KTE_Code code;
-        KTE_Compile compiler;
-        compiler.CompileWithCore(code, Statement(grammar, t), kGrammarTable, macro, &core);
-        if (macro) core.PushCall(macro, nullptr, 0, 0);
-        if (core.Evaluate(code, result) == KTE_STATE_FINISHED) return 0;
-        error = KTE_LoadText(kTextRunUnfinished);
-        return 3;
-    } catch (const KTE_Exception& e) {
-        error = ErrorText(e);
-        return ErrorCodeOf(e.GetCategory());
-    }
+    ExeCore core;
+    return RunOnce(core, CBrevantoApp::GetDocument(), Statement(grammar, t), macro, result, error);
 }
 
 // --- Parse scope -------------------------------------------------------------------------------

@@ -494,26 +494,27 @@ static inline KT_UINT8 QVI_Lower(KT_UINT8 c)
 	return c;
 }
 
-QVI_ROUTINE QVI_STR* QVI_TOUPPER(QVI_CSTR* src, KT_UINT16 srclen, QVI_STR* dst, KT_UINT16 dstlen)
+/* src with every character mapped, into dst (at most dstlen characters), terminated. */
+static inline QVI_STR* QVI_MapChars(QVI_CSTR* src, KT_UINT16 srclen, QVI_STR* dst, KT_UINT16 dstlen,
+				    KT_UINT8 (*map)(KT_UINT8))
 {
 	KT_UINT16 i, n = QVI_Len(src, srclen);
 	if (n > dstlen)
 		n = dstlen;
 	for (i = 0; i < n; i++)
-		dst[i] = (KT_CHAR)QVI_Upper((KT_UINT8)src[i]);
+		dst[i] = (KT_CHAR)map((KT_UINT8)src[i]);
 	dst[n] = 0;
 	return dst;
 }
 
+QVI_ROUTINE QVI_STR* QVI_TOUPPER(QVI_CSTR* src, KT_UINT16 srclen, QVI_STR* dst, KT_UINT16 dstlen)
+{
+	return QVI_MapChars(src, srclen, dst, dstlen, QVI_Upper);
+}
+
 QVI_ROUTINE QVI_STR* QVI_TOLOWER(QVI_CSTR* src, KT_UINT16 srclen, QVI_STR* dst, KT_UINT16 dstlen)
 {
-	KT_UINT16 i, n = QVI_Len(src, srclen);
-	if (n > dstlen)
-		n = dstlen;
-	for (i = 0; i < n; i++)
-		dst[i] = (KT_CHAR)QVI_Lower((KT_UINT8)src[i]);
-	dst[n] = 0;
-	return dst;
+	return QVI_MapChars(src, srclen, dst, dstlen, QVI_Lower);
 }
 
 /* -1, 0 or 1 as s0 sorts before, equal to or after s1 (character codes); a non-zero

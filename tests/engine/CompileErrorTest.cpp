@@ -178,11 +178,8 @@ TEST_F(CompileErrorTest, IndexingNarrowsTheShapeAndATolerantCoreAcceptsConstantI
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Narrow(c.text));
-        KTE_Compile compiler;
         KTE_Code code;
-        compiler.CompileWithCore(code, c.text, 0, nullptr, &env.core);
-        KTE_Var result;
-        compiler.GetResult(result);
+        const KTE_Var result = env.CompileInto(code, c.text);
         EXPECT_EQ(result.GetType(), c.type);
         EXPECT_EQ(result.GetDims(), c.dims);
     }

@@ -142,11 +142,19 @@ public:
         core.DeclareComponents(&doc);
     }
 
+    // Compiles in instruction mode against the core into code; the compiled result variable.
+    KTE_Var CompileInto(KTE_Code& code, const std::wstring& text, BVFlowline* macro = nullptr) {
+        KTE_Compile compiler;
+        compiler.CompileWithCore(code, text, 0, macro, &core);
+        KTE_Var result;
+        compiler.GetResult(result);
+        return result;
+    }
+
     // Compiles in instruction mode against the core and runs the code.
     KTE_Var Run(const std::wstring& text, BVFlowline* macro = nullptr) {
-        KTE_Compile compiler;
         KTE_Code code;
-        compiler.CompileWithCore(code, text, 0, macro, &core);
+        CompileInto(code, text, macro);
         KTE_Var out;
         EXPECT_EQ(core.Evaluate(code, out), KTE_STATE_FINISHED) << std::string(text.begin(), text.end());
         return out;

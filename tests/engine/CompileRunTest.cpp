@@ -49,11 +49,8 @@ TEST_F(CompileRunTest, IntegerExpressionsEvaluateWithTheirResultType) {
     };
     for (const IntCase& c : cases) {
         SCOPED_TRACE(Narrow(c.text));
-        KTE_Compile compiler;
         KTE_Code code;
-        compiler.CompileWithCore(code, c.text, 0, nullptr, &env.core);
-        KTE_Var result;
-        compiler.GetResult(result);
+        const KTE_Var result = env.CompileInto(code, c.text);
         EXPECT_EQ(result.GetType(), c.type);
         KTE_Var out;
         ASSERT_EQ(env.core.Evaluate(code, out), KTE_STATE_FINISHED);
@@ -170,11 +167,8 @@ TEST_F(CompileRunTest, ResultFlagsAndTemporarySlots) {
     };
     for (const SlotCase& c : cases) {
         SCOPED_TRACE(Narrow(c.text));
-        KTE_Compile compiler;
         KTE_Code code;
-        compiler.CompileWithCore(code, c.text, 0, nullptr, &env.core);
-        KTE_Var result;
-        compiler.GetResult(result);
+        const KTE_Var result = env.CompileInto(code, c.text);
         EXPECT_EQ(result.GetFlags(), c.flags);
         EXPECT_EQ(code.GetLocalCount(), c.locals);
     }
