@@ -3,10 +3,10 @@
  * helpers and the mathematical functions that a flowchart's expressions call.
  * Included after internals.c.
  *
- * A string travels as (pointer, len): len is the most characters it may hold, so its
- * array has at least len + 1 elements. A source is read up to its first zero or len
- * characters; a destination receives at most len characters and always a terminating
- * zero. Source and destination may be the same array.
+ * A string travels as (pointer, len). A source is read up to its first zero or len
+ * characters. A destination's len is its number of elements (its size constant): it
+ * receives at most len - 1 characters and always a terminating zero. Source and
+ * destination may be the same array.
  *
  * Floats are IEEE single precision. The helpers give the same answers as simulation:
  * a division or remainder by zero gives 0, a comparison with a NaN is false, and a
@@ -28,9 +28,9 @@
 /* Every routine is static, so that a program holds only those it calls. */
 #define QVI_ROUTINE static __attribute__((unused))
 
-/* The temporary string of an expression: 20 characters and the terminating zero. */
+/* The temporary string of an expression: 20 elements, as the rules give its size. */
 #define QVI_TMP_SZ 20
-static KT_CHAR QVI_TMP_STR[QVI_TMP_SZ + 1] __attribute__((unused));
+static KT_CHAR QVI_TMP_STR[QVI_TMP_SZ] __attribute__((unused));
 
 /* --- Bits of floats ---------------------------------------------------------------- */
 
@@ -398,11 +398,19 @@ static inline KT_UINT16 QVI_Len(QVI_CSTR* s, KT_UINT16 len)
 	return n;
 }
 
-/* n characters of src from start into dst (at most dstlen), terminated. */
+/* Characters a destination of dstlen elements holds beside its terminator. */
+static inline KT_UINT16 QVI_Room(KT_UINT16 dstlen)
+{
+	return dstlen ? dstlen - 1 : 0;
+}
+
+/* n characters of src into dst (room permitting), terminated. */
 QVI_ROUTINE QVI_STR* QVI_Put(QVI_CSTR* src, KT_UINT16 n, QVI_STR* dst, KT_UINT16 dstlen)
 {
-	if (n > dstlen)
-		n = dstlen;
+	if (!dstlen)
+		return dst;
+	if (n > QVI_Room(dstlen))
+		n = QVI_Room(dstlen);
 	QVI_Move(dst, src, n);
 	dst[n] = 0;
 	return dst;
@@ -417,12 +425,15 @@ QVI_ROUTINE QVI_STR* QVI_SCOPY(QVI_CSTR* src, KT_UINT16 srclen, QVI_STR* dst, KT
 QVI_ROUTINE QVI_STR* QVI_SHEAD(QVI_CSTR* src1, KT_UINT16 len1, QVI_CSTR* src2, KT_UINT16 len2, QVI_STR* dst,
 				   KT_UINT16 dstlen)
 {
+	KT_UINT16 room = QVI_Room(dstlen);
 	KT_UINT16 n1 = QVI_Len(src1, len1);
 	KT_UINT16 n2 = QVI_Len(src2, len2);
-	if (n1 > dstlen)
-		n1 = dstlen;
-	if (n2 > dstlen - n1)
-		n2 = dstlen - n1;
+	if (!dstlen)
+		return dst;
+	if (n1 > room)
+		n1 = room;
+	if (n2 > room - n1)
+		n2 = room - n1;
 	QVI_Move(dst + n1, src2, n2); /* the tail first: src2 may be dst */
 	QVI_Move(dst, src1, n1);
 	dst[n1 + n2] = 0;
@@ -494,13 +505,15 @@ static inline KT_UINT8 QVI_Lower(KT_UINT8 c)
 	return c;
 }
 
-/* src with every character mapped, into dst (at most dstlen characters), terminated. */
+/* src with every character mapped, into dst (room permitting), terminated. */
 static inline QVI_STR* QVI_MapChars(QVI_CSTR* src, KT_UINT16 srclen, QVI_STR* dst, KT_UINT16 dstlen,
 				    KT_UINT8 (*map)(KT_UINT8))
 {
 	KT_UINT16 i, n = QVI_Len(src, srclen);
-	if (n > dstlen)
-		n = dstlen;
+	if (!dstlen)
+		return dst;
+	if (n > QVI_Room(dstlen))
+		n = QVI_Room(dstlen);
 	for (i = 0; i < n; i++)
 		dst[i] = (KT_CHAR)map((KT_UINT8)src[i]);
 	dst[n] = 0;

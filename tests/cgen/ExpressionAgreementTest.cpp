@@ -14,6 +14,8 @@ namespace {
 
 using compiletest::Narrow;
 
+constexpr size_t kStringSize = 20;  // strings declared without a size
+
 struct Case {
     const wchar_t* text;  // a tagged statement
     avrrun::Kind kind;
@@ -118,6 +120,11 @@ TEST_F(ExpressionAgreement, IntegerFloatAndStringExpressions) {
         {L"@set r = ToUpper$(s)", K::Text},
         {L"@set r = ToString$(l)", K::Text},
         {L"@set r = Mid$(\"hello\", 1, 3)", K::Text},
+        // A text longer than the variable fills it and nothing beyond it.
+        {L"@set n = 7", K::Signed},
+        {L"@set r = \"abcdefghijklmnopqrstuvwxyz\"", K::Text},
+        {L"@set r = r + s", K::Text},
+        {L"@exp n", K::Signed},
     };
     std::vector<avrrun::Row> rows;
     std::vector<KTE_Var> expected;
@@ -152,7 +159,8 @@ TEST_F(ExpressionAgreement, IntegerFloatAndStringExpressions) {
                 break;
             }
             case avrrun::Kind::Text:
-                EXPECT_EQ(outcome.values[i].Text(), Narrow(e.GetString(0, -1)));
+                // A C string of N elements keeps one for its terminator.
+                EXPECT_EQ(outcome.values[i].Text(), Narrow(e.GetString(0, -1).substr(0, kStringSize - 1)));
                 break;
         }
     }

@@ -229,7 +229,7 @@ TEST(RuntimeAgreementTest, StringFunctionsCutAndCaseAsTheBuiltins) {
             engineArgs.push_back(KTE_Var::FromInt32(0, n));
         }
         const std::string dst = table.Destination(call.dstSize);
-        table.Add(Kind::Text, CCall(call.fn, args, dst, std::to_string(call.dstSize - 1)),
+        table.Add(Kind::Text, CCall(call.fn, args, dst, std::to_string(call.dstSize)),
                   plat::ToUtf8(call.fn) + " of '" + call.text + "' " + args + " into " + std::to_string(call.dstSize));
         KTE_Var result = Call(call.fn, engineArgs);
         expected.push_back(Kept(TextOf(result), call.dstSize));
@@ -324,7 +324,7 @@ TEST(RuntimeAgreementTest, JoinsAndCopiesAgreeWithTextAddition) {
                                            {"hello", "world", 5},
                                            {"abcdefghij", "klmnopqrst", 21}}) {
         const std::string a = table.Source(j.a, 20), b = table.Source(j.b, 20), d = table.Destination(j.dstSize);
-        table.Add(Kind::Text, "QVI_SHEAD(" + a + ", " + b + ", " + d + ", " + std::to_string(j.dstSize - 1) + ")",
+        table.Add(Kind::Text, "QVI_SHEAD(" + a + ", " + b + ", " + d + ", " + std::to_string(j.dstSize) + ")",
                   "'" + j.a + "' + '" + j.b + "'");
         expected.push_back(Kept(engineJoin(EngineString(j.a, 20), EngineString(j.b, 20), false, false), j.dstSize));
     }
@@ -332,9 +332,9 @@ TEST(RuntimeAgreementTest, JoinsAndCopiesAgreeWithTextAddition) {
     table.Declare("static KT_CHAR QVT_C = 'z';\n");
     {
         const std::string a = table.Source("xy", 20), d = table.Destination(20), e = table.Destination(3);
-        table.Add(Kind::Text, "QVI_SHEAD(" + a + ", &QVT_C, 1, " + d + ", 19)", "text + char");
-        table.Add(Kind::Text, "QVI_SHEAD(&QVT_C, 1, " + a + ", " + d + ", 19)", "char + text");
-        table.Add(Kind::Text, "QVI_SHEAD(" + a + ", &QVT_C, 1, " + e + ", 2)", "text + char, full");
+        table.Add(Kind::Text, "QVI_SHEAD(" + a + ", &QVT_C, 1, " + d + ", 20)", "text + char");
+        table.Add(Kind::Text, "QVI_SHEAD(&QVT_C, 1, " + a + ", " + d + ", 20)", "char + text");
+        table.Add(Kind::Text, "QVI_SHEAD(" + a + ", &QVT_C, 1, " + e + ", 3)", "text + char, full");
         expected.push_back(Kept(engineJoin(EngineString("xy", 20), CharVar(u'z'), true, false), 20));
         expected.push_back(Kept(engineJoin(CharVar(u'z'), EngineString("xy", 20), false, true), 20));
         expected.push_back(Kept(engineJoin(EngineString("xy", 20), CharVar(u'z'), true, false), 3));
@@ -342,11 +342,11 @@ TEST(RuntimeAgreementTest, JoinsAndCopiesAgreeWithTextAddition) {
     // The destination is one of the sources: s = s + t, s = t + s, s = s + s.
     table.Declare("static KT_CHAR QVT_X[10];\n");
     const std::vector<std::pair<std::string, std::string>> overlaps = {
-        {"QVI_SHEAD(QVT_X, 9, \"tu\", 2, QVT_X, 9)", "abcdtu"},
-        {"QVI_SHEAD(\"tu\", 2, QVT_X, 9, QVT_X, 9)", "tuabcd"},
-        {"QVI_SHEAD(QVT_X, 9, QVT_X, 9, QVT_X, 9)", "abcdabcd"},
-        {"QVI_SHEAD(\"12345\", 5, QVT_X, 9, QVT_X, 9)", "12345abcd"},
-        {"QVI_SHEAD(\"123456\", 6, QVT_X, 9, QVT_X, 9)", "123456abc"},
+        {"QVI_SHEAD(QVT_X, 9, \"tu\", 2, QVT_X, 10)", "abcdtu"},
+        {"QVI_SHEAD(\"tu\", 2, QVT_X, 9, QVT_X, 10)", "tuabcd"},
+        {"QVI_SHEAD(QVT_X, 9, QVT_X, 9, QVT_X, 10)", "abcdabcd"},
+        {"QVI_SHEAD(\"12345\", 5, QVT_X, 9, QVT_X, 10)", "12345abcd"},
+        {"QVI_SHEAD(\"123456\", 6, QVT_X, 9, QVT_X, 10)", "123456abc"},
     };
     for (const auto& [call, join] : overlaps) {
         table.Add(Kind::Text, "{ strcpy(QVT_X, \"abcd\"); out = (const KT_CHAR*)" + call + "; }", call);
@@ -356,7 +356,7 @@ TEST(RuntimeAgreementTest, JoinsAndCopiesAgreeWithTextAddition) {
     for (const auto& [text, size] : std::vector<std::pair<std::string, int>>{
              {"abc", 20}, {"", 5}, {"abcd", 5}, {"abcdefgh", 5}, {"abcdefgh", 1}}) {
         const std::string s = table.Source(text, 20), d = table.Destination(size);
-        table.Add(Kind::Text, "QVI_SCOPY(" + s + ", " + d + ", " + std::to_string(size - 1) + ")",
+        table.Add(Kind::Text, "QVI_SCOPY(" + s + ", " + d + ", " + std::to_string(size) + ")",
                   "copy '" + text + "' into " + std::to_string(size));
         KTE_Var target(0, KTE_TYPE_CHAR);
         target.AddDimension(static_cast<std::uint32_t>(size));
@@ -364,11 +364,11 @@ TEST(RuntimeAgreementTest, JoinsAndCopiesAgreeWithTextAddition) {
         KTE_VarRef(&target).SetString(KTE_VarRef(&source).GetString());
         expected.push_back(Kept(TextOf(target), size));
     }
-    // A Left$ result used as an argument lands in the 20-character temporary.
+    // A Left$ result used as an argument lands in the temporary of 20 elements.
     {
         const std::string s = table.Source("abcdefghijklmnopqrstuvwxyz", 30);
         table.Add(Kind::Text, CCall(L"Left$", s + ", 25L", "QVI_TMP_STR", "QVI_TMP_SZ"), "Left$ into the temporary");
-        expected.push_back("abcdefghijklmnopqrst");
+        expected.push_back("abcdefghijklmnopqrs");
     }
     ASSERT_TRUE(table.Run());
     for (std::size_t i = 0; i < table.Size(); ++i) EXPECT_EQ(table.Value(i).Text(), expected[i]) << table.What(i);
@@ -381,7 +381,7 @@ TEST(RuntimeAgreementTest, NumberTextsAgree) {
     std::vector<std::string> expected;
     auto add = [&](const std::wstring& fn, const std::string& cArg, KTE_Var engineArg, int dstSize) {
         const std::string d = table.Destination(dstSize);
-        table.Add(Kind::Text, CCall(fn, cArg, d, std::to_string(dstSize - 1)),
+        table.Add(Kind::Text, CCall(fn, cArg, d, std::to_string(dstSize)),
                   plat::ToUtf8(fn) + "(" + cArg + ") into " + std::to_string(dstSize));
         KTE_Var result = Call(fn, {engineArg});
         expected.push_back(Kept(TextOf(result), dstSize));
@@ -495,7 +495,7 @@ TEST(RuntimeAgreementTest, SpreadOfFloatsPrintAndParseAsTheEngine) {
         // Exponents 2^-27 to 2^33, any mantissa and sign.
         const std::uint32_t bits = (random() & 0x807FFFFFu) | ((100u + random() % 61u) << 23);
         const float f = FloatOf(bits);
-        table.Add(Kind::Text, CCall(L"FloatToString$", CFloat(f), "QVT_OUT", "59"),
+        table.Add(Kind::Text, CCall(L"FloatToString$", CFloat(f), "QVT_OUT", "60"),
                   "FloatToString$ " + std::to_string(f));
         KTE_Var result = Call(L"FloatToString$", {FVar(f)});
         expectedTexts.push_back(Narrow(TextOf(result)));
@@ -824,7 +824,7 @@ TEST(RuntimeAgreementTest, EveryBuiltinCallCompilesWithoutWarnings) {
         }
         bool stringResult = false;
         f.GetResultType(stringResult);
-        const std::string call = CCall(f.GetName(), args, "QVV_D", "19");
+        const std::string call = CCall(f.GetName(), args, "QVV_D", "20");
         body += stringResult ? "\t(void)" + call + ";\n" : "\tQVV_R = " + call + ";\n";
     }
     const std::string source =
@@ -833,7 +833,7 @@ TEST(RuntimeAgreementTest, EveryBuiltinCallCompilesWithoutWarnings) {
         "volatile KT_FLOAT QVV_R;\nKT_CHAR QVV_S[20] = \"ab\";\nKT_CHAR QVV_D[20];\n"
         "void QVT_All(void);\nvoid QVT_All(void)\n{\n" +
         body +
-        "\tQVI_SCOPY(QVV_S, 19, QVV_D, 19);\n\tQVI_SHEAD(QVV_S, 19, QVV_D, 19, QVI_TMP_STR, QVI_TMP_SZ);\n"
+        "\tQVI_SCOPY(QVV_S, 19, QVV_D, 20);\n\tQVI_SHEAD(QVV_S, 19, QVV_D, 19, QVI_TMP_STR, QVI_TMP_SZ);\n"
         "\tQVP_SET(B, 0x4, QVP_GET(D, 0xFF));\n}\n";
     std::string log;
     EXPECT_TRUE(avrrun::CompileOnly(source, log)) << log << source;
