@@ -1,38 +1,39 @@
 #pragma once
-// The project document as the flowchart model, the expression engine and the code
-// generator use it. The document class itself implements this interface.
+// The project document as the document-level code (simulation, code generation, component
+// hosting) uses it. The document class itself implements this interface; the flowchart
+// model and the engine see it through BVProject.
 #include <string>
 #include <vector>
 
-class BVCommand;
+#include "engine/KTE_CodeRules.h"
+#include "model/BVProject.h"
+
 class BVComponent;
 class BVExecContext;
-class BVFlowline;
-class BVPICDevice;
-class VarManager;
 
-class CBrevantoDoc {
+class CBrevantoDoc : public BVProject {
 public:
-    virtual ~CBrevantoDoc() = default;
-
-    // The first macro whose name equals name (text from the first "(" on ignored),
-    // case-sensitive when exact; null when there is none.
-    virtual BVFlowline* FindMacro(const std::wstring& name, bool exact) = 0;
-    // The target chip, null until one is chosen.
-    virtual BVPICDevice* GetDevice() = 0;
-    // Watched names of macro members in upper case ("MACRO.NAME" or "MACRO.NAME[j]").
-    virtual std::vector<std::wstring>& GetWatchNames() = 0;
-
-    // The global variables and constants.
-    virtual VarManager& GetVarManager() = 0;
-    // The macro list: top-level flowlines in order, position 0 the main macro.
-    virtual int GetMacroCount() const = 0;
-    virtual BVFlowline* GetMacro(int index) = 0;
-    // The top-level flowline that contains the icon; null when it is in none.
-    virtual BVFlowline* FindMacroOfCommand(const BVCommand* command) = 0;
     // The placed components in order.
     virtual int GetComponentCount() const = 0;
     virtual BVComponent* GetComponent(int index) = 0;
     // The running simulation, null when none runs.
     virtual BVExecContext* GetExecContext() = 0;
+
+    // The chip's rule file (else the program's), loaded once per rule file.
+    KTE_RuleSet& GetCodeRules() override;
+    // Globals, macros and the callable macros of the placed components.
+    void DeclareProject(KTE_Core& core) override;
+    bool ResolveComponentMacroName(const std::wstring& component, const std::wstring& macro,
+                                   std::wstring& qualified) override;
+    // The pins of the running simulation's execution context.
+    PortState* GetPortState() override;
+
+private:
+    KTE_RuleSet m_codeRules;
 };
+
+// The qualified name ("LCD1.Print") of a component macro as typed: the component by its
+// plain instance name (case counts), the macro by its name or display name (any case).
+// False, with the two names joined, when there is no such component or macro.
+bool ResolveComponentMacroName(CBrevantoDoc* document, const std::wstring& component, const std::wstring& macro,
+                               std::wstring& qualified);

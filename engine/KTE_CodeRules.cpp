@@ -11,22 +11,6 @@ namespace {
 
 constexpr int kMaxDepth = 32;
 
-struct RuleState {
-    std::vector<KTE_CodeRule> table;
-    bool loaded = false;
-    std::optional<std::wstring> chipFile;  // nullopt: no current chip
-    std::wstring remembered;
-    std::wstring folder;
-    std::wstring source;
-    std::vector<std::wstring> errors;
-    std::function<std::wstring(const std::wstring&)> sizeName;
-};
-
-RuleState& State() {
-    static RuleState state;
-    return state;
-}
-
 bool IsHexDigit(wchar_t c) { return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F'); }
 
 std::uint32_t HexValue(wchar_t c) {
@@ -109,22 +93,17 @@ XMLTag* ReadRuleDocument(XMLReader& reader, const std::wstring& folder, const st
 
 }  // namespace
 
-void KTE_CodeRules::SetRuleFileName(std::optional<std::wstring> name) { State().chipFile = std::move(name); }
-void KTE_CodeRules::SetRuleFolder(const std::wstring& folder) { State().folder = folder; }
-void KTE_CodeRules::SetSizeNameProvider(std::function<std::wstring(const std::wstring&)> provider) {
-    State().sizeName = std::move(provider);
+KTE_RuleSet& KTE_RuleSet::Default() {
+    static KTE_RuleSet set;
+    return set;
 }
-const std::vector<KTE_CodeRule>& KTE_CodeRules::Table() { return State().table; }
-const std::wstring& KTE_CodeRules::LoadedSource() { return State().source; }
-const std::vector<std::wstring>& KTE_CodeRules::LoadErrors() { return State().errors; }
 
-void KTE_CodeRules::FreeTable() {
-    RuleState& st = State();
-    st.table.clear();
-    st.loaded = false;
-    st.remembered.clear();
-    st.source.clear();
-    st.errors.clear();
+void KTE_RuleSet::FreeTable() {
+    m_table.clear();
+    m_loaded = false;
+    m_remembered.clear();
+    m_source.clear();
+    m_errors.clear();
 }
 
 bool KTE_CodeRules::ParseRules(const XMLTag* root, std::vector<KTE_CodeRule>& table,
@@ -189,12 +168,11 @@ bool KTE_CodeRules::ParseRules(const XMLTag* root, std::vector<KTE_CodeRule>& ta
     return ok;
 }
 
-bool KTE_CodeRules::LoadReformerRules() {
-    RuleState& st = State();
-    const std::wstring name = st.chipFile.value_or(std::wstring());
-    if (st.loaded && (!st.chipFile || name == st.remembered)) return true;
-    st.remembered = name;
-    const std::wstring folder = st.folder.empty() ? plat::ProgramPath(L"QVD") : st.folder;
+bool KTE_RuleSet::Load() {
+    const std::wstring name = m_chipFile.value_or(std::wstring());
+    if (m_loaded && (!m_chipFile || name == m_remembered)) return true;
+    m_remembered = name;
+    const std::wstring folder = m_folder.empty() ? plat::ProgramPath(L"QVD") : m_folder;
 
     std::vector<std::wstring> errors;
     // Each source in turn; a document holding a faulty rule counts as unreadable.
@@ -203,21 +181,21 @@ bool KTE_CodeRules::LoadReformerRules() {
         if (!root) return false;
         std::vector<KTE_CodeRule> table;
         std::vector<std::wstring> faults;
-        if (!ParseRules(root.get(), table, faults)) {
+        if (!KTE_CodeRules::ParseRules(root.get(), table, faults)) {
             for (const std::wstring& f : faults) errors.push_back(source + L": " + f);
             return false;
         }
-        st.table = std::move(table);
-        st.loaded = true;
-        st.source = source;
+        m_table = std::move(table);
+        m_loaded = true;
+        m_source = source;
         return true;
     };
     XMLReader reader;
     bool done = false;
     if (!name.empty()) done = tryLoad(ReadRuleDocument(reader, folder, name), folder + L"/" + name);
     if (!done) done = tryLoad(ReadRuleDocument(reader, folder, L"reformer.xml"), folder + L"/reformer.xml");
-    if (!done) done = tryLoad(reader.LoadResource(kBuiltinRulesId, L"TEXT"), L"builtin");
-    st.errors = std::move(errors);
+    if (!done) done = tryLoad(reader.LoadResource(KTE_CodeRules::kBuiltinRulesId, L"TEXT"), L"builtin");
+    m_errors = std::move(errors);
     return done;
 }
 
@@ -255,7 +233,7 @@ std::wstring KTE_CodeRules::PlaceholderCodes(std::uint32_t count) {
 }
 
 int KTE_CodeRules::MatchRule(const std::wstring& name, std::uint32_t count, const std::wstring& signature) const {
-    const std::vector<KTE_CodeRule>& table = State().table;
+    const std::vector<KTE_CodeRule>& table = Rules().Table();
     int best = -1;
     std::uint32_t bestCost = 0;
     for (size_t r = 0; r < table.size() && !table[r].name.empty(); ++r) {
@@ -302,7 +280,7 @@ int KTE_CodeRules::MatchRuleWithResult(const std::wstring& name, const KTE_Opera
 
 KTE_CText KTE_CodeRules::ApplyRule(int r, const std::wstring& prefix, std::uint32_t count,
                                    const KTE_Operand* ops) const {
-    const std::vector<KTE_CodeRule>& table = State().table;
+    const std::vector<KTE_CodeRule>& table = Rules().Table();
     if (r < 0 || static_cast<size_t>(r) >= table.size()) return KTE_CText();
     const KTE_CodeRule rule = table[r];  // a copy: expansion never reloads, but stays safe if it did
     const bool firstLink = count == 0 || ops[0].ctext.group != rule.group;
@@ -390,7 +368,7 @@ std::wstring KTE_CodeRules::SizeText(std::uint32_t d, std::uint32_t count, const
     if (var && !var->GetName().empty() && (id & 0xF0000000u)) {
         std::wstring name = var->GetName();
         if (id & 0x60000000u) name = (hasMacro ? macroName : std::wstring()) + L"." + name;
-        const auto& provider = State().sizeName;
+        const auto& provider = Rules().SizeNameProvider();
         return provider ? provider(name) : name;
     }
     const std::int64_t n = static_cast<std::int64_t>(op.ref.GetRemainingCount()) - (minusOne ? 1 : 0);
@@ -450,7 +428,7 @@ KTE_CText KTE_CodeRules::ExpandCode(const std::wstring& format, size_t pos, cons
         consumed = 3;
         const int r = MatchRule(L"temp", 0, prefix);
         if (r < 0) return out;
-        const KTE_CodeRule& temp = State().table[r];
+        const KTE_CodeRule& temp = Rules().Table()[r];
         return finish(word == L"tmp" ? temp.only : temp.first);
     }
     if (word == L"err" || word == L"opn" || word == L"var" || word == L"len" || word == L"siz" || word == L"rec") {

@@ -24,6 +24,44 @@ struct KTE_CodeRule {
     std::int32_t group = 0;
 };
 
+// One rule table with the source it was loaded from. A project owns one for its chip's
+// rule file; translations made without a project use the default set.
+class KTE_RuleSet {
+public:
+    // The rule-file name of the target chip; nullopt when there is no chip.
+    void SetRuleFileName(std::optional<std::wstring> name) { m_chipFile = std::move(name); }
+    // Folder the rule files are read from; the program's "QVD" folder unless set.
+    void SetRuleFolder(const std::wstring& folder) { m_folder = folder; }
+    // Gives the C name of a declared string variable's size constant.
+    void SetSizeNameProvider(std::function<std::wstring(const std::wstring&)> provider) {
+        m_sizeName = std::move(provider);
+    }
+    const std::function<std::wstring(const std::wstring&)>& SizeNameProvider() const { return m_sizeName; }
+    // The table (terminating entry included), empty before the first load.
+    const std::vector<KTE_CodeRule>& Table() const { return m_table; }
+    // Which source the table came from ("" none, a file path, or "builtin").
+    const std::wstring& LoadedSource() const { return m_source; }
+    // Faulty rules found by the last load, one line each.
+    const std::vector<std::wstring>& LoadErrors() const { return m_errors; }
+    void FreeTable();
+    // Loads the chip's rule file, else "reformer.xml", else the built-in rules; a set
+    // already loaded is kept while the chip's file name stays the same.
+    bool Load();
+
+    // The set of translations without a project.
+    static KTE_RuleSet& Default();
+
+private:
+    std::vector<KTE_CodeRule> m_table;
+    bool m_loaded = false;
+    std::optional<std::wstring> m_chipFile;  // nullopt: no current chip
+    std::wstring m_remembered;
+    std::wstring m_folder;
+    std::wstring m_source;
+    std::vector<std::wstring> m_errors;
+    std::function<std::wstring(const std::wstring&)> m_sizeName;
+};
+
 // The operations the compiler uses to reach the rule table. The compiler owns one of
 // these and keeps the macro name and the parent-operation text up to date.
 class KTE_CodeRules {
@@ -34,21 +72,22 @@ public:
     static constexpr std::uint32_t kForce = 16;
     static constexpr std::uint32_t kBuiltinRulesId = 33463;
 
-    // The rule-file name of the current target chip; nullopt when there is no chip.
-    static void SetRuleFileName(std::optional<std::wstring> name);
-    // Folder the rule files are read from; the program's "QVD" folder unless set.
-    static void SetRuleFolder(const std::wstring& folder);
-    // Gives the C name of a declared string variable's size constant.
-    static void SetSizeNameProvider(std::function<std::wstring(const std::wstring&)> provider);
-    // The global table (terminating entry included), empty before the first load.
-    static const std::vector<KTE_CodeRule>& Table();
-    // Which source the current table came from ("" none, a file path, or "builtin").
-    static const std::wstring& LoadedSource();
-    // Faulty rules found by the last load, one line each.
-    static const std::vector<std::wstring>& LoadErrors();
-    static void FreeTable();
+    // The default set's settings and table (see KTE_RuleSet).
+    static void SetRuleFileName(std::optional<std::wstring> name) { KTE_RuleSet::Default().SetRuleFileName(name); }
+    static void SetRuleFolder(const std::wstring& folder) { KTE_RuleSet::Default().SetRuleFolder(folder); }
+    static void SetSizeNameProvider(std::function<std::wstring(const std::wstring&)> provider) {
+        KTE_RuleSet::Default().SetSizeNameProvider(std::move(provider));
+    }
+    static const std::vector<KTE_CodeRule>& Table() { return KTE_RuleSet::Default().Table(); }
+    static const std::wstring& LoadedSource() { return KTE_RuleSet::Default().LoadedSource(); }
+    static const std::vector<std::wstring>& LoadErrors() { return KTE_RuleSet::Default().LoadErrors(); }
+    static void FreeTable() { KTE_RuleSet::Default().FreeTable(); }
 
-    bool LoadReformerRules();
+    // The set the operations below read; the default set unless one is given.
+    void UseRuleSet(KTE_RuleSet* set) { m_set = set; }
+    KTE_RuleSet& Rules() const { return m_set ? *m_set : KTE_RuleSet::Default(); }
+    // Loads the set in use (see KTE_RuleSet::Load).
+    bool LoadReformerRules() { return Rules().Load(); }
     static std::wstring OperandCode(std::uint32_t type, std::uint32_t dims, std::uint32_t flags);
     static std::wstring OperandCode(const KTE_Operand& op);
     static std::wstring PlaceholderCodes(std::uint32_t count);
@@ -77,6 +116,7 @@ public:
                            std::vector<std::wstring>& errors);
 
 private:
+    KTE_RuleSet* m_set = nullptr;  // not owned
     mutable int m_depth = 0;  // nesting of re-expansions, bounded against self-referring rules
     std::wstring SizeText(std::uint32_t d, std::uint32_t count, const KTE_Operand* ops, bool minusOne) const;
 };

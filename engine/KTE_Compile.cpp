@@ -4,8 +4,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "app/CBrevantoApp.h"
-#include "document/CBrevantoDoc.h"
+#include "model/BVProject.h"
 #include "engine/KTE_CompileInternal.h"
 #include "engine/KTE_Exception.h"
 #include "engine/KTE_Instr.h"
@@ -13,7 +12,6 @@
 #include "model/BVFlowline.h"
 #include "model/CNames.h"
 #include "platform/text/Text.h"
-#include "targets/BVPICDevice.h"
 
 // --- KTE_ParseTree -------------------------------------------------------------
 
@@ -57,13 +55,12 @@ KTE_NODE_HANDLERS(KTE_DEFAULT_HANDLER)
 
 namespace {
 
-// The rules follow the target chip of the project being translated.
-void PrepareRules(KTE_CodeRules& rules, CBrevantoDoc* document) {
-    if (!document) document = CBrevantoApp::GetDocument();
-    const BVPICDevice* chip = document ? document->GetDevice() : nullptr;
-    KTE_CodeRules::SetRuleFileName(chip ? std::optional<std::wstring>(chip->GetCodeReformerFile()) : std::nullopt);
-    KTE_CodeRules::SetSizeNameProvider(&GetCStringSizeName);
-    rules.LoadReformerRules();
+// The rules are the project's (its chip's rule file); without a project the default set.
+void PrepareRules(KTE_CodeRules& rules, BVProject* project) {
+    rules.UseRuleSet(project ? &project->GetCodeRules() : nullptr);
+    KTE_RuleSet& set = rules.Rules();
+    if (!set.SizeNameProvider()) set.SetSizeNameProvider(&GetCStringSizeName);
+    set.Load();
 }
 
 }  // namespace
@@ -86,24 +83,24 @@ std::wstring KTE_Compile::FinalCText() {
 }
 
 void KTE_Compile::Compile(KTE_Code& code, const std::wstring& text, std::int32_t grammar, BVFlowline* macro,
-                          CBrevantoDoc* document) {
+                          BVProject* project) {
     BeginEntry(&code, grammar);
-    CompileInDocument(text, macro, document ? document : CBrevantoApp::GetDocument());
+    CompileInProject(text, macro, project);
 }
 
 void KTE_Compile::CompileWithCore(KTE_Code& code, const std::wstring& text, std::int32_t grammar, BVFlowline* macro,
                                   KTE_Core* core) {
     code.Clear();
     BeginEntry(&code, grammar);
-    m_document = nullptr;
+    m_project = core ? core->GetProject() : nullptr;
     ParseAndCompile(text, macro, core);
 }
 
 std::wstring KTE_Compile::Translate(const std::wstring& text, std::int32_t grammar, BVFlowline* macro,
-                                    CBrevantoDoc* document) {
+                                    BVProject* project) {
     BeginEntry(nullptr, grammar);
-    PrepareRules(m_rules, document);
-    CompileInDocument(text, macro, document);
+    PrepareRules(m_rules, project);
+    CompileInProject(text, macro, project);
     // Delayed codes of the whole statement are resolved as against a core, so that no
     // format codes are left in the C text.
     return FinalCText();
@@ -112,8 +109,8 @@ std::wstring KTE_Compile::Translate(const std::wstring& text, std::int32_t gramm
 std::wstring KTE_Compile::TranslateWithCore(const std::wstring& text, std::int32_t grammar, BVFlowline* macro,
                                             KTE_Core* core) {
     BeginEntry(nullptr, grammar);
-    m_document = nullptr;
-    PrepareRules(m_rules, nullptr);
+    m_project = core ? core->GetProject() : nullptr;
+    PrepareRules(m_rules, m_project);
     const bool done = ParseAndCompile(text, macro, core);
     if (!done) {
         if (!m_stack.empty()) Pop();
@@ -142,14 +139,12 @@ const KTE_Function* KTE_Compile::FindExtraFunction(const std::wstring& name) con
 
 // --- The frame ---------------------------------------------------------------------
 
-void KTE_Compile::CompileInDocument(const std::wstring& text, BVFlowline* macro, CBrevantoDoc* document) {
+void KTE_Compile::CompileInProject(const std::wstring& text, BVFlowline* macro, BVProject* project) {
     KTE_Core core;
     m_stack.clear();
-    m_document = document;
-    if (document) {
-        core.DeclareVariables(document->GetVarManager());
-        core.DeclareMacros(document);
-        core.DeclareComponents(document);
+    m_project = project;
+    if (project) {
+        project->DeclareProject(core);
     } else if (macro) {
         core.DeclareMacro(macro);
     }

@@ -16,7 +16,7 @@
 #include "engine/KTE_Var.h"
 
 class BVFlowline;
-class CBrevantoDoc;
+class BVProject;
 
 // The node names with a handler, in handler order.
 // clang-format off
@@ -51,15 +51,15 @@ public:
     KTE_Compile();
     ~KTE_Compile() override;
 
-    // Appends the text's instructions to code; declarations from the document, or from
-    // the open project when document is null.
+    // Appends the text's instructions to code; declarations from the project, or only the
+    // macro's own when project is null.
     void Compile(KTE_Code& code, const std::wstring& text, std::int32_t grammar, BVFlowline* macro,
-                 CBrevantoDoc* document);
+                 BVProject* project);
     // Empties code, then compiles into it resolving names with core.
     void CompileWithCore(KTE_Code& code, const std::wstring& text, std::int32_t grammar, BVFlowline* macro,
                          KTE_Core* core);
     // The C text of the statement by the code-generator rules.
-    std::wstring Translate(const std::wstring& text, std::int32_t grammar, BVFlowline* macro, CBrevantoDoc* document);
+    std::wstring Translate(const std::wstring& text, std::int32_t grammar, BVFlowline* macro, BVProject* project);
     std::wstring TranslateWithCore(const std::wstring& text, std::int32_t grammar, BVFlowline* macro, KTE_Core* core);
     // A copy of the compiled statement's result variable (type and shape of its value).
     void GetResult(KTE_Var& out) const;
@@ -124,7 +124,7 @@ protected:
     void BeginEntry(KTE_Code* code, std::int32_t grammar);
     // Pops the statement's operand and expands its C text once more, resolving delayed codes.
     std::wstring FinalCText();
-    void CompileInDocument(const std::wstring& text, BVFlowline* macro, CBrevantoDoc* document);
+    void CompileInProject(const std::wstring& text, BVFlowline* macro, BVProject* project);
     bool ParseAndCompile(const std::wstring& text, BVFlowline* macro, KTE_Core* core);
     bool CompileTree(BVFlowline* macro, KTE_Core* core);
     // Compiles the text of a definition in place: its operand lands on this stack.
@@ -199,8 +199,8 @@ protected:
     bool m_instrMode = false;
     // The rule operations; their parent-operation text is the compiler's.
     KTE_CodeRules m_rules;
-    // The document whose components resolve component macro names; null: the open project.
-    CBrevantoDoc* m_document = nullptr;
+    // The project whose components resolve component macro names; null: none.
+    BVProject* m_project = nullptr;
     // Definitions being expanded inside each other.
     std::uint32_t m_definitionDepth = 0;
 };

@@ -1,5 +1,5 @@
 // Calls: built-in functions, macros and component macros, and their argument lists.
-#include "app/CBrevantoApp.h"
+#include "model/BVProject.h"
 #include "engine/KTE_Compile.h"
 #include "engine/KTE_CompileInternal.h"
 #include "engine/KTE_Exception.h"
@@ -198,7 +198,8 @@ bool KTE_Compile::On_exp_component(GS_PARSE_LINE* node, int phase) {
     const std::wstring macro = TokenText(node, 1);
     const std::uint32_t slot = AllocTemp();
     std::wstring qualified;
-    ResolveComponentMacroName(m_document ? m_document : CBrevantoApp::GetDocument(), component, macro, qualified);
+    qualified = component + L"." + macro;
+    if (m_project) m_project->ResolveComponentMacroName(component, macro, qualified);
     const std::int32_t index = m_core ? m_core->GetComponents().IndexOf(qualified) : -1;
     if (index < 0) KTE_RaiseErrorText(9, 33309, qualified);
 

@@ -15,6 +15,7 @@
 class BVCommand;
 class BVComponent;
 class BVFlowline;
+class BVProject;
 class CBrevantoDoc;
 class Function;
 class KTE_Core;
@@ -136,8 +137,11 @@ public:
     void Reset();
     // The global members of the set, in the set's order.
     void DeclareVariables(VarManager& variables);
-    // Every macro of the document's macro list, in order.
-    void DeclareMacros(CBrevantoDoc* document);
+    // The project the core's names come from; its port variables read the project's pins.
+    void SetProject(BVProject* project) { m_project = project; }
+    BVProject* GetProject() const { return m_project; }
+    // Every macro of the project's macro list, in order.
+    void DeclareMacros(BVProject* document);
     // One entry with the macro's parameters, locals and return value.
     void DeclareMacro(BVFlowline* macro);
     // The engine variable of a program variable appended to table; null when none was made.
@@ -169,12 +173,7 @@ private:
     KTE_MacroTable m_components;
     KTE_Frame* m_current = nullptr;  // not owned
     std::uint32_t m_steps = 0;
+    BVProject* m_project = nullptr;  // not owned
 };
 
-// The qualified name ("LCD1.Print") of a component macro as typed: the component by its
-// plain instance name (case counts), the macro by its name or display name (any case).
-// False, with the two names joined, when there is no such component or macro.
-bool ResolveComponentMacroName(CBrevantoDoc* document, const std::wstring& component, const std::wstring& macro,
-                               std::wstring& qualified);
-// The same against the open project.
-bool ResolveComponentMacroName(const std::wstring& component, const std::wstring& macro, std::wstring& qualified);
+

@@ -1,60 +1,18 @@
-// Declarations of a core: the program's globals, its macros and the callable macros of
-// its placed components.
+// Declarations of a core: the program's globals and its macros.
 #include <algorithm>
 
-#include "app/CBrevantoApp.h"
-#include "components/host/BVComponent.h"
-#include "controls/framework/IQuorvaneComponentV5.h"
-#include "document/CBrevantoDoc.h"
 #include "engine/KTE_Core.h"
 #include "model/BVFlowline.h"
+#include "model/BVProject.h"
 #include "model/CNames.h"
 #include "model/PortVariable.h"
 #include "model/VarManager.h"
 #include "model/Variable.h"
-#include "platform/text/Text.h"
 
 namespace {
 
 constexpr int kMaxParams = 12;
 constexpr int kMaxLocals = 32;
-// The analogue-input control samples through the host, not through a macro call.
-const wchar_t* const kAdcClassId = L"{6AF35A21-ED97-44F7-8910-A1F601059C72}";
-
-// The three "|"-separated fields of a signature text (missing fields are empty).
-struct Signature {
-    std::wstring display, name, type;
-};
-
-Signature SplitSignature(const std::wstring& text) {
-    Signature s;
-    std::wstring* fields[3] = {&s.display, &s.name, &s.type};
-    size_t field = 0;
-    for (wchar_t c : text) {
-        if (c == L'|') {
-            if (++field >= 3) break;
-            continue;
-        }
-        *fields[field] += c;
-    }
-    return s;
-}
-
-IQuorvaneComponentV5* RequireInterface(BVComponent* component) {
-    IQuorvaneComponentV5* control = component ? component->QueryComponentInterface() : nullptr;
-    if (!control) throw ComponentInterfaceError(ComponentInterfaceError::kPointer);
-    return control;
-}
-
-// An entry named name with parameters p0, p1 ... of the given types and a "Return" local.
-KTE_MacroEntry MakeComponentEntry(const std::wstring& name, const std::vector<int>& paramTypes, int returnType) {
-    KTE_MacroEntry entry;
-    entry.name = name;
-    for (size_t i = 0; i < paramTypes.size(); ++i)
-        entry.parameters.AddPortVariable(KTE_TABLE_PARAMS, plat::Format(L"p%d", static_cast<int>(i)), paramTypes[i]);
-    entry.locals.AddPortVariable(KTE_TABLE_LOCALS, L"Return", returnType);
-    return entry;
-}
 
 }  // namespace
 
@@ -62,7 +20,7 @@ KTE_Var* KTE_Core::AddVariable(KTE_VarTable& table, std::uint32_t tableBits, con
                                Variable* variable) {
     if (!variable) return nullptr;
     const std::wstring name = QualifyVarName(variable->GetName(true), macroName);
-    std::unique_ptr<KTE_Var> var = CreatePortVariable(tableBits, name, variable->GetType());
+    std::unique_ptr<KTE_Var> var = CreatePortVariable(tableBits, name, variable->GetType(), m_project);
     if (!var) return nullptr;
     const std::int32_t id = static_cast<std::int32_t>(tableBits | table.GetSize());
     var->SetId(id);
@@ -117,7 +75,7 @@ void KTE_Core::DeclareVariables(VarManager& variables) {
     }
 }
 
-void KTE_Core::DeclareMacros(CBrevantoDoc* document) {
+void KTE_Core::DeclareMacros(BVProject* document) {
     if (!document) return;
     for (int i = 0; i < document->GetMacroCount(); ++i) DeclareMacro(document->GetMacro(i));
 }
@@ -137,67 +95,3 @@ void KTE_Core::DeclareMacro(BVFlowline* macro) {
     m_macros.Append(entry);
 }
 
-void KTE_Core::DeclareComponents(CBrevantoDoc* document) {
-    if (!document) return;
-    for (int i = 0; i < document->GetComponentCount(); ++i) DeclareComponent(document->GetComponent(i));
-}
-
-void KTE_Core::DeclareComponent(BVComponent* component) {
-    IQuorvaneComponentV5* control = RequireInterface(component);
-    const std::vector<std::wstring> macros = control->MacroNames();
-    for (size_t i = 0; i < macros.size(); ++i) {
-        if (!control->MacroIsPrivate(static_cast<int>(i))) DeclareComponentMacro(component, static_cast<int>(i));
-    }
-    std::vector<Function> functions;
-    component->GetCustomFunctions(functions);
-    for (const Function& f : functions) {
-        if (!f.GetFlag(2)) DeclareCustomFunction(component, f);
-    }
-}
-
-void KTE_Core::DeclareComponentMacro(BVComponent* component, int macroIndex) {
-    IQuorvaneComponentV5* control = RequireInterface(component);
-    const std::vector<std::wstring> macros = control->MacroNames();
-    if (macroIndex < 0 || static_cast<size_t>(macroIndex) >= macros.size()) return;
-    const Signature sig = SplitSignature(macros[static_cast<size_t>(macroIndex)]);
-    if (plat::EqualsNoCase(control->GetClassId(), kAdcClassId) && plat::EqualsNoCase(sig.name, L"SampleADC")) return;
-    std::vector<int> types;
-    for (const std::wstring& p : control->MacroParameters(macroIndex))
-        types.push_back(ParseVarTypeName(SplitSignature(p).type));
-    m_components.Append(
-        MakeComponentEntry(component->FormatName(0) + L"." + sig.name, types, ParseVarTypeName(sig.type)));
-}
-
-void KTE_Core::DeclareCustomFunction(BVComponent* component, const Function& function) {
-    if (!component) return;
-    std::vector<int> types;
-    for (int i = 0; i < function.GetParameterCount(); ++i)
-        types.push_back(ParseVarTypeName(function.GetParameterType(i)));
-    m_components.Append(MakeComponentEntry(component->FormatName(0) + L"." + function.GetName(), types,
-                                           ParseVarTypeName(function.GetReturnType())));
-}
-
-bool ResolveComponentMacroName(CBrevantoDoc* document, const std::wstring& component, const std::wstring& macro,
-                               std::wstring& qualified) {
-    qualified = component + L"." + macro;
-    if (!document) return false;
-    for (int i = 0; i < document->GetComponentCount(); ++i) {
-        BVComponent* c = document->GetComponent(i);
-        if (!c || c->FormatName(0) != component) continue;
-        IQuorvaneComponentV5* control = c->QueryComponentInterface();
-        if (!control) return false;
-        for (const std::wstring& text : control->MacroNames()) {
-            const Signature sig = SplitSignature(text);
-            if (plat::EqualsNoCase(sig.name, macro) || plat::EqualsNoCase(sig.display, macro)) {
-                qualified = component + L"." + sig.name;
-                return true;
-            }
-        }
-        return false;
-    }
-    return false;
-}
-
-bool ResolveComponentMacroName(const std::wstring& component, const std::wstring& macro, std::wstring& qualified) {
-    return ResolveComponentMacroName(CBrevantoApp::GetDocument(), component, macro, qualified);
-}

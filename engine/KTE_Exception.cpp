@@ -3,10 +3,7 @@
 #include <utility>
 
 #include "platform/text/Text.h"
-
-namespace {
-KTE_TextLoader g_textLoader = nullptr;
-}
+#include "support/LanguageText.h"
 
 KTE_Exception::KTE_Exception(std::int32_t category, std::int32_t textNumber, std::int32_t number, std::wstring text)
     : m_category(category), m_textNumber(textNumber), m_number(number), m_text(std::move(text)) {}
@@ -44,9 +41,9 @@ void KTE_RaiseErrorText(std::int32_t category, std::int32_t textNumber, std::uin
 }
 
 void KTE_SetTextLoader(KTE_TextLoader loader) {
-    g_textLoader = loader;
+    SetNumberedTextLoader(loader);
 }
 
 std::wstring KTE_LoadText(std::uint32_t textNumber) {
-    return g_textLoader ? g_textLoader(textNumber) : std::wstring();
+    return LoadNumberedText(textNumber);
 }

@@ -1,6 +1,8 @@
 #include "engine/KTE_TextUtil.h"
 
+#include "engine/KTE_Exception.h"
 #include "platform/text/Text.h"
+#include "support/TextUtilities.h"
 
 // White space, letters and digits are the ASCII ones, the same characters the scanner takes,
 // so a name measured here is a name the parser accepts.
@@ -64,4 +66,8 @@ std::int32_t KTE_ScanName(std::wstring_view text, bool plainOnly) {
                 break;
         }
     }
+}
+
+bool ListContains(std::wstring_view item, std::uint32_t listTextNumber) {
+    return ListContains(item, KTE_LoadText(listTextNumber));
 }

@@ -22,3 +22,7 @@ public:
     // is the macro the code is written for, depth the indent depth. Writes nothing here.
     virtual void WriteCode(BVPICDevice* chip, CodeBuffer& out, BVFlowline* macro, int depth) {}
 };
+
+// The top-level flowline above an icon: parents lead from an icon to its flowline and from
+// a branch flowline to the icon that owns it. Null for an icon in no macro.
+BVFlowline* FindMacroOf(const BVCommand* command);

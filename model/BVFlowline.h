@@ -5,7 +5,7 @@
 #include <string>
 
 class BVPICDevice;
-class CBrevantoDoc;
+class BVProject;
 class CodeBuffer;
 class Variable;
 class VarManager;
@@ -31,6 +31,8 @@ public:
 
     // The flowline's id from the program-wide counter; 0 for one that has none.
     virtual std::uint32_t GetId() const { return 0; }
+    // The project the macro belongs to (a branch body answers its macro's); null for none.
+    virtual BVProject* GetDocument() const { return nullptr; }
     // Writes the macro's whole C function into out. Writes nothing here.
-    virtual void WriteFunction(CBrevantoDoc* document, BVPICDevice* chip, CodeBuffer& out) {}
+    virtual void WriteFunction(BVProject* document, BVPICDevice* chip, CodeBuffer& out) {}
 };

@@ -1,8 +1,7 @@
 #include "model/Calculation.h"
 
-#include "app/CBrevantoApp.h"
-#include "document/CBrevantoDoc.h"
-#include "document/CodeBuffer.h"
+#include "model/BVProject.h"
+#include "model/CodeBuffer.h"
 #include "engine/KTE_Compile.h"
 #include "engine/KTE_Core.h"
 #include "engine/KTE_Exception.h"
@@ -21,7 +20,7 @@ namespace {
 constexpr std::int32_t kGrammarTable = 0;
 constexpr std::uint32_t kTextRunUnfinished = 33488;
 
-// The process-wide parse scope.
+// The parse scope: one core declared once with a project's names.
 struct ParseScope {
     int count = 0;
     KTE_Core core;
@@ -39,11 +38,14 @@ public:
     bool OnRuntimeError(std::int32_t, std::uint32_t, const KTE_VarRef&) override { return true; }
 };
 
-void DeclareDocument(KTE_Core& core, CBrevantoDoc* document) {
-    if (!document) return;
-    core.DeclareVariables(document->GetVarManager());
-    core.DeclareMacros(document);
-    core.DeclareComponents(document);
+void DeclareDocument(KTE_Core& core, BVProject* document) {
+    if (document) document->DeclareProject(core);
+}
+
+// The project an expression is compiled against: the one given, else its macro's.
+BVProject* ProjectOf(const BVFlowline* macro, BVProject* document) {
+    if (document) return document;
+    return macro ? macro->GetDocument() : nullptr;
 }
 
 std::wstring ErrorText(const KTE_Exception& e) {
@@ -58,17 +60,6 @@ std::wstring Statement(const std::wstring& grammar, const std::wstring& text) {
 
 // The top-level flowline above an icon: parents lead from an icon to its flowline and
 // from a branch flowline to the icon that owns it.
-BVFlowline* MacroOfCommand(BVCommand* command) {
-    if (!command) return nullptr;
-    BVTreeLink* link = &command->link;
-    while (link->parent) link = link->parent;
-    return dynamic_cast<BVFlowline*>(link->owner);
-}
-
-BVFlowline* DocumentMacroOf(const BVCommand* command) {
-    CBrevantoDoc* document = CBrevantoApp::GetDocument();
-    return document && command ? document->FindMacroOfCommand(command) : nullptr;
-}
 
 }  // namespace
 
@@ -165,7 +156,8 @@ int Calculation::SetText(const std::wstring& text, const std::wstring& grammar) 
     return 0;
 }
 
-int Calculation::Parse(const std::wstring& text, const std::wstring& grammar, BVFlowline* macro, bool force) {
+int Calculation::Parse(const std::wstring& text, const std::wstring& grammar, BVFlowline* macro, bool force,
+                       BVProject* document) {
     m_error.clear();
     std::wstring t = TrimExpressionText(text, true);
     if (grammar.empty() || t.empty()) {
@@ -182,7 +174,7 @@ int Calculation::Parse(const std::wstring& text, const std::wstring& grammar, BV
         return 0;
     }
     std::wstring normalised;
-    if (const int code = CompileStatement(Statement(grammar, t), macro, &normalised); code != 0) return code;
+    if (const int code = CompileStatement(Statement(grammar, t), macro, document, &normalised); code != 0) return code;
     m_text = normalised;
     m_grammar = grammar;
     return 0;
@@ -190,10 +182,10 @@ int Calculation::Parse(const std::wstring& text, const std::wstring& grammar, BV
 
 int Calculation::ParseForCommand(const std::wstring& text, const std::wstring& grammar, BVCommand* command,
                                  bool force) {
-    return Parse(text, grammar, MacroOfCommand(command), force);
+    return Parse(text, grammar, FindMacroOf(command), force);
 }
 
-int Calculation::Compile(BVFlowline* macro) {
+int Calculation::Compile(BVFlowline* macro, BVProject* document) {
     m_error.clear();
     const std::wstring t = TrimExpressionText(m_text, true);
     if (t.empty()) {
@@ -202,10 +194,11 @@ int Calculation::Compile(BVFlowline* macro) {
         m_compiled = true;
         return 0;
     }
-    return CompileStatement(Statement(m_grammar, t), macro, nullptr);
+    return CompileStatement(Statement(m_grammar, t), macro, document, nullptr);
 }
 
-int Calculation::CompileStatement(const std::wstring& statement, BVFlowline* macro, std::wstring* normalised) {
+int Calculation::CompileStatement(const std::wstring& statement, BVFlowline* macro, BVProject* document,
+                                  std::wstring* normalised) {
     m_compiled = false;
     ClearProgram();
     try {
@@ -213,7 +206,7 @@ int Calculation::CompileStatement(const std::wstring& statement, BVFlowline* mac
         if (Scope().count > 0)
             compiler.CompileWithCore(m_program, statement, kGrammarTable, macro, &Scope().core);
         else
-            compiler.Compile(m_program, statement, kGrammarTable, macro, CBrevantoApp::GetDocument());
+            compiler.Compile(m_program, statement, kGrammarTable, macro, ProjectOf(macro, document));
         compiler.GetResult(m_result);
         if (normalised) *normalised = compiler.Beautify();
     } catch (const KTE_Exception& e) {
@@ -226,7 +219,7 @@ int Calculation::CompileStatement(const std::wstring& statement, BVFlowline* mac
 }
 
 int Calculation::CompileForCommand(BVCommand* command) {
-    return Compile(DocumentMacroOf(command));
+    return Compile(FindMacroOf(command));
 }
 
 KTE_Code* Calculation::GetProgram(BVCommand* command) {
@@ -236,7 +229,7 @@ KTE_Code* Calculation::GetProgram(BVCommand* command) {
 
 // --- Translation to C ------------------------------------------------------------------------
 
-void Calculation::TranslateToC(std::wstring& out, BVFlowline* macro) const {
+void Calculation::TranslateToC(std::wstring& out, BVFlowline* macro, BVProject* document) const {
     out.clear();
     const std::wstring t = TrimExpressionText(m_text, true);
     if (t.empty()) return;
@@ -245,7 +238,7 @@ void Calculation::TranslateToC(std::wstring& out, BVFlowline* macro) const {
         if (Scope().count > 0)
             out = compiler.TranslateWithCore(Statement(m_grammar, t), kGrammarTable, macro, &Scope().core);
         else
-            out = compiler.Translate(Statement(m_grammar, t), kGrammarTable, macro, CBrevantoApp::GetDocument());
+            out = compiler.Translate(Statement(m_grammar, t), kGrammarTable, macro, ProjectOf(macro, document));
     } catch (const KTE_Exception& e) {
         const std::wstring text = ErrorText(e);
         if (Scope().count > 0 && Scope().buffer)
@@ -256,7 +249,7 @@ void Calculation::TranslateToC(std::wstring& out, BVFlowline* macro) const {
 }
 
 void Calculation::GetCCode(std::wstring& out, BVCommand* command) const {
-    TranslateToC(out, DocumentMacroOf(command));
+    TranslateToC(out, FindMacroOf(command));
 }
 
 std::wstring Calculation::GetCCode(BVFlowline* macro) const {
@@ -272,7 +265,7 @@ namespace {
 // Compiles a statement against core (after declaring the document's names in it, when one
 // is given) and runs it once; with a macro a call of it is pushed first, so that its
 // parameters and locals exist.
-int RunOnce(KTE_Core& core, CBrevantoDoc* document, const std::wstring& statement, BVFlowline* macro,
+int RunOnce(KTE_Core& core, BVProject* document, const std::wstring& statement, BVFlowline* macro,
             KTE_Var& result, std::wstring& error) {
     try {
         DeclareDocument(core, document);
@@ -301,29 +294,29 @@ int EvaluateConstExpression(const std::wstring& text, const std::wstring& gramma
 }
 
 int Calculation::Execute(const std::wstring& text, const std::wstring& grammar, BVFlowline* macro, KTE_Var& result,
-                         std::wstring& error) {
+                         std::wstring& error, BVProject* document) {
     result = KTE_Var();
     error.clear();
     const std::wstring t = TrimExpressionText(text, true);
     if (grammar.empty() || t.empty()) return 0;
     ExeCore core;
-    return RunOnce(core, CBrevantoApp::GetDocument(), Statement(grammar, t), macro, result, error);
+    return RunOnce(core, ProjectOf(macro, document), Statement(grammar, t), macro, result, error);
 }
 
 // --- Parse scope -------------------------------------------------------------------------------
 
-void BeginCodeScope(CodeBuffer* buffer) {
+void BeginCodeScope(BVProject* document, CodeBuffer* buffer) {
     ParseScope& scope = Scope();
     if (scope.count == 0) {
         scope.core.Reset();
-        DeclareDocument(scope.core, CBrevantoApp::GetDocument());
+        DeclareDocument(scope.core, document);
         scope.buffer = buffer;
     }
     ++scope.count;
 }
 
-void BeginParseScope() {
-    BeginCodeScope(nullptr);
+void BeginParseScope(BVProject* document) {
+    BeginCodeScope(document, nullptr);
 }
 
 void EndParseScope() {

@@ -10,6 +10,7 @@
 
 class BVCommand;
 class BVFlowline;
+class BVProject;
 class CodeBuffer;
 class KTE_Core;
 
@@ -30,17 +31,19 @@ public:
 
     // Stores a text after a parse check, without compiling; returns 0.
     int SetText(const std::wstring& text, const std::wstring& grammar);
-    // Parses and compiles for simulation in the scope of macro; returns an error code.
-    int Parse(const std::wstring& text, const std::wstring& grammar, BVFlowline* macro, bool force);
+    // Parses and compiles for simulation in the scope of macro; returns an error code. Names
+    // are resolved in document, or in the macro's document when none is given.
+    int Parse(const std::wstring& text, const std::wstring& grammar, BVFlowline* macro, bool force,
+              BVProject* document = nullptr);
     int ParseForCommand(const std::wstring& text, const std::wstring& grammar, BVCommand* command, bool force);
     // Compiles the stored text under the stored grammar kind.
-    int Compile(BVFlowline* macro);
+    int Compile(BVFlowline* macro, BVProject* document = nullptr);
     int CompileForCommand(BVCommand* command);
     // The compiled program, compiling on demand; null when that fails.
     KTE_Code* GetProgram(BVCommand* command);
 
     // The C text of the expression for a macro; an error becomes a C comment.
-    void TranslateToC(std::wstring& out, BVFlowline* macro) const;
+    void TranslateToC(std::wstring& out, BVFlowline* macro, BVProject* document = nullptr) const;
     void GetCCode(std::wstring& out, BVCommand* command) const;
     virtual std::wstring GetCCode(BVFlowline* macro) const;
     // The type and shape of the value; KTE_FLAG_CONSTANT in its flags for a constant.
@@ -48,7 +51,7 @@ public:
 
     // Compiles and runs an expression once in a private core holding the whole program.
     static int Execute(const std::wstring& text, const std::wstring& grammar, BVFlowline* macro, KTE_Var& result,
-                       std::wstring& error);
+                       std::wstring& error, BVProject* document = nullptr);
 
     void Serialize(plat::Archive& ar) override;
 
@@ -58,7 +61,8 @@ public:
 private:
     void SetEngineError(const class KTE_Exception& e);
     // Compiles a tagged statement into the program; the error code, 0 on success.
-    int CompileStatement(const std::wstring& statement, BVFlowline* macro, std::wstring* normalised);
+    int CompileStatement(const std::wstring& statement, BVFlowline* macro, BVProject* document,
+                         std::wstring* normalised);
     void ClearProgram();
 
     std::wstring m_grammar;
@@ -76,8 +80,8 @@ int EvaluateConstExpression(const std::wstring& text, const std::wstring& gramma
 std::wstring TrimExpressionText(const std::wstring& text, bool dropComment);
 
 // While a parse scope is open, expressions resolve names against one core loaded once
-// with the open document's variables, macros and components.
-void BeginParseScope();
+// with the document's variables, macros and components.
+void BeginParseScope(BVProject* document);
 // The same; translation errors are also added to buffer.
-void BeginCodeScope(CodeBuffer* buffer);
+void BeginCodeScope(BVProject* document, CodeBuffer* buffer);
 void EndParseScope();

@@ -2,9 +2,7 @@
 
 #include <string_view>
 
-#include "app/CBrevantoApp.h"
-#include "document/BVExecContext.h"
-#include "document/CBrevantoDoc.h"
+#include "model/BVProject.h"
 #include "engine/KTE_Parser.h"
 #include "engine/KTE_TextUtil.h"
 #include "model/Variable.h"
@@ -17,9 +15,12 @@ namespace {
 constexpr std::uint32_t kMaxDimension = 0xFFFF;
 constexpr std::uint64_t kMaxElements = 0x100000;
 
-// A chip register: every read and write goes to the running simulation's port state.
+// A chip register: every read and write goes to the running simulation's port state. The
+// register is resolved against the project's chip once, when the variable is made.
 class KteVar_Port : public KTE_Var {
 public:
+    explicit KteVar_Port(BVProject* project) : m_project(project) {}
+
     void OnRead(std::uint32_t, KTE_Value& value) const override {
         PortState* state = nullptr;
         PortRef ref;
@@ -46,24 +47,25 @@ public:
         const std::uint32_t width = GetWidth();
         const std::uint64_t field = width >= 32 ? 0xFFFFFFFFull : ((std::uint64_t{1} << width) - 1);
         m_mask = mask & static_cast<DWORD>(m_shift < 32 ? field << m_shift : 0);
+        BVPICDevice* chip = m_project ? m_project->GetDevice() : nullptr;
+        if (!chip) return;
+        const PortRef port = chip->ParsePortRef(m_register);
+        if (port.GetIndex() == static_cast<int>(PortRef::kNoPort)) return;
+        // The port's whole word: the register's byte is picked by shift and mask.
+        m_port = PortRef(PortRef::MakeRaw(static_cast<DWORD>(port.GetIndex()), 32, 0));
         m_live = true;
     }
 
 private:
     bool Locate(PortState*& state, PortRef& ref) const {
         if (!m_live) return false;
-        CBrevantoDoc* doc = CBrevantoApp::GetDocument();
-        BVExecContext* context = doc ? doc->GetExecContext() : nullptr;
-        BVPICDevice* chip = doc ? doc->GetDevice() : nullptr;
-        state = context ? context->GetPortState() : nullptr;
-        if (!state || !chip) return false;
-        const PortRef port = chip->ParsePortRef(m_register);
-        if (port.GetIndex() == static_cast<int>(PortRef::kNoPort)) return false;
-        // The port's whole word: the register's byte is picked by shift and mask.
-        ref = PortRef(PortRef::MakeRaw(static_cast<DWORD>(port.GetIndex()), 32, 0));
-        return true;
+        state = m_project->GetPortState();
+        ref = m_port;
+        return state != nullptr;
     }
 
+    BVProject* m_project;  // not owned
+    PortRef m_port;
     std::wstring m_register;
     std::uint32_t m_shift = 0;
     DWORD m_mask = 0xFFFFFFFFu;
@@ -118,12 +120,12 @@ void MakeTempEngineValue(KTE_Var& variable, std::uint32_t id, int type, int size
     variable.SetName(std::wstring());
 }
 
-std::unique_ptr<KTE_Var> CreatePortVariable(std::uint32_t id, const std::wstring& name, int type) {
+std::unique_ptr<KTE_Var> CreatePortVariable(std::uint32_t id, const std::wstring& name, int type, BVProject* project) {
     std::wstring macro, bare, sizeText;
     SplitVarName(name, macro, bare, sizeText);
     const std::wstring text = sizeText.empty() ? bare : bare + L"[" + sizeText + L"]";
     if (IsChipVariableName(name)) {
-        auto port = std::make_unique<KteVar_Port>();
+        auto port = std::make_unique<KteVar_Port>(project);
         MakeValueFromText(*port, id, text, type, false);
         port->SetLive();
         return port;

@@ -13,5 +13,9 @@ bool MakeValueFromText(KTE_Var& variable, std::uint32_t id, const std::wstring& 
 bool MakeEngineValue(KTE_Var& variable, std::uint32_t id, const std::wstring& text, int type, bool plainOnly);
 // A nameless engine value of a type number; size (when not 0) sets or adds its last dimension.
 void MakeTempEngineValue(KTE_Var& variable, std::uint32_t id, int type, int size);
-// The engine variable of a declared variable ("macro.name[size]" or "$PORTB"), owned by the caller.
-std::unique_ptr<KTE_Var> CreatePortVariable(std::uint32_t id, const std::wstring& name, int type);
+class BVProject;
+
+// The engine variable of a declared variable ("macro.name[size]" or "$PORTB"), owned by the
+// caller; a chip register reads and writes the pins of project's running simulation.
+std::unique_ptr<KTE_Var> CreatePortVariable(std::uint32_t id, const std::wstring& name, int type,
+                                            BVProject* project = nullptr);

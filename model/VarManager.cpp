@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "document/CBrevantoDoc.h"
+#include "model/BVProject.h"
 #include "model/BVFlowline.h"
 #include "platform/archive/Archive.h"
 #include "platform/text/Text.h"
@@ -139,7 +139,7 @@ void VarManager::AddBoolConstants() {
     }
 }
 
-void VarManager::AddChipVariables(CBrevantoDoc* document) {
+void VarManager::AddChipVariables(BVProject* document) {
     BVPICDevice* chip = document ? document->GetDevice() : nullptr;
     for (const std::wstring& port : PortNames(chip)) {
         if (!port.empty()) AddVariable(L"$" + port, VAR_BYTE, L"");

@@ -16,7 +16,7 @@
 
 class BVFlowline;
 class BVPICDevice;
-class CBrevantoDoc;
+class BVProject;
 
 class VarManager : public plat::Object {
     QV_DECLARE_SERIAL(VarManager)
@@ -27,8 +27,8 @@ public:
     VarManager& operator=(const VarManager&) = delete;
 
     // The document whose macros, chip and watched names the set uses; null for none.
-    void SetDocument(CBrevantoDoc* document) { m_document = document; }
-    CBrevantoDoc* GetDocument() const { return m_document; }
+    void SetDocument(BVProject* document) { m_document = document; }
+    BVProject* GetDocument() const { return m_document; }
 
     // --- Look-up
     Variable* FindVariable(const std::wstring& name) const;
@@ -42,7 +42,7 @@ public:
     Variable* AddLocalCopy(const Variable& variable, const std::wstring& macroName);
     bool AddReturnVariable(int type, const std::wstring& macro);
     void AddBoolConstants();
-    void AddChipVariables(CBrevantoDoc* document);
+    void AddChipVariables(BVProject* document);
 
     // --- Reference counting and removal
     void AddRef(const std::wstring& name, const std::wstring& macro);
@@ -106,7 +106,7 @@ private:
     std::vector<std::wstring> m_keys;  // the map key of each member, in the same order
     std::unordered_map<std::wstring, Variable*> m_map;
     std::vector<DWORD> m_addresses;
-    CBrevantoDoc* m_document = nullptr;
+    BVProject* m_document = nullptr;
 };
 
 // While it lives, the macro's parameters, locals and return value are members of the set.

@@ -13,7 +13,10 @@ namespace {
 
 // Value texts are evaluated as calculations are, unless a caller installs another evaluator.
 VarExpressionEvaluator& Evaluator() {
-    static VarExpressionEvaluator evaluator = &Calculation::Execute;
+    static VarExpressionEvaluator evaluator = [](const std::wstring& text, const std::wstring& grammar,
+                                                 BVFlowline* macro, KTE_Var& result, std::wstring& error) {
+        return Calculation::Execute(text, grammar, macro, result, error);
+    };
     return evaluator;
 }
 

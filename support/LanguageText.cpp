@@ -351,3 +351,13 @@ std::wstring LanguageText(std::uint32_t number) {
     const std::shared_ptr<const LanguageLibrary> library = GetResourceLibrary();
     return library ? library->GetText(number) : std::wstring();
 }
+
+namespace {
+NumberedTextLoader g_numberedTextLoader = nullptr;
+}
+
+void SetNumberedTextLoader(NumberedTextLoader loader) { g_numberedTextLoader = loader; }
+
+std::wstring LoadNumberedText(std::uint32_t number) {
+    return g_numberedTextLoader ? g_numberedTextLoader(number) : std::wstring();
+}

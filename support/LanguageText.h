@@ -17,6 +17,7 @@
 // resource script. The key is a quoted character ("C", or "^C" for Ctrl+C as a character
 // code), a virtual-key name (VK_DELETE, VK_F5...) or a number; the flags are VIRTKEY,
 // ASCII, NOINVERT, SHIFT, CONTROL and ALT.
+#include "support/SupportApi.h"
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -60,6 +61,12 @@ std::shared_ptr<const LanguageLibrary> GetResourceLibrary();
 // The numbered text of the resource library; empty when there is no library, no such text
 // or the number is above 65535. Its signature fits the expression engine's text loader.
 std::wstring LanguageText(std::uint32_t number);
+
+// The numbered-text source of the layers below the windows (the engine, the chip code): the
+// application installs LanguageText at start-up; until then a number yields an empty text.
+using NumberedTextLoader = std::wstring (*)(std::uint32_t number);
+QV_SUPPORT_API void SetNumberedTextLoader(NumberedTextLoader loader);
+QV_SUPPORT_API std::wstring LoadNumberedText(std::uint32_t number);
 
 // --- The source forms -------------------------------------------------------------------
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "model/TextUtilities.h"
+#include "support/TextUtilities.h"
 #include "platform/sys/Sys.h"
 #include "platform/text/Text.h"
 #include "support/BitAndCLiteral.h"

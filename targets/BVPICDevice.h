@@ -94,13 +94,14 @@ public:
     virtual void WriteInterruptInit(std::wstring& out) const;
     virtual std::wstring GetIntHandler() const { return Code(kIntHandler); }
     // Append the C text of a port read or write of calculation's variable or value, indented
-    // by indent tabs, to out. The mask is used when masked or oneBit.
-    virtual void GenerateInputCode(std::wstring& out, bool oneBit, bool masked, DWORD mask, const PortRef& ref,
+    // by indent tabs, to out. The mask is used when masked or oneBit. These three take a
+    // calculation's C text, so they belong to the code generator's library (document/).
+    void GenerateInputCode(std::wstring& out, bool oneBit, bool masked, DWORD mask, const PortRef& ref,
                                    BVFlowline* macro, const Calculation& calculation, int indent) const;
-    virtual void GenerateOutputCode(std::wstring& out, bool oneBit, bool masked, DWORD mask, const PortRef& ref,
+    void GenerateOutputCode(std::wstring& out, bool oneBit, bool masked, DWORD mask, const PortRef& ref,
                                     BVFlowline* macro, const Calculation& calculation, int indent) const;
     // Replaces out by the C text of a delay of the calculation's value in unit.
-    virtual void GenerateDelayCode(std::wstring& out, int unit, BVFlowline* macro, const Calculation& calculation,
+    void GenerateDelayCode(std::wstring& out, int unit, BVFlowline* macro, const Calculation& calculation,
                                    int indent, bool watchdog) const;
 
     // --- Simulated state --------------------------------------------------------------------

@@ -1,12 +1,10 @@
-// The chip's pieces of the generated C program and its configuration words.
+// The chip's fixed pieces of the generated C program and its configuration words.
 #include <algorithm>
 #include <cstdint>
 #include <optional>
 
-#include "engine/KTE_Exception.h"
-#include "engine/KTE_Var.h"
-#include "model/Calculation.h"
 #include "platform/text/Text.h"
+#include "support/LanguageText.h"
 #include "targets/BVPICDevice.h"
 
 namespace {
@@ -18,41 +16,11 @@ constexpr std::uint32_t kTextInitialise = 290;
 constexpr std::uint32_t kTextInterruptInit = 291;
 constexpr std::uint32_t kTextConfig = 319;
 
-// A constant delay is unrolled into repeats of the chip's 8-bit template up to this value;
-// above it the wide built-in routine takes the value, so a huge constant cannot turn into
-// millions of lines.
-constexpr std::uint64_t kMaxUnrolledDelay = 0xFFFF;
-
 // A heading text as a line of its own, so that the code after it is never commented out.
 std::wstring HeadingLine(std::uint32_t number) {
-    std::wstring text = KTE_LoadText(number);
+    std::wstring text = LoadNumberedText(number);
     if (!text.empty() && text.back() != L'\n') text += L'\n';
     return text;
-}
-
-// Every line gets `tabs` tabs in front; runs of empty lines stay without them.
-std::wstring IndentLines(const std::wstring& text, int tabs) {
-    if (tabs <= 0) return text;
-    const std::wstring prefix(static_cast<size_t>(tabs), L'\t');
-    std::wstring result;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find(L'\n', pos);
-        if (end == std::wstring::npos) end = text.size();
-        result += prefix;
-        result.append(text, pos, end - pos);
-        pos = end;
-        while (pos < text.size() && text[pos] == L'\n') result += text[pos++];
-    }
-    return result;
-}
-
-DWORD ShiftIn(DWORD value, int shift) {
-    return shift < 32 ? static_cast<DWORD>(static_cast<std::uint64_t>(value) << shift) : 0;
-}
-
-std::wstring Hex2(DWORD value) {
-    return plat::Format(L"0x%.2X", value);
 }
 
 std::wstring LowerHex(std::uint32_t value) {
@@ -104,92 +72,6 @@ void BVPICDevice::WriteInitialise(std::wstring& out) const {
 
 void BVPICDevice::WriteInterruptInit(std::wstring& out) const {
     out = L"\t" + HeadingLine(kTextInterruptInit) + L"\t" + Code(kIntInit) + L"\n";
-}
-
-// --- Port reads and writes -------------------------------------------------------------------
-
-void BVPICDevice::GeneratePortCode(std::wstring& out, bool output, bool oneBit, bool masked, DWORD mask,
-                                   const PortRef& ref, BVFlowline* macro, const Calculation& calculation,
-                                   int indent) const {
-    const std::wstring code = calculation.GetCCode(macro);
-    const std::wstring& first = Code(kInitialPortLetter);
-    const wchar_t letter = static_cast<wchar_t>((first.empty() ? 0 : first[0]) + ref.GetIndex());
-
-    std::wstring text;
-    if (output)
-        text = Code(masked ? kOutputCmdMask : oneBit ? kOutputCmdOneBit : kOutputCmdFull);
-    else
-        text = Code(masked ? kInputCmdMask : oneBit ? kInputCmdOneBit : kInputCmdFull);
-
-    // A read works on the explicit field; a write takes the reference as it is.
-    PortRef field = ref;
-    if (!output) field.Assign(ref, false);
-    const int shift = field.GetShift();
-    const DWORD fieldMask = masked || oneBit ? mask : field.GetMask();
-    DWORD inPlace = ShiftIn(fieldMask, shift);
-    if (!output) inPlace &= 0xFF;
-
-    std::wstring value = code;
-    if (output) value = shift == 0 ? L"(" + code + L")" : plat::Format(L"((%s) << %d)", code, shift);
-    plat::Replace(text, L"%o", value);
-    plat::Replace(text, L"%p", std::wstring(1, letter));
-    plat::Replace(text, L"%m", Hex2(inPlace));
-    plat::Replace(text, L"%i", Hex2(~inPlace & 0xFF));
-    plat::Replace(text, L"%s", plat::Format(L"%d", output ? shift : shift / 8));
-
-    // Only the new statement is indented: callers append it to lines they indented already.
-    out += IndentLines(text, indent);
-}
-
-void BVPICDevice::GenerateInputCode(std::wstring& out, bool oneBit, bool masked, DWORD mask, const PortRef& ref,
-                                    BVFlowline* macro, const Calculation& calculation, int indent) const {
-    GeneratePortCode(out, false, oneBit, masked, mask, ref, macro, calculation, indent);
-}
-
-void BVPICDevice::GenerateOutputCode(std::wstring& out, bool oneBit, bool masked, DWORD mask, const PortRef& ref,
-                                     BVFlowline* macro, const Calculation& calculation, int indent) const {
-    GeneratePortCode(out, true, oneBit, masked, mask, ref, macro, calculation, indent);
-}
-
-// --- Delays ----------------------------------------------------------------------------------
-
-void BVPICDevice::GenerateDelayCode(std::wstring& out, int unit, BVFlowline* macro, const Calculation& calculation,
-                                    int indent, bool watchdog) const {
-    out.clear();
-    const std::wstring code = calculation.GetCCode(macro);
-    const KTE_Var value = calculation.GetResult();
-
-    std::wstring chip, builtIn;
-    if (unit == kMicroseconds) {
-        chip = Code(kDelayCmdUs);
-        builtIn = L"QVI_DELAYINT_US(%o);\n";
-    } else if (unit == kSeconds) {
-        chip = Code(watchdog ? kWdtDelayCmdS : kDelayCmdS);
-        builtIn = watchdog ? L"QVI_DELAYINTWDT_S(%o);\n" : L"QVI_DELAYINT_S(%o);\n";
-    } else {
-        chip = Code(watchdog ? kWdtDelayCmdMs : kDelayCmdMs);
-        builtIn = watchdog ? L"QVI_DELAYINTWDT_MS(%o);\n" : L"QVI_DELAYINT_MS(%o);\n";
-    }
-    auto with = [](std::wstring text, const std::wstring& operand) {
-        plat::Replace(text, L"%o", operand);
-        return text;
-    };
-
-    if (value.GetFlags() & KTE_FLAG_CONSTANT) {
-        const std::uint64_t n = value.GetUInt64(0);
-        if (n <= 255) {
-            out = with(chip, code);
-        } else if (n <= kMaxUnrolledDelay) {
-            const std::wstring full = with(chip, L"255");
-            for (std::uint64_t i = 0; i < n / 255; ++i) out += full;
-            if (n % 255 != 0) out += with(chip, plat::Format(L"%u", static_cast<unsigned>(n % 255)));
-        } else {
-            out = with(builtIn, code);
-        }
-    } else {
-        out = with((value.GetType() & KTE_WIDTH_MASK) > 8 ? builtIn : chip, code);
-    }
-    out = IndentLines(out, indent);
 }
 
 // --- Configuration words -------------------------------------------------------------------------
@@ -281,7 +163,7 @@ void BVPICDevice::ParseConfigText(const std::wstring& text) {
 }
 
 void BVPICDevice::WriteConfigCode(std::wstring& out) const {
-    out = KTE_LoadText(kTextConfig) + L"\n";
+    out = LoadNumberedText(kTextConfig) + L"\n";
     if (m_configValuesSet) {
         const int words = std::min(ConfigCount, kMaxConfigWords);
         for (int i = 0; i < words; ++i) {

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/TextUtilities.h"
+#include "support/TextUtilities.h"
 #include "platform/text/Text.h"
 #include "support/BitAndCLiteral.h"
 #include "targets/BVPICDevice.h"

@@ -126,11 +126,15 @@ TEST_F(CompileCTextTest, TheRulesFollowTheTargetChip) {
     qvtest::TempDir chipDir;
     BVPICDevice chip;
     ASSERT_EQ(LoadTestChip(chip, chipDir, "CodeReformerFile=mine.xml\r\n"), 0);
+    // The project's own rule set reads the fixture's folder.
+    env.doc.GetCodeRules().SetRuleFolder(rules.dir.path().wstring());
     KTE_Compile compiler;
     EXPECT_EQ(compiler.TranslateWithCore(L"@exp a + 1", 0, nullptr, &env.core), L"QVV_A + 1");
     env.doc.chip = &chip;
     EXPECT_EQ(compiler.TranslateWithCore(L"@exp a + 1", 0, nullptr, &env.core), L"PLUS(QVV_A, 1)");
     EXPECT_EQ(compiler.Translate(L"@exp a + b", 0, nullptr, &env.doc), L"PLUS(QVV_A, QVV_B)");
+    // Translations without a project use the default set, whatever a project's chip says.
+    EXPECT_EQ(compiler.Translate(L"@exp 1 + 2", 0, nullptr, nullptr), L"1 + 2");
     env.doc.chip = nullptr;
 }
 

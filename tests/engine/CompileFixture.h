@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/CBrevantoApp.h"
 #include "common/TestSupport.h"
 #include "components/host/BVComponent.h"
 #include "controls/framework/IQuorvaneComponentV5.h"
@@ -127,19 +126,15 @@ public:
         lcd.AddMacro(L"Hidden|Hidden|void", {}, true);
         lcd.AddMacro(L"Get|GetValue|byte", {L"Index|n|byte"});
         doc.components = {&lcd};
+        for (qvfix::TestMacro* m : doc.macros) m->document = &doc;
         Declare();
-        // Component macro names resolve against the open project.
-        CBrevantoApp::SetDocument(&doc);
     }
-    ~CompileEnv() { CBrevantoApp::SetDocument(nullptr); }
     CompileEnv(const CompileEnv&) = delete;
     CompileEnv& operator=(const CompileEnv&) = delete;
 
     void Declare() {
         core.Reset();
-        core.DeclareVariables(doc.globals);
-        core.DeclareMacros(&doc);
-        core.DeclareComponents(&doc);
+        doc.DeclareProject(core);
     }
 
     // Compiles in instruction mode against the core into code; the compiled result variable.

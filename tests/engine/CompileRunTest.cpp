@@ -177,9 +177,8 @@ TEST_F(CompileRunTest, ResultFlagsAndTemporarySlots) {
 TEST_F(CompileRunTest, CompileAppendsWhileCompileWithCoreEmpties) {
     KTE_Code code;
     KTE_Compile compiler;
-    // A null document means the open project.
-    compiler.Compile(code, L"@exp 1", 0, nullptr, nullptr);
-    compiler.Compile(code, L"@exp a + 2", 0, nullptr, nullptr);
+    compiler.Compile(code, L"@exp 1", 0, nullptr, &env.doc);
+    compiler.Compile(code, L"@exp a + 2", 0, nullptr, &env.doc);
     EXPECT_EQ(code.GetSize(), 4u);
     EXPECT_EQ(code.GetLocalCount(), 1u);
     KTE_Var out;

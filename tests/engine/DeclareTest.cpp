@@ -130,7 +130,7 @@ TEST_F(DeclareTest, ComponentMacroNamesResolveByNameOrDisplayName) {
     for (const auto& c : cases) {
         SCOPED_TRACE(Narrow(c.component) + "::" + Narrow(c.macro));
         std::wstring qualified;
-        EXPECT_EQ(ResolveComponentMacroName(c.component, c.macro, qualified), c.found);
+        EXPECT_EQ(env.doc.ResolveComponentMacroName(c.component, c.macro, qualified), c.found);
         EXPECT_EQ(qualified, c.qualified);
     }
     std::wstring qualified;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/CBrevantoApp.h"
-#include "document/CodeBuffer.h"
+#include "model/CodeBuffer.h"
 #include "engine/KTE_Exception.h"
 #include "model/BVOperand.h"
 #include "model/Calculation.h"
@@ -20,11 +19,11 @@ protected:
         macro.AddLocal(L"x", VAR_INT);
         doc.macros.push_back(&main);
         doc.macros.push_back(&macro);
-        CBrevantoApp::SetDocument(&doc);
+        main.document = &doc;
+        macro.document = &doc;
         KTE_SetTextLoader([](std::uint32_t n) { return L"text " + std::to_wstring(n); });
     }
     void TearDown() override {
-        CBrevantoApp::SetDocument(nullptr);
         KTE_SetTextLoader(nullptr);
     }
 
@@ -35,7 +34,7 @@ protected:
 
 TEST_F(CalculationTest, ParsesCompilesAndNormalises) {
     Calculation c;
-    EXPECT_EQ(c.Parse(L"  count+1 ", L"@exp", nullptr, false), 0);
+    EXPECT_EQ(c.Parse(L"  count+1 ", L"@exp", nullptr, false, &doc), 0);
     EXPECT_TRUE(c.IsCompiled());
     EXPECT_EQ(c.GetText(), L"count + 1");
     EXPECT_EQ(c.GetGrammar(), L"@exp");
@@ -45,7 +44,7 @@ TEST_F(CalculationTest, ParsesCompilesAndNormalises) {
 
 TEST_F(CalculationTest, CommentOnlyTextIsStoredTrimmedWithoutGrammar) {
     Calculation c;
-    EXPECT_EQ(c.Parse(L"  // note  ", L"@exp", nullptr, false), 0);
+    EXPECT_EQ(c.Parse(L"  // note  ", L"@exp", nullptr, false, &doc), 0);
     EXPECT_EQ(c.GetText(), L"// note");
     EXPECT_EQ(c.GetGrammar(), L"");
     EXPECT_TRUE(c.IsCompiled());
@@ -55,19 +54,19 @@ TEST_F(CalculationTest, CommentOnlyTextIsStoredTrimmedWithoutGrammar) {
 
 TEST_F(CalculationTest, UnchangedTextIsNotCompiledAgainUnlessForced) {
     Calculation c;
-    ASSERT_EQ(c.Parse(L"count + 1", L"@exp", nullptr, false), 0);
+    ASSERT_EQ(c.Parse(L"count + 1", L"@exp", nullptr, false, &doc), 0);
     // Once the name is gone only a real compilation notices.
     doc.globals.RemoveAll();
-    EXPECT_EQ(c.Parse(L"count + 1", L"@exp", nullptr, false), 0);
-    EXPECT_EQ(c.Parse(L"count+1", L"@exp", nullptr, false), 1);  // differs in layout only
-    EXPECT_EQ(c.Parse(L"count + 1", L"@exp", nullptr, true), 1);
+    EXPECT_EQ(c.Parse(L"count + 1", L"@exp", nullptr, false, &doc), 0);
+    EXPECT_EQ(c.Parse(L"count+1", L"@exp", nullptr, false, &doc), 1);  // differs in layout only
+    EXPECT_EQ(c.Parse(L"count + 1", L"@exp", nullptr, true, &doc), 1);
     EXPECT_FALSE(c.IsCompiled());
     EXPECT_EQ(c.GetProgram(nullptr), nullptr);
 }
 
 TEST_F(CalculationTest, FailuresKeepTheOldTextAndReportTheirCode) {
     Calculation c;
-    ASSERT_EQ(c.Parse(L"count", L"@exp", nullptr, false), 0);
+    ASSERT_EQ(c.Parse(L"count", L"@exp", nullptr, false, &doc), 0);
     struct Row {
         const wchar_t* text;
         int code;
@@ -78,7 +77,7 @@ TEST_F(CalculationTest, FailuresKeepTheOldTextAndReportTheirCode) {
         {L"Left$(count)", 2, nullptr},
     };
     for (const Row& r : rows) {
-        EXPECT_EQ(c.Parse(r.text, L"@exp", nullptr, false), r.code) << r.text;
+        EXPECT_EQ(c.Parse(r.text, L"@exp", nullptr, false, &doc), r.code) << r.text;
         EXPECT_EQ(c.GetText(), L"count");
         EXPECT_EQ(c.GetGrammar(), L"@exp");
         if (r.error) {
@@ -107,37 +106,37 @@ TEST_F(CalculationTest, SetTextChecksTheParseOnly) {
     EXPECT_FALSE(c.GetErrorText().empty());
     // Compile keeps the stored text as it is.
     c.SetText(L"count*2", L"@exp");
-    EXPECT_EQ(c.Compile(nullptr), 0);
+    EXPECT_EQ(c.Compile(nullptr, &doc), 0);
     EXPECT_EQ(c.GetText(), L"count * 2");
 }
 
 TEST_F(CalculationTest, ExecuteEvaluatesInTheProgramsScope) {
     KTE_Var result;
     std::wstring error;
-    EXPECT_EQ(Calculation::Execute(L"2*3+1", L"@exp", nullptr, result, error), 0);
+    EXPECT_EQ(Calculation::Execute(L"2*3+1", L"@exp", nullptr, result, error, &doc), 0);
     EXPECT_EQ(result.GetInt64(0), 7);
-    EXPECT_EQ(Calculation::Execute(L".x + 5", L"@exp", &macro, result, error), 0);
+    EXPECT_EQ(Calculation::Execute(L".x + 5", L"@exp", &macro, result, error, &doc), 0);
     EXPECT_EQ(result.GetInt64(0), 5);
-    EXPECT_EQ(Calculation::Execute(L"", L"@exp", nullptr, result, error), 0);
+    EXPECT_EQ(Calculation::Execute(L"", L"@exp", nullptr, result, error, &doc), 0);
     EXPECT_EQ(result.GetType(), 0u);
-    EXPECT_NE(Calculation::Execute(L"2 +", L"@exp", nullptr, result, error), 0);
+    EXPECT_NE(Calculation::Execute(L"2 +", L"@exp", nullptr, result, error, &doc), 0);
     EXPECT_FALSE(error.empty());
 }
 
 TEST_F(CalculationTest, ScopeCoreIsLoadedOnceAndTranslationErrorsGoToTheBuffer) {
     CodeBuffer buffer;
-    BeginCodeScope(&buffer);
-    BeginParseScope();  // nested entries only count
+    BeginCodeScope(&doc, &buffer);
+    BeginParseScope(&doc);  // nested entries only count
     doc.globals.AddVariable(L"later", VAR_BYTE, L"");
     Calculation seen, unseen;
-    EXPECT_EQ(seen.Parse(L"count = 3", L"@set", nullptr, false), 0);
-    EXPECT_EQ(unseen.Parse(L"later", L"@exp", nullptr, false), 1);
+    EXPECT_EQ(seen.Parse(L"count = 3", L"@set", nullptr, false, &doc), 0);
+    EXPECT_EQ(unseen.Parse(L"later", L"@exp", nullptr, false, &doc), 1);
 
     std::wstring c;
-    seen.TranslateToC(c, nullptr);
+    seen.TranslateToC(c, nullptr, &doc);
     EXPECT_EQ(c, L"QVV_COUNT = 3");
     unseen.SetText(L"later + 1", L"@exp");
-    unseen.TranslateToC(c, nullptr);
+    unseen.TranslateToC(c, nullptr, &doc);
     EXPECT_EQ(c.rfind(L"/* Error: ", 0), 0u) << c;
     EXPECT_EQ(c.substr(c.size() - 3), L" */");
     EXPECT_EQ(buffer.GetErrorCount(), 1);
@@ -145,8 +144,8 @@ TEST_F(CalculationTest, ScopeCoreIsLoadedOnceAndTranslationErrorsGoToTheBuffer) 
     EndParseScope();
     EndParseScope();  // one too many is harmless
     // Out of the scope the document is read again.
-    EXPECT_EQ(unseen.Parse(L"later + 1", L"@exp", nullptr, true), 0);
-    unseen.TranslateToC(c, nullptr);
+    EXPECT_EQ(unseen.Parse(L"later + 1", L"@exp", nullptr, true, &doc), 0);
+    unseen.TranslateToC(c, nullptr, &doc);
     EXPECT_EQ(c, L"QVV_LATER + 1");
     EXPECT_EQ(buffer.GetErrorCount(), 1);
 }
@@ -172,7 +171,7 @@ Calculation Load(const std::vector<std::uint8_t>& bytes) {
 
 TEST_F(CalculationTest, ArchiveRoundTripAndOldLines) {
     Calculation c;
-    ASSERT_EQ(c.Parse(L"count = count + 1 // step", L"@set", nullptr, false), 0);
+    ASSERT_EQ(c.Parse(L"count = count + 1 // step", L"@set", nullptr, false, &doc), 0);
     plat::MemFile file;
     {
         plat::Archive ar(file, plat::Archive::store);

@@ -8,6 +8,7 @@
 
 #include "document/CBrevantoDoc.h"
 #include "model/BVFlowline.h"
+#include "model/BVTreeLink.h"
 #include "model/VarManager.h"
 #include "model/Variable.h"
 #include "platform/text/Text.h"
@@ -16,8 +17,8 @@
 namespace qvfix {
 
 // A macro with embedded parameter, local and return records, registering them the way
-// the flowline does.
-class TestMacro : public BVFlowline {
+// the flowline does; icons linked under it find it as their macro.
+class TestMacro : public BVFlowline, public BVTreeNode {
 public:
     explicit TestMacro(std::wstring name) : m_name(std::move(name)) { m_return.SetType(VAR_NONE); }
 
@@ -32,6 +33,7 @@ public:
     void SetReturnType(int type) { m_return.SetType(type); }
 
     const std::wstring& GetName() const override { return m_name; }
+    BVProject* GetDocument() const override { return document; }
     int GetParamCount() const override { return static_cast<int>(m_params.size()); }
     Variable* GetParam(int i) override { return m_params[i].get(); }
     int GetLocalCount() const override { return static_cast<int>(m_locals.size()); }
@@ -63,6 +65,8 @@ public:
         }
         for (Variable* v : members) set.Release(v, false);
     }
+
+    BVProject* document = nullptr;  // the project compiling the macro's expressions
 
 private:
     std::wstring m_name;

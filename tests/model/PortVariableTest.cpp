@@ -67,10 +67,9 @@ TEST(PortVariableTest, ChipRegistersReadAndWriteTheRunningPortState) {
     ASSERT_EQ(LoadTestChip(chip, dir), 0);
     qvfix::TestDoc doc;
     doc.chip = &chip;
-    CBrevantoApp::SetDocument(&doc);
 
     // Outside a run: nothing is read or written.
-    std::unique_ptr<KTE_Var> portB = CreatePortVariable(0x10000000, L"$PORTB", VAR_BYTE);
+    std::unique_ptr<KTE_Var> portB = CreatePortVariable(0x10000000, L"$PORTB", VAR_BYTE, &doc);
     portB->SetValue(0, KTE_Value(std::uint64_t{0x33}));
     EXPECT_EQ(portB->GetUInt64(), 0x33u);
 
@@ -79,10 +78,10 @@ TEST(PortVariableTest, ChipRegistersReadAndWriteTheRunningPortState) {
     const PortRef wholeB(PortRef::MakeRaw(1, 32, 0));
     run.state.Write(wholeB, 0x125A, 0xFFFFFFFFu);
     // Declaring a register during a run leaves its pins alone.
-    std::unique_ptr<KTE_Var> again = CreatePortVariable(0x10000000, L"$PORTB", VAR_BYTE);
+    std::unique_ptr<KTE_Var> again = CreatePortVariable(0x10000000, L"$PORTB", VAR_BYTE, &doc);
     EXPECT_EQ(run.state.Read(wholeB), 0x125Au);
     EXPECT_EQ(again->GetUInt64(), 0x5Au);
-    std::unique_ptr<KTE_Var> byte1 = CreatePortVariable(0x10000001, L"$PORTB1", VAR_BYTE);
+    std::unique_ptr<KTE_Var> byte1 = CreatePortVariable(0x10000001, L"$PORTB1", VAR_BYTE, &doc);
     EXPECT_EQ(byte1->GetUInt64(), 0x12u);
 
     byte1->SetValue(0, KTE_Value(std::uint64_t{0xAB}));
@@ -94,10 +93,8 @@ TEST(PortVariableTest, ChipRegistersReadAndWriteTheRunningPortState) {
     copy->SetValue(0, KTE_Value(std::uint64_t{0x77}));
     EXPECT_EQ(run.state.Read(wholeB), 0xAB01u);
     // A register the chip does not have reads as stored.
-    std::unique_ptr<KTE_Var> portZ = CreatePortVariable(0x10000002, L"$PORTZ", VAR_BYTE);
+    std::unique_ptr<KTE_Var> portZ = CreatePortVariable(0x10000002, L"$PORTZ", VAR_BYTE, &doc);
     EXPECT_EQ(portZ->GetUInt64(), 0u);
-
-    CBrevantoApp::SetDocument(nullptr);
 }
 
 }  // namespace

@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "engine/KTE_Exception.h"
+#include "engine/KTE_TextUtil.h"
 #include "model/BVReservedWords.h"
-#include "model/TextUtilities.h"
+#include "support/TextUtilities.h"
 #include "platform/text/Text.h"
 
 TEST(ReservedWords, ListsInTheirFixedOrder) {

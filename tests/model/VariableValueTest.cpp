@@ -13,6 +13,12 @@
 
 namespace {
 
+// The evaluator installed by default: a calculation run once, in the macro's document.
+int ExecuteCalculation(const std::wstring& text, const std::wstring& grammar, BVFlowline* macro, KTE_Var& result,
+                       std::wstring& error) {
+    return Calculation::Execute(text, grammar, macro, result, error);
+}
+
 std::wstring LanguageText(std::uint32_t n) {
     return L"T" + std::to_wstring(n);
 }
@@ -58,7 +64,7 @@ protected:
     }
     void TearDown() override {
         KTE_SetTextLoader(nullptr);
-        SetVarExpressionEvaluator(&Calculation::Execute);
+        SetVarExpressionEvaluator(&ExecuteCalculation);
     }
 };
 
@@ -138,7 +144,7 @@ TEST_F(VariableValues, EvaluationGivesTheSmallestFittingType) {
     SetVarExpressionEvaluator(nullptr);
     VarValue result = start;
     EXPECT_EQ(EvaluateValueText(nullptr, L"1", start, result), -2);
-    SetVarExpressionEvaluator(&Calculation::Execute);
+    SetVarExpressionEvaluator(&ExecuteCalculation);
     EXPECT_EQ(EvaluateValueText(nullptr, L"2 * 3 + 1", start, result), 1);
     EXPECT_EQ(result.integer, 7);
 }

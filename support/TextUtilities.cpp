@@ -1,8 +1,7 @@
-#include "model/TextUtilities.h"
+#include "support/TextUtilities.h"
 
 #include <algorithm>
 
-#include "engine/KTE_Exception.h"
 
 bool ListContains(std::wstring_view item, std::wstring_view list) {
     size_t pos = 0;
@@ -12,10 +11,6 @@ bool ListContains(std::wstring_view item, std::wstring_view list) {
         if (end == std::wstring_view::npos) return false;
         pos = end + 1;
     }
-}
-
-bool ListContains(std::wstring_view item, std::uint32_t listTextNumber) {
-    return ListContains(item, KTE_LoadText(listTextNumber));
 }
 
 void SplitString(std::wstring_view text, std::wstring_view delimiters, std::vector<std::wstring>& array) {

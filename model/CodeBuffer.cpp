@@ -1,9 +1,7 @@
-#include "document/CodeBuffer.h"
+#include "model/CodeBuffer.h"
 
 #include <algorithm>
 
-#include "app/CBrevantoApp.h"
-#include "document/CBrevantoDoc.h"
 #include "model/BVCommand.h"
 #include "model/BVFlowline.h"
 #include "support/CDualFile.h"
@@ -38,8 +36,7 @@ void CodeBuffer::Append(std::wstring_view text) {
 BVCommandRef CodeBuffer::MakeRef(const BVCommand* icon) {
     BVCommandRef ref;
     if (!icon) return ref;
-    CBrevantoDoc* document = CBrevantoApp::GetDocument();
-    BVFlowline* macro = document ? document->FindMacroOfCommand(icon) : nullptr;
+    BVFlowline* macro = FindMacroOf(icon);
     if (!macro) return ref;
     ref.macroId = macro->GetId();
     ref.iconId = icon->GetId();
@@ -160,10 +157,10 @@ void CodeBuffer::Finish() {
     }
 }
 
-void CodeBuffer::Generate(CBrevantoDoc* document, BVPICDevice* chip, BVFlowline* macro, BVCommand* icon) {
+void CodeBuffer::Generate(BVProject* document, BVPICDevice* chip, BVFlowline* macro, BVCommand* icon) {
     Clear();
     if (icon) {
-        if (!macro && document) macro = document->FindMacroOfCommand(icon);
+        if (!macro) macro = FindMacroOf(icon);
         icon->WriteCode(chip, *this, macro, 0);
     } else if (macro) {
         macro->WriteFunction(document, chip, *this);
@@ -171,7 +168,7 @@ void CodeBuffer::Generate(CBrevantoDoc* document, BVPICDevice* chip, BVFlowline*
     Finish();
 }
 
-void CodeBuffer::GenerateQuiet(CBrevantoDoc* document, BVPICDevice* chip, BVFlowline* macro, BVCommand* icon) {
+void CodeBuffer::GenerateQuiet(BVProject* document, BVPICDevice* chip, BVFlowline* macro, BVCommand* icon) {
     // Restores the listener also when a writer throws.
     struct Detach {
         CodeBuffer& buffer;

@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/CBrevantoApp.h"
 #include "common/TestSupport.h"
-#include "document/CodeBuffer.h"
+#include "model/CodeBuffer.h"
 #include "model/BVCommand.h"
 #include "model/DocFixture.h"
 #include "platform/file/File.h"
@@ -50,7 +49,7 @@ public:
     FixtureMacro(std::wstring name, std::uint32_t id, FixtureIcon* first)
         : TestMacro(std::move(name)), id(id), first(first) {}
     std::uint32_t GetId() const override { return id; }
-    void WriteFunction(CBrevantoDoc* document, BVPICDevice* chip, CodeBuffer& out) override {
+    void WriteFunction(BVProject* document, BVPICDevice* chip, CodeBuffer& out) override {
         seenDocument = document;
         out.BeginSpan(first, 0, 0, 0, 0);
         out.Append(L"void QVM_" + GetName() + L"()\n{\n");
@@ -63,19 +62,7 @@ public:
 
     std::uint32_t id;
     FixtureIcon* first;
-    CBrevantoDoc* seenDocument = nullptr;
-};
-
-// Makes the fixture document the open one for the test's duration.
-class ActiveDocument {
-public:
-    explicit ActiveDocument(CBrevantoDoc* document) : m_saved(CBrevantoApp::GetDocument()) {
-        CBrevantoApp::SetDocument(document);
-    }
-    ~ActiveDocument() { CBrevantoApp::SetDocument(m_saved); }
-
-private:
-    CBrevantoDoc* m_saved;
+    BVProject* seenDocument = nullptr;
 };
 
 // Main (id 100) holds a decision (id 7) whose branch holds another decision (id 8).
@@ -83,15 +70,14 @@ struct Program {
     Program() {
         outer.branch = &inner;
         doc.macros.push_back(&main);
-        doc.commandMacros[&outer] = &main;
-        doc.commandMacros[&inner] = &main;
+        outer.link.InsertAfter(&main.link, nullptr);
+        inner.link.InsertAfter(&outer.link, nullptr);
     }
     FixtureIcon outer{7};
     FixtureIcon inner{8};
     FixtureMacro main{L"Main", 100, &outer};
     qvfix::TestDoc doc;
     qvfix::TestChip chip{{L"PORTA"}};
-    ActiveDocument active{&doc};
 };
 
 bool IsZero(const CodeSpan& s) {

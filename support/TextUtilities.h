@@ -1,5 +1,5 @@
 #pragma once
-// Text helpers of the flowchart model: lists, wildcards, hexadecimal input, code text layout.
+// Text helpers: lists, wildcards, hexadecimal input, code text layout.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -7,8 +7,6 @@
 
 // True when one piece of list, split at every ",", equals item exactly (pieces are not trimmed).
 bool ListContains(std::wstring_view item, std::wstring_view list);
-// The same with the list given as the number of a language text.
-bool ListContains(std::wstring_view item, std::uint32_t listTextNumber);
 
 // Empties array, then adds every token of text separated by any of the delimiters; runs of
 // delimiters give no empty tokens.

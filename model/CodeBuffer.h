@@ -11,7 +11,7 @@
 class BVCommand;
 class BVFlowline;
 class BVPICDevice;
-class CBrevantoDoc;
+class BVProject;
 class CDualFile;
 
 // A link a writer attaches to its last piece; what it means is the writer's.
@@ -82,9 +82,9 @@ public:
 
     // Writes one icon's code (for macro, or the macro holding it when macro is null), or
     // without an icon the whole function of macro, then finishes.
-    void Generate(CBrevantoDoc* document, BVPICDevice* chip, BVFlowline* macro, BVCommand* icon);
+    void Generate(BVProject* document, BVPICDevice* chip, BVFlowline* macro, BVCommand* icon);
     // The same with the listener detached meanwhile.
-    void GenerateQuiet(CBrevantoDoc* document, BVPICDevice* chip, BVFlowline* macro, BVCommand* icon);
+    void GenerateQuiet(BVProject* document, BVPICDevice* chip, BVFlowline* macro, BVCommand* icon);
 
     // The reference of an icon: its top-level macro is looked up in the open document.
     static BVCommandRef MakeRef(const BVCommand* icon);
