@@ -34,7 +34,7 @@ run: build
 bench: bootstrap
 	@cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQV_SANITIZE=OFF -DQV_TESTS=OFF >/dev/null
 	@cmake --build build-release -j $(JOBS)
-	@for b in build-release/bin/bench_*; do [ -x "$$b" ] && "$$b" || true; done
+	@for b in build-release/bin/bench_*; do [ -x "$$b" ] || continue; "$$b" || { echo "$$b failed"; exit 1; }; done
 
 fuzz: bootstrap
 	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Test -DQV_FUZZ=ON -DQV_SANITIZE=OFF >/dev/null

@@ -1,9 +1,11 @@
 #include "engine/KTE_CodeRules.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/KTE_Exception.h"
 #include "platform/sys/Sys.h"
+#include "platform/text/Text.h"
 #include "support/XMLReader.h"
 #include "support/XMLTag.h"
 
@@ -11,13 +13,9 @@ namespace {
 
 constexpr int kMaxDepth = 32;
 
-bool IsHexDigit(wchar_t c) { return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F'); }
-
+// The value of a hexadecimal digit; 0 for any other character.
 std::uint32_t HexValue(wchar_t c) {
-    if (c >= L'0' && c <= L'9') return c - L'0';
-    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-    return 0;
+    return static_cast<std::uint32_t>(std::max(plat::HexDigitValue(c), 0));
 }
 
 // Unsigned number: decimal, "0x" hexadecimal or octal with a leading 0; stops at the first non-digit.
@@ -34,7 +32,7 @@ std::uint32_t ParseUnsigned(const std::wstring& text) {
     std::uint32_t value = 0;
     for (; i < text.size(); ++i) {
         const wchar_t c = text[i];
-        if (!IsHexDigit(c)) break;
+        if (!plat::IsXDigit(c)) break;
         const std::uint32_t digit = HexValue(c);
         if (digit >= base) break;
         value = value * base + digit;

@@ -4,6 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/PlatformApi.h"
+
+QV_PLATFORM_API_BEGIN
+
 using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
 using DWORD = std::uint32_t;
@@ -102,3 +106,5 @@ constexpr LONG ERROR_NO_MORE_ITEMS = 259;
 constexpr LONG ERROR_CANTREAD = 1012;
 constexpr LONG ERROR_CANTWRITE = 1013;
 constexpr LONG ERROR_KEY_DELETED = 1018;
+
+QV_PLATFORM_API_END

@@ -9,6 +9,10 @@
 
 #include "platform/types.h"
 
+#include "support/SupportApi.h"
+
+QV_SUPPORT_API_BEGIN
+
 // The product's registry path, under the user root for the profile and under the machine
 // root for what the installer writes (no trailing backslash).
 inline constexpr const wchar_t* ProductRegistryKey = L"Software\\Vantrelco\\QuorVaneV5_AVR";
@@ -35,3 +39,5 @@ bool DeleteEntry(std::wstring_view section, std::wstring_view entry);
 std::wstring SectionKey(std::wstring_view section);
 
 }  // namespace AppProfile
+
+QV_SUPPORT_API_END

@@ -9,6 +9,10 @@
 
 #include "platform/types.h"
 
+#include "support/SupportApi.h"
+
+QV_SUPPORT_API_BEGIN
+
 // How a key is kept in the user's profile.
 enum class OptionStorage {
     Plain,      // a DWORD or a string value
@@ -153,3 +157,5 @@ public:
 // default, never written by the program.
 LONG GetLimitFontsToCharsetSetting();  // default 0
 LONG GetSimMillisecSetting();          // default 30
+
+QV_SUPPORT_API_END

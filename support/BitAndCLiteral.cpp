@@ -25,12 +25,6 @@ std::uint32_t BitMask(unsigned n) {
 
 namespace {
 
-int DigitValue(wchar_t c) {
-    if (c >= L'0' && c <= L'9') return c - L'0';
-    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-    return -1;
-}
 
 bool IsOctal(wchar_t c) {
     return c >= L'0' && c <= L'7';
@@ -100,8 +94,8 @@ bool UnquoteCLiteral(std::wstring_view literal, std::wstring& out) {
         }
         if (e == L'x') {
             if (i + 3 >= inner.size()) return false;
-            const int high = DigitValue(inner[i + 2]);
-            const int low = DigitValue(inner[i + 3]);
+            const int high = plat::HexDigitValue(inner[i + 2]);
+            const int low = plat::HexDigitValue(inner[i + 3]);
             if (high < 0 || low < 0) return false;
             out += static_cast<wchar_t>(high * 16 + low);
             i += 4;
@@ -179,7 +173,7 @@ bool ParseCInteger(std::wstring_view text, std::uint32_t& value) {
         start = 1;
     }
     for (size_t i = start; i < text.size(); ++i) {
-        const int digit = DigitValue(text[i]);
+        const int digit = plat::HexDigitValue(text[i]);
         if (digit < 0 || static_cast<std::uint32_t>(digit) >= base) {
             value = 0;
             return false;
@@ -193,7 +187,7 @@ bool ParseHexNumber(std::wstring_view text, std::uint32_t& value) {
     value = 0;
     if (text.size() >= 2 && text[0] == L'0' && (text[1] == L'x' || text[1] == L'X')) text.remove_prefix(2);
     for (const wchar_t c : text) {
-        const int digit = DigitValue(c);
+        const int digit = plat::HexDigitValue(c);
         if (digit < 0) {
             value = 0;
             return false;

@@ -5,6 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "support/SupportApi.h"
+
+QV_SUPPORT_API_BEGIN
+
 // Index of the lowest / highest set bit (0 = least significant); -1 for 0 and negatives.
 int LowestSetBit(std::int32_t n);
 int HighestSetBit(std::int32_t n);
@@ -23,3 +27,5 @@ std::wstring EscapeCString(std::wstring_view text, bool skipEnds);
 bool ParseCInteger(std::wstring_view text, std::uint32_t& value);
 // Hexadecimal digits with an optional "0x"/"0X"; false (value 0) at any other character.
 bool ParseHexNumber(std::wstring_view text, std::uint32_t& value);
+
+QV_SUPPORT_API_END

@@ -10,6 +10,10 @@
 #include "platform/file/File.h"
 #include "platform/file/TextFile.h"
 
+#include "support/SupportApi.h"
+
+QV_SUPPORT_API_BEGIN
+
 class CDualFile {
 public:
     explicit CDualFile(plat::TextFile* textFile) : m_textFile(textFile) {}
@@ -45,3 +49,5 @@ private:
     plat::TextFile* m_textFile = nullptr;
     plat::File* m_file = nullptr;
 };
+
+QV_SUPPORT_API_END

@@ -13,6 +13,10 @@
 #include "platform/file/File.h"
 #include "platform/types.h"
 
+#include "support/SupportApi.h"
+
+QV_SUPPORT_API_BEGIN
+
 namespace plat {
 class Archive;
 class IStorage;
@@ -142,3 +146,5 @@ void CopyStringList(List& destination, const List& source) {
     destination.clear();
     for (const auto& text : source) destination.push_back(text);
 }
+
+QV_SUPPORT_API_END

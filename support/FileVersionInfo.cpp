@@ -137,9 +137,9 @@ bool VersionBlockReader::QueryValue(std::wstring_view subBlock, std::vector<std:
     if (rest.size() < 10 || rest[8] != L'\\') return false;
     std::uint32_t key = 0;
     for (int i = 0; i < 8; ++i) {
-        if (!plat::IsXDigit(rest[i])) return false;
-        const wchar_t h = rest[i];
-        key = key * 16 + static_cast<std::uint32_t>(plat::IsDigit(h) ? h - L'0' : (h | 0x20) - L'a' + 10);
+        const int digit = plat::HexDigitValue(rest[i]);
+        if (digit < 0) return false;
+        key = key * 16 + static_cast<std::uint32_t>(digit);
     }
     const std::wstring_view name = rest.substr(9);
     for (const Table& table : m_tables) {

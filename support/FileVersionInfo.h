@@ -12,6 +12,10 @@
 
 #include "platform/types.h"
 
+#include "support/SupportApi.h"
+
+QV_SUPPORT_API_BEGIN
+
 // The platform's fixed file information record (52 bytes).
 struct VS_FIXEDFILEINFO {
     DWORD dwSignature = 0;
@@ -90,3 +94,5 @@ private:
     std::vector<std::uint32_t> m_translations;
     std::vector<Table> m_tables;
 };
+
+QV_SUPPORT_API_END

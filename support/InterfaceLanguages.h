@@ -8,6 +8,10 @@
 
 #include "platform/types.h"
 
+#include "support/SupportApi.h"
+
+QV_SUPPORT_API_BEGIN
+
 // Refills the installed-language list from the registry; returns the count (0 when the key
 // is missing).
 int LoadInstalledLanguages();
@@ -38,3 +42,5 @@ std::wstring GetLocaleLanguageName(LCID lcid);
 // (English, United States).
 LCID GetUserDefaultLCID();
 LANGID GetUserDefaultLangID();
+
+QV_SUPPORT_API_END

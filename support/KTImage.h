@@ -8,6 +8,10 @@
 
 #include "platform/types.h"
 
+#include "support/SupportApi.h"
+
+QV_SUPPORT_API_BEGIN
+
 namespace plat {
 class Archive;
 }
@@ -52,3 +56,5 @@ private:
     int m_height = 0;
     std::vector<BYTE> m_bits;
 };
+
+QV_SUPPORT_API_END

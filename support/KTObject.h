@@ -5,6 +5,10 @@
 #include "platform/types.h"
 #include "support/KTUUID.h"
 
+#include "support/SupportApi.h"
+
+QV_SUPPORT_API_BEGIN
+
 namespace plat {
 class Archive;
 class DC;  // the drawing surface of the graphics layer
@@ -51,3 +55,5 @@ protected:
     RECT m_rect;
     bool m_flag = false;
 };
+
+QV_SUPPORT_API_END

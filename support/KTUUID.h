@@ -5,6 +5,10 @@
 
 #include "platform/types.h"
 
+#include "support/SupportApi.h"
+
+QV_SUPPORT_API_BEGIN
+
 using RPC_STATUS = LONG;
 constexpr RPC_STATUS RPC_S_OK = 0;
 constexpr RPC_STATUS RPC_S_INVALID_STRING_UUID = 1705;
@@ -30,3 +34,5 @@ public:
 
 std::wstring GuidToString(const GUID& guid);
 RPC_STATUS GuidFromString(const std::wstring& text, GUID* out);
+
+QV_SUPPORT_API_END

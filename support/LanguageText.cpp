@@ -87,8 +87,7 @@ bool ReadQuoted(const std::wstring& s, size_t& at, std::wstring& text, std::wstr
                 unsigned value = 0;
                 int digits = 0;
                 while (at < s.size() && digits < 4 && plat::IsXDigit(s[at])) {
-                    const wchar_t h = s[at++];
-                    value = value * 16 + static_cast<unsigned>(plat::IsDigit(h) ? h - L'0' : (h | 0x20) - L'a' + 10);
+                    value = value * 16 + static_cast<unsigned>(plat::HexDigitValue(s[at++]));
                     ++digits;
                 }
                 if (digits == 0) {

@@ -28,6 +28,8 @@
 #include "platform/types.h"
 #include "support/ShortcutKeys.h"
 
+QV_SUPPORT_API_BEGIN
+
 class LanguageLibrary {
 public:
     // Opens a language archive; null when it is missing or has no readable string table.
@@ -81,3 +83,5 @@ std::map<UINT, std::wstring> ParseStringTable(std::string_view utf8, std::vector
 // Parses accelerators.txt the same way.
 std::map<UINT, AcceleratorTable> ParseAcceleratorTables(std::string_view utf8,
                                                         std::vector<LanguageFileError>* errors = nullptr);
+
+QV_SUPPORT_API_END

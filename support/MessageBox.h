@@ -9,6 +9,10 @@
 
 #include "platform/types.h"
 
+#include "support/SupportApi.h"
+
+QV_SUPPORT_API_BEGIN
+
 // Button sets (low four bits of the type).
 inline constexpr UINT MB_OK = 0x0;
 inline constexpr UINT MB_OKCANCEL = 0x1;
@@ -66,3 +70,5 @@ int ShowMessageBoxId(UINT textNumber, UINT type = MB_OK, UINT helpId = static_ca
 
 // The answer a box of that type gets in batch mode.
 int BatchMessageBoxAnswer(UINT type);
+
+QV_SUPPORT_API_END

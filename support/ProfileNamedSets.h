@@ -11,6 +11,10 @@
 
 #include "platform/types.h"
 
+#include "support/SupportApi.h"
+
+QV_SUPPORT_API_BEGIN
+
 // The combo box that FillComboBox fills (a dialog's drop-down list).
 class NamedSetsComboBox {
 public:
@@ -53,3 +57,5 @@ private:
 
     std::wstring m_section;
 };
+
+QV_SUPPORT_API_END

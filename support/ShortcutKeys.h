@@ -9,6 +9,10 @@
 
 #include "platform/types.h"
 
+#include "support/SupportApi.h"
+
+QV_SUPPORT_API_BEGIN
+
 // One accelerator table entry.
 struct ACCEL {
     BYTE fVirt = 0;  // FVIRTKEY, FSHIFT, FCONTROL, FALT, FNOINVERT
@@ -105,3 +109,5 @@ bool LoadAcceleratorKeyTexts(const LanguageLibrary* instance, UINT acceleratorId
 
 // The code of a resource-script key name ("VK_F5", "VK_DELETE"), or 0 when unknown.
 UINT VirtualKeyFromName(std::wstring_view name);
+
+QV_SUPPORT_API_END

@@ -80,24 +80,28 @@ bool OpenLogFile(const std::wstring& path) {
     return true;
 }
 
-void CloseLogFile() {
+bool CloseLogFile() {
     LogState& state = State();
     state.fileName.clear();
-    if (state.file) {
-        try {
-            state.file->Close();
-        } catch (const plat::FileException&) {
-        }
-        state.file.reset();
+    if (!state.file) return true;
+    bool closed = true;
+    try {
+        state.file->Close();
+    } catch (const plat::FileException&) {
+        closed = false;
     }
+    state.file.reset();
+    return closed;
 }
 
-void FlushLogFile() {
+bool FlushLogFile() {
     LogState& state = State();
-    if (!state.file) return;
+    if (!state.file) return true;
     try {
         state.file->Flush();
+        return true;
     } catch (const plat::FileException&) {
+        return false;
     }
 }
 

@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "support/SupportApi.h"
+
+QV_SUPPORT_API_BEGIN
+
 namespace KT_ATE {
 
 // True while a test script is loaded (batch mode): message boxes are logged, not shown.
@@ -21,10 +25,11 @@ void Log(std::wstring_view text, wchar_t level);
 // Closes an open log file, creates the new one, writes the unwritten log text into it and
 // empties that text. False when the file cannot be created: lines keep collecting then.
 bool OpenLogFile(const std::wstring& path);
-// Clears the log file name and closes the file.
-void CloseLogFile();
-// Pushes what was logged to the open file out to disk.
-void FlushLogFile();
+// Clears the log file name and closes the file; false when the file's last lines could not
+// be written.
+bool CloseLogFile();
+// Pushes what was logged to the open file out to disk; false when that fails.
+bool FlushLogFile();
 // The name of the open log file; empty while none is open.
 const std::wstring& GetLogFileName();
 
@@ -33,3 +38,5 @@ const std::wstring& GetUnwrittenLog();
 void ClearUnwrittenLog();
 
 }  // namespace KT_ATE
+
+QV_SUPPORT_API_END

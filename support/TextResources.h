@@ -6,6 +6,10 @@
 #include <optional>
 #include <span>
 
+#include "support/SupportApi.h"
+
+QV_SUPPORT_API_BEGIN
+
 struct TextResourceEntry {
     std::uint32_t id;
     const std::uint8_t* data;
@@ -17,3 +21,5 @@ std::span<const TextResourceEntry> TextResourceTable();
 
 // The bytes of the text resource with that number, or nothing when there is none.
 std::optional<std::span<const std::uint8_t>> FindTextResource(std::uint32_t id);
+
+QV_SUPPORT_API_END

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/text/Text.h"
+
 
 bool ListContains(std::wstring_view item, std::wstring_view list) {
     size_t pos = 0;
@@ -64,16 +66,9 @@ bool ParseHexText(std::wstring_view text, std::uint32_t& value) {
     if (text.size() > 8) text = text.substr(text.size() - 8);
     std::uint32_t result = 0;
     for (wchar_t c : text) {
-        std::uint32_t digit;
-        if (c >= L'0' && c <= L'9')
-            digit = static_cast<std::uint32_t>(c - L'0');
-        else if (c >= L'a' && c <= L'f')
-            digit = static_cast<std::uint32_t>(c - L'a' + 10);
-        else if (c >= L'A' && c <= L'F')
-            digit = static_cast<std::uint32_t>(c - L'A' + 10);
-        else
-            return false;
-        result = (result << 4) | digit;
+        const int digit = plat::HexDigitValue(c);
+        if (digit < 0) return false;
+        result = (result << 4) | static_cast<std::uint32_t>(digit);
     }
     value = result;
     return true;

@@ -5,6 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "support/SupportApi.h"
+
+QV_SUPPORT_API_BEGIN
+
 // True when one piece of list, split at every ",", equals item exactly (pieces are not trimmed).
 bool ListContains(std::wstring_view item, std::wstring_view list);
 
@@ -27,3 +31,5 @@ std::int32_t CountLineBreaks(std::wstring_view text, std::int32_t from, std::int
 // In every line, up to maxTabs leading tabs each become replacement; a line ends after its run
 // of line feeds and carriage returns.
 std::wstring ExpandLeadingTabs(std::wstring_view text, std::int32_t maxTabs, std::wstring_view replacement);
+
+QV_SUPPORT_API_END

@@ -13,6 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#include "support/SupportApi.h"
+
+QV_SUPPORT_API_BEGIN
+
 // The protected form of the bytes, or nothing when no usable key is available.
 std::optional<std::vector<std::uint8_t>> ProtectUserData(std::string_view plain);
 // The bytes again, or nothing when the blob is not ours, was changed, or was sealed under
@@ -20,3 +24,5 @@ std::optional<std::vector<std::uint8_t>> ProtectUserData(std::string_view plain)
 std::optional<std::string> UnprotectUserData(std::span<const std::uint8_t> blob);
 // Whether the bytes have the protected form (they may still fail to open).
 bool IsProtectedUserData(std::span<const std::uint8_t> blob);
+
+QV_SUPPORT_API_END

@@ -19,6 +19,10 @@
 #include <string_view>
 #include <vector>
 
+#include "support/SupportApi.h"
+
+QV_SUPPORT_API_BEGIN
+
 namespace qvversion {
 
 inline constexpr char kMagic[8] = {'Q', 'V', 'V', 'E', 'R', 'S', 'N', '\0'};
@@ -138,3 +142,5 @@ constexpr std::array<std::uint8_t, N> ToArray(const Fields& fields) {
 }
 
 }  // namespace qvversion
+
+QV_SUPPORT_API_END

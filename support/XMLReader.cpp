@@ -61,11 +61,17 @@ XMLTag* XMLReader::LoadFile(const std::wstring& path, XMLTag* parent) {
     plat::DiskFile file;
     if (!file.Open(path, plat::DiskFile::modeRead | plat::DiskFile::typeBinary)) return nullptr;
     m_file = &file;
+    m_readFailed = false;
     XMLTag* result = Load(parent);
     try {
         file.Close();
     } catch (const plat::FileException&) {
         // Closing a file that was only read cannot lose anything.
+    }
+    // A file that could not be read to its end is not a (shorter) document.
+    if (m_readFailed) {
+        if (!parent) delete result;
+        return nullptr;
     }
     return result;
 }
@@ -126,7 +132,8 @@ std::uint8_t XMLReader::ReadSource() {
         try {
             got = m_file->Read(m_fileBuffer.data(), kFileChunk);
         } catch (const plat::FileException&) {
-            got = 0;  // a failed read ends the input
+            got = 0;  // a failed read ends the input, and the load fails
+            m_readFailed = true;
         }
         m_data = m_fileBuffer.data();
         m_size = got;

@@ -10,6 +10,10 @@
 
 #include "support/XMLTag.h"
 
+#include "support/SupportApi.h"
+
+QV_SUPPORT_API_BEGIN
+
 namespace plat {
 class File;
 }
@@ -77,6 +81,7 @@ private:
     size_t m_pos = 0;
     plat::File* m_file = nullptr;
     std::vector<std::uint8_t> m_fileBuffer;
+    bool m_readFailed = false;  // a read of the file failed during the load
     bool m_ended = false;
 
     std::string m_token;
@@ -90,3 +95,5 @@ private:
 // Returns the number of entries.
 int FindXmlStyles(const std::wstring& folder, std::wstring_view tagName, std::vector<std::wstring>& files,
                   std::vector<std::wstring>& styles, std::vector<std::wstring>& names);
+
+QV_SUPPORT_API_END

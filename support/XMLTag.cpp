@@ -248,11 +248,6 @@ void PutUnit(std::wstring& out, std::uint32_t unit) {
     out += static_cast<wchar_t>(unit);
 }
 
-int HexValue(wchar_t lc) {
-    if (lc >= L'0' && lc <= L'9') return lc - L'0';
-    if (lc >= L'a' && lc <= L'f') return lc - L'a' + 10;
-    return -1;
-}
 
 }  // namespace
 
@@ -291,7 +286,7 @@ std::wstring XmlUnescape(std::wstring_view text, wchar_t stop) {
             if (pos + 1 == kNamed[f].size()) completed = f;
         }
         if (live & kHex) {
-            const int digit = HexValue(lc);
+            const int digit = plat::HexDigitValue(lc);
             if ((pos == 0 && lc == L'#') || (pos == 1 && lc == L'x')) {
                 next |= kHex;
             } else if (pos >= 2 && pos <= 5 && digit >= 0) {

@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "support/SupportApi.h"
+
+QV_SUPPORT_API_BEGIN
+
 class XMLTag;
 
 class XMLAttribute {
@@ -125,3 +129,5 @@ std::wstring XmlUnescape(std::wstring_view text, wchar_t stop = 0);
 std::wstring XmlTrim(std::wstring_view text);
 std::string Utf8FromWide(std::wstring_view text);
 std::wstring WideFromUtf8(std::string_view bytes);
+
+QV_SUPPORT_API_END

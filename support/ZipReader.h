@@ -9,6 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "support/SupportApi.h"
+
+QV_SUPPORT_API_BEGIN
+
 class ZipReader {
 public:
     // Reads the archive's directory; false when the file is missing or is no archive we
@@ -40,3 +44,5 @@ private:
     std::vector<std::uint8_t> m_bytes;
     std::vector<Entry> m_entries;
 };
+
+QV_SUPPORT_API_END

@@ -27,21 +27,14 @@ std::wstring LowerHex(std::uint32_t value) {
     return plat::Format(L"0x%x", value);
 }
 
-int HexDigitValue(wchar_t c) {
-    if (c >= L'0' && c <= L'9') return c - L'0';
-    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-    return -1;
-}
-
 // A number of a configuration line: "0x" and hexadecimal digits, else decimal; a decimal 0
 // counts only as "0". Nothing for unreadable or negative numbers.
 std::optional<std::int32_t> ReadConfigNumber(const std::wstring& text) {
     if (text.compare(0, 2, L"0x") == 0) {
         std::uint64_t value = 0;
         size_t i = 2;
-        for (; i < text.size() && HexDigitValue(text[i]) >= 0 && value <= 0x7FFFFFFF; ++i)
-            value = value * 16 + static_cast<std::uint64_t>(HexDigitValue(text[i]));
+        for (; i < text.size() && plat::HexDigitValue(text[i]) >= 0 && value <= 0x7FFFFFFF; ++i)
+            value = value * 16 + static_cast<std::uint64_t>(plat::HexDigitValue(text[i]));
         if (i == 2 || value > 0x7FFFFFFF) return std::nullopt;
         return static_cast<std::int32_t>(value);
     }

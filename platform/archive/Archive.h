@@ -23,6 +23,10 @@
 #include "platform/file/File.h"
 #include "platform/types.h"
 
+#include "platform/PlatformApi.h"
+
+QV_PLATFORM_API_BEGIN
+
 namespace plat {
 
 // The framework's archive exception with its causes.
@@ -226,3 +230,5 @@ private:
 };
 
 }  // namespace plat
+
+QV_PLATFORM_API_END

@@ -6,6 +6,10 @@
 
 #include "platform/types.h"
 
+#include "platform/PlatformApi.h"
+
+QV_PLATFORM_API_BEGIN
+
 namespace plat {
 
 class Archive;
@@ -96,3 +100,5 @@ public:                                                \
         return new cls;                        \
     }                                          \
     QV_IMPLEMENT_RUNTIMECLASS_(cls, base, (schema), &cls::CreateObject)
+
+QV_PLATFORM_API_END

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/PlatformApi.h"
+
+QV_PLATFORM_API_BEGIN
+
 namespace plat {
 
 // The framework's file exception with its causes.
@@ -133,3 +137,5 @@ private:
 };
 
 }  // namespace plat
+
+QV_PLATFORM_API_END

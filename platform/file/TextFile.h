@@ -7,6 +7,10 @@
 
 #include "platform/file/File.h"
 
+#include "platform/PlatformApi.h"
+
+QV_PLATFORM_API_BEGIN
+
 namespace plat {
 
 class TextFile : public DiskFile {
@@ -21,3 +25,5 @@ public:
 };
 
 }  // namespace plat
+
+QV_PLATFORM_API_END

@@ -27,6 +27,10 @@
 
 #include "platform/types.h"
 
+#include "platform/PlatformApi.h"
+
+QV_PLATFORM_API_BEGIN
+
 namespace plat {
 
 // --- The platform's buffer forms -------------------------------------------------------------
@@ -87,3 +91,5 @@ private:
 };
 
 }  // namespace plat
+
+QV_PLATFORM_API_END

@@ -46,6 +46,10 @@
 
 #include "platform/types.h"
 
+#include "platform/PlatformApi.h"
+
+QV_PLATFORM_API_BEGIN
+
 namespace plat {
 
 using REGSAM = DWORD;
@@ -172,3 +176,5 @@ private:
 };
 
 }  // namespace plat
+
+QV_PLATFORM_API_END

@@ -12,6 +12,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/sys/Sys.h"
 #include "platform/text/Text.h"
+#include "platform/text/Text.h"
 
 namespace plat::reg {
 
@@ -272,10 +273,7 @@ struct Cursor {
 };
 
 int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+    return HexDigitValue(static_cast<wchar_t>(static_cast<unsigned char>(c)));
 }
 
 // Exactly n hex digits.

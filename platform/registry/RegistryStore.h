@@ -10,6 +10,10 @@
 
 #include "platform/types.h"
 
+#include "platform/PlatformApi.h"
+
+QV_PLATFORM_API_BEGIN
+
 namespace plat::reg {
 
 // Deepest key path accepted, as the platform's limit.
@@ -62,3 +66,5 @@ LONG Load(RootId root, std::unique_ptr<Key>& out);
 LONG Update(RootId root, const std::function<LONG(Key& root, bool& changed)>& change);
 
 }  // namespace plat::reg
+
+QV_PLATFORM_API_END

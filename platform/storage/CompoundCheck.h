@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/PlatformApi.h"
+
+QV_PLATFORM_API_BEGIN
+
 namespace plat::storage_detail {
 
 // Images above this size are refused (they are read into memory whole).
@@ -17,3 +21,5 @@ enum class ImageCheck { ok, notCompound, corrupt, tooLarge };
 ImageCheck CheckCompoundImage(const std::uint8_t* data, std::size_t size);
 
 }  // namespace plat::storage_detail
+
+QV_PLATFORM_API_END

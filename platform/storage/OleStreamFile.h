@@ -4,6 +4,10 @@
 #include "platform/file/File.h"
 #include "platform/storage/Storage.h"
 
+#include "platform/PlatformApi.h"
+
+QV_PLATFORM_API_BEGIN
+
 namespace plat {
 
 class OleStreamFile : public File {
@@ -43,3 +47,5 @@ private:
 };
 
 }  // namespace plat
+
+QV_PLATFORM_API_END

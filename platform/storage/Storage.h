@@ -14,6 +14,10 @@
 #include "platform/storage/StorageStatus.h"
 #include "platform/types.h"
 
+#include "platform/PlatformApi.h"
+
+QV_PLATFORM_API_BEGIN
+
 namespace plat {
 
 // Access, sharing and creation flags.
@@ -122,3 +126,5 @@ HRESULT StgOpenStorageOnMemory(std::vector<std::uint8_t> image, IStorage** stora
 FileException::Cause FileCauseFromStatus(HRESULT hr);
 
 }  // namespace plat
+
+QV_PLATFORM_API_END

@@ -3,6 +3,10 @@
 // SUCCEEDED/FAILED tests are in platform/types.h).
 #include "platform/types.h"
 
+#include "platform/PlatformApi.h"
+
+QV_PLATFORM_API_BEGIN
+
 constexpr HRESULT STG_E_INVALIDFUNCTION = static_cast<HRESULT>(0x80030001u);
 constexpr HRESULT STG_E_FILENOTFOUND = static_cast<HRESULT>(0x80030002u);
 constexpr HRESULT STG_E_PATHNOTFOUND = static_cast<HRESULT>(0x80030003u);
@@ -23,3 +27,5 @@ constexpr HRESULT STG_E_UNKNOWN = static_cast<HRESULT>(0x800300FDu);
 constexpr HRESULT STG_E_INVALIDFLAG = static_cast<HRESULT>(0x800300FFu);
 constexpr HRESULT STG_E_REVERTED = static_cast<HRESULT>(0x80030102u);
 constexpr HRESULT STG_E_DOCFILECORRUPT = static_cast<HRESULT>(0x80030109u);
+
+QV_PLATFORM_API_END

@@ -4,6 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "platform/PlatformApi.h"
+
+QV_PLATFORM_API_BEGIN
+
 namespace plat {
 
 // The folder holding the running executable (no trailing separator).
@@ -26,3 +30,5 @@ void SetEnv(const std::wstring& name, const std::wstring& value);
 void UnsetEnv(const std::wstring& name);
 
 }  // namespace plat
+
+QV_PLATFORM_API_END

@@ -298,7 +298,14 @@ bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 bool IsAlpha(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
 bool IsAlnum(wchar_t c) { return IsAlpha(c) || IsDigit(c); }
-bool IsXDigit(wchar_t c) { return IsDigit(c) || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F'); }
+bool IsXDigit(wchar_t c) { return HexDigitValue(c) >= 0; }
+
+int HexDigitValue(wchar_t c) {
+    if (c >= L'0' && c <= L'9') return c - L'0';
+    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+    return -1;
+}
 
 // --- CString-style operations -------------------------------------------------
 

@@ -9,6 +9,10 @@
 #include <variant>
 #include <vector>
 
+#include "platform/PlatformApi.h"
+
+QV_PLATFORM_API_BEGIN
+
 namespace plat {
 
 constexpr wchar_t kReplacementChar = 0xFFFD;
@@ -50,6 +54,8 @@ bool IsDigit(wchar_t c);
 bool IsAlpha(wchar_t c);  // ASCII letters only
 bool IsAlnum(wchar_t c);
 bool IsXDigit(wchar_t c);
+// The value of a hexadecimal digit (either case); -1 for any other character.
+int HexDigitValue(wchar_t c);
 
 // --- CString-style operations -------------------------------------------------
 std::wstring Trim(std::wstring_view text);
@@ -131,3 +137,5 @@ std::wstring Format(std::wstring_view format, const Args&... args) {
 }
 
 }  // namespace plat
+
+QV_PLATFORM_API_END

@@ -201,49 +201,60 @@ TEST_F(CompileErrorTest, BeautifyReprintsTheParsedLine) {
     EXPECT_EQ(compiler.Beautify(), L"a = b + 1 // note");
 }
 
-// Hostile texts never crash: they compile or raise an engine error, in both modes.
+// Hostile texts never crash: each compiles or raises its engine error, in both modes.
 TEST_F(CompileErrorTest, HostileTextsRaiseEngineErrorsOnly) {
-    std::vector<std::wstring> texts = {
-        L"@exp " + std::wstring(250, L'(') + L"1" + std::wstring(250, L')'),
-        L"@exp " + std::wstring(2000, L'(') + L"1" + std::wstring(2000, L')'),
-        L"@exp " + std::wstring(3000, L'-') + L"1",
-        L"@exp 1" +
-            [] {
-                std::wstring s;
-                for (int i = 0; i < 400; ++i) s += L" + a";
-                return s;
-            }(),
-        L"@exp " + std::wstring(5000, L'9'),
-        L"@exp " + std::wstring(5000, L'9') + L".5",
-        L"@exp 0x" + std::wstring(300, L'F'),
-        L"@exp \"" + std::wstring(10000, L'x') + L"\"",
-        L"@exp '" + std::wstring(1000, L'y') + L"'",
-        L"@exp Left$(" + std::wstring(100, L'(') + L"s" + std::wstring(100, L')') + L", 1)",
-        L"@call LCD1::Print(\"" + std::wstring(300, L'z') + L"\")",
-        L"@exp \x01\x02",
-        L"@exp a\nb",
-        L"@exp $",
-        L"@exp :",
-        L"@vdef a.b",
-        L"@int 'x'",
-        L"@imm 2.5",
-        L"@exp arr[0][0]",
-        L"@exp $PORTB.99999999999",
-        L"@set $PORTB.3 = s",
-        L"@exp Mid$(s, 1)",
+    const std::wstring chain = [] {
+        std::wstring s;
+        for (int i = 0; i < 400; ++i) s += L" + a";
+        return s;
+    }();
+    // Category and text number of the error in instruction mode and in C; 0 0: it compiles.
+    struct Row {
+        std::wstring text;
+        std::int32_t category, textNumber, ctextCategory, ctextNumber;
     };
-    for (const std::wstring& text : texts) {
+    const Row rows[] = {
+        {L"@exp " + std::wstring(250, L'(') + L"1" + std::wstring(250, L')'), 0, 0, 0, 0},
+        {L"@exp " + std::wstring(2000, L'(') + L"1" + std::wstring(2000, L')'), 7, 33300, 7, 33300},
+        {L"@exp " + std::wstring(3000, L'-') + L"1", 7, 33300, 7, 33300},
+        {L"@exp 1" + chain, 7, 33300, 7, 33300},
+        {L"@exp " + std::wstring(5000, L'9'), 0, 0, 0, 0},
+        {L"@exp " + std::wstring(5000, L'9') + L".5", 0, 0, 0, 0},
+        {L"@exp 0x" + std::wstring(300, L'F'), 0, 0, 0, 0},
+        {L"@exp \"" + std::wstring(10000, L'x') + L"\"", 0, 0, 0, 0},
+        {L"@exp '" + std::wstring(1000, L'y') + L"'", 0, 0, 0, 0},
+        {L"@exp Left$(" + std::wstring(100, L'(') + L"s" + std::wstring(100, L')') + L", 1)", 16, 33317, 16, 33317},
+        {L"@call LCD1::Print(\"" + std::wstring(300, L'z') + L"\")", 0, 0, 0, 0},
+        {L"@exp \x01\x02", 7, 33300, 7, 33300},
+        {L"@exp a\nb", 7, 33300, 7, 33300},
+        {L"@exp $", 7, 33300, 7, 33300},
+        {L"@exp :", 7, 33300, 7, 33300},
+        {L"@vdef a.b", 10, 33319, 10, 33319},
+        {L"@int 'x'", 0, 0, 0, 0},
+        {L"@imm 2.5", 0, 0, 0, 0},
+        {L"@exp arr[0][0]", 13, 33304, 13, 33304},
+        {L"@exp $PORTB.99999999999", 15, 33323, 15, 33323},
+        // Instruction mode refuses a string stored into a number; the C rules let it through.
+        {L"@set $PORTB.3 = s", 17, 33284, 0, 0},
+        {L"@exp Mid$(s, 1)", 12, 33314, 12, 33314},
+    };
+    for (const Row& row : rows) {
         for (bool translate : {false, true}) {
-            SCOPED_TRACE(Narrow(text.substr(0, 40)));
+            SCOPED_TRACE(Narrow(row.text.substr(0, 40)) + (translate ? " (C)" : ""));
             KTE_Compile compiler;
             KTE_Code code;
+            std::int32_t category = 0, textNumber = 0;
             try {
                 if (translate)
-                    compiler.TranslateWithCore(text, 0, nullptr, &env.core);
+                    compiler.TranslateWithCore(row.text, 0, nullptr, &env.core);
                 else
-                    compiler.CompileWithCore(code, text, 0, nullptr, &env.core);
-            } catch (const KTE_Exception&) {
+                    compiler.CompileWithCore(code, row.text, 0, nullptr, &env.core);
+            } catch (const KTE_Exception& e) {
+                category = e.GetCategory();
+                textNumber = e.GetTextNumber();
             }
+            EXPECT_EQ(category, translate ? row.ctextCategory : row.category);
+            EXPECT_EQ(textNumber, translate ? row.ctextNumber : row.textNumber);
         }
     }
 }

@@ -143,7 +143,7 @@ TEST_F(MessageBoxes, LogGoesToTheLogFileOnceOneIsOpen) {
     EXPECT_EQ(KT_ATE::GetLogFileName(), path);
     EXPECT_TRUE(KT_ATE::GetUnwrittenLog().empty());
     ShowMessageBox(L"after", MB_OK);
-    KT_ATE::FlushLogFile();
+    EXPECT_TRUE(KT_ATE::FlushLogFile());
 
     const auto bytes = qvtest::ReadAll(dir / "ate.log");
     const std::string text(bytes.begin(), bytes.end());
@@ -159,7 +159,7 @@ TEST_F(MessageBoxes, LogGoesToTheLogFileOnceOneIsOpen) {
     EXPECT_EQ(lines[4], "");
     EXPECT_TRUE(HasTimeStamp(lines[3]));
 
-    KT_ATE::CloseLogFile();
+    EXPECT_TRUE(KT_ATE::CloseLogFile());
     EXPECT_TRUE(KT_ATE::GetLogFileName().empty());
     KT_ATE::Log(L"closed again", L':');
     EXPECT_EQ(LogLines().size(), 1u);
@@ -176,3 +176,12 @@ TEST_F(MessageBoxes, LogFileThatCannotBeCreatedKeepsTheLinesInMemory) {
 }
 
 }  // namespace
+
+TEST(TestLogTest, AFullDiskIsReportedOnFlushAndClose) {
+    ASSERT_TRUE(KT_ATE::OpenLogFile(L"/dev/full"));
+    KT_ATE::Log(L"lost", L':');
+    EXPECT_FALSE(KT_ATE::FlushLogFile());
+    KT_ATE::Log(L"lost too", L':');
+    EXPECT_FALSE(KT_ATE::CloseLogFile());
+    EXPECT_TRUE(KT_ATE::FlushLogFile());  // nothing open
+}
