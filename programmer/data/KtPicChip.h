@@ -21,6 +21,8 @@ public:
     KtPicChip(QLPState& state, bool is18F);
     // Loads the named chip; an EVantrel of the load becomes "Unrecognised chip: <name>".
     KtPicChip(QLPState& state, const std::string& name);
+    // (A text literal would otherwise choose the 18F-flag constructor.)
+    KtPicChip(QLPState& state, const char* name) : KtPicChip(state, std::string(name)) {}
     // Finds the chip from a device ID read from the chip, asking the user when needed.
     KtPicChip(QLPState& state, int deviceId, bool is18F);
     KtPicChip(const KtPicChip&) = delete;
