@@ -43,6 +43,8 @@ bool TryStrToInt(std::string_view text, int& value);
 int StrToInt(std::string_view text);
 int StrToIntDef(std::string_view text, int defaultValue);
 std::string InvalidIntegerMessage(std::string_view text);
+// The value of one hexadecimal digit, or -1.
+int HexDigitValue(char c);
 std::string IntToStr(long long value);
 // Upper-case hexadecimal of the 32-bit two's complement, at least `digits` digits.
 std::string IntToHex(int value, int digits);

@@ -7,22 +7,16 @@
 #include <vector>
 
 #include "platform/text/Text.h"
+#include "programmer/rtl/Rtl.h"
 
 namespace {
-
-int Hex(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // Reads `digits` hexadecimal digits at pos; nothing when they are missing or not hexadecimal.
 std::optional<unsigned> HexField(const std::string& line, size_t pos, int digits) {
     if (pos + static_cast<size_t>(digits) > line.size()) return std::nullopt;
     unsigned value = 0;
     for (int i = 0; i < digits; ++i) {
-        int d = Hex(line[pos + static_cast<size_t>(i)]);
+        int d = vcl::HexDigitValue(line[pos + static_cast<size_t>(i)]);
         if (d < 0) return std::nullopt;
         value = value * 16 + static_cast<unsigned>(d);
     }
