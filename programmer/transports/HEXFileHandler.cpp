@@ -1,0 +1,261 @@
+#include "programmer/transports/HEXFileHandler.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <vector>
+
+#include "platform/text/Text.h"
+#include "programmer/rtl/Rtl.h"
+
+namespace {
+
+// Reads `digits` hexadecimal digits at pos; nothing when they are missing or not hexadecimal.
+std::optional<unsigned> HexField(const std::string& line, size_t pos, int digits) {
+    if (pos + static_cast<size_t>(digits) > line.size()) return std::nullopt;
+    unsigned value = 0;
+    for (int i = 0; i < digits; ++i) {
+        int d = vcl::HexDigitValue(line[pos + static_cast<size_t>(i)]);
+        if (d < 0) return std::nullopt;
+        value = value * 16 + static_cast<unsigned>(d);
+    }
+    return value;
+}
+
+bool ReadFile(const std::string& fileName, std::string& text) {
+    std::ifstream in(plat::ToPath(plat::FromUtf8(fileName)), std::ios::binary);
+    if (!in) return false;
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// Lines up to each "\n"; a trailing "\r" stays part of the line.
+template <typename F>
+void ForEachLine(const std::string& text, F f) {
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        if (!f(text.substr(start, end - start))) return;
+        start = end + 1;
+    }
+}
+
+std::string HexByte(unsigned v) {
+    char buffer[4];
+    std::snprintf(buffer, sizeof buffer, "%02X", v & 0xFF);
+    return buffer;
+}
+
+std::string LineHead(unsigned address) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "\r\n%06X ", address & 0xFFFFFF);
+    return buffer;
+}
+
+}  // namespace
+
+int HEXFileHandler::CheckHexText(const std::string& text) {
+    int result = -5;
+    ForEachLine(text, [&](const std::string& raw) {
+        std::string line = raw;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] != ':') {
+            result = 4;
+            return false;
+        }
+        auto count = HexField(line, 1, 2);
+        auto address = HexField(line, 3, 4);
+        auto type = HexField(line, 7, 2);
+        if (!count || !address || !type) {
+            result = -3;
+            return false;
+        }
+        unsigned sum = 0;
+        for (unsigned i = 0; i < *count + 5; ++i) {
+            auto byte = HexField(line, 1 + 2 * i, 2);
+            if (!byte) {
+                result = -3;
+                return false;
+            }
+            sum += *byte;
+        }
+        if ((sum & 0xFF) != 0) {
+            result = -3;
+            return false;
+        }
+        if (*type == 1) {
+            result = 1;
+            return false;
+        }
+        return true;
+    });
+    return result;
+}
+
+int HEXFileHandler::CheckHexFile(const std::string& fileName) {
+    std::string text;
+    if (!ReadFile(fileName, text)) return -1;
+    return CheckHexText(text);
+}
+
+void HEXFileHandler::ReadHexText(const std::string& text) {
+    ClearData();
+    std::string* dump = nullptr;
+    unsigned upper = 0;
+    std::optional<unsigned> position;
+    ForEachLine(text, [&](const std::string& line) {
+        if (line.empty() || line[0] != ':') return true;
+        auto count = HexField(line, 1, 2);
+        auto address = HexField(line, 3, 4);
+        auto type = HexField(line, 7, 2);
+        if (!count || !address || !type) return true;
+        if (*type == 1) return false;
+        if (*type == 4) {
+            if (auto value = HexField(line, 9, 4)) upper = *value;
+            dump = nullptr;
+            position.reset();
+            return true;
+        }
+        if (*type != 0) return true;
+        unsigned recordAddress = 0;
+        if (upper <= 0x001F) {
+            dump = &ProgramDump;
+            recordAddress = upper * 65536 + *address;
+        } else if (upper == 0x0020) {
+            dump = &UserIDDump;
+            recordAddress = upper * 65536 + *address;
+        } else if (upper == 0x0030) {
+            dump = &ConfigDump;
+            recordAddress = upper * 65536 + *address;
+        } else if (upper == 0x00F0) {
+            dump = &EEPROMDump;
+            recordAddress = *address;
+        } else {
+            return true;
+        }
+        if (!position) position = recordAddress & ~0xFu;
+        auto add = [&](const std::string& entry) {
+            if (*position % 16 == 0) *dump += LineHead(*position);
+            *dump += entry;
+            ++*position;
+        };
+        while (*position < recordAddress) add("XX ");
+        for (unsigned g = 0; g < *count; ++g) {
+            auto byte = HexField(line, 9 + 2 * g, 2);
+            if (!byte) break;
+            add(HexByte(*byte) + " ");
+        }
+        return true;
+    });
+}
+
+int HEXFileHandler::ReadHexFile(const std::string& fileName) {
+    ClearData();
+    int check = CheckHexFile(fileName);
+    if (check != 1) return check;
+    std::string text;
+    if (!ReadFile(fileName, text)) return -1;
+    ReadHexText(text);
+    return 0;
+}
+
+std::string HEXFileHandler::HexText() const {
+    std::string out;
+    unsigned previousUpper = 0x7FFFFF;
+    auto writeRun = [&](unsigned address, const std::vector<unsigned>& bytes) {
+        if (bytes.empty()) return;
+        unsigned upper = (address >> 16) & 0xFF;
+        if (upper != previousUpper) {
+            out += ":0200000400" + HexByte(upper) + HexByte(0u - (6 + upper)) + "\r\n";
+            previousUpper = upper;
+        }
+        unsigned sum = static_cast<unsigned>(bytes.size()) + ((address >> 8) & 0xFF) + (address & 0xFF);
+        char head[16];
+        std::snprintf(head, sizeof head, ":%02X%04X00", static_cast<unsigned>(bytes.size()), address & 0xFFFF);
+        out += head;
+        for (unsigned b : bytes) {
+            out += HexByte(b);
+            sum += b;
+        }
+        out += HexByte(0u - sum) + "\r\n";
+    };
+    auto writeDump = [&](const std::string& dump, unsigned offset) {
+        size_t pos = 0;
+        while ((pos = dump.find("\r\n", pos)) != std::string::npos) {
+            pos += 2;
+            size_t end = dump.find("\r\n", pos);
+            std::string line = dump.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+            auto address = HexField(line, 0, 6);
+            if (!address) continue;
+            unsigned lineAddress = *address;
+            if (lineAddress == 0x3FFFFE || lineAddress == 0x3FFFFF) continue;  // the device id
+            // Entries after the address's separator; "XX" entries split the line into runs.
+            std::vector<unsigned> run;
+            unsigned runStart = lineAddress + offset;
+            unsigned index = 0;
+            size_t p = 7;
+            while (p < line.size()) {
+                size_t space = line.find(' ', p);
+                std::string entry = line.substr(p, space == std::string::npos ? std::string::npos : space - p);
+                p = space == std::string::npos ? line.size() : space + 1;
+                if (entry.empty()) continue;
+                auto value = HexField(entry, 0, 2);
+                if (entry.size() != 2 || !value) {
+                    writeRun(runStart, run);
+                    run.clear();
+                    runStart = lineAddress + offset + index + 1;
+                } else {
+                    run.push_back(*value);
+                }
+                ++index;
+            }
+            writeRun(runStart, run);
+        }
+    };
+    writeDump(ProgramDump, 0);
+    writeDump(EEPROMDump, 0xF00000);
+    writeDump(ConfigDump, 0);
+    writeDump(UserIDDump, 0);
+    out += ":00000001FF\r\n";
+    return out;
+}
+
+int HEXFileHandler::WriteHexFile(const std::string& fileName) const {
+    std::ofstream out(plat::ToPath(plat::FromUtf8(fileName)), std::ios::binary | std::ios::trunc);
+    if (!out) return -1;
+    std::string text = HexText();
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    return out ? 0 : -1;
+}
+
+void HEXFileHandler::ClearData() {
+    ProgramDump.clear();
+    EEPROMDump.clear();
+    UserIDDump.clear();
+    ConfigDump.clear();
+}
+
+std::string HEXFileHandler::DumpBytes(const std::uint8_t* data, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) {
+        if (i % 16 == 0) out += LineHead(static_cast<unsigned>(i));
+        out += HexByte(data[i]) + " ";
+    }
+    return out;
+}
+
+std::string HEXFileHandler::DumpUserID(const std::uint8_t id[8]) {
+    std::string out = LineHead(0x200000);
+    for (int i = 0; i < 8; ++i) out += HexByte(id[i]) + " ";
+    return out;
+}
+
+std::string HEXFileHandler::DumpConfig(const std::uint8_t config[14], std::uint8_t devId1, std::uint8_t devId2) {
+    std::string out = LineHead(0x300000);
+    for (int i = 0; i < 14; ++i) out += HexByte(config[i]) + " ";
+    out += LineHead(0x3FFFFE) + HexByte(devId1) + " ";
+    out += LineHead(0x3FFFFF) + HexByte(devId2) + " ";
+    return out;
+}
