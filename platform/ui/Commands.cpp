@@ -25,11 +25,11 @@ void CmdUI::SetCheck(int check) {
         m_event->Check(check != 0);
         return;
     }
-    if (auto* box = wxDynamicCast(m_control, wxCheckBox))
+    if (auto* box = dynamic_cast<wxCheckBox*>(m_control))
         box->SetValue(check != 0);
-    else if (auto* radio = wxDynamicCast(m_control, wxRadioButton))
+    else if (auto* radio = dynamic_cast<wxRadioButton*>(m_control))
         radio->SetValue(check != 0);
-    else if (auto* toggle = wxDynamicCast(m_control, wxToggleButton))
+    else if (auto* toggle = dynamic_cast<wxToggleButton*>(m_control))
         toggle->SetValue(check != 0);
 }
 
@@ -108,7 +108,7 @@ namespace {
 
 // Push buttons only: check boxes, radio buttons and toggles are buttons of another kind.
 bool IsPushButton(const wxWindow& window) {
-    return wxDynamicCast(&window, wxButton) != nullptr;
+    return dynamic_cast<const wxButton*>(&window) != nullptr;
 }
 
 }  // namespace

@@ -40,13 +40,13 @@ std::wstring Replace12(std::wstring text, const ValidationFailure& f) {
 
 // The text of a control that shows one.
 bool GetControlText(wxWindow* control, wxString& text) {
-    if (auto* t = wxDynamicCast(control, wxTextCtrl)) {
+    if (auto* t = dynamic_cast<wxTextCtrl*>(control)) {
         text = t->GetValue();
-    } else if (auto* c = wxDynamicCast(control, wxComboBox)) {
+    } else if (auto* c = dynamic_cast<wxComboBox*>(control)) {
         text = c->GetValue();
-    } else if (auto* s = wxDynamicCast(control, wxSpinCtrl)) {
+    } else if (auto* s = dynamic_cast<wxSpinCtrl*>(control)) {
         text = s->GetTextValue();
-    } else if (auto* ch = wxDynamicCast(control, wxChoice)) {
+    } else if (auto* ch = dynamic_cast<wxChoice*>(control)) {
         text = ch->GetStringSelection();
     } else if (control) {
         text = control->GetLabel();
@@ -57,11 +57,11 @@ bool GetControlText(wxWindow* control, wxString& text) {
 }
 
 void SetControlText(wxWindow* control, const wxString& text) {
-    if (auto* t = wxDynamicCast(control, wxTextCtrl))
+    if (auto* t = dynamic_cast<wxTextCtrl*>(control))
         t->ChangeValue(text);
-    else if (auto* c = wxDynamicCast(control, wxComboBox))
+    else if (auto* c = dynamic_cast<wxComboBox*>(control))
         c->ChangeValue(text);
-    else if (auto* s = wxDynamicCast(control, wxSpinCtrl))
+    else if (auto* s = dynamic_cast<wxSpinCtrl*>(control))
         s->SetValue(text);
     else if (control)
         control->SetLabel(text);
@@ -115,7 +115,7 @@ void DataExchange::Fail(const ValidationFailure& failure) {
 void DataExchange::Fail() {
     if (m_lastControl) {
         m_lastControl->SetFocus();
-        if (auto* t = wxDynamicCast(m_lastControl, wxTextCtrl)) t->SelectAll();
+        if (auto* t = dynamic_cast<wxTextCtrl*>(m_lastControl)) t->SelectAll();
     }
     throw DataExchangeFailed{};
 }
@@ -203,7 +203,7 @@ void DDX_Text(DataExchange& dx, int id, double& value) {
 }
 
 void DDX_Check(DataExchange& dx, int id, int& value) {
-    auto* box = wxDynamicCast(dx.PrepareCtrl(id), wxCheckBox);
+    auto* box = dynamic_cast<wxCheckBox*>(dx.PrepareCtrl(id));
     if (!box) return;
     if (dx.m_bSaveAndValidate) {
         value = box->Is3State() ? static_cast<int>(box->Get3StateValue()) : (box->GetValue() ? 1 : 0);
@@ -216,21 +216,21 @@ void DDX_Check(DataExchange& dx, int id, int& value) {
 
 void DDX_Radio(DataExchange& dx, int id, int& value) {
     wxWindow* first = dx.PrepareCtrl(id);
-    if (auto* box = wxDynamicCast(first, wxRadioBox)) {
+    if (auto* box = dynamic_cast<wxRadioBox*>(first)) {
         if (dx.m_bSaveAndValidate)
             value = box->GetSelection();
         else if (value >= 0 && static_cast<unsigned>(value) < box->GetCount())
             box->SetSelection(value);
         return;
     }
-    if (!wxDynamicCast(first, wxRadioButton)) return;
+    if (!dynamic_cast<wxRadioButton*>(first)) return;
     // The group: the first button and the radio buttons after it up to the next group start.
     const wxWindowList& siblings = first->GetParent()->GetChildren();
     auto it = siblings.Find(first);
     int index = 0;
     if (dx.m_bSaveAndValidate) value = -1;
     for (; it; it = it->GetNext(), ++index) {
-        auto* radio = wxDynamicCast(it->GetData(), wxRadioButton);
+        auto* radio = dynamic_cast<wxRadioButton*>(it->GetData());
         if (!radio || (index > 0 && radio->HasFlag(wxRB_GROUP))) break;
         if (dx.m_bSaveAndValidate) {
             if (radio->GetValue()) value = index;
@@ -255,7 +255,7 @@ void DDX_LBIndex(DataExchange& dx, int id, int& index) {
 
 void DDX_CBString(DataExchange& dx, int id, std::wstring& value) {
     wxWindow* control = dx.PrepareCtrl(id);
-    if (auto* combo = wxDynamicCast(control, wxComboBox)) {
+    if (auto* combo = dynamic_cast<wxComboBox*>(control)) {
         if (dx.m_bSaveAndValidate) {
             value = combo->GetValue().ToStdWstring();
         } else {
@@ -270,7 +270,7 @@ void DDX_CBString(DataExchange& dx, int id, std::wstring& value) {
         }
         return;
     }
-    if (auto* choice = wxDynamicCast(control, wxChoice)) {
+    if (auto* choice = dynamic_cast<wxChoice*>(control)) {
         if (dx.m_bSaveAndValidate)
             value = choice->GetStringSelection().ToStdWstring();
         else

@@ -105,7 +105,7 @@ void MessageDialog::OnCharHook(wxKeyEvent& event) {
 wxWindow* DefaultOwner() {
     if (!wxTheApp) return nullptr;
     for (wxWindow* w : wxTopLevelWindows) {
-        auto* tlw = wxDynamicCast(w, wxTopLevelWindow);
+        auto* tlw = dynamic_cast<wxTopLevelWindow*>(w);
         if (tlw && tlw->IsShown() && tlw->IsActive() && !tlw->IsBeingDeleted()) return tlw;
     }
     wxWindow* top = wxTheApp->GetTopWindow();

@@ -58,7 +58,7 @@ public:
         if (!m_active) return Event_Skip;
         const wxEventType type = event.GetEventType();
         if (type != wxEVT_LEFT_DOWN && type != wxEVT_RIGHT_DOWN) return Event_Skip;
-        auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+        auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
         if (!window || m_alert.Contains(window)) return Event_Skip;
         m_alert.OnOutsideClick(window);
         return Event_Skip;
