@@ -31,6 +31,7 @@ bool CListBoxCutCopy::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos
     Bind(wxEVT_KEY_DOWN, &CListBoxCutCopy::OnKeyDown, this);
     Bind(wxEVT_CHAR, &CListBoxCutCopy::OnChar, this);
     Bind(wxEVT_LEFT_DOWN, &CListBoxCutCopy::OnLeftDown, this);
+    Bind(wxEVT_LEFT_DCLICK, &CListBoxCutCopy::OnLeftDown, this);
     Bind(wxEVT_RIGHT_DOWN, &CListBoxCutCopy::OnRightDown, this);
     Bind(wxEVT_RIGHT_UP, &CListBoxCutCopy::OnRightUp, this);
     Bind(wxEVT_CONTEXT_MENU, &CListBoxCutCopy::OnContextMenu, this);
@@ -342,7 +343,9 @@ bool CEditExt::Create(wxWindow* parent, wxWindowID id, const wxString& value, co
     Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
         if (event.GetKeyCode() == 'A' && (wxGetKeyState(WXK_CONTROL) || event.ControlDown())) {
             SetSelection(-1, -1);
-            ShowPosition(GetLastPosition());
+            // A one-line entry keeps its caret in view itself (and moving it would drop the
+            // selection); a multi-line one scrolls to it.
+            if (IsMultiLine()) ShowPosition(GetInsertionPoint());
         }
         // The key goes on as usual.
         event.Skip();

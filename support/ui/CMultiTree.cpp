@@ -95,7 +95,12 @@ void CMultiTree::MarkSelected(const wxTreeItemId& item, bool select) {
 }
 
 void CMultiTree::SetCaretItem(const wxTreeItemId& item) {
-    SetFocusedItem(item);
+    // The base control's SetFocusedItem selects as well: the caret is set on its own here.
+    auto* const target = static_cast<wxGenericTreeItem*>(item.GetID());
+    if (m_current == target) return;
+    m_current = target;
+    m_key_current = target;
+    Refresh();
 }
 
 void CMultiTree::ClearCaret() {

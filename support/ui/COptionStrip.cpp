@@ -26,6 +26,8 @@ bool COptionStrip::Create(wxWindow* parent, int id, DWORD style, const wxRect& r
     if (!(style & WS_VISIBLE)) Hide();
     Bind(wxEVT_PAINT, &COptionStrip::OnPaint, this);
     Bind(wxEVT_LEFT_DOWN, &COptionStrip::OnLeftDown, this);
+    // A quick second click is one more click, not a double click.
+    Bind(wxEVT_LEFT_DCLICK, &COptionStrip::OnLeftDown, this);
     Bind(wxEVT_MOTION, &COptionStrip::OnMotion, this);
     Bind(wxEVT_LEFT_UP, &COptionStrip::OnLeftUp, this);
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {

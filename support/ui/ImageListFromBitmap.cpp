@@ -31,7 +31,7 @@ void ApplyKeyColourGradient(wxImage& image, COLORREF key, COLORREF centre, COLOR
 bool CreateImageListFromImage(wxImageList& list, const wxImage& strip, COLORREF key, COLORREF centre, COLORREF edge) {
     if (!strip.IsOk() || strip.GetHeight() <= 0) return false;
     wxImage shaded = strip.Copy();
-    shaded.ClearAlpha();
+    if (shaded.HasAlpha()) shaded.ClearAlpha();
     ApplyKeyColourGradient(shaded, key, centre, edge);
     const int side = shaded.GetHeight();
     list.Create(side, side, true, 0);

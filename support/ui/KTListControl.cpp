@@ -12,6 +12,8 @@ int KTListControl::GetFirstSelectedItem() {
 }
 
 int KTListControl::SelectItem(int index) {
+    // The list refuses an index it does not hold.
+    if (index < 0 || index >= GetItemCount()) return -1;
     if (!SetItemState(index, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED)) return -1;
     return index;
 }

@@ -24,6 +24,12 @@ public:
         m_session = new plat::ui::GuiSession;
         ASSERT_TRUE(m_session->IsOk()) << "wxWidgets did not start (no display?)";
         wxInitAllImageHandlers();
+        // A failed wxWidgets assertion fails the test instead of opening a dialog.
+        wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
+                              const wxString& msg) {
+            ADD_FAILURE_AT(file.utf8_str(), line) << "wxWidgets assertion " << cond.utf8_str() << " in "
+                                                  << func.utf8_str() << ": " << msg.utf8_str();
+        });
         m_loop = new wxGUIEventLoop;
         wxEventLoopBase::SetActive(m_loop);
     }
