@@ -1,7 +1,7 @@
 #include "platform/ui/DataExchange.h"
 
 #include <cerrno>
-#include <climits>
+#include <limits>
 #include <cmath>
 #include <cstdlib>
 #include <cwchar>
@@ -28,14 +28,6 @@ namespace {
 ValidationPrompt& Prompt() {
     static ValidationPrompt prompt;
     return prompt;
-}
-
-std::wstring Replace12(std::wstring text, const ValidationFailure& f) {
-    for (auto [mark, value] : {std::pair<const wchar_t*, const std::wstring*>{L"%1", &f.low}, {L"%2", &f.high}}) {
-        const auto at = text.find(mark);
-        if (at != std::wstring::npos) text.replace(at, 2, *value);
-    }
-    return text;
 }
 
 // The text of a control that shows one.
@@ -74,6 +66,15 @@ std::wstring Trimmed(const wxString& text) {
 
 }  // namespace
 
+std::wstring FormatValidationText(std::wstring text, const ValidationFailure& failure) {
+    for (auto [mark, value] :
+         {std::pair<const wchar_t*, const std::wstring*>{L"%1", &failure.low}, {L"%2", &failure.high}}) {
+        const auto at = text.find(mark);
+        if (at != std::wstring::npos) text.replace(at, 2, *value);
+    }
+    return text;
+}
+
 std::wstring DefaultValidationText(const ValidationFailure& failure) {
     switch (failure.kind) {
     case ValidationFailure::NotInteger:
@@ -81,11 +82,11 @@ std::wstring DefaultValidationText(const ValidationFailure& failure) {
     case ValidationFailure::NotNumber:
         return L"Please enter a number.";
     case ValidationFailure::IntRange:
-        return Replace12(L"Please enter an integer between %1 and %2.", failure);
+        return FormatValidationText(L"Please enter an integer between %1 and %2.", failure);
     case ValidationFailure::NumberRange:
-        return Replace12(L"Please enter a number between %1 and %2.", failure);
+        return FormatValidationText(L"Please enter a number between %1 and %2.", failure);
     case ValidationFailure::TooLong:
-        return Replace12(L"Please enter no more than %1 characters.", failure);
+        return FormatValidationText(L"Please enter no more than %1 characters.", failure);
     }
     return {};
 }
@@ -158,32 +159,33 @@ bool ParseInteger(const std::wstring& text, long long lo, long long hi, long lon
 
 }  // namespace
 
-void DDX_Text(DataExchange& dx, int id, int& value) {
+namespace {
+
+// Integers of any width: shown in decimal, read as a whole decimal number within the type.
+template <class T>
+void ExchangeInteger(DataExchange& dx, int id, T& value) {
     wxWindow* control = dx.PrepareCtrl(id);
     if (!control) return;
     if (!dx.m_bSaveAndValidate) {
-        SetControlText(control, wxString::Format("%d", value));
+        SetControlText(control, wxString(std::to_wstring(value)));
         return;
     }
     wxString text;
     GetControlText(control, text);
     long long v = 0;
-    if (!ParseInteger(Trimmed(text), INT_MIN, INT_MAX, v)) dx.Fail({ValidationFailure::NotInteger, {}, {}});
-    value = static_cast<int>(v);
+    if (!ParseInteger(Trimmed(text), std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), v))
+        dx.Fail({ValidationFailure::NotInteger, {}, {}});
+    value = static_cast<T>(v);
+}
+
+}  // namespace
+
+void DDX_Text(DataExchange& dx, int id, int& value) {
+    ExchangeInteger(dx, id, value);
 }
 
 void DDX_Text(DataExchange& dx, int id, UINT& value) {
-    wxWindow* control = dx.PrepareCtrl(id);
-    if (!control) return;
-    if (!dx.m_bSaveAndValidate) {
-        SetControlText(control, wxString::Format("%u", value));
-        return;
-    }
-    wxString text;
-    GetControlText(control, text);
-    long long v = 0;
-    if (!ParseInteger(Trimmed(text), 0, UINT_MAX, v)) dx.Fail({ValidationFailure::NotInteger, {}, {}});
-    value = static_cast<UINT>(v);
+    ExchangeInteger(dx, id, value);
 }
 
 void DDX_Text(DataExchange& dx, int id, double& value) {

@@ -29,6 +29,8 @@ struct ValidationFailure {
 
 // The English text of a failure.
 QV_PLATFORM_API std::wstring DefaultValidationText(const ValidationFailure& failure);
+// A failure text with %1 and %2 replaced by the failure's limits.
+QV_PLATFORM_API std::wstring FormatValidationText(std::wstring text, const ValidationFailure& failure);
 
 // Shows a failure to the user. The support library installs one that goes through its message
 // boxes (so batch mode logs it); without one a message dialog shows the English text.

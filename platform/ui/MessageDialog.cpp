@@ -9,9 +9,7 @@
 
 namespace plat::ui {
 
-namespace {
-
-wxArtID ArtOf(MessageIcon icon) {
+wxString MessageIconArt(MessageIcon icon) {
     switch (icon) {
     case MessageIcon::Error:
         return wxART_ERROR;
@@ -24,10 +22,8 @@ wxArtID ArtOf(MessageIcon icon) {
     case MessageIcon::None:
         break;
     }
-    return wxArtID();
+    return wxString();
 }
-
-}  // namespace
 
 MessageDialog::MessageDialog(wxWindow* parent, const wxString& text, const wxString& caption, MessageIcon icon,
                              const std::vector<MessageButton>& buttons, size_t defaultIndex, int escapeId)
@@ -37,7 +33,7 @@ MessageDialog::MessageDialog(wxWindow* parent, const wxString& text, const wxStr
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* body = new wxBoxSizer(wxHORIZONTAL);
     if (icon != MessageIcon::None)
-        body->Add(new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(ArtOf(icon), wxART_MESSAGE_BOX)), 0,
+        body->Add(new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(MessageIconArt(icon), wxART_MESSAGE_BOX)), 0,
                   wxALL | wxALIGN_TOP, 10);
     auto* label = new wxStaticText(this, wxID_ANY, text);
     label->Wrap(480);

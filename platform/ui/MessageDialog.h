@@ -25,6 +25,8 @@ inline constexpr int kIdTryAgain = 10;
 inline constexpr int kIdContinue = 11;
 
 enum class MessageIcon { None, Error, Question, Warning, Information };
+// The art of the icon (wxART_ERROR ...); empty for None.
+QV_PLATFORM_API wxString MessageIconArt(MessageIcon icon);
 
 struct MessageButton {
     int id;

@@ -132,22 +132,23 @@ void CListBoxCutCopy::SelectAllLines() {
     Refresh();
 }
 
-wxRect CListBoxCutCopy::GetLineRect(int line) const {
+wxPoint CListBoxCutCopy::ScrollOffset() const {
     int x = 0, y = 0;
     GetViewStart(&x, &y);
     int ux = 0, uy = 0;
     GetScrollPixelsPerUnit(&ux, &uy);
-    return wxRect(-x * ux, m_headerHeight + line * m_lineHeight - y * uy, std::max(m_shownWidth, GetClientSize().x),
+    return wxPoint(x * ux, y * uy);
+}
+
+wxRect CListBoxCutCopy::GetLineRect(int line) const {
+    const wxPoint offset = ScrollOffset();
+    return wxRect(-offset.x, m_headerHeight + line * m_lineHeight - offset.y, std::max(m_shownWidth, GetClientSize().x),
                   m_lineHeight);
 }
 
 int CListBoxCutCopy::HitTestLine(const wxPoint& point) const {
     if (point.y < m_headerHeight) return -1;
-    int x = 0, y = 0;
-    GetViewStart(&x, &y);
-    int ux = 0, uy = 0;
-    GetScrollPixelsPerUnit(&ux, &uy);
-    const int line = (point.y - m_headerHeight + y * uy) / m_lineHeight;
+    const int line = (point.y - m_headerHeight + ScrollOffset().y) / m_lineHeight;
     return line >= 0 && line < GetLineCount() ? line : -1;
 }
 
@@ -204,11 +205,7 @@ void CListBoxCutCopy::OnPaint(wxPaintEvent&) {
         if (rect.y >= client.y) break;
         DrawItem(dc, line, rect, m_lines[static_cast<size_t>(line)].selected, line == m_focus && HasFocus());
     }
-    int x = 0, y = 0;
-    GetViewStart(&x, &y);
-    int ux = 0, uy = 0;
-    GetScrollPixelsPerUnit(&ux, &uy);
-    const wxRect header(-x * ux, 0, std::max(m_shownWidth, client.x), m_headerHeight);
+    const wxRect header(-ScrollOffset().x, 0, std::max(m_shownWidth, client.x), m_headerHeight);
     wxHeaderButtonParams params;
     params.m_labelText = m_title;
     wxRendererNative::Get().DrawHeaderButton(this, dc, header, 0, wxHDR_SORT_ICON_NONE, &params);

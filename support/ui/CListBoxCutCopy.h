@@ -76,6 +76,8 @@ private:
     void OnRightUp(wxMouseEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
     void UpdateVirtualSize();
+    // How far the lines are scrolled, in pixels.
+    wxPoint ScrollOffset() const;
     void MoveFocus(int line, bool extend);
     void EnsureLineVisible(int line);
 

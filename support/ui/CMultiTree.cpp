@@ -314,6 +314,8 @@ void CMultiTree::SendClick(bool right) {
 }
 
 void CMultiTree::OnButtonDown(wxMouseEvent& event) {
+    // A press handed to the base control ends with its release, which may never come here.
+    if (m_press == Press::Default) m_press = Press::None;
     if (!m_multiSelect || m_press != Press::None) {
         event.Skip();
         return;

@@ -10,6 +10,7 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
+#include "platform/ui/MessageDialog.h"
 #include "platform/ui/WindowTools.h"
 
 wxDEFINE_EVENT(EVT_DESKTOP_ALERT_CLOSED, wxCommandEvent);
@@ -22,18 +23,17 @@ wxWeakRef<KtDesktopAlertWnd> g_alert;
 constexpr int kAnimationSteps = 10;
 constexpr int kWidth = 300;
 
-wxArtID ArtOf(UINT icon) {
+wxString ArtOf(UINT icon) {
+    using plat::ui::MessageIcon;
     switch (icon) {
     case IDI_HAND:
-        return wxART_ERROR;
+        return MessageIconArt(MessageIcon::Error);
     case IDI_QUESTION:
-        return wxART_QUESTION;
+        return MessageIconArt(MessageIcon::Question);
     case IDI_EXCLAMATION:
-        return wxART_WARNING;
-    case IDI_ASTERISK:
-        return wxART_INFORMATION;
+        return MessageIconArt(MessageIcon::Warning);
     default:
-        return wxART_INFORMATION;
+        return MessageIconArt(MessageIcon::Information);
     }
 }
 

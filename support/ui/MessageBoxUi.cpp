@@ -58,13 +58,8 @@ std::wstring FailureText(const ValidationFailure& failure) {
         number = AFX_IDP_PARSE_STRING_SIZE;
         break;
     }
-    std::wstring text = LanguageText(number);
-    if (text.empty()) return DefaultValidationText(failure);
-    for (auto [mark, value] : {std::pair<const wchar_t*, const std::wstring*>{L"%1", &failure.low}, {L"%2", &failure.high}}) {
-        const auto at = text.find(mark);
-        if (at != std::wstring::npos) text.replace(at, 2, *value);
-    }
-    return text;
+    const std::wstring text = LanguageText(number);
+    return text.empty() ? DefaultValidationText(failure) : FormatValidationText(text, failure);
 }
 
 }  // namespace
