@@ -54,6 +54,17 @@ TEST(KMemDC, PictureReachesTheTargetInOneCopy) {
     EXPECT_EQ(Pixel(target, 40, 40), kFill) << "the area is filled first";
     EXPECT_EQ(Pixel(target, 5, 5), *wxWHITE) << "outside the area";
     EXPECT_EQ(Pixel(target, 60, 60), *wxWHITE);
+
+    // Without a rectangle the target's clip box is covered.
+    wxMemoryDC dc(target);
+    dc.SetClippingRegion(70, 75, 20, 10);
+    {
+        KMemDC mem(dc);
+        EXPECT_EQ(mem.GetRect(), wxRect(70, 75, 20, 10));
+    }
+    dc.SelectObject(wxNullBitmap);
+    EXPECT_EQ(Pixel(target, 80, 80), kFill);
+    EXPECT_EQ(Pixel(target, 80, 90), *wxWHITE);
 }
 
 TEST(KMemDC, ScaledContextShowsThePictureWhereDirectDrawingWould) {
