@@ -1,0 +1,19 @@
+#pragma once
+// The language archive as the program's resource module: its numbered texts for the support
+// library, its dialog templates (members ending ".xrc") and bitmaps ("bitmaps/<number>.bmp"
+// or ".png") for the windows.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/ResourceModule.h"
+#include "support/SupportApi.h"
+
+// The templates and bitmaps of an archive; null when the archive cannot be read. A member
+// that cannot be used is left out and reported in errors.
+QV_SUPPORT_API std::shared_ptr<plat::ui::ResourceModule> LoadResourceModule(const std::wstring& archivePath,
+                                                                           std::vector<std::wstring>* errors = nullptr);
+
+// Makes the archive the program's resource module: texts and windows. False (nothing
+// changed) when it has no readable string table or cannot be read.
+QV_SUPPORT_API bool UseLanguageArchive(const std::wstring& archivePath);
