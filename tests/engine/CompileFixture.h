@@ -55,11 +55,12 @@ public:
     bool offersInterface = true;
 };
 
+// The real run context, made without compiling anything (as for the in-circuit debugger),
+// for tests that need only its port image; the document's chip gives the ports.
 class TestExecContext : public BVExecContext {
 public:
-    explicit TestExecContext(int ports) : state(ports) {}
-    PortState* GetPortState() override { return &state; }
-    PortState state;
+    explicit TestExecContext(CBrevantoDoc* document) : BVExecContext(document, true), state(*GetPortState()) {}
+    PortState& state;
 };
 
 // A chip "TEST" with ports A and B, loaded from a definition file in a temporary folder.
