@@ -20,22 +20,21 @@ namespace {
 constexpr std::uint32_t kTextCalculation = 229;
 constexpr const wchar_t* kGrammarSet = L"@set";
 
-// The code line of one translation: ";" after the code, before a trailing comment.
-void AppendStatement(std::wstring& text, const std::wstring& s) {
-    if (s.empty()) return;
-    if (s.compare(0, 2, L"//") == 0) {
-        text += s + L"\n";
-        return;
-    }
+}  // namespace
+
+std::wstring CalculationStatementLine(const std::wstring& s) {
+    if (s.empty()) return {};
+    if (s.compare(0, 2, L"//") == 0) return s + L"\n";
     const size_t p = s.find(L"//");
     if (p != std::wstring::npos && p > 0) {
         size_t q = p - 1;
         while (q > 0 && (s[q] == L' ' || s[q] == L'\t')) --q;
-        text += s.substr(0, q + 1) + L";" + s.substr(q + 1) + L"\n";
-        return;
+        return s.substr(0, q + 1) + L";" + s.substr(q + 1) + L"\n";
     }
-    text += s + L";\n";
+    return s + L";\n";
 }
+
+namespace {
 
 VarManager* VariablesOf(BVFlowline* macro) {
     CBrevantoDoc* document = macro ? macro->GetDocument() : nullptr;
@@ -128,7 +127,7 @@ std::wstring BVCalculationCmd::GetCode(int indent, const std::wstring&) const {
     SplitString(GetIconText(), L"\n", lines);
     for (const std::wstring& line : lines) AppendComment(text, L"//  " + CommentLineText(line) + L"\n", false);
     BVFlowline* macro = GetTopFlowline();
-    for (const Calculation* c : m_calculations) AppendStatement(text, c->GetCCode(macro));
+    for (const Calculation* c : m_calculations) text += CalculationStatementLine(c->GetCCode(macro));
     IndentCodeText(text, indent);
     return text;
 }

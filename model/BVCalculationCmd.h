@@ -8,6 +8,10 @@
 
 class Calculation;
 
+// The C line of one expression's translation: ";" after its code and before a trailing
+// comment; a comment-only translation as it is; nothing for an empty one.
+std::wstring CalculationStatementLine(const std::wstring& translation);
+
 class BVCalculationCmd : public BVCommand {
     QV_DECLARE_SERIAL(BVCalculationCmd)
 public:

@@ -97,6 +97,17 @@ std::vector<std::wstring> NamesUsed(const std::wstring& text) {
     return unique;
 }
 
+// Values compared without their types: 3 equals 3.0, texts compare as texts.
+bool SameValue(const KTE_Var& a, const KTE_Var& b) {
+    if (a.IsString() || b.IsString()) return a.IsString() && b.IsString() && a.GetString(0) == b.GetString(0);
+    const bool floats = (a.GetType() & 0x1000) || (b.GetType() & 0x1000);
+    auto number = [](const KTE_Var& v) {
+        return (v.GetType() & 0x1000) ? static_cast<double>(v.GetFloat(0)) : static_cast<double>(v.GetInt64(0));
+    };
+    if (floats) return number(a) == number(b);
+    return a.GetUInt64(0) == b.GetUInt64(0);
+}
+
 std::wstring CanonicalName(const std::wstring& name) {
     if (!HasScopeDot(name)) return name;
     std::wstring macro, bare, size;
@@ -299,7 +310,7 @@ int ValidatorList::Check(int index) {
             if (Both(other, kValSkip) || other.group != r.group || TrimExpressionText(other.text, true).empty()) continue;
             if (r.checks & kValDistinct) {
                 if (!other.evaluated) Evaluate(other);
-                if (KTE_VarRef(&other.value).Equals(r.value, false, true)) return store(3);
+                if (SameValue(other.value, r.value)) return store(3);
             }
             if (r.checks & kValStringConstant) {
                 KTE_Var mine = TempValue(r.assignType, r.assignSize);
