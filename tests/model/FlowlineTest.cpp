@@ -441,3 +441,21 @@ TEST(Flowline, HostileRecordsAreRefusedWithTheArchiveException) {
     EXPECT_THROW(branchOnly("01 00 " + Hex(WriteObjects({&v}))), plat::ArchiveException);
 }
 
+
+// The fixture file that the plainly linked reader program reads: the current writer's
+// bytes of a macro with every kind (QV_WRITE_FIXTURES=1 writes it anew).
+TEST(Flowline, EveryIconFixtureIsTheWritersOutput) {
+    Texts texts;
+    qvfix::TestMacro m(L"Every");
+    BuildEveryKind(m);
+    plat::MemFile file;
+    {
+        plat::Archive ar(file, plat::Archive::store);
+        ar.WriteObject(&m);
+        ar.Close();
+    }
+    const auto path = qvtest::SourceDir() / "tests/model/fixtures/every_icon.qva";
+    if (getenv("QV_WRITE_FIXTURES")) qvtest::WriteAll(path, std::vector<unsigned char>(file.Data().begin(), file.Data().end()));
+    const std::vector<unsigned char> stored = qvtest::ReadAll(path);
+    EXPECT_EQ(Hex(std::vector<std::uint8_t>(stored.begin(), stored.end())), Hex(file.Data()));
+}
