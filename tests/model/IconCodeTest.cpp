@@ -260,3 +260,101 @@ TEST(IconCode, BaseFlagsAndAnnotation) {
     SetIconIdCounter(0xFFFFFFFFu);
     EXPECT_EQ(NextIconId(), 1u);
 }
+
+// The editor's dialogs, answering as scripted.
+class ScriptedDialogs : public BVIconDialogs {
+public:
+    bool EditCCode(CBrevantoDoc*, BVCommand&, CCodeFields& fields) override {
+        seenCode = fields.code;
+        seenCustomisation = fields.customisation;
+        fields.description = L"new description";
+        fields.code = code;
+        fields.removedCustomisation = remove;
+        return ok;
+    }
+    bool EditComment(CBrevantoDoc*, BVCommand&, std::wstring& comment) override {
+        seenCode = comment;
+        comment = code;
+        return ok;
+    }
+    bool EditConPt(CBrevantoDoc*, BVCommand&, ConPtFields& fields) override {
+        fields.number = 3;
+        fields.labelText = L"renamed";
+        return ok;
+    }
+    bool EditCalculation(CBrevantoDoc*, BVCommand&, std::vector<Calculation*>& list, std::wstring& description,
+                         std::wstring&) override {
+        list.push_back(new Calculation());
+        list.back()->SetText(L"a = 2", L"@set");
+        description = L"edited";
+        return ok;
+    }
+    bool EditCurrentMacro(CBrevantoDoc*) override {
+        ++macroEdits;
+        return ok;
+    }
+    bool ok = true;
+    bool remove = false;
+    bool seenCustomisation = false;
+    std::wstring code, seenCode;
+    int macroEdits = 0;
+};
+
+TEST(IconCode, EditingGoesThroughTheRegisteredDialogs) {
+    BVCCodeCmd code;
+    EXPECT_FALSE(code.Edit(nullptr, {}));  // no dialogs registered: nothing opens
+    ScriptedDialogs dialogs;
+    SetIconDialogs(&dialogs);
+
+    code.SetCustomCodeText(L"a;\nb;");
+    dialogs.code = L"x;\r\ny;";
+    EXPECT_TRUE(code.Edit(nullptr, {}));
+    EXPECT_EQ(dialogs.seenCode, L"a;\r\nb;");
+    EXPECT_EQ(code.GetCustomCode(), L"x;\ny;");
+    EXPECT_EQ(code.GetDescription(), L"new description");
+    dialogs.ok = false;
+    EXPECT_FALSE(code.Edit(nullptr, {}));
+
+    // Customised code opens the C code dialog in customisation mode; its remove button
+    // switches the customisation off.
+    BVCommentCmd comment;
+    comment.SetCustomCode(true);
+    dialogs.ok = true;
+    dialogs.remove = true;
+    EXPECT_TRUE(comment.Edit(nullptr, {}));
+    EXPECT_TRUE(dialogs.seenCustomisation);
+    EXPECT_FALSE(comment.IsCustomCodeOn());
+    dialogs.remove = false;
+    dialogs.code = L"one\r\ntwo";
+    EXPECT_TRUE(comment.Edit(nullptr, {}));
+    EXPECT_EQ(comment.GetComment(), L"one\ntwo");
+
+    // A panel command edit is valid only when its text parses; the description stays taken.
+    BVPanelCmd panel;
+    dialogs.code = L"Lamp:Move:1";
+    EXPECT_FALSE(panel.Edit(nullptr, {}));
+    EXPECT_EQ(panel.GetDescription(), L"new description");
+    dialogs.code = L"Lamp:Move:1:2";
+    EXPECT_TRUE(panel.Edit(nullptr, {}));
+    EXPECT_EQ(panel.GetCommandNumber(), 4);
+
+    BVConPtCmd go(false, 0, nullptr);
+    EXPECT_TRUE(go.Edit(nullptr, {}));
+    EXPECT_EQ(go.GetNumber(), 3);
+    EXPECT_EQ(go.GetLabelText(), L"");  // a goto keeps its stored text (none outside a macro)
+    BVConPtCmd label(true, 0, nullptr);
+    EXPECT_TRUE(label.Edit(nullptr, {}));
+    EXPECT_EQ(label.GetLabelText(), L"renamed");
+
+    BVCalculationCmd calc;
+    EXPECT_TRUE(calc.Edit(nullptr, {}));
+    EXPECT_EQ(calc.GetIconText(), L"a = 2");
+    EXPECT_EQ(calc.GetDescription(), L"edited");
+
+    BVStartStopCmd start, hidden;
+    hidden.SetHidden(true);
+    EXPECT_TRUE(start.Edit(nullptr, {}));
+    EXPECT_FALSE(hidden.Edit(nullptr, {}));
+    EXPECT_EQ(dialogs.macroEdits, 1);
+    SetIconDialogs(nullptr);
+}
