@@ -17,17 +17,6 @@ constexpr std::uint32_t kTextEnterCode = 287;
 constexpr std::uint32_t kTextEnterComment = 292;
 constexpr std::uint32_t kTextComment = 309;
 
-std::wstring ToCrLf(std::wstring text) {
-    plat::Replace(text, L"\r\n", L"\n");
-    plat::Replace(text, L"\n", L"\r\n");
-    return text;
-}
-
-std::wstring FromCrLf(std::wstring text) {
-    plat::Replace(text, L"\r\n", L"\n");
-    return text;
-}
-
 // Files before version 35 kept the text after the base record.
 void ReadOldText(plat::Archive& ar, std::wstring& text) {
     if (ar.IsLoading() && plat::DocumentVersion() < 35) ar >> text;
@@ -78,16 +67,9 @@ bool BVCCodeCmd::SetSearchTexts(ValidatorList& list) {
 }
 
 bool BVCCodeCmd::EditProperties(CBrevantoDoc* document, bool, BVPoint) {
-    BVIconDialogs* dialogs = GetIconDialogs();
-    if (!dialogs) return false;
-    BVIconDialogs::CCodeFields fields;
-    fields.description = m_description;
-    fields.comment = m_comment;
-    fields.code = ToCrLf(m_customCode);
-    if (!dialogs->EditCCode(document, *this, fields)) return false;
-    SetDescription(fields.description);
-    m_comment = fields.comment;
-    m_customCode = FromCrLf(fields.code);
+    std::wstring code = m_customCode;
+    if (EditInCCodeDialog(document, false, code) != CCodeEdit::ok) return false;
+    m_customCode = code;
     return true;
 }
 

@@ -23,19 +23,6 @@ std::uint32_t& IdCounter() {
     return counter;
 }
 
-std::wstring ToCrLf(const std::wstring& text) {
-    std::wstring out = text;
-    plat::Replace(out, L"\r\n", L"\n");
-    plat::Replace(out, L"\n", L"\r\n");
-    return out;
-}
-
-std::wstring FromCrLf(const std::wstring& text) {
-    std::wstring out = text;
-    plat::Replace(out, L"\r\n", L"\n");
-    return out;
-}
-
 BVPoint AnnotationLimit() {
     const ApplicationOptions& o = GetModelOptions();
     if (o.GetLimitAnnotation() == 0) return {0, 0};
@@ -334,24 +321,35 @@ BVCommand* BVCommand::FindByMarker(int number) {
 
 // --- Editing -----------------------------------------------------------------------------------
 
-bool BVCommand::EditCustomCode(CBrevantoDoc* document, BVPoint) {
+BVCommand::CCodeEdit BVCommand::EditInCCodeDialog(CBrevantoDoc* document, bool customisation, std::wstring& code) {
     BVIconDialogs* dialogs = GetIconDialogs();
-    if (!dialogs) return false;
+    if (!dialogs) return CCodeEdit::cancelled;
     BVIconDialogs::CCodeFields fields;
     fields.description = m_description;
     fields.comment = m_comment;
-    fields.code = ToCrLf(m_customCode);
-    fields.customisation = true;
+    fields.code = ToCrLf(code);
+    fields.customisation = customisation;
     const bool ok = dialogs->EditCCode(document, *this, fields);
-    if (fields.removedCustomisation) {
-        SetCustomCode(false);
-        return true;
-    }
-    if (!ok) return false;
+    if (customisation && fields.removedCustomisation) return CCodeEdit::removed;
+    if (!ok) return CCodeEdit::cancelled;
     SetDescription(fields.description);
     m_comment = fields.comment;
-    m_customCode = FromCrLf(fields.code);
-    return true;
+    code = FromCrLf(fields.code);
+    return CCodeEdit::ok;
+}
+
+bool BVCommand::EditCustomCode(CBrevantoDoc* document, BVPoint) {
+    std::wstring code = m_customCode;
+    switch (EditInCCodeDialog(document, true, code)) {
+        case CCodeEdit::removed:
+            SetCustomCode(false);
+            return true;
+        case CCodeEdit::ok:
+            m_customCode = code;
+            return true;
+        default:
+            return false;
+    }
 }
 
 bool BVCommand::Edit(CBrevantoDoc* document, BVPoint point) {
@@ -464,6 +462,18 @@ void IndentCodeText(std::wstring& text, int n) {
 std::wstring IndentedCode(const std::wstring& text, int n) {
     std::wstring out = text;
     IndentCodeText(out, n);
+    return out;
+}
+
+std::wstring ToCrLf(const std::wstring& text) {
+    std::wstring out = FromCrLf(text);
+    plat::Replace(out, L"\n", L"\r\n");
+    return out;
+}
+
+std::wstring FromCrLf(const std::wstring& text) {
+    std::wstring out = text;
+    plat::Replace(out, L"\r\n", L"\n");
     return out;
 }
 

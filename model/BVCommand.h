@@ -182,6 +182,10 @@ public:
     BVViewRecord& GetViewRecord(int view) { return m_viewRecords[static_cast<size_t>(view & 3)]; }
 
 protected:
+    enum class CCodeEdit { cancelled, ok, removed };
+    // The C code dialog for this icon with its description, its comment and code ("\n"
+    // lines); on OK the description and comment are taken back and code holds the edit.
+    CCodeEdit EditInCCodeDialog(CBrevantoDoc* document, bool customisation, std::wstring& code);
     // The common writer of the simple kinds: GetCode made 8-bit safe, as one span of this
     // icon's part 0 of the given kind, then "\n" outside the span.
     void WriteCodeSpan(CodeBuffer& out, const std::wstring& code, int kind, int depth);
@@ -224,6 +228,9 @@ std::wstring MakeTabs(int n);
 // Every line gets n tabs in front; runs of empty lines pass through without tabs.
 void IndentCodeText(std::wstring& text, int n);
 std::wstring IndentedCode(const std::wstring& text, int n);
+// "\n" line breaks as "\r\n" (the dialogs' form) and back.
+std::wstring ToCrLf(const std::wstring& text);
+std::wstring FromCrLf(const std::wstring& text);
 // Every character above 255 becomes "?".
 std::wstring MakeAnsiSafe(const std::wstring& text);
 // A user text made safe for the end of a "//" line: line breaks become blanks and trailing

@@ -130,17 +130,7 @@ void BVPanelCmd::WriteCode(BVPICDevice*, CodeBuffer& out, BVFlowline*, int depth
 }
 
 bool BVPanelCmd::EditProperties(CBrevantoDoc* document, bool, BVPoint) {
-    BVIconDialogs* dialogs = GetIconDialogs();
-    if (!dialogs) return false;
-    BVIconDialogs::CCodeFields fields;
-    fields.description = m_description;
-    fields.comment = m_comment;
-    fields.code = FormatCommandText();
-    plat::Replace(fields.code, L"\n", L"\r\n");
-    if (!dialogs->EditCCode(document, *this, fields)) return false;
-    SetDescription(fields.description);
-    m_comment = fields.comment;
-    std::wstring code = fields.code;
-    plat::Replace(code, L"\r\n", L"\n");
+    std::wstring code = FormatCommandText();
+    if (EditInCCodeDialog(document, false, code) != CCodeEdit::ok) return false;
     return ParseCommandText(code);
 }
