@@ -358,3 +358,41 @@ TEST(IconCode, EditingGoesThroughTheRegisteredDialogs) {
     EXPECT_EQ(dialogs.macroEdits, 1);
     SetIconDialogs(nullptr);
 }
+
+TEST(IconCode, BodyBracketsDisabledIconsAndPlacesHiddenOnes) {
+    Texts texts;
+    IconComments off(false);
+    Project project;
+    BVFlowline& m = project.main;
+    auto* on = new BVCCodeCmd();
+    on->SetCustomCodeText(L"a();");
+    auto* disabled = new BVCCodeCmd();
+    disabled->SetCustomCodeText(L"b();");
+    disabled->SetFlag(kFlagDisabled, true, 0);
+    m.InsertCommand(on, m.GetFirstCommand());
+    m.InsertCommand(disabled, on);
+    auto* branch = new BVFlowline();
+    branch->link.InsertAfter(&disabled->link, nullptr);
+    branch->InitBranch(L"Main");
+
+    CodeBuffer out;
+    m.WriteBody(nullptr, out, 1, -1);
+    EXPECT_EQ(out.GetText(), L"\t//C Code\n\ta();\n\n\t#if 0 // Disabled code\n\t//C Code\n\tb();\n\n"
+                             L"\t#endif // #if 0: Disabled code\n");
+    // The start and end icons write nothing; a branch's hidden icons add empty spans.
+    CodeBuffer inner;
+    inner.BeginSpan(on, 0, 13, 1, 0);
+    inner.Append(L"x;\n");
+    inner.EndSpan();
+    branch->WriteBody(nullptr, inner, 2, -1);
+    ASSERT_EQ(inner.GetSpanCount(), 3);
+    const CodeSpan hidden = inner.GetSpans()[1];
+    EXPECT_EQ(hidden.start, hidden.end);
+    EXPECT_EQ(hidden.end, 3);
+    EXPECT_EQ(hidden.flags, 3);
+    EXPECT_EQ(hidden.kind, 13);
+    BVCommandRef ref;
+    ref.Set(branch->GetFirstCommand());
+    EXPECT_EQ(hidden.command, ref);
+    EXPECT_EQ(inner.GetText(), L"x;\n");
+}
