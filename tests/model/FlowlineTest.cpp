@@ -459,3 +459,52 @@ TEST(Flowline, EveryIconFixtureIsTheWritersOutput) {
     const std::vector<unsigned char> stored = qvtest::ReadAll(path);
     EXPECT_EQ(Hex(std::vector<std::uint8_t>(stored.begin(), stored.end())), Hex(file.Data()));
 }
+
+namespace {
+
+// An icon that writes one branch, the way the decision, loop and switch icons do.
+class NestingIcon : public BVCommand {
+    QV_DECLARE_SERIAL(NestingIcon)
+public:
+    void Serialize(plat::Archive& ar) override {
+        BVCommand::Serialize(ar);
+        if (ar.IsLoading() && GetBranchCount() == 0) {
+            auto* branch = new BVFlowline();
+            branch->link.InsertAfter(&link, nullptr);
+        }
+        GetBranch(0)->SerializeBranch(ar);
+    }
+};
+QV_IMPLEMENT_SERIAL(NestingIcon, BVCommand, 1)
+
+}  // namespace
+
+TEST(Flowline, DeepNestingIsRefusedWithTheArchiveException) {
+    // Icons inside branches inside icons, far deeper than the archive reads.
+    const std::string base = Str("") + " " + I32(-1) + " 00 00 00 " + Str("") + " " + I32(0) + " " + Str("") + " 01 " +
+                             I32(0) + " " + I32(36) + " " + I32(0) + " " + I32(0) + " " + I32(0) + " 00";
+    const std::string branchHead = Str("") + " " + I32(600) + " " + I32(600) + " " + Str("");
+    auto nested = [&](int depth) {
+        std::string hex = branchHead + " 01 00 FF FF 01 00 0B 00 4E 65 73 74 69 6E 67 49 63 6F 6E " + base + " " + branchHead;
+        for (int i = 1; i < depth; ++i) hex += " 01 00 01 80 " + base + " " + branchHead;
+        return FromHex(hex + " 00 00");
+    };
+    plat::DocumentVersionScope v(42);
+    {
+        plat::MemFile file(nested(50));
+        plat::Archive ar(file, plat::Archive::load);
+        BVFlowline top;
+        top.SerializeBranch(ar);
+        EXPECT_EQ(top.GetIdMapCount(), 50);
+    }
+    plat::MemFile file(nested(3000));
+    plat::Archive ar(file, plat::Archive::load);
+    BVFlowline top;
+    try {
+        top.SerializeBranch(ar);
+        ADD_FAILURE() << "read";
+    } catch (const plat::ArchiveException& e) {
+        EXPECT_EQ(e.m_cause, plat::ArchiveException::genericException);
+    }
+    EXPECT_EQ(top.GetIdMapCount(), 0);
+}
