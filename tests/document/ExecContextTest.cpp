@@ -284,3 +284,71 @@ TEST(ExecInterrupts, RecordsAreReusedByNameAndFireByTheirTriggers) {
     run.PopCall();
     EXPECT_EQ(edge->nesting, 0u);
 }
+
+TEST_F(ExecContextTest, FastRunsLeaveNoHighlightButForcedUpdatesRefresh) {
+    struct Counting : BVSimulationViews {
+        void UpdateVariableView(VarManager&) override { ++variables; }
+        void UpdateCallStack(KTE_Core&) override { ++stacks; }
+        int variables = 0, stacks = 0;
+    } counting;
+    auto* first = Calc({L"n = 1"});
+    Append(project.main, {first, Calc({L"n = 2"})});
+    BVExecContext run(&project.doc, false, &counting);
+    run.Step();  // the start icon; the calculation is highlighted next
+    EXPECT_EQ(run.GetHighlighted(), first);
+    EXPECT_TRUE(first->GetFlag(kFlagHighlighted, 0));
+    run.SetFastRun(true);
+    const int before = counting.variables;
+    run.UpdateHighlight(false);
+    EXPECT_EQ(counting.variables, before);  // nothing while fast
+    run.UpdateHighlight(true);
+    EXPECT_EQ(counting.variables, before + 1);
+    EXPECT_EQ(counting.stacks, before + 1);
+    EXPECT_FALSE(first->GetFlag(kFlagHighlighted, 0));
+}
+
+TEST_F(ExecContextTest, RuntimeErrorTexts) {
+    auto* icon = Calc({L"n = 1"});
+    Append(project.main, {icon});
+    BVExecContext run(&project.doc, false);
+    BVExecCore& core = run.GetCore();
+    KTE_Var cell(0, KTE_TYPE_U32);
+    cell.SetValue(0, KTE_Value(std::uint64_t{4294967297u}));
+    cell.SetName(L"v");
+    // With no frame at all the hook leaves the fault to the instruction.
+    BVExecContext idle(&project.doc, true);
+    EXPECT_FALSE(idle.GetCore().OnRuntimeError(5, 0, KTE_VarRef(&cell)));
+    KTE_Frame frame;
+    struct Case {
+        int code;
+        const wchar_t* text;
+    } cases[] = {{14, L"The index lies outside the array : 1"},
+                 {6, L"The value cannot be read : v"},
+                 {5, L"Division by zero"},
+                 {9, L"Run-time error 9"}};
+    CommandRefList& errors = project.doc.lists[0];
+    for (const Case& c : cases) {
+        // The icon owns the current frame while its code runs.
+        struct Probe : KTE_Instr {
+            std::int32_t Execute(std::uint32_t, KTE_Core& core) override {
+                result = core.OnRuntimeError(code, 0, KTE_VarRef(cell));
+                return KTE_STATE_RUNNING;
+            }
+            std::unique_ptr<KTE_Instr> Clone() const override { return nullptr; }
+            int code = 0;
+            KTE_Var* cell = nullptr;
+            bool result = false;
+        };
+        auto probe = std::make_unique<Probe>();
+        Probe* p = probe.get();
+        p->code = c.code;
+        p->cell = &cell;
+        KTE_Code one;
+        one.Append(std::move(probe));
+        frame.Init(icon, &one, 0);
+        core.Run(&frame);
+        EXPECT_TRUE(p->result);
+        ASSERT_EQ(errors.GetCount(), 1);
+        EXPECT_EQ(errors.GetText(0), c.text);
+    }
+}
