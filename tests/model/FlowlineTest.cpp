@@ -92,6 +92,15 @@ TEST(Flowline, InitEmptyGivesStartAndEndInTheIdMap) {
     EXPECT_FALSE(branch->HasInnerIcons());
     EXPECT_EQ(branch->GetTopFlowline(), &m);
     ExpectIdMapHolds(m);
+
+    // A branch answers its macro's document.
+    qvfix::TestDoc doc;
+    EXPECT_EQ(branch->GetDocument(), nullptr);
+    m.SetDocument(&doc);
+    EXPECT_EQ(branch->GetDocument(), &doc);
+    // The painter's layout stamp goes into all four view records.
+    SetLayoutStamp(calc, 77);
+    for (int view = 0; view < 4; ++view) EXPECT_EQ(calc->GetViewRecord(view).layoutStamp, 77u);
 }
 
 TEST(Flowline, IdMapHoldsAfterCopyPasteAndDelete) {
