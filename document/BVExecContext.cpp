@@ -136,8 +136,8 @@ BVExecContext::BVExecContext(CBrevantoDoc* document, bool icdMode, BVSimulationV
     m_core.document = document;
     m_core.views = views;
     m_chip = document ? document->GetDevice() : nullptr;
-    m_ports = std::make_unique<PortState>(m_chip ? m_chip->GetPortCount() : 0,
-                                          m_chip && m_chip->IsIndustrialController());
+    m_ports =
+        std::make_unique<PortState>(m_chip ? m_chip->GetPortCount() : 0, m_chip && m_chip->IsIndustrialController());
     if (m_chip) m_chip->CopyPortStateIfChanged(*m_ports);
     if (m_chip && m_chip->GetADCCount() > 0) {
         m_analogues = std::make_unique<AnalogState>(m_chip->GetADCCount());

@@ -4,16 +4,16 @@
 
 #include "document/CBrevantoDoc.h"
 #include "document/CodeBuffer.h"
-#include "model/BVCalculationCmd.h"
 #include "model/BVCCodeCmd.h"
+#include "model/BVCalculationCmd.h"
 #include "model/BVCommand.h"
 #include "model/BVConPtCmd.h"
 #include "model/BVOperand.h"
 #include "model/BVPanelCmd.h"
-#include "model/Calculation.h"
-#include "model/StringCalculation.h"
 #include "model/BVStartStopCmd.h"
 #include "model/BVTreeWalk.h"
+#include "model/Calculation.h"
+#include "model/StringCalculation.h"
 #include "model/TextUtilities.h"
 #include "model/VarManager.h"
 #include "model/VarValue.h"
@@ -64,9 +64,9 @@ const std::vector<const plat::RuntimeClass*>& ModelClassList() {
     // Naming each class here keeps it in every program that reads flowlines, although the
     // archive creates the icons by class name only.
     static const std::vector<const plat::RuntimeClass*> classes = {
-        QV_RUNTIME_CLASS(BVFlowline),       QV_RUNTIME_CLASS(BVCommand),     QV_RUNTIME_CLASS(BVStartStopCmd),
-        QV_RUNTIME_CLASS(BVCalculationCmd), QV_RUNTIME_CLASS(BVStringCalcCmd), QV_RUNTIME_CLASS(BVCCodeCmd),
-        QV_RUNTIME_CLASS(BVCommentCmd),     QV_RUNTIME_CLASS(BVConPtCmd),    QV_RUNTIME_CLASS(BVPanelCmd),
+        QV_RUNTIME_CLASS(BVFlowline),       QV_RUNTIME_CLASS(BVCommand),         QV_RUNTIME_CLASS(BVStartStopCmd),
+        QV_RUNTIME_CLASS(BVCalculationCmd), QV_RUNTIME_CLASS(BVStringCalcCmd),   QV_RUNTIME_CLASS(BVCCodeCmd),
+        QV_RUNTIME_CLASS(BVCommentCmd),     QV_RUNTIME_CLASS(BVConPtCmd),        QV_RUNTIME_CLASS(BVPanelCmd),
         QV_RUNTIME_CLASS(Calculation),      QV_RUNTIME_CLASS(StringCalculation), QV_RUNTIME_CLASS(BVOperand),
         QV_RUNTIME_CLASS(Variable),
     };
@@ -145,9 +145,11 @@ void BVFlowline::CopyHeader(const BVFlowline& other) {
     m_returnValue.CopyFrom(other.m_returnValue);
     m_returnValue.SetName(L"Return");
     m_paramCount = other.m_paramCount;
-    for (int i = 0; i < kMaxParams; ++i) m_params[static_cast<size_t>(i)].CopyFrom(other.m_params[static_cast<size_t>(i)]);
+    for (int i = 0; i < kMaxParams; ++i)
+        m_params[static_cast<size_t>(i)].CopyFrom(other.m_params[static_cast<size_t>(i)]);
     m_localCount = other.m_localCount;
-    for (int i = 0; i < kMaxLocals; ++i) m_locals[static_cast<size_t>(i)].CopyFrom(other.m_locals[static_cast<size_t>(i)]);
+    for (int i = 0; i < kMaxLocals; ++i)
+        m_locals[static_cast<size_t>(i)].CopyFrom(other.m_locals[static_cast<size_t>(i)]);
     RequalifySlots();
 }
 
@@ -216,11 +218,13 @@ void BVFlowline::RemoveCommand(BVCommand* icon) {
 }
 
 void BVFlowline::EnterInMap(BVCommand* icon) {
-    Visit(icon, [](BVFlowline& top, BVCommand* c) { top.m_idMap.SetAt(c->GetId(), c); }, *GetTopFlowline());
+    Visit(
+        icon, [](BVFlowline& top, BVCommand* c) { top.m_idMap.SetAt(c->GetId(), c); }, *GetTopFlowline());
 }
 
 void BVFlowline::LeaveMap(BVCommand* icon) {
-    Visit(icon, [](BVFlowline& top, BVCommand* c) { top.m_idMap.RemoveKey(c->GetId()); }, *GetTopFlowline());
+    Visit(
+        icon, [](BVFlowline& top, BVCommand* c) { top.m_idMap.RemoveKey(c->GetId()); }, *GetTopFlowline());
 }
 
 bool BVFlowline::HasInnerIcons() const {
@@ -319,12 +323,13 @@ void BVFlowline::ReadSlots(plat::Archive& ar, std::array<Variable, 32>* locals, 
     ar >> inUse >> stored;
     // A count outside the slots would index past them; surplus stored slots are read and
     // dropped so that the fields after them stay in place.
-    if (inUse < 0 || inUse > limit || stored < 0) throw plat::ArchiveException(plat::ArchiveException::genericException);
+    if (inUse < 0 || inUse > limit || stored < 0)
+        throw plat::ArchiveException(plat::ArchiveException::genericException);
     count = inUse;
     for (LONG i = 0; i < stored; ++i) {
         Variable dropped;
-        Variable& slot = i < limit ? (locals ? (*locals)[static_cast<size_t>(i)] : (*params)[static_cast<size_t>(i)])
-                                   : dropped;
+        Variable& slot =
+            i < limit ? (locals ? (*locals)[static_cast<size_t>(i)] : (*params)[static_cast<size_t>(i)]) : dropped;
         if (version < 34) {
             std::wstring name;
             LONG type = 0;

@@ -12,10 +12,10 @@ QV_IMPLEMENT_SERIAL(BVPanelCmd, BVCommand, 1)
 namespace {
 
 constexpr PanelCommandRow kPanelCommands[] = {
-    {L"NULL", 0, 0, false},     {L"GetVisible", 1, 1, true}, {L"Show", 2, 0, false},      {L"Hide", 3, 0, false},
-    {L"Move", 4, 2, false},     {L"GetPos", 5, 2, true},     {L"SetPos", 6, 2, false},    {L"GetSize", 7, 2, true},
-    {L"SetSize", 8, 2, false},  {L"GetCoords", 9, 4, true},  {L"SetCoords", 10, 4, false}, {L"GetColor", 11, 4, true},
-    {L"SetColor", 12, 4, false}, {L"GetText", 13, 1, true},  {L"SetText", 14, 1, false},  {L"Refresh", 15, 0, false},
+    {L"NULL", 0, 0, false},      {L"GetVisible", 1, 1, true}, {L"Show", 2, 0, false},       {L"Hide", 3, 0, false},
+    {L"Move", 4, 2, false},      {L"GetPos", 5, 2, true},     {L"SetPos", 6, 2, false},     {L"GetSize", 7, 2, true},
+    {L"SetSize", 8, 2, false},   {L"GetCoords", 9, 4, true},  {L"SetCoords", 10, 4, false}, {L"GetColor", 11, 4, true},
+    {L"SetColor", 12, 4, false}, {L"GetText", 13, 1, true},   {L"SetText", 14, 1, false},   {L"Refresh", 15, 0, false},
 };
 
 }  // namespace
@@ -74,7 +74,8 @@ bool BVPanelCmd::ParseCommandText(const std::wstring& text) {
     m_command = row->number;
     m_returnsValue = row->returnsValue;
     m_parameterCount = static_cast<std::int32_t>(parameters.size());
-    for (size_t i = 0; i < kMaxParameters; ++i) m_parameters[i] = i < parameters.size() ? parameters[i] : std::wstring();
+    for (size_t i = 0; i < kMaxParameters; ++i)
+        m_parameters[i] = i < parameters.size() ? parameters[i] : std::wstring();
     return true;
 }
 
@@ -97,7 +98,8 @@ void BVPanelCmd::Serialize(plat::Archive& ar) {
 }
 
 std::wstring BVPanelCmd::GetIconText() const {
-    std::wstring text = L"Panel Command:\nObject  = " + m_objectName + L"\nCommand = " + GetPanelCommandName(m_command) + L"\n";
+    std::wstring text =
+        L"Panel Command:\nObject  = " + m_objectName + L"\nCommand = " + GetPanelCommandName(m_command) + L"\n";
     if (m_parameterCount > 0) text += L"Params  = " + JoinedParameters();
     return text;
 }
@@ -111,8 +113,8 @@ std::wstring BVPanelCmd::GetCode(int indent, const std::wstring&) const {
     const std::wstring tabs = MakeTabs(indent);
     std::wstring text = tabs + L"//" + CommentLineText(m_description) + L"\n";
     AppendComment(text, tabs + L"//Panel Command:\n", false);
-    std::wstring block = L"//Object  = " + CommentLineText(m_objectName) + L"\n//Command = " +
-                         GetPanelCommandName(m_command) + L"\n";
+    std::wstring block =
+        L"//Object  = " + CommentLineText(m_objectName) + L"\n//Command = " + GetPanelCommandName(m_command) + L"\n";
     if (m_parameterCount > 0) block += L"//Params  = " + CommentLineText(JoinedParameters()) + L"\n";
     block += L"\n";
     return text + IndentedCode(block, indent) + L"\n";

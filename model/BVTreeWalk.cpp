@@ -156,9 +156,9 @@ bool IsCommandInFlowline(const BVFlowline* flowline, const BVCommand* icon) {
 bool BVCmdTreeMan::Walk(BVFlowline* flowline) {
     // Explicit stacks of positions instead of recursion.
     struct Level {
-        BVCommand* icon;       // next icon of the flowline
-        BVCommand* owner;      // the icon whose branches are being walked (null at the top)
-        int nextBranch;        // the owner's next branch index
+        BVCommand* icon;   // next icon of the flowline
+        BVCommand* owner;  // the icon whose branches are being walked (null at the top)
+        int nextBranch;    // the owner's next branch index
     };
     auto enter = [this](BVFlowline* f, std::vector<Level>& stack) {
         const int code = VisitFlowline(f);

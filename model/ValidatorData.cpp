@@ -90,8 +90,8 @@ std::vector<std::wstring> NamesUsed(const std::wstring& text) {
     // One entry per name, as a name map holds them.
     std::vector<std::wstring> unique;
     for (const std::wstring& n : names) {
-        if (!n.empty() && std::none_of(unique.begin(), unique.end(),
-                                       [&](const std::wstring& u) { return plat::EqualsNoCase(u, n); }))
+        if (!n.empty() &&
+            std::none_of(unique.begin(), unique.end(), [&](const std::wstring& u) { return plat::EqualsNoCase(u, n); }))
             unique.push_back(n);
     }
     return unique;
@@ -289,13 +289,16 @@ int ValidatorList::Check(int index) {
         const std::uint32_t flags = r.value.GetFlags();
         const bool constant = flags & KTE_FLAG_CONSTANT;
         const bool temporary = flags & KTE_FLAG_TEMPORARY;
-        auto mismatch = [&](std::uint32_t bit, bool holds) { return (r.checks & bit) && holds != ((r.settings & bit) != 0); };
+        auto mismatch = [&](std::uint32_t bit, bool holds) {
+            return (r.checks & bit) && holds != ((r.settings & bit) != 0);
+        };
         if (mismatch(kValConstant, constant)) return fail(kValConstant);
         if (mismatch(kValIndexed, (flags & kValueFlagIndexed) != 0)) return fail(kValIndexed);
         if (mismatch(kValTemporary, temporary)) return fail(kValTemporary);
         if ((r.checks & kValTemporaryType) && temporary) {
             KTE_Var t = TempValue(r.tempType, r.tempSize);
-            if (mismatch(kValTemporaryType, KTE_VarRef(&t).Equals(r.value, true, false))) return fail(kValTemporaryType);
+            if (mismatch(kValTemporaryType, KTE_VarRef(&t).Equals(r.value, true, false)))
+                return fail(kValTemporaryType);
         }
         if (mismatch(kValPlainVariable, !constant && !temporary)) return fail(kValPlainVariable);
         if ((r.checks & kValRange) && constant) {
@@ -307,7 +310,8 @@ int ValidatorList::Check(int index) {
         for (int j = 0; j < GetCount(); ++j) {
             if (j == index) continue;
             ValidatorData& other = m_records[static_cast<size_t>(j)];
-            if (Both(other, kValSkip) || other.group != r.group || TrimExpressionText(other.text, true).empty()) continue;
+            if (Both(other, kValSkip) || other.group != r.group || TrimExpressionText(other.text, true).empty())
+                continue;
             if (r.checks & kValDistinct) {
                 if (!other.evaluated) Evaluate(other);
                 if (SameValue(other.value, r.value)) return store(3);
@@ -324,7 +328,9 @@ int ValidatorList::Check(int index) {
     if (r.checks & (kValChipName | kValMacroName | kValDeclaration)) {
         KTE_Var declared;
         if (!MakeValueFromText(declared, 0, text, VAR_NONE, false)) return fail(r.checks & 0x460);
-        auto mismatch = [&](std::uint32_t bit, bool holds) { return (r.checks & bit) && holds != ((r.settings & bit) != 0); };
+        auto mismatch = [&](std::uint32_t bit, bool holds) {
+            return (r.checks & bit) && holds != ((r.settings & bit) != 0);
+        };
         if (mismatch(kValChipName, IsChipVariableName(text))) return fail(kValChipName);
         if (mismatch(kValHasSizes, declared.GetDimCount() > 0)) return fail(kValHasSizes);
         if (r.checks & kValMacroName) {

@@ -9,6 +9,6 @@ public:
     virtual ~CPanelCreatorPane() = default;
     // Carries out a panel command (table of the panel command icon) on the named panel
     // object; nothing is returned to the icon.
-    virtual void ExecuteObjectCommand(BVCommand* icon, const std::wstring& objectName, int command,
-                                      bool returnsValue, int parameterCount, const std::wstring* parameters) = 0;
+    virtual void ExecuteObjectCommand(BVCommand* icon, const std::wstring& objectName, int command, bool returnsValue,
+                                      int parameterCount, const std::wstring* parameters) = 0;
 };

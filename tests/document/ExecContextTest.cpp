@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "components/host/CPanelCreatorPane.h"
-#include "engine/KTE_Instr.h"
 #include "document/BVExecContext.h"
 #include "document/BVSimulationViews.h"
 #include "document/CommandRefList.h"
-#include "model/BVCalculationCmd.h"
+#include "engine/KTE_Instr.h"
 #include "model/BVCCodeCmd.h"
+#include "model/BVCalculationCmd.h"
 #include "model/BVConPtCmd.h"
 #include "model/BVPanelCmd.h"
 #include "model/BVStartStopCmd.h"

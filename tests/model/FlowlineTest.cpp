@@ -352,13 +352,13 @@ TEST(Flowline, MacroRoundTripThroughACompoundFile) {
     BuildEveryKind(source);
     {
         plat::IStorage* root = nullptr;
-        ASSERT_EQ(plat::StgCreateDocfile(path, plat::STGM_CREATE | plat::STGM_READWRITE | plat::STGM_SHARE_EXCLUSIVE,
-                                         &root),
-                  S_OK);
+        ASSERT_EQ(
+            plat::StgCreateDocfile(path, plat::STGM_CREATE | plat::STGM_READWRITE | plat::STGM_SHARE_EXCLUSIVE, &root),
+            S_OK);
         plat::IStream* stream = nullptr;
-        ASSERT_EQ(root->CreateStream(L"MAIN", plat::STGM_CREATE | plat::STGM_READWRITE | plat::STGM_SHARE_EXCLUSIVE,
-                                     &stream),
-                  S_OK);
+        ASSERT_EQ(
+            root->CreateStream(L"MAIN", plat::STGM_CREATE | plat::STGM_READWRITE | plat::STGM_SHARE_EXCLUSIVE, &stream),
+            S_OK);
         {
             plat::OleStreamFile file(stream);
             plat::Archive ar(file, plat::Archive::store);
@@ -450,7 +450,6 @@ TEST(Flowline, HostileRecordsAreRefusedWithTheArchiveException) {
     EXPECT_THROW(branchOnly("01 00 " + Hex(WriteObjects({&v}))), plat::ArchiveException);
 }
 
-
 // The fixture file that the plainly linked reader program reads: the current writer's
 // bytes of a macro with every kind (QV_WRITE_FIXTURES=1 writes it anew).
 TEST(Flowline, EveryIconFixtureIsTheWritersOutput) {
@@ -464,7 +463,8 @@ TEST(Flowline, EveryIconFixtureIsTheWritersOutput) {
         ar.Close();
     }
     const auto path = qvtest::SourceDir() / "tests/model/fixtures/every_icon.qva";
-    if (getenv("QV_WRITE_FIXTURES")) qvtest::WriteAll(path, std::vector<unsigned char>(file.Data().begin(), file.Data().end()));
+    if (getenv("QV_WRITE_FIXTURES"))
+        qvtest::WriteAll(path, std::vector<unsigned char>(file.Data().begin(), file.Data().end()));
     const std::vector<unsigned char> stored = qvtest::ReadAll(path);
     EXPECT_EQ(Hex(std::vector<std::uint8_t>(stored.begin(), stored.end())), Hex(file.Data()));
 }
@@ -494,7 +494,8 @@ TEST(Flowline, DeepNestingIsRefusedWithTheArchiveException) {
                              I32(0) + " " + I32(36) + " " + I32(0) + " " + I32(0) + " " + I32(0) + " 00";
     const std::string branchHead = Str("") + " " + I32(600) + " " + I32(600) + " " + Str("");
     auto nested = [&](int depth) {
-        std::string hex = branchHead + " 01 00 FF FF 01 00 0B 00 4E 65 73 74 69 6E 67 49 63 6F 6E " + base + " " + branchHead;
+        std::string hex =
+            branchHead + " 01 00 FF FF 01 00 0B 00 4E 65 73 74 69 6E 67 49 63 6F 6E " + base + " " + branchHead;
         for (int i = 1; i < depth; ++i) hex += " 01 00 01 80 " + base + " " + branchHead;
         return FromHex(hex + " 00 00");
     };

@@ -28,8 +28,8 @@ void Fill(BVCommand& icon) {
     icon.SetFlag(kFlagDisabled, true, 0);
 }
 
-const std::string kBase = Str("D") + " " + I32(7) + " 01 00 01 " + Str("x") + " " + I32(0) + " " + Str("C") +
-                          " 01 " + I32(2) + " " + I32(5) + " " + I32(6) + " " + I32(7) + " " + I32(8) + " 01";
+const std::string kBase = Str("D") + " " + I32(7) + " 01 00 01 " + Str("x") + " " + I32(0) + " " + Str("C") + " 01 " +
+                          I32(2) + " " + I32(5) + " " + I32(6) + " " + I32(7) + " " + I32(8) + " 01";
 
 }  // namespace
 
@@ -50,7 +50,8 @@ TEST(IconArchive, BaseRecordIsReadByVersionBand) {
     const std::string marker = d + " " + I32(7);
     const std::string custom = marker + " 01 00 01 " + Str("x") + " " + I32(0);
     const std::string comment = custom + " " + Str("C");
-    const std::string annotation = comment + " 01 " + I32(2) + " " + I32(5) + " " + I32(6) + " " + I32(7) + " " + I32(8);
+    const std::string annotation =
+        comment + " 01 " + I32(2) + " " + I32(5) + " " + I32(6) + " " + I32(7) + " " + I32(8);
     struct Case {
         int version;
         std::string hex;
@@ -60,11 +61,16 @@ TEST(IconArchive, BaseRecordIsReadByVersionBand) {
         int mode;
         bool disabled;
     } cases[] = {
-        {8, d, -1, false, L"", 0, false},           {24, d, -1, false, L"", 0, false},
-        {25, marker, 7, false, L"", 0, false},      {31, marker, 7, false, L"", 0, false},
-        {32, custom, 7, true, L"", 0, false},       {34, custom, 7, true, L"", 0, false},
-        {35, comment, 7, true, L"C", 0, false},     {36, annotation, 7, true, L"C", 2, false},
-        {40, annotation, 7, true, L"C", 2, false},  {41, annotation + " 01", 7, true, L"C", 2, true},
+        {8, d, -1, false, L"", 0, false},
+        {24, d, -1, false, L"", 0, false},
+        {25, marker, 7, false, L"", 0, false},
+        {31, marker, 7, false, L"", 0, false},
+        {32, custom, 7, true, L"", 0, false},
+        {34, custom, 7, true, L"", 0, false},
+        {35, comment, 7, true, L"C", 0, false},
+        {36, annotation, 7, true, L"C", 2, false},
+        {40, annotation, 7, true, L"C", 2, false},
+        {41, annotation + " 01", 7, true, L"C", 2, true},
         {42, annotation + " 01", 7, true, L"C", 2, true},
     };
     for (const Case& c : cases) {
@@ -127,8 +133,7 @@ TEST(IconArchive, StartStopFlagsAreThreeIntegers) {
     EXPECT_TRUE(read.IsHidden());
     EXPECT_TRUE(read.HasAlternateEndText());
     const std::vector<std::uint8_t> again = Record(read);
-    EXPECT_EQ(Hex(std::vector<std::uint8_t>(again.end() - 12, again.end())),
-              I32(1) + " " + I32(1) + " " + I32(1));
+    EXPECT_EQ(Hex(std::vector<std::uint8_t>(again.end() - 12, again.end())), I32(1) + " " + I32(1) + " " + I32(1));
     EXPECT_EQ(read.GetTypeName(), L"BVHiddenCmd");
     EXPECT_FALSE(read.GetFlag(kFlagModified, 0));  // never reads as modified
 }
@@ -143,8 +148,9 @@ TEST(IconArchive, CalculationHoldsItsExpressionsAsObjects) {
     const std::string base = Str("D") + " " + I32(-1) + " 00 00 00 " + Str("") + " " + I32(0) + " " + Str("") + " 01 " +
                              I32(0) + " " + I32(36) + " " + I32(0) + " " + I32(0) + " " + I32(0) + " 00";
     const std::string operand = Str("") + " " + I32(1);
-    const std::string expected = base + " 02 00 FF FF 01 00 0B 00 43 61 6C 63 75 6C 61 74 69 6F 6E " + Str("a = 1") + " " +
-                                 operand + " " + Str("@set") + " 01 80 " + Str("b = 2") + " " + operand + " " + Str("@set");
+    const std::string expected = base + " 02 00 FF FF 01 00 0B 00 43 61 6C 63 75 6C 61 74 69 6F 6E " + Str("a = 1") +
+                                 " " + operand + " " + Str("@set") + " 01 80 " + Str("b = 2") + " " + operand + " " +
+                                 Str("@set");
     EXPECT_EQ(Hex(Record(icon)), expected);
 
     BVCalculationCmd read;
@@ -155,8 +161,8 @@ TEST(IconArchive, CalculationHoldsItsExpressionsAsObjects) {
 
     // A back reference to an expression read before would be owned twice.
     BVCalculationCmd twice;
-    const std::string shared = base + " 02 00 FF FF 01 00 0B 00 43 61 6C 63 75 6C 61 74 69 6F 6E " + Str("a = 1") + " " +
-                               operand + " " + Str("@set") + " 02 00";
+    const std::string shared = base + " 02 00 FF FF 01 00 0B 00 43 61 6C 63 75 6C 61 74 69 6F 6E " + Str("a = 1") +
+                               " " + operand + " " + Str("@set") + " 02 00";
     EXPECT_THROW(ReadRecord(twice, shared, 42), plat::ArchiveException);
     // An object of another class in the list.
     BVCalculationCmd wrong;
@@ -169,8 +175,8 @@ TEST(IconArchive, StringCalculationOfOldFilesBecomesACalculation) {
     const std::string base = Str("S") + " " + I32(-1) + " 00 00 00 " + Str("") + " " + I32(0) + " " + Str("");
     // StringCalculation: expression text, then the target operand.
     const std::string lines = "02 00 FF FF 01 00 11 00 53 74 72 69 6E 67 43 61 6C 63 75 6C 61 74 69 6F 6E " +
-                              Str("\"ab\"") + " " + Str("s") + " " + I32(1) + " 01 80 " + Str("x + 1") + " " + Str("0") +
-                              " " + I32(1);
+                              Str("\"ab\"") + " " + Str("s") + " " + I32(1) + " 01 80 " + Str("x + 1") + " " +
+                              Str("0") + " " + I32(1);
     BVStringCalcCmd icon;
     ReadRecord(icon, base + " " + lines, 35);
     ASSERT_EQ(icon.GetCalculations().size(), 2u);
@@ -234,7 +240,8 @@ TEST(IconArchive, ConnectionPointRecord) {
     // A number outside the 26 letters is refused.
     for (int bad : {26, -1, 1000000}) {
         BVConPtCmd icon;
-        EXPECT_THROW(ReadRecord(icon, base + " " + I32(1) + " " + I32(bad) + " " + Str("t"), 42), plat::ArchiveException);
+        EXPECT_THROW(ReadRecord(icon, base + " " + I32(1) + " " + I32(bad) + " " + Str("t"), 42),
+                     plat::ArchiveException);
     }
 }
 
@@ -254,7 +261,8 @@ TEST(IconArchive, PanelCommandRecord) {
     EXPECT_EQ(back.FormatCommandText(), L"Lamp:SetPos:x:y");
 
     // A parameter count beyond the eight slots is refused.
-    std::string bad = Hex(std::vector<std::uint8_t>(bytes.begin(), bytes.end() - static_cast<long>(FromHex(tail).size())));
+    std::string bad =
+        Hex(std::vector<std::uint8_t>(bytes.begin(), bytes.end() - static_cast<long>(FromHex(tail).size())));
     bad += " " + I32(6) + " " + I32(0) + " " + Str("Lamp") + " " + I32(9);
     for (int i = 0; i < 8; ++i) bad += " " + Str("");
     BVPanelCmd refused;

@@ -11,8 +11,8 @@
 #include "model/BVStartStopCmd.h"
 #include "model/Calculation.h"
 #include "model/IconFixture.h"
-#include "model/TextUtilities.h"
 #include "model/ModelHooks.h"
+#include "model/TextUtilities.h"
 #include "support/ApplicationOptions.h"
 
 using namespace icontest;
@@ -39,8 +39,8 @@ TEST(IconCode, IndentAndTabs) {
         int n;
         const wchar_t* out;
     } cases[] = {
-        {L"a\n\nb\n", 2, L"\t\ta\n\n\t\tb\n"}, {L"", 3, L""}, {L"last", 1, L"\tlast"},
-        {L"x\n\n\n", 1, L"\tx\n\n\n"},          {L"a\nb", 0, L"a\nb"},
+        {L"a\n\nb\n", 2, L"\t\ta\n\n\t\tb\n"}, {L"", 3, L""},         {L"last", 1, L"\tlast"},
+        {L"x\n\n\n", 1, L"\tx\n\n\n"},         {L"a\nb", 0, L"a\nb"},
     };
     for (const Case& c : cases) EXPECT_EQ(IndentedCode(c.in, c.n), c.out) << plat::ToUtf8(c.in);
     EXPECT_EQ(MakeTabs(-1), L"");
@@ -127,9 +127,14 @@ TEST(IconCode, PanelCommandParsingAndText) {
         int command;
         int count;
     } cases[] = {
-        {L"Lamp : SetPos : x : y", true, 6, 2}, {L"Lamp:SetPos:x", false, 0, 0}, {L"lamp:show", true, 2, 0},
-        {L"::Lamp::Hide", true, 3, 0},          {L":GetText:a", false, 0, 0},    {L"L:Nope", false, 0, 0},
-        {L"L:SetColor:1:2:3:4:5:6:7:8:9", false, 0, 0}, {L"L:GetColor:1:2:3:4", true, 11, 4},
+        {L"Lamp : SetPos : x : y", true, 6, 2},
+        {L"Lamp:SetPos:x", false, 0, 0},
+        {L"lamp:show", true, 2, 0},
+        {L"::Lamp::Hide", true, 3, 0},
+        {L":GetText:a", false, 0, 0},
+        {L"L:Nope", false, 0, 0},
+        {L"L:SetColor:1:2:3:4:5:6:7:8:9", false, 0, 0},
+        {L"L:GetColor:1:2:3:4", true, 11, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(plat::ToUtf8(c.text));
@@ -142,8 +147,9 @@ TEST(IconCode, PanelCommandParsingAndText) {
     BVPanelCmd icon;
     ASSERT_TRUE(icon.ParseCommandText(L"Lamp:SetPos:x:y"));
     EXPECT_EQ(icon.GetIconText(), L"Panel Command:\nObject  = Lamp\nCommand = SetPos\nParams  = x;y");
-    EXPECT_EQ(icon.GetCode(1, L""),
-              L"\t//Panel Command\n\t//Panel Command:\n\t//Object  = Lamp\n\t//Command = SetPos\n\t//Params  = x;y\n\n\n");
+    EXPECT_EQ(
+        icon.GetCode(1, L""),
+        L"\t//Panel Command\n\t//Panel Command:\n\t//Object  = Lamp\n\t//Command = SetPos\n\t//Params  = x;y\n\n\n");
     EXPECT_FALSE(icon.ParseCommandText(L"Lamp:SetPos:z"));
     EXPECT_EQ(icon.FormatCommandText(), L"Lamp:SetPos:x:y");  // unchanged
     EXPECT_EQ(GetPanelCommandName(99), L"");
@@ -154,8 +160,8 @@ TEST(IconCode, StatementLinesPlaceTheSemicolonBeforeAComment) {
         const wchar_t* in;
         const wchar_t* out;
     } cases[] = {
-        {L"a = 1", L"a = 1;\n"},           {L"a = 1  // one", L"a = 1;  // one\n"},
-        {L"// note", L"// note\n"},        {L"", L""},
+        {L"a = 1", L"a = 1;\n"},         {L"a = 1  // one", L"a = 1;  // one\n"},
+        {L"// note", L"// note\n"},      {L"", L""},
         {L"a=1\t// t", L"a=1;\t// t\n"}, {L" //x", L" ;//x\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(CalculationStatementLine(c.in), c.out) << plat::ToUtf8(c.in);
@@ -377,8 +383,9 @@ TEST(IconCode, BodyBracketsDisabledIconsAndPlacesHiddenOnes) {
 
     CodeBuffer out;
     m.WriteBody(nullptr, out, 1, -1);
-    EXPECT_EQ(out.GetText(), L"\t//C Code\n\ta();\n\n\t#if 0 // Disabled code\n\t//C Code\n\tb();\n\n"
-                             L"\t#endif // #if 0: Disabled code\n");
+    EXPECT_EQ(out.GetText(),
+              L"\t//C Code\n\ta();\n\n\t#if 0 // Disabled code\n\t//C Code\n\tb();\n\n"
+              L"\t#endif // #if 0: Disabled code\n");
     // The start and end icons write nothing; a branch's hidden icons add empty spans.
     CodeBuffer inner;
     inner.BeginSpan(on, 0, 13, 1, 0);

@@ -45,9 +45,15 @@ protected:
         noEnd = noIcons[1];
         start = project.main.GetFirstCommand();
         end = project.main.GetLastCommand();
-        for (auto [name, icon] : std::map<std::string, BVCommand*>{{"start", start}, {"d", d}, {"yesStart", yesStart},
-                                                                   {"x", x}, {"yesEnd", yesEnd}, {"noStart", noStart},
-                                                                   {"noEnd", noEnd}, {"e", e}, {"end", end}})
+        for (auto [name, icon] : std::map<std::string, BVCommand*>{{"start", start},
+                                                                   {"d", d},
+                                                                   {"yesStart", yesStart},
+                                                                   {"x", x},
+                                                                   {"yesEnd", yesEnd},
+                                                                   {"noStart", noStart},
+                                                                   {"noEnd", noEnd},
+                                                                   {"e", e},
+                                                                   {"end", end}})
             names[icon] = name;
         names[nullptr] = "none";
     }
@@ -68,7 +74,8 @@ TEST_F(Tree, NextAndPreviousInTreeOrder) {
     const std::vector<BVCommand*> order = {start, d, yesStart, x, yesEnd, noStart, noEnd, e, end};
     for (size_t i = 0; i < order.size(); ++i) {
         SCOPED_TRACE(Name(order[i]));
-        EXPECT_EQ(Name(GetNextCommand(order[i], nullptr, kWalkAll)), i + 1 < order.size() ? Name(order[i + 1]) : "none");
+        EXPECT_EQ(Name(GetNextCommand(order[i], nullptr, kWalkAll)),
+                  i + 1 < order.size() ? Name(order[i + 1]) : "none");
         EXPECT_EQ(Name(GetPrevCommand(order[i], nullptr, kWalkAll)), i > 0 ? Name(order[i - 1]) : "none");
     }
     struct Case {
@@ -78,12 +85,12 @@ TEST_F(Tree, NextAndPreviousInTreeOrder) {
         BVCommand* next;
         BVCommand* prev;
     } cases[] = {
-        {d, kWalkSibling, nullptr, e, start},         // no descent
+        {d, kWalkSibling, nullptr, e, start},           // no descent
         {d, kWalkDescend, nullptr, yesStart, nullptr},  // no sibling, no climb
-        {yesEnd, kWalkSibling, nullptr, nullptr, x},  // the end of a branch without climbing
-        {yesEnd, kWalkAll, noStart, nullptr, x},      // stop is the icon that would come
-        {e, kWalkAll, noEnd, end, nullptr},           // ... backwards through the last branch
-        {noStart, kWalkAll, yesEnd, noEnd, nullptr},  // the previous branch's last icon
+        {yesEnd, kWalkSibling, nullptr, nullptr, x},    // the end of a branch without climbing
+        {yesEnd, kWalkAll, noStart, nullptr, x},        // stop is the icon that would come
+        {e, kWalkAll, noEnd, end, nullptr},             // ... backwards through the last branch
+        {noStart, kWalkAll, yesEnd, noEnd, nullptr},    // the previous branch's last icon
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Name(c.from) + " " + std::to_string(c.flags));

@@ -127,13 +127,12 @@ TEST_F(ValidatorTest, NamesAndCircularDefinitions) {
     EXPECT_EQ(sized.failedProperty, kValHasSizes);
     EXPECT_EQ(Check(L"1 + 2", kValDeclaration, kValDeclaration, name).result, 8);
 
-    ValidatorData circular = Check(L"K2 + 1", kValNotCircular, kValNotCircular,
-                                   [](ValidatorData& r) { r.definedName = L"K1"; });
+    ValidatorData circular =
+        Check(L"K2 + 1", kValNotCircular, kValNotCircular, [](ValidatorData& r) { r.definedName = L"K1"; });
     EXPECT_EQ(circular.result, 2);
     EXPECT_NE(circular.message.find(L"Circular definition : "), std::wstring::npos);
-    EXPECT_EQ(Check(L"K3 + K3", kValNotCircular, kValNotCircular, [](ValidatorData& r) { r.definedName = L"K9"; })
-                  .result,
-              0);
+    EXPECT_EQ(
+        Check(L"K3 + K3", kValNotCircular, kValNotCircular, [](ValidatorData& r) { r.definedName = L"K9"; }).result, 0);
 }
 
 TEST_F(ValidatorTest, ListsAndSets) {
