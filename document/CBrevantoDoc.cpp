@@ -1,6 +1,6 @@
 #include "document/CBrevantoDoc.h"
 
-#include "document/BVExecContext.h"
+#include "model/BVExecContext.h"
 #include "engine/KTE_Core.h"
 #include "model/CNames.h"
 #include "targets/BVPICDevice.h"

@@ -71,19 +71,10 @@ FuzzCore& Core() {
     return core;
 }
 
+// The macro Foo as the compiler sees it: a real flowline with no parameters or locals.
 class FuzzMacro : public BVFlowline {
 public:
-    const std::wstring& GetName() const override { return m_name; }
-    int GetParamCount() const override { return 0; }
-    Variable* GetParam(int) override { return nullptr; }
-    int GetLocalCount() const override { return 0; }
-    Variable* GetLocal(int) override { return nullptr; }
-    Variable* GetReturnValue() override { return nullptr; }
-    void RegisterVariables(VarManager&, bool) override {}
-    void UnregisterVariables(VarManager&) override {}
-
-private:
-    std::wstring m_name = L"Foo";
+    FuzzMacro() { SetMacroName(L"Foo"); }
 };
 
 const wchar_t* const kTags[] = {L"@exp ", L"@set ", L"@lval ", L"@call ", L"@int ", L"@imm ", L"@vdef "};

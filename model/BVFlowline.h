@@ -1,38 +1,171 @@
 #pragma once
-// A macro as the variable set uses it: its name, its parameter and local records and its
-// return value, and the registration of those in a variable set.
+// An ordered list of icons: a macro's top level (name, description, return value,
+// parameter and local slots, the map from icon id to icon of the whole macro) or the body
+// of a branch of a decision, loop or switch (hidden start and end icons around its icons).
+// A macro's flowline has no parent; a branch's parent is the icon that owns it.
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "model/BVTreeLink.h"
+#include "model/NibbleMap.h"
+#include "model/Variable.h"
+#include "platform/archive/Object.h"
+
+class BVCommand;
 class BVPICDevice;
 class BVProject;
 class CodeBuffer;
-class Variable;
 class VarManager;
 
-class BVFlowline {
+class BVFlowline : public BVTreeNode, public plat::Object {
+    QV_DECLARE_SERIAL(BVFlowline)
 public:
-    virtual ~BVFlowline() = default;
+    static constexpr int kMaxParams = 12;
+    static constexpr int kMaxLocals = 32;
+    static constexpr int kMaxConnectionPoints = 26;
 
-    virtual const std::wstring& GetName() const = 0;
-    // Slots in use: parameters 0..GetParamCount()-1 (at most 12), locals (at most 32).
-    virtual int GetParamCount() const = 0;
-    virtual Variable* GetParam(int index) = 0;
-    virtual int GetLocalCount() const = 0;
-    virtual Variable* GetLocal(int index) = 0;
-    virtual Variable* GetReturnValue() = 0;
+    BVFlowline();
+    ~BVFlowline() override;
+
+    // --- Building and copying
+    // A start icon followed by an end icon, both described with the name.
+    void InitEmpty(const std::wstring& name);
+    // The other's header, and copies of its icons (a start and an end icon when it has none).
+    void InitFrom(const BVFlowline& other);
+    // A branch: the name, and a hidden start icon followed by a hidden end icon.
+    void InitBranch(const std::wstring& name);
+    void InitHidden(const std::wstring& name) { InitBranch(name); }
+    void CopyHeader(const BVFlowline& other);
+    // Appends copies (with new ids) of all of other's icons.
+    void CopyCommands(const BVFlowline& other);
+    void Rename(const std::wstring& newName, const std::wstring& oldName);
+    void SetMacroName(const std::wstring& name) { Rename(name, m_name); }
+
+    // --- Icons
+    BVCommand* GetFirstCommand() const;
+    BVCommand* GetLastCommand() const;
+    // The icons in order (this flowline only).
+    std::vector<BVCommand*> GetCommands() const;
+    // Links the icon in after `after` (at the end when null) and enters it, with every
+    // icon in its branches, in the macro's id map.
+    void InsertCommand(BVCommand* icon, BVCommand* after);
+    void AppendCommand(BVCommand* icon) { InsertCommand(icon, nullptr); }
+    // Unlinks the icon and removes it and its branches' icons from the id map; the caller
+    // owns it afterwards.
+    void RemoveCommand(BVCommand* icon);
+    bool HasInnerIcons() const;
+    bool HasContent() const { return HasInnerIcons(); }
+    // The icon that owns this branch; null for a macro.
+    BVCommand* GetOwnerCommand() const;
+    bool IsMacro() const { return link.parent == nullptr; }
+    BVFlowline* GetTopFlowline();
+    // True when the icon lies in this flowline or inside branches of its icons.
+    bool Encloses(const BVCommand* icon) const;
+
+    // --- The id map (top level only)
+    // Removes the icon's own entry (an icon that is being destroyed).
+    void UnmapCommand(const BVCommand* icon);
+    BVCommand* LookupCommand(std::uint32_t id) const;
+    int GetIdMapCount() const { return m_idMap.GetCount(); }
+    const NibbleMap<std::uint32_t, BVCommand*>& GetIdMap() const { return m_idMap; }
+
+    // --- Header
+    const std::wstring& GetName() const { return m_name; }
+    const std::wstring& GetDescription() const { return m_description; }
+    void SetDescription(const std::wstring& text) { m_description = text; }
+    int GetParamCount() const { return m_paramCount; }
+    void SetParamCount(int n);
+    Variable* GetParam(int index);
+    int GetLocalCount() const { return m_localCount; }
+    void SetLocalCount(int n);
+    Variable* GetLocal(int index);
+    Variable* GetReturnValue() { return &m_returnValue; }
+    std::uint32_t GetId() const { return m_id; }
+    int GetNumber() const { return m_number; }
+    void SetNumber(int number) { m_number = number; }
+    bool IsLocked() const { return m_locked; }
+    void SetLocked(bool on) { m_locked = on; }
+    bool IsBodyHidden() const { return m_hiddenBody; }
+    void SetBodyHidden(bool on) { m_hiddenBody = on; }
+
+    // The document the macro belongs to; a branch answers its macro's document.
+    BVProject* GetDocument() const;
+    // Set for a top-level flowline when the document adds the macro.
+    void SetDocument(BVProject* document) { m_document = document; }
 
     // Enters the locals, parameters and return value in the set under the macro's name
     // ("<new>" while it has none); with reuseExisting, members already there get one more
     // reference instead.
-    virtual void RegisterVariables(VarManager& set, bool reuseExisting) = 0;
+    void RegisterVariables(VarManager& set, bool reuseExisting);
     // Releases (not forced) every macro member of the set whose macro part is this name.
-    virtual void UnregisterVariables(VarManager& set) = 0;
+    void UnregisterVariables(VarManager& set);
 
-    // The flowline's id from the program-wide counter; 0 for one that has none.
-    virtual std::uint32_t GetId() const { return 0; }
-    // The project the macro belongs to (a branch body answers its macro's); null for none.
-    virtual BVProject* GetDocument() const { return nullptr; }
-    // Writes the macro's whole C function into out. Writes nothing here.
+    // --- Archive
+    void Serialize(plat::Archive& ar) override;
+    void SerializeBranch(plat::Archive& ar);
+    void SerializeCommands(plat::Archive& ar);
+
+    // --- Texts and labels
+    std::wstring GetSignatureText(bool withReturn, bool withParameters) const;
+    int FirstFreeLabel();
+    int LastUsedLabel();
+    bool CheckConnectionPoints(std::wstring& doubled, std::wstring& missing);
+    BVFlowline* GetVisibleFlowline();
+    // The new icon for an editor command (null for one that makes none).
+    BVCommand* CreateCommand(int commandId);
+
+    // --- Operations applied to the icons of this flowline
+    void ClearBreakpoints();
+    BVCommand* FindLabel(int number);
+    bool HasGotoTo(const std::wstring& label);
+    void CountLabels(int (&counts)[26]);
+    int FindExpressionError(BVCommand*& icon, std::wstring& text);
+    int CountIcons() const;
+    void CollectBreakpoints(std::vector<int>& markers);
+    // Only while the document's in-circuit debugging is on.
+    void AssignMarkers();
+    BVCommand* FindByMarker(int number);
+    // Every icon of the macro in tree order.
+    void RenameReference(const std::wstring& oldName, const std::wstring& newName, int kinds);
+    void RenameMacroCalls(const std::wstring& oldName, const std::wstring& newName);
+
+    // --- C code
+    // The icons in order, disabled ones bracketed out; the C function's frame (string
+    // parameter copies, return value, markers) belongs to the macro writer.
+    void WriteBody(BVPICDevice* chip, CodeBuffer& out, int depth, int marker);
+    // Writes the macro's whole C function into out. Nothing here yet.
     virtual void WriteFunction(BVProject* document, BVPICDevice* chip, CodeBuffer& out) {}
+
+private:
+    void EnterInMap(BVCommand* icon);
+    void LeaveMap(BVCommand* icon);
+    void RequalifySlots();
+    // Puts a new start or end icon at the front of the list.
+    void PushFrontStartStop(bool isStart, bool hidden, const std::wstring& description);
+    void ReadSlots(plat::Archive& ar, std::array<Variable, 32>* locals, std::array<Variable, 12>* params,
+                   std::int32_t& count, int limit, int version);
+
+    std::wstring m_name;
+    std::wstring m_description;
+    std::int32_t m_paramCount = 0;
+    std::int32_t m_localCount = 0;
+    std::array<Variable, kMaxParams> m_params;
+    std::array<Variable, kMaxLocals> m_locals;
+    Variable m_returnValue;
+    NibbleMap<std::uint32_t, BVCommand*> m_idMap{true};
+    std::uint32_t m_id;
+    bool m_locked = false;
+    bool m_hiddenBody = false;
+    std::unique_ptr<BVFlowline> m_visibleSubstitute;
+    std::int32_t m_number = -1;
+    BVProject* m_document = nullptr;
 };
+
+// The serialisable classes of the flowchart model.
+const std::vector<const plat::RuntimeClass*>& ModelClassList();
+
+// The name of the macro being read (set by a macro's record before its icons are read).
+std::wstring& LoadingMacroName();

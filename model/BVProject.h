@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+class AnalogState;
 class BVCommand;
+class CommandRefList;
 class BVFlowline;
 class BVPICDevice;
 class KTE_Core;
@@ -43,4 +45,25 @@ public:
                                            std::wstring& qualified) = 0;
     // The pins of the running simulation; null when none runs.
     virtual PortState* GetPortState() = 0;
+
+    // --- What the icons and a simulation run use; the document issue gives them their
+    // effect (the defaults do nothing).
+    virtual BVFlowline* GetFirstMacro() { return GetMacroCount() > 0 ? GetMacro(0) : nullptr; }
+    // Marks the program changed (and, with newId, draws a new program id).
+    virtual void SetProgramModified(bool modified, bool newId) {}
+    virtual void SaveUndoStep() {}
+    // Redraws every view that shows the flowline.
+    virtual void RefreshViewsOf(BVFlowline* flowline) {}
+    virtual bool IsInCircuitDebugging() const { return false; }
+    // The command-reference list of that number (0: errors of the last check, build or
+    // simulation compile); null when the document keeps none.
+    virtual CommandRefList* GetCommandRefList(int index) { return nullptr; }
+    // The run flag of the simulation; a step ends early when it is cleared.
+    virtual bool IsSimulationRunning() const { return true; }
+    virtual void ReadComponentPins(PortState& ports) {}
+    virtual void ReadComponentAnalogues(AnalogState& analogues) {}
+    virtual void WriteComponentPins(PortState& ports) {}
+    virtual void MarkComponentAnalogues(AnalogState& analogues) {}
+    // Shows the icon (part) of the macro as the next to run in its views.
+    virtual void SelectCommandInView(BVCommand* icon, int part, BVFlowline* macro, bool scroll) {}
 };

@@ -95,3 +95,17 @@ std::wstring ExpandLeadingTabs(std::wstring_view text, std::int32_t maxTabs, std
     }
     return out;
 }
+
+std::wstring FormatMessageText(std::wstring_view text, const std::vector<std::wstring>& values) {
+    std::wstring out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'%' && i + 1 < text.size() && text[i + 1] >= L'1' && text[i + 1] <= L'9') {
+            const size_t n = static_cast<size_t>(text[i + 1] - L'1');
+            if (n < values.size()) out += values[n];
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}

@@ -32,4 +32,7 @@ std::int32_t CountLineBreaks(std::wstring_view text, std::int32_t from, std::int
 // of line feeds and carriage returns.
 std::wstring ExpandLeadingTabs(std::wstring_view text, std::int32_t maxTabs, std::wstring_view replacement);
 
+// A language text used as a format-message template: "%1", "%2"... take the values in order.
+std::wstring FormatMessageText(std::wstring_view text, const std::vector<std::wstring>& values);
+
 QV_SUPPORT_API_END

@@ -145,6 +145,17 @@ public:
         return static_cast<T*>(ReadObject(T::GetThisClass()));
     }
 
+    // Reads an object the caller is to own: null is badClass, and a back reference (an
+    // object read before, owned elsewhere) is badIndex.
+    template <class T>
+    T* ReadOwnedObject() {
+        const DWORD before = m_mapCount;
+        T* object = ReadObject<T>();
+        if (!object) Throw(ArchiveException::badClass);
+        if (m_mapCount == before) Throw(ArchiveException::badIndex);
+        return object;
+    }
+
     void WriteClass(const RuntimeClass* cls);
     // Reads a class record (new or back reference). With objectTag null, an object tag
     // in its place is badIndex; otherwise the tag is returned there and the result is null.

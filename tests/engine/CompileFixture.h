@@ -10,7 +10,7 @@
 #include "common/TestSupport.h"
 #include "components/host/BVComponent.h"
 #include "controls/framework/IQuorvaneComponentV5.h"
-#include "document/BVExecContext.h"
+#include "model/BVExecContext.h"
 #include "engine/KTE_CodeRules.h"
 #include "engine/KTE_Compile.h"
 #include "engine/KTE_Exception.h"
@@ -54,11 +54,12 @@ public:
     bool offersInterface = true;
 };
 
+// The real run context, made without compiling anything (as for the in-circuit debugger),
+// for tests that need only its port image; the document's chip gives the ports.
 class TestExecContext : public BVExecContext {
 public:
-    explicit TestExecContext(int ports) : state(ports) {}
-    PortState* GetPortState() override { return &state; }
-    PortState state;
+    explicit TestExecContext(CBrevantoDoc* document) : BVExecContext(document, true), state(*GetPortState()) {}
+    PortState& state;
 };
 
 // A chip "TEST" with ports A and B, loaded from a definition file in a temporary folder.
@@ -126,7 +127,7 @@ public:
         lcd.AddMacro(L"Hidden|Hidden|void", {}, true);
         lcd.AddMacro(L"Get|GetValue|byte", {L"Index|n|byte"});
         doc.components = {&lcd};
-        for (qvfix::TestMacro* m : doc.macros) m->document = &doc;
+        for (BVFlowline* m : doc.macros) m->SetDocument(&doc);
         Declare();
     }
     CompileEnv(const CompileEnv&) = delete;

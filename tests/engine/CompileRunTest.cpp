@@ -230,8 +230,8 @@ TEST_F(CompileRunTest, PortsAndPinsReadTheRunningPortState) {
     qvtest::TempDir dir;
     BVPICDevice chip;
     ASSERT_EQ(LoadTestChip(chip, dir), 0);
-    TestExecContext run(2);
     env.doc.chip = &chip;
+    TestExecContext run(&env.doc);
     env.doc.execContext = &run;
     env.Declare();
     run.state.Write(PortRef(PortRef::MakeRaw(1, 8, 0)), 0x5A, 0xFF);

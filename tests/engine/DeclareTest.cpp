@@ -59,10 +59,10 @@ TEST_F(DeclareTest, MacrosCarryParametersLocalsAndReturnValue) {
     EXPECT_EQ(macros.Find(L"Void")->locals.GetSize(), 0u);
     EXPECT_EQ(macros.Find(L"Text")->parameters.At(0)->GetDims(), std::vector<std::uint32_t>{20});
 
-    // Slots beyond a macro's 12 parameters and 32 locals are not declared.
+    // A macro with all its 12 parameter and 32 local slots in use (the flowline holds no more).
     qvfix::TestMacro big(L"Big");
-    for (int n = 0; n < 14; ++n) big.AddParam(L"p" + std::to_wstring(n), VAR_BYTE);
-    for (int n = 0; n < 34; ++n) big.AddLocal(L"l" + std::to_wstring(n), VAR_BYTE);
+    for (int n = 0; n < 12; ++n) big.AddParam(L"p" + std::to_wstring(n), VAR_BYTE);
+    for (int n = 0; n < 32; ++n) big.AddLocal(L"l" + std::to_wstring(n), VAR_BYTE);
     big.SetReturnType(VAR_INT);
     env.core.DeclareMacro(&big);
     const KTE_MacroEntry* entry = env.core.GetMacros().Find(L"Big");

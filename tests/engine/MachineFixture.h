@@ -32,33 +32,23 @@ public:
     bool active[2];
 };
 
-// A flowline: a macro's top level (with a name) or a branch attached to an icon.
-class TestFlowline : public BVFlowline, public BVTreeNode {
+// A real flowline: a macro's top level (with a name) or a branch attached to an icon; it
+// owns the icons added to it.
+class TestFlowline : public BVFlowline {
 public:
-    explicit TestFlowline(std::wstring name = L"") : name(std::move(name)) {}
-    const std::wstring& GetName() const override { return name; }
-    int GetParamCount() const override { return 0; }
-    Variable* GetParam(int) override { return nullptr; }
-    int GetLocalCount() const override { return 0; }
-    Variable* GetLocal(int) override { return nullptr; }
-    Variable* GetReturnValue() override { return nullptr; }
-    void RegisterVariables(VarManager&, bool) override {}
-    void UnregisterVariables(VarManager&) override {}
+    explicit TestFlowline(std::wstring name = L"") { SetMacroName(name); }
 
     // Appends an icon at the end of this flowline.
     TestCommand& Add(std::unique_ptr<TestCommand> icon) {
-        icon->link.InsertAfter(&link, nullptr);
-        icons.push_back(std::move(icon));
-        return *icons.back();
+        TestCommand* added = icon.release();
+        AppendCommand(added);
+        return *added;
     }
     TestCommand& Add(const std::string& iconName, bool active0 = true, bool active1 = false) {
         return Add(std::make_unique<TestCommand>(iconName, active0, active1));
     }
     // Makes this flowline a branch of the icon.
     void AttachTo(TestCommand& icon) { link.InsertAfter(&icon.link, nullptr); }
-
-    std::wstring name;
-    std::vector<std::unique_ptr<TestCommand>> icons;
 };
 
 // Records every run-time fault and lets the run go on.

@@ -19,8 +19,8 @@ protected:
         macro.AddLocal(L"x", VAR_INT);
         doc.macros.push_back(&main);
         doc.macros.push_back(&macro);
-        main.document = &doc;
-        macro.document = &doc;
+        main.SetDocument(&doc);
+        macro.SetDocument(&doc);
         KTE_SetTextLoader([](std::uint32_t n) { return L"text " + std::to_wstring(n); });
     }
     void TearDown() override {

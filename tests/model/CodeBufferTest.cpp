@@ -18,9 +18,8 @@ namespace {
 // a decision does.
 class FixtureIcon : public BVCommand {
 public:
-    explicit FixtureIcon(std::uint32_t id) : id(id) {}
+    explicit FixtureIcon(std::uint32_t = 0) {}
     bool IsActive(int) const override { return true; }
-    std::uint32_t GetId() const override { return id; }
     void WriteCode(BVPICDevice* chip, CodeBuffer& out, BVFlowline* macro, int depth) override {
         seenChip = chip;
         seenMacro = macro;
@@ -36,7 +35,6 @@ public:
         out.EndSpan();
     }
 
-    std::uint32_t id;
     FixtureIcon* branch = nullptr;
     BVPICDevice* seenChip = nullptr;
     BVFlowline* seenMacro = nullptr;
@@ -46,9 +44,7 @@ public:
 // A macro with an id whose function is a head, its icon's code and a closing brace.
 class FixtureMacro : public qvfix::TestMacro {
 public:
-    FixtureMacro(std::wstring name, std::uint32_t id, FixtureIcon* first)
-        : TestMacro(std::move(name)), id(id), first(first) {}
-    std::uint32_t GetId() const override { return id; }
+    FixtureMacro(std::wstring name, std::uint32_t, FixtureIcon* first) : TestMacro(std::move(name)), first(first) {}
     void WriteFunction(BVProject* document, BVPICDevice* chip, CodeBuffer& out) override {
         seenDocument = document;
         out.BeginSpan(first, 0, 0, 0, 0);
@@ -60,21 +56,24 @@ public:
         out.EndSpan();
     }
 
-    std::uint32_t id;
     FixtureIcon* first;
     BVProject* seenDocument = nullptr;
 };
 
-// Main (id 100) holds a decision (id 7) whose branch holds another decision (id 8).
+
+// Main holds a decision whose branch holds another decision.
 struct Program {
     Program() {
+        main.AppendCommand(&outer);
+        auto* body = new BVFlowline();
+        body->link.InsertAfter(&outer.link, nullptr);
+        body->AppendCommand(&inner);
         outer.branch = &inner;
-        doc.macros.push_back(&main);
-        outer.link.InsertAfter(&main.link, nullptr);
-        inner.link.InsertAfter(&outer.link, nullptr);
+        doc.Add(&main);
     }
-    FixtureIcon outer{7};
-    FixtureIcon inner{8};
+    BVCommandRef Ref(const BVCommand& icon) const { return {main.GetId(), icon.GetId()}; }
+    FixtureIcon& outer = *new FixtureIcon();
+    FixtureIcon& inner = *new FixtureIcon();
     FixtureMacro main{L"Main", 100, &outer};
     qvfix::TestDoc doc;
     qvfix::TestChip chip{{L"PORTA"}};
@@ -152,7 +151,7 @@ TEST(CodeBufferTest, DisabledBufferKeepsTextButRecordsNoSpansOrErrors) {
     EXPECT_EQ(b.GetText().size(), 7u + 6u * operations.size());
 
     b.SetEnabled(true);
-    EXPECT_EQ(b.GetOpenSpan().command.iconId, 7u);
+    EXPECT_EQ(b.GetOpenSpan().command.iconId, p.outer.GetId());
 }
 
 TEST(CodeBufferTest, SpansCarryTheIconReferenceAndSlots) {
@@ -161,7 +160,7 @@ TEST(CodeBufferTest, SpansCarryTheIconReferenceAndSlots) {
     b.Append(L"x");
     b.BeginSpan(&p.outer, 2, 4, 3, 1);
     const CodeSpan open = b.GetOpenSpan();
-    EXPECT_EQ(open.command, (BVCommandRef{100, 7}));
+    EXPECT_EQ(open.command, (p.Ref(p.outer)));
     EXPECT_EQ(open.part, 2);
     EXPECT_EQ(open.kind, 4);
     EXPECT_EQ(open.depth, 3);
@@ -175,7 +174,7 @@ TEST(CodeBufferTest, SpansCarryTheIconReferenceAndSlots) {
     b.EndSpan();
     const CodeSpan s = b.GetOpenSpan();
     EXPECT_EQ(s.end, 3);
-    EXPECT_EQ(s.slots[1].command, (BVCommandRef{100, 8}));
+    EXPECT_EQ(s.slots[1].command, (p.Ref(p.inner)));
     EXPECT_EQ(s.slots[1].value, 5);
     EXPECT_EQ(s.slots[0].command, BVCommandRef{});
     EXPECT_EQ(b.GetSpanText(s), L"yz");
@@ -191,9 +190,9 @@ TEST(CodeBufferTest, SpansCarryTheIconReferenceAndSlots) {
     EXPECT_EQ(b.GetOpenSpan().command, open.command);
 
     int index = 7;
-    EXPECT_EQ(b.FindSpan({100, 7}, 2, index).start, 1);
+    EXPECT_EQ(b.FindSpan(p.Ref(p.outer), 2, index).start, 1);
     EXPECT_EQ(index, 0);
-    EXPECT_TRUE(IsZero(b.FindSpan({100, 7}, 5, index)));
+    EXPECT_TRUE(IsZero(b.FindSpan(p.Ref(p.outer), 5, index)));
     EXPECT_EQ(index, -1);
 }
 
@@ -323,14 +322,14 @@ TEST(CodeBufferTest, GenerateWritesOneIconOrAWholeFunction) {
     EXPECT_EQ(b.GetText(), L"if (x)\n{\n\tif (x)\n\t{\n\t}\n}\n");
     EXPECT_EQ(b.GetErrorCount(), 0);
     int index = -1;
-    const CodeSpan innerClose = b.FindSpan({100, 8}, 1, index);
+    const CodeSpan innerClose = b.FindSpan(p.Ref(p.inner), 1, index);
     EXPECT_EQ(index, 2);
     EXPECT_EQ(innerClose.startLine, 5);
     EXPECT_EQ(innerClose.lineCount, 1);
     EXPECT_EQ(b.GetSpanText(innerClose), L"\t}");
     // The outer condition's slot names the branch's first icon, the empty branch itself.
-    EXPECT_EQ(b.FindSpan({100, 7}, 0, index).slots[0].command, (BVCommandRef{100, 8}));
-    EXPECT_EQ(b.FindSpan({100, 8}, 0, index).slots[0].value, 2);
+    EXPECT_EQ(b.FindSpan(p.Ref(p.outer), 0, index).slots[0].command, (p.Ref(p.inner)));
+    EXPECT_EQ(b.FindSpan(p.Ref(p.inner), 0, index).slots[0].value, 2);
 
     // A given macro wins over the document's.
     FixtureMacro other(L"Other", 200, &p.inner);
@@ -341,7 +340,7 @@ TEST(CodeBufferTest, GenerateWritesOneIconOrAWholeFunction) {
     b.Generate(&p.doc, &p.chip, &p.main, nullptr);
     EXPECT_EQ(p.main.seenDocument, &p.doc);
     EXPECT_EQ(b.GetText(), L"void QVM_Main()\n{\n\tif (x)\n\t{\n\t\tif (x)\n\t\t{\n\t\t}\n\t}\n}\n");
-    const CodeSpan head = b.FindSpan({100, 7}, 0, index);
+    const CodeSpan head = b.FindSpan(p.Ref(p.outer), 0, index);
     EXPECT_EQ(index, 0);
     EXPECT_EQ(head.kind, 0);
     EXPECT_EQ(head.lineCount, 2);

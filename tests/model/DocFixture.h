@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "document/CBrevantoDoc.h"
+#include "model/CommandRefList.h"
+#include "model/BVCommand.h"
 #include "model/BVFlowline.h"
-#include "model/BVTreeLink.h"
 #include "model/VarManager.h"
 #include "model/Variable.h"
 #include "platform/text/Text.h"
@@ -16,62 +17,30 @@
 
 namespace qvfix {
 
-// A macro with embedded parameter, local and return records, registering them the way
-// the flowline does; icons linked under it find it as their macro.
-class TestMacro : public BVFlowline, public BVTreeNode {
+// A real macro flowline ([start, end]) with helpers that fill its parameter and local
+// slots and its return type.
+class TestMacro : public BVFlowline {
 public:
-    explicit TestMacro(std::wstring name) : m_name(std::move(name)) { m_return.SetType(VAR_NONE); }
+    explicit TestMacro(std::wstring name) { InitEmpty(name); }
 
     Variable& AddParam(const std::wstring& name, int type, int size = 0) {
-        m_params.push_back(std::make_unique<Variable>(name, m_name, size, type));
-        return *m_params.back();
+        Variable& v = Fill(*GetParam(GetParamCount()), name, type, size);
+        SetParamCount(GetParamCount() + 1);
+        return v;
     }
     Variable& AddLocal(const std::wstring& name, int type, int size = 0) {
-        m_locals.push_back(std::make_unique<Variable>(name, m_name, size, type));
-        return *m_locals.back();
+        Variable& v = Fill(*GetLocal(GetLocalCount()), name, type, size);
+        SetLocalCount(GetLocalCount() + 1);
+        return v;
     }
-    void SetReturnType(int type) { m_return.SetType(type); }
-
-    const std::wstring& GetName() const override { return m_name; }
-    BVProject* GetDocument() const override { return document; }
-    int GetParamCount() const override { return static_cast<int>(m_params.size()); }
-    Variable* GetParam(int i) override { return m_params[i].get(); }
-    int GetLocalCount() const override { return static_cast<int>(m_locals.size()); }
-    Variable* GetLocal(int i) override { return m_locals[i].get(); }
-    Variable* GetReturnValue() override { return &m_return; }
-
-    void RegisterVariables(VarManager& set, bool reuse) override {
-        const std::wstring macro = m_name.empty() ? L"<new>" : m_name;
-        auto enter = [&](Variable& v) {
-            if (reuse && set.FindVariable(QualifyVarName(v.GetName(true), macro)))
-                set.AddRef(v.GetName(true), macro);
-            else
-                set.AddLocalCopy(v, macro);
-        };
-        for (auto& v : m_locals) enter(*v);
-        for (auto& v : m_params) enter(*v);
-        if (m_return.GetType() != VAR_NONE) {
-            if (reuse && set.FindVariable(QualifyReturnName(macro)))
-                set.AddRefReturn(macro);
-            else
-                set.AddReturnVariable(m_return.GetType(), macro);
-        }
-    }
-    void UnregisterVariables(VarManager& set) override {
-        const std::wstring macro = m_name.empty() ? L"<new>" : m_name;
-        std::vector<Variable*> members;
-        for (size_t i = 0; i < set.GetCount(); ++i) {
-            if (plat::EqualsNoCase(set.GetAt(i)->GetMacro(), macro)) members.push_back(set.GetAt(i));
-        }
-        for (Variable* v : members) set.Release(v, false);
-    }
-
-    BVProject* document = nullptr;  // the project compiling the macro's expressions
+    void SetReturnType(int type) { GetReturnValue()->SetType(type); }
 
 private:
-    std::wstring m_name;
-    std::vector<std::unique_ptr<Variable>> m_params, m_locals;
-    Variable m_return{L"Return", L"", VAR_NONE};
+    Variable& Fill(Variable& v, const std::wstring& name, int type, int size) {
+        v.SetName(QualifyVarName(size > 0 ? name + L"[" + std::to_wstring(size) + L"]" : name, GetName()));
+        v.SetType(type);
+        return v;
+    }
 };
 
 class TestChip : public BVPICDevice {
@@ -98,18 +67,30 @@ public:
     int GetMacroCount() const override { return static_cast<int>(macros.size()); }
     BVFlowline* GetMacro(int i) override { return i >= 0 && i < GetMacroCount() ? macros[i] : nullptr; }
     BVFlowline* FindMacroOfCommand(const BVCommand* command) override {
-        auto it = commandMacros.find(command);
-        return it == commandMacros.end() ? nullptr : it->second;
+        BVFlowline* top = command ? command->GetTopFlowline() : nullptr;
+        for (auto* m : macros) {
+            if (m == top) return m;
+        }
+        return nullptr;
     }
     int GetComponentCount() const override { return static_cast<int>(components.size()); }
     BVComponent* GetComponent(int i) override { return i >= 0 && i < GetComponentCount() ? components[i] : nullptr; }
     BVExecContext* GetExecContext() override { return execContext; }
+    CommandRefList* GetCommandRefList(int i) override { return i >= 0 && i < 16 ? &lists[i] : nullptr; }
+    bool IsSimulationRunning() const override { return running; }
 
-    std::vector<TestMacro*> macros;
+    // Adds a macro to the list and makes this its document.
+    void Add(BVFlowline* macro) {
+        macros.push_back(macro);
+        macro->SetDocument(this);
+    }
+
+    std::vector<BVFlowline*> macros;
     BVPICDevice* chip = nullptr;
     std::vector<std::wstring> watchNames;
     VarManager globals;
-    std::map<const BVCommand*, BVFlowline*> commandMacros;
+    CommandRefList lists[16];
+    bool running = true;
     std::vector<BVComponent*> components;
     BVExecContext* execContext = nullptr;
 };

@@ -73,7 +73,7 @@ TEST(PortVariableTest, ChipRegistersReadAndWriteTheRunningPortState) {
     portB->SetValue(0, KTE_Value(std::uint64_t{0x33}));
     EXPECT_EQ(portB->GetUInt64(), 0x33u);
 
-    TestExecContext run(2);
+    TestExecContext run(&doc);
     doc.execContext = &run;
     const PortRef wholeB(PortRef::MakeRaw(1, 32, 0));
     run.state.Write(wholeB, 0x125A, 0xFFFFFFFFu);

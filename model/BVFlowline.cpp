@@ -1,0 +1,624 @@
+#include "model/BVFlowline.h"
+
+#include <algorithm>
+
+#include "model/BVProject.h"
+#include "model/CodeBuffer.h"
+#include "model/BVCCodeCmd.h"
+#include "model/BVCalculationCmd.h"
+#include "model/BVCommand.h"
+#include "model/BVConPtCmd.h"
+#include "model/BVOperand.h"
+#include "model/BVPanelCmd.h"
+#include "model/BVStartStopCmd.h"
+#include "model/BVTreeWalk.h"
+#include "model/Calculation.h"
+#include "model/StringCalculation.h"
+#include "support/TextUtilities.h"
+#include "model/VarManager.h"
+#include "model/VarValue.h"
+#include "platform/archive/Archive.h"
+#include "platform/file/File.h"
+#include "platform/text/Text.h"
+#include "support/MessageBox.h"
+
+QV_IMPLEMENT_SERIAL(BVFlowline, plat::Object, 1)
+
+namespace {
+
+constexpr std::uint32_t kTextNoFreeLabel = 171;
+constexpr std::uint32_t kTextPrivate = 596;
+constexpr LONG kReservedPair = 600;
+
+// Shown in place of a hidden macro body.
+class BVPrivateCmd : public BVCommand {
+public:
+    std::wstring GetIconText() const override { return L"< " + ModelText(kTextPrivate) + L" >"; }
+    bool IsSelectable() const override { return false; }
+    bool IsFocusable() const override { return false; }
+    std::wstring GetDescription() const override { return ModelText(kTextPrivate); }
+    void WriteCode(BVPICDevice*, CodeBuffer& out, BVFlowline*, int depth) override {
+        out.BeginSpan(this, 0, 0, depth, 0);
+        out.Append(IndentedCode(MakeAnsiSafe(GetCode(depth, {})), depth));
+        out.EndSpan();
+        out.Append(L"\n");
+    }
+    std::wstring GetTypeName() const override { return L"BVPrivateCmd"; }
+    std::wstring GetCode(int, const std::wstring&) const override {
+        return L"// -----\n// ----- " + ModelText(kTextPrivate) + L"\n// -----\n";
+    }
+};
+
+void Visit(BVCommand* icon, void (*apply)(BVFlowline&, BVCommand*), BVFlowline& top) {
+    apply(top, icon);
+    for (int i = 0; i < icon->GetBranchCount(); ++i) {
+        if (BVFlowline* b = icon->GetBranch(i)) {
+            for (BVCommand* c : b->GetCommands()) Visit(c, apply, top);
+        }
+    }
+}
+
+}  // namespace
+
+const std::vector<const plat::RuntimeClass*>& ModelClassList() {
+    // Naming each class here keeps it in every program that reads flowlines, although the
+    // archive creates the icons by class name only.
+    static const std::vector<const plat::RuntimeClass*> classes = {
+        QV_RUNTIME_CLASS(BVFlowline),       QV_RUNTIME_CLASS(BVCommand),         QV_RUNTIME_CLASS(BVStartStopCmd),
+        QV_RUNTIME_CLASS(BVCalculationCmd), QV_RUNTIME_CLASS(BVStringCalcCmd),   QV_RUNTIME_CLASS(BVCCodeCmd),
+        QV_RUNTIME_CLASS(BVCommentCmd),     QV_RUNTIME_CLASS(BVConPtCmd),        QV_RUNTIME_CLASS(BVPanelCmd),
+        QV_RUNTIME_CLASS(Calculation),      QV_RUNTIME_CLASS(StringCalculation), QV_RUNTIME_CLASS(BVOperand),
+        QV_RUNTIME_CLASS(Variable),
+    };
+    return classes;
+}
+
+std::wstring& LoadingMacroName() {
+    static std::wstring name;
+    return name;
+}
+
+// --- Construction --------------------------------------------------------------------
+
+BVFlowline::BVFlowline() : m_id(NextIconId()) {
+    static const bool classesKept = !ModelClassList().empty();
+    (void)classesKept;
+    for (Variable& v : m_params) v.SetType(VAR_NONE);
+    for (Variable& v : m_locals) v.SetType(VAR_NONE);
+    m_returnValue.SetName(L"Return");
+    m_returnValue.SetType(VAR_NONE);
+}
+
+BVFlowline::~BVFlowline() {
+    m_visibleSubstitute.reset();
+    while (link.firstChild) delete link.firstChild->owner;
+    link.Unlink();
+}
+
+void BVFlowline::PushFrontStartStop(bool isStart, bool hidden, const std::wstring& description) {
+    auto* icon = new BVStartStopCmd();
+    icon->SetStart(isStart);
+    icon->SetHidden(hidden);
+    icon->SetDescription(description);
+    BVTreeLink& l = icon->link;
+    l.parent = &link;
+    l.prev = nullptr;
+    l.next = link.firstChild;
+    if (link.firstChild)
+        link.firstChild->prev = &l;
+    else
+        link.lastChild = &l;
+    link.firstChild = &l;
+    EnterInMap(icon);
+}
+
+void BVFlowline::InitEmpty(const std::wstring& name) {
+    BVFlowline header;
+    header.m_name = name;
+    InitFrom(header);
+}
+
+void BVFlowline::InitFrom(const BVFlowline& other) {
+    CopyHeader(other);
+    if (other.GetFirstCommand()) {
+        CopyCommands(other);
+        return;
+    }
+    PushFrontStartStop(false, false, m_name);
+    PushFrontStartStop(true, false, m_name);
+}
+
+void BVFlowline::InitBranch(const std::wstring& name) {
+    m_name = name;
+    PushFrontStartStop(false, true, name);
+    PushFrontStartStop(true, true, name);
+}
+
+void BVFlowline::RequalifySlots() {
+    for (Variable& v : m_params) v.SetName(QualifyVarName(v.GetName(true), m_name));
+    for (Variable& v : m_locals) v.SetName(QualifyVarName(v.GetName(true), m_name));
+}
+
+void BVFlowline::CopyHeader(const BVFlowline& other) {
+    m_name = other.m_name;
+    m_description = other.m_description;
+    m_returnValue.CopyFrom(other.m_returnValue);
+    m_returnValue.SetName(L"Return");
+    m_paramCount = other.m_paramCount;
+    for (int i = 0; i < kMaxParams; ++i)
+        m_params[static_cast<size_t>(i)].CopyFrom(other.m_params[static_cast<size_t>(i)]);
+    m_localCount = other.m_localCount;
+    for (int i = 0; i < kMaxLocals; ++i)
+        m_locals[static_cast<size_t>(i)].CopyFrom(other.m_locals[static_cast<size_t>(i)]);
+    RequalifySlots();
+}
+
+void BVFlowline::CopyCommands(const BVFlowline& other) {
+    plat::MemFile file(1024);
+    {
+        plat::Archive out(file, plat::Archive::store);
+        const_cast<BVFlowline&>(other).SerializeCommands(out);
+        out.Close();
+    }
+    file.Seek(0, plat::File::begin);
+    BVFlowline copies;
+    {
+        plat::Archive in(file, plat::Archive::load);
+        copies.SerializeCommands(in);
+    }
+    for (BVCommand* icon : copies.GetCommands()) {
+        copies.RemoveCommand(icon);
+        icon->SetMacroName(m_name);
+        AppendCommand(icon);
+    }
+}
+
+void BVFlowline::Rename(const std::wstring& newName, const std::wstring& oldName) {
+    m_name = newName;
+    auto requalify = [&](Variable& slot) {
+        const std::wstring before = QualifyVarName(slot.GetName(true), oldName);
+        const std::wstring after = QualifyVarName(slot.GetName(true), m_name);
+        if (before != after) RenameReference(before, after, 2);
+        slot.SetName(after);
+    };
+    for (Variable& v : m_params) requalify(v);
+    for (Variable& v : m_locals) requalify(v);
+    for (BVCommand* icon : GetCommands()) icon->SetMacroName(newName);
+}
+
+// --- Icons -------------------------------------------------------------------------------
+
+BVCommand* BVFlowline::GetFirstCommand() const {
+    return link.firstChild ? dynamic_cast<BVCommand*>(link.firstChild->owner) : nullptr;
+}
+
+BVCommand* BVFlowline::GetLastCommand() const {
+    return link.lastChild ? dynamic_cast<BVCommand*>(link.lastChild->owner) : nullptr;
+}
+
+std::vector<BVCommand*> BVFlowline::GetCommands() const {
+    std::vector<BVCommand*> icons;
+    for (const BVTreeLink* c = link.firstChild; c; c = c->next) {
+        if (auto* icon = dynamic_cast<BVCommand*>(c->owner)) icons.push_back(icon);
+    }
+    return icons;
+}
+
+void BVFlowline::InsertCommand(BVCommand* icon, BVCommand* after) {
+    if (!icon) return;
+    if (icon->GetFlowline()) icon->GetFlowline()->RemoveCommand(icon);
+    icon->link.InsertAfter(&link, after ? &after->link : nullptr);
+    EnterInMap(icon);
+}
+
+void BVFlowline::RemoveCommand(BVCommand* icon) {
+    if (!icon || icon->GetFlowline() != this) return;
+    LeaveMap(icon);
+    icon->link.Unlink();
+}
+
+void BVFlowline::EnterInMap(BVCommand* icon) {
+    Visit(
+        icon, [](BVFlowline& top, BVCommand* c) { top.m_idMap.SetAt(c->GetId(), c); }, *GetTopFlowline());
+}
+
+void BVFlowline::LeaveMap(BVCommand* icon) {
+    Visit(
+        icon, [](BVFlowline& top, BVCommand* c) { top.m_idMap.RemoveKey(c->GetId()); }, *GetTopFlowline());
+}
+
+bool BVFlowline::HasInnerIcons() const {
+    int n = 0;
+    for (const BVTreeLink* c = link.firstChild; c; c = c->next) ++n;
+    return n > 2;
+}
+
+BVCommand* BVFlowline::GetOwnerCommand() const {
+    return link.parent ? dynamic_cast<BVCommand*>(link.parent->owner) : nullptr;
+}
+
+BVFlowline* BVFlowline::GetTopFlowline() {
+    BVFlowline* flowline = this;
+    for (;;) {
+        BVCommand* owner = flowline->GetOwnerCommand();
+        BVFlowline* up = owner ? owner->GetFlowline() : nullptr;
+        if (!up) return flowline;
+        flowline = up;
+    }
+}
+
+bool BVFlowline::Encloses(const BVCommand* icon) const {
+    return IsCommandInFlowline(this, icon);
+}
+
+void BVFlowline::UnmapCommand(const BVCommand* icon) {
+    if (LookupCommand(icon->GetId()) == icon) m_idMap.RemoveKey(icon->GetId());
+}
+
+BVCommand* BVFlowline::LookupCommand(std::uint32_t id) const {
+    BVCommand* icon = nullptr;
+    return m_idMap.Lookup(id, icon) ? icon : nullptr;
+}
+
+BVProject* BVFlowline::GetDocument() const {
+    const BVFlowline* flowline = this;
+    while (BVCommand* owner = flowline->GetOwnerCommand()) {
+        BVFlowline* up = owner->GetFlowline();
+        if (!up) break;
+        flowline = up;
+    }
+    return flowline->m_document;
+}
+
+// --- Header -----------------------------------------------------------------------------------
+
+void BVFlowline::SetParamCount(int n) {
+    m_paramCount = std::clamp(n, 0, kMaxParams);
+}
+
+void BVFlowline::SetLocalCount(int n) {
+    m_localCount = std::clamp(n, 0, kMaxLocals);
+}
+
+Variable* BVFlowline::GetParam(int index) {
+    return index >= 0 && index < kMaxParams ? &m_params[static_cast<size_t>(index)] : nullptr;
+}
+
+Variable* BVFlowline::GetLocal(int index) {
+    return index >= 0 && index < kMaxLocals ? &m_locals[static_cast<size_t>(index)] : nullptr;
+}
+
+void BVFlowline::RegisterVariables(VarManager& set, bool reuseExisting) {
+    const std::wstring macro = m_name.empty() ? L"<new>" : m_name;
+    auto enter = [&](Variable& v) {
+        if (reuseExisting && set.FindVariable(QualifyVarName(v.GetName(true), macro)))
+            set.AddRef(v.GetName(true), macro);
+        else
+            set.AddLocalCopy(v, macro);
+    };
+    for (int i = 0; i < m_localCount; ++i) enter(m_locals[static_cast<size_t>(i)]);
+    for (int i = 0; i < m_paramCount; ++i) enter(m_params[static_cast<size_t>(i)]);
+    if (m_returnValue.GetType() != VAR_NONE) {
+        if (reuseExisting && set.FindVariable(QualifyReturnName(macro)))
+            set.AddRefReturn(macro);
+        else
+            set.AddReturnVariable(m_returnValue.GetType(), macro);
+    }
+}
+
+void BVFlowline::UnregisterVariables(VarManager& set) {
+    const std::wstring macro = m_name.empty() ? L"<new>" : m_name;
+    std::vector<Variable*> members;
+    for (size_t i = 0; i < set.GetCount(); ++i) {
+        if (plat::EqualsNoCase(set.GetAt(i)->GetMacro(), macro)) members.push_back(set.GetAt(i));
+    }
+    for (Variable* v : members) set.Release(v, false);
+}
+
+// --- Archive ----------------------------------------------------------------------------------
+
+void BVFlowline::ReadSlots(plat::Archive& ar, std::array<Variable, 32>* locals, std::array<Variable, 12>* params,
+                           std::int32_t& count, int limit, int version) {
+    LONG inUse = 0, stored = 0;
+    ar >> inUse >> stored;
+    // A count outside the slots would index past them; surplus stored slots are read and
+    // dropped so that the fields after them stay in place.
+    if (inUse < 0 || inUse > limit || stored < 0)
+        throw plat::ArchiveException(plat::ArchiveException::genericException);
+    count = inUse;
+    for (LONG i = 0; i < stored; ++i) {
+        Variable dropped;
+        Variable& slot =
+            i < limit ? (locals ? (*locals)[static_cast<size_t>(i)] : (*params)[static_cast<size_t>(i)]) : dropped;
+        if (version < 34) {
+            std::wstring name;
+            LONG type = 0;
+            ar >> name >> type;
+            slot.SetName(QualifyVarName(name, m_name));
+            slot.SetType(type);
+        } else {
+            slot.Serialize(ar);
+            slot.SetName(QualifyVarName(slot.GetName(true), m_name));
+        }
+    }
+}
+
+void BVFlowline::Serialize(plat::Archive& ar) {
+    if (ar.IsStoring()) {
+        ar << m_name << kReservedPair << kReservedPair << m_description;
+        m_returnValue.Serialize(ar);
+        ar << static_cast<LONG>(m_paramCount) << static_cast<LONG>(kMaxParams);
+        for (Variable& v : m_params) v.Serialize(ar);
+        ar << static_cast<LONG>(m_localCount) << static_cast<LONG>(kMaxLocals);
+        for (Variable& v : m_locals) v.Serialize(ar);
+        ar << static_cast<LONG>(m_number) << static_cast<BYTE>(m_locked) << static_cast<BYTE>(m_hiddenBody);
+        SerializeCommands(ar);
+        return;
+    }
+    const int v = plat::DocumentVersion();
+    ar >> m_name;
+    ar.ReadBytes(8);
+    if (v >= 8) ar >> m_description;
+    if (v >= 17) {
+        if (v < 34) {
+            LONG type = 0;
+            ar >> type;
+            m_returnValue.SetType(type);
+            m_returnValue.SetName(QualifyReturnName(m_name));
+        } else {
+            m_returnValue.Serialize(ar);
+        }
+        ReadSlots(ar, nullptr, &m_params, m_paramCount, kMaxParams, v);
+    }
+    if (v >= 18 && v <= 38) {
+        LONG dropped = 0;
+        ar >> dropped >> dropped;
+        ar.ReadBytes(16);
+        ar >> dropped;
+        ar.ReadBytes(8);
+    }
+    if (v >= 19) ReadSlots(ar, &m_locals, nullptr, m_localCount, kMaxLocals, v);
+    if (v >= 25) {
+        LONG number = 0;
+        ar >> number;
+        m_number = number;
+    }
+    LoadingMacroName() = m_name;
+    m_locked = false;
+    m_hiddenBody = false;
+    BYTE flag = 0;
+    if (v >= 30) {
+        ar >> flag;
+        m_locked = flag != 0;
+    }
+    if (v >= 40) {
+        ar >> flag;
+        m_hiddenBody = flag != 0;
+    }
+    SerializeCommands(ar);
+}
+
+void BVFlowline::SerializeBranch(plat::Archive& ar) {
+    if (ar.IsStoring()) {
+        ar << m_name << kReservedPair << kReservedPair << m_description;
+    } else {
+        ar >> m_name;
+        ar.ReadBytes(8);
+        if (plat::DocumentVersion() >= 8) ar >> m_description;
+    }
+    SerializeCommands(ar);
+}
+
+void BVFlowline::SerializeCommands(plat::Archive& ar) {
+    if (ar.IsStoring()) {
+        const std::vector<BVCommand*> icons = GetCommands();
+        ar.WriteCount(icons.size());
+        for (BVCommand* icon : icons) ar.WriteObject(icon);
+        return;
+    }
+    const DWORD count = ar.ReadCount();
+    for (DWORD i = 0; i < count; ++i) {
+        // A back reference to an icon read before would be linked twice.
+        AppendCommand(ar.ReadOwnedObject<BVCommand>());
+    }
+}
+
+// --- Texts and labels ---------------------------------------------------------------------------
+
+std::wstring BVFlowline::GetSignatureText(bool withReturn, bool withParameters) const {
+    std::wstring text;
+    if (withReturn && m_returnValue.GetType() != VAR_NONE)
+        text = GetVarTypeText(m_returnValue.GetType(), m_returnValue.GetArraySize()) + L" = ";
+    text += m_name + L"(";
+    if (withParameters) {
+        for (int i = 0; i < m_paramCount; ++i) {
+            if (i > 0) text += L", ";
+            const Variable& p = m_params[static_cast<size_t>(i)];
+            text += GetVarTypeText(p.GetType(), p.GetArraySize());
+        }
+    }
+    return text + L")";
+}
+
+int BVFlowline::FirstFreeLabel() {
+    int counts[26] = {};
+    CountLabels(counts);
+    for (int i = 0; i < kMaxConnectionPoints; ++i) {
+        if (counts[i] == 0) return i;
+    }
+    return -1;
+}
+
+int BVFlowline::LastUsedLabel() {
+    int counts[26] = {};
+    CountLabels(counts);
+    for (int i = kMaxConnectionPoints - 1; i >= 0; --i) {
+        if (counts[i] > 0) return i;
+    }
+    return -1;
+}
+
+bool BVFlowline::CheckConnectionPoints(std::wstring& doubled, std::wstring& missing) {
+    doubled.clear();
+    missing.clear();
+    int counts[26] = {};
+    CountLabels(counts);
+    for (int i = 0; i < kMaxConnectionPoints; ++i) {
+        const std::wstring letter(1, static_cast<wchar_t>(L'A' + i));
+        if (counts[i] > 1) doubled += letter;
+        if (counts[i] == 0 && HasGotoTo(letter)) missing += letter;
+    }
+    return doubled.empty() && missing.empty();
+}
+
+BVFlowline* BVFlowline::GetVisibleFlowline() {
+    if (!m_hiddenBody) return this;
+    if (!m_visibleSubstitute) {
+        m_visibleSubstitute = std::make_unique<BVFlowline>();
+        m_visibleSubstitute->InitEmpty(m_name);
+        auto* placeholder = new BVPrivateCmd();
+        // Not entered in any id map.
+        placeholder->link.InsertAfter(&m_visibleSubstitute->link, &m_visibleSubstitute->GetFirstCommand()->link);
+    }
+    return m_visibleSubstitute.get();
+}
+
+BVCommand* BVFlowline::CreateCommand(int commandId) {
+    BVCommand* icon = nullptr;
+    switch (commandId) {
+        case 32806: {
+            const int free = FirstFreeLabel();
+            if (free < 0) {
+                ShowMessageBox(FormatMessageText(ModelText(kTextNoFreeLabel), {std::to_wstring(kMaxConnectionPoints)}));
+                return nullptr;
+            }
+            icon = new BVConPtCmd(true, free, this);
+            break;
+        }
+        case 32807: {
+            const int used = LastUsedLabel();
+            icon = new BVConPtCmd(false, used < 0 ? 0 : used, this);
+            break;
+        }
+        case 32815:
+            ShowMessageBox(
+                L"String manipulation is performed through the calculation icon now.\r\nThis icon will be removed in "
+                L"the final release but for now creates a calculation icon.");
+            icon = new BVCalculationCmd();
+            break;
+        case 32810:
+            icon = new BVCalculationCmd();
+            break;
+        case 32812:
+            icon = new BVCCodeCmd();
+            break;
+        case 32813:
+            icon = new BVCommentCmd();
+            break;
+        case 32817:
+            ShowMessageBox(L"Panel command is under construction and is not currently functional");
+            return nullptr;
+        case 32802:
+        case 32803:
+        case 32804:
+        case 32805:
+        case 32808:
+        case 32809:
+        case 32811:
+        case 32814:
+        case 32816:
+            // Input, output, delay, decision, loop, macro call, interrupt, component macro
+            // call and switch icons come with their own kinds.
+            return nullptr;
+        default:
+            icon = new BVStartStopCmd();
+            break;
+    }
+    icon->SetFlag(kFlagModified, true, 0);
+    return icon;
+}
+
+// --- Operations on the icons ------------------------------------------------------------------
+
+void BVFlowline::ClearBreakpoints() {
+    for (BVCommand* icon : GetCommands()) icon->ClearBreakpoints();
+}
+
+BVCommand* BVFlowline::FindLabel(int number) {
+    for (BVCommand* icon : GetCommands()) {
+        if (BVCommand* found = icon->FindLabel(number)) return found;
+    }
+    return nullptr;
+}
+
+bool BVFlowline::HasGotoTo(const std::wstring& label) {
+    for (BVCommand* icon : GetCommands()) {
+        if (icon->HasGotoTo(label)) return true;
+    }
+    return false;
+}
+
+void BVFlowline::CountLabels(int (&counts)[26]) {
+    for (BVCommand* icon : GetCommands()) icon->CountLabels(counts);
+}
+
+int BVFlowline::FindExpressionError(BVCommand*& icon, std::wstring& text) {
+    for (BVCommand* c : GetCommands()) {
+        if (const int code = c->FindExpressionError(icon, text); code != 0) return code;
+    }
+    return 0;
+}
+
+int BVFlowline::CountIcons() const {
+    int n = 0;
+    for (BVCommand* icon : GetCommands()) n += icon->CountIcons();
+    return n;
+}
+
+void BVFlowline::CollectBreakpoints(std::vector<int>& markers) {
+    for (BVCommand* icon : GetCommands()) icon->CollectBreakpoints(markers);
+}
+
+void BVFlowline::AssignMarkers() {
+    BVProject* document = GetDocument();
+    if (!document || !document->IsInCircuitDebugging()) return;
+    for (BVCommand* icon : GetCommands()) {
+        if (icon->IsActive(0)) icon->SetMarker(MarkerCounter()++);
+    }
+}
+
+BVCommand* BVFlowline::FindByMarker(int number) {
+    BVProject* document = GetDocument();
+    if (!document || !document->IsInCircuitDebugging()) return nullptr;
+    for (BVCommand* icon : GetCommands()) {
+        if (BVCommand* found = icon->FindByMarker(number)) return found;
+    }
+    return nullptr;
+}
+
+void BVFlowline::RenameReference(const std::wstring& oldName, const std::wstring& newName, int kinds) {
+    for (BVCommand* icon = GetFirstCommand(); icon; icon = GetNextCommand(icon, nullptr, kWalkAll))
+        icon->RenameReference(oldName, newName, kinds);
+}
+
+void BVFlowline::RenameMacroCalls(const std::wstring& oldName, const std::wstring& newName) {
+    RenameReference(oldName, newName, 8);
+}
+
+// --- C code -------------------------------------------------------------------------------------
+
+void BVFlowline::WriteBody(BVPICDevice* chip, CodeBuffer& out, int depth, int marker) {
+    const std::wstring tabs = MakeTabs(depth);
+    if (marker >= 0) out.Append(tabs + plat::Format(L"ICD_PUSH(%d);\n\n", marker));
+    BVProject* document = GetDocument();
+    const bool icd = document && document->IsInCircuitDebugging();
+    BVFlowline* macro = GetTopFlowline();
+    for (BVCommand* icon : GetCommands()) {
+        const bool disabled = icon->GetFlag(kFlagDisabled, 0);
+        if (disabled) out.Append(tabs + L"#if 0 // Disabled code\n");
+        if (icd && icon->IsActive(0)) out.Append(plat::Format(L"%sQV_MARKER(%d);\n", tabs, icon->GetMarker(1)));
+        icon->WriteCode(chip, out, macro, depth);
+        if (disabled) out.Append(tabs + L"#endif // #if 0: Disabled code\n");
+    }
+    if (marker >= 0) out.Append(tabs + L"ICD_POP();\n\n");
+}

@@ -1,0 +1,57 @@
+#pragma once
+// What the flowchart model takes from the layers above it, registered by them at start-up:
+// the preferences it reads, the icon skin's area size, and the icon property dialogs.
+#include <string>
+#include <vector>
+
+class ApplicationOptions;
+class BVCommand;
+class BVProject;
+class Calculation;
+
+// The preferences the icons read (Options/ShowIconComments, the annotation settings...).
+// Until the application registers its set, a set of the model's own is read.
+void SetModelOptions(ApplicationOptions* options);
+ApplicationOptions& GetModelOptions();
+
+// The icon skin's icon area, known after the skin's first layout; until then the options
+// Options/CmdWidth and Options/CmdHeight.
+struct IconAreaSize {
+    int width;
+    int height;
+};
+IconAreaSize GetIconAreaSize();
+void SetIconAreaSize(IconAreaSize size);
+
+// The icon property dialogs, each modal; true for OK. The editor registers them.
+class BVIconDialogs {
+public:
+    virtual ~BVIconDialogs() = default;
+
+    // The C code dialog (template 132): code lines are separated by "\r\n". In
+    // customisation mode removedCustomisation tells whether its remove button closed it.
+    struct CCodeFields {
+        std::wstring description, comment, code;
+        bool customisation = false;
+        bool removedCustomisation = false;
+    };
+    virtual bool EditCCode(BVProject* document, BVCommand& icon, CCodeFields& fields) = 0;
+    // The comment dialog (template 187): the comment with "\r\n" line breaks.
+    virtual bool EditComment(BVProject* document, BVCommand& icon, std::wstring& comment) = 0;
+    // The connection point dialog (template 164).
+    struct ConPtFields {
+        std::wstring description, comment;
+        bool isLabel = false;
+        int number = 0;
+        std::wstring labelText;
+    };
+    virtual bool EditConPt(BVProject* document, BVCommand& icon, ConPtFields& fields) = 0;
+    // The calculation dialog (template 134): edits the expression list in place.
+    virtual bool EditCalculation(BVProject* document, BVCommand& icon, std::vector<Calculation*>& list,
+                                 std::wstring& description, std::wstring& comment) = 0;
+    // The current macro's properties (a visible start or end icon was edited).
+    virtual bool EditCurrentMacro(BVProject* document) = 0;
+};
+// Null until the editor registers its dialogs; every edit then answers false.
+void SetIconDialogs(BVIconDialogs* dialogs);
+BVIconDialogs* GetIconDialogs();
