@@ -50,6 +50,8 @@ public:
         m_bstr = nullptr;
         return &m_bstr;
     }
+    // For a by-reference argument the callee may replace: the string stays owned here.
+    BSTR* Ref() { return &m_bstr; }
     UINT Length() const { return SysStringLen(m_bstr); }
     std::wstring Str() const { return FromBstr(m_bstr); }
 
