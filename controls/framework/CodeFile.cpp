@@ -6,6 +6,8 @@
 #include <iterator>
 #include <sys/stat.h>
 
+#include "platform/com/ComError.h"
+#include "platform/com/ComHolders.h"
 #include "platform/profile/Profile.h"
 #include "platform/text/Text.h"
 #include "support/MessageBox.h"
@@ -26,7 +28,21 @@ bool FileExists(const std::wstring& path) {
     return ::stat(plat::ToUtf8(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// The value coerced as the controls' language converts text, its failures as run-time errors.
+plat::ComVariant Coerce(const std::wstring& value, VARTYPE vt) {
+    const plat::ComVariant text = plat::ComVariant::String(value);
+    plat::ComVariant result;
+    const HRESULT hr = VariantChangeType(&result, &text, 0, vt);
+    if (hr == DISP_E_OVERFLOW) plat::ComIssueError(CTL_E_OVERFLOW);
+    if (FAILED(hr)) plat::ComIssueError(CTL_E_TYPEMISMATCH);
+    return result;
+}
+
 }  // namespace
+
+LONG CodeFileNumber(const std::wstring& value) { return Coerce(value, VT_I4).lVal; }
+
+bool CodeFileFlag(const std::wstring& value) { return Coerce(value, VT_BOOL).boolVal != VARIANT_FALSE; }
 
 CodeFile::CodeFile(std::wstring libraryFolder, std::wstring baseName)
     : m_folder(std::move(libraryFolder)), m_baseName(std::move(baseName)) {}

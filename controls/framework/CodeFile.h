@@ -5,6 +5,7 @@
 #include <string>
 
 #include "controls/framework/FrameworkApi.h"
+#include "platform/types.h"
 
 class QV_FRAMEWORK_API CodeFile {
 public:
@@ -43,6 +44,12 @@ private:
     bool m_industrial = false;
     int m_portBits = 8;
 };
+
+// A keyed value read as a decimal number, or as a flag (a number, 0 false, or True / False);
+// anything else fails the call that is loading the table (ComError CTL_E_TYPEMISMATCH, or
+// CTL_E_OVERFLOW beyond 32 bits).
+QV_FRAMEWORK_API LONG CodeFileNumber(const std::wstring& value);
+QV_FRAMEWORK_API bool CodeFileFlag(const std::wstring& value);
 
 // The block reading on text already in memory (lines end with CR LF, LF or CR).
 QV_FRAMEWORK_API std::wstring ExtractCodeBlock(const std::wstring& text, const std::wstring& codeName,

@@ -9,6 +9,7 @@
 // outside the program folder), HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND) (no file there),
 // HRESULT_FROM_WIN32(ERROR_BAD_EXE_FORMAT) (the file does not load), CO_E_ERRORINDLL (an
 // entry point is missing), else what the library answers.
+#include <new>
 #include <string>
 
 #include "platform/com/Com.h"
@@ -56,6 +57,50 @@ public:
 
 private:
     LONG m_count = 0;
+};
+
+// A plug-in's class factory for objects of class T, which start with one reference and hold
+// a lock of the module while they live. One static factory per class: its own references and
+// LockServer lock the module too.
+template <typename T>
+class ClassFactory final : public IClassFactory {
+public:
+    explicit ClassFactory(ModuleLockCount& locks) : m_locks(locks) {}
+
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (riid != IID_IUnknown && riid != IID_IClassFactory) return E_NOINTERFACE;
+        *ppv = static_cast<IClassFactory*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override {
+        m_locks.Lock();
+        return 2;
+    }
+    ULONG Release() override {
+        m_locks.Unlock();
+        return 1;
+    }
+    HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (outer) return CLASS_E_NOAGGREGATION;
+        T* object = new (std::nothrow) T();
+        if (!object) return E_OUTOFMEMORY;
+        const HRESULT hr = object->QueryInterface(riid, ppv);
+        object->Release();
+        return hr;
+    }
+    HRESULT LockServer(BOOL lock) override {
+        if (lock) m_locks.Lock();
+        else m_locks.Unlock();
+        return S_OK;
+    }
+
+private:
+    ModuleLockCount& m_locks;
 };
 
 }  // namespace plat

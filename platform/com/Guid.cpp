@@ -2,24 +2,16 @@
 #include <cstdio>
 
 #include "platform/com/ComHolders.h"
+#include "platform/text/Text.h"
 
 namespace {
 
-int HexValue(wchar_t c) {
-    if (c >= L'0' && c <= L'9') return c - L'0';
-    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-    return -1;
-}
-
 // Reads digits hex digits at text[pos]; false on a non-digit.
 bool ReadHex(std::wstring_view text, size_t pos, int digits, std::uint32_t& out) {
-    out = 0;
-    for (int i = 0; i < digits; ++i) {
-        const int v = HexValue(text[pos + static_cast<size_t>(i)]);
-        if (v < 0) return false;
-        out = (out << 4) | static_cast<std::uint32_t>(v);
-    }
+    const std::wstring_view field = text.substr(pos, static_cast<size_t>(digits));
+    for (wchar_t c : field)
+        if (!plat::IsXDigit(c)) return false;
+    out = static_cast<std::uint32_t>(plat::ToInt64Base(field, 16));
     return true;
 }
 

@@ -385,53 +385,27 @@ VARIANT ComVariant::Detach() {
     return v;
 }
 
-ComVariant ComVariant::Long(LONG value) {
+namespace {
+
+// A variant of one scalar type.
+template <typename T>
+ComVariant MakeScalar(VARTYPE vt, T VARIANT::*member, T value) {
     ComVariant v;
-    v.vt = VT_I4;
-    v.lVal = value;
+    v.vt = vt;
+    v.*member = value;
     return v;
 }
 
-ComVariant ComVariant::Short(SHORT value) {
-    ComVariant v;
-    v.vt = VT_I2;
-    v.iVal = value;
-    return v;
-}
+}  // namespace
 
-ComVariant ComVariant::UInt(UINT value) {
-    ComVariant v;
-    v.vt = VT_UINT;
-    v.uintVal = value;
-    return v;
-}
-
-ComVariant ComVariant::Byte(BYTE value) {
-    ComVariant v;
-    v.vt = VT_UI1;
-    v.bVal = value;
-    return v;
-}
-
-ComVariant ComVariant::Single(float value) {
-    ComVariant v;
-    v.vt = VT_R4;
-    v.fltVal = value;
-    return v;
-}
-
-ComVariant ComVariant::Double(double value) {
-    ComVariant v;
-    v.vt = VT_R8;
-    v.dblVal = value;
-    return v;
-}
-
+ComVariant ComVariant::Long(LONG value) { return MakeScalar(VT_I4, &VARIANT::lVal, value); }
+ComVariant ComVariant::Short(SHORT value) { return MakeScalar(VT_I2, &VARIANT::iVal, value); }
+ComVariant ComVariant::UInt(UINT value) { return MakeScalar(VT_UINT, &VARIANT::uintVal, value); }
+ComVariant ComVariant::Byte(BYTE value) { return MakeScalar(VT_UI1, &VARIANT::bVal, value); }
+ComVariant ComVariant::Single(float value) { return MakeScalar(VT_R4, &VARIANT::fltVal, value); }
+ComVariant ComVariant::Double(double value) { return MakeScalar(VT_R8, &VARIANT::dblVal, value); }
 ComVariant ComVariant::Bool(bool value) {
-    ComVariant v;
-    v.vt = VT_BOOL;
-    v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
-    return v;
+    return MakeScalar(VT_BOOL, &VARIANT::boolVal, value ? VARIANT_TRUE : VARIANT_FALSE);
 }
 
 ComVariant ComVariant::String(std::wstring_view text) {
@@ -450,32 +424,32 @@ ComVariant ComVariant::Array(VARTYPE elementType, SAFEARRAY* array) {
     return v;
 }
 
-HRESULT ComVariant::ToLong(LONG& out) const {
+namespace {
+
+template <typename T, typename F>
+HRESULT Convert(const VARIANT& from, VARTYPE vt, T& out, F read) {
     ComVariant r;
-    const HRESULT hr = VariantChangeType(&r, this, 0, VT_I4);
-    if (SUCCEEDED(hr)) out = r.lVal;
+    const HRESULT hr = VariantChangeType(&r, &from, 0, vt);
+    if (SUCCEEDED(hr)) out = read(r);
     return hr;
+}
+
+}  // namespace
+
+HRESULT ComVariant::ToLong(LONG& out) const {
+    return Convert(*this, VT_I4, out, [](const ComVariant& r) { return r.lVal; });
 }
 
 HRESULT ComVariant::ToDouble(double& out) const {
-    ComVariant r;
-    const HRESULT hr = VariantChangeType(&r, this, 0, VT_R8);
-    if (SUCCEEDED(hr)) out = r.dblVal;
-    return hr;
+    return Convert(*this, VT_R8, out, [](const ComVariant& r) { return r.dblVal; });
 }
 
 HRESULT ComVariant::ToBool(bool& out) const {
-    ComVariant r;
-    const HRESULT hr = VariantChangeType(&r, this, 0, VT_BOOL);
-    if (SUCCEEDED(hr)) out = r.boolVal != VARIANT_FALSE;
-    return hr;
+    return Convert(*this, VT_BOOL, out, [](const ComVariant& r) { return r.boolVal != VARIANT_FALSE; });
 }
 
 HRESULT ComVariant::ToString(std::wstring& out) const {
-    ComVariant r;
-    const HRESULT hr = VariantChangeType(&r, this, 0, VT_BSTR);
-    if (SUCCEEDED(hr)) out = FromBstr(r.bstrVal);
-    return hr;
+    return Convert(*this, VT_BSTR, out, [](const ComVariant& r) { return FromBstr(r.bstrVal); });
 }
 
 }  // namespace plat

@@ -3,6 +3,7 @@
 
 #include "common/TestSupport.h"
 #include "controls/framework/CodeFile.h"
+#include "platform/com/ComError.h"
 #include "platform/text/Text.h"
 #include "support/MessageBox.h"
 
@@ -47,6 +48,32 @@ TEST_F(CodeFileTest, KeyedValuesWithoutCaseWithDefaultsAndTheValueLimit) {
     for (const Row& r : rows) EXPECT_EQ(file.GetIniKeyValue(r.section, r.key, r.fallback), r.expected);
     EXPECT_EQ(file.GetIniKeyValue(L"Settings", L"long", L""), std::wstring(254, L'v'));
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST(CodeFileValues, NumbersAndFlags) {
+    EXPECT_EQ(CodeFileNumber(L"12"), 12);
+    EXPECT_EQ(CodeFileNumber(L" -3 "), -3);
+    EXPECT_TRUE(CodeFileFlag(L"True"));
+    EXPECT_TRUE(CodeFileFlag(L"-1"));
+    EXPECT_TRUE(CodeFileFlag(L"2"));
+    EXPECT_FALSE(CodeFileFlag(L"false"));
+    EXPECT_FALSE(CodeFileFlag(L"0"));
+    struct Row {
+        const wchar_t* text;
+        bool flag;
+        HRESULT hr;
+    };
+    const Row failures[] = {{L"", false, CTL_E_TYPEMISMATCH},   {L"12ab", false, CTL_E_TYPEMISMATCH},
+                            {L"Yes", true, CTL_E_TYPEMISMATCH}, {L"", true, CTL_E_TYPEMISMATCH},
+                            {L"9999999999", false, CTL_E_OVERFLOW}};
+    for (const Row& r : failures) {
+        try {
+            r.flag ? (void)CodeFileFlag(r.text) : (void)CodeFileNumber(r.text);
+            ADD_FAILURE() << plat::ToUtf8(r.text);
+        } catch (const plat::ComError& e) {
+            EXPECT_EQ(e.Error(), r.hr) << plat::ToUtf8(r.text);
+        }
+    }
 }
 
 TEST_F(CodeFileTest, BlocksBetweenExactMarkerLines) {

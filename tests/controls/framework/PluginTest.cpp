@@ -88,6 +88,23 @@ TEST(ComponentInterfaceLayout, SixtyTwoOperationsInSlotOrderAfterIDispatch) {
     EXPECT_EQ(plat::GuidToText(LIBID_QuorvaneCompV5Lib), L"{368309C5-C8AD-4919-8B63-3F14200350F3}");
 }
 
+TEST(ComponentInterfaceTexts, SignatureListsAsControlsAnswerThem) {
+    // No macros: a String "" (or Empty); otherwise an array of String or of Variant.
+    EXPECT_TRUE(VariantToTexts(ComVariant::String(L"")).empty());
+    EXPECT_TRUE(VariantToTexts(ComVariant()).empty());
+    EXPECT_EQ(VariantToTexts(ComVariant::String(L"A|a|void")), (std::vector<std::wstring>{L"A|a|void"}));
+    EXPECT_TRUE(VariantToTexts(ComVariant::Array(VT_BSTR, plat::MakeStringArray({}))).empty());
+    plat::SafeArrayHolder items(SafeArrayCreateVector(VT_VARIANT, 0, 2));
+    ComVariant first = ComVariant::String(L"B|b|byte"), second = ComVariant::Long(7);
+    LONG i = 0;
+    SafeArrayPutElement(items.Get(), &i, &first);
+    i = 1;
+    SafeArrayPutElement(items.Get(), &i, &second);
+    EXPECT_EQ(VariantToTexts(ComVariant::Array(VT_VARIANT, items.Detach())),
+              (std::vector<std::wstring>{L"B|b|byte", L"7"}));
+    EXPECT_THROW(VariantToTexts(ComVariant::Long(3)), plat::ComError);
+}
+
 TEST_F(PluginTest, EveryOperationWithRealArgumentsAndItsAnswer) {
     plat::ComPtr<IUnknown> object = Create();
     ASSERT_TRUE(object);

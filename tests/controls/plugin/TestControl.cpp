@@ -503,43 +503,7 @@ private:
     bool m_simulating = false, m_redraw = false, m_dirty = false;
 };
 
-class Factory final : public IClassFactory {
-public:
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid != IID_IUnknown && riid != IID_IClassFactory) return E_NOINTERFACE;
-        *ppv = static_cast<IClassFactory*>(this);
-        AddRef();
-        return S_OK;
-    }
-    // One factory for the module's life: its references hold the module.
-    ULONG AddRef() override {
-        g_locks.Lock();
-        return 2;
-    }
-    ULONG Release() override {
-        g_locks.Unlock();
-        return 1;
-    }
-    HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (outer) return CLASS_E_NOAGGREGATION;
-        TestControl* control = new (std::nothrow) TestControl();
-        if (!control) return E_OUTOFMEMORY;
-        const HRESULT hr = control->QueryInterface(riid, ppv);
-        control->Release();
-        return hr;
-    }
-    HRESULT LockServer(BOOL lock) override {
-        if (lock) g_locks.Lock();
-        else g_locks.Unlock();
-        return S_OK;
-    }
-};
-
-Factory g_factory;
+plat::ClassFactory<TestControl> g_factory(g_locks);
 
 }  // namespace
 
