@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "common/SubStorage.h"
 #include "common/TestSupport.h"
 #include "controls/framework/IQuorvaneComponentV5Ptr.h"
 #include "controls/framework/MacroArguments.h"
@@ -400,34 +401,22 @@ TEST_F(PluginTest, DefaultInterfaceByNameAndStateThroughTheSubStorage) {
     qvtest::TempDir dir;
     const std::wstring file = plat::FromPath(dir / "project.qvf");
     {
-        plat::IStorage* root = nullptr;
-        ASSERT_EQ(plat::StgCreateDocfile(file, plat::STGM_CREATE | plat::STGM_READWRITE | plat::STGM_SHARE_EXCLUSIVE,
-                                         &root),
-                  S_OK);
-        plat::IStorage* sub = nullptr;
-        ASSERT_EQ(root->CreateStorage(L"BVCOMPSTG1", plat::STGM_CREATE | plat::STGM_READWRITE | plat::STGM_SHARE_EXCLUSIVE,
-                                      &sub),
-                  S_OK);
+        qvtest::SubStorage storage = qvtest::SubStorage::Create(file, L"BVCOMPSTG1");
+        ASSERT_NE(storage.Get(), nullptr);
         plat::ComPtr<IPersistStorage> persist;
         ASSERT_EQ(persist.QueryFrom(object.Get()), S_OK);
-        EXPECT_EQ(persist->Save(sub, TRUE), S_OK);
-        sub->Release();
-        EXPECT_EQ(root->Commit(0), S_OK);
-        root->Release();
+        EXPECT_EQ(persist->Save(storage.Get(), TRUE), S_OK);
+        EXPECT_EQ(storage.Commit(), S_OK);
     }
     plat::ComPtr<IUnknown> second = Create();
-    plat::IStorage* root = nullptr;
-    ASSERT_EQ(plat::StgOpenStorage(file, plat::STGM_READ | plat::STGM_SHARE_DENY_WRITE, &root), S_OK);
-    plat::IStorage* sub = nullptr;
-    ASSERT_EQ(root->OpenStorage(L"BVCOMPSTG1", plat::STGM_READ | plat::STGM_SHARE_EXCLUSIVE, &sub), S_OK);
+    qvtest::SubStorage storage = qvtest::SubStorage::Open(file, L"BVCOMPSTG1");
+    ASSERT_NE(storage.Get(), nullptr);
     plat::ComPtr<IPersistStorage> persist;
     ASSERT_EQ(persist.QueryFrom(second.Get()), S_OK);
-    EXPECT_EQ(persist->Load(sub), S_OK);
+    EXPECT_EQ(persist->Load(storage.Get()), S_OK);
     CLSID clsid;
     EXPECT_EQ(persist->GetClassID(&clsid), S_OK);
     EXPECT_EQ(clsid, CLSID_TestControl);
-    sub->Release();
-    root->Release();
     IQuorvaneComponentV5Ptr loaded(second.Get());
     EXPECT_EQ(loaded.GetPort(0), -1);
     EXPECT_EQ(loaded.GetPort(1), 2);

@@ -1,6 +1,7 @@
 // Calls by name, the property bag in a compound file, and the class look-up's refusals.
 #include <gtest/gtest.h>
 
+#include "common/SubStorage.h"
 #include "common/TestSupport.h"
 #include "platform/com/ComError.h"
 #include "platform/com/ComServer.h"
@@ -108,35 +109,23 @@ TEST(ComPropertyBagTest, SavedIntoASubStorageAndReadBackWithCoercion) {
         EXPECT_EQ(bag->Write(u"Object", &object), DISP_E_BADVARTYPE);
         EXPECT_EQ(bag->Count(), 6u);
 
-        plat::IStorage* root = nullptr;
-        ASSERT_EQ(plat::StgCreateDocfile(file, plat::STGM_CREATE | plat::STGM_READWRITE | plat::STGM_SHARE_EXCLUSIVE,
-                                         &root),
-                  S_OK);
-        plat::IStorage* sub = nullptr;
-        ASSERT_EQ(root->CreateStorage(L"BVCOMPSTG1", plat::STGM_CREATE | plat::STGM_READWRITE | plat::STGM_SHARE_EXCLUSIVE,
-                                      &sub),
-                  S_OK);
+        qvtest::SubStorage storage = qvtest::SubStorage::Create(file, L"BVCOMPSTG1");
+        ASSERT_NE(storage.Get(), nullptr);
         plat::IStream* stream = nullptr;
-        ASSERT_EQ(sub->CreateStream(L"Contents", plat::STGM_CREATE | plat::STGM_READWRITE | plat::STGM_SHARE_EXCLUSIVE,
-                                    &stream),
+        ASSERT_EQ(storage.Get()->CreateStream(
+                      L"Contents", plat::STGM_CREATE | plat::STGM_READWRITE | plat::STGM_SHARE_EXCLUSIVE, &stream),
                   S_OK);
         EXPECT_EQ(bag->Save(stream), S_OK);
         stream->Release();
-        sub->Release();
-        EXPECT_EQ(root->Commit(0), S_OK);
-        root->Release();
+        EXPECT_EQ(storage.Commit(), S_OK);
     }
-    plat::IStorage* root = nullptr;
-    ASSERT_EQ(plat::StgOpenStorage(file, plat::STGM_READ | plat::STGM_SHARE_DENY_WRITE, &root), S_OK);
-    plat::IStorage* sub = nullptr;
-    ASSERT_EQ(root->OpenStorage(L"BVCOMPSTG1", plat::STGM_READ | plat::STGM_SHARE_EXCLUSIVE, &sub), S_OK);
+    qvtest::SubStorage storage = qvtest::SubStorage::Open(file, L"BVCOMPSTG1");
+    ASSERT_NE(storage.Get(), nullptr);
     plat::IStream* stream = nullptr;
-    ASSERT_EQ(sub->OpenStream(L"Contents", plat::STGM_READ | plat::STGM_SHARE_EXCLUSIVE, &stream), S_OK);
+    ASSERT_EQ(storage.Get()->OpenStream(L"Contents", plat::STGM_READ | plat::STGM_SHARE_EXCLUSIVE, &stream), S_OK);
     plat::ComPtr<plat::PropertyBag> bag = plat::PropertyBag::Create();
     EXPECT_EQ(bag->Load(stream), S_OK);
     stream->Release();
-    sub->Release();
-    root->Release();
 
     ComVariant v;
     EXPECT_EQ(bag->Read(u"PORT0", &v, nullptr), S_OK);
