@@ -20,6 +20,11 @@ set(CMAKE_CXX_FLAGS_TEST "-O1 -g1" CACHE STRING "" FORCE)
 set(CMAKE_C_FLAGS_TEST "-O1 -g1" CACHE STRING "" FORCE)
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+# GCC gives inline variables (interface ids, say) "unique" symbols, which make a plug-in that
+# holds one impossible to unload.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-fno-gnu-unique)
+endif()
 
 if(QV_SANITIZE AND NOT CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT QV_FUZZ)
     set(QV_SAN_FLAGS -fsanitize=address,undefined,float-cast-overflow

@@ -1,9 +1,10 @@
 // Declarations of a core: the callable macros of the project's placed components.
 #include "components/host/BVComponent.h"
-#include "controls/framework/IQuorvaneComponentV5.h"
 #include "document/CBrevantoDoc.h"
+#include "engine/KTE_ComponentMacros.h"
 #include "engine/KTE_Core.h"
 #include "model/CNames.h"
+#include "platform/com/ComError.h"
 #include "platform/text/Text.h"
 
 namespace {
@@ -30,9 +31,9 @@ Signature SplitSignature(const std::wstring& text) {
     return s;
 }
 
-IQuorvaneComponentV5* RequireInterface(BVComponent* component) {
-    IQuorvaneComponentV5* control = component ? component->QueryComponentInterface() : nullptr;
-    if (!control) throw ComponentInterfaceError(ComponentInterfaceError::kPointer);
+std::unique_ptr<KTE_ComponentMacros> RequireInterface(BVComponent* component) {
+    std::unique_ptr<KTE_ComponentMacros> control = component ? component->QueryComponentInterface() : nullptr;
+    if (!control) plat::ComIssueError(E_POINTER);
     return control;
 }
 
@@ -54,7 +55,7 @@ void KTE_Core::DeclareComponents(CBrevantoDoc* document) {
 }
 
 void KTE_Core::DeclareComponent(BVComponent* component) {
-    IQuorvaneComponentV5* control = RequireInterface(component);
+    const std::unique_ptr<KTE_ComponentMacros> control = RequireInterface(component);
     const std::vector<std::wstring> macros = control->MacroNames();
     for (size_t i = 0; i < macros.size(); ++i) {
         if (!control->MacroIsPrivate(static_cast<int>(i))) DeclareComponentMacro(component, static_cast<int>(i));
@@ -67,7 +68,7 @@ void KTE_Core::DeclareComponent(BVComponent* component) {
 }
 
 void KTE_Core::DeclareComponentMacro(BVComponent* component, int macroIndex) {
-    IQuorvaneComponentV5* control = RequireInterface(component);
+    const std::unique_ptr<KTE_ComponentMacros> control = RequireInterface(component);
     const std::vector<std::wstring> macros = control->MacroNames();
     if (macroIndex < 0 || static_cast<size_t>(macroIndex) >= macros.size()) return;
     const Signature sig = SplitSignature(macros[static_cast<size_t>(macroIndex)]);
@@ -95,7 +96,7 @@ bool ResolveComponentMacroName(CBrevantoDoc* document, const std::wstring& compo
     for (int i = 0; i < document->GetComponentCount(); ++i) {
         BVComponent* c = document->GetComponent(i);
         if (!c || c->FormatName(0) != component) continue;
-        IQuorvaneComponentV5* control = c->QueryComponentInterface();
+        const std::unique_ptr<KTE_ComponentMacros> control = c->QueryComponentInterface();
         if (!control) return false;
         for (const std::wstring& text : control->MacroNames()) {
             const Signature sig = SplitSignature(text);

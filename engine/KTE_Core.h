@@ -149,7 +149,7 @@ public:
                          Variable* variable);
     // The callable macros of every placed component of the document, in order.
     void DeclareComponents(CBrevantoDoc* document);
-    // Raises ComponentInterfaceError (E_POINTER) for a control without the component interface.
+    // Raises the COM error (plat::ComError, E_POINTER) for a control without the component interface.
     void DeclareComponent(BVComponent* component);
     void DeclareComponentMacro(BVComponent* component, int macroIndex);
     void DeclareCustomFunction(BVComponent* component, const Function& function);

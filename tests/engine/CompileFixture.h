@@ -21,7 +21,7 @@
 namespace compiletest {
 
 // A control offering the macros it is given ("display|name|return" and parameter texts).
-class TestComponent : public BVComponent, public IQuorvaneComponentV5 {
+class TestComponent : public BVComponent, public KTE_ComponentMacros {
 public:
     TestComponent(std::wstring plain, std::wstring bracketed,
                   std::wstring classId = L"{00000000-0000-0000-0000-000000000001}")
@@ -34,7 +34,9 @@ public:
     }
 
     std::wstring FormatName(int style) const override { return style == 0 ? plain : bracketed; }
-    IQuorvaneComponentV5* QueryComponentInterface() override { return offersInterface ? this : nullptr; }
+    std::unique_ptr<KTE_ComponentMacros> QueryComponentInterface() override {
+        return offersInterface ? std::make_unique<View>(*this) : nullptr;
+    }
     int GetCustomFunctions(std::vector<Function>& list) override {
         list.insert(list.end(), functions.begin(), functions.end());
         return static_cast<int>(functions.size());
@@ -45,6 +47,19 @@ public:
     }
     bool MacroIsPrivate(int m) override { return m >= 0 && static_cast<size_t>(m) < privates.size() && privates[m]; }
     std::wstring GetClassId() override { return classId; }
+
+    // One use of the interface: forwards to the component's tables.
+    class View : public KTE_ComponentMacros {
+    public:
+        explicit View(TestComponent& c) : c(c) {}
+        std::vector<std::wstring> MacroNames() override { return c.MacroNames(); }
+        std::vector<std::wstring> MacroParameters(int m) override { return c.MacroParameters(m); }
+        bool MacroIsPrivate(int m) override { return c.MacroIsPrivate(m); }
+        std::wstring GetClassId() override { return c.GetClassId(); }
+
+    private:
+        TestComponent& c;
+    };
 
     std::wstring plain, bracketed, classId;
     std::vector<std::wstring> macros;

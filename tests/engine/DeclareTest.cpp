@@ -1,5 +1,6 @@
 // Declaring a project's globals, macros and component macros into a core.
 #include "engine/CompileFixture.h"
+#include "platform/com/ComError.h"
 
 using namespace compiletest;
 
@@ -113,7 +114,12 @@ TEST_F(DeclareTest, ComponentMacrosAreDeclaredUnlessPrivateOrSampledByTheHost) {
 
     TestComponent silent(L"X1", L"X(1)");
     silent.offersInterface = false;
-    EXPECT_THROW(env.core.DeclareComponent(&silent), ComponentInterfaceError);
+    try {
+        env.core.DeclareComponent(&silent);
+        ADD_FAILURE() << "no COM error";
+    } catch (const plat::ComError& e) {
+        EXPECT_EQ(e.Error(), E_POINTER);
+    }
 }
 
 TEST_F(DeclareTest, ComponentMacroNamesResolveByNameOrDisplayName) {

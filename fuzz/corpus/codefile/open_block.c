@@ -1,0 +1,3 @@
+/*DefinesCode_Start*/
+#define A/*DefinesCode_End*/ 
+/*DefinesCode_Start*/
