@@ -112,8 +112,9 @@ struct EngineLoop {
     }
 };
 
-void BM_EngineLoop(benchmark::State& state) {
+void RunEngineLoop(benchmark::State& state, bool flat) {
     EngineLoop loop;
+    loop.core.SetFlatExecution(flat);
     KTE_Frame frame;
     frame.Init(nullptr, &loop.code, 0);
     loop.Clear();
@@ -134,6 +135,14 @@ void BM_EngineLoop(benchmark::State& state) {
     state.counters["instr/s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
     state.counters["instr/iter"] = static_cast<double>(steps) / (static_cast<double>(state.iterations()) * kLoopCount);
     state.counters["allocs/loop"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+
+// The flat execution form (the default) and the instructions' own Execute.
+void BM_EngineLoop(benchmark::State& state) {
+    RunEngineLoop(state, true);
+}
+void BM_EngineLoopInstructions(benchmark::State& state) {
+    RunEngineLoop(state, false);
 }
 
 const char* kLuaLoop = R"(
@@ -176,6 +185,7 @@ void BM_LuaLoop(benchmark::State& state) {
 }
 
 BENCHMARK(BM_EngineLoop);
+BENCHMARK(BM_EngineLoopInstructions);
 BENCHMARK(BM_LuaLoop);
 
 // Prints as usual and keeps each benchmark's iteration rate for the ratio.
@@ -199,11 +209,13 @@ int main(int argc, char** argv) {
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    auto engine = reporter.rates.find("BM_EngineLoop");
     auto lua = reporter.rates.find("BM_LuaLoop");
-    if (engine != reporter.rates.end() && lua != reporter.rates.end() && engine->second > 0) {
-        std::printf("loop iterations per second: engine %.3g, Lua %.3g; engine/Lua = %.3f (Lua %.1fx faster)\n",
-                    engine->second, lua->second, engine->second / lua->second, lua->second / engine->second);
+    for (const char* name : {"BM_EngineLoop", "BM_EngineLoopInstructions"}) {
+        auto engine = reporter.rates.find(name);
+        if (engine == reporter.rates.end() || lua == reporter.rates.end() || engine->second <= 0) continue;
+        std::printf("%s: loop iterations per second: engine %.3g, Lua %.3g; engine/Lua = %.3f\n", name,
+                    engine->second, lua->second, engine->second / lua->second);
     }
+    std::printf("(the same loop as a flowchart of icons needs the flowchart model's execution context: not measured)\n");
     return 0;
 }
