@@ -17,9 +17,8 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include "bench/EngineCode.h"
 #include "engine/KTE_Core.h"
-#include "engine/KTE_Instr.h"
-#include "engine/KTE_InstrOps.h"
 
 // Every allocation of the process is counted, so the loop can show that it makes none.
 // (The replaced operators pair malloc with free, which GCC cannot see through.)
@@ -42,8 +41,6 @@ namespace {
 
 constexpr std::int32_t kLoopCount = 100000;
 
-using S = KTE_S64;
-
 // while (i < n) { s = s + i * 3; if (i & 1) odd = odd + 1; i = i + 1; }
 struct EngineLoop {
     KTE_Core core;
@@ -51,55 +48,10 @@ struct EngineLoop {
     std::uint32_t i, s, odd;
 
     EngineLoop() {
-        i = Declare(L"i");
-        s = Declare(L"s");
-        odd = Declare(L"odd");
-        auto var = [](std::uint32_t id) { return std::make_unique<KTE_Instr_Var>(id); };
-        auto num = [](std::int32_t v) { return KTE_Instr_Cell::Integer(v); };
-        auto assign = [] { return std::make_unique<KTE_Instr_Assign>(); };
-        auto pop = [] { return std::make_unique<KTE_Instr_Pop>(); };
-        const std::uint32_t end = 32, skip = 23;
-        code.Append(var(i));  // 0: i < n
-        code.Append(num(kLoopCount));
-        code.Append(std::make_unique<KTE_Instr_Lt<KTE_U64, S, S>>(0));
-        code.Append(std::make_unique<KTE_Instr_BranchCond>(end, 0, true));
-        code.Append(pop());
-        code.Append(var(s));  // 5: s = s + i * 3
-        code.Append(var(s));
-        code.Append(var(i));
-        code.Append(num(3));
-        code.Append(std::make_unique<KTE_Instr_Mul<S, S, S>>(1));
-        code.Append(std::make_unique<KTE_Instr_Add<S, S, S>>(2));
-        code.Append(assign());
-        code.Append(pop());
-        code.Append(var(i));  // 13: if (i & 1) odd = odd + 1
-        code.Append(num(1));
-        code.Append(std::make_unique<KTE_Instr_And<S, S, S>>(1));
-        code.Append(std::make_unique<KTE_Instr_BranchCond>(skip, 0, true));
-        code.Append(pop());
-        code.Append(var(odd));
-        code.Append(var(odd));
-        code.Append(num(1));
-        code.Append(std::make_unique<KTE_Instr_Add<S, S, S>>(2));
-        code.Append(assign());
-        code.Append(pop());   // 23: one entry on either path
-        code.Append(var(i));  // 24: i = i + 1
-        code.Append(var(i));
-        code.Append(num(1));
-        code.Append(std::make_unique<KTE_Instr_Add<S, S, S>>(1));
-        code.Append(assign());
-        code.Append(pop());
-        code.Append(num(0));  // 30: back to the test
-        code.Append(std::make_unique<KTE_Instr_BranchCond>(0, 0, true));
-        code.SetLocalCount(3);
-    }
-
-    std::uint32_t Declare(const wchar_t* name) {
-        std::uint32_t id = KTE_TABLE_GLOBALS | core.GetGlobals().GetSize();
-        auto v = std::make_unique<KTE_Var>(static_cast<std::int32_t>(id), KTE_TYPE_S32);
-        v->SetName(name);
-        core.GetGlobals().Append(std::move(v));
-        return id;
+        i = enginecode::DeclareGlobal(core, L"i", KTE_TYPE_S32, 0, 0);
+        s = enginecode::DeclareGlobal(core, L"s", KTE_TYPE_S32, 0, 0);
+        odd = enginecode::DeclareGlobal(core, L"odd", KTE_TYPE_S32, 0, 0);
+        enginecode::AppendCountingLoop(code, i, s, odd, kLoopCount);
     }
 
     KTE_Var& Global(std::uint32_t id) { return *core.GetGlobals().At(id & KTE_TABLE_INDEX_MASK); }

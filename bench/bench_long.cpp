@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/EngineCode.h"
 #include "engine/KTE_CodeRules.h"
 #include "engine/KTE_Compile.h"
 
@@ -45,13 +46,7 @@ double Micros(F f) {
 int main() {
     constexpr int kMax = 10000;
     KTE_Core core;
-    for (int k = 1; k <= kMax; ++k) {
-        const std::uint32_t id = KTE_TABLE_GLOBALS | core.GetGlobals().GetSize();
-        auto v = std::make_unique<KTE_Var>(static_cast<std::int32_t>(id), KTE_TYPE_S32, KTE_Value(std::int32_t{k}));
-        v->SetName(L"g" + std::to_wstring(k));
-        v->SetFlags(KTE_FLAG_HAS_VALUE);
-        core.GetGlobals().Append(std::move(v));
-    }
+    enginecode::DeclareTerms(core, kMax);
     std::printf("%8s %18s %18s %18s\n", "terms", "compile us/term", "translate us/term", "run us/term");
     double at100[3] = {0, 0, 0}, atMax[3] = {0, 0, 0};
     for (int n : {1, 10, 100, 1000, 10000}) {

@@ -1,6 +1,7 @@
 #include "engine/KTE_Flat.h"
 
 #include <cstring>
+#include <iterator>
 #include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
@@ -112,11 +113,14 @@ KTE_FLAT_UN(KTE_Instr_Pos, PosOp)
 // Operation codes: one per typed operator instance, one fused operate-and-branch per binary
 // instance (emitted for those with an integer result), then the rest.
 enum Code : std::uint16_t {
-#define KTE_FLAT_CODE_BIN(I, R, L, Rt) kOp_##I##_##R##_##L##_##Rt, kBr_##I##_##R##_##L##_##Rt,
+#define KTE_FLAT_CODE_BIN(I, R, L, Rt) \
+    kOp_##I##_##R##_##L##_##Rt, kBr_##I##_##R##_##L##_##Rt, kBr2_##I##_##R##_##L##_##Rt,
 #define KTE_FLAT_CODE_UN(I, R, A) kOp_##I##_##R##_##A,
     KTE_OPERATOR_INSTANCES(KTE_FLAT_CODE_BIN) KTE_UNARY_INSTANCES(KTE_FLAT_CODE_UN)
 #undef KTE_FLAT_CODE_BIN
 #undef KTE_FLAT_CODE_UN
+    kMulAddS,   // d.s = a.s + b.s * x.s (a multiplication feeding an addition)
+    kMulAddU,   // d.u = a.u + b.u * x.u
     kConv,      // d = a converted from repr sub / 3 to repr sub % 3 by the rules of type
     kStore,     // d = a (a variable register receives a value of its own repr)
     kStoreMask, // d.u = Mask (type, a.u)
@@ -130,9 +134,11 @@ enum Code : std::uint16_t {
     kClearReal, // empties the frame's stack
     kFallback,  // instruction x through its Execute, after the virtual entries of state a are pushed
     kExit,      // pushes state a and finishes the frame
+    kCodeCount
 };
 
 struct FlatOp {
+    const void* handler = nullptr;  // the interpreter's handler of code, filled in before the first run
     std::uint16_t code = 0;
     std::uint8_t mask = 0;  // branches: the expected truth of (value == number)
     std::uint8_t sub = 0;   // conversion, or the repr a reference is read as
@@ -142,6 +148,7 @@ struct FlatOp {
     std::uint32_t at = 0;    // the instruction whose faults this operation reports
     std::uint32_t pre = 0;   // steps of its instructions that come before that one
     std::uint32_t type = 0;  // type code of a conversion or a store; a fused branch's number
+    std::uint32_t next = 0;  // where a jump's copy of a fused branch goes on when it does not jump
 };
 
 constexpr std::uint8_t kClassicAfter = 1;  // kFallback: the instructions go on by themselves
@@ -275,6 +282,17 @@ const std::unordered_map<std::type_index, InstrDesc>& Descriptors() {
     return table;
 }
 
+bool IsFusedBranch(std::uint16_t code) {
+    static const std::vector<bool> fused = [] {
+        std::vector<bool> v(kCodeCount, false);
+#define KTE_FLAT_MARK(I, R, L, Rt) v[kBr_##I##_##R##_##L##_##Rt] = true;
+        KTE_OPERATOR_INSTANCES(KTE_FLAT_MARK)
+#undef KTE_FLAT_MARK
+        return v;
+    }();
+    return code < fused.size() && fused[code];
+}
+
 const InstrDesc& Describe(const KTE_Instr& instr) {
     static const InstrDesc other;
     const auto& table = Descriptors();
@@ -366,6 +384,8 @@ private:
     void Merge(std::uint32_t label, const std::vector<Entry>& stack);
     void Fallback(std::uint32_t i, const KTE_Instr& instr, const InstrDesc& desc);
     bool Binary(std::uint32_t i, const KTE_Instr& instr, const InstrDesc& desc);
+    // Replaces a binary operator's two operands by its result in register reg.
+    void PushTemp(const InstrDesc& desc, const Entry& left, const Entry& right, std::uint32_t slot, std::uint32_t reg);
     bool Unary(std::uint32_t i, const KTE_Instr& instr, const InstrDesc& desc);
     bool Assign(std::uint32_t i);
     bool Branch(std::uint32_t i, const KTE_Instr_BranchCond& branch);
@@ -587,6 +607,23 @@ bool Lowerer::Binary(std::uint32_t i, const KTE_Instr& instr, const InstrDesc& d
     const std::uint32_t slot = desc.slot(&instr);
     if (slot >= m_code.GetLocalCount()) return false;
     const std::uint32_t a = Read(left, desc.l, i);
+    const bool fresh = right.kind == kTemp && right.reg == m_lastTempReg && m_pending == 0 &&
+                       m_lastOp + 1 == m_flat->ops.size();
+    const Code last = fresh ? static_cast<Code>(m_flat->ops[m_lastOp].code) : kConv;
+    if (fresh && ((desc.code == kOp_KTE_Instr_Add_KTE_S64_KTE_S64_KTE_S64 && last == kOp_KTE_Instr_Mul_KTE_S64_KTE_S64_KTE_S64) ||
+                  (desc.code == kOp_KTE_Instr_Add_KTE_U64_KTE_U64_KTE_U64 && last == kOp_KTE_Instr_Mul_KTE_U64_KTE_U64_KTE_U64))) {
+        // The product only feeds this sum: one operation for both.
+        FlatOp& mul = m_flat->ops[m_lastOp];
+        mul.code = desc.code == kOp_KTE_Instr_Add_KTE_S64_KTE_S64_KTE_S64 ? kMulAddS : kMulAddU;
+        mul.x = mul.b;
+        mul.b = mul.a;
+        mul.a = a;
+        mul.d = NewReg();
+        mul.n += 1;
+        m_lastTempReg = mul.d;
+        PushTemp(desc, left, right, slot, mul.d);
+        return true;
+    }
     const std::uint32_t b = Read(right, desc.rt, i);
     FlatOp op = Op(desc.code, i);
     op.d = NewReg();
@@ -595,16 +632,21 @@ bool Lowerer::Binary(std::uint32_t i, const KTE_Instr& instr, const InstrDesc& d
     if (desc.divides) op.x = AddEntry(right);
     m_lastOp = Emit(op);
     m_lastTempReg = op.d;
+    PushTemp(desc, left, right, slot, op.d);
+    return true;
+}
+
+void Lowerer::PushTemp(const InstrDesc& desc, const Entry& left, const Entry& right, std::uint32_t slot,
+                       std::uint32_t reg) {
     m_stack.resize(m_stack.size() - 2);
     Entry t;
     t.kind = kTemp;
     t.repr = desc.r;
-    t.reg = op.d;
+    t.reg = reg;
     t.type = TempType(desc.r);
     t.constant = left.constant & right.constant;
     t.index = slot;
     m_stack.push_back(t);
-    return true;
 }
 
 bool Lowerer::Unary(std::uint32_t i, const KTE_Instr& instr, const InstrDesc& desc) {
@@ -868,6 +910,19 @@ std::shared_ptr<KTE_FlatCode> Lowerer::Lower() {
                 Emit(op);
             }
         }
+        // A jump to a fused branch becomes a copy of it that goes on after the original.
+        for (FlatOp& op : m_flat->ops) {
+            if (op.code != kJump) continue;
+            const FlatOp& target = m_flat->ops[op.x];
+            if (!IsFusedBranch(target.code)) continue;
+            const std::uint32_t steps = op.n;
+            const std::uint32_t at = op.x;
+            op = target;
+            op.code = static_cast<std::uint16_t>(target.code + 1);
+            op.n += steps;
+            op.pre += steps;
+            op.next = at + 1;
+        }
     } catch (const Refused&) {
         return nullptr;
     }
@@ -890,6 +945,9 @@ public:
     // the cached ones into their registers.
     Bound Bind();
     KTE_FlatOutcome Run(std::uint32_t start);
+
+    // The handler of each code (a run with no start only looks the table up).
+    static inline const void* const* s_handlers = nullptr;
 
     // Division or remainder by zero: the core's fault handler decides.
     void DivideByZero(const FlatOp& op, std::uint32_t& steps);
@@ -1115,131 +1173,158 @@ inline __attribute__((always_inline)) bool DoFused(Reg* R, const FlatOp& op, con
 
 }  // namespace
 
-#define KTE_FLAT_NEXT \
-    ++pc;             \
-    continue
-
 KTE_FlatOutcome KTE_FlatRun::Run(std::uint32_t start) {
+    // One handler per code, each dispatching the next operation itself.
+    static const void* const kHandlers[] = {
+#define KTE_FLAT_LABEL_BIN(I, R, L, Rt) &&Op_##I##_##R##_##L##_##Rt, &&Br_##I##_##R##_##L##_##Rt, &&Br2_##I##_##R##_##L##_##Rt,
+#define KTE_FLAT_LABEL_UN(I, R, A) &&Op_##I##_##R##_##A,
+        KTE_OPERATOR_INSTANCES(KTE_FLAT_LABEL_BIN) KTE_UNARY_INSTANCES(KTE_FLAT_LABEL_UN)
+#undef KTE_FLAT_LABEL_BIN
+#undef KTE_FLAT_LABEL_UN
+        &&MulAddS, &&MulAddU, &&Conv, &&Store, &&StoreMask, &&StoreSext, &&StoreChar, &&LoadRef, &&StoreRef, &&Branch, &&Jump, &&Steps,
+        &&ClearReal, &&Fallback, &&Exit,
+    };
+    static_assert(std::size(kHandlers) == kCodeCount);
+    if (start == kNoOp) {
+        s_handlers = kHandlers;
+        return KTE_FlatOutcome::NotRun;
+    }
     const FlatOp* const ops = m_flat.ops.data();
     const FlatOp* pc = ops + start;
     Reg* const R = regs;
     std::uint32_t steps = m_core.m_steps;
-    for (;;) {
-        const FlatOp& op = *pc;
-        steps += op.n;
-        switch (op.code) {
-#define KTE_FLAT_CASE_BIN(I, Rk, Lk, Rtk)                            \
-    case kOp_##I##_##Rk##_##Lk##_##Rtk:                             \
-        DoBinary<I, Rk, Lk, Rtk>(R, op, Ctx{*this, op, steps});      \
-        KTE_FLAT_NEXT;                                              \
-    case kBr_##I##_##Rk##_##Lk##_##Rtk:                             \
-        if (DoFused<I, Rk, Lk, Rtk>(R, op, Ctx{*this, op, steps})) { \
-            pc = ops + op.x;                                        \
-            continue;                                               \
-        }                                                           \
-        KTE_FLAT_NEXT;
-#define KTE_FLAT_CASE_UN(I, Rk, Ak)                                  \
-    case kOp_##I##_##Rk##_##Ak:                                     \
-        F<Rk>(R[op.d]) = UnaryOf<I>::Op::Apply(Ctx{*this, op, steps}, F<Ak>(R[op.a])); \
-        KTE_FLAT_NEXT;
-            KTE_OPERATOR_INSTANCES(KTE_FLAT_CASE_BIN)
-            KTE_UNARY_INSTANCES(KTE_FLAT_CASE_UN)
+#define KTE_FLAT_DISPATCH()               \
+    do {                                  \
+        steps += pc->n;                   \
+        goto* pc->handler;                \
+    } while (0)
+#define KTE_FLAT_NEXT() \
+    do {                \
+        ++pc;           \
+        KTE_FLAT_DISPATCH(); \
+    } while (0)
+#define KTE_FLAT_JUMP(to)      \
+    do {                       \
+        pc = ops + (to);       \
+        KTE_FLAT_DISPATCH();   \
+    } while (0)
+    KTE_FLAT_DISPATCH();
+#define KTE_FLAT_CASE_BIN(I, Rk, Lk, Rtk)                                                   \
+    Op_##I##_##Rk##_##Lk##_##Rtk : DoBinary<I, Rk, Lk, Rtk>(R, *pc, Ctx{*this, *pc, steps}); \
+    KTE_FLAT_NEXT();                                                                        \
+    Br_##I##_##Rk##_##Lk##_##Rtk : if (DoFused<I, Rk, Lk, Rtk>(R, *pc, Ctx{*this, *pc, steps})) \
+                                       KTE_FLAT_JUMP(pc->x);                                 \
+    KTE_FLAT_NEXT();                                                                        \
+    Br2_##I##_##Rk##_##Lk##_##Rtk : {                                                        \
+        const std::uint32_t to = DoFused<I, Rk, Lk, Rtk>(R, *pc, Ctx{*this, *pc, steps}) ? pc->x : pc->next; \
+        KTE_FLAT_JUMP(to);                                                                   \
+    }
+#define KTE_FLAT_CASE_UN(I, Rk, Ak)                                                    \
+    Op_##I##_##Rk##_##Ak : F<Rk>(R[pc->d]) = UnaryOf<I>::Op::Apply(Ctx{*this, *pc, steps}, F<Ak>(R[pc->a])); \
+    KTE_FLAT_NEXT();
+    KTE_OPERATOR_INSTANCES(KTE_FLAT_CASE_BIN)
+    KTE_UNARY_INSTANCES(KTE_FLAT_CASE_UN)
 #undef KTE_FLAT_CASE_BIN
 #undef KTE_FLAT_CASE_UN
-            case kConv: {
-                const Reg a = R[op.a];
-                Reg& d = R[op.d];
-                const std::uint32_t t = op.type;
-                switch (op.sub) {
-                    case kS * 3 + kU:
-                    case kU * 3 + kU:
-                    case kU * 3 + kS:
-                        d.u = KTE_Var::Mask(t, a.u);
-                        break;
-                    case kS * 3 + kS:
-                        d.u = KTE_Var::SignExtend(t, a.u);
-                        break;
-                    case kS * 3 + kF:
-                        d.f = KTE_Var::Int64ToFloat(static_cast<S>(KTE_Var::SignExtend(t, a.u)));
-                        break;
-                    case kU * 3 + kF:
-                        d.f = KTE_Var::UInt64ToFloat(KTE_Var::Mask(t, a.u));
-                        break;
-                    case kF * 3 + kU:
-                        d.u = KTE_Var::Mask(t, static_cast<U>(KTE_Var::FloatToInt64(a.f)));
-                        break;
-                    case kF * 3 + kS:
-                        d.u = KTE_Var::SignExtend(t, static_cast<U>(KTE_Var::FloatToInt64(a.f)));
-                        break;
-                    default:
-                        d = a;
-                        break;
-                }
-                KTE_FLAT_NEXT;
-            }
-            case kStore:
-                R[op.d] = R[op.a];
-                KTE_FLAT_NEXT;
-            case kStoreMask:
-                R[op.d].u = KTE_Var::Mask(op.type, R[op.a].u);
-                KTE_FLAT_NEXT;
-            case kStoreSext:
-                R[op.d].u = KTE_Var::SignExtend(op.type, R[op.a].u);
-                KTE_FLAT_NEXT;
-            case kStoreChar:
-                R[op.d].u = KTE_Var::Mask(op.type, R[op.a].u) & 0xFFFF;
-                KTE_FLAT_NEXT;
-            case kLoadRef:
-                LoadRef(op, steps);
-                KTE_FLAT_NEXT;
-            case kStoreRef:
-                StoreRef(op, steps);
-                KTE_FLAT_NEXT;
-            case kBranch:
-                if ((R[op.a].u == op.b) == (op.mask != 0)) {
-                    pc = ops + op.x;
-                    continue;
-                }
-                KTE_FLAT_NEXT;
-            case kJump:
-                pc = ops + op.x;
-                continue;
-            case kSteps:
-                KTE_FLAT_NEXT;
-            case kClearReal:
-                m_frame.GetStack().Clear();
-                KTE_FLAT_NEXT;
-            case kFallback: {
-                SyncOut(op, steps);
-                Materialize(op.a);
-                KTE_Instr* instr = m_flat.code->At(op.x);
-                const std::int32_t result = instr->Execute(op.x, m_core);
-                steps = m_core.m_steps + 1;
-                const std::uint32_t index = m_frame.GetIndex();
-                const std::int32_t state =
-                    (result == KTE_STATE_RUNNING && index == m_flat.size) ? KTE_STATE_FINISHED : result;
-                m_frame.SetState(state);
-                m_core.m_steps = steps;
-                if (state != KTE_STATE_RUNNING) return KTE_FlatOutcome::Done;
-                if (op.mask & kClassicAfter) return KTE_FlatOutcome::Classic;
-                if (Bind() != Bound::Ok) return KTE_FlatOutcome::Classic;
-                if (!JumpAfterFallback(index, pc)) return KTE_FlatOutcome::Classic;
-                continue;
-            }
-            case kExit:
-                WriteBack();
-                Materialize(op.a);
-                m_frame.SetIndex(m_flat.size);
-                m_frame.SetState(KTE_STATE_FINISHED);
-                m_core.m_steps = steps;
-                return KTE_FlatOutcome::Done;
-            default:
-                KTE_FLAT_NEXT;
-        }
+MulAddS : {
+    const Ctx ctx{*this, *pc, steps};
+    R[pc->d].s = kte_ops::AddOp::Apply(ctx, R[pc->a].s, kte_ops::MulOp::Apply(ctx, R[pc->b].s, R[pc->x].s));
+    KTE_FLAT_NEXT();
+}
+MulAddU : {
+    const Ctx ctx{*this, *pc, steps};
+    R[pc->d].u = kte_ops::AddOp::Apply(ctx, R[pc->a].u, kte_ops::MulOp::Apply(ctx, R[pc->b].u, R[pc->x].u));
+    KTE_FLAT_NEXT();
+}
+Conv : {
+    const FlatOp& op = *pc;
+    const Reg a = R[op.a];
+    Reg& d = R[op.d];
+    const std::uint32_t t = op.type;
+    switch (op.sub) {
+        case kS * 3 + kU:
+        case kU * 3 + kU:
+        case kU * 3 + kS:
+            d.u = KTE_Var::Mask(t, a.u);
+            break;
+        case kS * 3 + kS:
+            d.u = KTE_Var::SignExtend(t, a.u);
+            break;
+        case kS * 3 + kF:
+            d.f = KTE_Var::Int64ToFloat(static_cast<S>(KTE_Var::SignExtend(t, a.u)));
+            break;
+        case kU * 3 + kF:
+            d.f = KTE_Var::UInt64ToFloat(KTE_Var::Mask(t, a.u));
+            break;
+        case kF * 3 + kU:
+            d.u = KTE_Var::Mask(t, static_cast<U>(KTE_Var::FloatToInt64(a.f)));
+            break;
+        case kF * 3 + kS:
+            d.u = KTE_Var::SignExtend(t, static_cast<U>(KTE_Var::FloatToInt64(a.f)));
+            break;
+        default:
+            d = a;
+            break;
     }
+    KTE_FLAT_NEXT();
+}
+Store:
+    R[pc->d] = R[pc->a];
+    KTE_FLAT_NEXT();
+StoreMask:
+    R[pc->d].u = KTE_Var::Mask(pc->type, R[pc->a].u);
+    KTE_FLAT_NEXT();
+StoreSext:
+    R[pc->d].u = KTE_Var::SignExtend(pc->type, R[pc->a].u);
+    KTE_FLAT_NEXT();
+StoreChar:
+    R[pc->d].u = KTE_Var::Mask(pc->type, R[pc->a].u) & 0xFFFF;
+    KTE_FLAT_NEXT();
+LoadRef:
+    LoadRef(*pc, steps);
+    KTE_FLAT_NEXT();
+StoreRef:
+    StoreRef(*pc, steps);
+    KTE_FLAT_NEXT();
+Branch:
+    if ((R[pc->a].u == pc->b) == (pc->mask != 0)) KTE_FLAT_JUMP(pc->x);
+    KTE_FLAT_NEXT();
+Jump:
+    KTE_FLAT_JUMP(pc->x);
+Steps:
+    KTE_FLAT_NEXT();
+ClearReal:
+    m_frame.GetStack().Clear();
+    KTE_FLAT_NEXT();
+Fallback : {
+    const FlatOp& op = *pc;
+    SyncOut(op, steps);
+    Materialize(op.a);
+    KTE_Instr* instr = m_flat.code->At(op.x);
+    const std::int32_t result = instr->Execute(op.x, m_core);
+    steps = m_core.m_steps + 1;
+    const std::uint32_t index = m_frame.GetIndex();
+    const std::int32_t state = (result == KTE_STATE_RUNNING && index == m_flat.size) ? KTE_STATE_FINISHED : result;
+    m_frame.SetState(state);
+    m_core.m_steps = steps;
+    if (state != KTE_STATE_RUNNING) return KTE_FlatOutcome::Done;
+    if (op.mask & kClassicAfter) return KTE_FlatOutcome::Classic;
+    if (Bind() != Bound::Ok) return KTE_FlatOutcome::Classic;
+    if (!JumpAfterFallback(index, pc)) return KTE_FlatOutcome::Classic;
+    KTE_FLAT_DISPATCH();
+}
+Exit:
+    WriteBack();
+    Materialize(pc->a);
+    m_frame.SetIndex(m_flat.size);
+    m_frame.SetState(KTE_STATE_FINISHED);
+    m_core.m_steps = steps;
+    return KTE_FlatOutcome::Done;
+#undef KTE_FLAT_DISPATCH
+#undef KTE_FLAT_JUMP
+#undef KTE_FLAT_NEXT
 }
 
-#undef KTE_FLAT_NEXT
 
 std::shared_ptr<KTE_FlatCode> KTE_LowerCode(const KTE_Code& code, KTE_Core& core) {
     return Lowerer(code, core).Lower();
@@ -1269,6 +1354,8 @@ KTE_FlatOutcome KTE_RunFlat(KTE_Core& core, KTE_Frame& frame) {
                 code->SetFlatRefused();
                 return KTE_FlatOutcome::NotRun;
             }
+            if (!KTE_FlatRun::s_handlers) KTE_FlatRun(core, frame, *flat).Run(kNoOp);
+            for (FlatOp& op : flat->ops) op.handler = KTE_FlatRun::s_handlers[op.code];
             code->SetFlat(flat);
         }
         if (index != 0 && (flat->labelOp[index] == kNoOp || flat->labelDepth[index] != frame.GetStack().GetDepth()))

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <optional>
 
+#include "bench/EngineCode.h"
 #include "engine/CompileFixture.h"
 #include "engine/KTE_Flat.h"
 #include "engine/KTE_Instr.h"
@@ -147,63 +148,17 @@ TEST_F(FlatRunTest, PlainArithmeticRunsWithoutFallingBack) {
     EXPECT_GT(stats.fallbacks, 0u);
 }
 
-// while (i < n) { s = s + i * 3; if (i & 1) odd = odd + 1; i = i + 1 } as one block with
-// jumps, the counting loop of the engine benchmark.
+// The counting loop of the engine benchmark, over variables of a type.
 struct Loop {
     KTE_Core core;
     KTE_Code code;
     std::uint32_t i, s, odd;
 
     explicit Loop(std::int32_t n, std::uint32_t type = KTE_TYPE_S32) {
-        i = Declare(L"i", type);
-        s = Declare(L"s", type);
-        odd = Declare(L"odd", type);
-        using S = KTE_S64;
-        auto var = [](std::uint32_t id) { return std::make_unique<KTE_Instr_Var>(id); };
-        auto num = [](std::int32_t v) { return KTE_Instr_Cell::Integer(v); };
-        auto assign = [] { return std::make_unique<KTE_Instr_Assign>(); };
-        auto pop = [] { return std::make_unique<KTE_Instr_Pop>(); };
-        code.Append(var(i));
-        code.Append(num(n));
-        code.Append(std::make_unique<KTE_Instr_Lt<KTE_U64, S, S>>(0));
-        code.Append(std::make_unique<KTE_Instr_BranchCond>(32, 0, true));
-        code.Append(pop());
-        code.Append(var(s));
-        code.Append(var(s));
-        code.Append(var(i));
-        code.Append(num(3));
-        code.Append(std::make_unique<KTE_Instr_Mul<S, S, S>>(1));
-        code.Append(std::make_unique<KTE_Instr_Add<S, S, S>>(2));
-        code.Append(assign());
-        code.Append(pop());
-        code.Append(var(i));
-        code.Append(num(1));
-        code.Append(std::make_unique<KTE_Instr_And<S, S, S>>(1));
-        code.Append(std::make_unique<KTE_Instr_BranchCond>(23, 0, true));
-        code.Append(pop());
-        code.Append(var(odd));
-        code.Append(var(odd));
-        code.Append(num(1));
-        code.Append(std::make_unique<KTE_Instr_Add<S, S, S>>(2));
-        code.Append(assign());
-        code.Append(pop());
-        code.Append(var(i));
-        code.Append(var(i));
-        code.Append(num(1));
-        code.Append(std::make_unique<KTE_Instr_Add<S, S, S>>(1));
-        code.Append(assign());
-        code.Append(pop());
-        code.Append(num(0));
-        code.Append(std::make_unique<KTE_Instr_BranchCond>(0, 0, true));
-        code.SetLocalCount(3);
-    }
-    std::uint32_t Declare(const wchar_t* name, std::uint32_t type) {
-        const std::uint32_t id = KTE_TABLE_GLOBALS | core.GetGlobals().GetSize();
-        auto v = std::make_unique<KTE_Var>(static_cast<std::int32_t>(id), type);
-        v->SetName(name);
-        v->SetFlags(KTE_FLAG_HAS_VALUE);
-        core.GetGlobals().Append(std::move(v));
-        return id;
+        i = enginecode::DeclareGlobal(core, L"i", type, 0, KTE_FLAG_HAS_VALUE);
+        s = enginecode::DeclareGlobal(core, L"s", type, 0, KTE_FLAG_HAS_VALUE);
+        odd = enginecode::DeclareGlobal(core, L"odd", type, 0, KTE_FLAG_HAS_VALUE);
+        enginecode::AppendCountingLoop(code, i, s, odd, n);
     }
     std::int64_t Value(std::uint32_t id) { return core.GetGlobals().At(id & KTE_TABLE_INDEX_MASK)->GetInt64(); }
 };

@@ -1,6 +1,7 @@
 // Long flat expressions through parse, compile, run and C, and name look-ups in large tables.
 #include <gtest/gtest.h>
 
+#include "bench/EngineCode.h"
 #include "engine/CompileFixture.h"
 #include "engine/KTE_Compile.h"
 #include "engine/KTE_Parser.h"
@@ -9,16 +10,7 @@ using namespace compiletest;
 
 namespace {
 
-// A core with globals g1 ... gN (signed 32-bit, gK = K).
-void DeclareTerms(KTE_Core& core, int n) {
-    for (int k = 1; k <= n; ++k) {
-        const std::uint32_t id = KTE_TABLE_GLOBALS | core.GetGlobals().GetSize();
-        auto v = std::make_unique<KTE_Var>(static_cast<std::int32_t>(id), KTE_TYPE_S32, KTE_Value(std::int32_t{k}));
-        v->SetName(L"g" + std::to_wstring(k));
-        v->SetFlags(KTE_FLAG_HAS_VALUE);
-        core.GetGlobals().Append(std::move(v));
-    }
-}
+using enginecode::DeclareTerms;
 
 std::wstring Chain(int n, const wchar_t* op) {
     std::wstring text = L"@exp g1";
