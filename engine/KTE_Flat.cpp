@@ -346,9 +346,13 @@ public:
     Lowerer(const KTE_Code& code, KTE_Core& core) : m_code(code), m_core(core) {}
 
     std::shared_ptr<KTE_FlatCode> Lower();
+    // After a failed Lower: whether the failure lies in the instructions (not in the declarations).
+    bool Lasting() const { return m_lasting; }
 
 private:
-    struct Refused {};
+    struct Refused {
+        bool lasting = true;
+    };
 
     std::uint32_t NewReg() {
         m_flat->init.push_back(Reg{0});
@@ -413,6 +417,7 @@ private:
     std::unordered_map<std::uint64_t, std::uint32_t> m_constRegs;
     std::vector<bool> m_hookedIds;  // by variable index: used through a port or pin
     std::unordered_map<std::uint32_t, bool> m_hooked;
+    bool m_lasting = false;
 };
 
 std::uint32_t Lowerer::VarIndex(std::uint32_t id, KTE_Var& var) {
@@ -576,7 +581,7 @@ void Lowerer::Fallback(std::uint32_t i, const KTE_Instr& instr, const InstrDesc&
 
 void Lowerer::PushVar(std::uint32_t id, bool hooked, std::uint32_t shift, std::uint32_t mask) {
     KTE_Var* var = KTE_FindVariableById(m_core, id);
-    if (!var) throw Refused{};
+    if (!var) throw Refused{false};  // perhaps a local before its call record exists
     const std::uint32_t k = VarIndex(id, *var);
     const FlatVar& v = m_flat->vars[k];
     Entry e;
@@ -923,7 +928,8 @@ std::shared_ptr<KTE_FlatCode> Lowerer::Lower() {
             op.pre += steps;
             op.next = at + 1;
         }
-    } catch (const Refused&) {
+    } catch (const Refused& refused) {
+        m_lasting = refused.lasting;
         return nullptr;
     }
     return m_flat;
@@ -1326,8 +1332,11 @@ Exit:
 }
 
 
-std::shared_ptr<KTE_FlatCode> KTE_LowerCode(const KTE_Code& code, KTE_Core& core) {
-    return Lowerer(code, core).Lower();
+std::shared_ptr<KTE_FlatCode> KTE_LowerCode(const KTE_Code& code, KTE_Core& core, bool* lasting) {
+    Lowerer lowerer(code, core);
+    std::shared_ptr<KTE_FlatCode> flat = lowerer.Lower();
+    if (lasting) *lasting = !flat && lowerer.Lasting();
+    return flat;
 }
 
 KTE_FlatStats KTE_GetFlatStats(const KTE_FlatCode& flat) {
@@ -1349,9 +1358,10 @@ KTE_FlatOutcome KTE_RunFlat(KTE_Core& core, KTE_Frame& frame) {
     std::shared_ptr<KTE_FlatCode> flat = code->GetFlat();
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!flat) {
-            flat = KTE_LowerCode(*code, core);
+            bool lasting = false;
+            flat = KTE_LowerCode(*code, core, &lasting);
             if (!flat) {
-                code->SetFlatRefused();
+                if (lasting) code->SetFlatRefused();
                 return KTE_FlatOutcome::NotRun;
             }
             if (!KTE_FlatRun::s_handlers) KTE_FlatRun(core, frame, *flat).Run(kNoOp);

@@ -24,8 +24,9 @@ enum class KTE_FlatOutcome {
 // the block on first use.
 KTE_FlatOutcome KTE_RunFlat(KTE_Core& core, KTE_Frame& frame);
 
-// The flat form of code against the core's declarations; null when it cannot be lowered.
-std::shared_ptr<KTE_FlatCode> KTE_LowerCode(const KTE_Code& code, KTE_Core& core);
+// The flat form of code against the core's declarations; null when it cannot be lowered,
+// and then lasting tells whether that lies in the instructions rather than the declarations.
+std::shared_ptr<KTE_FlatCode> KTE_LowerCode(const KTE_Code& code, KTE_Core& core, bool* lasting = nullptr);
 
 struct KTE_FlatStats {
     std::uint32_t ops = 0;        // operations of the flat form

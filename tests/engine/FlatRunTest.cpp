@@ -230,6 +230,34 @@ TEST(FlatRun, CodeChangesAndNewDeclarationsAreSeen) {
     }
 }
 
+// Locals and parameters are those of the top call record at each run.
+TEST_F(FlatRunTest, LocalsAndParametersOfTheTopCall) {
+    env.Declare();
+    KTE_Code code;
+    env.CompileInto(code, L"@set .x = .p * 3 + a", &env.foo);
+    KTE_Var out;
+    // Without a call record the instructions raise their error, and the block is lowered later.
+    EXPECT_THROW(env.core.Evaluate(code, out), KTE_Exception);
+    std::vector<std::uint64_t> xs;
+    std::vector<std::uint32_t> steps;
+    for (bool flat : {false, true, true}) {
+        env.core.SetFlatExecution(flat);
+        env.core.PushCall(&env.foo, nullptr, 0, 0);
+        KTE_VarRef(env.core.GetTopCall()->parameters.At(0)).AssignVar(KTE_Var::FromUInt32(0, 90));
+        const std::uint32_t before = env.core.GetStepCount();
+        EXPECT_EQ(env.core.Evaluate(code, out), KTE_STATE_FINISHED);
+        steps.push_back(env.core.GetStepCount() - before);
+        xs.push_back(env.core.GetTopCall()->locals.At(0)->GetUInt64());
+        env.core.PopCall();
+    }
+    env.core.SetFlatExecution(true);
+    EXPECT_EQ(xs, (std::vector<std::uint64_t>{(90 * 3 + 3) & 0xFF, (90 * 3 + 3) & 0xFF, (90 * 3 + 3) & 0xFF}));
+    EXPECT_EQ(steps[1], steps[0]);
+    EXPECT_EQ(steps[2], steps[0]);
+    ASSERT_TRUE(code.GetFlat());
+    EXPECT_EQ(KTE_GetFlatStats(*code.GetFlat()).fallbacks, 0u);
+}
+
 // A macro call suspends the running code; the host pops the callee, gives the placeholder
 // the return value and resumes the suspended frame.
 TEST_F(FlatRunTest, SuspendAndResumeAtAMacroCall) {
