@@ -17,9 +17,8 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include "bench/EngineCode.h"
 #include "engine/KTE_Core.h"
-#include "engine/KTE_Instr.h"
-#include "engine/KTE_InstrOps.h"
 
 // Every allocation of the process is counted, so the loop can show that it makes none.
 // (The replaced operators pair malloc with free, which GCC cannot see through.)
@@ -42,8 +41,6 @@ namespace {
 
 constexpr std::int32_t kLoopCount = 100000;
 
-using S = KTE_S64;
-
 // while (i < n) { s = s + i * 3; if (i & 1) odd = odd + 1; i = i + 1; }
 struct EngineLoop {
     KTE_Core core;
@@ -51,55 +48,10 @@ struct EngineLoop {
     std::uint32_t i, s, odd;
 
     EngineLoop() {
-        i = Declare(L"i");
-        s = Declare(L"s");
-        odd = Declare(L"odd");
-        auto var = [](std::uint32_t id) { return std::make_unique<KTE_Instr_Var>(id); };
-        auto num = [](std::int32_t v) { return KTE_Instr_Cell::Integer(v); };
-        auto assign = [] { return std::make_unique<KTE_Instr_Assign>(); };
-        auto pop = [] { return std::make_unique<KTE_Instr_Pop>(); };
-        const std::uint32_t end = 32, skip = 23;
-        code.Append(var(i));  // 0: i < n
-        code.Append(num(kLoopCount));
-        code.Append(std::make_unique<KTE_Instr_Lt<KTE_U64, S, S>>(0));
-        code.Append(std::make_unique<KTE_Instr_BranchCond>(end, 0, true));
-        code.Append(pop());
-        code.Append(var(s));  // 5: s = s + i * 3
-        code.Append(var(s));
-        code.Append(var(i));
-        code.Append(num(3));
-        code.Append(std::make_unique<KTE_Instr_Mul<S, S, S>>(1));
-        code.Append(std::make_unique<KTE_Instr_Add<S, S, S>>(2));
-        code.Append(assign());
-        code.Append(pop());
-        code.Append(var(i));  // 13: if (i & 1) odd = odd + 1
-        code.Append(num(1));
-        code.Append(std::make_unique<KTE_Instr_And<S, S, S>>(1));
-        code.Append(std::make_unique<KTE_Instr_BranchCond>(skip, 0, true));
-        code.Append(pop());
-        code.Append(var(odd));
-        code.Append(var(odd));
-        code.Append(num(1));
-        code.Append(std::make_unique<KTE_Instr_Add<S, S, S>>(2));
-        code.Append(assign());
-        code.Append(pop());   // 23: one entry on either path
-        code.Append(var(i));  // 24: i = i + 1
-        code.Append(var(i));
-        code.Append(num(1));
-        code.Append(std::make_unique<KTE_Instr_Add<S, S, S>>(1));
-        code.Append(assign());
-        code.Append(pop());
-        code.Append(num(0));  // 30: back to the test
-        code.Append(std::make_unique<KTE_Instr_BranchCond>(0, 0, true));
-        code.SetLocalCount(3);
-    }
-
-    std::uint32_t Declare(const wchar_t* name) {
-        std::uint32_t id = KTE_TABLE_GLOBALS | core.GetGlobals().GetSize();
-        auto v = std::make_unique<KTE_Var>(static_cast<std::int32_t>(id), KTE_TYPE_S32);
-        v->SetName(name);
-        core.GetGlobals().Append(std::move(v));
-        return id;
+        i = enginecode::DeclareGlobal(core, L"i", KTE_TYPE_S32, 0, 0);
+        s = enginecode::DeclareGlobal(core, L"s", KTE_TYPE_S32, 0, 0);
+        odd = enginecode::DeclareGlobal(core, L"odd", KTE_TYPE_S32, 0, 0);
+        enginecode::AppendCountingLoop(code, i, s, odd, kLoopCount);
     }
 
     KTE_Var& Global(std::uint32_t id) { return *core.GetGlobals().At(id & KTE_TABLE_INDEX_MASK); }
@@ -112,8 +64,9 @@ struct EngineLoop {
     }
 };
 
-void BM_EngineLoop(benchmark::State& state) {
+void RunEngineLoop(benchmark::State& state, bool flat) {
     EngineLoop loop;
+    loop.core.SetFlatExecution(flat);
     KTE_Frame frame;
     frame.Init(nullptr, &loop.code, 0);
     loop.Clear();
@@ -134,6 +87,14 @@ void BM_EngineLoop(benchmark::State& state) {
     state.counters["instr/s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
     state.counters["instr/iter"] = static_cast<double>(steps) / (static_cast<double>(state.iterations()) * kLoopCount);
     state.counters["allocs/loop"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+
+// The flat execution form (the default) and the instructions' own Execute.
+void BM_EngineLoop(benchmark::State& state) {
+    RunEngineLoop(state, true);
+}
+void BM_EngineLoopInstructions(benchmark::State& state) {
+    RunEngineLoop(state, false);
 }
 
 const char* kLuaLoop = R"(
@@ -176,6 +137,7 @@ void BM_LuaLoop(benchmark::State& state) {
 }
 
 BENCHMARK(BM_EngineLoop);
+BENCHMARK(BM_EngineLoopInstructions);
 BENCHMARK(BM_LuaLoop);
 
 // Prints as usual and keeps each benchmark's iteration rate for the ratio.
@@ -199,11 +161,13 @@ int main(int argc, char** argv) {
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    auto engine = reporter.rates.find("BM_EngineLoop");
     auto lua = reporter.rates.find("BM_LuaLoop");
-    if (engine != reporter.rates.end() && lua != reporter.rates.end() && engine->second > 0) {
-        std::printf("loop iterations per second: engine %.3g, Lua %.3g; engine/Lua = %.3f (Lua %.1fx faster)\n",
-                    engine->second, lua->second, engine->second / lua->second, lua->second / engine->second);
+    for (const char* name : {"BM_EngineLoop", "BM_EngineLoopInstructions"}) {
+        auto engine = reporter.rates.find(name);
+        if (engine == reporter.rates.end() || lua == reporter.rates.end() || engine->second <= 0) continue;
+        std::printf("%s: loop iterations per second: engine %.3g, Lua %.3g; engine/Lua = %.3f\n", name,
+                    engine->second, lua->second, engine->second / lua->second);
     }
+    std::printf("(the same loop as a flowchart of icons needs the flowchart model's execution context: not measured)\n");
     return 0;
 }

@@ -13,4 +13,7 @@ struct KTE_CText {
     std::wstring head;         // name of the producing rule
     std::int32_t ruleIndex = -1;
     std::int32_t group = -1;
+    // Set by the rule expansion when the text holds no "%" and passThrough equals it, so an
+    // enclosing operation may take both strings over instead of copying them.
+    bool plain = false;
 };

@@ -14,12 +14,13 @@ KTE_Code& KTE_Code::operator=(const KTE_Code& other) {
     if (this == &other) return *this;
     Clear();
     for (const auto& instr : other.m_instrs) Append(instr->Clone());
-    m_localCount = other.m_localCount;
+    SetLocalCount(other.m_localCount);
     return *this;
 }
 
 std::uint32_t KTE_Code::Append(std::unique_ptr<KTE_Instr> instr) {
     if (!instr) return GetSize();
+    DropFlat();
     m_instrs.push_back(std::move(instr));
     return GetSize() - 1;
 }
@@ -32,9 +33,10 @@ void KTE_Code::AppendCopy(const KTE_Code& other, bool separate) {
     }
     if (separate && !m_instrs.empty()) Append(std::make_unique<KTE_Instr_Pop>());
     for (const auto& instr : other.m_instrs) Append(instr->Clone());
-    if (other.m_localCount > m_localCount) m_localCount = other.m_localCount;
+    if (other.m_localCount > m_localCount) SetLocalCount(other.m_localCount);
 }
 
 void KTE_Code::Clear() {
+    DropFlat();
     m_instrs.clear();
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 class KTE_Core;
+class KTE_FlatCode;
 
 // Frame states that Execute returns (and that a frame takes on).
 constexpr std::int32_t KTE_STATE_IDLE = 0;
@@ -39,9 +40,27 @@ public:
     std::uint32_t GetSize() const { return static_cast<std::uint32_t>(m_instrs.size()); }
     KTE_Instr* At(std::uint32_t i) const { return m_instrs[i].get(); }
     std::uint32_t GetLocalCount() const { return m_localCount; }
-    void SetLocalCount(std::uint32_t n) { m_localCount = n; }
+    void SetLocalCount(std::uint32_t n) {
+        m_localCount = n;
+        DropFlat();
+    }
+
+    // The flat execution form lowered from these instructions (engine/KTE_Flat.h); null
+    // until the first run, and again after every change to the block.
+    const std::shared_ptr<KTE_FlatCode>& GetFlat() const { return m_flat; }
+    void SetFlat(std::shared_ptr<KTE_FlatCode> flat) const { m_flat = std::move(flat); }
+    // Set once lowering has failed for a reason that lies in the instructions themselves.
+    bool IsFlatRefused() const { return m_flatRefused; }
+    void SetFlatRefused() const { m_flatRefused = true; }
 
 private:
+    void DropFlat() {
+        m_flat.reset();
+        m_flatRefused = false;
+    }
+
     std::vector<std::unique_ptr<KTE_Instr>> m_instrs;
     std::uint32_t m_localCount = 0;  // temporary slots a frame running this code needs
+    mutable std::shared_ptr<KTE_FlatCode> m_flat;
+    mutable bool m_flatRefused = false;
 };

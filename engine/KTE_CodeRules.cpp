@@ -82,6 +82,24 @@ bool FormatIsClosed(const std::wstring& format) {
     return true;
 }
 
+// The operands a format names exactly once by "%opn" and in no other way that reads their
+// text, so that the expansion may take their texts over.
+std::uint32_t TakeableOperands(const std::wstring& format, std::uint32_t count) {
+    if (format.find(L"rec") != std::wstring::npos || format.find(L"var") != std::wstring::npos ||
+        format.find(L"%[") != std::wstring::npos)
+        return 0;
+    std::uint32_t uses[10] = {};
+    for (size_t at = format.find(L"opn"); at != std::wstring::npos; at = format.find(L"opn", at + 3)) {
+        const wchar_t digit = at + 3 < format.size() ? format[at + 3] : L'\0';
+        if (digit < L'0' || digit > L'9') return 0;
+        ++uses[digit - L'0'];
+    }
+    std::uint32_t mask = 0;
+    for (std::uint32_t d = 0; d < count && d < 10; ++d)
+        if (uses[d] == 1) mask |= 1u << d;
+    return mask;
+}
+
 XMLTag* ReadRuleDocument(XMLReader& reader, const std::wstring& folder, const std::wstring& name) {
     std::wstring file = name;
     for (wchar_t& c : file)
@@ -285,6 +303,12 @@ KTE_CText KTE_CodeRules::ApplyRule(int r, const std::wstring& prefix, std::uint3
     const bool continued = rule.name == parentOperation;
     std::wstring format = firstLink ? (continued ? rule.first : rule.only) : (continued ? rule.mid : rule.last);
     if (format.empty()) format = rule.only.empty() ? rule.first : rule.only;
+    struct Take {
+        std::uint32_t& mask;
+        std::uint32_t saved;
+        ~Take() { mask = saved; }
+    } take{m_take, m_take};
+    m_take = consumeOperands ? TakeableOperands(format, count) : 0;
     KTE_CText out = ExpandFormat(format, rule.name, prefix, count, ops, rule.flags);
     out.ruleIndex = r;
     out.group = rule.group;
@@ -311,6 +335,18 @@ KTE_CText KTE_CodeRules::ExpandFormat(const std::wstring& format, const std::wst
                                       const std::wstring& prefix, std::uint32_t count, const KTE_Operand* ops,
                                       std::uint32_t flags) const {
     KTE_CText out;
+    out.plain = true;
+    // A piece appended to an empty result is moved in, so a long operand text is not copied.
+    auto append = [&out](KTE_CText& piece) {
+        if (out.text.empty() && out.passThrough.empty()) {
+            out.text = std::move(piece.text);
+            out.passThrough = std::move(piece.passThrough);
+        } else {
+            out.text += piece.text;
+            out.passThrough += piece.passThrough;
+        }
+        out.plain = out.plain && piece.plain;
+    };
     int s = 0;
     size_t i = 0;
     while (i < format.size()) {
@@ -327,6 +363,7 @@ KTE_CText KTE_CodeRules::ExpandFormat(const std::wstring& format, const std::wst
             if (s == 0) {
                 out.text += L'%';
                 out.passThrough += L"%%";
+                out.plain = false;
             }
             i += 2;
         } else if (format[i + 1] == L'?' || format[i + 1] == L'!') {
@@ -341,11 +378,8 @@ KTE_CText KTE_CodeRules::ExpandFormat(const std::wstring& format, const std::wst
             }
         } else {
             size_t used = 0;
-            const KTE_CText code = ExpandCode(format, i + 1, operation, prefix, count, ops, flags, used);
-            if (s == 0) {
-                out.text += code.text;
-                out.passThrough += code.passThrough;
-            }
+            KTE_CText code = ExpandCode(format, i + 1, operation, prefix, count, ops, flags, used);
+            if (s == 0) append(code);
             i += 1 + used;
         }
         if (s > 0) --s;
@@ -382,6 +416,7 @@ KTE_CText KTE_CodeRules::ExpandCode(const std::wstring& format, size_t pos, cons
     auto finish = [&](std::wstring text) {
         out.passThrough = DoublePercent(text);
         out.text = std::move(text);
+        out.plain = out.text.find(L'%') == std::wstring::npos;
         return out;
     };
     const wchar_t c = format[pos];
@@ -438,7 +473,18 @@ KTE_CText KTE_CodeRules::ExpandCode(const std::wstring& format, size_t pos, cons
             static const std::int32_t kTexts[] = {33300, 33284, 33302, 33303, 33317, 33318};
             KTE_RaiseErrorText(7, d < 6 ? kTexts[d] : 33300, std::wstring());
         }
-        if (word == L"opn") return finish(ops[d].ctext.text);
+        if (word == L"opn") {
+            if (((m_take >> d) & 1) && ops[d].ctext.plain) {
+                // Named once by a rule whose caller discards the operand: taken over.
+                KTE_CText& source = const_cast<KTE_CText&>(ops[d].ctext);
+                out.text = std::move(source.text);
+                out.passThrough = std::move(source.passThrough);
+                out.plain = true;
+                m_take &= ~(1u << d);
+                return out;
+            }
+            return finish(ops[d].ctext.text);
+        }
         if (word == L"var") {
             std::wstring text;
             for (wchar_t ch : ops[d].ctext.text)

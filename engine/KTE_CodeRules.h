@@ -110,6 +110,9 @@ public:
     std::wstring macroName;        // macro whose code is being translated
     bool hasMacro = false;
     std::wstring parentOperation;  // operation enclosing the one being translated
+    // While set, a rule that names an operand's text once takes that text over instead of
+    // copying it (for callers that discard the operands afterwards).
+    bool consumeOperands = false;
 
     // Fills a rule table from a rule document; false (with errors) when a rule is faulty.
     static bool ParseRules(const XMLTag* root, std::vector<KTE_CodeRule>& table,
@@ -118,5 +121,6 @@ public:
 private:
     KTE_RuleSet* m_set = nullptr;  // not owned
     mutable int m_depth = 0;  // nesting of re-expansions, bounded against self-referring rules
+    mutable std::uint32_t m_take = 0;  // operands whose text the rule being applied takes over
     std::wstring SizeText(std::uint32_t d, std::uint32_t count, const KTE_Operand* ops, bool minusOne) const;
 };

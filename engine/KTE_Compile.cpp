@@ -232,11 +232,11 @@ int KTE_Compile::OnLeaveNode(GS_PARSE_LINE* node, int, int code) {
 // --- Operand stack -------------------------------------------------------------------
 
 void KTE_Compile::PushTemp(std::uint32_t slot, std::uint32_t type, std::uint32_t size, std::uint32_t flags,
-                           const KTE_CText& ctext) {
+                           KTE_CText ctext) {
     KTE_Var var(static_cast<std::int32_t>(slot), type);
     if (size != 0) var.AddDimension(size);
     var.SetFlags(flags | KTE_FLAG_TEMPORARY);
-    Push(var, ctext);
+    Push(var, std::move(ctext));
 }
 
 const KTE_Operand* KTE_Compile::Peek(std::uint32_t depth) const {
@@ -246,7 +246,7 @@ const KTE_Operand* KTE_Compile::Peek(std::uint32_t depth) const {
 
 KTE_Operand KTE_Compile::Pop() {
     if (m_stack.empty()) return KTE_Operand();
-    KTE_Operand top = m_stack.back();
+    KTE_Operand top = std::move(m_stack.back());
     m_stack.pop_back();
     return top;
 }

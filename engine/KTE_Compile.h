@@ -138,9 +138,8 @@ protected:
 
     // Operand stack.
     void Push(const KTE_Operand& op) { m_stack.push_back(op); }
-    void Push(const KTE_Var& var, const KTE_CText& ctext) { m_stack.emplace_back(var, ctext); }
-    void PushTemp(std::uint32_t slot, std::uint32_t type, std::uint32_t size, std::uint32_t flags,
-                  const KTE_CText& ctext);
+    void Push(const KTE_Var& var, KTE_CText ctext) { m_stack.emplace_back(var, std::move(ctext)); }
+    void PushTemp(std::uint32_t slot, std::uint32_t type, std::uint32_t size, std::uint32_t flags, KTE_CText ctext);
     const KTE_Operand* Peek(std::uint32_t depth) const;
     KTE_Operand Pop();
     void PopN(std::uint32_t n);
@@ -150,6 +149,8 @@ protected:
     // Operators.
     // kind: the position of the operator in the handler tables of the operators file.
     bool Binary(GS_PARSE_LINE* node, int kind);
+    // Types, instruction and C text of one binary operator whose operands are compiled.
+    void FinishBinary(int kind, std::uint32_t slot, KTE_Operand* ops);
     bool Unary(GS_PARSE_LINE* node, int kind);
     bool Logical(GS_PARSE_LINE* node, bool orElse);
     KTE_CText BinaryCText(const std::wstring& text, std::uint32_t type, bool oneDim, std::uint32_t flags,

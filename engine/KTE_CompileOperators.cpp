@@ -1,5 +1,6 @@
 // Operators: the typing rule, the typed instruction of each operator and its C text.
 #include <algorithm>
+#include <vector>
 
 #include "engine/KTE_Compile.h"
 #include "engine/KTE_CompileInternal.h"
@@ -74,6 +75,16 @@ const OperatorForms kBool = {L"", false, &Make<KTE_Instr_Bool<KTE_U64, KTE_S64>>
 #undef KTE_BIN3
 #undef KTE_CMP
 
+// The operators' operands are discarded once their C text is made: the rules may take it over.
+struct ConsumeScope {
+    explicit ConsumeScope(KTE_CodeRules& rules) : rules(rules), saved(rules.consumeOperands) {
+        rules.consumeOperands = true;
+    }
+    ~ConsumeScope() { rules.consumeOperands = saved; }
+    KTE_CodeRules& rules;
+    bool saved;
+};
+
 bool IsConstant(const KTE_Operand& op) {
     return (op.ref.GetFlags() & KTE_FLAG_CONSTANT) != 0;
 }
@@ -128,6 +139,7 @@ std::int32_t KTE_Compile::ResultType(const KTE_Operand& left, const KTE_Operand&
 KTE_CText KTE_Compile::BinaryCText(const std::wstring& text, std::uint32_t type, bool oneDim, std::uint32_t flags,
                                    KTE_Operand* ops) {
     const std::wstring prefix = KTE_CodeRules::OperandCode(type, oneDim ? 1 : 0, flags);
+    ConsumeScope consume(m_rules);
     m_rules.CastOperands(text, prefix, 2, ops);
     return m_rules.ReformOperation(text, prefix, 2, ops);
 }
@@ -135,6 +147,7 @@ KTE_CText KTE_Compile::BinaryCText(const std::wstring& text, std::uint32_t type,
 KTE_CText KTE_Compile::UnaryCText(const std::wstring& text, std::uint32_t type, bool oneDim, std::uint32_t flags,
                                   KTE_Operand* op) {
     const std::wstring prefix = KTE_CodeRules::OperandCode(type, oneDim ? 1 : 0, flags);
+    ConsumeScope consume(m_rules);
     m_rules.CastOperands(text, prefix, 1, op);
     return m_rules.ReformOperation(text, prefix, 1, op);
 }
@@ -168,18 +181,60 @@ std::unique_ptr<KTE_Instr> UnaryInstr(const OperatorForms& forms, std::uint32_t 
 
 }  // namespace
 
+namespace {
+
+const OperatorForms* const kBinaryForms[] = {&kAdd, &kSub, &kMul, &kDiv, &kMod, &kOrr, &kXor, &kAnd,
+                                             &kLsl, &kLsr, &kEq,  &kNe,  &kGt,  &kLt,  &kGe,  &kLe};
+
+// The handler position of a binary operator node, or -1.
+int BinaryKind(const GS_PARSE_LINE* node) {
+    static const wchar_t* const kNames[] = {L"exp_add", L"exp_sub", L"exp_mul", L"exp_div", L"exp_mod", L"exp_orr",
+                                            L"exp_xor", L"exp_and", L"exp_lsl", L"exp_lsr", L"exp_eq",  L"exp_ne",
+                                            L"exp_gt",  L"exp_lt",  L"exp_ge",  L"exp_le"};
+    if (!node) return -1;
+    for (int k = 0; k < 16; ++k)
+        if (node->name == kNames[k]) return k;
+    return -1;
+}
+
+}  // namespace
+
 bool KTE_Compile::Binary(GS_PARSE_LINE* node, int kind) {
-    static const OperatorForms* const kForms[] = {&kAdd, &kSub, &kMul, &kDiv, &kMod, &kOrr, &kXor, &kAnd,
-                                                  &kLsl, &kLsr, &kEq,  &kNe,  &kGt,  &kLt,  &kGe,  &kLe};
-    const OperatorForms& forms = *kForms[kind];
-    const std::wstring text = forms.text;
-    const std::uint32_t slot = AllocTemp();
-    KTE_Operand ops[2];
-    {
-        ParentScope scope(*this, text);
-        ops[0] = CompileChild(FirstChild(node));
-        ops[1] = CompileChild(LastChild(node));
+    // A chain of operators leaning left (a + b - c ...) is compiled without recursing into
+    // the left operands: the operators take their slots and parent operations from the top
+    // down, then finish from the bottom up, in the order nested calls would.
+    struct Level {
+        GS_PARSE_LINE* node;
+        int kind;
+        std::uint32_t slot;
+        std::wstring saved;  // parent operation around this operator
+    };
+    std::vector<Level> spine;
+    struct Restore {
+        KTE_CodeRules& rules;
+        std::wstring saved;
+        ~Restore() { rules.parentOperation = saved; }
+    } restore{m_rules, m_rules.parentOperation};
+    for (GS_PARSE_LINE* n = node; kind >= 0; n = FirstChild(n), kind = BinaryKind(n)) {
+        spine.push_back({n, kind, AllocTemp(), m_rules.parentOperation});
+        m_rules.parentOperation = kBinaryForms[kind]->text;
     }
+    KTE_Operand left = CompileChild(FirstChild(spine.back().node));
+    for (size_t j = spine.size(); j-- > 0;) {
+        const Level& level = spine[j];
+        KTE_Operand ops[2];
+        ops[0] = std::move(left);
+        ops[1] = CompileChild(LastChild(level.node));
+        m_rules.parentOperation = level.saved;
+        FinishBinary(level.kind, level.slot, ops);
+        if (j > 0) left = Pop();
+    }
+    return true;
+}
+
+void KTE_Compile::FinishBinary(int kind, std::uint32_t slot, KTE_Operand* ops) {
+    const OperatorForms& forms = *kBinaryForms[kind];
+    const std::wstring text = forms.text;
     bool oneDim = false;
     const std::int32_t operandType = ResultType(ops[0], ops[1], oneDim);
     if (operandType == -1) KTE_RaiseErrorText(17, 33284, text);
@@ -194,9 +249,8 @@ bool KTE_Compile::Binary(GS_PARSE_LINE* node, int kind) {
         type = KTE_TYPE_U32;
         oneDim = false;
     }
-    PushTemp(slot, type, oneDim ? 20 : 0, flags, ctext);
+    PushTemp(slot, type, oneDim ? 20 : 0, flags, std::move(ctext));
     ReleaseTemps(slot, true);
-    return true;
 }
 
 bool KTE_Compile::Unary(GS_PARSE_LINE* node, int kind) {

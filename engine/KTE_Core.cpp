@@ -1,6 +1,7 @@
 #include "engine/KTE_Core.h"
 
 #include "engine/KTE_Exception.h"
+#include "engine/KTE_Flat.h"
 #include "model/BVCommand.h"
 #include "model/BVFlowline.h"
 #include "platform/text/Text.h"
@@ -61,6 +62,20 @@ std::int32_t KTE_Core::Run(KTE_Frame* frame) {
         ~Restore() { core.m_current = previous; }
     } restore{*this, m_current};
     m_current = frame;
+    if (m_flatExecution) {
+        switch (KTE_RunFlat(*this, *frame)) {
+            case KTE_FlatOutcome::Done:
+                return frame->GetState();
+            case KTE_FlatOutcome::Classic:
+                while (frame->GetState() == KTE_STATE_RUNNING) {
+                    frame->Step(*this);
+                    ++m_steps;
+                }
+                return frame->GetState();
+            case KTE_FlatOutcome::NotRun:
+                break;
+        }
+    }
     do {
         frame->Step(*this);
         ++m_steps;

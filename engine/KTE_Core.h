@@ -77,6 +77,10 @@ public:
         return n;
     }
     std::uint32_t GetStepCount() const { return m_steps; }
+    // Whether Run uses the flat execution form of code blocks (on by default); off, every
+    // instruction runs through its own Execute. Both give the same results and step counts.
+    void SetFlatExecution(bool on) { m_flatExecution = on; }
+    bool GetFlatExecution() const { return m_flatExecution; }
 
     // --- Value stack of the current frame ---
     void Push(const KTE_VarRef& ref) {
@@ -159,6 +163,7 @@ public:
     KTE_MacroTable& GetComponents() { return m_components; }
 
 private:
+    friend class KTE_FlatRun;
     KTE_VarRef PopEmpty();
     KTE_VarRef PopRvalueEmpty();
     // Reports a value that is not readable; returns it when the core lets the run go on.
@@ -174,6 +179,7 @@ private:
     KTE_Frame* m_current = nullptr;  // not owned
     std::uint32_t m_steps = 0;
     BVProject* m_project = nullptr;  // not owned
+    bool m_flatExecution = true;
 };
 
 

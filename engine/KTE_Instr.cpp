@@ -6,26 +6,25 @@
 #include "model/BVCommand.h"
 #include "model/BVFlowline.h"
 
-namespace {
-
-// The variable an id names: globals, or the top call record's locals or parameters.
-KTE_Var* LookupVariable(KTE_Core& core, std::uint32_t id) {
+KTE_Var* KTE_FindVariableById(KTE_Core& core, std::uint32_t id) {
     std::uint32_t position = id & KTE_TABLE_INDEX_MASK;
-    KTE_Var* var = nullptr;
     KTE_CallRecord* top = core.GetTopCall();
     switch (id & KTE_TABLE_MASK) {
         case KTE_TABLE_GLOBALS:
-            var = core.GetGlobals().At(position);
-            break;
+            return core.GetGlobals().At(position);
         case KTE_TABLE_LOCALS:
-            if (top) var = top->locals.At(position);
-            break;
+            return top ? top->locals.At(position) : nullptr;
         case KTE_TABLE_PARAMS:
-            if (top) var = top->parameters.At(position);
-            break;
+            return top ? top->parameters.At(position) : nullptr;
         default:
-            break;
+            return nullptr;
     }
+}
+
+namespace {
+
+KTE_Var* LookupVariable(KTE_Core& core, std::uint32_t id) {
+    KTE_Var* var = KTE_FindVariableById(core, id);
     if (!var) KTE_RaiseError(2, 33324);
     return var;
 }

@@ -14,6 +14,10 @@
 class BVCommand;
 class KTE_Function;
 
+// The variable an id names: a global, or a local or parameter of the top call record;
+// null when there is none.
+KTE_Var* KTE_FindVariableById(KTE_Core& core, std::uint32_t id);
+
 // Discards the top entry (nothing on an empty stack).
 class KTE_Instr_Pop final : public KTE_Instr {
 public:
@@ -68,6 +72,8 @@ public:
     // The compiler fills the target in once it is known.
     void SetTarget(std::uint32_t target) { m_target = target; }
     std::uint32_t GetTarget() const { return m_target; }
+    std::uint32_t GetNumber() const { return m_number; }
+    bool GetExpected() const { return m_expected; }
 
 private:
     std::uint32_t m_target;
@@ -81,6 +87,7 @@ public:
     explicit KTE_Instr_Var(std::uint32_t id) : m_id(id) {}
     std::int32_t Execute(std::uint32_t index, KTE_Core& core) override;
     std::unique_ptr<KTE_Instr> Clone() const override;
+    std::uint32_t GetId() const { return m_id; }
 
 private:
     std::uint32_t m_id;  // table bits and position
@@ -92,6 +99,7 @@ public:
     explicit KTE_Instr_Port(std::uint32_t id) : m_id(id) {}
     std::int32_t Execute(std::uint32_t index, KTE_Core& core) override;
     std::unique_ptr<KTE_Instr> Clone() const override;
+    std::uint32_t GetId() const { return m_id; }
 
 private:
     std::uint32_t m_id;
@@ -103,6 +111,8 @@ public:
     KTE_Instr_Portpin(std::uint32_t id, std::int32_t bit) : m_id(id), m_bit(bit) {}
     std::int32_t Execute(std::uint32_t index, KTE_Core& core) override;
     std::unique_ptr<KTE_Instr> Clone() const override;
+    std::uint32_t GetId() const { return m_id; }
+    std::int32_t GetBit() const { return m_bit; }
 
 private:
     std::uint32_t m_id;
@@ -152,6 +162,8 @@ public:
     std::int32_t Execute(std::uint32_t index, KTE_Core& core) override;
     std::unique_ptr<KTE_Instr> Clone() const override;
     const KTE_Var& GetResult() const { return m_result; }
+    const KTE_Function* GetFunction() const { return m_function; }
+    std::uint32_t GetArgCount() const { return m_argCount; }
 
 private:
     const KTE_Function* m_function;  // not owned
@@ -168,6 +180,8 @@ public:
         : m_macroIndex(macroIndex), m_name(name), m_argCount(argCount), m_resultSlot(resultSlot) {}
     std::int32_t Execute(std::uint32_t index, KTE_Core& core) override;
     std::unique_ptr<KTE_Instr> Clone() const override;
+    std::int32_t GetMacroIndex() const { return m_macroIndex; }
+    std::uint32_t GetArgCount() const { return m_argCount; }
 
 private:
     std::int32_t m_macroIndex;  // -1: none

@@ -52,8 +52,33 @@ private:
 
 struct Built {
     GS_PARSE_LINE* node;
-    std::int32_t height;
+    std::int32_t height;  // levels of real nesting
+    bool chain;           // a binary operator node
+    std::int32_t length;  // operators of the chain leaning left that ends at this node
 };
+
+// Binary operators: a chain of them leaning left (a + b - c ...) is one level of nesting,
+// however long it is.
+bool IsChainNode(const std::wstring& name) {
+    static const wchar_t* const kNames[] = {L"exp_add", L"exp_sub", L"exp_mul", L"exp_div", L"exp_mod", L"exp_orr",
+                                            L"exp_xor", L"exp_and", L"exp_lsl", L"exp_lsr", L"exp_eq",  L"exp_ne",
+                                            L"exp_gt",  L"exp_lt",  L"exp_ge",  L"exp_le"};
+    for (const wchar_t* n : kNames)
+        if (name == n) return true;
+    return false;
+}
+
+// Per rule of the table: whether its node is a binary operator.
+const std::vector<bool>& ChainRules(const GS_ParseTable& table) {
+    static const GS_ParseTable* cached = nullptr;
+    static std::vector<bool> flags;
+    if (cached != &table || flags.size() != table.rules.size()) {
+        flags.assign(table.rules.size(), false);
+        for (size_t r = 0; r < table.rules.size(); ++r) flags[r] = IsChainNode(table.rules[r].nodeName);
+        cached = &table;
+    }
+    return flags;
+}
 
 GS_Parser g_parser;
 
@@ -73,6 +98,7 @@ bool GS_Parser::Parse(std::wstring_view text, GS_ParseTree& tree, std::int32_t& 
     if (!m_parseTable) Load();
     const GS_ParseTable& table = *m_parseTable;
     const KTE_TerminalDef* terminals = KTE_GetTerminals();
+    const std::vector<bool>& chainRules = ChainRules(table);
     auto fail = [&](size_t at) {
         consumed = static_cast<std::int32_t>(std::min<size_t>(at, std::numeric_limits<std::int32_t>::max()));
         tree.Clear();
@@ -111,7 +137,9 @@ bool GS_Parser::Parse(std::wstring_view text, GS_ParseTree& tree, std::int32_t& 
                 if (states.size() <= static_cast<size_t>(rule.length)) return fail(lookEnd);
                 if (!(rule.flags & KTE_RULE_PASS)) {
                     GS_PARSE_LINE* node = tree.NewNode(static_cast<std::int32_t>(operand), rule.nodeName);
+                    const bool chain = chainRules[operand];
                     std::int32_t height = 1;
+                    std::int32_t length = chain ? 1 : 0;
                     node->offset = static_cast<std::int32_t>(look.start);
                     node->line = look.line;
                     for (std::int32_t i = rule.length - 1; i >= 0; --i) {
@@ -121,7 +149,10 @@ bool GS_Parser::Parse(std::wstring_view text, GS_ParseTree& tree, std::int32_t& 
                             const Built child = nodes.back();
                             nodes.pop_back();
                             tree.PrependChild(node, child.node);
-                            height = std::max(height, child.height + 1);
+                            // The left operand of a binary operator that is one itself adds no level.
+                            const bool flat = chain && child.chain && i == 0;
+                            height = std::max(height, child.height + (flat ? 0 : 1));
+                            if (flat) length = child.length + 1;
                             node->offset = child.node->offset;
                             node->line = child.node->line;
                         } else {
@@ -137,8 +168,8 @@ bool GS_Parser::Parse(std::wstring_view text, GS_ParseTree& tree, std::int32_t& 
                             node->line = token.line;
                         }
                     }
-                    nodes.push_back({node, height});
-                    if (height > KTE_MAX_PARSE_DEPTH) return fail(lookEnd);
+                    nodes.push_back({node, height, chain, length});
+                    if (height > KTE_MAX_PARSE_DEPTH || length > KTE_MAX_CHAIN_LENGTH) return fail(lookEnd);
                 }
                 // A pass-through rule's single nonterminal keeps its node on the stack.
                 states.resize(states.size() - rule.length);

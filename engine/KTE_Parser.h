@@ -7,11 +7,15 @@
 #include "engine/GS_ParseTable.h"
 #include "engine/GS_ParseTree.h"
 
-// Deepest parse tree the parser builds (node levels from the root to the deepest leaf), and the
-// most states its stack may hold. The tree's walks recurse once per level, so a deeper text is
-// refused as a syntax error rather than risking the stack; a few hundred levels leave room for
-// any expression a flowchart holds (each further argument of a call adds three levels).
+// Deepest nesting the parser accepts, counted in tree levels from the root to the deepest
+// leaf, where a chain of binary operators leaning left (a + b - c ...) counts as one level
+// however long it is; parentheses, calls, argument lists, subscripts and unary operators
+// nest. The compiler recurses once per level of nesting (chains it compiles in a loop), so
+// deeper text is refused as a syntax error rather than risking the stack. A chain is bounded
+// by its length instead: each of its operators keeps a temporary slot of the running frame.
+// The parse stack holds at most the given number of states.
 constexpr std::int32_t KTE_MAX_PARSE_DEPTH = 300;
+constexpr std::int32_t KTE_MAX_CHAIN_LENGTH = 65535;
 constexpr std::int32_t KTE_MAX_PARSE_STACK = 4 * KTE_MAX_PARSE_DEPTH;
 
 // The one parser object: holds the loaded table; every parse reloads it.

@@ -89,7 +89,7 @@ KTE_Var KTE_Var::FromChar(std::int32_t id, char16_t c) {
 
 KTE_Var& KTE_Var::operator=(const KTE_Var& other) {
     if (this != &other) {
-        m_name = other.m_name;
+        SetName(other.m_name);
         m_id = other.m_id;
         m_type = other.m_type;
         m_flags = other.m_flags;
@@ -110,7 +110,7 @@ void KTE_Var::OnWrite(std::uint32_t, KTE_Value&) {}
 void KTE_Var::Init(std::int32_t id, std::uint32_t type, const KTE_Value& value) {
     KTE_Value v = value;
     OnWrite(0, v);  // may throw: nothing is changed before it returns
-    m_name.clear();
+    ClearName();
     m_id = id;
     m_type = type;
     m_flags = 0;
@@ -121,7 +121,7 @@ void KTE_Var::Init(std::int32_t id, std::uint32_t type, const KTE_Value& value) 
 void KTE_Var::Reset(std::uint32_t type, const KTE_Value& value) {
     std::wstring name = m_name;
     Init(m_id, type, value);
-    m_name = std::move(name);
+    SetName(name);
 }
 
 void KTE_Var::InitString(std::int32_t id, const std::wstring& text) {
@@ -158,7 +158,7 @@ void KTE_Var::InitFromRef(std::int32_t id, const KTE_VarRef& ref) {
     }
     std::uint32_t type = src->m_type;
     std::uint32_t flags = src->m_flags;
-    m_name.clear();
+    ClearName();
     m_id = id;
     m_type = type;
     m_flags = flags;

@@ -98,7 +98,14 @@ public:
     void SetLastDimension(std::uint32_t n);
 
     const std::wstring& GetName() const { return m_name; }
-    void SetName(const std::wstring& name) { m_name = name; }
+    void SetName(const std::wstring& name) {
+        if (name == m_name) return;
+        m_name = name;
+        if (m_inTable) ++s_nameChanges;
+    }
+    // Counts the changes of names of variables held by tables, so that their name indexes
+    // can tell they are stale.
+    static std::uint64_t GetNameChanges() { return s_nameChanges; }
     std::int32_t GetId() const { return m_id; }
     void SetId(std::int32_t id) { m_id = id; }
     std::uint32_t GetType() const { return m_type; }
@@ -144,6 +151,15 @@ private:
     // Stores a text, one UTF-16 unit per element, into elements [first, first + count).
     void StoreChars(std::uint32_t first, std::uint32_t count, const std::wstring& text);
 
+    friend class KTE_VarTable;
+    void ClearName() {
+        if (m_name.empty()) return;
+        m_name.clear();
+        if (m_inTable) ++s_nameChanges;
+    }
+
+    static inline std::uint64_t s_nameChanges = 0;  // engine variables belong to one thread
+    bool m_inTable = false;                         // held by a KTE_VarTable (never copied)
     std::wstring m_name;
     std::int32_t m_id = 0;
     std::uint32_t m_type = 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/KTE_Var.h"
@@ -37,10 +38,20 @@ public:
     // Creates the engine variable of a program variable ("macro.name[size]", "$PORTB"),
     // gives it the id tableBits | its position and appends it; null when none was made.
     KTE_Var* AddPortVariable(std::uint32_t tableBits, const std::wstring& name, int type);
-    void Clear() { m_vars.clear(); }
+    void Clear() {
+        m_vars.clear();
+        m_indexed = false;
+    }
 
 private:
+    void BuildIndex() const;
+
     std::vector<std::unique_ptr<KTE_Var>> m_vars;
+    // Positions by folded name (first of each), for look-ups in larger tables; rebuilt when
+    // any variable's name has changed since it was built.
+    mutable std::unordered_map<std::wstring, std::int32_t> m_index;
+    mutable std::uint64_t m_indexNames = 0;
+    mutable bool m_indexed = false;
 };
 
 struct KTE_MacroEntry {

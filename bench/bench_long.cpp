@@ -1,0 +1,78 @@
+// Scaling of the expression compiler with the length of a flat expression: g1 + g2 + ... + gN
+// over N globals, for N from 1 to 10,000, parsed and compiled to instructions, translated to
+// C, and run. Prints microseconds per term at each size and the ratio of the largest size's
+// figure to that of 100 terms (1 for a linear cost).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/EngineCode.h"
+#include "engine/KTE_CodeRules.h"
+#include "engine/KTE_Compile.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::wstring Chain(int n) {
+    std::wstring text = L"@exp g1";
+    for (int k = 2; k <= n; ++k) text += L" + g" + std::to_wstring(k);
+    return text;
+}
+
+// The fastest of a few repetitions of f, in microseconds, repeated enough to last a while.
+template <typename F>
+double Micros(F f) {
+    double best = 1e300;
+    for (int rep = 0; rep < 5; ++rep) {
+        int runs = 0;
+        const auto start = Clock::now();
+        auto now = start;
+        do {
+            f();
+            ++runs;
+            now = Clock::now();
+        } while (now - start < std::chrono::milliseconds(40));
+        best = std::min(best, std::chrono::duration<double, std::micro>(now - start).count() / runs);
+    }
+    return best;
+}
+
+}  // namespace
+
+int main() {
+    constexpr int kMax = 10000;
+    KTE_Core core;
+    enginecode::DeclareTerms(core, kMax);
+    std::printf("%8s %18s %18s %18s\n", "terms", "compile us/term", "translate us/term", "run us/term");
+    double at100[3] = {0, 0, 0}, atMax[3] = {0, 0, 0};
+    for (int n : {1, 10, 100, 1000, 10000}) {
+        const std::wstring text = Chain(n);
+        const double compile = Micros([&] {
+            KTE_Code code;
+            KTE_Compile compiler;
+            compiler.CompileWithCore(code, text, 0, nullptr, &core);
+        });
+        const double translate = Micros([&] {
+            KTE_Compile compiler;
+            compiler.TranslateWithCore(text, 0, nullptr, &core);
+        });
+        KTE_Code code;
+        KTE_Compile compiler;
+        compiler.CompileWithCore(code, text, 0, nullptr, &core);
+        KTE_Var out;
+        const double run = Micros([&] { core.Evaluate(code, out); });
+        const double per[3] = {compile / n, translate / n, run / n};
+        std::printf("%8d %18.3f %18.3f %18.3f\n", n, per[0], per[1], per[2]);
+        for (int k = 0; k < 3; ++k) {
+            if (n == 100) at100[k] = per[k];
+            if (n == kMax) atMax[k] = per[k];
+        }
+    }
+    std::printf("per-term cost at %d terms / at 100 terms: compile %.2f, translate %.2f, run %.2f\n", kMax,
+                atMax[0] / at100[0], atMax[1] / at100[1], atMax[2] / at100[2]);
+    return 0;
+}

@@ -1,0 +1,1387 @@
+#include "engine/KTE_Flat.h"
+
+#include <cstring>
+#include <iterator>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/KTE_Code.h"
+#include "engine/KTE_Core.h"
+#include "engine/KTE_Exception.h"
+#include "engine/KTE_Frame.h"
+#include "engine/KTE_Instr.h"
+#include "engine/KTE_InstrOps.h"
+#include "engine/KTE_OpSemantics.h"
+#include "engine/KTE_Var.h"
+#include "engine/KTE_VarRef.h"
+
+namespace {
+
+using U = std::uint64_t;
+using S = std::int64_t;
+
+// One register: the value of a scalar in the form its kind keeps it.
+union Reg {
+    U u;
+    S s;
+    float f;
+};
+
+// How a value is kept: the unsigned part, the signed part or the float part.
+enum Repr : std::uint8_t { kU = 0, kS = 1, kF = 2, kNone = 3 };
+
+template <class K>
+constexpr Repr ReprOf() {
+    if constexpr (std::is_same_v<K, KTE_U64>) return kU;
+    if constexpr (std::is_same_v<K, KTE_S64>) return kS;
+    if constexpr (std::is_same_v<K, KTE_F32>) return kF;
+    return kNone;
+}
+
+template <class K>
+auto& F(Reg& r) {
+    if constexpr (std::is_same_v<K, KTE_U64>)
+        return r.u;
+    else if constexpr (std::is_same_v<K, KTE_S64>)
+        return r.s;
+    else
+        return r.f;
+}
+
+// The repr a variable of a type keeps its element in; kNone for types without a number kind.
+Repr ReprOfType(std::uint32_t type) {
+    switch (type & KTE_KIND_MASK) {
+        case KTE_KIND_INTEGER:
+        case KTE_KIND_SIGNED:
+            return kS;
+        case KTE_KIND_CHAR:
+        case KTE_KIND_UNSIGNED:
+            return kU;
+        case KTE_KIND_FLOAT:
+            return kF;
+        default:
+            return kNone;
+    }
+}
+
+// The type of a temporary result of each repr (PushUInt, PushInt, PushFloat).
+std::uint32_t TempType(Repr r) {
+    return r == kU ? KTE_TYPE_U32 : r == kS ? KTE_TYPE_S32 : KTE_TYPE_FLOAT;
+}
+
+template <template <class, class, class> class I>
+struct BinaryOf;
+template <template <class, class> class I>
+struct UnaryOf;
+#define KTE_FLAT_BIN(I, T)     \
+    template <>                \
+    struct BinaryOf<I> {       \
+        using Op = kte_ops::T; \
+    };
+KTE_FLAT_BIN(KTE_Instr_Add, AddOp)
+KTE_FLAT_BIN(KTE_Instr_Sub, SubOp)
+KTE_FLAT_BIN(KTE_Instr_Mul, MulOp)
+KTE_FLAT_BIN(KTE_Instr_Div, DivOp)
+KTE_FLAT_BIN(KTE_Instr_Mod, ModOp)
+KTE_FLAT_BIN(KTE_Instr_Orr, OrrOp)
+KTE_FLAT_BIN(KTE_Instr_Xor, XorOp)
+KTE_FLAT_BIN(KTE_Instr_And, AndOp)
+KTE_FLAT_BIN(KTE_Instr_Lsl, LslOp)
+KTE_FLAT_BIN(KTE_Instr_Lsr, LsrOp)
+KTE_FLAT_BIN(KTE_Instr_Asr, AsrOp)
+KTE_FLAT_BIN(KTE_Instr_Eq, EqOp)
+KTE_FLAT_BIN(KTE_Instr_Ne, NeOp)
+KTE_FLAT_BIN(KTE_Instr_Gt, GtOp)
+KTE_FLAT_BIN(KTE_Instr_Lt, LtOp)
+KTE_FLAT_BIN(KTE_Instr_Ge, GeOp)
+KTE_FLAT_BIN(KTE_Instr_Le, LeOp)
+#undef KTE_FLAT_BIN
+#define KTE_FLAT_UN(I, T)      \
+    template <>                \
+    struct UnaryOf<I> {        \
+        using Op = kte_ops::T; \
+    };
+KTE_FLAT_UN(KTE_Instr_Bool, BoolOp)
+KTE_FLAT_UN(KTE_Instr_Bnot, BnotOp)
+KTE_FLAT_UN(KTE_Instr_Not, NotOp)
+KTE_FLAT_UN(KTE_Instr_Neg, NegOp)
+KTE_FLAT_UN(KTE_Instr_Pos, PosOp)
+#undef KTE_FLAT_UN
+
+// Operation codes: one per typed operator instance, one fused operate-and-branch per binary
+// instance (emitted for those with an integer result), then the rest.
+enum Code : std::uint16_t {
+#define KTE_FLAT_CODE_BIN(I, R, L, Rt) \
+    kOp_##I##_##R##_##L##_##Rt, kBr_##I##_##R##_##L##_##Rt, kBr2_##I##_##R##_##L##_##Rt,
+#define KTE_FLAT_CODE_UN(I, R, A) kOp_##I##_##R##_##A,
+    KTE_OPERATOR_INSTANCES(KTE_FLAT_CODE_BIN) KTE_UNARY_INSTANCES(KTE_FLAT_CODE_UN)
+#undef KTE_FLAT_CODE_BIN
+#undef KTE_FLAT_CODE_UN
+    kMulAddS,   // d.s = a.s + b.s * x.s (a multiplication feeding an addition)
+    kMulAddU,   // d.u = a.u + b.u * x.u
+    kConv,      // d = a converted from repr sub / 3 to repr sub % 3 by the rules of type
+    kStore,     // d = a (a variable register receives a value of its own repr)
+    kStoreMask, // d.u = Mask (type, a.u)
+    kStoreSext, // d.s = SignExtend (type, a.s)
+    kStoreChar, // d.u = Mask (type, a.u) & 0xFFFF
+    kLoadRef,   // d = reference x read as repr kind (read hooks, pins, readability)
+    kStoreRef,  // reference x = entry a (write hooks, pins)
+    kBranch,    // jump to x when (a.u == b) == mask
+    kJump,      // jump to x
+    kSteps,     // only counts
+    kClearReal, // empties the frame's stack
+    kFallback,  // instruction x through its Execute, after the virtual entries of state a are pushed
+    kExit,      // pushes state a and finishes the frame
+    kCodeCount
+};
+
+struct FlatOp {
+    const void* handler = nullptr;  // the interpreter's handler of code, filled in before the first run
+    std::uint16_t code = 0;
+    std::uint8_t mask = 0;  // branches: the expected truth of (value == number)
+    std::uint8_t sub = 0;   // conversion, or the repr a reference is read as
+    std::uint32_t n = 0;    // steps this operation stands for
+    std::uint32_t d = 0, a = 0, b = 0;
+    std::uint32_t x = 0;     // jump target, reference, entry, instruction or state
+    std::uint32_t at = 0;    // the instruction whose faults this operation reports
+    std::uint32_t pre = 0;   // steps of its instructions that come before that one
+    std::uint32_t type = 0;  // type code of a conversion or a store; a fused branch's number
+    std::uint32_t next = 0;  // where a jump's copy of a fused branch goes on when it does not jump
+};
+
+constexpr std::uint8_t kClassicAfter = 1;  // kFallback: the instructions go on by themselves
+
+// An entry of the value stack as the lowering sees it.
+enum EntryKind : std::uint8_t { kReal, kVar, kConst, kTemp, kRef, kConflict };
+
+struct Entry {
+    EntryKind kind = kReal;
+    Repr repr = kNone;
+    bool conflictReal = false;  // a conflict where one path has a real entry
+    std::uint32_t reg = 0;
+    std::uint32_t type = 0;
+    std::uint32_t constant = 0;  // 1: a constant value
+    std::uint32_t index = 0;     // variable, instruction of the constant, slot of the temporary, reference
+
+    bool operator==(const Entry& o) const {
+        return kind == o.kind && repr == o.repr && reg == o.reg && type == o.type && constant == o.constant &&
+               index == o.index && conflictReal == o.conflictReal;
+    }
+};
+
+struct FlatVar {
+    std::uint32_t id = 0;
+    bool cached = false;  // kept in register reg for the run
+    bool written = false;
+    std::uint32_t type = 0;
+    std::uint32_t constant = 0;
+    std::uint32_t reg = 0;
+};
+
+struct FlatRef {
+    std::int32_t var = -1;              // variable of the table, or -1 for a constant cell
+    const KTE_Var* cell = nullptr;
+    std::uint32_t shift = 0;
+    std::uint32_t mask = 0xFFFFFFFFu;
+};
+
+struct FlatState {
+    std::uint32_t first = 0, count = 0;  // virtual entries to push, bottom first
+};
+
+constexpr std::uint32_t kNoOp = 0xFFFFFFFFu;
+
+}  // namespace
+
+class KTE_FlatCode {
+public:
+    const KTE_Code* code = nullptr;
+    std::uint32_t size = 0;
+    std::uint32_t localCount = 0;
+    std::vector<FlatOp> ops;
+    std::vector<FlatVar> vars;
+    std::vector<FlatRef> refs;
+    std::vector<Entry> entries;  // materialised states and operands of faults
+    std::vector<FlatState> states;
+    std::vector<Reg> init;  // registers at the start of a run: the constants in place
+    std::vector<std::uint32_t> labelOp;
+    std::vector<std::uint32_t> labelDepth;  // depth of an all-real label state, or kNoOp
+    std::uint32_t fallbacks = 0;
+};
+
+namespace {
+
+// --- Instruction classes ---------------------------------------------------------------
+
+enum class InstrKind { Other, Binary, Unary, Var, Port, Portpin, Cell, Assign, Pop, Branch };
+
+struct InstrDesc {
+    InstrKind kind = InstrKind::Other;
+    Code code = kConv;    // the operator's code
+    Code fused = kConv;   // its operate-and-branch code
+    bool numeric = false;  // every operand and the result numbers
+    Repr r = kNone, l = kNone, rt = kNone;
+    bool divides = false;
+    std::uint32_t (*slot)(const KTE_Instr*) = nullptr;
+};
+
+template <class T>
+std::uint32_t SlotOf(const KTE_Instr* i) {
+    return static_cast<const T*>(i)->GetResultSlot();
+}
+
+const std::unordered_map<std::type_index, InstrDesc>& Descriptors() {
+    static const std::unordered_map<std::type_index, InstrDesc> table = [] {
+        std::unordered_map<std::type_index, InstrDesc> t;
+#define KTE_FLAT_DESC_BIN(I, R, L, Rt)                                                                         \
+    {                                                                                                          \
+        InstrDesc d;                                                                                           \
+        d.kind = InstrKind::Binary;                                                                            \
+        d.code = kOp_##I##_##R##_##L##_##Rt;                                                                   \
+        d.fused = kBr_##I##_##R##_##L##_##Rt;                                                                  \
+        d.r = ReprOf<R>();                                                                                     \
+        d.l = ReprOf<L>();                                                                                     \
+        d.rt = ReprOf<Rt>();                                                                                   \
+        d.numeric = d.r != kNone && d.l != kNone && d.rt != kNone;                                             \
+        d.divides = std::is_same_v<I<R, L, Rt>, KTE_Instr_Div<R, L, Rt>> ||                                   \
+                    std::is_same_v<I<R, L, Rt>, KTE_Instr_Mod<R, L, Rt>>;                                      \
+        d.slot = &SlotOf<I<R, L, Rt>>;                                                                         \
+        t[typeid(I<R, L, Rt>)] = d;                                                                            \
+    }
+#define KTE_FLAT_DESC_UN(I, R, A)                    \
+    {                                                \
+        InstrDesc d;                                 \
+        d.kind = InstrKind::Unary;                   \
+        d.code = kOp_##I##_##R##_##A;                \
+        d.r = ReprOf<R>();                           \
+        d.l = ReprOf<A>();                           \
+        d.numeric = d.r != kNone && d.l != kNone;    \
+        d.slot = &SlotOf<I<R, A>>;                   \
+        t[typeid(I<R, A>)] = d;                      \
+    }
+        KTE_OPERATOR_INSTANCES(KTE_FLAT_DESC_BIN)
+        KTE_UNARY_INSTANCES(KTE_FLAT_DESC_UN)
+#undef KTE_FLAT_DESC_BIN
+#undef KTE_FLAT_DESC_UN
+        auto simple = [&t](const std::type_info& type, InstrKind kind) {
+            InstrDesc d;
+            d.kind = kind;
+            t[type] = d;
+        };
+        simple(typeid(KTE_Instr_Var), InstrKind::Var);
+        simple(typeid(KTE_Instr_Port), InstrKind::Port);
+        simple(typeid(KTE_Instr_Portpin), InstrKind::Portpin);
+        simple(typeid(KTE_Instr_Cell), InstrKind::Cell);
+        simple(typeid(KTE_Instr_Assign), InstrKind::Assign);
+        simple(typeid(KTE_Instr_Pop), InstrKind::Pop);
+        simple(typeid(KTE_Instr_BranchCond), InstrKind::Branch);
+        return t;
+    }();
+    return table;
+}
+
+bool IsFusedBranch(std::uint16_t code) {
+    static const std::vector<bool> fused = [] {
+        std::vector<bool> v(kCodeCount, false);
+#define KTE_FLAT_MARK(I, R, L, Rt) v[kBr_##I##_##R##_##L##_##Rt] = true;
+        KTE_OPERATOR_INSTANCES(KTE_FLAT_MARK)
+#undef KTE_FLAT_MARK
+        return v;
+    }();
+    return code < fused.size() && fused[code];
+}
+
+const InstrDesc& Describe(const KTE_Instr& instr) {
+    static const InstrDesc other;
+    const auto& table = Descriptors();
+    auto it = table.find(std::type_index(typeid(instr)));
+    return it == table.end() ? other : it->second;
+}
+
+constexpr std::int32_t kUnknownDepth = -1;
+constexpr std::int32_t kDead = -2;
+
+// The stack depth after an instruction left to its own Execute continues with the next one.
+std::int32_t DepthAfter(const KTE_Instr& instr, const InstrDesc& desc, std::uint32_t depth) {
+    const auto d = static_cast<std::int32_t>(depth);
+    switch (desc.kind) {
+        case InstrKind::Binary:
+        case InstrKind::Assign:
+            return d >= 2 ? d - 1 : kUnknownDepth;
+        case InstrKind::Unary:
+        case InstrKind::Branch:
+            return d >= 1 ? d : kUnknownDepth;
+        case InstrKind::Pop:
+            return d > 0 ? d - 1 : 0;
+        case InstrKind::Var:
+        case InstrKind::Port:
+        case InstrKind::Portpin:
+        case InstrKind::Cell:
+            return d + 1;
+        default:
+            break;
+    }
+    if (typeid(instr) == typeid(KTE_Instr_Array)) return d >= 2 ? d - 1 : kUnknownDepth;
+    if (auto* f = dynamic_cast<const KTE_Instr_Func*>(&instr)) {
+        if (!f->GetFunction()) return d;
+        const auto n = static_cast<std::int32_t>(f->GetArgCount());
+        return n <= d ? d - n + 1 : kUnknownDepth;
+    }
+    if (auto* m = dynamic_cast<const KTE_Instr_Macro*>(&instr)) {
+        if (m->GetMacroIndex() == -1) return d + 1;
+        const auto n = static_cast<std::int32_t>(m->GetArgCount());
+        return n <= d ? d - n + 1 : kUnknownDepth;
+    }
+    if (typeid(instr) == typeid(KTE_Instr_GotoCond)) return d >= 1 ? d : kUnknownDepth;
+    if (typeid(instr) == typeid(KTE_Instr_Goto) || typeid(instr) == typeid(KTE_Instr_Fail)) return kDead;
+    return kUnknownDepth;
+}
+
+// --- Lowering --------------------------------------------------------------------------------
+
+class Lowerer {
+public:
+    Lowerer(const KTE_Code& code, KTE_Core& core) : m_code(code), m_core(core) {}
+
+    std::shared_ptr<KTE_FlatCode> Lower();
+    // After a failed Lower: whether the failure lies in the instructions (not in the declarations).
+    bool Lasting() const { return m_lasting; }
+
+private:
+    struct Refused {
+        bool lasting = true;
+    };
+
+    std::uint32_t NewReg() {
+        m_flat->init.push_back(Reg{0});
+        return static_cast<std::uint32_t>(m_flat->init.size() - 1);
+    }
+    std::uint32_t Emit(const FlatOp& op) {
+        m_flat->ops.push_back(op);
+        return static_cast<std::uint32_t>(m_flat->ops.size() - 1);
+    }
+    FlatOp Op(Code code, std::uint32_t at) {
+        FlatOp op;
+        op.code = code;
+        op.at = at;
+        op.pre = m_pending;
+        op.n = m_pending + 1;
+        m_pending = 0;
+        return op;
+    }
+    std::uint32_t VarIndex(std::uint32_t id, KTE_Var& var);
+    std::uint32_t RefIndex(const FlatRef& ref);
+    std::uint32_t ConstReg(std::uint32_t instr, Repr kind);
+    std::uint32_t Read(const Entry& e, Repr kind, std::uint32_t at);
+    std::uint32_t AddEntry(const Entry& e) {
+        m_flat->entries.push_back(e);
+        return static_cast<std::uint32_t>(m_flat->entries.size() - 1);
+    }
+    std::uint32_t AddState(const std::vector<Entry>& stack);
+    bool Operand(const Entry& e) const { return e.kind == kVar || e.kind == kConst || e.kind == kTemp || e.kind == kRef; }
+    bool HasReal(const std::vector<Entry>& stack) const {
+        return !stack.empty() && stack.front().kind == kReal;
+    }
+    void Edge(std::uint32_t from, std::uint32_t target, const std::vector<Entry>& stack, std::uint32_t op);
+    void Merge(std::uint32_t label, const std::vector<Entry>& stack);
+    void Fallback(std::uint32_t i, const KTE_Instr& instr, const InstrDesc& desc);
+    bool Binary(std::uint32_t i, const KTE_Instr& instr, const InstrDesc& desc);
+    // Replaces a binary operator's two operands by its result in register reg.
+    void PushTemp(const InstrDesc& desc, const Entry& left, const Entry& right, std::uint32_t slot, std::uint32_t reg);
+    bool Unary(std::uint32_t i, const KTE_Instr& instr, const InstrDesc& desc);
+    bool Assign(std::uint32_t i);
+    bool Branch(std::uint32_t i, const KTE_Instr_BranchCond& branch);
+    void PushVar(std::uint32_t id, bool hooked, std::uint32_t shift, std::uint32_t mask);
+
+    const KTE_Code& m_code;
+    KTE_Core& m_core;
+    std::shared_ptr<KTE_FlatCode> m_flat;
+    std::vector<Entry> m_stack;
+    bool m_reachable = true;
+    std::uint32_t m_pending = 0;
+    std::uint32_t m_lastTempReg = kNoOp;  // result register of the last operation, while fusable
+    std::uint32_t m_lastOp = kNoOp;
+    std::vector<bool> m_label;
+    std::vector<bool> m_hasState;
+    std::vector<std::vector<Entry>> m_labelState;
+    std::vector<std::vector<std::uint32_t>> m_fixups;
+    struct Stub {
+        std::uint32_t op;
+        std::uint32_t state;
+        bool clear;  // to instruction 0 through kClearReal, else an exit
+    };
+    std::vector<Stub> m_stubs;
+    std::unordered_map<std::uint32_t, std::uint32_t> m_varIndex;
+    std::unordered_map<std::uint64_t, std::uint32_t> m_constRegs;
+    std::vector<bool> m_hookedIds;  // by variable index: used through a port or pin
+    std::unordered_map<std::uint32_t, bool> m_hooked;
+    bool m_lasting = false;
+};
+
+std::uint32_t Lowerer::VarIndex(std::uint32_t id, KTE_Var& var) {
+    auto it = m_varIndex.find(id);
+    if (it != m_varIndex.end()) return it->second;
+    FlatVar v;
+    v.id = id;
+    v.type = var.GetType();
+    v.constant = var.GetFlags() & KTE_FLAG_CONSTANT;
+    v.cached = !m_hooked.count(id) && typeid(var) == typeid(KTE_Var) && var.GetDimCount() == 0 &&
+               ReprOfType(v.type) != kNone;
+    if (v.cached) v.reg = NewReg();
+    m_flat->vars.push_back(v);
+    const auto index = static_cast<std::uint32_t>(m_flat->vars.size() - 1);
+    m_varIndex.emplace(id, index);
+    return index;
+}
+
+std::uint32_t Lowerer::RefIndex(const FlatRef& ref) {
+    m_flat->refs.push_back(ref);
+    return static_cast<std::uint32_t>(m_flat->refs.size() - 1);
+}
+
+std::uint32_t Lowerer::ConstReg(std::uint32_t instr, Repr kind) {
+    const std::uint64_t key = (std::uint64_t{instr} << 2) | kind;
+    auto it = m_constRegs.find(key);
+    if (it != m_constRegs.end()) return it->second;
+    const KTE_Var& cell = static_cast<const KTE_Instr_Cell*>(m_code.At(instr))->GetValue();
+    KTE_VarRef ref(const_cast<KTE_Var*>(&cell));
+    Reg value{0};
+    try {
+        if (kind == kU)
+            value.u = ref.GetUInt64();
+        else if (kind == kS)
+            value.s = ref.GetInt64();
+        else
+            value.f = ref.GetFloat();
+    } catch (const KTE_Exception&) {
+        throw Refused{};
+    }
+    const std::uint32_t reg = NewReg();
+    m_flat->init[reg] = value;
+    m_constRegs.emplace(key, reg);
+    return reg;
+}
+
+// The register holding e read as kind: the entry's own register when the reading changes
+// nothing, else a conversion or a reference read emitted now.
+std::uint32_t Lowerer::Read(const Entry& e, Repr kind, std::uint32_t at) {
+    if (e.kind == kConst) return ConstReg(e.index, kind);
+    if (e.kind == kRef) {
+        FlatOp op;
+        op.code = kLoadRef;
+        op.d = NewReg();
+        op.x = e.index;
+        op.sub = kind;
+        op.at = at;
+        op.pre = m_pending;
+        op.n = 0;
+        Emit(op);
+        return op.d;
+    }
+    const bool wide = (e.type & KTE_WIDTH_MASK) >= 32;
+    const bool same = e.repr == kF ? kind == kF : (kind != kF && wide);
+    if (same) return e.reg;
+    FlatOp op;
+    op.code = kConv;
+    op.d = NewReg();
+    op.a = e.reg;
+    op.sub = static_cast<std::uint8_t>(e.repr * 3 + kind);
+    op.type = e.type;
+    op.at = at;
+    op.n = 0;
+    Emit(op);
+    return op.d;
+}
+
+std::uint32_t Lowerer::AddState(const std::vector<Entry>& stack) {
+    FlatState st;
+    st.first = static_cast<std::uint32_t>(m_flat->entries.size());
+    for (const Entry& e : stack) {
+        if (e.kind == kReal) continue;
+        if (e.kind == kConflict) throw Refused{};
+        m_flat->entries.push_back(e);
+        ++st.count;
+    }
+    m_flat->states.push_back(st);
+    return static_cast<std::uint32_t>(m_flat->states.size() - 1);
+}
+
+void Lowerer::Merge(std::uint32_t label, const std::vector<Entry>& stack) {
+    if (!m_hasState[label]) {
+        m_labelState[label] = stack;
+        m_hasState[label] = true;
+        return;
+    }
+    std::vector<Entry>& into = m_labelState[label];
+    if (into.size() != stack.size()) throw Refused{};
+    for (size_t k = 0; k < into.size(); ++k) {
+        if (into[k] == stack[k]) continue;
+        Entry c;
+        c.kind = kConflict;
+        c.conflictReal = into[k].kind == kReal || stack[k].kind == kReal || into[k].conflictReal;
+        into[k] = c;
+    }
+}
+
+// A jump from instruction `from` to target; op is the operation whose x takes the target
+// (kNoOp: the jump is the instructions' own, taken after a fallback).
+void Lowerer::Edge(std::uint32_t from, std::uint32_t target, const std::vector<Entry>& stack, std::uint32_t op) {
+    const std::uint32_t size = m_code.GetSize();
+    if (target >= size) {
+        if (op != kNoOp) m_stubs.push_back({op, AddState(stack), false});
+        return;
+    }
+    if (target == 0) {
+        if (op == kNoOp) return;
+        if (HasReal(stack))
+            m_stubs.push_back({op, 0, true});
+        else
+            m_flat->ops[op].x = 0;
+        return;
+    }
+    if (target > from) {
+        Merge(target, stack);
+        if (op != kNoOp) m_fixups[target].push_back(op);
+        return;
+    }
+    // Back to a label already lowered: it must take this stack as it is.
+    const std::vector<Entry>& at = m_labelState[target];
+    if (!m_hasState[target] || at.size() != stack.size()) throw Refused{};
+    for (size_t k = 0; k < at.size(); ++k) {
+        if (at[k] == stack[k]) continue;
+        if (at[k].kind == kConflict && !at[k].conflictReal && stack[k].kind != kReal) continue;
+        throw Refused{};
+    }
+    if (op != kNoOp) m_flat->ops[op].x = m_flat->labelOp[target];
+}
+
+void Lowerer::Fallback(std::uint32_t i, const KTE_Instr& instr, const InstrDesc& desc) {
+    FlatOp op = Op(kFallback, i);
+    op.x = i;
+    op.a = AddState(m_stack);
+    const std::int32_t depth = DepthAfter(instr, desc, static_cast<std::uint32_t>(m_stack.size()));
+    if (depth == kUnknownDepth) op.mask = kClassicAfter;
+    Emit(op);
+    ++m_flat->fallbacks;
+    m_lastTempReg = kNoOp;
+    if (depth < 0) {
+        m_reachable = false;
+        m_stack.clear();
+    } else {
+        m_stack.assign(static_cast<size_t>(depth), Entry{});
+        if (desc.kind == InstrKind::Branch) {
+            const auto& b = static_cast<const KTE_Instr_BranchCond&>(instr);
+            Edge(i, b.GetTarget(), m_stack, kNoOp);
+        }
+    }
+    if (i + 1 < m_label.size()) m_label[i + 1] = true;  // where the instructions may resume
+}
+
+void Lowerer::PushVar(std::uint32_t id, bool hooked, std::uint32_t shift, std::uint32_t mask) {
+    KTE_Var* var = KTE_FindVariableById(m_core, id);
+    if (!var) throw Refused{false};  // perhaps a local before its call record exists
+    const std::uint32_t k = VarIndex(id, *var);
+    const FlatVar& v = m_flat->vars[k];
+    Entry e;
+    e.type = v.type;
+    e.constant = v.constant;
+    if (v.cached && !hooked) {
+        e.kind = kVar;
+        e.repr = ReprOfType(v.type);
+        e.reg = v.reg;
+        e.index = k;
+    } else {
+        FlatRef ref;
+        ref.var = static_cast<std::int32_t>(k);
+        ref.shift = shift;
+        ref.mask = mask;
+        e.kind = kRef;
+        e.index = RefIndex(ref);
+    }
+    m_stack.push_back(e);
+    ++m_pending;
+}
+
+bool Lowerer::Binary(std::uint32_t i, const KTE_Instr& instr, const InstrDesc& desc) {
+    if (!desc.numeric || m_stack.size() < 2) return false;
+    const Entry right = m_stack.back();
+    const Entry left = m_stack[m_stack.size() - 2];
+    if (!Operand(left) || !Operand(right) || (left.kind == kRef && right.kind == kRef)) return false;
+    const std::uint32_t slot = desc.slot(&instr);
+    if (slot >= m_code.GetLocalCount()) return false;
+    const std::uint32_t a = Read(left, desc.l, i);
+    const bool fresh = right.kind == kTemp && right.reg == m_lastTempReg && m_pending == 0 &&
+                       m_lastOp + 1 == m_flat->ops.size();
+    const Code last = fresh ? static_cast<Code>(m_flat->ops[m_lastOp].code) : kConv;
+    if (fresh && ((desc.code == kOp_KTE_Instr_Add_KTE_S64_KTE_S64_KTE_S64 && last == kOp_KTE_Instr_Mul_KTE_S64_KTE_S64_KTE_S64) ||
+                  (desc.code == kOp_KTE_Instr_Add_KTE_U64_KTE_U64_KTE_U64 && last == kOp_KTE_Instr_Mul_KTE_U64_KTE_U64_KTE_U64))) {
+        // The product only feeds this sum: one operation for both.
+        FlatOp& mul = m_flat->ops[m_lastOp];
+        mul.code = desc.code == kOp_KTE_Instr_Add_KTE_S64_KTE_S64_KTE_S64 ? kMulAddS : kMulAddU;
+        mul.x = mul.b;
+        mul.b = mul.a;
+        mul.a = a;
+        mul.d = NewReg();
+        mul.n += 1;
+        m_lastTempReg = mul.d;
+        PushTemp(desc, left, right, slot, mul.d);
+        return true;
+    }
+    const std::uint32_t b = Read(right, desc.rt, i);
+    FlatOp op = Op(desc.code, i);
+    op.d = NewReg();
+    op.a = a;
+    op.b = b;
+    if (desc.divides) op.x = AddEntry(right);
+    m_lastOp = Emit(op);
+    m_lastTempReg = op.d;
+    PushTemp(desc, left, right, slot, op.d);
+    return true;
+}
+
+void Lowerer::PushTemp(const InstrDesc& desc, const Entry& left, const Entry& right, std::uint32_t slot,
+                       std::uint32_t reg) {
+    m_stack.resize(m_stack.size() - 2);
+    Entry t;
+    t.kind = kTemp;
+    t.repr = desc.r;
+    t.reg = reg;
+    t.type = TempType(desc.r);
+    t.constant = left.constant & right.constant;
+    t.index = slot;
+    m_stack.push_back(t);
+}
+
+bool Lowerer::Unary(std::uint32_t i, const KTE_Instr& instr, const InstrDesc& desc) {
+    if (!desc.numeric || m_stack.empty()) return false;
+    const Entry e = m_stack.back();
+    if (!Operand(e)) return false;
+    const std::uint32_t slot = desc.slot(&instr);
+    if (slot >= m_code.GetLocalCount()) return false;
+    const std::uint32_t a = Read(e, desc.l, i);
+    FlatOp op = Op(desc.code, i);
+    op.d = NewReg();
+    op.a = a;
+    m_lastOp = Emit(op);
+    m_lastTempReg = op.d;
+    m_stack.pop_back();
+    Entry t;
+    t.kind = kTemp;
+    t.repr = desc.r;
+    t.reg = op.d;
+    t.type = TempType(desc.r);
+    t.constant = e.constant;
+    t.index = slot;
+    m_stack.push_back(t);
+    return true;
+}
+
+bool Lowerer::Assign(std::uint32_t i) {
+    if (m_stack.size() < 2) return false;
+    const Entry src = m_stack.back();
+    const Entry target = m_stack[m_stack.size() - 2];
+    if (target.kind == kVar && Operand(src)) {
+        const std::uint32_t t = target.type;
+        const Repr kind = ReprOfType(t);
+        const bool wide = (t & KTE_WIDTH_MASK) >= 32;
+        const std::uint32_t k = t & KTE_KIND_MASK;
+        Code store = kStore;
+        if (k == KTE_KIND_CHAR)
+            store = kStoreChar;
+        else if (!wide && k == KTE_KIND_UNSIGNED)
+            store = kStoreMask;
+        else if (!wide && (k == KTE_KIND_INTEGER || k == KTE_KIND_SIGNED))
+            store = kStoreSext;
+        const bool sameRepr = src.repr == kF ? kind == kF : (kind != kF && (src.type & KTE_WIDTH_MASK) >= 32);
+        if (store == kStore && src.kind == kTemp && src.reg == m_lastTempReg && m_pending == 0 && sameRepr) {
+            // The operation that made the value writes the variable itself.
+            FlatOp& last = m_flat->ops[m_lastOp];
+            last.d = target.reg;
+            last.n += 1;
+        } else {
+            const std::uint32_t a = Read(src, kind, i);
+            FlatOp op = Op(store, i);
+            op.d = target.reg;
+            op.a = a;
+            op.type = t;
+            Emit(op);
+        }
+        m_flat->vars[target.index].written = true;
+    } else if (target.kind == kRef && (src.kind == kVar || src.kind == kConst || src.kind == kTemp)) {
+        FlatOp op = Op(kStoreRef, i);
+        op.x = target.index;
+        op.a = AddEntry(src);
+        Emit(op);
+    } else {
+        return false;
+    }
+    m_lastTempReg = kNoOp;
+    m_stack.pop_back();
+    m_stack.back() = target;
+    return true;
+}
+
+bool Lowerer::Branch(std::uint32_t i, const KTE_Instr_BranchCond& branch) {
+    if (m_stack.empty()) return false;
+    const Entry top = m_stack.back();
+    const std::uint32_t number = branch.GetNumber();
+    const bool expected = branch.GetExpected();
+    if (top.kind == kConst) {
+        U value = 0;
+        try {
+            value = KTE_VarRef(const_cast<KTE_Var*>(
+                                   &static_cast<const KTE_Instr_Cell*>(m_code.At(top.index))->GetValue()))
+                        .GetUInt64();
+        } catch (const KTE_Exception&) {
+            return false;
+        }
+        ++m_pending;
+        if ((value == number) != expected) return true;
+        FlatOp op;
+        op.code = kJump;
+        op.n = m_pending;
+        m_pending = 0;
+        const std::uint32_t at = Emit(op);
+        Edge(i, branch.GetTarget(), m_stack, at);
+        m_reachable = false;
+        m_lastTempReg = kNoOp;
+        return true;
+    }
+    if (top.kind != kVar && top.kind != kTemp) return false;
+    std::uint32_t at;
+    const InstrDesc& made = i > 0 ? Describe(*m_code.At(i - 1)) : Describe(branch);
+    if (top.kind == kTemp && top.reg == m_lastTempReg && m_pending == 0 && made.kind == InstrKind::Binary &&
+        made.numeric && made.r != kF) {
+        // Fused with the integer operation that made the value.
+        FlatOp& last = m_flat->ops[m_lastOp];
+        last.code = made.fused;
+        last.n += 1;
+        last.type = number;
+        last.mask = expected ? 1 : 0;
+        at = m_lastOp;
+    } else {
+        const std::uint32_t a = Read(top, kU, i);
+        FlatOp op = Op(kBranch, i);
+        op.a = a;
+        op.b = number;
+        op.mask = expected ? 1 : 0;
+        at = Emit(op);
+    }
+    m_lastTempReg = kNoOp;
+    Edge(i, branch.GetTarget(), m_stack, at);
+    return true;
+}
+
+std::shared_ptr<KTE_FlatCode> Lowerer::Lower() {
+    m_flat = std::make_shared<KTE_FlatCode>();
+    const std::uint32_t size = m_code.GetSize();
+    m_flat->code = &m_code;
+    m_flat->size = size;
+    m_flat->localCount = m_code.GetLocalCount();
+    m_flat->labelOp.assign(size + 1, kNoOp);
+    m_flat->labelDepth.assign(size + 1, kNoOp);
+    m_label.assign(size + 1, false);
+    m_hasState.assign(size + 1, false);
+    m_labelState.resize(size + 1);
+    m_fixups.resize(size + 1);
+    m_label[0] = true;
+    for (std::uint32_t i = 0; i < size; ++i) {
+        const KTE_Instr* instr = m_code.At(i);
+        const InstrDesc& desc = Describe(*instr);
+        if (desc.kind == InstrKind::Branch) {
+            const std::uint32_t t = static_cast<const KTE_Instr_BranchCond*>(instr)->GetTarget();
+            if (t < size) m_label[t] = true;
+        } else if (desc.kind == InstrKind::Port) {
+            m_hooked[static_cast<const KTE_Instr_Port*>(instr)->GetId()] = true;
+        } else if (desc.kind == InstrKind::Portpin) {
+            m_hooked[static_cast<const KTE_Instr_Portpin*>(instr)->GetId()] = true;
+        }
+    }
+    try {
+        for (std::uint32_t i = 0; i < size; ++i) {
+            if (m_label[i]) {
+                if (m_reachable && m_pending > 0) {
+                    FlatOp steps;
+                    steps.code = kSteps;
+                    steps.n = m_pending;
+                    Emit(steps);
+                }
+                m_pending = 0;
+                if (i == 0) {
+                    m_stack.clear();
+                    m_reachable = true;
+                } else {
+                    if (m_reachable) Merge(i, m_stack);
+                    m_reachable = m_hasState[i];
+                    if (m_reachable) m_stack = m_labelState[i];
+                }
+                m_flat->labelOp[i] = static_cast<std::uint32_t>(m_flat->ops.size());
+                bool allReal = true;
+                for (const Entry& e : m_stack) allReal = allReal && e.kind == kReal;
+                if (m_reachable && allReal) m_flat->labelDepth[i] = static_cast<std::uint32_t>(m_stack.size());
+                for (std::uint32_t op : m_fixups[i]) m_flat->ops[op].x = m_flat->labelOp[i];
+                m_lastTempReg = kNoOp;
+            }
+            if (!m_reachable) continue;
+            const KTE_Instr& instr = *m_code.At(i);
+            const InstrDesc& desc = Describe(instr);
+            bool done = false;
+            switch (desc.kind) {
+                case InstrKind::Var:
+                    PushVar(static_cast<const KTE_Instr_Var&>(instr).GetId(), false, 0, 0xFFFFFFFFu);
+                    done = true;
+                    break;
+                case InstrKind::Port:
+                case InstrKind::Portpin: {
+                    const bool pin = desc.kind == InstrKind::Portpin;
+                    const std::uint32_t id = pin ? static_cast<const KTE_Instr_Portpin&>(instr).GetId()
+                                                 : static_cast<const KTE_Instr_Port&>(instr).GetId();
+                    if ((id & KTE_TABLE_MASK) != KTE_TABLE_GLOBALS) break;
+                    const auto bit = pin ? static_cast<std::uint32_t>(static_cast<const KTE_Instr_Portpin&>(instr).GetBit())
+                                         : 0u;
+                    PushVar(id, true, bit, pin ? 1u : 0xFFFFFFFFu);
+                    done = true;
+                    break;
+                }
+                case InstrKind::Cell: {
+                    const KTE_Var& value = static_cast<const KTE_Instr_Cell&>(instr).GetValue();
+                    Entry e;
+                    e.type = value.GetType();
+                    e.constant = value.GetFlags() & KTE_FLAG_CONSTANT;
+                    if (value.GetDimCount() == 0 && ReprOfType(e.type) != kNone) {
+                        e.kind = kConst;
+                        e.repr = ReprOfType(e.type);
+                        e.index = i;
+                    } else {
+                        FlatRef ref;
+                        ref.cell = &value;
+                        e.kind = kRef;
+                        e.index = RefIndex(ref);
+                    }
+                    m_stack.push_back(e);
+                    ++m_pending;
+                    done = true;
+                    break;
+                }
+                case InstrKind::Binary:
+                    done = Binary(i, instr, desc);
+                    break;
+                case InstrKind::Unary:
+                    done = Unary(i, instr, desc);
+                    break;
+                case InstrKind::Assign:
+                    done = Assign(i);
+                    break;
+                case InstrKind::Pop:
+                    if (m_stack.empty()) {
+                        ++m_pending;
+                        done = true;
+                    } else if (m_stack.back().kind != kReal) {
+                        if (m_stack.back().conflictReal) throw Refused{};
+                        m_stack.pop_back();
+                        ++m_pending;
+                        done = true;
+                    }
+                    break;
+                case InstrKind::Branch:
+                    done = Branch(i, static_cast<const KTE_Instr_BranchCond&>(instr));
+                    break;
+                default:
+                    break;
+            }
+            if (!done) Fallback(i, instr, desc);
+        }
+        if (m_reachable) {
+            FlatOp exit;
+            exit.code = kExit;
+            exit.n = m_pending;
+            exit.a = AddState(m_stack);
+            Emit(exit);
+        }
+        for (const Stub& stub : m_stubs) {
+            m_flat->ops[stub.op].x = static_cast<std::uint32_t>(m_flat->ops.size());
+            FlatOp op;
+            if (stub.clear) {
+                op.code = kClearReal;
+                Emit(op);
+                op.code = kJump;
+                op.x = 0;
+                Emit(op);
+            } else {
+                op.code = kExit;
+                op.a = stub.state;
+                Emit(op);
+            }
+        }
+        // A jump to a fused branch becomes a copy of it that goes on after the original.
+        for (FlatOp& op : m_flat->ops) {
+            if (op.code != kJump) continue;
+            const FlatOp& target = m_flat->ops[op.x];
+            if (!IsFusedBranch(target.code)) continue;
+            const std::uint32_t steps = op.n;
+            const std::uint32_t at = op.x;
+            op = target;
+            op.code = static_cast<std::uint16_t>(target.code + 1);
+            op.n += steps;
+            op.pre += steps;
+            op.next = at + 1;
+        }
+    } catch (const Refused& refused) {
+        m_lasting = refused.lasting;
+        return nullptr;
+    }
+    return m_flat;
+}
+
+// --- Running -----------------------------------------------------------------------------------
+
+constexpr std::uint32_t kBufferRegs = 128;
+constexpr std::uint32_t kBufferVars = 32;
+
+}  // namespace
+
+class KTE_FlatRun {
+public:
+    KTE_FlatRun(KTE_Core& core, KTE_Frame& frame, const KTE_FlatCode& flat) : m_core(core), m_frame(frame), m_flat(flat) {}
+
+    enum class Bound { Ok, Stale, Refused };
+    // Finds the variables, checks that each still has what the lowering relied on and copies
+    // the cached ones into their registers.
+    Bound Bind();
+    KTE_FlatOutcome Run(std::uint32_t start);
+
+    // The handler of each code (a run with no start only looks the table up).
+    static inline const void* const* s_handlers = nullptr;
+
+    // Division or remainder by zero: the core's fault handler decides.
+    void DivideByZero(const FlatOp& op, std::uint32_t& steps);
+
+private:
+    void WriteBack();
+    // Everything the instructions would show at op's failing point: the frame index, the
+    // step count and the variables.
+    void SyncOut(const FlatOp& op, std::uint32_t steps) {
+        m_frame.SetIndex(op.at + 1);
+        m_core.m_steps = steps - op.n + op.pre;
+        WriteBack();
+    }
+    KTE_VarRef RefOf(std::uint32_t ref) const;
+    KTE_VarRef RefOfEntry(const Entry& e);
+    void Materialize(std::uint32_t state);
+    void LoadRef(const FlatOp& op, std::uint32_t steps);
+    void StoreRef(const FlatOp& op, std::uint32_t steps);
+    bool JumpAfterFallback(std::uint32_t index, const FlatOp*& pc);
+
+    KTE_Core& m_core;
+    KTE_Frame& m_frame;
+    const KTE_FlatCode& m_flat;
+    KTE_Var* m_varBuffer[kBufferVars];
+    std::vector<KTE_Var*> m_varHeap;
+    KTE_Var** m_vars = m_varBuffer;
+    Reg m_regBuffer[kBufferRegs];
+    std::vector<Reg> m_regHeap;
+
+public:
+    Reg* regs = m_regBuffer;
+    void AllocateRegisters() {
+        const size_t n = m_flat.init.size();
+        if (n > kBufferRegs) {
+            m_regHeap.resize(n);
+            regs = m_regHeap.data();
+        }
+        if (n) std::memcpy(regs, m_flat.init.data(), n * sizeof(Reg));
+    }
+};
+
+namespace {
+
+// Whether the parts of an element other than the one its kind keeps are all zero, so that
+// writing the element back as an assignment would leaves nothing else changed.
+bool OnlyOwnPart(const KTE_Value& v, Repr repr) {
+    std::uint32_t fbits = 0;
+    std::memcpy(&fbits, &v.f, sizeof fbits);
+    switch (repr) {
+        case kU:
+            return v.s == 0 && fbits == 0;
+        case kS:
+            return v.u == 0 && fbits == 0;
+        default:
+            return v.u == 0 && v.s == 0;
+    }
+}
+
+}  // namespace
+
+KTE_FlatRun::Bound KTE_FlatRun::Bind() {
+    const size_t nv = m_flat.vars.size();
+    if (nv > kBufferVars) {
+        m_varHeap.resize(nv);
+        m_vars = m_varHeap.data();
+    }
+    for (size_t k = 0; k < nv; ++k) {
+        const FlatVar& v = m_flat.vars[k];
+        KTE_Var* var = KTE_FindVariableById(m_core, v.id);
+        if (!var) return Bound::Refused;
+        m_vars[k] = var;
+        const std::uint32_t flags = var->GetFlags();
+        if ((flags & KTE_FLAG_CONSTANT) != v.constant) return Bound::Stale;
+        if (!v.cached) continue;
+        if (typeid(*var) != typeid(KTE_Var) || var->GetDimCount() != 0 || var->GetType() != v.type)
+            return Bound::Stale;
+        const KTE_Value& value = var->GetElements()[0];
+        const Repr repr = ReprOfType(v.type);
+        if (!(flags & KTE_FLAGS_READABLE)) return Bound::Refused;
+        if (v.written && (!(flags & KTE_FLAG_HAS_VALUE) || !OnlyOwnPart(value, repr))) return Bound::Refused;
+        Reg& r = regs[v.reg];
+        if (repr == kU)
+            r.u = value.u;
+        else if (repr == kS)
+            r.s = value.s;
+        else
+            r.f = value.f;
+    }
+    return Bound::Ok;
+}
+
+void KTE_FlatRun::WriteBack() {
+    const size_t nv = m_flat.vars.size();
+    for (size_t k = 0; k < nv; ++k) {
+        const FlatVar& v = m_flat.vars[k];
+        if (!v.written) continue;
+        const Reg& r = regs[v.reg];
+        KTE_Value value;
+        switch (ReprOfType(v.type)) {
+            case kU:
+                value.u = r.u;
+                break;
+            case kS:
+                value.s = r.s;
+                break;
+            default:
+                value.f = r.f;
+                break;
+        }
+        m_vars[k]->SetValue(0, value);
+    }
+}
+
+KTE_VarRef KTE_FlatRun::RefOf(std::uint32_t index) const {
+    const FlatRef& ref = m_flat.refs[index];
+    KTE_VarRef out(ref.var >= 0 ? m_vars[ref.var] : const_cast<KTE_Var*>(ref.cell));
+    out.shift = ref.shift;
+    out.mask = ref.mask;
+    return out;
+}
+
+// A reference to what an entry designates; a temporary is written into its slot first.
+KTE_VarRef KTE_FlatRun::RefOfEntry(const Entry& e) {
+    switch (e.kind) {
+        case kVar:
+            return KTE_VarRef(m_vars[e.index]);
+        case kConst:
+            return KTE_VarRef(
+                const_cast<KTE_Var*>(&static_cast<const KTE_Instr_Cell*>(m_flat.code->At(e.index))->GetValue()));
+        case kRef:
+            return RefOf(e.index);
+        case kTemp: {
+            const Reg& r = regs[e.reg];
+            if (e.repr == kU)
+                m_core.PushUInt(e.index, e.constant, r.u);
+            else if (e.repr == kS)
+                m_core.PushInt(e.index, e.constant, r.s);
+            else
+                m_core.PushFloat(e.index, e.constant, r.f);
+            return m_core.Pop();
+        }
+        default:
+            return KTE_VarRef();
+    }
+}
+
+void KTE_FlatRun::Materialize(std::uint32_t state) {
+    const FlatState& st = m_flat.states[state];
+    for (std::uint32_t k = 0; k < st.count; ++k) {
+        const Entry& e = m_flat.entries[st.first + k];
+        m_frame.GetStack().Push(RefOfEntry(e));
+    }
+}
+
+void KTE_FlatRun::DivideByZero(const FlatOp& op, std::uint32_t& steps) {
+    SyncOut(op, steps);
+    KTE_VarRef right = RefOfEntry(m_flat.entries[op.x]);
+    if (!m_core.OnRuntimeError(5, op.at, right)) KTE_RaiseError(5, 33287);
+    steps = m_core.m_steps + op.n - op.pre;
+}
+
+void KTE_FlatRun::LoadRef(const FlatOp& op, std::uint32_t steps) {
+    SyncOut(op, steps);
+    KTE_VarRef ref = RefOf(op.x);
+    if (!(ref.var && (ref.var->GetFlags() & KTE_FLAGS_READABLE))) ref = m_core.Unreadable(ref);
+    Reg& d = regs[op.d];
+    if (op.sub == kU)
+        d.u = ref.GetUInt64();
+    else if (op.sub == kS)
+        d.s = ref.GetInt64();
+    else
+        d.f = ref.GetFloat();
+}
+
+void KTE_FlatRun::StoreRef(const FlatOp& op, std::uint32_t steps) {
+    SyncOut(op, steps);
+    KTE_VarRef source = RefOfEntry(m_flat.entries[op.a]);
+    KTE_VarRef target = RefOf(op.x);
+    target.Assign(source);
+    target.SetFlags(KTE_FLAG_HAS_VALUE, KTE_FLAG_HAS_VALUE);
+}
+
+// After an instruction moved the index itself: the operation of that label, when the
+// lowering knows its stack as the one the frame has.
+bool KTE_FlatRun::JumpAfterFallback(std::uint32_t index, const FlatOp*& pc) {
+    if (index == 0) {
+        m_frame.GetStack().Clear();
+        pc = m_flat.ops.data();
+        return true;
+    }
+    if (index >= m_flat.size || m_flat.labelOp[index] == kNoOp) return false;
+    if (m_flat.labelDepth[index] != m_frame.GetStack().GetDepth()) return false;
+    pc = m_flat.ops.data() + m_flat.labelOp[index];
+    return true;
+}
+
+namespace {
+
+// The context operator semantics report division by zero through.
+struct Ctx {
+    KTE_FlatRun& run;
+    const FlatOp& op;
+    std::uint32_t& steps;
+    void DivideByZero() const { run.DivideByZero(op, steps); }
+};
+
+template <template <class, class, class> class I, class Rk, class Lk, class Rtk>
+inline __attribute__((always_inline)) void DoBinary(Reg* R, const FlatOp& op, const Ctx& ctx) {
+    if constexpr (ReprOf<Rk>() != kNone && ReprOf<Lk>() != kNone && ReprOf<Rtk>() != kNone)
+        F<Rk>(R[op.d]) = BinaryOf<I>::Op::Apply(ctx, F<Lk>(R[op.a]), F<Rtk>(R[op.b]));
+}
+
+// An integer operation whose result is kept and then tested by a jump: to x when
+// (result == b) is the expected truth (mask).
+template <template <class, class, class> class I, class Rk, class Lk, class Rtk>
+inline __attribute__((always_inline)) bool DoFused(Reg* R, const FlatOp& op, const Ctx& ctx) {
+    if constexpr ((ReprOf<Rk>() == kU || ReprOf<Rk>() == kS) && ReprOf<Lk>() != kNone && ReprOf<Rtk>() != kNone) {
+        F<Rk>(R[op.d]) = BinaryOf<I>::Op::Apply(ctx, F<Lk>(R[op.a]), F<Rtk>(R[op.b]));
+        return (R[op.d].u == op.type) == (op.mask != 0);
+    }
+    return false;
+}
+
+}  // namespace
+
+KTE_FlatOutcome KTE_FlatRun::Run(std::uint32_t start) {
+    // One handler per code, each dispatching the next operation itself.
+    static const void* const kHandlers[] = {
+#define KTE_FLAT_LABEL_BIN(I, R, L, Rt) &&Op_##I##_##R##_##L##_##Rt, &&Br_##I##_##R##_##L##_##Rt, &&Br2_##I##_##R##_##L##_##Rt,
+#define KTE_FLAT_LABEL_UN(I, R, A) &&Op_##I##_##R##_##A,
+        KTE_OPERATOR_INSTANCES(KTE_FLAT_LABEL_BIN) KTE_UNARY_INSTANCES(KTE_FLAT_LABEL_UN)
+#undef KTE_FLAT_LABEL_BIN
+#undef KTE_FLAT_LABEL_UN
+        &&MulAddS, &&MulAddU, &&Conv, &&Store, &&StoreMask, &&StoreSext, &&StoreChar, &&LoadRef, &&StoreRef, &&Branch, &&Jump, &&Steps,
+        &&ClearReal, &&Fallback, &&Exit,
+    };
+    static_assert(std::size(kHandlers) == kCodeCount);
+    if (start == kNoOp) {
+        s_handlers = kHandlers;
+        return KTE_FlatOutcome::NotRun;
+    }
+    const FlatOp* const ops = m_flat.ops.data();
+    const FlatOp* pc = ops + start;
+    Reg* const R = regs;
+    std::uint32_t steps = m_core.m_steps;
+#define KTE_FLAT_DISPATCH()               \
+    do {                                  \
+        steps += pc->n;                   \
+        goto* pc->handler;                \
+    } while (0)
+#define KTE_FLAT_NEXT() \
+    do {                \
+        ++pc;           \
+        KTE_FLAT_DISPATCH(); \
+    } while (0)
+#define KTE_FLAT_JUMP(to)      \
+    do {                       \
+        pc = ops + (to);       \
+        KTE_FLAT_DISPATCH();   \
+    } while (0)
+    KTE_FLAT_DISPATCH();
+#define KTE_FLAT_CASE_BIN(I, Rk, Lk, Rtk)                                                   \
+    Op_##I##_##Rk##_##Lk##_##Rtk : DoBinary<I, Rk, Lk, Rtk>(R, *pc, Ctx{*this, *pc, steps}); \
+    KTE_FLAT_NEXT();                                                                        \
+    Br_##I##_##Rk##_##Lk##_##Rtk : if (DoFused<I, Rk, Lk, Rtk>(R, *pc, Ctx{*this, *pc, steps})) \
+                                       KTE_FLAT_JUMP(pc->x);                                 \
+    KTE_FLAT_NEXT();                                                                        \
+    Br2_##I##_##Rk##_##Lk##_##Rtk : {                                                        \
+        const std::uint32_t to = DoFused<I, Rk, Lk, Rtk>(R, *pc, Ctx{*this, *pc, steps}) ? pc->x : pc->next; \
+        KTE_FLAT_JUMP(to);                                                                   \
+    }
+#define KTE_FLAT_CASE_UN(I, Rk, Ak)                                                    \
+    Op_##I##_##Rk##_##Ak : F<Rk>(R[pc->d]) = UnaryOf<I>::Op::Apply(Ctx{*this, *pc, steps}, F<Ak>(R[pc->a])); \
+    KTE_FLAT_NEXT();
+    KTE_OPERATOR_INSTANCES(KTE_FLAT_CASE_BIN)
+    KTE_UNARY_INSTANCES(KTE_FLAT_CASE_UN)
+#undef KTE_FLAT_CASE_BIN
+#undef KTE_FLAT_CASE_UN
+MulAddS : {
+    const Ctx ctx{*this, *pc, steps};
+    R[pc->d].s = kte_ops::AddOp::Apply(ctx, R[pc->a].s, kte_ops::MulOp::Apply(ctx, R[pc->b].s, R[pc->x].s));
+    KTE_FLAT_NEXT();
+}
+MulAddU : {
+    const Ctx ctx{*this, *pc, steps};
+    R[pc->d].u = kte_ops::AddOp::Apply(ctx, R[pc->a].u, kte_ops::MulOp::Apply(ctx, R[pc->b].u, R[pc->x].u));
+    KTE_FLAT_NEXT();
+}
+Conv : {
+    const FlatOp& op = *pc;
+    const Reg a = R[op.a];
+    Reg& d = R[op.d];
+    const std::uint32_t t = op.type;
+    switch (op.sub) {
+        case kS * 3 + kU:
+        case kU * 3 + kU:
+        case kU * 3 + kS:
+            d.u = KTE_Var::Mask(t, a.u);
+            break;
+        case kS * 3 + kS:
+            d.u = KTE_Var::SignExtend(t, a.u);
+            break;
+        case kS * 3 + kF:
+            d.f = KTE_Var::Int64ToFloat(static_cast<S>(KTE_Var::SignExtend(t, a.u)));
+            break;
+        case kU * 3 + kF:
+            d.f = KTE_Var::UInt64ToFloat(KTE_Var::Mask(t, a.u));
+            break;
+        case kF * 3 + kU:
+            d.u = KTE_Var::Mask(t, static_cast<U>(KTE_Var::FloatToInt64(a.f)));
+            break;
+        case kF * 3 + kS:
+            d.u = KTE_Var::SignExtend(t, static_cast<U>(KTE_Var::FloatToInt64(a.f)));
+            break;
+        default:
+            d = a;
+            break;
+    }
+    KTE_FLAT_NEXT();
+}
+Store:
+    R[pc->d] = R[pc->a];
+    KTE_FLAT_NEXT();
+StoreMask:
+    R[pc->d].u = KTE_Var::Mask(pc->type, R[pc->a].u);
+    KTE_FLAT_NEXT();
+StoreSext:
+    R[pc->d].u = KTE_Var::SignExtend(pc->type, R[pc->a].u);
+    KTE_FLAT_NEXT();
+StoreChar:
+    R[pc->d].u = KTE_Var::Mask(pc->type, R[pc->a].u) & 0xFFFF;
+    KTE_FLAT_NEXT();
+LoadRef:
+    LoadRef(*pc, steps);
+    KTE_FLAT_NEXT();
+StoreRef:
+    StoreRef(*pc, steps);
+    KTE_FLAT_NEXT();
+Branch:
+    if ((R[pc->a].u == pc->b) == (pc->mask != 0)) KTE_FLAT_JUMP(pc->x);
+    KTE_FLAT_NEXT();
+Jump:
+    KTE_FLAT_JUMP(pc->x);
+Steps:
+    KTE_FLAT_NEXT();
+ClearReal:
+    m_frame.GetStack().Clear();
+    KTE_FLAT_NEXT();
+Fallback : {
+    const FlatOp& op = *pc;
+    SyncOut(op, steps);
+    Materialize(op.a);
+    KTE_Instr* instr = m_flat.code->At(op.x);
+    const std::int32_t result = instr->Execute(op.x, m_core);
+    steps = m_core.m_steps + 1;
+    const std::uint32_t index = m_frame.GetIndex();
+    const std::int32_t state = (result == KTE_STATE_RUNNING && index == m_flat.size) ? KTE_STATE_FINISHED : result;
+    m_frame.SetState(state);
+    m_core.m_steps = steps;
+    if (state != KTE_STATE_RUNNING) return KTE_FlatOutcome::Done;
+    if (op.mask & kClassicAfter) return KTE_FlatOutcome::Classic;
+    if (Bind() != Bound::Ok) return KTE_FlatOutcome::Classic;
+    if (!JumpAfterFallback(index, pc)) return KTE_FlatOutcome::Classic;
+    KTE_FLAT_DISPATCH();
+}
+Exit:
+    WriteBack();
+    Materialize(pc->a);
+    m_frame.SetIndex(m_flat.size);
+    m_frame.SetState(KTE_STATE_FINISHED);
+    m_core.m_steps = steps;
+    return KTE_FlatOutcome::Done;
+#undef KTE_FLAT_DISPATCH
+#undef KTE_FLAT_JUMP
+#undef KTE_FLAT_NEXT
+}
+
+
+std::shared_ptr<KTE_FlatCode> KTE_LowerCode(const KTE_Code& code, KTE_Core& core, bool* lasting) {
+    Lowerer lowerer(code, core);
+    std::shared_ptr<KTE_FlatCode> flat = lowerer.Lower();
+    if (lasting) *lasting = !flat && lowerer.Lasting();
+    return flat;
+}
+
+KTE_FlatStats KTE_GetFlatStats(const KTE_FlatCode& flat) {
+    KTE_FlatStats stats;
+    stats.ops = static_cast<std::uint32_t>(flat.ops.size());
+    stats.fallbacks = flat.fallbacks;
+    stats.registers = static_cast<std::uint32_t>(flat.init.size());
+    return stats;
+}
+
+KTE_FlatOutcome KTE_RunFlat(KTE_Core& core, KTE_Frame& frame) {
+    KTE_Code* code = frame.GetCode();
+    if (!code || code->IsFlatRefused()) return KTE_FlatOutcome::NotRun;
+    const std::uint32_t size = code->GetSize();
+    std::uint32_t index = frame.GetState() == KTE_STATE_FINISHED ? 0 : frame.GetIndex();
+    if (index >= size) return KTE_FlatOutcome::NotRun;
+    if (frame.GetSlotCount() < code->GetLocalCount()) return KTE_FlatOutcome::NotRun;
+    // Held for the run: a nested run may lower the block anew.
+    std::shared_ptr<KTE_FlatCode> flat = code->GetFlat();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!flat) {
+            bool lasting = false;
+            flat = KTE_LowerCode(*code, core, &lasting);
+            if (!flat) {
+                if (lasting) code->SetFlatRefused();
+                return KTE_FlatOutcome::NotRun;
+            }
+            if (!KTE_FlatRun::s_handlers) KTE_FlatRun(core, frame, *flat).Run(kNoOp);
+            for (FlatOp& op : flat->ops) op.handler = KTE_FlatRun::s_handlers[op.code];
+            code->SetFlat(flat);
+        }
+        if (index != 0 && (flat->labelOp[index] == kNoOp || flat->labelDepth[index] != frame.GetStack().GetDepth()))
+            return KTE_FlatOutcome::NotRun;
+        KTE_FlatRun run(core, frame, *flat);
+        run.AllocateRegisters();
+        const KTE_FlatRun::Bound bound = run.Bind();
+        if (bound == KTE_FlatRun::Bound::Refused) return KTE_FlatOutcome::NotRun;
+        if (bound == KTE_FlatRun::Bound::Stale) {
+            flat.reset();  // the declarations changed: lowered again once
+            continue;
+        }
+        if (index == 0) frame.GetStack().Clear();
+        frame.SetIndex(index);
+        frame.SetState(KTE_STATE_RUNNING);
+        return run.Run(flat->labelOp[index]);
+    }
+    return KTE_FlatOutcome::NotRun;
+}
