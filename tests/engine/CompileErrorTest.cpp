@@ -217,7 +217,7 @@ TEST_F(CompileErrorTest, HostileTextsRaiseEngineErrorsOnly) {
         {L"@exp " + std::wstring(250, L'(') + L"1" + std::wstring(250, L')'), 0, 0, 0, 0},
         {L"@exp " + std::wstring(2000, L'(') + L"1" + std::wstring(2000, L')'), 7, 33300, 7, 33300},
         {L"@exp " + std::wstring(3000, L'-') + L"1", 7, 33300, 7, 33300},
-        {L"@exp 1" + chain, 7, 33300, 7, 33300},
+        {L"@exp 1" + chain, 0, 0, 0, 0},  // a flat chain is not nesting
         {L"@exp " + std::wstring(5000, L'9'), 0, 0, 0, 0},
         {L"@exp " + std::wstring(5000, L'9') + L".5", 0, 0, 0, 0},
         {L"@exp 0x" + std::wstring(300, L'F'), 0, 0, 0, 0},
