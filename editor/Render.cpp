@@ -328,7 +328,7 @@ void Render::DrawChildren(XMLTag* element, POINT origin, int nesting) {
             }
         } else if (IsCalled(c, L"template")) {
             const std::wstring name = c->GetAttribute(L"name", L"");
-            XMLTag* found = name.empty() ? nullptr : FindTemplate(name, c);
+            XMLTag* found = name.empty() ? nullptr : FindTemplate(name, c->parent);
             if (found) {
                 const std::int64_t x = skin::Trunc(GetAttributeNumber(c, L"x"));
                 const std::int64_t y = skin::Trunc(GetAttributeNumber(c, L"y"));
@@ -413,7 +413,7 @@ void Render::MeasureChildren(XMLTag* element, RECT& rect, int nesting) {
             // the rectangle gathered so far
         } else if (IsCalled(c, L"template")) {
             const std::wstring name = c->GetAttribute(L"name", L"");
-            if (XMLTag* found = name.empty() ? nullptr : FindTemplate(name, c)) nested(c, found);
+            if (XMLTag* found = name.empty() ? nullptr : FindTemplate(name, c->parent)) nested(c, found);
         } else if (IsCalled(c, L"arc")) {
             MeasureAttributes(c, kBX, kBY, own);
         } else if (IsCalled(c, L"ellipse") || IsCalled(c, L"bezier")) {
@@ -489,7 +489,7 @@ bool Render::SearchAnchor(XMLTag* element, std::wstring_view anchor, POINT& poin
             inner = c;
         } else if (IsCalled(c, L"template")) {
             const std::wstring name = c->GetAttribute(L"name", L"");
-            inner = name.empty() ? nullptr : FindTemplate(name, c);
+            inner = name.empty() ? nullptr : FindTemplate(name, c->parent);
         } else if (IsCalled(c, L"anchor") && c->GetAttribute(L"name", L"") == anchor) {
             const std::int64_t x = skin::Trunc(GetAttributeNumber(c, L"x"));
             const std::int64_t y = skin::Trunc(GetAttributeNumber(c, L"y"));

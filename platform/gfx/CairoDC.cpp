@@ -30,8 +30,13 @@ void ApplyClip(cairo_t* cr, const DC& dc, const RECT* extra = nullptr) {
         if (r.right < r.left) r.right = r.left;
         if (r.bottom < r.top) r.bottom = r.top;
     }
+    // Clipping consumes the current path: keep the figure being drawn.
+    cairo_path_t* figure = cairo_copy_path(cr);
+    cairo_new_path(cr);
     cairo_rectangle(cr, r.left, r.top, static_cast<double>(r.right) - r.left, static_cast<double>(r.bottom) - r.top);
     cairo_clip(cr);
+    cairo_append_path(cr, figure);
+    cairo_path_destroy(figure);
 }
 
 // An 8 x 8 tile of the hatch, over the background colour when the mode is opaque.
