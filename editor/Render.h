@@ -131,6 +131,8 @@ public:
     // Work allowed in one drawing, measuring or evaluating call (elements visited,
     // characters scanned, lines drawn); past it the call winds down without drawing more.
     static constexpr std::int64_t kWorkBudget = 4'000'000;
+    // What one drawn line, curve segment or bitmap cell costs of it.
+    static constexpr std::int64_t kPrimitiveCost = 50;
     // Element nesting a pass follows (blocks, templates calling templates).
     static constexpr int kMaxNesting = 200;
 

@@ -128,7 +128,7 @@ void RenderCommands::Lines() {
     m_r.SetCurrentPoint(Trunc(x1 + static_cast<double>(count) * x1i), Trunc(y1 + static_cast<double>(count) * y1i));
     plat::DC* dc = m_r.CurrentDC();
     for (std::int64_t i = 0; i < count; ++i) {
-        if (!m_r.SpendWork(1)) return;
+        if (!m_r.SpendWork(Render::kPrimitiveCost)) return;
         const double k = static_cast<double>(i);
         const POINT a = Map(Trunc(x0 + k * x0i), Trunc(y0 + k * y0i));
         const POINT b = Map(Trunc(x1 + k * x1i), Trunc(y1 + k * y1i));
@@ -158,7 +158,7 @@ void RenderCommands::Sine() {
     plat::DC* dc = m_r.CurrentDC();
     std::int64_t qx = p0.x, qy = p0.y;
     for (std::int64_t i = 1; i <= waves; ++i) {
-        if (!m_r.SpendWork(1)) return;
+        if (!m_r.SpendWork(Render::kPrimitiveCost)) return;
         const std::int64_t px = Trunc(p0.x + static_cast<double>(i) * dx), py = Trunc(p0.y + static_cast<double>(i) * dy);
         const std::int64_t ox = Trunc(size * dy / len), oy = Trunc(size * dx / len);
         const POINT c1{L32((2 * qx + px) / 3 + ox), L32((2 * qy + py) / 3 + oy)};
@@ -256,7 +256,7 @@ void RenderCommands::Text() {
             cut = start == 0 ? 0 : start - 1;
             break;
         }
-        if (!m_r.SpendWork(1)) return;
+        if (!m_r.SpendWork(Render::kPrimitiveCost)) return;
         const std::size_t end = text.find(L'\n', start);
         ++kept;
         if (!boundX) {
@@ -374,7 +374,7 @@ void RenderCommands::Tile() {
     const std::int64_t firstX = left - left % stepX, firstY = top - top % stepY;
     for (std::int64_t y = firstY; y > bottom; y -= std::llabs(stepY)) {
         for (std::int64_t x = firstX; x < right; x += std::llabs(stepX)) {
-            if (!m_r.SpendWork(1)) return;
+            if (!m_r.SpendWork(Render::kPrimitiveCost)) return;
             const std::int64_t cl = std::max<std::int64_t>(x, box.left), cr = std::min<std::int64_t>(x + width, box.right);
             const std::int64_t ct = std::min<std::int64_t>(y, box.top), cb = std::max<std::int64_t>(y - height, box.bottom);
             if (cl >= cr || ct <= cb) continue;
