@@ -67,7 +67,8 @@ public:
     std::string Dump() const;
 };
 
-// Words for a pen and a brush ("solid 3 #0000ff", "null", "hatch 5 #00ff00").
+// Words for a pen and a brush ("solid 3 #0000ff", "null", "hatch 5 #00ff00"); colours are
+// written as colour references (0xBBGGRR).
 QV_PLATFORM_API std::string DescribePen(const DC& dc);
 QV_PLATFORM_API std::string DescribeBrush(const Brush& brush);
 
