@@ -1,6 +1,7 @@
 #include "editor/Render.h"
 
 #include <cmath>
+#include <vector>
 #include <stdexcept>
 
 #include "editor/DCState.h"
@@ -19,7 +20,25 @@ XMLTag* NextElement(const XMLTag* tag) {
     return next;
 }
 
-bool IsCalled(const XMLTag* tag, const wchar_t* name) { return tag->NameIs(name); }
+SkinElement KindOfName(const std::wstring& name) {
+    static const std::pair<const wchar_t*, SkinElement> kNames[] = {
+        {L"fill", SkinElement::kFill},         {L"block", SkinElement::kBlock},
+        {L"bmpblock", SkinElement::kBmpBlock}, {L"if", SkinElement::kIf},
+        {L"ifnot", SkinElement::kIfNot},       {L"else", SkinElement::kElse},
+        {L"template", SkinElement::kTemplate}, {L"anchor", SkinElement::kAnchor},
+        {L"rectangle", SkinElement::kRectangle}, {L"roundrect", SkinElement::kRoundRect},
+        {L"ellipse", SkinElement::kEllipse},   {L"arc", SkinElement::kArc},
+        {L"line", SkinElement::kLine},         {L"lines", SkinElement::kLines},
+        {L"sine", SkinElement::kSine},         {L"bezier", SkinElement::kBezier},
+        {L"star", SkinElement::kStar},         {L"text", SkinElement::kText},
+        {L"styled", SkinElement::kStyled},     {L"bitmap", SkinElement::kBitmap},
+        {L"icon", SkinElement::kIcon},         {L"tile", SkinElement::kTile},
+        {L"var", SkinElement::kVar},           {L"macro", SkinElement::kMacro},
+    };
+    for (const auto& [text, kind] : kNames)
+        if (plat::EqualsNoCase(name, text)) return kind;
+    return SkinElement::kOther;
+}
 
 std::string Ansi(std::wstring_view text) { return plat::ToCp1252(text); }
 
@@ -33,8 +52,13 @@ bool PartListed(std::wstring_view alternatives, const std::wstring& part) {
 }  // namespace
 
 Render::IconName::IconName(std::wstring_view name) {
+    // Plain ASCII names (all of them in practice) need no conversion.
+    std::size_t i = 0;
+    for (; i < name.size() && i < 11 && name[i] > 0 && name[i] < 0x80; ++i) bytes[i] = static_cast<char>(name[i]);
+    if (i == name.size() || i == 11) return;
+    bytes.fill(0);
     const std::string bytes = Ansi(name);
-    for (std::size_t i = 0; i < bytes.size() && i < 11; ++i) this->bytes[i] = bytes[i];
+    for (std::size_t j = 0; j < bytes.size() && j < 11; ++j) this->bytes[j] = bytes[j];
 }
 
 Render::Render() = default;
@@ -48,6 +72,7 @@ Render::~Render() {
 void Render::Clear() {
     m_icons.RemoveAll();
     m_templates.RemoveAll();
+    m_kinds.clear();
     delete m_root;
     m_root = nullptr;
     for (VariableMap& level : m_levels) level.RemoveAll();
@@ -138,9 +163,47 @@ const Render::VariableMap& Render::GetLevel(int level) const {
     return m_levels[(level >= 0 && level <= 3) ? level : 0];
 }
 
+namespace {
+// The keys of `from` that `keep` does not hold, found by walking both tries together.
+void MissingKeys(const Render::VariableMap::Node* from, const Render::VariableMap::Node* keep, int depth,
+                 std::array<std::uint32_t, 24>& path, std::vector<Render::IconName>& out) {
+    if (depth == Render::VariableMap::kLevels) {
+        if (from->value && !(keep && keep->value)) {
+            Render::IconName key;
+            for (int level = 0; level < Render::VariableMap::kLevels; ++level) {
+                const int b = Render::VariableMap::kLevels - 1 - level;  // most significant first
+                key.bytes[b / 2] = static_cast<char>(static_cast<std::uint8_t>(key.bytes[b / 2]) |
+                                                     (b % 2 == 0 ? path[level] : path[level] << 4));
+            }
+            out.push_back(key);
+        }
+        return;
+    }
+    for (std::uint32_t i = 0; i < 16; ++i) {
+        if (!(from->childMask & (1u << i))) continue;
+        path[depth] = i;
+        MissingKeys(from->children[i], keep ? keep->children[i] : nullptr, depth + 1, path, out);
+    }
+}
+}  // namespace
+
 void Render::SetLevel(int level, const VariableMap& map) {
     if (level < 0 || level > 3 || &map == &m_levels[level]) return;
-    m_levels[level] = map;
+    VariableMap& target = m_levels[level];
+    // Snapshots of one level mostly hold the same names: keep the shared paths, drop what
+    // the new map lacks and merge the rest in.
+    if (target.GetRoot() && map.GetRoot() && target.IsMostSignificantFirst() && map.IsMostSignificantFirst()) {
+        target.CopyFrom(map);
+        // The merged map holds old names only when it counts more entries than the new one.
+        if (target.GetCount() != map.GetCount()) {
+            std::array<std::uint32_t, 24> path{};
+            std::vector<IconName> missing;
+            MissingKeys(target.GetRoot(), map.GetRoot(), 0, path, missing);
+            for (const IconName& key : missing) target.RemoveKey(key);
+        }
+        return;
+    }
+    target = map;
 }
 
 void Render::SetLevelConstant(bool constant, int level) {
@@ -195,6 +258,16 @@ TextBlock* Render::SetStyledText(std::wstring_view name, const TextBlock& block)
     TextBlock* raw = copy.get();
     m_styled[std::wstring(name)] = std::move(copy);
     return raw;
+}
+
+const Render::ElementInfo& Render::Info(const XMLTag* tag) const {
+    auto it = m_kinds.find(tag);
+    if (it != m_kinds.end()) return it->second;
+    ElementInfo info;
+    info.kind = KindOfName(tag->name);
+    info.hidden = tag->GetAttributeInt(L"hidden", 0) != 0;
+    info.floating = tag->GetAttributeInt(L"floating", 0) != 0;
+    return m_kinds.emplace(tag, info).first->second;
 }
 
 TextBlock* Render::FindStyledText(const std::wstring& name) const {
@@ -287,8 +360,11 @@ void Render::DrawChildren(XMLTag* element, POINT origin, int nesting) {
     for (XMLTag* c = element->firstChild; c; c = c->nextSibling) {
         if (c->name.empty()) continue;
         if (!Spend(1)) return;
-        if (c->GetAttributeInt(L"hidden", 0) != 0) continue;
-        const bool fill = IsCalled(c, L"fill"), block = IsCalled(c, L"block"), bmpblock = IsCalled(c, L"bmpblock");
+        const ElementInfo& info = Info(c);
+        if (info.hidden) continue;
+        const SkinElement kind = info.kind;
+        const bool fill = kind == SkinElement::kFill, block = kind == SkinElement::kBlock,
+                   bmpblock = kind == SkinElement::kBmpBlock;
         if (fill || block || bmpblock) {
             if (!(m_drawFlags & kShapes)) continue;
             const std::int64_t x = skin::Trunc(GetAttributeNumber(c, L"x"));
@@ -316,7 +392,7 @@ void Render::DrawChildren(XMLTag* element, POINT origin, int nesting) {
             }
             m_offset[0] -= x;
             m_offset[1] -= y;
-        } else if (IsCalled(c, L"if") || IsCalled(c, L"ifnot")) {
+        } else if (kind == SkinElement::kIf || kind == SkinElement::kIfNot) {
             if (XMLTag* branch = TakenBranch(c)) {
                 const std::int64_t x = skin::Trunc(GetAttributeNumber(branch, L"x"));
                 const std::int64_t y = skin::Trunc(GetAttributeNumber(branch, L"y"));
@@ -326,7 +402,7 @@ void Render::DrawChildren(XMLTag* element, POINT origin, int nesting) {
                 m_offset[0] -= x;
                 m_offset[1] -= y;
             }
-        } else if (IsCalled(c, L"template")) {
+        } else if (kind == SkinElement::kTemplate) {
             const std::wstring name = c->GetAttribute(L"name", L"");
             XMLTag* found = name.empty() ? nullptr : FindTemplate(name, c->parent);
             if (found) {
@@ -339,7 +415,7 @@ void Render::DrawChildren(XMLTag* element, POINT origin, int nesting) {
                 m_offset[1] -= y;
             }
         } else {
-            RenderCommands(*this, c, origin).Draw();
+            RenderCommands(*this, c, origin).Draw(kind);
         }
     }
 }
@@ -393,7 +469,7 @@ void Render::MeasureChildren(XMLTag* element, RECT& rect, int nesting) {
     for (XMLTag* c = element->firstChild; c; c = c->nextSibling) {
         if (c->name.empty()) continue;
         if (!Spend(1)) return;
-        if (c->GetAttributeInt(L"floating", 0) != 0) continue;
+        if (Info(c).floating) continue;
         RECT own = rect;
         bool counts = true;
         auto nested = [&](XMLTag* holder, XMLTag* children) {
@@ -405,25 +481,36 @@ void Render::MeasureChildren(XMLTag* element, RECT& rect, int nesting) {
             m_offset[0] -= x;
             m_offset[1] -= y;
         };
-        if (IsCalled(c, L"fill") || IsCalled(c, L"block") || IsCalled(c, L"bmpblock")) {
-            nested(c, c);
-        } else if (IsCalled(c, L"if") || IsCalled(c, L"ifnot")) {
+        switch (Classify(c)) {
+        case SkinElement::kFill:
+        case SkinElement::kBlock:
+        case SkinElement::kBmpBlock: nested(c, c); break;
+        case SkinElement::kIf:
+        case SkinElement::kIfNot:
             if (XMLTag* branch = TakenBranch(c)) nested(branch, branch);
-        } else if (IsCalled(c, L"else") || IsCalled(c, L"anchor")) {
-            // the rectangle gathered so far
-        } else if (IsCalled(c, L"template")) {
+            break;
+        case SkinElement::kElse:
+        case SkinElement::kAnchor: break;  // the rectangle gathered so far
+        case SkinElement::kTemplate: {
             const std::wstring name = c->GetAttribute(L"name", L"");
             if (XMLTag* found = name.empty() ? nullptr : FindTemplate(name, c->parent)) nested(c, found);
-        } else if (IsCalled(c, L"arc")) {
-            MeasureAttributes(c, kBX, kBY, own);
-        } else if (IsCalled(c, L"ellipse") || IsCalled(c, L"bezier")) {
-            MeasureAttributes(c, kX4, kY4, own);
-        } else if (IsCalled(c, L"rectangle") || IsCalled(c, L"roundrect") || IsCalled(c, L"star") ||
-                   IsCalled(c, L"line") || IsCalled(c, L"lines") || IsCalled(c, L"sine") || IsCalled(c, L"bitmap") ||
-                   IsCalled(c, L"tile") || IsCalled(c, L"icon") || IsCalled(c, L"text") || IsCalled(c, L"styled")) {
-            MeasureAttributes(c, kX2, kY2, own);
-        } else {
-            counts = false;
+            break;
+        }
+        case SkinElement::kArc: MeasureAttributes(c, kBX, kBY, own); break;
+        case SkinElement::kEllipse:
+        case SkinElement::kBezier: MeasureAttributes(c, kX4, kY4, own); break;
+        case SkinElement::kRectangle:
+        case SkinElement::kRoundRect:
+        case SkinElement::kStar:
+        case SkinElement::kLine:
+        case SkinElement::kLines:
+        case SkinElement::kSine:
+        case SkinElement::kBitmap:
+        case SkinElement::kTile:
+        case SkinElement::kIcon:
+        case SkinElement::kText:
+        case SkinElement::kStyled: MeasureAttributes(c, kX2, kY2, own); break;
+        default: counts = false; break;
         }
         if (!counts) continue;
         if (first) {
@@ -453,15 +540,16 @@ void Render::EvaluateChildren(XMLTag* element, int level, int nesting) {
     for (XMLTag* c = element->firstChild; c; c = c->nextSibling) {
         if (c->name.empty()) continue;
         if (!Spend(1)) return;
-        if (IsCalled(c, L"fill") || IsCalled(c, L"block") || IsCalled(c, L"bmpblock")) {
+        const SkinElement kind = Classify(c);
+        if (kind == SkinElement::kFill || kind == SkinElement::kBlock || kind == SkinElement::kBmpBlock) {
             EvaluateChildren(c, level, nesting + 1);
-        } else if (IsCalled(c, L"if") || IsCalled(c, L"ifnot")) {
+        } else if (kind == SkinElement::kIf || kind == SkinElement::kIfNot) {
             if (XMLTag* branch = TakenBranch(c)) EvaluateChildren(branch, level, nesting + 1);
-        } else if (IsCalled(c, L"var") || IsCalled(c, L"macro")) {
+        } else if (kind == SkinElement::kVar || kind == SkinElement::kMacro) {
             const std::wstring name = c->GetAttribute(L"name", L"");
             const XMLAttribute* value = c->FindAttribute(L"value");
             if (name.empty() || !value) continue;
-            if (IsCalled(c, L"var")) SetValue(name, Value(skin::ReadDecimal(value->value), value->value), level);
+            if (kind == SkinElement::kVar) SetValue(name, Value(skin::ReadDecimal(value->value), value->value), level);
             else SetValue(name, EvaluateText(value->value, c), level);
         }
     }
@@ -485,12 +573,13 @@ bool Render::SearchAnchor(XMLTag* element, std::wstring_view anchor, POINT& poin
         if (c->name.empty()) continue;
         if (!Spend(1)) return false;
         XMLTag* inner = nullptr;
-        if (IsCalled(c, L"fill") || IsCalled(c, L"block") || IsCalled(c, L"bmpblock")) {
+        const SkinElement kind = Classify(c);
+        if (kind == SkinElement::kFill || kind == SkinElement::kBlock || kind == SkinElement::kBmpBlock) {
             inner = c;
-        } else if (IsCalled(c, L"template")) {
+        } else if (kind == SkinElement::kTemplate) {
             const std::wstring name = c->GetAttribute(L"name", L"");
             inner = name.empty() ? nullptr : FindTemplate(name, c->parent);
-        } else if (IsCalled(c, L"anchor") && c->GetAttribute(L"name", L"") == anchor) {
+        } else if (kind == SkinElement::kAnchor && c->GetAttribute(L"name", L"") == anchor) {
             const std::int64_t x = skin::Trunc(GetAttributeNumber(c, L"x"));
             const std::int64_t y = skin::Trunc(GetAttributeNumber(c, L"y"));
             point = Map(x, y, POINT{});

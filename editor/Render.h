@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "editor/SkinBitmap.h"
 #include "editor/TextBlock.h"
@@ -16,6 +17,12 @@
 #include "platform/types.h"
 
 class XMLTag;
+
+// What an element of a skin is, by its name compared without case.
+enum class SkinElement : std::uint8_t {
+    kOther, kFill, kBlock, kBmpBlock, kIf, kIfNot, kElse, kTemplate, kAnchor, kRectangle, kRoundRect, kEllipse,
+    kArc, kLine, kLines, kSine, kBezier, kStar, kText, kStyled, kBitmap, kIcon, kTile, kVar, kMacro,
+};
 
 namespace plat {
 class DC;
@@ -181,6 +188,15 @@ public:
     bool HasWorkLeft() const { return m_budget > 0; }
     bool SpendWork(std::int64_t units) { return Spend(units); }
     TextBlock* FindStyledText(const std::wstring& name) const;
+    // The element's kind and its literal "hidden" and "floating" flags, worked out once per
+    // element of the loaded skin.
+    struct ElementInfo {
+        SkinElement kind = SkinElement::kOther;
+        bool hidden = false;
+        bool floating = false;
+    };
+    const ElementInfo& Info(const XMLTag* tag) const;
+    SkinElement Classify(const XMLTag* tag) const { return Info(tag).kind; }
 
 private:
     XMLTag* m_root = nullptr;
@@ -203,6 +219,7 @@ private:
     std::int64_t m_budget = kWorkBudget;
     int m_callDepth = 0;
     BitmapResourceLoader m_resourceLoader;
+    mutable std::unordered_map<const XMLTag*, ElementInfo> m_kinds;
     std::wstring m_programFolder;
 };
 

@@ -31,33 +31,26 @@ double RenderCommands::NumOr(const wchar_t* attribute, double def) {
 
 POINT RenderCommands::Map(std::int64_t x, std::int64_t y) const { return m_r.Map(x, y, m_origin); }
 
-void RenderCommands::Draw() {
-    XMLTag* e = m_e;
+void RenderCommands::Draw(SkinElement kind) {
     const int flags = m_r.DrawFlags();
-    if (flags & Render::kShapes) {
-        if (e->NameIs(L"rectangle")) return Rectangle();
-        if (e->NameIs(L"roundrect")) return RoundRect();
-        if (e->NameIs(L"ellipse")) return Ellipse();
-        if (e->NameIs(L"arc")) return Arc();
-        if (e->NameIs(L"line")) return Line();
-        if (e->NameIs(L"lines")) return Lines();
-        if (e->NameIs(L"sine")) return Sine();
-        if (e->NameIs(L"bezier")) return Bezier();
-        if (e->NameIs(L"star")) return Star();
-    }
-    if (e->NameIs(L"text")) {
-        if (flags & Render::kText) Text();
-        return;
-    }
-    if (e->NameIs(L"styled")) return Styled();
-    if (e->NameIs(L"anchor")) {
-        if (flags & Render::kAnchors) AnchorMark();
-        return;
-    }
-    if (flags & Render::kBitmaps) {
-        if (e->NameIs(L"bitmap")) return Bitmap();
-        if (e->NameIs(L"icon")) return Icon();
-        if (e->NameIs(L"tile")) return Tile();
+    const bool shapes = flags & Render::kShapes, bitmaps = flags & Render::kBitmaps;
+    switch (kind) {
+    case SkinElement::kRectangle: if (shapes) Rectangle(); break;
+    case SkinElement::kRoundRect: if (shapes) RoundRect(); break;
+    case SkinElement::kEllipse: if (shapes) Ellipse(); break;
+    case SkinElement::kArc: if (shapes) Arc(); break;
+    case SkinElement::kLine: if (shapes) Line(); break;
+    case SkinElement::kLines: if (shapes) Lines(); break;
+    case SkinElement::kSine: if (shapes) Sine(); break;
+    case SkinElement::kBezier: if (shapes) Bezier(); break;
+    case SkinElement::kStar: if (shapes) Star(); break;
+    case SkinElement::kText: if (flags & Render::kText) Text(); break;
+    case SkinElement::kStyled: Styled(); break;
+    case SkinElement::kAnchor: if (flags & Render::kAnchors) AnchorMark(); break;
+    case SkinElement::kBitmap: if (bitmaps) Bitmap(); break;
+    case SkinElement::kIcon: if (bitmaps) Icon(); break;
+    case SkinElement::kTile: if (bitmaps) Tile(); break;
+    default: break;
     }
 }
 

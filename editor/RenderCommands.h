@@ -7,6 +7,7 @@
 #include "platform/types.h"
 
 class Render;
+enum class SkinElement : std::uint8_t;
 class XMLTag;
 class DCState;
 namespace plat {
@@ -18,7 +19,7 @@ public:
     RenderCommands(Render& render, XMLTag* element, POINT origin) : m_r(render), m_e(element), m_origin(origin) {}
 
     // Runs the element's command (elements that are no command draw nothing).
-    void Draw();
+    void Draw(SkinElement kind);
     // The pattern brush of a "bmpblock".
     void SelectBlockBrush(DCState& state);
 

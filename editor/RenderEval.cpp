@@ -283,8 +283,9 @@ bool Render::LookupVariable(std::wstring_view name, const XMLTag* scope, int dep
         for (const XMLTag* c = holder->firstChild; c; c = c->nextSibling) {
             if (!Spend(1)) return false;
             if (c->name.empty()) continue;
-            const bool isVar = c->NameIs(L"var");
-            if (!isVar && !c->NameIs(L"macro")) continue;
+            const SkinElement kind = Classify(c);
+            const bool isVar = kind == SkinElement::kVar;
+            if (!isVar && kind != SkinElement::kMacro) continue;
             const XMLAttribute* n = c->FindAttribute(L"name");
             if (!n || n->value != name) continue;
             if (isVar) {

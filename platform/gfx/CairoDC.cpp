@@ -140,7 +140,10 @@ void EllipsePath(cairo_t* cr, double cx, double cy, double rx, double ry, double
 
 }  // namespace
 
-CairoDevice::CairoDevice(cairo_t* cr, RECT bounds) : m_cr(cairo_reference(cr)), m_bounds(bounds) {}
+CairoDevice::CairoDevice(cairo_t* cr, RECT bounds) : m_cr(cairo_reference(cr)), m_bounds(bounds) {
+    // Shapes are drawn pixel-exact as on the platform (text keeps its own smoothing).
+    cairo_set_antialias(m_cr, CAIRO_ANTIALIAS_NONE);
+}
 
 CairoDevice::~CairoDevice() { cairo_destroy(m_cr); }
 
@@ -292,7 +295,7 @@ void CairoDevice::SetPixel(const DC& dc, POINT p, COLORREF colour) {
 }
 
 void CairoDevice::TextLine(const DC& dc, const DeviceTextLine& line, const RECT* clip) {
-    const DeviceFont font = dc.GetDeviceFont();
+    const DeviceFont& font = dc.GetDeviceFont();
     cairo_save(m_cr);
     cairo_new_path(m_cr);
     ApplyClip(m_cr, dc, clip);

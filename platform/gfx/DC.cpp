@@ -218,9 +218,10 @@ int DC::DevicePenWidth() const {
     return std::clamp(ScaleX(pen.Width()), 1, 10000);
 }
 
-DeviceFont DC::GetDeviceFont() const {
+const DeviceFont& DC::GetDeviceFont() const {
+    if (m_deviceFontValid) return m_deviceFont;
     const LogFont& lf = m_state.font->GetLogFont();
-    DeviceFont font;
+    DeviceFont& font = m_deviceFont;
     font.family = Font::FamilyFor(lf.lfFaceName);
     // A positive height is the cell (ascent + descent), about 1.164 em for DejaVu.
     std::int64_t em = lf.lfHeight == 0 ? 16 : lf.lfHeight < 0 ? -static_cast<std::int64_t>(lf.lfHeight)
@@ -231,6 +232,7 @@ DeviceFont DC::GetDeviceFont() const {
     font.italic = lf.lfItalic != 0;
     font.underline = lf.lfUnderline != 0;
     font.strikeOut = lf.lfStrikeOut != 0;
+    m_deviceFontValid = true;
     return font;
 }
 
@@ -438,7 +440,7 @@ bool DC::FillPath() {
 // --- Text -------------------------------------------------------------------------------
 
 SIZE DC::GetTextExtent(std::wstring_view text) const {
-    const DeviceFont font = GetDeviceFont();
+    const DeviceFont& font = GetDeviceFont();
     const text_engine::Metrics m = text_engine::FontMetrics(font);
     const int width = text_engine::TextWidth(font, WithoutBreaks(text));
     const State& s = m_state;
@@ -447,7 +449,7 @@ SIZE DC::GetTextExtent(std::wstring_view text) const {
 }
 
 TextMetric DC::GetTextMetrics() const {
-    const DeviceFont font = GetDeviceFont();
+    const DeviceFont& font = GetDeviceFont();
     const text_engine::Metrics m = text_engine::FontMetrics(font);
     const State& s = m_state;
     auto ly = [&](int v) { return MulDiv(v, std::abs(s.windowExt.cy), std::abs(s.viewportExt.cy)); };
@@ -464,7 +466,7 @@ TextMetric DC::GetTextMetrics() const {
 }
 
 void DC::TextOut(int x, int y, std::wstring_view text) {
-    const DeviceFont font = GetDeviceFont();
+    const DeviceFont& font = GetDeviceFont();
     const text_engine::Metrics m = text_engine::FontMetrics(font);
     const UINT align = m_state.textAlign;
     const POINT at = (align & TA_UPDATECP) ? m_state.position : POINT{x, y};
@@ -489,7 +491,7 @@ void DC::TextOut(int x, int y, std::wstring_view text) {
 }
 
 int DC::DrawText(std::wstring_view text, RECT& rect, UINT format) {
-    const DeviceFont font = GetDeviceFont();
+    const DeviceFont& font = GetDeviceFont();
     const text_engine::Metrics m = text_engine::FontMetrics(font);
     const int lineHeight = m.ascent + m.descent;
     RECT box = Normalised(LPtoDP(rect));

@@ -115,7 +115,7 @@ public:
     const Font& GetFont() const { return *m_state.font; }
     // The selected pen's width in device pixels (at least 1; 0 for a null pen).
     int DevicePenWidth() const;
-    DeviceFont GetDeviceFont() const;
+    const DeviceFont& GetDeviceFont() const;
 
     COLORREF SetTextColor(COLORREF c);
     COLORREF GetTextColor() const { return m_state.textColour; }
@@ -212,10 +212,16 @@ private:
     bool Copy(int x, int y, int width, int height, const DC& src, int xSrc, int ySrc, int wSrc, int hSrc,
               Device::CopyMode mode, COLORREF key, BLENDFUNCTION blend);
     RECT DeviceBox(int left, int top, int right, int bottom) const;
-    void Changed(Device::Change what) { m_device->StateChanged(*this, what); }
+    void Changed(Device::Change what) {
+        if (what == Device::Change::kFont || what == Device::Change::kMapping) m_deviceFontValid = false;
+        m_device->StateChanged(*this, what);
+    }
 
     std::unique_ptr<Device> m_device;
     State m_state;
+    // The device font of the selected font under the current mapping, worked out once.
+    mutable DeviceFont m_deviceFont;
+    mutable bool m_deviceFontValid = false;
     std::vector<State> m_saved;
     bool m_inPath = false;
 };

@@ -55,8 +55,9 @@ TEST(SkinBitmap, TintKeepsBlackAndWhiteAndNeverMakesTheKey) {
     TintSkinImage(ramp, 0, static_cast<std::int32_t>(plat::ColourFromPixel(key)), 0xFFFFFF);
     EXPECT_EQ(ramp.Pixel(0, 0) & 0xFFFFFF, 0u);
     EXPECT_EQ(ramp.Pixel(255, 0) & 0xFFFFFF, 0xFFFFFFu);
-    for (int g = 0; g < 256; ++g)
+    for (int g = 0; g < 256; ++g) {
         if (static_cast<std::uint32_t>(g * 0x010101) != key) EXPECT_NE(ramp.Pixel(g, 0) & 0xFFFFFF, key) << g;
+    }
     EXPECT_EQ(ramp.Pixel(100, 0) & 0xFFFFFF, key ^ 1);
 }
 

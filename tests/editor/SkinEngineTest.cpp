@@ -82,6 +82,14 @@ TEST(SkinVariables, LevelsKeysAndConstants) {
     r.SetLevel(0, snapshot);
     ASSERT_TRUE(r.GetVariable(L"Ix", v, constant));
     EXPECT_EQ(v.number, 5);
+    // Replaying over other values replaces them, and names the snapshot lacks are gone.
+    r.SetNumber(L"Ix", 6, 0);
+    r.SetNumber(L"extra", 1, 0);
+    r.SetLevel(0, snapshot);
+    ASSERT_TRUE(r.GetVariable(L"Ix", v, constant));
+    EXPECT_EQ(v.number, 5);
+    EXPECT_FALSE(r.GetVariable(L"extra", v, constant));
+    EXPECT_EQ(r.GetLevel(0).GetCount(), 1);
     EXPECT_EQ(r.GetColour(4), 0u);
     r.SetColour(3, 0x123456);
     r.Clear();

@@ -89,17 +89,23 @@ inline void MapCell(plat::DC& dc, const RECT& cell) {
     dc.SetViewportOrg(cell.left + Sheet::kCellW / 2 - 30, cell.top + 28);
 }
 
-// Draws one icon part the way the painter does: chart font, transparent text, icon brush.
-inline bool DrawPainterIcon(Render& r, plat::DC& dc, const std::wstring& name, const std::wstring& part, int kind) {
-    SetIconVariables(r, kind);
-    r.EvaluateIcon(name, part, 0);
-    DCState state(&dc);
+// What the painter selects before drawing: the chart font with transparent text, a thin
+// black pen and the icon colour's brush.
+inline void SelectPainterTools(DCState& state, const Render& r) {
     plat::LogFont lf;
     lf.lfHeight = -30;
     lf.lfFaceName = L"Tahoma";
     state.SetFont(std::make_unique<plat::Font>(lf), plat::TRANSPARENT, 0);
     state.SelectPen(0, 0);
     state.SelectBrush(static_cast<std::int32_t>(r.GetColour(0)), 0);
+}
+
+// Draws one icon part the way the painter does.
+inline bool DrawPainterIcon(Render& r, plat::DC& dc, const std::wstring& name, const std::wstring& part, int kind) {
+    SetIconVariables(r, kind);
+    r.EvaluateIcon(name, part, 0);
+    DCState state(&dc);
+    SelectPainterTools(state, r);
     return r.DrawIcon(name, part, POINT{0, 0}, &dc);
 }
 

@@ -334,6 +334,58 @@ TEST(DCAdapter, DrawsIntoAWindowsCairoContext) {
     cairo_surface_destroy(surface);
 }
 
+TEST(DCText, TextOutAlignsOnItsPoint) {
+    RecordingDC dc;
+    const int width = dc.GetTextExtent(L"Hello").cx;
+    const TextMetric tm = dc.GetTextMetrics();
+    dc.SetTextAlign(TA_CENTER | TA_BASELINE);
+    dc.TextOut(100, 50, L"Hello");
+    EXPECT_EQ(dc.Calls()[1].args, (std::vector<int>{100 - width / 2, 50 - tm.tmAscent, width}));
+    dc.Recorder().Clear();
+    dc.SetTextAlign(TA_UPDATECP);
+    dc.MoveTo(10, 10);
+    dc.TextOut(0, 0, L"Hello");
+    dc.TextOut(0, 0, L"!");
+    EXPECT_EQ(dc.Calls()[1].args[0], 10);
+    EXPECT_EQ(dc.Calls()[3].args[0], 10 + width);  // the second run follows the first
+    EXPECT_EQ(dc.GetCurrentPosition().x, 10 + width + dc.GetTextExtent(L"!").cx);
+}
+
+// The off-screen idiom: draw into a memory DC that has the target's mapping with its
+// window origin at the area's corner, then copy it over: same place and size as drawing
+// straight onto the target.
+TEST(DCPixels, OffscreenDrawingLandsWhereDirectDrawingWould) {
+    auto draw = [](DC& dc) {
+        Brush blue = Brush::Solid(RGB(0, 0, 255));
+        dc.SelectObject(&blue);
+        dc.Rectangle(-100, 50, 150, -75);
+        dc.SelectObject(&Brush::WhiteBrush());
+    };
+    ImageDC direct(120, 80, RGB(236, 233, 216));
+    MapYUp(direct);
+    draw(direct);
+    direct.Flush();
+
+    ImageDC target(120, 80, RGB(236, 233, 216));
+    MapYUp(target);
+    const RECT area = target.GetClipBox();
+    const RECT device = target.LPtoDP(area);
+    BitmapDC memory(std::make_shared<Bitmap>(device.right - device.left, device.bottom - device.top));
+    memory.SetMapMode(MM_ANISOTROPIC);
+    memory.SetWindowExt(1000, 1000);
+    memory.SetViewportExt(400, -400);
+    memory.SetWindowOrg(area.left, area.top);
+    memory.FillSolidRect(area, RGB(236, 233, 216));
+    draw(memory);
+    target.BitBlt(area.left, area.top, area.right - area.left, area.bottom - area.top, memory, area.left, area.top);
+    target.Flush();
+    int different = 0;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 120; ++x)
+            different += Rgb(*direct.SelectedBitmap(), x, y) != Rgb(*target.SelectedBitmap(), x, y);
+    EXPECT_EQ(different, 0);
+}
+
 TEST(DCImage, PngRoundTrip) {
     qvtest::TempDir dir;
     ImageDC dc(3, 2, RGB(1, 2, 3));
