@@ -270,6 +270,22 @@ const Render::ElementInfo& Render::Info(const XMLTag* tag) const {
     return m_kinds.emplace(tag, info).first->second;
 }
 
+const std::vector<const XMLTag*>& Render::Definitions(const XMLTag* tag) const {
+    const ElementInfo& known = Info(tag);
+    if (known.definitionsKnown) return known.definitions;
+    std::vector<const XMLTag*> definitions;
+    for (const XMLTag* c = tag->firstChild; c; c = c->nextSibling) {
+        if (c->name.empty()) continue;
+        const SkinElement kind = Classify(c);
+        if (kind == SkinElement::kVar || kind == SkinElement::kMacro) definitions.push_back(c);
+    }
+    // Elements of the map keep their place when it grows, so the entry is still ours.
+    ElementInfo& info = m_kinds.find(tag)->second;
+    info.definitions = std::move(definitions);
+    info.definitionsKnown = true;
+    return info.definitions;
+}
+
 TextBlock* Render::FindStyledText(const std::wstring& name) const {
     auto it = m_styled.find(name);
     return it == m_styled.end() ? nullptr : it->second.get();

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "editor/SkinBitmap.h"
 #include "editor/TextBlock.h"
@@ -194,8 +195,12 @@ public:
         SkinElement kind = SkinElement::kOther;
         bool hidden = false;
         bool floating = false;
+        bool definitionsKnown = false;
+        // The element's "var" and "macro" children in document order (variable lookups).
+        std::vector<const XMLTag*> definitions;
     };
     const ElementInfo& Info(const XMLTag* tag) const;
+    const std::vector<const XMLTag*>& Definitions(const XMLTag* tag) const;
     SkinElement Classify(const XMLTag* tag) const { return Info(tag).kind; }
 
 private:

@@ -280,12 +280,10 @@ bool Render::LookupVariable(std::wstring_view name, const XMLTag* scope, int dep
     }
     for (const XMLTag* holder = scope; holder; holder = holder->parent) {
         const XMLTag* macro = nullptr;
-        for (const XMLTag* c = holder->firstChild; c; c = c->nextSibling) {
+        if (!Spend(1)) return false;
+        for (const XMLTag* c : Definitions(holder)) {
             if (!Spend(1)) return false;
-            if (c->name.empty()) continue;
-            const SkinElement kind = Classify(c);
-            const bool isVar = kind == SkinElement::kVar;
-            if (!isVar && kind != SkinElement::kMacro) continue;
+            const bool isVar = Classify(c) == SkinElement::kVar;
             const XMLAttribute* n = c->FindAttribute(L"name");
             if (!n || n->value != name) continue;
             if (isVar) {
