@@ -371,6 +371,17 @@ bool Render::DrawIcon(std::wstring_view name, std::wstring_view part, POINT orig
     return true;
 }
 
+template <typename Run>
+void Render::WithOffset(XMLTag* holder, Run&& run) {
+    const std::int64_t x = skin::Trunc(GetAttributeNumber(holder, L"x"));
+    const std::int64_t y = skin::Trunc(GetAttributeNumber(holder, L"y"));
+    m_offset[0] += x;
+    m_offset[1] += y;
+    run();
+    m_offset[0] -= x;
+    m_offset[1] -= y;
+}
+
 void Render::DrawChildren(XMLTag* element, POINT origin, int nesting) {
     if (nesting > kMaxNesting) return;
     for (XMLTag* c = element->firstChild; c; c = c->nextSibling) {
@@ -383,8 +394,6 @@ void Render::DrawChildren(XMLTag* element, POINT origin, int nesting) {
                    bmpblock = kind == SkinElement::kBmpBlock;
         if (fill || block || bmpblock) {
             if (!(m_drawFlags & kShapes)) continue;
-            const std::int64_t x = skin::Trunc(GetAttributeNumber(c, L"x"));
-            const std::int64_t y = skin::Trunc(GetAttributeNumber(c, L"y"));
             DCState state(m_dc);
             if (!bmpblock) {
                 if (c->FindAttribute(L"back") || c->FindAttribute(L"pattern")) {
@@ -397,39 +406,21 @@ void Render::DrawChildren(XMLTag* element, POINT origin, int nesting) {
             } else if (m_drawFlags & kBitmaps) {
                 RenderCommands(*this, c, origin).SelectBlockBrush(state);
             }
-            m_offset[0] += x;
-            m_offset[1] += y;
-            if (fill) m_dc->BeginPath();
-            DrawChildren(c, origin, nesting + 1);
-            if (fill) {
-                m_dc->CloseFigure();
-                m_dc->EndPath();
-                m_dc->StrokeAndFillPath();
-            }
-            m_offset[0] -= x;
-            m_offset[1] -= y;
+            WithOffset(c, [&] {
+                if (fill) m_dc->BeginPath();
+                DrawChildren(c, origin, nesting + 1);
+                if (fill) {
+                    m_dc->CloseFigure();
+                    m_dc->EndPath();
+                    m_dc->StrokeAndFillPath();
+                }
+            });
         } else if (kind == SkinElement::kIf || kind == SkinElement::kIfNot) {
-            if (XMLTag* branch = TakenBranch(c)) {
-                const std::int64_t x = skin::Trunc(GetAttributeNumber(branch, L"x"));
-                const std::int64_t y = skin::Trunc(GetAttributeNumber(branch, L"y"));
-                m_offset[0] += x;
-                m_offset[1] += y;
-                DrawChildren(branch, origin, nesting + 1);
-                m_offset[0] -= x;
-                m_offset[1] -= y;
-            }
+            if (XMLTag* branch = TakenBranch(c)) WithOffset(branch, [&] { DrawChildren(branch, origin, nesting + 1); });
         } else if (kind == SkinElement::kTemplate) {
             const std::wstring name = c->GetAttribute(L"name", L"");
             XMLTag* found = name.empty() ? nullptr : FindTemplate(name, c->parent);
-            if (found) {
-                const std::int64_t x = skin::Trunc(GetAttributeNumber(c, L"x"));
-                const std::int64_t y = skin::Trunc(GetAttributeNumber(c, L"y"));
-                m_offset[0] += x;
-                m_offset[1] += y;
-                DrawChildren(found, origin, nesting + 1);
-                m_offset[0] -= x;
-                m_offset[1] -= y;
-            }
+            if (found) WithOffset(c, [&] { DrawChildren(found, origin, nesting + 1); });
         } else {
             RenderCommands(*this, c, origin).Draw(kind);
         }
@@ -489,13 +480,7 @@ void Render::MeasureChildren(XMLTag* element, RECT& rect, int nesting) {
         RECT own = rect;
         bool counts = true;
         auto nested = [&](XMLTag* holder, XMLTag* children) {
-            const std::int64_t x = skin::Trunc(GetAttributeNumber(holder, L"x"));
-            const std::int64_t y = skin::Trunc(GetAttributeNumber(holder, L"y"));
-            m_offset[0] += x;
-            m_offset[1] += y;
-            MeasureChildren(children, own, nesting + 1);
-            m_offset[0] -= x;
-            m_offset[1] -= y;
+            WithOffset(holder, [&] { MeasureChildren(children, own, nesting + 1); });
         };
         switch (Classify(c)) {
         case SkinElement::kFill:
@@ -602,13 +587,8 @@ bool Render::SearchAnchor(XMLTag* element, std::wstring_view anchor, POINT& poin
             return true;
         }
         if (!inner) continue;
-        const std::int64_t x = skin::Trunc(GetAttributeNumber(c, L"x"));
-        const std::int64_t y = skin::Trunc(GetAttributeNumber(c, L"y"));
-        m_offset[0] += x;
-        m_offset[1] += y;
-        const bool found = SearchAnchor(inner, anchor, point, nesting + 1);
-        m_offset[0] -= x;
-        m_offset[1] -= y;
+        bool found = false;
+        WithOffset(c, [&] { found = SearchAnchor(inner, anchor, point, nesting + 1); });
         if (found) return true;
     }
     return false;

@@ -168,6 +168,9 @@ private:
     void MeasureChildren(XMLTag* element, RECT& rect, int nesting);
     void EvaluateChildren(XMLTag* element, int level, int nesting);
     bool SearchAnchor(XMLTag* element, std::wstring_view anchor, POINT& point, int nesting);
+    // Runs with the holder's "x", "y" added to the current offset.
+    template <typename Run>
+    void WithOffset(XMLTag* holder, Run&& run);
     bool MeasureAttributes(XMLTag* element, const wchar_t* const* xs, const wchar_t* const* ys, RECT& own);
     // Which branch an "if"/"ifnot" takes: the element whose children run, or null.
     XMLTag* TakenBranch(XMLTag* element);

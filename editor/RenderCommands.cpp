@@ -31,6 +31,21 @@ double RenderCommands::NumOr(const wchar_t* attribute, double def) {
 
 POINT RenderCommands::Map(std::int64_t x, std::int64_t y) const { return m_r.Map(x, y, m_origin); }
 
+SkinBitmap& RenderCommands::NamedBitmap(std::int32_t& mask, std::int32_t& fore) {
+    const std::wstring name = m_r.GetAttributeValue(m_e, L"name", Render::Value()).text;
+    const std::wstring file = m_r.GetAttributeValue(m_e, L"file", Render::Value()).text;
+    mask = skin::ColourArg(NumOr(L"mask", -1));
+    fore = skin::ColourArg(NumOr(L"fore", -1));
+    return m_r.GetBitmap(name, file, static_cast<COLORREF>(mask), true);
+}
+
+RECT RenderCommands::AlignedBox(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
+    const int xalign = Align(Int(L"xalign")), yalign = Align(Int(L"yalign"));
+    const std::int64_t sx = (x1 - x0) * xalign / 2, sy = (y1 - y0) * yalign / 2;
+    const POINT a = Map(x0 - sx, y0 - sy), b = Map(x1 - sx, y1 - sy);
+    return RECT{a.x, a.y, b.x, b.y};
+}
+
 void RenderCommands::Draw(SkinElement kind) {
     const int flags = m_r.DrawFlags();
     const bool shapes = flags & Render::kShapes, bitmaps = flags & Render::kBitmaps;
@@ -303,54 +318,33 @@ void RenderCommands::Styled() {
 }
 
 void RenderCommands::Bitmap() {
-    const std::wstring name = m_r.GetAttributeValue(m_e, L"name", Render::Value()).text;
-    const std::wstring file = m_r.GetAttributeValue(m_e, L"file", Render::Value()).text;
-    const std::int32_t mask = skin::ColourArg(NumOr(L"mask", -1));
-    const std::int32_t fore = skin::ColourArg(NumOr(L"fore", -1));
-    SkinBitmap& bitmap = m_r.GetBitmap(name, file, static_cast<COLORREF>(mask), true);
+    std::int32_t mask, fore;
+    SkinBitmap& bitmap = NamedBitmap(mask, fore);
     std::int64_t x0 = Int(L"x0"), y0 = Int(L"y0");
     std::int64_t x1 = IntOr(L"x1", static_cast<double>(x0 + bitmap.Width()));
     std::int64_t y1 = IntOr(L"y1", static_cast<double>(y0 - bitmap.Height()));
     if (NumOr(L"flipx", 0) != 0) std::swap(x0, x1);
     if (NumOr(L"flipy", 0) != 0) std::swap(y0, y1);
-    const int xalign = Align(Int(L"xalign")), yalign = Align(Int(L"yalign"));
-    const std::int64_t sx = (x1 - x0) * xalign / 2, sy = (y1 - y0) * yalign / 2;
-    x0 -= sx;
-    x1 -= sx;
-    y0 -= sy;
-    y1 -= sy;
-    const POINT a = Map(x0, y0), b = Map(x1, y1);
-    DrawSkinBitmap(*m_r.CurrentDC(), RECT{a.x, a.y, b.x, b.y}, bitmap, RECT{0, 0, bitmap.Width(), bitmap.Height()},
-                   fore, mask, m_r.GetColour(3));
+    DrawSkinBitmap(*m_r.CurrentDC(), AlignedBox(x0, y0, x1, y1), bitmap,
+                   RECT{0, 0, bitmap.Width(), bitmap.Height()}, fore, mask, m_r.GetColour(3));
 }
 
 void RenderCommands::Icon() {
-    const std::wstring name = m_r.GetAttributeValue(m_e, L"name", Render::Value()).text;
-    const std::wstring file = m_r.GetAttributeValue(m_e, L"file", Render::Value()).text;
     const std::int64_t index = Int(L"index");
-    const std::int32_t mask = skin::ColourArg(NumOr(L"mask", -1));
-    SkinBitmap& bitmap = m_r.GetBitmap(name, file, static_cast<COLORREF>(mask), true);
+    std::int32_t mask, fore;
+    SkinBitmap& bitmap = NamedBitmap(mask, fore);
     const std::int64_t side = bitmap.Height();
-    std::int64_t x0 = Int(L"x0"), y0 = Int(L"y0");
-    std::int64_t x1 = IntOr(L"x1", static_cast<double>(x0 + side));
-    std::int64_t y1 = IntOr(L"y1", static_cast<double>(y0 - side));
-    const int xalign = Align(Int(L"xalign")), yalign = Align(Int(L"yalign"));
-    const std::int64_t sx = (x1 - x0) * xalign / 2, sy = (y1 - y0) * yalign / 2;
-    x0 -= sx;
-    x1 -= sx;
-    y0 -= sy;
-    y1 -= sy;
-    const POINT a = Map(x0, y0), b = Map(x1, y1);
+    const std::int64_t x0 = Int(L"x0"), y0 = Int(L"y0");
+    const std::int64_t x1 = IntOr(L"x1", static_cast<double>(x0 + side));
+    const std::int64_t y1 = IntOr(L"y1", static_cast<double>(y0 - side));
     const RECT cell{L32(index * side), 0, L32((index + 1) * side), L32(side)};
-    DrawSkinBitmap(*m_r.CurrentDC(), RECT{a.x, a.y, b.x, b.y}, bitmap, cell, -1, mask, m_r.GetColour(3));
+    // A strip cell is never tinted.
+    DrawSkinBitmap(*m_r.CurrentDC(), AlignedBox(x0, y0, x1, y1), bitmap, cell, -1, mask, m_r.GetColour(3));
 }
 
 void RenderCommands::Tile() {
-    const std::wstring name = m_r.GetAttributeValue(m_e, L"name", Render::Value()).text;
-    const std::wstring file = m_r.GetAttributeValue(m_e, L"file", Render::Value()).text;
-    const std::int32_t mask = skin::ColourArg(NumOr(L"mask", -1));
-    const std::int32_t fore = skin::ColourArg(NumOr(L"fore", -1));
-    SkinBitmap& bitmap = m_r.GetBitmap(name, file, static_cast<COLORREF>(mask), true);
+    std::int32_t mask, fore;
+    SkinBitmap& bitmap = NamedBitmap(mask, fore);
     const std::int64_t width = bitmap.Width(), height = bitmap.Height();
     const std::int64_t x0 = Int(L"x0"), y0 = Int(L"y0");
     const std::int64_t x1 = IntOr(L"x1", static_cast<double>(x0 + width));
@@ -378,11 +372,8 @@ void RenderCommands::Tile() {
 }
 
 void RenderCommands::SelectBlockBrush(DCState& state) {
-    const std::wstring name = m_r.GetAttributeValue(m_e, L"name", Render::Value()).text;
-    const std::wstring file = m_r.GetAttributeValue(m_e, L"file", Render::Value()).text;
-    const std::int32_t mask = skin::ColourArg(NumOr(L"mask", -1));
-    const std::int32_t fore = skin::ColourArg(NumOr(L"fore", -1));
-    SkinBitmap& bitmap = m_r.GetBitmap(name, file, static_cast<COLORREF>(mask), true);
+    std::int32_t mask, fore;
+    SkinBitmap& bitmap = NamedBitmap(mask, fore);
     std::int64_t x0 = 0, y0 = 0, x1 = bitmap.Width(), y1 = bitmap.Height();
     if (NumOr(L"flipx", 0) != 0) std::swap(x0, x1);
     if (NumOr(L"flipy", 0) != 0) std::swap(y0, y1);

@@ -10,6 +10,7 @@ class Render;
 enum class SkinElement : std::uint8_t;
 class XMLTag;
 class DCState;
+class SkinBitmap;
 namespace plat {
 class DC;
 }
@@ -33,6 +34,10 @@ private:
     std::int64_t IntOr(const wchar_t* attribute, double def) { return Trunc(NumOr(attribute, def)); }
     static std::int64_t Trunc(double v);
     POINT Map(std::int64_t x, std::int64_t y) const;
+    // The bitmap of "name" and "file", with the element's "mask" and "fore" (both -1 by default).
+    SkinBitmap& NamedBitmap(std::int32_t& mask, std::int32_t& fore);
+    // The box moved by its "xalign" and "yalign", mapped.
+    RECT AlignedBox(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1);
     // The start of "line", "sine" and "bezier"; true when it came from an attribute or variable.
     bool StartPoint(std::int64_t& x, std::int64_t& y);
 

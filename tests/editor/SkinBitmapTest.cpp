@@ -56,7 +56,8 @@ TEST(SkinBitmap, TintKeepsBlackAndWhiteAndNeverMakesTheKey) {
     EXPECT_EQ(ramp.Pixel(0, 0) & 0xFFFFFF, 0u);
     EXPECT_EQ(ramp.Pixel(255, 0) & 0xFFFFFF, 0xFFFFFFu);
     for (int g = 0; g < 256; ++g) {
-        if (static_cast<std::uint32_t>(g * 0x010101) != key) EXPECT_NE(ramp.Pixel(g, 0) & 0xFFFFFF, key) << g;
+        if (static_cast<std::uint32_t>(g * 0x010101) == key) continue;  // left alone
+        EXPECT_NE(ramp.Pixel(g, 0) & 0xFFFFFF, key) << g;
     }
     EXPECT_EQ(ramp.Pixel(100, 0) & 0xFFFFFF, key ^ 1);
 }
