@@ -1,0 +1,691 @@
+#include "editor/Render.h"
+
+#include <cmath>
+#include <vector>
+#include <stdexcept>
+
+#include "editor/DCState.h"
+#include "editor/RenderCommands.h"
+#include "platform/gfx/DC.h"
+#include "platform/sys/Sys.h"
+#include "platform/text/Text.h"
+#include "support/XMLReader.h"
+
+namespace {
+
+// The next sibling that is an element (text nodes have no name).
+XMLTag* NextElement(const XMLTag* tag) {
+    XMLTag* next = tag->nextSibling;
+    while (next && next->name.empty()) next = next->nextSibling;
+    return next;
+}
+
+SkinElement KindOfName(const std::wstring& name) {
+    static const std::pair<const wchar_t*, SkinElement> kNames[] = {
+        {L"fill", SkinElement::kFill},         {L"block", SkinElement::kBlock},
+        {L"bmpblock", SkinElement::kBmpBlock}, {L"if", SkinElement::kIf},
+        {L"ifnot", SkinElement::kIfNot},       {L"else", SkinElement::kElse},
+        {L"template", SkinElement::kTemplate}, {L"anchor", SkinElement::kAnchor},
+        {L"rectangle", SkinElement::kRectangle}, {L"roundrect", SkinElement::kRoundRect},
+        {L"ellipse", SkinElement::kEllipse},   {L"arc", SkinElement::kArc},
+        {L"line", SkinElement::kLine},         {L"lines", SkinElement::kLines},
+        {L"sine", SkinElement::kSine},         {L"bezier", SkinElement::kBezier},
+        {L"star", SkinElement::kStar},         {L"text", SkinElement::kText},
+        {L"styled", SkinElement::kStyled},     {L"bitmap", SkinElement::kBitmap},
+        {L"icon", SkinElement::kIcon},         {L"tile", SkinElement::kTile},
+        {L"var", SkinElement::kVar},           {L"macro", SkinElement::kMacro},
+    };
+    for (const auto& [text, kind] : kNames)
+        if (plat::EqualsNoCase(name, text)) return kind;
+    return SkinElement::kOther;
+}
+
+std::string Ansi(std::wstring_view text) { return plat::ToCp1252(text); }
+
+// A top-level icon scan for names the index cannot hold: "[part]" among "[a][b]".
+bool PartListed(std::wstring_view alternatives, const std::wstring& part) {
+    std::wstring listed = L"[" + std::wstring(alternatives) + L"]";
+    plat::Replace(listed, L"|", L"][");
+    return listed.find(L"[" + part + L"]") != std::wstring::npos;
+}
+
+}  // namespace
+
+Render::IconName::IconName(std::wstring_view name) {
+    // Plain ASCII names (all of them in practice) need no conversion.
+    std::size_t i = 0;
+    for (; i < name.size() && i < 11 && name[i] > 0 && name[i] < 0x80; ++i) bytes[i] = static_cast<char>(name[i]);
+    if (i == name.size() || i == 11) return;
+    bytes.fill(0);
+    const std::string bytes = Ansi(name);
+    for (std::size_t j = 0; j < bytes.size() && j < 11; ++j) this->bytes[j] = bytes[j];
+}
+
+Render::Render() = default;
+
+Render::~Render() {
+    Clear();
+}
+
+// --- Loading ---------------------------------------------------------------------------
+
+void Render::Clear() {
+    m_icons.RemoveAll();
+    m_templates.RemoveAll();
+    m_kinds.clear();
+    delete m_root;
+    m_root = nullptr;
+    for (VariableMap& level : m_levels) level.RemoveAll();
+    m_bitmaps.clear();
+    m_styled.clear();
+}
+
+bool Render::LoadFile(const std::wstring& path) {
+    Clear();
+    XMLReader reader;
+    m_root = reader.LoadFile(path);
+    if (m_root) BuildIndexes();
+    return m_root != nullptr;
+}
+
+bool Render::LoadResource(std::uint32_t id, std::wstring_view type) {
+    Clear();
+    XMLReader reader;
+    m_root = reader.LoadResource(id, type);
+    if (m_root) BuildIndexes();
+    return m_root != nullptr;
+}
+
+bool Render::LoadText(std::wstring_view text) {
+    Clear();
+    XMLReader reader;
+    m_root = reader.LoadText(text);
+    if (m_root) BuildIndexes();
+    return m_root != nullptr;
+}
+
+void Render::BuildIndexes() {
+    m_icons.RemoveAll();
+    m_templates.RemoveAll();
+    for (XMLTag* child = m_root->firstChild; child; child = child->nextSibling) {
+        const std::wstring name = child->GetAttribute(L"name", L"");
+        if (Ansi(name).size() >= 12) continue;
+        const IconName key(name);
+        if (child->name == L"icon") {
+            const std::wstring part = child->GetAttribute(L"part", L"");
+            if (Ansi(part).size() >= 12) continue;
+            PartMap* parts = m_icons.LookupPtr(key);
+            if (!parts) {
+                m_icons.SetAt(key, PartMap());
+                parts = m_icons.LookupPtr(key);
+            }
+            parts->SetIfAbsent(IconName(part), child);
+        } else if (child->name == L"template") {
+            m_templates.SetAt(key, child);
+        }
+    }
+}
+
+// --- Variables -------------------------------------------------------------------------
+
+void Render::SetValue(std::wstring_view name, const Value& value, int level) {
+    if (level < 0 || level > 3) return;
+    m_levels[level].SetAt(IconName(name), value);
+}
+
+void Render::SetNumber(std::wstring_view name, std::int64_t number, int level) {
+    SetValue(name, Value(static_cast<double>(number)), level);
+}
+
+void Render::SetString(std::wstring_view name, std::wstring_view text, int level) {
+    SetValue(name, Value(0, std::wstring(text)), level);
+}
+
+bool Render::GetVariable(std::wstring_view name, Value& value, bool& constant) const {
+    const IconName key(name);
+    for (int level = 0; level < 4; ++level) {
+        if (const Value* found = m_levels[level].LookupPtr(key)) {
+            value = *found;
+            constant = m_constant[level];
+            return true;
+        }
+    }
+    value = Value();
+    constant = false;
+    return false;
+}
+
+void Render::ClearLevel(int level) {
+    if (level >= 0 && level <= 3) m_levels[level].RemoveAll();
+}
+
+const Render::VariableMap& Render::GetLevel(int level) const {
+    return m_levels[(level >= 0 && level <= 3) ? level : 0];
+}
+
+namespace {
+// The keys of `from` that `keep` does not hold, found by walking both tries together.
+void MissingKeys(const Render::VariableMap::Node* from, const Render::VariableMap::Node* keep, int depth,
+                 std::array<std::uint32_t, 24>& path, std::vector<Render::IconName>& out) {
+    if (depth == Render::VariableMap::kLevels) {
+        if (from->value && !(keep && keep->value)) {
+            Render::IconName key;
+            for (int level = 0; level < Render::VariableMap::kLevels; ++level) {
+                const int b = Render::VariableMap::kLevels - 1 - level;  // most significant first
+                key.bytes[b / 2] = static_cast<char>(static_cast<std::uint8_t>(key.bytes[b / 2]) |
+                                                     (b % 2 == 0 ? path[level] : path[level] << 4));
+            }
+            out.push_back(key);
+        }
+        return;
+    }
+    for (std::uint32_t i = 0; i < 16; ++i) {
+        if (!(from->childMask & (1u << i))) continue;
+        path[depth] = i;
+        MissingKeys(from->children[i], keep ? keep->children[i] : nullptr, depth + 1, path, out);
+    }
+}
+}  // namespace
+
+void Render::SetLevel(int level, const VariableMap& map) {
+    if (level < 0 || level > 3 || &map == &m_levels[level]) return;
+    VariableMap& target = m_levels[level];
+    // Snapshots of one level mostly hold the same names: keep the shared paths, drop what
+    // the new map lacks and merge the rest in.
+    if (target.GetRoot() && map.GetRoot() && target.IsMostSignificantFirst() && map.IsMostSignificantFirst()) {
+        target.CopyFrom(map);
+        // The merged map holds old names only when it counts more entries than the new one.
+        if (target.GetCount() != map.GetCount()) {
+            std::array<std::uint32_t, 24> path{};
+            std::vector<IconName> missing;
+            MissingKeys(target.GetRoot(), map.GetRoot(), 0, path, missing);
+            for (const IconName& key : missing) target.RemoveKey(key);
+        }
+        return;
+    }
+    target = map;
+}
+
+void Render::SetLevelConstant(bool constant, int level) {
+    if (level >= 0 && level <= 3) m_constant[level] = constant;
+}
+
+// --- State -----------------------------------------------------------------------------
+
+plat::DC* Render::SetDefaultDC(plat::DC* dc) {
+    plat::DC* old = m_defaultDC;
+    m_defaultDC = dc;
+    return old;
+}
+
+COLORREF Render::GetColour(int slot) const { return (slot >= 0 && slot <= 3) ? m_colours[slot] : 0; }
+
+void Render::SetColour(int slot, COLORREF colour) {
+    if (slot >= 0 && slot <= 3) m_colours[slot] = colour;
+}
+
+void Render::SetTransform(POINT origin, double scaleX, double scaleY, double angle) {
+    const double theta = angle * 3.14159265 / 180;
+    m_a = scaleX * std::cos(theta);
+    m_b = -scaleX * std::sin(theta);
+    m_c = scaleY * std::sin(theta);
+    m_d = scaleY * std::cos(theta);
+    m_translate = origin;
+}
+
+void Render::ResetTransform() {
+    m_a = m_d = 1;
+    m_b = m_c = 0;
+    m_translate = {};
+}
+
+POINT Render::Map(std::int64_t x, std::int64_t y, POINT origin) const {
+    const double X = static_cast<double>(x + m_offset[0] + origin.x);
+    const double Y = static_cast<double>(y + m_offset[1] + origin.y);
+    return {static_cast<LONG>(std::clamp<std::int64_t>(skin::Trunc(m_a * X + m_b * Y) + m_translate.x, INT32_MIN, INT32_MAX)),
+            static_cast<LONG>(std::clamp<std::int64_t>(skin::Trunc(m_c * X + m_d * Y) + m_translate.y, INT32_MIN, INT32_MAX))};
+}
+
+void Render::TransformPoint(POINT origin, POINT& point) const { point = Map(point.x, point.y, origin); }
+
+void Render::TransformRect(POINT origin, RECT& rect) const {
+    const POINT a = Map(rect.left, rect.top, origin), b = Map(rect.right, rect.bottom, origin);
+    rect = {a.x, a.y, b.x, b.y};
+}
+
+TextBlock* Render::SetStyledText(std::wstring_view name, const TextBlock& block) {
+    auto copy = block.Clone();
+    TextBlock* raw = copy.get();
+    m_styled[std::wstring(name)] = std::move(copy);
+    return raw;
+}
+
+const Render::ElementInfo& Render::Info(const XMLTag* tag) const {
+    auto it = m_kinds.find(tag);
+    if (it != m_kinds.end()) return it->second;
+    ElementInfo info;
+    info.kind = KindOfName(tag->name);
+    info.hidden = tag->GetAttributeInt(L"hidden", 0) != 0;
+    info.floating = tag->GetAttributeInt(L"floating", 0) != 0;
+    return m_kinds.emplace(tag, info).first->second;
+}
+
+const std::vector<const XMLTag*>& Render::Definitions(const XMLTag* tag) const {
+    const ElementInfo& known = Info(tag);
+    if (known.definitionsKnown) return known.definitions;
+    std::vector<const XMLTag*> definitions;
+    for (const XMLTag* c = tag->firstChild; c; c = c->nextSibling) {
+        if (c->name.empty()) continue;
+        const SkinElement kind = Classify(c);
+        if (kind == SkinElement::kVar || kind == SkinElement::kMacro) definitions.push_back(c);
+    }
+    // Elements of the map keep their place when it grows, so the entry is still ours.
+    ElementInfo& info = m_kinds.find(tag)->second;
+    info.definitions = std::move(definitions);
+    info.definitionsKnown = true;
+    return info.definitions;
+}
+
+TextBlock* Render::FindStyledText(const std::wstring& name) const {
+    auto it = m_styled.find(name);
+    return it == m_styled.end() ? nullptr : it->second.get();
+}
+
+POINT Render::GetCurrentPoint() const {
+    return {static_cast<LONG>(std::clamp<std::int64_t>(m_point[0], INT32_MIN, INT32_MAX)),
+            static_cast<LONG>(std::clamp<std::int64_t>(m_point[1], INT32_MIN, INT32_MAX))};
+}
+
+void Render::SetCurrentPoint(std::int64_t x, std::int64_t y) {
+    m_point[0] = std::clamp<std::int64_t>(x, INT32_MIN, INT32_MAX);
+    m_point[1] = std::clamp<std::int64_t>(y, INT32_MIN, INT32_MAX);
+}
+
+bool Render::Spend(std::int64_t units) {
+    m_budget -= units;
+    return m_budget > 0;
+}
+
+bool Render::StartPass(plat::DC* dc) {
+    m_dc = dc;
+    m_offset[0] = m_offset[1] = 0;
+    if (dc) m_lineHeight = dc->GetTextExtent(L"ABC").cy;
+    return true;
+}
+
+// --- Icons -----------------------------------------------------------------------------
+
+XMLTag* Render::FindIcon(XMLTag* root, std::wstring_view name, std::wstring_view part) const {
+    if (Ansi(name).size() < 12) {
+        const PartMap* parts = m_icons.LookupPtr(IconName(name));
+        if (!parts) return nullptr;
+        if (part.find(L'|') != std::wstring_view::npos) {
+            for (const std::wstring& alternative : plat::Split(part, L'|')) {
+                if (Ansi(alternative).size() >= 12) continue;
+                if (XMLTag* const* found = parts->LookupPtr(IconName(alternative))) return *found;
+            }
+            return nullptr;
+        }
+        if (Ansi(part).size() >= 12) return nullptr;
+        XMLTag* const* found = parts->LookupPtr(IconName(part));
+        return found ? *found : nullptr;
+    }
+    if (!root) return nullptr;
+    for (XMLTag* child = root->firstChild; child; child = child->nextSibling) {
+        if (!child->NameIs(L"icon") || child->GetAttribute(L"name", L"") != name) continue;
+        if (part.empty() || PartListed(part, child->GetAttribute(L"part", L""))) return child;
+    }
+    return nullptr;
+}
+
+XMLTag* Render::FindTemplate(std::wstring_view name, const XMLTag* holder) const {
+    if (Ansi(name).size() < 12) {
+        XMLTag* const* found = m_templates.LookupPtr(IconName(name));
+        return found ? *found : nullptr;
+    }
+    for (const XMLTag* scope = holder ? holder->parent : nullptr; scope; scope = scope->parent) {
+        for (XMLTag* child = scope->firstChild; child; child = child->nextSibling)
+            if (child->NameIs(L"template") && child->GetAttribute(L"name", L"") == name) return child;
+    }
+    return nullptr;
+}
+
+XMLTag* Render::TakenBranch(XMLTag* element) {
+    const bool positive = element->NameIs(L"if");
+    const bool truth = GetAttributeNumber(element, L"cond") != 0;
+    if (truth == positive) return element;
+    XMLTag* next = NextElement(element);
+    return (next && next->NameIs(L"else")) ? next : nullptr;
+}
+
+bool Render::DrawIcon(std::wstring_view name, std::wstring_view part, POINT origin, plat::DC* dc) {
+    plat::DC* target = dc ? dc : m_defaultDC;
+    if (!target || m_dc) return false;
+    XMLTag* icon = FindIcon(m_root, name, part);
+    if (!icon) return false;
+    Pass pass(*this);
+    StartPass(target);
+    DrawChildren(icon, origin, 0);
+    m_offset[0] = m_offset[1] = 0;
+    m_dc = nullptr;
+    return true;
+}
+
+template <typename Run>
+void Render::WithOffset(XMLTag* holder, Run&& run) {
+    const std::int64_t x = skin::Trunc(GetAttributeNumber(holder, L"x"));
+    const std::int64_t y = skin::Trunc(GetAttributeNumber(holder, L"y"));
+    m_offset[0] += x;
+    m_offset[1] += y;
+    run();
+    m_offset[0] -= x;
+    m_offset[1] -= y;
+}
+
+void Render::DrawChildren(XMLTag* element, POINT origin, int nesting) {
+    if (nesting > kMaxNesting) return;
+    for (XMLTag* c = element->firstChild; c; c = c->nextSibling) {
+        if (c->name.empty()) continue;
+        if (!Spend(1)) return;
+        const ElementInfo& info = Info(c);
+        if (info.hidden) continue;
+        const SkinElement kind = info.kind;
+        const bool fill = kind == SkinElement::kFill, block = kind == SkinElement::kBlock,
+                   bmpblock = kind == SkinElement::kBmpBlock;
+        if (fill || block || bmpblock) {
+            if (!(m_drawFlags & kShapes)) continue;
+            DCState state(m_dc);
+            if (!bmpblock) {
+                if (c->FindAttribute(L"back") || c->FindAttribute(L"pattern")) {
+                    const double back = fill ? GetAttributeNumberOr(c, L"back", -1) : GetAttributeNumber(c, L"back");
+                    state.SelectBrush(skin::ColourArg(back), skin::TruncInt(GetAttributeNumber(c, L"pattern")));
+                }
+                if (c->FindAttribute(L"fore") || c->FindAttribute(L"pen"))
+                    state.SelectPen(skin::TruncInt(GetAttributeNumber(c, L"pen")),
+                                    skin::ColourArg(GetAttributeNumber(c, L"fore")));
+            } else if (m_drawFlags & kBitmaps) {
+                RenderCommands(*this, c, origin).SelectBlockBrush(state);
+            }
+            WithOffset(c, [&] {
+                if (fill) m_dc->BeginPath();
+                DrawChildren(c, origin, nesting + 1);
+                if (fill) {
+                    m_dc->CloseFigure();
+                    m_dc->EndPath();
+                    m_dc->StrokeAndFillPath();
+                }
+            });
+        } else if (kind == SkinElement::kIf || kind == SkinElement::kIfNot) {
+            if (XMLTag* branch = TakenBranch(c)) WithOffset(branch, [&] { DrawChildren(branch, origin, nesting + 1); });
+        } else if (kind == SkinElement::kTemplate) {
+            const std::wstring name = c->GetAttribute(L"name", L"");
+            XMLTag* found = name.empty() ? nullptr : FindTemplate(name, c->parent);
+            if (found) WithOffset(c, [&] { DrawChildren(found, origin, nesting + 1); });
+        } else {
+            RenderCommands(*this, c, origin).Draw(kind);
+        }
+    }
+}
+
+bool Render::MeasureIcon(std::wstring_view name, std::wstring_view part, RECT& rect, plat::DC* dc) {
+    rect = RECT{};
+    if (m_dc) return false;
+    XMLTag* icon = FindIcon(m_root, name, part);
+    if (!icon) return false;
+    Pass pass(*this);
+    StartPass(dc ? dc : m_defaultDC);
+    m_dc = nullptr;  // measuring draws nothing
+    MeasureChildren(icon, rect, 0);
+    m_offset[0] = m_offset[1] = 0;
+    return true;
+}
+
+bool Render::MeasureAttributes(XMLTag* element, const wchar_t* const* xs, const wchar_t* const* ys, RECT& own) {
+    auto gather = [&](const wchar_t* const* names, std::int64_t offset, LONG& low, LONG& high) {
+        bool any = false;
+        std::int64_t lo = 0, hi = 0;
+        for (const wchar_t* const* n = names; *n; ++n) {
+            const XMLAttribute* a = element->FindAttribute(*n);
+            if (!a) continue;
+            const std::int64_t v = skin::Trunc(EvaluateText(a->value, element).number) + offset;
+            if (!any) lo = hi = v;
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+            any = true;
+        }
+        low = static_cast<LONG>(std::clamp<std::int64_t>(lo, INT32_MIN, INT32_MAX));
+        high = static_cast<LONG>(std::clamp<std::int64_t>(hi, INT32_MIN, INT32_MAX));
+    };
+    LONG left = 0, right = 0, bottom = 0, top = 0;
+    gather(xs, m_offset[0], left, right);
+    gather(ys, m_offset[1], bottom, top);
+    own = RECT{left, top, right, bottom};
+    return true;
+}
+
+void Render::MeasureChildren(XMLTag* element, RECT& rect, int nesting) {
+    rect = RECT{};
+    if (nesting > kMaxNesting) return;
+    static const wchar_t* const kX2[] = {L"x0", L"x1", nullptr};
+    static const wchar_t* const kY2[] = {L"y0", L"y1", nullptr};
+    static const wchar_t* const kX4[] = {L"x0", L"x1", L"x2", L"x3", nullptr};
+    static const wchar_t* const kY4[] = {L"y0", L"y1", L"y2", L"y3", nullptr};
+    static const wchar_t* const kBX[] = {L"bx0", L"bx1", L"bx2", L"bx3", nullptr};
+    static const wchar_t* const kBY[] = {L"by0", L"by1", L"by2", L"by3", nullptr};
+    bool first = true;
+    for (XMLTag* c = element->firstChild; c; c = c->nextSibling) {
+        if (c->name.empty()) continue;
+        if (!Spend(1)) return;
+        if (Info(c).floating) continue;
+        RECT own = rect;
+        bool counts = true;
+        auto nested = [&](XMLTag* holder, XMLTag* children) {
+            WithOffset(holder, [&] { MeasureChildren(children, own, nesting + 1); });
+        };
+        switch (Classify(c)) {
+        case SkinElement::kFill:
+        case SkinElement::kBlock:
+        case SkinElement::kBmpBlock: nested(c, c); break;
+        case SkinElement::kIf:
+        case SkinElement::kIfNot:
+            if (XMLTag* branch = TakenBranch(c)) nested(branch, branch);
+            break;
+        case SkinElement::kElse:
+        case SkinElement::kAnchor: break;  // the rectangle gathered so far
+        case SkinElement::kTemplate: {
+            const std::wstring name = c->GetAttribute(L"name", L"");
+            if (XMLTag* found = name.empty() ? nullptr : FindTemplate(name, c->parent)) nested(c, found);
+            break;
+        }
+        case SkinElement::kArc: MeasureAttributes(c, kBX, kBY, own); break;
+        case SkinElement::kEllipse:
+        case SkinElement::kBezier: MeasureAttributes(c, kX4, kY4, own); break;
+        case SkinElement::kRectangle:
+        case SkinElement::kRoundRect:
+        case SkinElement::kStar:
+        case SkinElement::kLine:
+        case SkinElement::kLines:
+        case SkinElement::kSine:
+        case SkinElement::kBitmap:
+        case SkinElement::kTile:
+        case SkinElement::kIcon:
+        case SkinElement::kText:
+        case SkinElement::kStyled: MeasureAttributes(c, kX2, kY2, own); break;
+        default: counts = false; break;
+        }
+        if (!counts) continue;
+        if (first) {
+            rect = own;
+            first = false;
+        } else {
+            rect.left = std::min(rect.left, own.left);
+            rect.right = std::max(rect.right, own.right);
+            rect.top = std::max(rect.top, own.top);
+            rect.bottom = std::min(rect.bottom, own.bottom);
+        }
+    }
+}
+
+bool Render::EvaluateIcon(std::wstring_view name, std::wstring_view part, int level) {
+    if (m_dc) return false;
+    XMLTag* icon = FindIcon(m_root, name, part);
+    if (!icon) return false;
+    Pass pass(*this);
+    StartPass(nullptr);
+    EvaluateChildren(icon, level, 0);
+    return true;
+}
+
+void Render::EvaluateChildren(XMLTag* element, int level, int nesting) {
+    if (nesting > kMaxNesting) return;
+    for (XMLTag* c = element->firstChild; c; c = c->nextSibling) {
+        if (c->name.empty()) continue;
+        if (!Spend(1)) return;
+        const SkinElement kind = Classify(c);
+        if (kind == SkinElement::kFill || kind == SkinElement::kBlock || kind == SkinElement::kBmpBlock) {
+            EvaluateChildren(c, level, nesting + 1);
+        } else if (kind == SkinElement::kIf || kind == SkinElement::kIfNot) {
+            if (XMLTag* branch = TakenBranch(c)) EvaluateChildren(branch, level, nesting + 1);
+        } else if (kind == SkinElement::kVar || kind == SkinElement::kMacro) {
+            const std::wstring name = c->GetAttribute(L"name", L"");
+            const XMLAttribute* value = c->FindAttribute(L"value");
+            if (name.empty() || !value) continue;
+            if (kind == SkinElement::kVar) SetValue(name, Value(skin::ReadDecimal(value->value), value->value), level);
+            else SetValue(name, EvaluateText(value->value, c), level);
+        }
+    }
+}
+
+bool Render::FindAnchor(std::wstring_view name, std::wstring_view part, std::wstring_view anchor, POINT& point) {
+    point = POINT{};
+    if (m_dc) return false;
+    XMLTag* icon = FindIcon(m_root, name, part);
+    if (!icon) return false;
+    Pass pass(*this);
+    StartPass(nullptr);
+    const bool found = SearchAnchor(icon, anchor, point, 0);
+    m_offset[0] = m_offset[1] = 0;
+    return found;
+}
+
+bool Render::SearchAnchor(XMLTag* element, std::wstring_view anchor, POINT& point, int nesting) {
+    if (nesting > kMaxNesting) return false;
+    for (XMLTag* c = element->firstChild; c; c = c->nextSibling) {
+        if (c->name.empty()) continue;
+        if (!Spend(1)) return false;
+        XMLTag* inner = nullptr;
+        const SkinElement kind = Classify(c);
+        if (kind == SkinElement::kFill || kind == SkinElement::kBlock || kind == SkinElement::kBmpBlock) {
+            inner = c;
+        } else if (kind == SkinElement::kTemplate) {
+            const std::wstring name = c->GetAttribute(L"name", L"");
+            inner = name.empty() ? nullptr : FindTemplate(name, c->parent);
+        } else if (kind == SkinElement::kAnchor && c->GetAttribute(L"name", L"") == anchor) {
+            const std::int64_t x = skin::Trunc(GetAttributeNumber(c, L"x"));
+            const std::int64_t y = skin::Trunc(GetAttributeNumber(c, L"y"));
+            point = Map(x, y, POINT{});
+            return true;
+        }
+        if (!inner) continue;
+        bool found = false;
+        WithOffset(c, [&] { found = SearchAnchor(inner, anchor, point, nesting + 1); });
+        if (found) return true;
+    }
+    return false;
+}
+
+double Render::GetIconNumber(std::wstring_view name, std::wstring_view part, std::wstring_view attribute, double def) {
+    XMLTag* icon = FindIcon(m_root, name, part);
+    if (!icon) return def;
+    Pass pass(*this);
+    return GetAttributeNumberOr(icon, attribute, def);
+}
+
+Render::Value Render::GetSetting(std::wstring_view setting, std::wstring_view attribute, const Value& def) {
+    if (setting.empty()) throw std::invalid_argument("Render::GetSetting needs a setting name");
+    if (!m_root) return def;
+    Pass pass(*this);
+    for (XMLTag* child = m_root->firstChild; child; child = child->nextSibling) {
+        if (child->NameIs(L"setting") && child->GetAttribute(L"name", L"") == setting)
+            return GetAttributeValue(child, attribute, def);
+    }
+    return def;
+}
+
+// --- Bitmaps ---------------------------------------------------------------------------
+
+std::wstring Render::ResolvePath(const std::wstring& path) const {
+    std::wstring p = path;
+    plat::Replace(p, L'\\', L'/');
+    if (p.rfind(L"./", 0) == 0) {
+        const std::wstring folder = m_programFolder.empty() ? plat::ProgramFolder() : m_programFolder;
+        return folder + L"/" + p.substr(2);
+    }
+    return p;
+}
+
+bool Render::RegisterInto(BitmapStore& store, std::wstring_view name, std::unique_ptr<plat::Bitmap> image, int flipX,
+                          int flipY) {
+    store.erase(std::wstring(name));
+    if (!image || image->IsNull()) return false;
+    store[std::wstring(name)] = std::make_unique<SkinBitmap>(std::wstring(name), *image, flipX, flipY);
+    return true;
+}
+
+bool Render::RegisterBitmap(std::wstring_view name, std::uint32_t resourceId, int, int flipX, int flipY) {
+    return RegisterInto(m_bitmaps, name, m_resourceLoader ? m_resourceLoader(resourceId) : nullptr, flipX, flipY);
+}
+
+bool Render::RegisterBitmapFile(std::wstring_view name, const std::wstring& path, int, int flipX, int flipY) {
+    return RegisterInto(m_bitmaps, name, plat::Bitmap::LoadFile(plat::ToUtf8(ResolvePath(path))), flipX, flipY);
+}
+
+bool Render::RegisterSharedBitmapFile(std::wstring_view name, const std::wstring& path, int, int flipX, int flipY) {
+    return RegisterInto(Render_GlobalBitmaps::Instance().SharedStore(), name,
+                        plat::Bitmap::LoadFile(plat::ToUtf8(ResolvePath(path))), flipX, flipY);
+}
+
+bool Render::RegisterBitmapImage(std::wstring_view name, const plat::Bitmap& image, int flipX, int flipY) {
+    m_bitmaps.erase(std::wstring(name));
+    if (image.IsNull()) return false;
+    m_bitmaps[std::wstring(name)] = std::make_unique<SkinBitmap>(std::wstring(name), image, flipX, flipY);
+    return true;
+}
+
+void Render::RemoveBitmap(std::wstring_view name) { m_bitmaps.erase(std::wstring(name)); }
+
+void Render::RemoveSharedBitmap(std::wstring_view name) {
+    Render_GlobalBitmaps::Instance().SharedStore().erase(std::wstring(name));
+}
+
+SkinBitmap& Render::GetBitmap(std::wstring_view name, std::wstring_view file, COLORREF, bool ownStore) {
+    std::wstring wanted(name);
+    std::wstring path(file);
+    for (;;) {
+        if (auto it = m_bitmaps.find(wanted); it != m_bitmaps.end()) return *it->second;
+        if (SkinBitmap* shared = Render_GlobalBitmaps::Instance().FindShared(wanted)) return *shared;
+        if (!path.empty()) {
+            if (ownStore) RegisterBitmapFile(wanted, path, -1, 1, 1);
+            else RegisterSharedBitmapFile(wanted, path, -1, 1, 1);
+            path.clear();
+            continue;
+        }
+        if (wanted == L"blank") {
+            auto blank = std::make_unique<SkinBitmap>(L"blank", 24, 24, 0);
+            SkinBitmap& ref = *blank;
+            m_bitmaps[L"blank"] = std::move(blank);
+            return ref;
+        }
+        wanted = L"blank";
+    }
+}
+
+Render_GlobalBitmaps& Render_GlobalBitmaps::Instance() {
+    static Render_GlobalBitmaps instance;
+    return instance;
+}
+
+SkinBitmap* Render_GlobalBitmaps::FindShared(const std::wstring& name) {
+    auto it = OwnStore().find(name);
+    return it == OwnStore().end() ? nullptr : it->second.get();
+}
