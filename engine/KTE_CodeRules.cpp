@@ -10,6 +10,9 @@
 namespace {
 
 constexpr int kMaxDepth = 32;
+// Re-expansions within one outermost expansion: with the depth bound alone, a rule whose
+// pass-through text names "%rec" twice would expand 2^32 times.
+constexpr int kMaxReexpansions = 4096;
 
 struct RuleState {
     std::vector<KTE_CodeRule> table;
@@ -334,6 +337,13 @@ void KTE_CodeRules::CastOperands(const std::wstring& operation, const std::wstri
 KTE_CText KTE_CodeRules::ExpandFormat(const std::wstring& format, const std::wstring& operation,
                                       const std::wstring& prefix, std::uint32_t count, const KTE_Operand* ops,
                                       std::uint32_t flags) const {
+    struct Outermost {
+        const KTE_CodeRules& rules;
+        explicit Outermost(const KTE_CodeRules& r) : rules(r) {
+            if (rules.m_formatNesting++ == 0) rules.m_reexpansions = 0;
+        }
+        ~Outermost() { --rules.m_formatNesting; }
+    } outermost(*this);
     KTE_CText out;
     int s = 0;
     size_t i = 0;
@@ -471,7 +481,8 @@ KTE_CText KTE_CodeRules::ExpandCode(const std::wstring& format, size_t pos, cons
         }
         if (word == L"len" || word == L"siz") return finish(SizeText(d, count, ops, word == L"len"));
         const std::wstring& source = ops[d].ctext.passThrough.empty() ? ops[d].ctext.text : ops[d].ctext.passThrough;
-        if (m_depth >= kMaxDepth) return out;
+        if (m_depth >= kMaxDepth || m_reexpansions >= kMaxReexpansions) return out;
+        ++m_reexpansions;
         ++m_depth;
         KTE_CText again;
         try {

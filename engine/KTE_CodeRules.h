@@ -78,5 +78,7 @@ public:
 
 private:
     mutable int m_depth = 0;  // nesting of re-expansions, bounded against self-referring rules
+    mutable int m_reexpansions = 0;  // of the outermost expansion running, bounded too
+    mutable int m_formatNesting = 0;
     std::wstring SizeText(std::uint32_t d, std::uint32_t count, const KTE_Operand* ops, bool minusOne) const;
 };
