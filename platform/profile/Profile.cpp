@@ -343,6 +343,22 @@ bool ValidKey(std::wstring_view k) {
     return !HasLineBreak(k) && !t.empty() && t.find(L'=') == std::wstring::npos && t[0] != L';' && t[0] != L'[';
 }
 
+// Where an entry line's value begins in its bytes: after the first "=" and the blanks that
+// follow it, as Classify finds it in the text ("=" and blanks are single units in every
+// encoding, and no other unit stands for them).
+size_t ValueOffset(const Document& doc, const std::string& body) {
+    const size_t unit = doc.encoding == Encoding::Utf16LE ? 2 : 1;
+    auto at = [&](size_t i) -> wchar_t {
+        if (unit == 1) return static_cast<unsigned char>(body[i]);
+        return static_cast<wchar_t>(static_cast<unsigned char>(body[i]) | (static_cast<unsigned char>(body[i + 1]) << 8));
+    };
+    size_t i = 0;
+    while (i + unit <= body.size() && at(i) != L'=') i += unit;
+    if (i + unit <= body.size()) i += unit;
+    while (i + unit <= body.size() && IsSpace(at(i))) i += unit;
+    return i;
+}
+
 Line NewLine(const Document& doc, std::wstring text) {
     Line l;
     l.body = Encode(doc.encoding, text);
@@ -400,12 +416,11 @@ bool Modify(const std::wstring& file, std::wstring_view section, std::wstring_vi
                 break;
             }
             if (const auto at = FindKey(doc, *range, key)) {
-                // Keep the key's spelling and the blanks around "=".
+                // Keep the bytes up to the value (the key as spelt, the blanks around "=").
                 Line& line = doc.lines[*at];
-                const std::wstring text = line.text.substr(0, Classify(line.text).valueAt) + std::wstring(value);
-                const std::string end = line.end;
-                line = NewLine(doc, text);
-                line.end = end;
+                const size_t keep = ValueOffset(doc, line.body);
+                line.body = line.body.substr(0, keep) + Encode(doc.encoding, value);
+                line.text = Decode(doc.encoding, line.body);
                 break;
             }
             size_t after = range->header;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -705,9 +706,14 @@ LONG Load(RootId root, std::shared_ptr<const Key>& out) {
     }
     fresh->tree = ParseText(text);
     out = fresh->tree;
-    // Changed while we read it: use what we read, but do not keep it.
+    // Kept only when the file did not change while we read it and is old enough that a
+    // change written over it in place must show in its time stamps (which have coarse steps).
     struct stat after {};
-    if (::fstat(fresh->file.get(), &after) == 0 && SameFile(after, fresh->seen)) cached = std::move(fresh);
+    timespec clock {};
+    ::clock_gettime(CLOCK_REALTIME, &clock);
+    const auto latest = std::max(fresh->seen.st_mtim.tv_sec, fresh->seen.st_ctim.tv_sec);
+    if (::fstat(fresh->file.get(), &after) == 0 && SameFile(after, fresh->seen) && clock.tv_sec > latest + 1)
+        cached = std::move(fresh);
     return ERROR_SUCCESS;
 }
 

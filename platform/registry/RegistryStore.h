@@ -68,8 +68,8 @@ std::wstring RootFile(RootId root);
 
 // Reads a root's file; a missing file gives an empty root. ERROR_CANTREAD when the file is
 // there but cannot be read. The tree parsed last is given again while the file is the same
-// one, unchanged (every write replaces the file, and the file read is held open, so its
-// inode cannot pass to a newer one).
+// one, unchanged: same inode (held open, so it cannot pass to a newer file), size and time
+// stamps, and written more than a second before it was read.
 LONG Load(RootId root, std::shared_ptr<const Key>& out);
 const Key* Resolve(const Key& root, const std::vector<std::wstring>& path);
 

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -506,6 +509,33 @@ TEST_F(RegistryTest, ManySiblingsAreFoundByNameAfterEveryChange) {
     ASSERT_TRUE(k0->RemoveValue(L"N5"));
     EXPECT_EQ(k0->FindValue(L"n5"), nullptr);
     EXPECT_EQ(k0->FindValue(L"N19")->name, L"n19");
+}
+
+TEST_F(RegistryTest, ReadsSeeTheFileAsItIsNow) {
+    // Whatever tree was read before: a file changed in place (same inode and size), replaced
+    // or removed is read as it is now.
+    qvtest::WriteAll(UserFile(), std::string("[K]\n\"v\"=dword:1\n"));
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(UserFile(), old);
+    RegKey key;
+    ASSERT_EQ(key.Create(HKEY_CURRENT_USER, L"K"), ERROR_SUCCESS);
+    DWORD n = 0;
+    ASSERT_EQ(key.QueryDWORDValue(L"v", n), ERROR_SUCCESS);
+    EXPECT_EQ(n, 1u);
+    {
+        std::FILE* f = std::fopen(UserFile().c_str(), "r+b");
+        ASSERT_NE(f, nullptr);
+        std::fseek(f, 14, SEEK_SET);  // the value's digit
+        std::fputc('2', f);
+        std::fclose(f);
+    }
+    ASSERT_EQ(key.QueryDWORDValue(L"v", n), ERROR_SUCCESS);
+    EXPECT_EQ(n, 2u);
+    ASSERT_EQ(key.SetDWORDValue(L"v", 3), ERROR_SUCCESS);
+    ASSERT_EQ(key.QueryDWORDValue(L"v", n), ERROR_SUCCESS);
+    EXPECT_EQ(n, 3u);
+    std::filesystem::remove(UserFile());
+    EXPECT_EQ(key.QueryDWORDValue(L"v", n), ERROR_KEY_DELETED);
 }
 
 TEST_F(RegistryTest, RandomDamageNeverBreaksTheReader) {
