@@ -284,6 +284,10 @@ TEST_F(ProfileTest, NewFilesAndOtherEncodingsAreWrittenInTheirForm) {
     ASSERT_TRUE(WriteProfileString(FromPath(wide), L"S", L"k", L"\U0001D11E"));
     ASSERT_TRUE(WriteProfileString(FromPath(wide), L"T", L"n", L"x"));
     EXPECT_EQ(ReadText(wide), Utf16File(u"[S]\r\nk=\U0001D11E\r\n[T]\r\nn=x\r\n"));
+    // A key that does not decode (a lone surrogate reads as U+FFFD) keeps its bytes.
+    qvtest::WriteAll(wide, Utf16File(u"[S]\r\nk\xD800 = 1\r\n"));
+    ASSERT_TRUE(WriteProfileString(FromPath(wide), L"S", L"k\uFFFD", L"2"));
+    EXPECT_EQ(ReadText(wide), Utf16File(u"[S]\r\nk\xD800 = 2\r\n"));
 
     // A UTF-16 file with an odd byte at its end: the byte stays last, apart from every line,
     // so what is written reads back and the values there stay whole.
