@@ -13,6 +13,9 @@ constexpr int kMaxDepth = 32;
 // Re-expansions within one outermost expansion: with the depth bound alone, a rule whose
 // pass-through text names "%rec" twice would expand 2^32 times.
 constexpr int kMaxReexpansions = 4096;
+// Characters one outermost expansion may produce, re-expansions and copies of operands
+// included: "%opn0%opn0" doubles its text at every level of an expression.
+constexpr size_t kMaxExpandedChars = size_t{1} << 16;
 
 struct RuleState {
     std::vector<KTE_CodeRule> table;
@@ -340,7 +343,10 @@ KTE_CText KTE_CodeRules::ExpandFormat(const std::wstring& format, const std::wst
     struct Outermost {
         const KTE_CodeRules& rules;
         explicit Outermost(const KTE_CodeRules& r) : rules(r) {
-            if (rules.m_formatNesting++ == 0) rules.m_reexpansions = 0;
+            if (rules.m_formatNesting++ == 0) {
+                rules.m_reexpansions = 0;
+                rules.m_expandedChars = 0;
+            }
         }
         ~Outermost() { --rules.m_formatNesting; }
     } outermost(*this);
@@ -350,7 +356,7 @@ KTE_CText KTE_CodeRules::ExpandFormat(const std::wstring& format, const std::wst
     while (i < format.size()) {
         const wchar_t c = format[i];
         if (c != L'%') {
-            if (s == 0 && c != L'\r') {
+            if (s == 0 && c != L'\r' && Spend(1)) {
                 out.text += c;
                 out.passThrough += c;
             }
@@ -358,7 +364,7 @@ KTE_CText KTE_CodeRules::ExpandFormat(const std::wstring& format, const std::wst
         } else if (i + 1 >= format.size()) {
             ++i;  // a lone "%" at the end gives nothing
         } else if (format[i + 1] == L'%') {
-            if (s == 0) {
+            if (s == 0 && Spend(1)) {
                 out.text += L'%';
                 out.passThrough += L"%%";
             }
@@ -376,7 +382,7 @@ KTE_CText KTE_CodeRules::ExpandFormat(const std::wstring& format, const std::wst
         } else {
             size_t used = 0;
             const KTE_CText code = ExpandCode(format, i + 1, operation, prefix, count, ops, flags, used);
-            if (s == 0) {
+            if (s == 0 && Spend(code.text.size())) {
                 out.text += code.text;
                 out.passThrough += code.passThrough;
             }
@@ -389,6 +395,14 @@ KTE_CText KTE_CodeRules::ExpandFormat(const std::wstring& format, const std::wst
     else
         out.head = operation;
     return out;
+}
+
+// Takes count characters from the outermost expansion's allowance; false, taking nothing,
+// when they are beyond it (the text is then left out).
+bool KTE_CodeRules::Spend(size_t count) const {
+    if (count > kMaxExpandedChars - m_expandedChars) return false;
+    m_expandedChars += count;
+    return true;
 }
 
 std::wstring KTE_CodeRules::SizeText(std::uint32_t d, std::uint32_t count, const KTE_Operand* ops,
@@ -481,7 +495,8 @@ KTE_CText KTE_CodeRules::ExpandCode(const std::wstring& format, size_t pos, cons
         }
         if (word == L"len" || word == L"siz") return finish(SizeText(d, count, ops, word == L"len"));
         const std::wstring& source = ops[d].ctext.passThrough.empty() ? ops[d].ctext.text : ops[d].ctext.passThrough;
-        if (m_depth >= kMaxDepth || m_reexpansions >= kMaxReexpansions) return out;
+        // The text to go through again counts against the allowance as well.
+        if (m_depth >= kMaxDepth || m_reexpansions >= kMaxReexpansions || !Spend(source.size())) return out;
         ++m_reexpansions;
         ++m_depth;
         KTE_CText again;

@@ -80,5 +80,7 @@ private:
     mutable int m_depth = 0;  // nesting of re-expansions, bounded against self-referring rules
     mutable int m_reexpansions = 0;  // of the outermost expansion running, bounded too
     mutable int m_formatNesting = 0;
+    mutable size_t m_expandedChars = 0;  // produced by the outermost expansion, bounded too
+    bool Spend(size_t count) const;
     std::wstring SizeText(std::uint32_t d, std::uint32_t count, const KTE_Operand* ops, bool minusOne) const;
 };

@@ -192,10 +192,21 @@ TEST_F(CodeRulesTest, RecExpandsPassThroughAndHideTakesOperandHead) {
     self.ctext.passThrough = L"<%[rec0%]>";
     EXPECT_NO_THROW(Expand(L"%rec0", {self}, KTE_CodeRules::kFinal));
     // Naming itself twice would double at every level (2^32 expansions): the re-expansions of
-    // one outermost expansion are bounded too, 4096 of them, each giving its "<" and ">".
+    // one outermost expansion are bounded too, 4096 at most, and so are the characters it
+    // produces, each level's copy of the text below it included; every expansion starts
+    // with the full allowance.
     KTE_Operand twice = StrOp(L"x");
     twice.ctext.passThrough = L"<%rec0%rec0>";
-    for (int run = 0; run < 2; ++run) EXPECT_EQ(Expand(L"%rec0", {twice}).text.size(), 2u * 4096) << run;
+    const std::wstring first = Expand(L"%rec0", {twice}).text;
+    EXPECT_LE(first.size(), 2u * 4096);
+    EXPECT_EQ(Expand(L"%rec0", {twice}).text, first);
+    twice.ctext.passThrough = L"<%rec0>";  // 32 levels deep, well inside the allowance
+    EXPECT_EQ(Expand(L"%rec0", {twice}).text, std::wstring(32, L'<') + std::wstring(32, L'>'));
+    // The characters one expansion produces are 2^16 at most, copies of operands included.
+    std::wstring copies;
+    for (int i = 0; i < 300; ++i) copies += L"%opn0";
+    const std::wstring text = Expand(copies, {StrOp(std::wstring(1000, L'x'))}).text;
+    EXPECT_EQ(text.size(), 65000u);  // 65 copies fit
 }
 
 TEST_F(CodeRulesTest, SizeNamesOfDeclaredVariables) {
