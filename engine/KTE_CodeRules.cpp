@@ -12,6 +12,12 @@
 namespace {
 
 constexpr int kMaxDepth = 32;
+// Re-expansions within one outermost expansion: with the depth bound alone, a rule whose
+// pass-through text names "%rec" twice would expand 2^32 times.
+constexpr int kMaxReexpansions = 4096;
+// Characters one outermost expansion may produce, re-expansions and copies of operands
+// included: "%opn0%opn0" doubles its text at every level of an expression.
+constexpr size_t kMaxExpandedChars = size_t{1} << 16;
 
 // The value of a hexadecimal digit; 0 for any other character.
 std::uint32_t HexValue(wchar_t c) {
@@ -334,6 +340,16 @@ void KTE_CodeRules::CastOperands(const std::wstring& operation, const std::wstri
 KTE_CText KTE_CodeRules::ExpandFormat(const std::wstring& format, const std::wstring& operation,
                                       const std::wstring& prefix, std::uint32_t count, const KTE_Operand* ops,
                                       std::uint32_t flags) const {
+    struct Outermost {
+        const KTE_CodeRules& rules;
+        explicit Outermost(const KTE_CodeRules& r) : rules(r) {
+            if (rules.m_formatNesting++ == 0) {
+                rules.m_reexpansions = 0;
+                rules.m_expandedChars = 0;
+            }
+        }
+        ~Outermost() { --rules.m_formatNesting; }
+    } outermost(*this);
     KTE_CText out;
     out.plain = true;
     // A piece appended to an empty result is moved in, so a long operand text is not copied.
@@ -352,7 +368,7 @@ KTE_CText KTE_CodeRules::ExpandFormat(const std::wstring& format, const std::wst
     while (i < format.size()) {
         const wchar_t c = format[i];
         if (c != L'%') {
-            if (s == 0 && c != L'\r') {
+            if (s == 0 && c != L'\r' && Spend(1)) {
                 out.text += c;
                 out.passThrough += c;
             }
@@ -360,7 +376,7 @@ KTE_CText KTE_CodeRules::ExpandFormat(const std::wstring& format, const std::wst
         } else if (i + 1 >= format.size()) {
             ++i;  // a lone "%" at the end gives nothing
         } else if (format[i + 1] == L'%') {
-            if (s == 0) {
+            if (s == 0 && Spend(1)) {
                 out.text += L'%';
                 out.passThrough += L"%%";
                 out.plain = false;
@@ -379,7 +395,7 @@ KTE_CText KTE_CodeRules::ExpandFormat(const std::wstring& format, const std::wst
         } else {
             size_t used = 0;
             KTE_CText code = ExpandCode(format, i + 1, operation, prefix, count, ops, flags, used);
-            if (s == 0) append(code);
+            if (s == 0 && Spend(code.text.size())) append(code);
             i += 1 + used;
         }
         if (s > 0) --s;
@@ -389,6 +405,14 @@ KTE_CText KTE_CodeRules::ExpandFormat(const std::wstring& format, const std::wst
     else
         out.head = operation;
     return out;
+}
+
+// Takes count characters from the outermost expansion's allowance; false, taking nothing,
+// when they are beyond it (the text is then left out).
+bool KTE_CodeRules::Spend(size_t count) const {
+    if (count > kMaxExpandedChars - m_expandedChars) return false;
+    m_expandedChars += count;
+    return true;
 }
 
 std::wstring KTE_CodeRules::SizeText(std::uint32_t d, std::uint32_t count, const KTE_Operand* ops,
@@ -493,7 +517,9 @@ KTE_CText KTE_CodeRules::ExpandCode(const std::wstring& format, size_t pos, cons
         }
         if (word == L"len" || word == L"siz") return finish(SizeText(d, count, ops, word == L"len"));
         const std::wstring& source = ops[d].ctext.passThrough.empty() ? ops[d].ctext.text : ops[d].ctext.passThrough;
-        if (m_depth >= kMaxDepth) return out;
+        // The text to go through again counts against the allowance as well.
+        if (m_depth >= kMaxDepth || m_reexpansions >= kMaxReexpansions || !Spend(source.size())) return out;
+        ++m_reexpansions;
         ++m_depth;
         KTE_CText again;
         try {

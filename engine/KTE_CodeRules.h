@@ -122,5 +122,9 @@ private:
     KTE_RuleSet* m_set = nullptr;  // not owned
     mutable int m_depth = 0;  // nesting of re-expansions, bounded against self-referring rules
     mutable std::uint32_t m_take = 0;  // operands whose text the rule being applied takes over
+    mutable int m_reexpansions = 0;  // of the outermost expansion running, bounded too
+    mutable int m_formatNesting = 0;
+    mutable size_t m_expandedChars = 0;  // produced by the outermost expansion, bounded too
+    bool Spend(size_t count) const;
     std::wstring SizeText(std::uint32_t d, std::uint32_t count, const KTE_Operand* ops, bool minusOne) const;
 };

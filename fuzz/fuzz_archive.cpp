@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzBound.h"
 #include "platform/archive/Archive.h"
 #include "support/KTImage.h"
 #include "support/KTObject.h"
@@ -153,6 +154,7 @@ void DeleteLive() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+    FuzzBound bound;
     std::vector<BYTE> once;
     {
         std::vector<Item> items;

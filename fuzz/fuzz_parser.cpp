@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "FuzzBound.h"
 #include "engine/GS_ParseTree.h"
 #include "engine/KTE_Exception.h"
 #include "engine/KTE_Parser.h"
@@ -37,6 +38,7 @@ const wchar_t* const kTags[] = {L"@exp ", L"@set ", L"@lval ", L"@call ", L"@int
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+    FuzzBound bound;
     const std::wstring body = plat::FromUtf8(std::string_view(reinterpret_cast<const char*>(data), size));
 
     // Colouring scans token by token.

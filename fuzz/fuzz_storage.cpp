@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "FuzzBound.h"
 #include "platform/storage/Storage.h"
 
 namespace {
@@ -41,6 +42,7 @@ void Walk(plat::IStorage* storage, int depth) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+    FuzzBound bound;
     plat::IStorage* root = nullptr;
     if (SUCCEEDED(plat::StgOpenStorageOnMemory(std::vector<std::uint8_t>(data, data + size), &root))) {
         Walk(root, 0);

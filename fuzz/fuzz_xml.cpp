@@ -4,9 +4,11 @@
 #include <span>
 #include <string>
 
+#include "FuzzBound.h"
 #include "support/XMLReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+    FuzzBound bound;
     XMLReader reader;
     XMLTagPtr root(reader.LoadBytes(std::span<const std::uint8_t>(data, size)));
     if (!root) return 0;

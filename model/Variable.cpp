@@ -262,7 +262,12 @@ void Variable::CopyFrom(const Variable& other) {
 
 void Variable::Serialize(plat::Archive& ar) {
     if (ar.IsStoring()) {
-        ar << m_qualifiedName;
+        // A global name holding a dot is written behind an empty macro part, so that
+        // reading it back does not take the text before the dot for a macro.
+        if (m_macro.empty() && HasScopeDot(m_name))
+            ar << (L"." + m_qualifiedName);
+        else
+            ar << m_qualifiedName;
         ar << static_cast<LONG>(m_arraySize);
         ar << static_cast<LONG>(m_type);
         ar << static_cast<LONG>(m_reserved);
@@ -284,8 +289,10 @@ void Variable::Serialize(plat::Archive& ar) {
     if (version >= 11) {
         LONG size = 0;
         ar >> size;
-        // The marks that follow in newer files must be there before they are allocated.
+        // The marks that follow in newer files must be there before they are allocated; older
+        // files hold no marks, and a size beyond the 16 bits an array has is a damaged record.
         if (version >= 28 && size > 0) ar.EnsureAvailable(static_cast<std::uint64_t>(size));
+        if (version < 28 && size > 0xFFFF) throw plat::ArchiveException(plat::ArchiveException::genericException);
         m_arraySize = size;
         m_watch.assign(static_cast<size_t>(std::max<LONG>(size, 1)), BYTE{0});
     }

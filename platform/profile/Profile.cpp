@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
+#include <filesystem>
 #include <optional>
+#include <unordered_map>
 
+#include "platform/file/ReplaceLock.h"
 #include "platform/text/Text.h"
 
 namespace plat {
@@ -30,6 +32,7 @@ struct Document {
     std::string bom;
     std::string eol = "\n";  // for new lines
     std::vector<Line> lines;
+    std::string stray;  // a UTF-16 file's odd last byte: kept at the end, part of no line
 };
 
 // Bad UTF-8 decodes to replacement characters, which encode longer than the bytes they replace.
@@ -101,7 +104,8 @@ Document Parse(std::string_view bytes) {
         i += endLen;
         start = i;
     }
-    if (start < bytes.size()) doc.lines.push_back(Line{std::string(bytes.substr(start)), "", {}});
+    if (start < n) doc.lines.push_back(Line{std::string(bytes.substr(start, n - start)), "", {}});
+    doc.stray = bytes.substr(n);
     for (Line& l : doc.lines) l.text = Decode(doc.encoding, l.body);
     if (!eolSeen && doc.encoding == Encoding::Utf16LE) doc.eol = std::string("\n\0", 2);
     return doc;
@@ -110,7 +114,7 @@ Document Parse(std::string_view bytes) {
 std::string Serialize(const Document& doc) {
     std::string out = doc.bom;
     for (const Line& l : doc.lines) out += l.body + l.end;
-    return out;
+    return out + doc.stray;
 }
 
 // Reads the file; nullopt when it is missing or cannot be read (both read as empty).
@@ -133,14 +137,15 @@ std::optional<Document> Load(const std::wstring& file) {
     return Parse(bytes);
 }
 
+// Writes the document beside the file and renames it over the file; the caller holds the
+// file's replace lock.
 bool Save(const std::wstring& file, const Document& doc) {
-    static std::atomic<unsigned> counter{0};
-    const std::string path = ToUtf8(file);
+    const std::filesystem::path path = ToPath(file);
     struct stat old {};
     const bool exists = ::stat(path.c_str(), &old) == 0;
     if (exists && ::access(path.c_str(), W_OK) != 0) return false;
-    const std::string tmp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    std::filesystem::path tmp;
+    const int fd = CreateTempBeside(path, tmp);
     if (fd < 0) return false;
     if (exists) ::fchmod(fd, old.st_mode & 07777);
     const std::string bytes = Serialize(doc);
@@ -338,6 +343,22 @@ bool ValidKey(std::wstring_view k) {
     return !HasLineBreak(k) && !t.empty() && t.find(L'=') == std::wstring::npos && t[0] != L';' && t[0] != L'[';
 }
 
+// Where an entry line's value begins in its bytes: after the first "=" and the blanks that
+// follow it, as Classify finds it in the text ("=" and blanks are single units in every
+// encoding, and no other unit stands for them).
+size_t ValueOffset(const Document& doc, const std::string& body) {
+    const size_t unit = doc.encoding == Encoding::Utf16LE ? 2 : 1;
+    auto at = [&](size_t i) -> wchar_t {
+        if (unit == 1) return static_cast<unsigned char>(body[i]);
+        return static_cast<wchar_t>(static_cast<unsigned char>(body[i]) | (static_cast<unsigned char>(body[i + 1]) << 8));
+    };
+    size_t i = 0;
+    while (i + unit <= body.size() && at(i) != L'=') i += unit;
+    if (i + unit <= body.size()) i += unit;
+    while (i + unit <= body.size() && IsSpace(at(i))) i += unit;
+    return i;
+}
+
 Line NewLine(const Document& doc, std::wstring text) {
     Line l;
     l.body = Encode(doc.encoding, text);
@@ -359,6 +380,11 @@ bool Modify(const std::wstring& file, std::wstring_view section, std::wstring_vi
     if (change != Change::DeleteSection && !ValidKey(key)) return false;
     if (change == Change::Set && HasLineBreak(value)) return false;
 
+    // Read, change and replace under the file's lock, so that writers in other processes
+    // neither lose each other's changes nor leave their temporary files behind.
+    // (A folder where no lock can be made cannot take the new file either.)
+    ReplaceLock lock;
+    const bool locked = lock.Acquire(ToPath(file), true) == 0;
     std::optional<Document> loaded = Load(file);
     if (!loaded) {
         // A file that is there but cannot be read is never replaced.
@@ -390,12 +416,11 @@ bool Modify(const std::wstring& file, std::wstring_view section, std::wstring_vi
                 break;
             }
             if (const auto at = FindKey(doc, *range, key)) {
-                // Keep the key's spelling and the blanks around "=".
+                // Keep the bytes up to the value (the key as spelt, the blanks around "=").
                 Line& line = doc.lines[*at];
-                const std::wstring text = line.text.substr(0, Classify(line.text).valueAt) + std::wstring(value);
-                const std::string end = line.end;
-                line = NewLine(doc, text);
-                line.end = end;
+                const size_t keep = ValueOffset(doc, line.body);
+                line.body = line.body.substr(0, keep) + Encode(doc.encoding, value);
+                line.text = Decode(doc.encoding, line.body);
                 break;
             }
             size_t after = range->header;
@@ -408,7 +433,7 @@ bool Modify(const std::wstring& file, std::wstring_view section, std::wstring_vi
         }
     }
     if (Serialize(doc) == before && ::access(ToUtf8(file).c_str(), F_OK) == 0) return true;
-    return Save(file, doc);
+    return locked && Save(file, doc);
 }
 
 }  // namespace
@@ -467,24 +492,28 @@ INT ReadProfileInt(const std::wstring& file, std::wstring_view section, std::wst
 
 // --- ProfileSnapshot ------------------------------------------------------------------------------
 
-// Sections and entries classified once, so each look-up is a walk over parsed entries.
+// Sections and entries classified once and indexed by their lower-cased names, so that a
+// file read key by key (a chip's many defines) costs no more than reading it.
 struct ProfileSnapshot::Impl {
     struct Section {
-        std::wstring name;
-        std::vector<std::pair<std::wstring, std::wstring>> entries;  // key, unquoted value
+        std::unordered_map<std::wstring, std::wstring> entries;  // the first of each key, unquoted
     };
-    std::vector<Section> sections;  // in file order; entries above the first section belong to none
+    std::vector<Section> sections;                        // in file order
+    std::unordered_map<std::wstring, size_t> firstSection;  // the first of each name
 };
 
 ProfileSnapshot::ProfileSnapshot(const std::wstring& file) : m_impl(std::make_unique<Impl>()) {
     const std::optional<Document> doc = Load(file);
     if (!doc) return;
+    // Entries above the first section belong to none.
     for (const Line& l : doc->lines) {
         Parsed p = Classify(l.text);
-        if (p.kind == Kind::Section)
-            m_impl->sections.push_back({std::move(p.name), {}});
-        else if (p.kind == Kind::Entry && !m_impl->sections.empty())
-            m_impl->sections.back().entries.emplace_back(std::move(p.name), Unquote(std::move(p.value)));
+        if (p.kind == Kind::Section) {
+            m_impl->firstSection.emplace(MakeLower(p.name), m_impl->sections.size());
+            m_impl->sections.emplace_back();
+        } else if (p.kind == Kind::Entry && !m_impl->sections.empty()) {
+            m_impl->sections.back().entries.emplace(MakeLower(p.name), Unquote(std::move(p.value)));
+        }
     }
 }
 
@@ -494,14 +523,12 @@ ProfileSnapshot::~ProfileSnapshot() = default;
 std::optional<std::wstring> ProfileSnapshot::LookUp(std::wstring_view section, std::wstring_view key) const {
     const std::wstring wantSection = Trim(section), wantKey = Trim(key);
     if (wantSection.empty() || wantKey.empty()) return std::nullopt;
-    for (const Impl::Section& s : m_impl->sections) {
-        if (!EqualsNoCase(s.name, wantSection)) continue;
-        for (const auto& [name, value] : s.entries) {
-            if (EqualsNoCase(name, wantKey)) return value;
-        }
-        return std::nullopt;
-    }
-    return std::nullopt;
+    const auto s = m_impl->firstSection.find(MakeLower(wantSection));
+    if (s == m_impl->firstSection.end()) return std::nullopt;
+    const auto& entries = m_impl->sections[s->second].entries;
+    const auto e = entries.find(MakeLower(wantKey));
+    if (e == entries.end()) return std::nullopt;
+    return e->second;
 }
 
 std::wstring ProfileSnapshot::ReadString(std::wstring_view section, std::wstring_view key,

@@ -15,7 +15,10 @@
 // - A write changes only the lines it must and keeps every other byte of the file (comments,
 //   order, line ends, encoding); a new line takes the file's first line end (LF in a new
 //   file) and its encoding (a character that Windows-1252 lacks becomes "?" in such a file).
-//   The new file replaces the old one by rename. Names or values that would not read back
+//   The new file replaces the old one by rename; a write reads, changes and replaces the
+//   file under its replace lock (ReplaceLock.h), so writers in other processes wait for
+//   each other and lose nothing. A UTF-16 file's odd last byte stays last, apart from
+//   every line. Names or values that would not read back
 //   as written (a line break anywhere; a key that is empty, holds "=" or begins with ";" or
 //   "["; an empty section name) are refused.
 #include <cstddef>
@@ -39,7 +42,8 @@ namespace plat {
 // copied. Missing file, section or key: the default (null: empty) without its trailing
 // blanks. A null section lists the section names, a null key the keys of the section, in
 // file order: each terminated, with one more terminator after the last; when they do not
-// fit, the last one is cut and the result is size - 2.
+// fit, the last one is cut and the result is size - 2 (also when they fill the buffer
+// exactly, as on the platform).
 DWORD GetPrivateProfileString(const wchar_t* section, const wchar_t* key, const wchar_t* defaultValue, wchar_t* buffer,
                               DWORD size, const wchar_t* file);
 // A signed decimal number from the leading characters of the value ("-5" is -5, "12ab" is

@@ -57,7 +57,7 @@ template <typename F>
 LONG RegKey::Read(REGSAM need, F&& f) const {
     if (!m_open) return ERROR_INVALID_HANDLE;
     if (need && !(m_access & need)) return ERROR_ACCESS_DENIED;
-    std::unique_ptr<reg::Key> root;
+    std::shared_ptr<const reg::Key> root;
     if (const LONG rc = reg::Load(Id(m_root), root); rc != ERROR_SUCCESS) return rc;
     const reg::Key* key = reg::Resolve(*root, m_path);
     if (!key) return ERROR_KEY_DELETED;
@@ -85,15 +85,16 @@ LONG RegKey::OpenOrCreate(RegRoot root, std::vector<std::wstring> path, size_t b
 
     std::vector<std::wstring> spelled;
     bool created = false;
-    auto walk = [&](reg::Key& top, bool mayAdd) -> LONG {
+    // top is only changed when mayAdd.
+    auto walk = [&](const reg::Key& top, bool mayAdd) -> LONG {
         spelled.clear();
-        reg::Key* key = &top;
+        const reg::Key* key = &top;
         for (size_t i = 0; i < path.size(); ++i) {
-            reg::Key* next = key->FindSubkey(path[i]);
+            const reg::Key* next = key->FindSubkey(path[i]);
             if (!next) {
                 if (i < baseLength) return ERROR_KEY_DELETED;
                 if (!mayAdd) return create ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
-                next = key->AddSubkey(path[i]);
+                next = const_cast<reg::Key*>(key)->AddSubkey(path[i]);
                 created = true;
             }
             spelled.push_back(next->name);
@@ -110,7 +111,7 @@ LONG RegKey::OpenOrCreate(RegRoot root, std::vector<std::wstring> path, size_t b
             return r;
         });
     } else {
-        std::unique_ptr<reg::Key> top;
+        std::shared_ptr<const reg::Key> top;
         rc = reg::Load(Id(root), top);
         if (rc == ERROR_SUCCESS) rc = walk(*top, false);
     }

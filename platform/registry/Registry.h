@@ -6,8 +6,8 @@
 //   HKEY_LOCAL_MACHINE  <program folder>/machine.reg, read-only (what an installer writes;
 //                       $QV_MACHINE_REGISTRY names another file, for tests)
 //
-// Nothing is cached: every operation reads the file afresh, so processes hand values over
-// through it. A write takes an exclusive flock on "<file>.lock", re-reads the file, changes
+// Every operation sees the file as it is now, so processes hand values over through it (a
+// read reuses the tree parsed before only while the file is the same, unchanged one). A write takes an exclusive flock on "<file>.lock", re-reads the file, changes
 // it, writes "<file>.new" and renames that over the file. Key and value names compare
 // without case and keep the spelling they were first given; keys and values enumerate in
 // insertion order. A key handle holds a path: once the key is gone (deleted here or by

@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <map>
+#include <mutex>
 
 #include "platform/registry/Registry.h"
 #include "platform/sys/Sys.h"
@@ -18,32 +21,71 @@ namespace plat::reg {
 
 // --- Tree -------------------------------------------------------------------------------
 
+namespace {
+
+// Below this many entries a scan is as quick as the index.
+constexpr size_t kIndexFrom = 8;
+
+}  // namespace
+
+void Key::IndexSubkeys() {
+    if (m_subkeysIndexed) return;
+    m_subkeyIndex.clear();
+    for (size_t i = 0; i < subkeys.size(); ++i) m_subkeyIndex.emplace(MakeLower(subkeys[i]->name), i);
+    m_subkeysIndexed = true;
+}
+
+void Key::IndexValues() {
+    if (m_valuesIndexed) return;
+    m_valueIndex.clear();
+    for (size_t i = 0; i < values.size(); ++i) m_valueIndex.emplace(MakeLower(values[i].name), i);
+    m_valuesIndexed = true;
+}
+
 Key* Key::FindSubkey(std::wstring_view n) const {
+    if (m_subkeysIndexed) {
+        const auto it = m_subkeyIndex.find(MakeLower(n));
+        return it == m_subkeyIndex.end() ? nullptr : subkeys[it->second].get();
+    }
     for (const auto& k : subkeys)
         if (EqualsNoCase(k->name, n)) return k.get();
     return nullptr;
 }
 
 Value* Key::FindValue(std::wstring_view n) {
-    for (auto& v : values)
+    return const_cast<Value*>(static_cast<const Key*>(this)->FindValue(n));
+}
+
+const Value* Key::FindValue(std::wstring_view n) const {
+    if (m_valuesIndexed) {
+        const auto it = m_valueIndex.find(MakeLower(n));
+        return it == m_valueIndex.end() ? nullptr : &values[it->second];
+    }
+    for (const auto& v : values)
         if (EqualsNoCase(v.name, n)) return &v;
     return nullptr;
 }
 
-const Value* Key::FindValue(std::wstring_view n) const {
-    return const_cast<Key*>(this)->FindValue(n);
-}
-
 Key* Key::AddSubkey(std::wstring_view n, bool* created) {
+    if (subkeys.size() >= kIndexFrom) IndexSubkeys();
     if (Key* k = FindSubkey(n)) {
         if (created) *created = false;
         return k;
     }
     auto k = std::make_unique<Key>();
     k->name = std::wstring(n);
+    if (m_subkeysIndexed) m_subkeyIndex.emplace(MakeLower(n), subkeys.size());
     subkeys.push_back(std::move(k));
     if (created) *created = true;
     return subkeys.back().get();
+}
+
+bool Key::AddValue(Value value) {
+    if (values.size() >= kIndexFrom) IndexValues();
+    if (FindValue(value.name)) return false;
+    if (m_valuesIndexed) m_valueIndex.emplace(MakeLower(value.name), values.size());
+    values.push_back(std::move(value));
+    return true;
 }
 
 void Key::SetValue(std::wstring_view n, DWORD type, std::vector<BYTE> data) {
@@ -52,13 +94,14 @@ void Key::SetValue(std::wstring_view n, DWORD type, std::vector<BYTE> data) {
         v->data = std::move(data);
         return;
     }
-    values.push_back(Value{std::wstring(n), type, std::move(data)});
+    AddValue(Value{std::wstring(n), type, std::move(data)});
 }
 
 bool Key::RemoveSubkey(std::wstring_view n) {
     auto it = std::find_if(subkeys.begin(), subkeys.end(), [&](const auto& k) { return EqualsNoCase(k->name, n); });
     if (it == subkeys.end()) return false;
     subkeys.erase(it);
+    m_subkeysIndexed = false;
     return true;
 }
 
@@ -66,6 +109,7 @@ bool Key::RemoveValue(std::wstring_view n) {
     auto it = std::find_if(values.begin(), values.end(), [&](const Value& v) { return EqualsNoCase(v.name, n); });
     if (it == values.end()) return false;
     values.erase(it);
+    m_valuesIndexed = false;
     return true;
 }
 
@@ -82,7 +126,11 @@ std::vector<std::wstring> SplitPath(std::wstring_view path) {
 }
 
 Key* Resolve(Key& root, const std::vector<std::wstring>& path) {
-    Key* k = &root;
+    return const_cast<Key*>(Resolve(static_cast<const Key&>(root), path));
+}
+
+const Key* Resolve(const Key& root, const std::vector<std::wstring>& path) {
+    const Key* k = &root;
     for (const auto& name : path) {
         k = k->FindSubkey(name);
         if (!k) return nullptr;
@@ -494,8 +542,7 @@ void ReadValueLine(std::string_view line, Key& key) {
     DWORD type = 0;
     std::vector<BYTE> data;
     if (!ReadData(c, type, data)) return;
-    if (key.FindValue(name)) return;  // the first one counts
-    key.values.push_back(Value{std::move(name), type, std::move(data)});
+    key.AddValue(Value{std::move(name), type, std::move(data)});  // the first one counts
 }
 
 }  // namespace
@@ -559,12 +606,18 @@ public:
         m_fd = -1;
         return fd;
     }
+    void reset(int fd) {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = fd;
+    }
 
 private:
     int m_fd;
 };
 
-LONG ReadFile(const std::string& path, std::string& text) {
+// Reads the whole file (a missing one reads as empty); keep, when given, receives the
+// open descriptor of the file read.
+LONG ReadFile(const std::string& path, std::string& text, Fd* keep = nullptr) {
     text.clear();
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return errno == ENOENT ? ERROR_SUCCESS : ERROR_CANTREAD;
@@ -573,9 +626,11 @@ LONG ReadFile(const std::string& path, std::string& text) {
         const ssize_t n = ::read(fd.get(), buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return ERROR_CANTREAD;
-        if (n == 0) return ERROR_SUCCESS;
+        if (n == 0) break;
         text.append(buf, static_cast<size_t>(n));
     }
+    if (keep) keep->reset(fd.release());
+    return ERROR_SUCCESS;
 }
 
 bool WriteAllBytes(int fd, std::string_view bytes) {
@@ -605,11 +660,58 @@ LONG WriteFileReplacing(const std::string& path, std::string_view text) {
 
 }  // namespace
 
-LONG Load(RootId root, std::unique_ptr<Key>& out) {
+namespace {
+
+// The tree last read from each root file, with the file it came from held open.
+struct CachedRoot {
+    Fd file;
+    struct stat seen {};
+    std::shared_ptr<const Key> tree;
+};
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+}  // namespace
+
+LONG Load(RootId root, std::shared_ptr<const Key>& out) {
+    static std::mutex mutex;
+    static std::map<std::string, std::unique_ptr<CachedRoot>> cache;
+    const std::string path = ToUtf8(RootFile(root));
+    const std::lock_guard<std::mutex> guard(mutex);
+    std::unique_ptr<CachedRoot>& cached = cache[path];
+    struct stat now {};
+    if (::stat(path.c_str(), &now) != 0) {
+        cached.reset();
+        if (errno != ENOENT) return ERROR_CANTREAD;
+        out = std::make_shared<const Key>();
+        return ERROR_SUCCESS;
+    }
+    if (cached && SameFile(cached->seen, now)) {
+        out = cached->tree;
+        return ERROR_SUCCESS;
+    }
+    cached.reset();
+    auto fresh = std::make_unique<CachedRoot>();
     std::string text;
-    const LONG rc = ReadFile(ToUtf8(RootFile(root)), text);
-    if (rc != ERROR_SUCCESS) return rc;
-    out = ParseText(text);
+    if (const LONG rc = ReadFile(path, text, &fresh->file); rc != ERROR_SUCCESS) return rc;
+    if (fresh->file.get() < 0 || ::fstat(fresh->file.get(), &fresh->seen) != 0) {
+        out = ParseText(text);  // gone meanwhile: read as it was
+        return ERROR_SUCCESS;
+    }
+    fresh->tree = ParseText(text);
+    out = fresh->tree;
+    // Kept only when the file did not change while we read it and is old enough that a
+    // change written over it in place must show in its time stamps (which have coarse steps).
+    struct stat after {};
+    timespec clock {};
+    ::clock_gettime(CLOCK_REALTIME, &clock);
+    const auto latest = std::max(fresh->seen.st_mtim.tv_sec, fresh->seen.st_ctim.tv_sec);
+    if (::fstat(fresh->file.get(), &after) == 0 && SameFile(after, fresh->seen) && clock.tv_sec > latest + 1)
+        cached = std::move(fresh);
     return ERROR_SUCCESS;
 }
 

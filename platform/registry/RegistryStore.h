@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/types.h"
@@ -25,6 +26,10 @@ struct Value {
     std::vector<BYTE> data;
 };
 
+// Subkeys and values are added and removed only through the operations below, which keep
+// an index by name once a key has more than a few of them (a file with many siblings would
+// otherwise take quadratic time to read). Look-ups change nothing, so a tree read by
+// several threads at once is safe.
 struct Key {
     std::wstring name;                          // first spelling
     std::vector<Value> values;                  // insertion order
@@ -37,8 +42,17 @@ struct Key {
     Key* AddSubkey(std::wstring_view name, bool* created = nullptr);
     // Sets or appends a value; an existing value keeps its spelling and place.
     void SetValue(std::wstring_view name, DWORD type, std::vector<BYTE> data);
+    // Appends a value unless one of that name is there (the first one counts).
+    bool AddValue(Value value);
     bool RemoveSubkey(std::wstring_view name);
     bool RemoveValue(std::wstring_view name);
+
+private:
+    // Lower-cased name -> position of its first entry; valid while the flag is set.
+    std::unordered_map<std::wstring, size_t> m_subkeyIndex, m_valueIndex;
+    bool m_subkeysIndexed = false, m_valuesIndexed = false;
+    void IndexSubkeys();
+    void IndexValues();
 };
 
 // Splits "A\B\C" into its names; empty names (doubled, leading or trailing separators) are
@@ -57,8 +71,11 @@ enum class RootId { Classes, User, Machine };
 std::wstring RootFile(RootId root);
 
 // Reads a root's file; a missing file gives an empty root. ERROR_CANTREAD when the file is
-// there but cannot be read.
-LONG Load(RootId root, std::unique_ptr<Key>& out);
+// there but cannot be read. The tree parsed last is given again while the file is the same
+// one, unchanged: same inode (held open, so it cannot pass to a newer file), size and time
+// stamps, and written more than a second before it was read.
+LONG Load(RootId root, std::shared_ptr<const Key>& out);
+const Key* Resolve(const Key& root, const std::vector<std::wstring>& path);
 
 // Runs change on the freshly read root while holding the root's write lock. When change
 // succeeds and sets changed, the new tree is written (ERROR_CANTWRITE when that fails).

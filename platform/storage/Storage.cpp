@@ -19,10 +19,10 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
-#include <random>
 #include <set>
 #include <unordered_map>
 
+#include "platform/file/ReplaceLock.h"
 #include "platform/storage/CompoundCheck.h"
 #include "platform/text/Text.h"
 
@@ -143,7 +143,8 @@ public:
     std::filesystem::path target;
     std::filesystem::path tempPath;
     int tempFd = -1;
-    int lockFd = -1;
+    int lockFd = -1;          // the file being replaced, held so that exclusive readers keep out
+    ReplaceLock writerLock;   // one writer of the target at a time, until the last rename
     bool dirty = true;
     std::shared_ptr<Node> root;
     size_t elements = 1;  // directory entries the file will hold, the root included
@@ -160,22 +161,10 @@ public:
 HRESULT DocFile::MakeTemp() {
     // Beside the target, so that the rename stays on one file system. Created with the
     // usual mode less the umask, as a new file would be.
-    std::random_device rd;
-    const std::filesystem::path folder =
-        target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(rd()));
-        std::filesystem::path candidate = folder / ("." + target.filename().string() + suffix);
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            tempFd = fd;
-            tempPath = std::move(candidate);
-            return S_OK;
-        }
-        if (errno != EEXIST) return errno == ENOENT ? StatusForMissing(target) : StatusFromErrno(errno);
-    }
-    return STG_E_ACCESSDENIED;
+    const int fd = CreateTempBeside(target, tempPath);
+    if (fd < 0) return -fd == ENOENT ? StatusForMissing(target) : StatusFromErrno(-fd);
+    tempFd = fd;
+    return S_OK;
 }
 
 // Class identifiers are stored with their first three fields little-endian.
@@ -281,6 +270,7 @@ void DocFile::Finish() {
         ::close(lockFd);  // drops the lock
         lockFd = -1;
     }
+    writerLock.Release();
     root.reset();
     if (rootInfile) {
         g_object_unref(rootInfile);
@@ -836,6 +826,11 @@ HRESULT StgCreateDocfile(const std::wstring& path, DWORD mode, IStorage** storag
     doc->writable = true;
     doc->target = ToPath(path);
 
+    // Another writer of the same file, alive, refuses us; one that died left its lock free.
+    if (const int err = doc->writerLock.Acquire(doc->target, false); err != 0) {
+        if (err == EWOULDBLOCK) return STG_E_SHAREVIOLATION;
+        return err == ENOENT ? StatusForMissing(doc->target) : StatusFromErrno(err);
+    }
     struct stat st {};
     if (::stat(doc->target.c_str(), &st) == 0) {
         if (!(mode & STGM_CREATE)) return STG_E_FILEALREADYEXISTS;

@@ -70,10 +70,12 @@ TEST_F(CodeRulesTest, TableHoldsRulesThenTempsThenTerminator) {
     Load(R"R(<temp types="$" name="BUF" len="9"/>
 <RULE Name="a" args="0x2" types="*s" temps="*1" consts="1" ports="*0"/>
 <rule name="b" args="010" group="7" keep="1" hide="2" final="0" force="3"/>
+<rule name="c" args="018" keep="08"/>
+<rule name="d" args="19a" hide="0x1g"/>
 <other name="ignored"/>
 )R");
     const auto& t = KTE_CodeRules::Table();
-    ASSERT_EQ(t.size(), 4u);
+    ASSERT_EQ(t.size(), 6u);
     EXPECT_EQ(t[0].name, L"a");
     EXPECT_EQ(t[0].count, 2u);
     EXPECT_EQ(t[0].group, 0x10000);
@@ -84,11 +86,16 @@ TEST_F(CodeRulesTest, TableHoldsRulesThenTempsThenTerminator) {
     EXPECT_EQ(t[1].count, 8u);
     EXPECT_EQ(t[1].group, 7);
     EXPECT_EQ(t[1].flags, KTE_CodeRules::kKeep | KTE_CodeRules::kHide | KTE_CodeRules::kForce);
-    EXPECT_EQ(t[2].name, L"temp");
-    EXPECT_EQ(t[2].only, L"BUF");
-    EXPECT_EQ(t[2].first, L"9");
-    EXPECT_EQ(t[2].dontCare, 0xFFFFFFFFu);
-    EXPECT_TRUE(t[3].name.empty());
+    // A digit equal to the base ends the number: octal 018 is 1, decimal 19a is 19, 08 is 0.
+    EXPECT_EQ(t[2].count, 1u);
+    EXPECT_EQ(t[2].flags, 0u);
+    EXPECT_EQ(t[3].count, 19u);
+    EXPECT_EQ(t[3].flags, KTE_CodeRules::kHide);
+    EXPECT_EQ(t[4].name, L"temp");
+    EXPECT_EQ(t[4].only, L"BUF");
+    EXPECT_EQ(t[4].first, L"9");
+    EXPECT_EQ(t[4].dontCare, 0xFFFFFFFFu);
+    EXPECT_TRUE(t[5].name.empty());
 }
 
 TEST_F(CodeRulesTest, MatchingPrefersExactLettersThenIntegerThenAny) {
@@ -184,6 +191,22 @@ TEST_F(CodeRulesTest, RecExpandsPassThroughAndHideTakesOperandHead) {
     KTE_Operand self = StrOp(L"x");
     self.ctext.passThrough = L"<%[rec0%]>";
     EXPECT_NO_THROW(Expand(L"%rec0", {self}, KTE_CodeRules::kFinal));
+    // Naming itself twice would double at every level (2^32 expansions): the re-expansions of
+    // one outermost expansion are bounded too, 4096 at most, and so are the characters it
+    // produces, each level's copy of the text below it included; every expansion starts
+    // with the full allowance.
+    KTE_Operand twice = StrOp(L"x");
+    twice.ctext.passThrough = L"<%rec0%rec0>";
+    const std::wstring first = Expand(L"%rec0", {twice}).text;
+    EXPECT_LE(first.size(), 2u * 4096);
+    EXPECT_EQ(Expand(L"%rec0", {twice}).text, first);
+    twice.ctext.passThrough = L"<%rec0>";  // 32 levels deep, well inside the allowance
+    EXPECT_EQ(Expand(L"%rec0", {twice}).text, std::wstring(32, L'<') + std::wstring(32, L'>'));
+    // The characters one expansion produces are 2^16 at most, copies of operands included.
+    std::wstring copies;
+    for (int i = 0; i < 300; ++i) copies += L"%opn0";
+    const std::wstring text = Expand(copies, {StrOp(std::wstring(1000, L'x'))}).text;
+    EXPECT_EQ(text.size(), 65000u);  // 65 copies fit
 }
 
 TEST_F(CodeRulesTest, SizeNamesOfDeclaredVariables) {

@@ -123,6 +123,12 @@ std::vector<Case> Cases() {
     KTE_Value bigChar;
     bigChar.u = 0x10063;  // a character reads as its low 16 bits: 'c'
     KTE_Var chr = Held(KTE_Var(0, KTE_TYPE_CHAR, bigChar));
+    KTE_Value wideChar;
+    wideChar.u = 0x12345;  // read at the variable's width, then its low 16 bits
+    KTE_Var chr16 = Held(KTE_Var(0, 0x210, wideChar));
+    KTE_Var chr8 = Held(KTE_Var(0, KTE_TYPE_CHAR, wideChar));
+    const float two63 = 9223372036854775808.0f;
+    const float below63 = std::nextafter(two63, 0.0f);  // 2^63 - 2^39, the largest that fits
     return {
         {"u64 add wraps", Bin<KTE_Instr_Add, U, U, U>, UVar(kAll), UVar(2), EU(1)},
         {"u8 operand is read masked", Bin<KTE_Instr_Add, U, U, U>, u8, UVar(1), EU(256)},
@@ -132,6 +138,8 @@ std::vector<Case> Cases() {
         {"text + text", Bin<KTE_Instr_Add, T, T, T>, wide, TextVar(L"cd"), ET(L"abcd")},
         {"text + char", Bin<KTE_Instr_Add, T, T, C>, TextVar(L"ab"), chr, ET(L"abc")},
         {"char + text", Bin<KTE_Instr_Add, T, C, T>, chr, TextVar(L"ab"), ET(L"cab")},
+        {"16-bit char keeps 16 bits", Bin<KTE_Instr_Add, T, T, C>, TextVar(L"a"), chr16, ET(L"a\u2345")},
+        {"8-bit char keeps 8 bits", Bin<KTE_Instr_Add, T, C, T>, chr8, TextVar(L"a"), ET(L"Ea")},
 
         {"u64 7 - 9", Bin<KTE_Instr_Sub, U, U, U>, UVar(7), UVar(9), EU(kAll - 1)},
         {"s64 sub wraps", Bin<KTE_Instr_Sub, S, S, S>, SVar(kMin), SVar(1), ES(kMax)},
@@ -164,6 +172,9 @@ std::vector<Case> Cases() {
         {"f32 or of NaN", Bin<KTE_Instr_Orr, U, F, F>, FVar(kNaN), FVar(0.0f), EU(1ull << 63)},
         {"f32 or out of range", Bin<KTE_Instr_Orr, U, F, F>, FVar(1e30f), FVar(1.0f), EU((1ull << 63) | 1)},
         {"f32 or of a negative", Bin<KTE_Instr_Orr, U, F, F>, FVar(-1.5f), FVar(0.0f), EU(kAll)},
+        {"f32 or of 2^63 is out of range", Bin<KTE_Instr_Orr, U, F, F>, FVar(two63), FVar(0.0f), EU(1ull << 63)},
+        {"f32 or just below 2^63", Bin<KTE_Instr_Orr, U, F, F>, FVar(below63), FVar(0.0f), EU(0x7FFFFF8000000000ull)},
+        {"f32 or of -2^63 fits", Bin<KTE_Instr_Orr, U, F, F>, FVar(-two63), FVar(1.0f), EU((1ull << 63) | 1)},
         {"u64 xor", Bin<KTE_Instr_Xor, U, U, U>, UVar(0xFF), UVar(0x0F), EU(0xF0)},
         {"s64 xor", Bin<KTE_Instr_Xor, S, S, S>, SVar(-1), SVar(5), ES(-6)},
         {"f32 xor", Bin<KTE_Instr_Xor, U, F, F>, FVar(7.0f), FVar(2.0f), EU(5)},
@@ -177,6 +188,8 @@ std::vector<Case> Cases() {
         {"u64 1 << 255", Bin<KTE_Instr_Lsl, U, U, U>, UVar(1), UVar(255), EU(0)},
         {"u64 1 << 256", Bin<KTE_Instr_Lsl, U, U, U>, UVar(1), UVar(256), EU(1)},
         {"u64 1 << 257", Bin<KTE_Instr_Lsl, U, U, U>, UVar(1), UVar(257), EU(2)},
+        {"u64 1 << 300 is 1 << 44", Bin<KTE_Instr_Lsl, U, U, U>, UVar(1), UVar(300), EU(1ull << 44)},
+        {"u64 count 2^40 + 5", Bin<KTE_Instr_Lsl, U, U, U>, UVar(1), UVar((1ull << 40) + 5), EU(32)},
         {"s64 -1 << 63", Bin<KTE_Instr_Lsl, S, S, S>, SVar(-1), SVar(63), ES(kMin)},
         {"s64 1 << 64", Bin<KTE_Instr_Lsl, S, S, S>, SVar(1), SVar(64), ES(0)},
         {"s64 count -255 is 1", Bin<KTE_Instr_Lsl, S, S, S>, SVar(1), SVar(-255), ES(2)},
@@ -187,6 +200,9 @@ std::vector<Case> Cases() {
         {"s64 -8 >> 70", Bin<KTE_Instr_Asr, S, S, S>, SVar(-8), SVar(70), ES(-1)},
         {"s64 8 >> 70", Bin<KTE_Instr_Asr, S, S, S>, SVar(8), SVar(70), ES(0)},
         {"s64 -8 >> 256", Bin<KTE_Instr_Asr, S, S, S>, SVar(-8), SVar(256), ES(-8)},
+        {"s64 0 >> 64", Bin<KTE_Instr_Asr, S, S, S>, SVar(0), SVar(64), ES(0)},
+        {"s64 0 >> 255", Bin<KTE_Instr_Asr, S, S, S>, SVar(0), SVar(255), ES(0)},
+        {"s64 min >> 300 is >> 44", Bin<KTE_Instr_Asr, S, S, S>, SVar(kMin), SVar(300), ES(kMin >> 44)},
 
         {"u64 eq", Bin<KTE_Instr_Eq, U, U, U>, UVar(5), UVar(5), EU(1)},
         {"s64 eq", Bin<KTE_Instr_Eq, U, S, S>, SVar(-1), SVar(-1), EU(1)},

@@ -5,6 +5,7 @@
 #include "model/Variable.h"
 #include "platform/archive/Archive.h"
 #include "platform/file/File.h"
+#include "platform/text/Text.h"
 
 namespace {
 
@@ -305,6 +306,12 @@ TEST(VariableFile, OlderVersionsReadOnlyTheirFields) {
     EXPECT_EQ(v10.GetDescription(), L"");
     EXPECT_FALSE(v10.IsInitialised());
 
+    // Version 11 is the first to hold the array size.
+    Variable v11;
+    Load(v11, Cat({Str(L"a"), Long(3)}), 11);
+    EXPECT_EQ(v11.GetArraySize(), 3);
+    EXPECT_EQ(v11.GetType(), 0);
+
     // Version 28: name, size, type, reserved word and marks, nothing after them.
     Variable v28;
     Load(v28, Cat({Str(L"a"), Long(2), Long(5), Long(9), {0x00, 0x07}}), 28);
@@ -325,6 +332,56 @@ TEST(VariableFile, OlderVersionsReadOnlyTheirFields) {
     // far more watch marks than it holds.
     Variable shortFile;
     EXPECT_THROW(Load(shortFile, Cat({Str(L"a"), Long(1)}), 42), plat::ArchiveException);
-    Variable huge;
-    EXPECT_THROW(Load(huge, Cat({Str(L"a"), Long(0x7FFFFFFF), Long(0), Long(0), {0x00}}), 42), plat::ArchiveException);
+    // The size is checked against the bytes present from version 28 on, where the marks follow
+    // it; before that no marks follow, and a size beyond the 16 bits of an array is refused.
+    struct Claim {
+        int version;
+        std::int32_t size;
+        plat::ArchiveException::Cause cause;  // none: it loads
+    };
+    const Claim claims[] = {
+        {42, 0x7FFFFFFF, plat::ArchiveException::endOfFile},
+        {28, 0x7FFFFFFF, plat::ArchiveException::endOfFile},
+        {28, 1000, plat::ArchiveException::endOfFile},
+        {27, 0x7FFFFFFF, plat::ArchiveException::genericException},
+        {11, 0x10000, plat::ArchiveException::genericException},
+        {27, 0xFFFF, plat::ArchiveException::none},
+    };
+    for (const Claim& c : claims) {
+        SCOPED_TRACE(c.version);
+        Variable v;
+        plat::ArchiveException::Cause cause = plat::ArchiveException::none;
+        try {
+            Load(v, Cat({Str(L"a"), Long(c.size), Long(0), Long(0), {0x00}}), c.version);
+        } catch (const plat::ArchiveException& e) {
+            cause = e.m_cause;
+        }
+        EXPECT_EQ(cause, c.cause) << c.size;
+        if (c.cause == plat::ArchiveException::none) {
+            EXPECT_EQ(v.GetArraySize(), c.size);
+        }
+    }
+}
+
+TEST(VariableFile, NamesWithDotsSurviveSaving) {
+    // A global whose name holds dots (".x" given as "..x") keeps every one of them.
+    for (const wchar_t* given : {L"..x", L"...x", L".a.b"}) {
+        SCOPED_TRACE(plat::ToUtf8(given));
+        Variable v;
+        v.SetName(given);
+        auto bytes = Store(v);
+        for (int round = 0; round < 3; ++round) {
+            Variable back;
+            Load(back, bytes);
+            EXPECT_EQ(back.GetName(), v.GetName());
+            EXPECT_EQ(back.GetMacro(), L"");
+            EXPECT_EQ(back.GetKey(), v.GetKey());
+            bytes = Store(back);
+        }
+    }
+    // Other names are written as they stand.
+    Variable local(L".x", L"Main", 0);
+    const auto bytes = Store(local);
+    const auto name = Str(L"Main..x");
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + name.size()), name);
 }

@@ -513,6 +513,31 @@ TEST(ArchiveObjects, BigIndexesUseTheEscapedForm) {
     EXPECT_EQ(ar.GetRemaining(), 0u);
 }
 
+TEST(ArchiveObjects, ClassIndexesAroundTheNewClassTag) {
+    // A short class tag is 0x8000 | index, so index 0x7FFF would read as the new-class tag:
+    // from there on class references take the escaped form.
+    std::vector<TPoint> mapped(0x7FFC);  // indexes 1 ... 0x7FFC
+    const plat::RuntimeClass* classes[] = {QV_RUNTIME_CLASS(TOther), QV_RUNTIME_CLASS(TLabel),
+                                           QV_RUNTIME_CLASS(TNode), QV_RUNTIME_CLASS(TPoint)};
+    const Bytes bytes = Store([&](Archive& ar) {
+        for (TPoint& p : mapped) ar.MapObject(&p);
+        for (const auto* cls : classes) ar.WriteClass(cls);  // 0x7FFD ... 0x8000
+        for (const auto* cls : classes) ar.WriteClass(cls);
+    });
+    const size_t head = 4 * 6 + 6 + 6 + 5 + 6;
+    ASSERT_GT(bytes.size(), head);
+    EXPECT_EQ(Bytes(bytes.begin() + head, bytes.end()),
+              Hex("FD FF  FE FF  FF 7F FF 7F 00 80  FF 7F 00 80 00 80"));
+
+    MemFile file(bytes);
+    Archive ar(file, Archive::load);
+    for (TPoint& p : mapped) ar.MapObject(&p);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto* cls : classes) EXPECT_EQ(ar.ReadClass(), cls) << pass;
+    }
+    EXPECT_EQ(ar.GetRemaining(), 0u);
+}
+
 TEST(ArchiveObjects, DamagedAndHostileRecords) {
     const Bytes point = Cat({Hex("FF FF 01 00 06 00"), Ascii("TPoint"), Hex("07 00 00 00")});
     struct Case {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -99,6 +100,8 @@ TEST_F(ProfileTest, ReadsAsThePlatformDoes) {
         {L"", L"orphan", L"NF", 100, L"NF"},
         {L"Device", L"", L"NF", 100, L"NF"},
         {L"Device", L"Missing", L"dflt   ", 100, L"dflt"},  // the default loses trailing blanks
+        {L"Device", L"Missing", L"  d \t ", 100, L"  d \t"},  // only blanks, only at its end
+        {L"Device", L"Missing", L"   ", 100, L" "},         // but keeps its first character
         {L"Device", L"Missing", nullptr, 100, L""},
         {L"Nowhere", L"Pins", L"NF", 100, L"NF"},
         {L"  spaced section ", L" K ", L"NF", 100, L"v"},
@@ -162,9 +165,19 @@ TEST_F(ProfileTest, ListsSectionsAndKeysInFileOrder) {
     std::vector<wchar_t> small(10, L'#');
     EXPECT_EQ(GetPrivateProfileString(nullptr, nullptr, nullptr, small.data(), 10, File().c_str()), 8u);
     EXPECT_EQ(std::wstring(small.data(), 10), std::wstring(L"Device\0S\0\0", 10));
+    // A list that fills the buffer exactly counts as cut, as on the platform: all of it is
+    // there, but size - 2 comes back.
+    std::vector<wchar_t> exact(40, L'#');
+    EXPECT_EQ(GetPrivateProfileString(nullptr, nullptr, nullptr, exact.data(), 40, File().c_str()), 38u);
+    EXPECT_EQ(std::wstring(exact.data(), 40), all);
+    EXPECT_EQ(GetPrivateProfileString(nullptr, nullptr, nullptr, buffer.data(), 41, File().c_str()), 39u);
     std::vector<wchar_t> keys(30, L'#');
     EXPECT_EQ(GetPrivateProfileString(L"Code", nullptr, L"x", keys.data(), 30, File().c_str()), 17u);
     EXPECT_EQ(std::wstring(keys.data(), 18), std::wstring(L"int x\0Directives\0\0", 18));
+    EXPECT_EQ(GetPrivateProfileString(L"Code", nullptr, L"x", keys.data(), 19, File().c_str()), 17u);
+    std::fill(keys.begin(), keys.end(), L'#');
+    EXPECT_EQ(GetPrivateProfileString(L"Code", nullptr, L"x", keys.data(), 18, File().c_str()), 16u);
+    EXPECT_EQ(std::wstring(keys.data(), 19), std::wstring(L"int x\0Directives\0\0#", 19));
     // Nothing to list: an empty list.
     EXPECT_EQ(GetPrivateProfileString(L"Nowhere", nullptr, L"x", keys.data(), 30, File().c_str()), 0u);
     EXPECT_EQ(keys[0], L'\0');
@@ -271,6 +284,27 @@ TEST_F(ProfileTest, NewFilesAndOtherEncodingsAreWrittenInTheirForm) {
     ASSERT_TRUE(WriteProfileString(FromPath(wide), L"S", L"k", L"\U0001D11E"));
     ASSERT_TRUE(WriteProfileString(FromPath(wide), L"T", L"n", L"x"));
     EXPECT_EQ(ReadText(wide), Utf16File(u"[S]\r\nk=\U0001D11E\r\n[T]\r\nn=x\r\n"));
+    // A key that does not decode (a lone surrogate reads as U+FFFD) keeps its bytes.
+    qvtest::WriteAll(wide, Utf16File(u"[S]\r\nk\xD800 = 1\r\n"));
+    ASSERT_TRUE(WriteProfileString(FromPath(wide), L"S", L"k\uFFFD", L"2"));
+    EXPECT_EQ(ReadText(wide), Utf16File(u"[S]\r\nk\xD800 = 2\r\n"));
+
+    // A UTF-16 file with an odd byte at its end: the byte stays last, apart from every line,
+    // so what is written reads back and the values there stay whole.
+    const auto odd = m_dir / "odd.ini";
+    qvtest::WriteAll(odd, Utf16File(u"[S]\r\nk=1") + "A");
+    ASSERT_TRUE(WriteProfileString(FromPath(odd), L"S", L"j", L"2"));
+    ASSERT_TRUE(WriteProfileString(FromPath(odd), L"S", L"k", L"3"));
+    EXPECT_EQ(ReadText(odd), Utf16File(u"[S]\r\nk=3\r\nj=2\r\n") + "A");
+    EXPECT_EQ(ReadProfileString(FromPath(odd), L"S", L"j"), L"2");
+
+    // A rewritten line keeps its own line end; a new one takes the file's first.
+    const auto mixed = m_dir / "mixed.ini";
+    qvtest::WriteAll(mixed, "[S]\nk=1\r\nj=2\rl=3");
+    for (const wchar_t* key : {L"k", L"j", L"l"}) ASSERT_TRUE(WriteProfileString(FromPath(mixed), L"S", key, L"0"));
+    EXPECT_EQ(ReadText(mixed), "[S]\nk=0\r\nj=0\rl=0");
+    ASSERT_TRUE(WriteProfileString(FromPath(mixed), L"S", L"m", L"4"));
+    EXPECT_EQ(ReadText(mixed), "[S]\nk=0\r\nj=0\rl=0\nm=4\n");
 
     // Deleting from a missing file creates nothing; a missing folder cannot be written.
     EXPECT_TRUE(DeleteProfileKey(FromPath(m_dir / "none.ini"), L"S", L"k"));
@@ -280,7 +314,7 @@ TEST_F(ProfileTest, NewFilesAndOtherEncodingsAreWrittenInTheirForm) {
     // Nothing is left beside the files.
     int files = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(m_dir.path())) ++files;
-    EXPECT_EQ(files, 3);  // chip.qvd, fresh.ini, wide.ini
+    EXPECT_EQ(files, 5);  // chip.qvd, fresh.ini, wide.ini, odd.ini, mixed.ini
 }
 
 TEST_F(ProfileTest, AReadOnlyFileIsNotWritten) {

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -473,6 +476,66 @@ TEST_F(RegistryTest, DamagedFileLinesAreSkippedAndTheRestSurvives) {
     EXPECT_EQ(value, L"same key again");
     EXPECT_EQ(root.QueryDWORDValue(L"AtRoot", n), ERROR_SUCCESS);
     EXPECT_EQ(odd.QueryStringValue(L"", value), ERROR_SUCCESS);
+}
+
+TEST_F(RegistryTest, ManySiblingsAreFoundByNameAfterEveryChange) {
+    // Enough siblings for the name index: look-ups ignore case, the first spelling and the
+    // first of two entries count, and removals keep the rest findable.
+    std::string text = "[Top]\n";
+    for (int i = 0; i < 40; ++i) {
+        text += "[Top\\K" + std::to_string(i) + "]\n\"v\"=dword:" + std::to_string(i) + "\n";
+        text += "\"V\"=dword:ff\n";
+    }
+    text += "[top\\k7]\n\"w\"=dword:1\n";
+    auto tree = reg::ParseText(text);
+    reg::Key* top = tree->FindSubkey(L"TOP");
+    ASSERT_NE(top, nullptr);
+    ASSERT_EQ(top->subkeys.size(), 40u);
+    EXPECT_EQ(top->FindSubkey(L"k7")->name, L"K7");
+    EXPECT_EQ(top->FindSubkey(L"k7")->values.size(), 2u);  // v and w; the second V is dropped
+    EXPECT_EQ(top->FindSubkey(L"K39")->FindValue(L"V")->data, Bytes({0x39, 0, 0, 0}));  // "39", read as hex
+    ASSERT_TRUE(top->RemoveSubkey(L"k3"));
+    EXPECT_EQ(top->FindSubkey(L"K3"), nullptr);
+    EXPECT_EQ(top->FindSubkey(L"k4")->name, L"K4");
+    EXPECT_EQ(top->FindSubkey(L"K39")->name, L"K39");
+    bool created = false;
+    EXPECT_EQ(top->AddSubkey(L"k39", &created)->name, L"K39");
+    EXPECT_FALSE(created);
+    top->AddSubkey(L"k3", &created);
+    EXPECT_TRUE(created);
+    EXPECT_EQ(top->subkeys.back()->name, L"k3");
+    reg::Key* k0 = top->FindSubkey(L"k0");
+    for (int i = 0; i < 20; ++i) k0->SetValue(L"n" + std::to_wstring(i), REG_DWORD, Bytes({1, 2, 3, 4}));
+    ASSERT_TRUE(k0->RemoveValue(L"N5"));
+    EXPECT_EQ(k0->FindValue(L"n5"), nullptr);
+    EXPECT_EQ(k0->FindValue(L"N19")->name, L"n19");
+}
+
+TEST_F(RegistryTest, ReadsSeeTheFileAsItIsNow) {
+    // Whatever tree was read before: a file changed in place (same inode and size), replaced
+    // or removed is read as it is now.
+    qvtest::WriteAll(UserFile(), std::string("[K]\n\"v\"=dword:1\n"));
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(UserFile(), old);
+    RegKey key;
+    ASSERT_EQ(key.Create(HKEY_CURRENT_USER, L"K"), ERROR_SUCCESS);
+    DWORD n = 0;
+    ASSERT_EQ(key.QueryDWORDValue(L"v", n), ERROR_SUCCESS);
+    EXPECT_EQ(n, 1u);
+    {
+        std::FILE* f = std::fopen(UserFile().c_str(), "r+b");
+        ASSERT_NE(f, nullptr);
+        std::fseek(f, 14, SEEK_SET);  // the value's digit
+        std::fputc('2', f);
+        std::fclose(f);
+    }
+    ASSERT_EQ(key.QueryDWORDValue(L"v", n), ERROR_SUCCESS);
+    EXPECT_EQ(n, 2u);
+    ASSERT_EQ(key.SetDWORDValue(L"v", 3), ERROR_SUCCESS);
+    ASSERT_EQ(key.QueryDWORDValue(L"v", n), ERROR_SUCCESS);
+    EXPECT_EQ(n, 3u);
+    std::filesystem::remove(UserFile());
+    EXPECT_EQ(key.QueryDWORDValue(L"v", n), ERROR_KEY_DELETED);
 }
 
 TEST_F(RegistryTest, RandomDamageNeverBreaksTheReader) {

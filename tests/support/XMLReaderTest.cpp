@@ -55,6 +55,9 @@ TEST(XMLReader, ParsesTheDocumentedCases) {
         {"CDATA kept raw", "<a><![CDATA[ <&amp;> ]]></a>", "a(\" <&amp;> \")"},
         {"CDATA with brackets before its end", "<a><![CDATA[x]]]></a>", "a(\"x]\")"},
         {"CDATA cut off keeps what was read", "<a><![CDATA[abc", "a(\"abc\")"},
+        {"a single ] inside CDATA", "<a><![CDATA[a]b]]></a>", "a(\"a]b\")"},
+        {"look-ahead given back in read order", "<a><![CDATA[x]]y]]></a>", "a(\"x]]y\")"},
+        {"blank text between tags makes no node", "<a> \r\n <b/>\t\n</a>", "a(b)"},
         {"comments and instructions leave no trace",
          "<?xml version=\"1.0\" encoding='UTF-8'?><!-- c --><a><!-- in -- side --><?pi x=\"1\" y?><b/></a>", "a(b)"},
         {"mixed text and elements", "<a>one<b/>two</a>", "a(\"one\" b \"two\")"},
@@ -89,6 +92,8 @@ TEST(XMLReader, ParsesTheDocumentedCases) {
         {"= straight after the element name", "<a=\"1\"/>", "null"},
         {"an instruction without a name", "<? ?><a/>", "null"},
         {"an instruction with a bad value", "<?xml v=1?><a/>", "null"},
+        {"an instruction with = and no name", "<?xml =\"1\"?><a/>", "null"},
+        {"a number with several points", "<a x=1.2.3/>", "null"},
         {"a slash apart from its >", "<a / >", "null"},
         {"an error deep inside", "<a><b><c x=\"1\" 2/></b></a>", "null"},
     };
@@ -166,15 +171,18 @@ TEST(XMLReader, FindXmlStylesListsStyleDocumentsInNameOrder) {
     qvtest::WriteAll(dir / "e.xml", std::string("<!DOCTYPE x>"));
     qvtest::WriteAll(dir / "f.txt", std::string("<skin><info style=\"no\"/></skin>"));
     qvtest::WriteAll(dir / "g.xml", std::string("<doc><sheet style=\"s\" name=\"n\"/></doc>"));
+    // Names that differ only in case: the one that sorts first by code comes first.
+    qvtest::WriteAll(dir / "h.xml", std::string("<skin><info name=\"lower\"/></skin>"));
+    qvtest::WriteAll(dir / "H.xml", std::string("<skin><info name=\"upper\"/></skin>"));
 
     std::vector<std::wstring> files{L"stale"}, styles, names;
     // The folder may be given with backslashes and without a final separator.
     std::wstring folder = plat::FromPath(dir.path());
     plat::Replace(folder, L'/', L'\\');
-    EXPECT_EQ(FindXmlStyles(folder, L"", files, styles, names), 3);
-    EXPECT_EQ(files, (std::vector<std::wstring>{L"A.XML", L"b.xml", L"d.xml"}));
-    EXPECT_EQ(styles, (std::vector<std::wstring>{L"", L"flow", L""}));
-    EXPECT_EQ(names, (std::vector<std::wstring>{L"Plain", L"Big icons", L""}));
+    EXPECT_EQ(FindXmlStyles(folder, L"", files, styles, names), 5);
+    EXPECT_EQ(files, (std::vector<std::wstring>{L"A.XML", L"b.xml", L"d.xml", L"H.xml", L"h.xml"}));
+    EXPECT_EQ(styles, (std::vector<std::wstring>{L"", L"flow", L"", L"", L""}));
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"Plain", L"Big icons", L"", L"upper", L"lower"}));
 
     EXPECT_EQ(FindXmlStyles(folder + L"\\", L"sheet", files, styles, names), 1);
     EXPECT_EQ(files, (std::vector<std::wstring>{L"g.xml"}));

@@ -22,6 +22,8 @@ TEST(ChipLoaderTest, MalformedFilesGiveTheirStepsCode) {
         {"Pins 0", [](ChipFixture& f) { f.Set("Device", "Pins", "0"); }, 256},
         {"Pins negative", [](ChipFixture& f) { f.Set("Device", "Pins", "-3"); }, 256},
         {"Pins huge", [](ChipFixture& f) { f.Set("Device", "Pins", "2147483647"); }, 256},
+        {"Pins 257", [](ChipFixture& f) { f.Set("Device", "Pins", "257"); }, 256},
+        {"Pins 256 is in range: label of pin 5", [](ChipFixture& f) { f.Set("Device", "Pins", "256"); }, 2308},
         {"no [Device]", [](ChipFixture& f) { f.RemoveSection("Device"); }, 256},
         {"Ports missing", [](ChipFixture& f) { f.Remove("Device", "Ports"); }, 512},
         {"Ports above 16", [](ChipFixture& f) { f.Set("Device", "Ports", "17"); }, 512},
@@ -133,6 +135,7 @@ TEST(ChipLoaderTest, ValuesOfALoadedChip) {
     fixture.Set("ADCPins", "ADC0", "2");
     fixture.Set("ADCPins", "ADC1", "4");
     fixture.Set("ICD", "ClockPin", "3");
+    fixture.Set("ICD", "DataPort", "2");
     fixture.Set("Ports", "PortPin1", "ffff");
     fixture.Set("Ports", "PortPin2", "xyz");
     fixture.Set("Ports", "PortPin3", "0x0101");
@@ -142,6 +145,8 @@ TEST(ChipLoaderTest, ValuesOfALoadedChip) {
     fixture.Set("Defines", "Define4", "#define FOUR");
     fixture.Set("Config", "0", "255");
     fixture.Set("Config", "Name0", "OSC");
+    fixture.Set("Config", "1", "0");
+    fixture.Set("Config", "Name1", "ZERO");
     fixture.Set("Config", "3", "-5");
     fixture.Set("Config", "Name3", "IGNORED");
     fixture.Remove("Device", "ChipName");
@@ -159,6 +164,7 @@ TEST(ChipLoaderTest, ValuesOfALoadedChip) {
     EXPECT_EQ(chip.GetPackageSides(), 4);
     EXPECT_EQ(chip.GetICDClockPort(), 1);
     EXPECT_EQ(chip.GetICDClockPin(), 3);
+    EXPECT_EQ(chip.GetICDDataPort(), 2);
     EXPECT_EQ(chip.GetICDDataPin(), 7);
     EXPECT_FALSE(chip.IsIndustrialController());
     EXPECT_EQ(chip.GetMainStart(), L"a\nb\tc");
@@ -167,6 +173,8 @@ TEST(ChipLoaderTest, ValuesOfALoadedChip) {
     EXPECT_TRUE(chip.HasConfigValues());
     EXPECT_EQ(chip.GetConfigValue(0), 255);
     EXPECT_EQ(chip.GetConfigName(0), L"OSC");
+    EXPECT_EQ(chip.GetConfigValue(1), 0);  // 0 is a value
+    EXPECT_EQ(chip.GetConfigName(1), L"ZERO");
     EXPECT_EQ(chip.GetConfigValue(3), -1);
     EXPECT_EQ(chip.GetConfigName(3), L"");
     EXPECT_EQ(chip.GetConfigValue(18), -1);
@@ -196,6 +204,11 @@ TEST(ChipLoaderTest, PortsAndTheirNames) {
     ChipFixture fixture;
     BVPICDevice chip;
     ASSERT_EQ(fixture.Load(chip), 0);
+    // Without an [ICD] section the in-circuit debugging pins are the defaults.
+    EXPECT_EQ(chip.GetICDClockPort(), 1);
+    EXPECT_EQ(chip.GetICDClockPin(), 6);
+    EXPECT_EQ(chip.GetICDDataPort(), 1);
+    EXPECT_EQ(chip.GetICDDataPin(), 7);
     struct Case {
         DWORD raw;
         DWORD mask;
