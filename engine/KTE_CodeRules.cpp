@@ -16,8 +16,10 @@ constexpr int kMaxDepth = 32;
 // pass-through text names "%rec" twice would expand 2^32 times.
 constexpr int kMaxReexpansions = 4096;
 // Characters one outermost expansion may produce, re-expansions and copies of operands
-// included: "%opn0%opn0" doubles its text at every level of an expression.
+// included: "%opn0%opn0" doubles its text at every level of an expression. A long statement
+// may produce text in proportion to its own length.
 constexpr size_t kMaxExpandedChars = size_t{1} << 16;
+constexpr size_t kExpandedCharsPerSourceChar = 32;
 
 // The value of a hexadecimal digit; 0 for any other character.
 std::uint32_t HexValue(wchar_t c) {
@@ -410,7 +412,8 @@ KTE_CText KTE_CodeRules::ExpandFormat(const std::wstring& format, const std::wst
 // Takes count characters from the outermost expansion's allowance; false, taking nothing,
 // when they are beyond it (the text is then left out).
 bool KTE_CodeRules::Spend(size_t count) const {
-    if (count > kMaxExpandedChars - m_expandedChars) return false;
+    const size_t limit = kMaxExpandedChars + kExpandedCharsPerSourceChar * sourceLength;
+    if (count > limit - m_expandedChars) return false;
     m_expandedChars += count;
     return true;
 }

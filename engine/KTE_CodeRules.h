@@ -110,6 +110,7 @@ public:
     std::wstring macroName;        // macro whose code is being translated
     bool hasMacro = false;
     std::wstring parentOperation;  // operation enclosing the one being translated
+    size_t sourceLength = 0;       // of the statement being translated: bounds the text it gives
     // While set, a rule that names an operand's text once takes that text over instead of
     // copying it (for callers that discard the operands afterwards).
     bool consumeOperands = false;

@@ -158,6 +158,7 @@ void KTE_Compile::CompileInProject(const std::wstring& text, BVFlowline* macro, 
 
 bool KTE_Compile::ParseAndCompile(const std::wstring& text, BVFlowline* macro, KTE_Core* core) {
     m_stack.clear();
+    m_rules.sourceLength = text.size();
     KTE_CheckGrammar(m_grammar);
     KTE_Parse(text, *this, m_grammar);
     return CompileTree(macro, core);
