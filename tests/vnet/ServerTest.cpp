@@ -4,7 +4,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <map>
 #include <thread>
+
+#include "platform/text/Text.h"
 
 #include "vnet/client/CQuorClientManager.h"
 #include "vnet/client/VNetUiQueue.h"
@@ -164,6 +167,53 @@ TEST_F(ServerFixture, HostilePeersAreDroppedWithoutHarmingOthers) {
     EXPECT_EQ(good->SendBusMessage(L"n", 1, 1, 1, reinterpret_cast<const BYTE*>("z")) != 0, true);
     EXPECT_TRUE(good->IsConnected());
     EXPECT_TRUE(good->LeaveNet());
+}
+
+}  // namespace
+
+namespace {
+
+// Many clients on several nets through one server: nothing lost or reordered per sender.
+TEST_F(ServerFixture, LoadManyClientsOnSeveralNets) {
+    constexpr int kNets = 4, kPerNet = 5, kMessages = 40;
+    std::vector<std::unique_ptr<TestHost>> hosts;
+    std::vector<std::unique_ptr<CQuorClientManager>> clients;
+    std::vector<std::unique_ptr<TestDocument>> docs;
+    for (int n = 0; n < kNets; ++n)
+        for (int i = 0; i < kPerNet; ++i) {
+            hosts.push_back(std::make_unique<TestHost>());
+            hosts.back()->choice = VName(L"net" + std::to_wstring(n), L"m" + std::to_wstring(i));
+            clients.push_back(MakeClient(*hosts.back()));
+            docs.push_back(std::make_unique<TestDocument>());
+            if (i == 0) clients.back()->CreateNet();
+            else clients.back()->JoinNet();
+            ASSERT_TRUE(Wait([&] { return clients.back()->IsJoined(); }));
+        }
+    for (int k = 0; k < kMessages; ++k)
+        for (auto& c : clients) {
+            const std::string text = plat::ToUtf8(c->GetInstanceName()) + ":" + std::to_string(k);
+            ASSERT_NE(c->SendBusMessage(c->GetInstanceName(), 1, 1, DWORD(text.size()),
+                                        reinterpret_cast<const BYTE*>(text.data())),
+                      0);
+        }
+    const size_t expected = size_t(kPerNet - 1) * kMessages;
+    ASSERT_TRUE(Wait([&] {
+        bool all = true;
+        for (size_t i = 0; i < clients.size(); ++i) {
+            DeliverQueuedMessages(*clients[i], *docs[i]);
+            all &= docs[i]->delivered.size() == expected;
+        }
+        return all;
+    }));
+    for (auto& d : docs) {
+        std::map<std::wstring, int> next;
+        for (const auto& [sender, text] : d->delivered) {
+            EXPECT_EQ(text, plat::ToUtf8(sender) + ":" + std::to_string(next[sender]));
+            ++next[sender];
+        }
+        EXPECT_EQ(next.size(), size_t(kPerNet - 1));
+    }
+    EXPECT_EQ(server->NetCount(), size_t(kNets));
 }
 
 }  // namespace
