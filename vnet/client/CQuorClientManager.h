@@ -1,0 +1,117 @@
+#pragma once
+// The network client: the connection to the simulation server, this instance's identity
+// on a net, the node map, the queue of received bus messages and the connection log.
+// Everything here runs on the user-interface thread.
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "vnet/client/CSocketComm.h"
+#include "vnet/client/IVNetDocument.h"
+#include "vnet/client/VNetPacket.h"
+
+// A received bus-message record: the 532-byte header's fields and the data with a zero
+// after it. Data length -1 marks the end of the queue.
+struct VNetQueuedMessage {
+    LONG number = 0;
+    std::u16string sender;
+    LONG at = 0;
+    LONG dataLength = -1;
+    std::vector<BYTE> data;  // dataLength + 1 bytes, the last one zero
+};
+
+class CQuorClientManager : public ISocketWindow {
+public:
+    // The program's one client; the queue is the user-interface thread's.
+    static CQuorClientManager* CreateInstance(VNetUiQueue& queue, IVNetClientHost* host);
+    static CQuorClientManager* GetInstance();
+    static void DestroyInstance();
+
+    CQuorClientManager(VNetUiQueue& queue, IVNetClientHost* host);
+    ~CQuorClientManager() override;
+
+    virtual bool IsJoined() const { return !m_netName.empty(); }
+    virtual void CreateNet();
+    virtual void JoinNet();
+    virtual bool LeaveNet();
+    virtual std::wstring GetInstanceName() const { return m_instanceName; }
+    virtual std::wstring GetNetName() const { return m_netName; }
+    virtual bool IsNetOwner() const { return m_owner; }
+    virtual bool SendNetRequest();
+    virtual bool IsConnected() const { return m_connection.IsSocketOpen(); }
+    virtual bool Connect();
+    virtual bool Disconnect();
+
+    void SetDocument(IVNetDocument* document) { m_document = document; }
+    bool Shutdown();
+    int SendPacket(LONG type, DWORD length, const BYTE* body);
+    void GetNetNames(std::vector<std::wstring>& names) const { names = m_netNames; }
+    void LoadServerSettings();
+    void SaveServerSettings() const;
+    void SetServer(const std::wstring& address, const std::wstring& port);
+    std::wstring GetServerAddress() const { return m_serverAddress; }
+    std::wstring GetServerPort() const { return m_serverPort; }
+    bool LogMessage(const std::wstring& text, bool showAlert, IVNetClientHost::Icon icon);
+    bool AppendLogText(const std::wstring& text);
+    const std::wstring& GetLogText() const { return m_log; }
+    IVNetDiagram* GetDiagramPane() const { return m_host ? m_host->GetDiagramPane() : nullptr; }
+    CSocketManager& Connection() { return m_connection; }
+
+    // Incoming messages.
+    void OnSocketData(const BYTE* bytes, size_t count, CSocketManager* source) override;
+    void OnSocketEvent(int code, CSocketManager* source) override;
+    bool SetNetNames(const std::wstring& text);
+    bool OnNetList(DWORD length, const BYTE* body);
+    bool OnCreateReply(DWORD length, const BYTE* body);
+    bool OnJoinReply(DWORD length, const BYTE* body);
+    bool OnNetClosed(DWORD length, const BYTE* body);
+    bool OnNodeList(DWORD length, const BYTE* body);
+    bool OnInstanceJoined(DWORD length, const BYTE* body);
+    bool OnInstanceLeft(DWORD length, const BYTE* body);
+    bool OnNetDiagram(DWORD length, const BYTE* body);
+    bool OnBusMessage(DWORD length, const BYTE* body);
+    bool OnRunRequest(DWORD length, const BYTE* body);
+    bool OnRemoteRun(DWORD length, const BYTE* body);
+    bool OnRemotePause(DWORD length, const BYTE* body);
+    bool OnRemoteStop(DWORD length, const BYTE* body);
+    bool OnNotice(DWORD length, const BYTE* body);
+
+    // Bus message exchange.
+    VNetQueuedMessage PopMessage();
+    void QueueBusMessage(VNetQueuedMessage record);
+    void ClearMessageQueue();
+    int SendBusMessage(const std::wstring& nodeName, LONG number, LONG at, DWORD dataLength, const BYTE* data);
+    // 1 run (a request), 2 pause, 4 stop.
+    bool SendSimulationState(int state);
+    bool AddNode(const std::wstring& name, LONG protocol);
+    bool RemoveNode(const std::wstring& name);
+    int SendNodeList(const VName& address);
+    std::wstring BuildNodeListText() const;
+
+private:
+    bool SendText(LONG type, const std::wstring& text);
+    bool OnReply(DWORD length, const BYTE* body, bool create);
+
+    VNetUiQueue& m_queue;
+    IVNetClientHost* m_host;
+    std::vector<std::wstring> m_netNames;
+    std::wstring m_log;
+    CSocketManager m_connection;
+    SOCKADDR_V4 m_serverPeer{};
+    std::wstring m_serverPort = L"4360";
+    std::wstring m_serverAddress;
+    std::wstring m_instanceName;
+    std::wstring m_netName;
+    bool m_owner = false;
+    std::map<std::u16string, LONG> m_nodeMap;  // ordinal order of UTF-16 units
+    IVNetDocument* m_document = nullptr;
+    std::mutex m_lock;
+    std::deque<VNetQueuedMessage> m_messages;
+    vnet::PacketJoiner m_joiner;
+};
+
+// The document's simulation tick: hands every queued bus message to the component named by
+// its sender's node part; messages from another net than the joined one are dropped.
+void DeliverQueuedMessages(CQuorClientManager& client, IVNetDocument& document);
