@@ -56,6 +56,9 @@ int RequiredParam(const std::string& line, int i) {
 }
 
 constexpr const char* kInterpretSource = "KtQLPComms::InterpretScript";
+// Jumps without an image block or byte between them before a script counts as stuck (a
+// polling loop on a chip that never answers as expected).
+constexpr int kMaxIdleJumps = 10000;
 
 }  // namespace
 
@@ -148,8 +151,10 @@ void KtQLPComms::InterpretScript(const std::vector<std::string>& script, int wor
         if (label < 0 || label > 15) throw vcl::Exception("Bad label number: " + line);
         labels[static_cast<size_t>(label)] = static_cast<int>(i);
     }
+    int idleJumps = 0;
     auto jump = [&](int label, const std::string& line, long long& index) {
         if (label < 0 || label > 15) throw vcl::Exception("Bad label number: " + line);
+        if (++idleJumps > kMaxIdleJumps) throw EVantrel("Chip script does not finish: " + vcl::Trim(line), kInterpretSource);
         index = labels[static_cast<size_t>(label)];
     };
     auto programEntry = [&](int index) {
@@ -212,6 +217,7 @@ void KtQLPComms::InterpretScript(const std::vector<std::string>& script, int wor
                 done = true;
                 break;
             }
+            idleJumps = 0;
             int value = image->EEPROM[static_cast<size_t>(eeIndex++)];
             int label = RequiredParam(line, 1);
             m_state.AddDebugLine("(S) 0x" + qlp::Hex4(value) + " , " + std::to_string(label), false);
@@ -230,6 +236,7 @@ void KtQLPComms::InterpretScript(const std::vector<std::string>& script, int wor
         case 'W': {
             if (!image) throw EVantrel("'W' command executed, but no hexFile", kInterpretSource);
             int n = RequiredParam(line, 1);
+            idleJumps = 0;
             m_state.AddDebugLine("(W) " + std::to_string(n), false);
             auto sendWord = [&](int command) {
                 int value = programEntry(progIndex) + 256 * programEntry(progIndex + 1);

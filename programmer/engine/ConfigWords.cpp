@@ -1,5 +1,6 @@
 // Writing configuration and ID words by the engine's own sequences.
 #include <array>
+#include <initializer_list>
 
 #include "programmer/engine/QlpcommsInternal.h"
 #include "programmer/forms/QLPState.h"
@@ -12,6 +13,18 @@ std::int16_t Word16(int value) { return static_cast<std::int16_t>(value & 0xFFFF
 constexpr std::array<const char*, 13> kMclrChips = {"PIC12F629",  "PIC12F675", "PIC16F627", "PIC16F627A", "PIC16F628",
                                                     "PIC16F628A", "PIC16F648A", "PIC16F630", "PIC16F676",  "PIC16F818",
                                                     "PIC16F819",  "PIC16F87",  "PIC16F88"};
+
+// Core instructions, in order.
+void Core(TKtQLPCommsBase& transport, std::initializer_list<int> instructions) {
+    for (int op : instructions) transport.SendCommand(0x1C0, Word16(op));
+}
+
+// Access to the configuration space with single-panel writes, the start of both 18F writers.
+void BeginConfigSpaceWrites(KtQLPComms& comms) {
+    Core(*comms.Transport, {0x8EA6, 0x8CA6});  // BSF EECON1,EEPGD; BSF EECON1,CFGS
+    comms.SetTablePointer(0x3C0006);
+    comms.Transport->SendCommand(0x1CC, 0);
+}
 
 }  // namespace
 
@@ -38,12 +51,8 @@ bool KtQLPComms::WriteConfigWords16F(int savedBandGap, std::string& failure, int
 }
 
 bool KtQLPComms::WriteConfigBytes18F(std::string& failure, const std::array<int, 18>& values) {
-    Transport->SendCommand(0x1C0, Word16(0x8EA6));
-    Transport->SendCommand(0x1C0, Word16(0x8CA6));
-    SetTablePointer(0x3C0006);
-    Transport->SendCommand(0x1CC, 0);
-    Transport->SendCommand(0x1C0, Word16(0xEF00));
-    Transport->SendCommand(0x1C0, Word16(0xF800));
+    BeginConfigSpaceWrites(*this);
+    Core(*Transport, {0xEF00, 0xF800});  // GOTO 0x100000
     SetTablePointer(0x300000);
     for (int value : values) {
         int byte = value < 0 ? 0 : (value & 0xFF);
@@ -85,12 +94,8 @@ bool KtQLPComms::WriteIdWords16F(std::string& failure, const std::array<int, 4>&
 }
 
 bool KtQLPComms::WriteIdBytes18F(std::string& failure, const std::array<int, 8>& ids) {
-    Transport->SendCommand(0x1C0, Word16(0x8EA6));
-    Transport->SendCommand(0x1C0, Word16(0x8CA6));
-    SetTablePointer(0x3C0006);
-    Transport->SendCommand(0x1CC, 0);
-    Transport->SendCommand(0x1C0, Word16(0x8EA6));
-    Transport->SendCommand(0x1C0, Word16(0x9CA6));
+    BeginConfigSpaceWrites(*this);
+    Core(*Transport, {0x8EA6, 0x9CA6});  // BSF EECON1,EEPGD; BCF EECON1,CFGS
     SetTablePointer(0x200000);
     for (int pair = 0; pair < 4; ++pair) {
         int first = ids[static_cast<size_t>(2 * pair)];

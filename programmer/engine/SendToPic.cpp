@@ -36,6 +36,29 @@ void KtQLPComms::SendToPIC() {
         bool& goOn = op.goOn;
         int savedOscCal = -1;
         int savedBandGap = -1;
+        // Writes the entries one by one (blank ones skipped), stepping the chip's address after
+        // each; a write that does not verify names its place and ends the run.
+        auto writeEach = [&](int last, int stride, const char* place, auto&& entry, auto&& write, int& counter) {
+            for (int i = 0; i <= last; i += stride) {
+                int value = entry(i);
+                if (value >= 0) {
+                    if (!write(value)) {
+                        failure = std::string(place) + " (" + std::to_string(i / stride) + ")";
+                        Failed = true;
+                        goOn = false;
+                        return;
+                    }
+                    ++counter;
+                }
+                Transport->SendCommand(0x046, 0);
+                m_state.StepProgress(1);
+                PumpMessages();
+                if (CancelRequested) {
+                    goOn = false;
+                    return;
+                }
+            }
+        };
 
         if (goOn && hp / 2 > Chip->ProgramSpan)
             goOn = AskContinue("Hex file program memory is outside selected chip's memory range.");
@@ -106,26 +129,12 @@ void KtQLPComms::SendToPIC() {
                 }
                 progCount = (hp + 1) / 2;
             } else {
-                for (int i = 0; i <= hp; i += 2) {
+                auto word = [&](int i) {
                     int low = image.Program[static_cast<size_t>(i)];
                     int high = image.Program[static_cast<size_t>(i + 1)];
-                    if (low >= 0 && high >= 0) {
-                        if (!ProgramPIC(low + 256 * high, false, 0)) {
-                            failure = "Program (" + std::to_string(i / 2) + ")";
-                            Failed = true;
-                            goOn = false;
-                            break;
-                        }
-                        ++progCount;
-                    }
-                    Transport->SendCommand(0x046, 0);
-                    m_state.StepProgress(1);
-                    PumpMessages();
-                    if (CancelRequested) {
-                        goOn = false;
-                        break;
-                    }
-                }
+                    return (low >= 0 && high >= 0) ? low + 256 * high : -1;
+                };
+                writeEach(hp, 2, "Program", word, [&](int value) { return ProgramPIC(value, false, 0); }, progCount);
             }
             SetHighPriority(false);
         }
@@ -144,25 +153,8 @@ void KtQLPComms::SendToPIC() {
             if (Is18F) {
                 InterpretScript(Chip->DataScript, 0, &image, &dataCount, &progCount, 10);
             } else {
-                for (int k = 0; k <= he; ++k) {
-                    int value = image.EEPROM[static_cast<size_t>(k)];
-                    if (value >= 0) {
-                        if (!ProgramData(value)) {
-                            failure = "EEPROM (" + std::to_string(k) + ")";
-                            Failed = true;
-                            goOn = false;
-                            break;
-                        }
-                        ++dataCount;
-                    }
-                    Transport->SendCommand(0x046, 0);
-                    m_state.StepProgress(1);
-                    PumpMessages();
-                    if (CancelRequested) {
-                        goOn = false;
-                        break;
-                    }
-                }
+                auto byte = [&](int k) { return image.EEPROM[static_cast<size_t>(k)]; };
+                writeEach(he, 1, "EEPROM", byte, [&](int value) { return ProgramData(value); }, dataCount);
             }
             SetHighPriority(false);
             Transport->ClearProgramMode();

@@ -67,7 +67,9 @@ TEST(EngineIdentifyTest, TableOfChipsOnTheBoard) {
         EXPECT_EQ(f.comms->Is18F, c.expect18F);
         EXPECT_EQ(f.comms->nVddSwitching, c.vddAfter);
         EXPECT_EQ(f.comms->VddOrderFound, c.id > 0);
-        if (f.chip) EXPECT_TRUE(f.chip->faults.empty()) << f.chip->faults.front();
+        if (f.chip) {
+            EXPECT_TRUE(f.chip->faults.empty()) << f.chip->faults.front();
+        }
         EXPECT_TRUE(f.PriorityNormal());
     }
 }

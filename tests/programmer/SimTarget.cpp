@@ -52,6 +52,7 @@ void SimPic14::Write(bool andOnly) {
         return;
     }
     int offset = pc - 0x2000;
+    if (configLocked) return;
     if (offset <= 3 || offset == 7 || (offset == 8 && hasConfig2)) store(config[static_cast<size_t>(offset)], m_latch);
 }
 

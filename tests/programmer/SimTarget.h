@@ -40,6 +40,7 @@ public:
     int requiredVddOrder = 0;      // the only order the chip enters program mode with (0: any)
     int eraseFailures = 0;         // bulk erases of program memory that do nothing
     int stuckAddress = -1;         // a program word that never takes a write
+    bool configLocked = false;     // ID and configuration words never take a write
     int bulkErases = 0;
     bool inMode = false;
     int pc = 0;
