@@ -193,7 +193,7 @@ TEST(ConfigScreenModelTest, ShippedChipsReadCompletely) {
     data.Load(state);
     ConfigScreenModel screen(state);
     screen.ShowChipList("(all)", true);
-    ASSERT_EQ(screen.ChipList.size(), 6u);
+    ASSERT_EQ(screen.ChipList.size(), 7u);
     for (const std::string& chip : screen.ChipList) {
         vcl::TIniFile ini(KtPicChip::CfgFileNameFromChipName(state, chip));
         screen.PopulateConfigArea(ini, chip);
