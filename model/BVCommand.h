@@ -216,9 +216,6 @@ private:
     bool m_modified = false;
 };
 
-// The top-level flowline above an icon: parents lead from an icon to its flowline and from
-// a branch flowline to the icon that owns it. Null for an icon in no macro.
-BVFlowline* FindMacroOf(const BVCommand* command);
 // The program-wide id counter shared by icons and macros: adds 1 (twice when it wraps to 0).
 std::uint32_t NextIconId();
 // Sets the counter (tests of the wrap).

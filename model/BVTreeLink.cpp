@@ -1,8 +1,5 @@
 #include "model/BVTreeLink.h"
 
-#include "model/BVCommand.h"
-#include "model/BVFlowline.h"
-
 void BVTreeLink::Unlink() {
     if (prev)
         prev->next = next;
@@ -31,11 +28,4 @@ void BVTreeLink::InsertAfter(BVTreeLink* newParent, BVTreeLink* after) {
         next->prev = this;
     else if (parent)
         parent->lastChild = this;
-}
-
-BVFlowline* FindMacroOf(const BVCommand* command) {
-    if (!command) return nullptr;
-    const BVTreeLink* link = &command->link;
-    while (link->parent) link = link->parent;
-    return dynamic_cast<BVFlowline*>(link->owner);
 }

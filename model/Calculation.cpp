@@ -42,6 +42,10 @@ void DeclareDocument(KTE_Core& core, BVProject* document) {
     if (document) document->DeclareProject(core);
 }
 
+BVFlowline* MacroOf(const BVCommand* command) {
+    return command ? command->GetTopFlowline() : nullptr;
+}
+
 // The project an expression is compiled against: the one given, else its macro's.
 BVProject* ProjectOf(const BVFlowline* macro, BVProject* document) {
     if (document) return document;
@@ -182,7 +186,7 @@ int Calculation::Parse(const std::wstring& text, const std::wstring& grammar, BV
 
 int Calculation::ParseForCommand(const std::wstring& text, const std::wstring& grammar, BVCommand* command,
                                  bool force) {
-    return Parse(text, grammar, FindMacroOf(command), force);
+    return Parse(text, grammar, MacroOf(command), force);
 }
 
 int Calculation::Compile(BVFlowline* macro, BVProject* document) {
@@ -219,7 +223,7 @@ int Calculation::CompileStatement(const std::wstring& statement, BVFlowline* mac
 }
 
 int Calculation::CompileForCommand(BVCommand* command) {
-    return Compile(FindMacroOf(command));
+    return Compile(MacroOf(command));
 }
 
 KTE_Code* Calculation::GetProgram(BVCommand* command) {
@@ -249,7 +253,7 @@ void Calculation::TranslateToC(std::wstring& out, BVFlowline* macro, BVProject* 
 }
 
 void Calculation::GetCCode(std::wstring& out, BVCommand* command) const {
-    TranslateToC(out, FindMacroOf(command));
+    TranslateToC(out, MacroOf(command));
 }
 
 std::wstring Calculation::GetCCode(BVFlowline* macro) const {

@@ -36,7 +36,7 @@ void CodeBuffer::Append(std::wstring_view text) {
 BVCommandRef CodeBuffer::MakeRef(const BVCommand* icon) {
     BVCommandRef ref;
     if (!icon) return ref;
-    BVFlowline* macro = FindMacroOf(icon);
+    BVFlowline* macro = icon->GetTopFlowline();
     if (!macro) return ref;
     ref.macroId = macro->GetId();
     ref.iconId = icon->GetId();
@@ -160,7 +160,7 @@ void CodeBuffer::Finish() {
 void CodeBuffer::Generate(BVProject* document, BVPICDevice* chip, BVFlowline* macro, BVCommand* icon) {
     Clear();
     if (icon) {
-        if (!macro) macro = FindMacroOf(icon);
+        if (!macro) macro = icon->GetTopFlowline();
         icon->WriteCode(chip, *this, macro, 0);
     } else if (macro) {
         macro->WriteFunction(document, chip, *this);
