@@ -19,6 +19,17 @@ public:
     // The running simulation, null when none runs.
     virtual BVExecContext* GetExecContext() = 0;
 
+    // The framework's document operations, as the application's document manager calls
+    // them. The project document overrides them; the defaults refuse.
+    virtual bool OnNewDocument() { return false; }
+    virtual bool OnOpenDocument(const std::wstring& path) { return false; }
+    virtual bool OnSaveDocument(const std::wstring& path) { return false; }
+    virtual void OnCloseDocument() {}
+    virtual bool IsModified() const { return false; }
+    virtual void SetModifiedFlag(bool modified = true) {}
+    virtual std::wstring GetPathName() const { return {}; }
+    virtual std::wstring GetTitle() const { return {}; }
+
     // The chip's rule file (else the program's), loaded once per rule file.
     KTE_RuleSet& GetCodeRules() override;
     // Globals, macros and the callable macros of the placed components.

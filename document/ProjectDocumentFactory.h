@@ -1,0 +1,9 @@
+#pragma once
+// The one place the application gets its project document from.
+#include <memory>
+
+class CBrevantoDoc;
+
+// A new, empty project document (not yet initialised: call OnNewDocument or
+// OnOpenDocument); null while the program is built without one.
+std::unique_ptr<CBrevantoDoc> CreateProjectDocument();
