@@ -299,6 +299,12 @@ void CairoDevice::TextLine(const DC& dc, const DeviceTextLine& line, const RECT*
     cairo_save(m_cr);
     cairo_new_path(m_cr);
     ApplyClip(m_cr, dc, clip);
+    if (line.escapement != 0) {
+        // Device y grows downwards, so a counter-clockwise turn is a negative angle.
+        cairo_translate(m_cr, line.origin.x, line.origin.y);
+        cairo_rotate(m_cr, -line.escapement * M_PI / 1800.0);
+        cairo_translate(m_cr, -line.origin.x, -line.origin.y);
+    }
     if (dc.GetBkMode() == OPAQUE) {
         const text_engine::Metrics m = text_engine::FontMetrics(font);
         SetColour(m_cr, dc.GetBkColor());

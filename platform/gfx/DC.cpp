@@ -480,6 +480,8 @@ void DC::TextOut(int x, int y, std::wstring_view text) {
     if ((align & TA_BASELINE) == TA_BASELINE) top -= m.ascent;
     else if (align & TA_BOTTOM) top -= m.ascent + m.descent;
     line.topLeft = {Clamp32(left), Clamp32(top)};
+    line.escapement = m_state.font->GetLogFont().lfEscapement % 3600;
+    line.origin = p;
     const RECT box{line.topLeft.x, line.topLeft.y, Clamp32(left + line.width), Clamp32(top + m.ascent + m.descent)};
     m_device->BeginText(*this, text, box, 0xFFFFFFFF);
     m_device->TextLine(*this, line, nullptr);

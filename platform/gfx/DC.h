@@ -35,6 +35,10 @@ struct DeviceTextLine {
     std::wstring text;
     int underlineIndex = -1;  // a mnemonic character to underline, or -1
     int width = 0;
+    // Rotation in tenths of a degree, counter-clockwise, about origin; topLeft is then the
+    // box's corner before the rotation.
+    int escapement = 0;
+    POINT origin{};
 };
 
 // The back end. Every call receives device coordinates; the DC is passed so the back end

@@ -104,6 +104,8 @@ struct LogFont {
     LONG lfHeight = 0;
     LONG lfWidth = 0;
     LONG lfWeight = FW_NORMAL;
+    // Text direction in tenths of a degree, counter-clockwise (900: reading upwards).
+    LONG lfEscapement = 0;
     BYTE lfItalic = 0;
     BYTE lfUnderline = 0;
     BYTE lfStrikeOut = 0;

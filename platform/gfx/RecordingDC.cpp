@@ -122,6 +122,7 @@ void RecordingDevice::TextLine(const DC& dc, const DeviceTextLine& line, const R
     call.text = line.text;
     call.detail = "font " + std::to_string(dc.GetDeviceFont().pixelHeight) + "px " + Hex(dc.GetTextColor()) +
                   (dc.GetBkMode() == OPAQUE ? " opaque" : " transparent") + (clip ? " clipped" : "");
+    if (line.escapement != 0) call.detail += " rotated " + std::to_string(line.escapement);
 }
 
 void RecordingDevice::Copy(const DC& dc, POINT dstOrigin, SIZE dstExtent, const Bitmap& src, POINT srcOrigin,

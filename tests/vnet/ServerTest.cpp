@@ -4,7 +4,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <map>
+#include <random>
 #include <thread>
 
 #include "platform/text/Text.h"
@@ -213,6 +215,80 @@ TEST_F(ServerFixture, LoadManyClientsOnSeveralNets) {
         }
         EXPECT_EQ(next.size(), size_t(kPerNet - 1));
     }
+    EXPECT_EQ(server->NetCount(), size_t(kNets));
+}
+
+}  // namespace
+
+namespace {
+
+// 50 clients on 10 nets exchange messages of mixed sizes for 30 seconds (QV_VNET_LOAD_SECONDS
+// overrides): every receiver gets every other member's messages in order, nobody is dropped
+// and no client's queue at the server grows without bound.
+TEST_F(ServerFixture, SustainedLoadOfFiftyClientsOnTenNets) {
+    constexpr int kNets = 10, kPerNet = 5;
+    int seconds = 30;
+    // A busy machine (the whole test suite at once) can be slow to connect 50 clients.
+    auto WaitLong = [&](const std::function<bool()>& done) { return queue.RunUntil(done, 60000ms); };
+    if (const char* s = std::getenv("QV_VNET_LOAD_SECONDS")) seconds = std::max(1, std::atoi(s));
+    std::vector<std::unique_ptr<TestHost>> hosts;
+    std::vector<std::unique_ptr<CQuorClientManager>> clients;
+    std::vector<std::unique_ptr<TestDocument>> docs;
+    for (int n = 0; n < kNets; ++n)
+        for (int i = 0; i < kPerNet; ++i) {
+            hosts.push_back(std::make_unique<TestHost>());
+            hosts.back()->choice = VName(L"load" + std::to_wstring(n), L"m" + std::to_wstring(i));
+            clients.push_back(MakeClient(*hosts.back()));
+            docs.push_back(std::make_unique<TestDocument>());
+            if (i == 0) clients.back()->CreateNet();
+            else clients.back()->JoinNet();
+            ASSERT_TRUE(WaitLong([&] { return clients.back()->IsJoined(); })) << "client " << clients.size();
+        }
+
+    // Per receiver, the next sequence number expected from each sender.
+    std::vector<std::map<std::wstring, int>> next(clients.size());
+    size_t received = 0, failures = 0;
+    auto drain = [&] {
+        for (size_t i = 0; i < clients.size(); ++i) {
+            DeliverQueuedMessages(*clients[i], *docs[i]);
+            for (const auto& [sender, text] : docs[i]->delivered) {
+                const size_t colon = text.find(':');
+                const int number = colon == std::string::npos ? -1 : std::atoi(text.c_str());
+                int& expected = next[i][sender];
+                // The body is the number, a colon and filler whose length the number sets.
+                if (number != expected || text.size() != colon + 1 + size_t(number * 37 % 1500)) ++failures;
+                expected = number + 1;
+                ++received;
+            }
+            docs[i]->delivered.clear();
+        }
+    };
+
+    std::mt19937 random(7);
+    size_t sent = 0;
+    std::vector<int> counter(clients.size(), 0);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        for (size_t c = 0; c < clients.size(); ++c) {
+            if (random() % 2) continue;
+            const int k = counter[c]++;
+            const std::string text = std::to_string(k) + ":" + std::string(size_t(k * 37 % 1500), 'x');
+            ASSERT_NE(clients[c]->SendBusMessage(clients[c]->GetInstanceName(), 1, 1, DWORD(text.size()),
+                                                 reinterpret_cast<const BYTE*>(text.data())),
+                      0);
+            sent += kPerNet - 1;
+        }
+        queue.RunUntil([] { return false; }, 20ms);
+        drain();
+    }
+    ASSERT_TRUE(WaitLong([&] {
+        drain();
+        return received >= sent;
+    })) << received << " of " << sent;
+    EXPECT_EQ(received, sent);
+    EXPECT_EQ(failures, 0u);
+    EXPECT_EQ(server->DropCount(), 0u);
+    EXPECT_LT(server->PeakQueuedBytes(), size_t(1) << 20);
     EXPECT_EQ(server->NetCount(), size_t(kNets));
 }
 

@@ -1,5 +1,8 @@
 #include "vnet/model/VNet.h"
 
+#include "platform/gfx/DC.h"
+#include "platform/gfx/GdiObjects.h"
+
 #include <unordered_map>
 #include <unordered_set>
 
@@ -449,4 +452,21 @@ bool VNet::SetProperty(const std::wstring& name, PropertyValue& value) {
     if (name == L"joinmemberlist") return SetListProperty(m_joined, value);
     if (name == L"diagmemberlist") return SetListProperty(m_placed, value);
     return VObject::SetProperty(name, value);
+}
+
+bool VNet::Draw(plat::DC& dc) {
+    const int saved = dc.SaveDC();
+    if (IsVisible()) {
+        for (auto it = m_placed.rbegin(); it != m_placed.rend(); ++it) (*it)->Draw(dc);
+        if (!m_pending.empty()) {
+            std::vector<POINT> points;
+            for (VVertex* vertex : m_pending) {
+                vertex->Draw(dc);
+                points.push_back(vertex->GetPoint());
+            }
+            dc.Polyline(points);
+        }
+        for (auto it = m_segments.rbegin(); it != m_segments.rend(); ++it) (*it)->Draw(dc);
+    }
+    return dc.RestoreDC(saved);
 }

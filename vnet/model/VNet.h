@@ -47,6 +47,8 @@ public:
     VObject* HitTest(POINT point);
     using KTObject::HitTest;
     VVertex* SplitSegmentAt(VSegment* segment);
+    // The placed members, the wire being drawn and the wires, each list from its end.
+    bool Draw(plat::DC& dc) override;
     void RelinkNodes();
     // Storing hands back the archive bytes; loading reads this net from them.
     std::vector<std::uint8_t> SerializeBuffer();

@@ -108,7 +108,7 @@ public:
     ISerializable* CreateFactoryObject() const override { return nullptr; }
     void DestroyObject(ISerializable*) const override {}
 
-    // Drawing waits for the graphics layer's drawing surface: nothing is drawn.
+    // A plain object draws nothing; the net classes draw themselves.
     bool Draw(plat::DC& dc) override;
 
 protected:

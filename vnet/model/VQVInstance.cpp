@@ -1,5 +1,10 @@
 #include "vnet/model/VQVInstance.h"
 
+#include <cmath>
+
+#include "platform/gfx/DC.h"
+#include "platform/gfx/GdiObjects.h"
+
 QV_IMPLEMENT_SERIAL(VNode, VObject, 1)
 QV_IMPLEMENT_SERIAL(VQVInstance, VObject, 1)
 
@@ -188,4 +193,44 @@ bool VQVInstance::SetProperty(const std::wstring& name, PropertyValue& value) {
     if (name != L"nodelist") return VObject::SetProperty(name, value);
     m_hoverNode = nullptr;
     return SetListProperty(m_nodes, value);
+}
+
+bool VNode::Draw(plat::DC& dc, bool vertical) {
+    const int saved = dc.SaveDC();
+    bool drawn = true;
+    if (IsVisible()) {
+        dc.Rectangle(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
+        plat::LogFont lf;
+        // 5 points at the screen's 96 dots per inch.
+        lf.lfHeight = -static_cast<LONG>(std::lround(5.0 * 96.0 / 72.0));
+        lf.lfWeight = plat::FW_NORMAL;
+        lf.lfFaceName = L"Arial";
+        lf.lfEscapement = vertical ? 900 : 0;
+        const plat::Font font(lf);
+        const plat::Font* oldFont = dc.SelectObject(&font);
+        dc.SetTextAlign(plat::TA_BOTTOM);
+        const int oldMode = dc.SetBkMode(plat::TRANSPARENT);
+        dc.TextOut(m_rect.left, m_rect.top, GetName());
+        dc.SetBkMode(oldMode);
+        if (m_vertex) {
+            m_vertex->Set((m_rect.left + m_rect.right) / 2, (m_rect.top + m_rect.bottom) / 2, m_vertex->GetType());
+            drawn = m_vertex->Draw(dc);
+        }
+        dc.SelectObject(oldFont);
+    }
+    return dc.RestoreDC(saved) && drawn;
+}
+
+bool VQVInstance::Draw(plat::DC& dc) {
+    const int saved = dc.SaveDC();
+    if (IsVisible()) {
+        dc.RoundRect(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom, 10, 10);
+        LayoutNodes();
+        for (VNode* node : m_nodes) node->Draw(dc, true);
+        dc.SetBkColor(RGB(255, 255, 255));
+        dc.SelectObject(&plat::Font::DefaultFont());
+        RECT box = m_rect;
+        dc.DrawText(GetName(), box, plat::DT_CENTER | plat::DT_VCENTER | plat::DT_SINGLELINE);
+    }
+    return dc.RestoreDC(saved);
 }

@@ -28,6 +28,10 @@ public:
     void Disconnect();
     VVertex* GetVertex() const { return m_vertex; }
 
+    // The box, the name in small type (reading upwards when vertical) and the wire end.
+    virtual bool Draw(plat::DC& dc, bool vertical);
+    bool Draw(plat::DC& dc) override { return Draw(dc, false); }
+
     int GetPropertyCount() const override { return 6; }
     int GetPropertyNames(std::vector<std::wstring>& names) const override;
     bool GetProperty(const std::wstring& name, PropertyValue& value) const override;
@@ -70,6 +74,8 @@ public:
     VNode* GetHoverNode() const { return m_hoverNode; }
     // Places node i at (left + 10 + 20 i, top - 20), as drawing lays them out.
     void LayoutNodes();
+    // A rounded box with the name inside and the nodes in a row above it.
+    bool Draw(plat::DC& dc) override;
 
     std::vector<VNode*>& Nodes() { return m_nodes; }
     const std::vector<VNode*>& Nodes() const { return m_nodes; }

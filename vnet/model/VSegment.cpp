@@ -1,5 +1,8 @@
 #include "vnet/model/VSegment.h"
 
+#include "platform/gfx/DC.h"
+#include "platform/gfx/GdiObjects.h"
+
 #include <cmath>
 
 QV_IMPLEMENT_SERIAL(VVertex, VObject, 1)
@@ -239,4 +242,31 @@ bool VSegment::GetProperty(const std::wstring& name, PropertyValue& value) const
 bool VSegment::SetProperty(const std::wstring& name, PropertyValue& value) {
     if (name != L"vertexlist") return VObject::SetProperty(name, value);
     return SetListProperty(m_vertices, value);
+}
+
+bool VVertex::Draw(plat::DC& dc) {
+    const int saved = dc.SaveDC();
+    if (IsVisible()) {
+        const RECT box = GetRect();
+        if (m_type == nodeEnd) {
+            dc.Rectangle(box.left, box.top, box.right, box.bottom);
+        } else {
+            dc.SelectObject(m_type == junction ? &plat::Brush::BlackBrush() : &plat::Brush::NullBrush());
+            dc.Ellipse(box.left, box.top, box.right, box.bottom);
+        }
+    }
+    return dc.RestoreDC(saved);
+}
+
+bool VSegment::Draw(plat::DC& dc) {
+    const int saved = dc.SaveDC();
+    if (IsVisible()) {
+        for (VVertex* vertex : m_vertices) vertex->Draw(dc);
+        for (size_t i = 0; i < m_vertices.size(); ++i) {
+            const POINT p = m_vertices[i]->GetPoint();
+            if (i == 0) dc.MoveTo(p.x, p.y);
+            else dc.LineTo(p.x, p.y);
+        }
+    }
+    return dc.RestoreDC(saved);
 }

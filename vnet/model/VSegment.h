@@ -28,6 +28,8 @@ public:
     // The point becomes the centre of the new rectangle.
     RECT SetRect(RECT rect) override;
     POINT GetPoint() const { return m_point; }
+    // A node end as its box, a junction filled black, a bend hollow.
+    bool Draw(plat::DC& dc) override;
 
     int GetPropertyCount() const override { return 7; }
     int GetPropertyNames(std::vector<std::wstring>& names) const override;
@@ -64,6 +66,8 @@ public:
     virtual VVertex* GetLastVertex() const;
 
     bool HitTest(POINT point) const override;
+    // The vertices, joined by lines in the current pen.
+    bool Draw(plat::DC& dc) override;
 
     void AddVertex(VVertex* vertex) { m_vertices.push_back(vertex); }
     VVertex* FindVertexAt(POINT point) const;

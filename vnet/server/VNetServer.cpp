@@ -143,6 +143,7 @@ void VNetServer::Accept() {
 
 void VNetServer::Drop(std::uint64_t id, const std::string& reason) {
     m_drops.emplace_back(id, reason);
+    ++m_dropCount;
 }
 
 void VNetServer::ReadFrom(Client& c) {
@@ -333,7 +334,9 @@ void VNetServer::Leave(Client& c, const char* why) {
 void VNetServer::Send(Client& c, LONG type, const std::vector<BYTE>& body) {
     for (const Packet& p : BuildPackets(type, static_cast<DWORD>(body.size()), body.data()))
         c.out.insert(c.out.end(), p.begin(), p.end());
-    if (c.out.size() - c.outSent > m_options.maxQueuedBytes) return Drop(c.id, "dropped: too many bytes queued");
+    const size_t queued = c.out.size() - c.outSent;
+    if (queued > m_peakQueued.load()) m_peakQueued.store(queued);
+    if (queued > m_options.maxQueuedBytes) return Drop(c.id, "dropped: too many bytes queued");
     WriteTo(c);
 }
 

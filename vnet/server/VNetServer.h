@@ -41,6 +41,10 @@ public:
     void SetLogSink(std::function<void(const std::string&)> sink) { m_log = std::move(sink); }
     size_t ClientCount() const { return m_clients.size(); }
     size_t NetCount() const { return m_nets.size(); }
+    // Safe from any thread: the most unsent bytes one client has had queued, and how many
+    // clients were dropped.
+    size_t PeakQueuedBytes() const { return m_peakQueued.load(); }
+    size_t DropCount() const { return m_dropCount.load(); }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -90,4 +94,5 @@ private:
     std::map<std::wstring, Net> m_nets;
     std::vector<std::pair<std::uint64_t, std::string>> m_drops;
     std::function<void(const std::string&)> m_log;
+    std::atomic<size_t> m_peakQueued{0}, m_dropCount{0};
 };

@@ -405,3 +405,41 @@ TEST(DCImage, PngRoundTrip) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ink bounds of the non-white pixels.
+RECT InkBox(const plat::Bitmap& b) {
+    RECT r{b.Width(), b.Height(), -1, -1};
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x)
+            if ((b.Pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) {
+                r.left = std::min<LONG>(r.left, x), r.top = std::min<LONG>(r.top, y);
+                r.right = std::max<LONG>(r.right, x + 1), r.bottom = std::max<LONG>(r.bottom, y + 1);
+            }
+    return r;
+}
+
+// A font turned by 900 tenths of a degree writes upwards from the reference point: with
+// bottom alignment the text lies above the point and to its left.
+TEST(CairoDCTest, EscapementTurnsTextAboutTheReferencePoint) {
+    plat::LogFont lf;
+    lf.lfHeight = -12;
+    lf.lfFaceName = L"Arial";
+    lf.lfEscapement = 900;
+    const plat::Font upright(lf);
+    plat::ImageDC dc(100, 100, RGB(255, 255, 255));
+    dc.SelectObject(&upright);
+    dc.SetTextAlign(plat::TA_BOTTOM);
+    dc.SetBkMode(plat::TRANSPARENT);
+    dc.TextOut(60, 80, L"WWWW");
+    dc.Flush();
+    const RECT ink = InkBox(*dc.SelectedBitmap());
+    EXPECT_LE(ink.right, 61);
+    EXPECT_GT(ink.right, 45);
+    EXPECT_LE(ink.bottom, 81);
+    EXPECT_GT(ink.bottom - ink.top, 2 * (ink.right - ink.left));  // taller than wide
+    dc.SelectObject(&plat::Font::DefaultFont());
+}
+
+}  // namespace
