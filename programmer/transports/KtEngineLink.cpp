@@ -18,7 +18,3 @@ void KtEngineLink::EngineDelayMs(int milliseconds) const {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     }
 }
-
-void KtEngineLink::EngineProcessMessages() const {
-    if (m_engine) m_engine->Runtime().ProcessMessages();
-}

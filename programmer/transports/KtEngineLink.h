@@ -17,7 +17,6 @@ protected:
     bool EngineCanReadBack() const;
     bool EngineCancelRequested() const;
     void EngineDelayMs(int milliseconds) const;
-    void EngineProcessMessages() const;
 
 private:
     KtQLPComms* m_engine = nullptr;

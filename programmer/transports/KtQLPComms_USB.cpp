@@ -6,6 +6,7 @@
 #include "programmer/engine/Qlpcomms.h"
 #include "programmer/forms/QLPState.h"
 #include "programmer/rtl/Rtl.h"
+#include "programmer/transports/KtModeSections.h"
 #include "programmer/transports/ProgrammerBoard.h"
 
 namespace {
@@ -95,18 +96,7 @@ bool KtQLPComms_USB::USBCommsOK() {
     return m_detected;
 }
 
-bool KtQLPComms_USB::CheckCable(std::string& reason, bool) {
-    try {
-        if (!USBCommsOK()) {
-            reason = "USB cable is not connected";
-            return false;
-        }
-        return true;
-    } catch (...) {
-        reason = "General USB failure";
-        return false;
-    }
-}
+bool KtQLPComms_USB::CheckCable(std::string& reason, bool) { return CheckUsbCable(*this, reason); }
 
 void KtQLPComms_USB::SendCommand(int command, std::int16_t data) {
     if (!m_detected || !m_device) throw EVantrel("USB device is not detected", "KtQLPComms_USB::SendCommand");
@@ -197,23 +187,16 @@ void KtQLPComms_USB::RunScript(const std::string& section) {
 }
 
 void KtQLPComms_USB::SetProgramMode() {
-    static const char* const kLvp[3][2] = {{"EnterProgramModeLVP", " (LVP - No Vdd Switching)"},
-                                           {"EnterProgramModeLVPVddVpp", " (LVP - Switch Vdd Before)"},
-                                           {"EnterProgramModeLVPVppVdd", " (LVP - Switch Vdd After)"}};
-    static const char* const k13V[3][2] = {{"EnterProgramMode13V", " (13V - No Vdd Switching)"},
-                                           {"EnterProgramModeVddVpp", " (13V - Switch Vdd Before)"},
-                                           {"EnterProgramModeVppVdd", " (13V - Switch Vdd After)"}};
-    int order = EngineVddSwitching();
-    if (order < 0 || order > 2) throw EVantrel("Illegal value of <nVddSwitching>", "KtQLPComms_USB::SetProgramMode");
-    const char* const* choice = m_lowVoltage ? kLvp[order] : k13V[order];
-    Log(std::string("Enter Programming Mode") + choice[1]);
-    RunScript(choice[0]);
+    KtModeSection mode = EnterModeSection(false, m_lowVoltage, EngineVddSwitching(), "KtQLPComms_USB::SetProgramMode");
+    Log("Enter Programming Mode" + mode.suffix);
+    RunScript(mode.name);
     if (EngineManualVdd()) m_state.ShowMessage("Now apply 5V to Vdd pin and then press OK.");
 }
 
 void KtQLPComms_USB::ClearProgramMode() {
-    Log(std::string("Leave Programming Mode") + (m_lowVoltage ? " (LVP)" : " (13V)"));
-    RunScript(m_lowVoltage ? "LeaveProgramModeLVP" : "LeaveProgramMode13V");
+    KtModeSection mode = LeaveModeSection(false, m_lowVoltage);
+    Log("Leave Programming Mode" + mode.suffix);
+    RunScript(mode.name);
 }
 
 bool KtQLPComms_USB::CheckBoard(std::string& reason) {

@@ -6,6 +6,7 @@
 #include "programmer/engine/EVantrel.h"
 #include "programmer/forms/QLPState.h"
 #include "programmer/rtl/Rtl.h"
+#include "programmer/transports/KtModeSections.h"
 #include "programmer/transports/KtScriptData.h"
 #include "programmer/transports/UpgradeFirmware.h"
 
@@ -35,12 +36,12 @@ std::pair<int, int> KtQLPComms_usb2::TargetTypeAndCode(int command) {
     case 0x140: throw EVantrel("Illegal command (cmdType = 0x140)", "KtQLPComms_usb2::SendCommand");
     case 0x180: return {4, code4};
     case 0x1C0: return {3, code4};
-    default: throw EVantrel("Illegal command (cmdType = ???)", "KtQLPComms_usb2::SendCommand");
+    default: throw EVantrel("Illegal command (cmdType = ?\?\?)", "KtQLPComms_usb2::SendCommand");
     }
 }
 
 void KtQLPComms_usb2::SendCommand(int command, std::int16_t data) {
-    if (command < 0 || command > 0x1FF) throw EVantrel("Illegal command (cmdType = ???)", "KtQLPComms_usb2::SendCommand");
+    if (command < 0 || command > 0x1FF) throw EVantrel("Illegal command (cmdType = ?\?\?)", "KtQLPComms_usb2::SendCommand");
     auto [type, code] = TargetTypeAndCode(command);
     auto word = static_cast<std::uint16_t>(data);
     std::uint8_t bytes[8] = {static_cast<std::uint8_t>(word & 0xFF), static_cast<std::uint8_t>(word >> 8)};
@@ -124,18 +125,7 @@ bool KtQLPComms_usb2::USBCommsOK() {
     return reading();
 }
 
-bool KtQLPComms_usb2::CheckCable(std::string& reason, bool) {
-    try {
-        if (!USBCommsOK()) {
-            reason = "USB cable is not connected";
-            return false;
-        }
-        return true;
-    } catch (...) {
-        reason = "General USB failure";
-        return false;
-    }
-}
+bool KtQLPComms_usb2::CheckCable(std::string& reason, bool) { return CheckUsbCable(*this, reason); }
 
 bool KtQLPComms_usb2::CheckBoard(std::string& reason) {
     try {
@@ -188,24 +178,11 @@ bool KtQLPComms_usb2::CheckBoard(std::string& reason) {
 }
 
 void KtQLPComms_usb2::RunScheme(bool enter) {
-    static const char* const kLvp[3][2] = {{"EnterProgramSchemeLVP", " (LVP - No Vdd Switching)"},
-                                           {"EnterProgramSchemeLVPVddVpp", " (LVP - Switch Vdd Before)"},
-                                           {"EnterProgramSchemeLVPVppVdd", " (LVP - Switch Vdd After)"}};
-    static const char* const k13V[3][2] = {{"EnterProgramScheme13V", " (13V - No Vdd Switching)"},
-                                           {"EnterProgramSchemeVddVpp", " (13V - Switch Vdd Before)"},
-                                           {"EnterProgramSchemeVppVdd", " (13V - Switch Vdd After)"}};
     const char* source = enter ? "KtQLPComms_usb2::SetProgramMode" : "KtQLPComms_usb2::ClearProgramMode";
-    const char* section;
-    const char* suffix;
-    if (enter) {
-        int order = EngineVddSwitching();
-        if (order < 0 || order > 2) throw EVantrel("Illegal value of <nVddSwitching>", source);
-        section = m_lowVoltage ? kLvp[order][0] : k13V[order][0];
-        suffix = m_lowVoltage ? kLvp[order][1] : k13V[order][1];
-    } else {
-        section = m_lowVoltage ? "LeaveProgramSchemeLVP" : "LeaveProgramScheme13V";
-        suffix = m_lowVoltage ? " (LVP)" : " (13V)";
-    }
+    KtModeSection mode =
+        enter ? EnterModeSection(true, m_lowVoltage, EngineVddSwitching(), source) : LeaveModeSection(true, m_lowVoltage);
+    const std::string& section = mode.name;
+    const std::string& suffix = mode.suffix;
     static const KtBoardScheme kNone;
     const KtBoardScheme& scheme = m_data ? m_data->Scheme(section) : kNone;
     if (scheme.count > kMaxSchemeSize) throw EVantrel("Scheme size is larger than the maximum scheme size", source);

@@ -6,6 +6,7 @@
 #include "BoardFakes.h"
 #include "EngineFixture.h"
 #include "HexTestUtil.h"
+#include "programmer/data/KtHexFile.h"
 #include "programmer/engine/EVantrel.h"
 #include "programmer/transports/KtQLPComms_USB.h"
 #include "programmer/transports/KtQLPComms_usb2.h"
@@ -291,6 +292,30 @@ TEST(PipeTransport, SchemeSizesAreCheckedBeforeAnythingIsSent) {
         EXPECT_EQ(e.BareMessage(), "Scheme size is zero or negative");
     }
     EXPECT_TRUE(rig.board.packets.empty());
+}
+
+TEST(PipeTransport, ProgTest18FWritesTheImageInBlocksAndCountsEchoErrors) {
+    PipeRig rig;
+    rig.state.Log().SetShown(true);
+    KtHexFile image(rig.state);
+    image.Clear();
+    for (int i = 0; i < 64; ++i) image.Program[static_cast<size_t>(i)] = 0xC0 + i;
+    image.HighestProgramIndex = 64;
+    rig.board.flipEchoByte = 2;
+    rig.usb2.ProgTest18F(image);
+    EXPECT_TRUE(rig.Logged("Device has been successfully opened"));
+    EXPECT_EQ(rig.board.schemes[0], (Bytes{9, 0x40, 9, 0x15, 1, 0, 0xFF, 0x3F, 0, 0x1F, 9, 0x15, 9, 0x41}));
+    EXPECT_EQ(rig.board.schemes[1].size(), 22u);
+    std::vector<Bytes> writes;
+    for (const Bytes& p : rig.board.packets)
+        if (p[0] == 0x02) writes.push_back(p);
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[0][1], 32);
+    EXPECT_EQ(writes[0][5], 0xC0);
+    EXPECT_EQ(writes[0][6], 0xC1 & 0x3F);  // odd bytes keep six bits
+    EXPECT_TRUE(rig.Logged("Error count = 2"));
+    EXPECT_TRUE(rig.Logged("2: 0xC2 ... 0xC3"));
+    EXPECT_EQ(rig.board.packets.back(), Bytes{0x15});
 }
 
 TEST(PipeTransport, TheSystemBackEndFindsNoBoard) {
