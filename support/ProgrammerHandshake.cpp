@@ -131,15 +131,15 @@ HandshakeResult RunConfigProgram(ProgrammerConfigTarget& chip, const std::wstrin
     bool ended = WaitFor(pid, waitMs);
 
     plat::RegKey key;
-    if (key.Open(plat::HKEY_CURRENT_USER, kProgrammerHandshakeKey, plat::KEY_READ | plat::KEY_WRITE) != 0)
-        return ended ? HandshakeResult::KeyUnavailable : HandshakeResult::TimedOut;
+    bool opened = key.Open(plat::HKEY_CURRENT_USER, kProgrammerHandshakeKey, plat::KEY_READ | plat::KEY_WRITE) == 0;
     // The flag goes back even when nothing is read: a later run of the programmer on its own
     // must not take this stale key for a hand-over.
-    key.SetDWORDValue(L"FromQuorVane", 0);
+    if (opened) key.SetDWORDValue(L"FromQuorVane", 0);
     if (!ended) {
         ui.showMessage(kTextTimedOut, L"");
         return HandshakeResult::TimedOut;
     }
+    if (!opened) return HandshakeResult::KeyUnavailable;
 
     std::wstring nameRead;
     if (key.QueryStringValue(L"DefaultPIC", nameRead) != 0) nameRead.clear();

@@ -118,6 +118,14 @@ TEST(Handshake, NotSavedKeepsTheOptionsAndNo) {
     EXPECT_EQ(main.chip.names[5], L"");
 }
 
+TEST(Handshake, AValueMissingAfterTheProgramReadsAsMinusOne) {
+    MainProgram main;
+    ASSERT_EQ(main.Run("wipe"), HandshakeResult::Done);
+    EXPECT_EQ(main.chip.values[5], -1);
+    EXPECT_EQ(main.chip.values[4], 0x3F04);
+    EXPECT_EQ(main.chip.options, std::vector<std::wstring>{L"old option"});
+}
+
 TEST(Handshake, ProgramThatCannotStartOrDoesNotFinish) {
     MainProgram main;
     EXPECT_EQ(RunConfigProgram(main.chip, L"/nonexistent/qlp", L"-config -cs 0", main.ui), HandshakeResult::NotStarted);
@@ -176,6 +184,11 @@ TEST(HandshakeChild, Programmer) {
     EXPECT_EQ(state.ChipName, "PIC16F877A");
     EXPECT_EQ(state.ConfigWords[0], 0x3F00);
     EXPECT_EQ(state.ConfigWords[17], 0x3F11);
+    if (s == "wipe") {
+        plat::RegKey key;
+        ASSERT_EQ(key.Open(plat::HKEY_CURRENT_USER, kProgrammerHandshakeKey, plat::KEY_READ | plat::KEY_WRITE), 0);
+        EXPECT_EQ(key.DeleteValue(L"CONFIG3H"), 0);
+    }
     if (s != "edit") return;
     state.ChipName = "PIC16F628A";
     state.ConfigWords[5] = 0x1234;
