@@ -305,24 +305,30 @@ int DeviceManager::ProgramUserID(const std::string& dump) {
     return ProgramFlashLines(dump, false);
 }
 
+int DeviceManager::WriteVerifiedLine(int writeCommand, int readCommand, const DumpLine& line, int writeTimeoutMs,
+                                     bool progress) {
+    std::vector<std::uint8_t> data;
+    for (int v : line.values) data.push_back(static_cast<std::uint8_t>(v < 0 ? 0xFF : v));
+    int n = static_cast<int>(data.size());
+    std::vector<std::uint8_t> request = Header(writeCommand, n, line.address);
+    request.insert(request.end(), data.begin(), data.end());
+    Reply w = Exchange(request, 1, writeTimeoutMs, 1000);
+    if (w.result == 0) return 1;
+    if (w.bytes.empty() || w.bytes[0] != writeCommand) return 2;
+    if (progress) m_state.StepProgress(16);
+    Reply r = Exchange(Header(readCommand, n, line.address), n + 5, 500, 1000);
+    if (r.result == 0) return 1;
+    if (static_cast<int>(r.bytes.size()) < n + 5 || r.bytes[0] != readCommand) return 2;
+    if (!std::equal(data.begin(), data.end(), r.bytes.begin() + 5)) return -1;
+    if (m_pump) m_pump();
+    return 0;
+}
+
 int DeviceManager::ProgramEEPROM(const std::string& dump) {
     if (!m_selected) return 0;
     for (const DumpLine& line : ParseDumpLines(dump, 16)) {
         if (line.values.empty()) continue;
-        std::vector<std::uint8_t> data;
-        for (int v : line.values) data.push_back(static_cast<std::uint8_t>(v < 0 ? 0xFF : v));
-        int n = static_cast<int>(data.size());
-        std::vector<std::uint8_t> request = Header(0x05, n, line.address);
-        request.insert(request.end(), data.begin(), data.end());
-        Reply w = Exchange(request, 1, 1000, 1000);
-        if (w.result == 0) return 1;
-        if (w.bytes.empty() || w.bytes[0] != 0x05) return 2;
-        m_state.StepProgress(16);
-        Reply r = Exchange(Header(0x04, n, line.address), n + 5, 500, 1000);
-        if (r.result == 0) return 1;
-        if (static_cast<int>(r.bytes.size()) < n + 5 || r.bytes[0] != 0x04) return 2;
-        if (!std::equal(data.begin(), data.end(), r.bytes.begin() + 5)) return -1;
-        if (m_pump) m_pump();
+        if (int result = WriteVerifiedLine(0x05, 0x04, line, 1000, true); result != 0) return result;
     }
     return 0;
 }
@@ -330,19 +336,9 @@ int DeviceManager::ProgramEEPROM(const std::string& dump) {
 int DeviceManager::ProgramConfig(const std::string& dump) {
     if (!m_selected) return 0;
     for (const DumpLine& line : ParseDumpLines(dump, 14)) {
+        // The device id cannot be written.
         if (line.address == 0x3FFFFE || line.address == 0x3FFFFF || line.values.empty()) continue;
-        std::vector<std::uint8_t> data;
-        for (int v : line.values) data.push_back(static_cast<std::uint8_t>(v < 0 ? 0xFF : v));
-        int n = static_cast<int>(data.size());
-        std::vector<std::uint8_t> request = Header(0x07, n, line.address);
-        request.insert(request.end(), data.begin(), data.end());
-        Reply w = Exchange(request, 1, 500, 1000);
-        if (w.result == 0) return 1;
-        if (w.bytes.empty() || w.bytes[0] != 0x07) return 2;
-        Reply r = Exchange(Header(0x06, n, line.address), n + 5, 500, 1000);
-        if (r.result == 0) return 1;
-        if (static_cast<int>(r.bytes.size()) < n + 5 || r.bytes[0] != 0x06) return 2;
-        if (!std::equal(data.begin(), data.end(), r.bytes.begin() + 5)) return -1;
+        if (int result = WriteVerifiedLine(0x07, 0x06, line, 500, false); result != 0) return result;
     }
     return 0;
 }

@@ -31,6 +31,13 @@ struct UsbPipeLink {
     std::function<void(const std::string&)> log;
 };
 
+// One line of a memory dump: its address and up to maxValues values (-1 for "XX").
+struct DumpLine {
+    int address = 0;
+    std::vector<int> values;
+};
+std::vector<DumpLine> ParseDumpLines(const std::string& dump, int maxValues);
+
 class CommunicationChannel {
 public:
     virtual ~CommunicationChannel() = default;
@@ -145,6 +152,9 @@ private:
     };
     Reply Exchange(std::vector<std::uint8_t> send, int receiveLength, int sendTimeoutMs, int receiveTimeoutMs);
     int ProgramFlashLines(const std::string& dump, bool progress);
+    // Writes one dump line as it stands and reads it back; 0 or the boot-mode result code.
+    int WriteVerifiedLine(int writeCommand, int readCommand, const DumpLine& line, int writeTimeoutMs,
+                          bool progress);
     static std::vector<std::uint8_t> Header(int command, int length, int address);
 
     QLPState& m_state;
@@ -156,9 +166,3 @@ private:
     std::function<bool()> m_cancel;
 };
 
-// One line of a memory dump: its address and up to maxValues values (-1 for "XX").
-struct DumpLine {
-    int address = 0;
-    std::vector<int> values;
-};
-std::vector<DumpLine> ParseDumpLines(const std::string& dump, int maxValues);

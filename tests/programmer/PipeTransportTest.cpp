@@ -354,6 +354,9 @@ std::string WriteFirmware(const qvtest::TempDir& dir, std::uint8_t watchdog, boo
     config[3] = watchdog;
     HEXFileHandler hex;
     hex.ProgramDump = HEXFileHandler::DumpBytes(flash.data(), 0x1000);
+    std::uint8_t eeprom[20] = {};
+    eeprom[3] = 0x33;
+    hex.EEPROMDump = HEXFileHandler::DumpBytes(eeprom, 20);
     hex.ConfigDump = HEXFileHandler::DumpConfig(config, 0x00, 0x0B);
     if (corrupt) hex.ConfigDump += "\r\n300010 AA ";
     std::string path = (dir / "firmware.hex").string();
@@ -397,6 +400,9 @@ TEST(FirmwareUpgrade, ReflashSwapsModesChecksTheConfigurationAndVerifies) {
     EXPECT_EQ(host.asked, std::vector<std::string>{"Configuration Data"});
     EXPECT_TRUE(rig.Logged("MESSAGE - Programming FLASH Completed"));
     EXPECT_TRUE(rig.Logged("MESSAGE - Programming CONFIG DATA Completed"));
+    EXPECT_TRUE(rig.Logged("MESSAGE - Programming EEPROM Completed"));
+    EXPECT_EQ(rig.board.eeprom[3], 0x33);
+    EXPECT_EQ(rig.board.eeprom[19], 0x00);
     for (int i = 0x800; i < 0x840; ++i) EXPECT_EQ(rig.board.flash[static_cast<size_t>(i)], static_cast<std::uint8_t>(i * 3));
     EXPECT_EQ(rig.board.config[0x300003], 0x1E);
     EXPECT_EQ(rig.board.config[0x30000B], 0xA0);
