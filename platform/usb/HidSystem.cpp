@@ -1,0 +1,105 @@
+// The system HID back end: hidapi's hidraw library.
+#include <hidapi/hidapi.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+#include "platform/usb/Hid.h"
+
+namespace plat::usb {
+
+namespace {
+
+std::string Narrow(const wchar_t* text) {
+    std::string out;
+    if (!text) return "no error text";
+    for (; *text; ++text) out += (*text >= 0x20 && *text < 0x7F) ? static_cast<char>(*text) : '?';
+    return out;
+}
+
+// The report descriptor of a hidraw node ("/dev/hidraw3") from sysfs.
+HidCaps CapsOfPath(const std::string& path) {
+    size_t slash = path.rfind('/');
+    std::string node = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::ifstream in("/sys/class/hidraw/" + node + "/device/report_descriptor", std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ParseReportDescriptor(bytes.data(), bytes.size());
+}
+
+class SystemHidDevice : public HidDevice {
+public:
+    SystemHidDevice(hid_device* device, std::string path) : m_device(device), m_caps(CapsOfPath(path)) {}
+    ~SystemHidDevice() override { hid_close(m_device); }
+
+    int Write(const std::uint8_t* report, std::size_t size) override { return hid_write(m_device, report, size); }
+
+    int Read(std::uint8_t* report, std::size_t size, int timeoutMs) override {
+        if (size == 0) return -1;
+        // hidraw gives a report of a device without numbered reports without its id byte.
+        std::uint8_t* into = m_caps.numberedReports ? report : report + 1;
+        std::size_t room = m_caps.numberedReports ? size : size - 1;
+        int got = hid_read_timeout(m_device, into, room, timeoutMs);
+        if (got <= 0) return got < 0 ? -1 : 0;
+        if (!m_caps.numberedReports) {
+            report[0] = 0;
+            ++got;
+        }
+        return got;
+    }
+
+    HidCaps Caps() override { return m_caps; }
+    std::string LastError() override { return Narrow(hid_error(m_device)); }
+
+private:
+    hid_device* m_device;
+    HidCaps m_caps;
+};
+
+class SystemHidBackendImpl : public HidBackend {
+public:
+    std::vector<HidDeviceInfo> Enumerate() override {
+        std::vector<HidDeviceInfo> out;
+        if (!Init()) return out;
+        hid_device_info* list = hid_enumerate(0, 0);
+        if (!list) m_error = Narrow(hid_error(nullptr));
+        for (hid_device_info* d = list; d; d = d->next)
+            out.push_back({d->path ? d->path : "", d->vendor_id, d->product_id});
+        hid_free_enumeration(list);
+        return out;
+    }
+
+    std::unique_ptr<HidDevice> Open(const std::string& path) override {
+        if (!Init()) return nullptr;
+        hid_device* device = hid_open_path(path.c_str());
+        if (!device) {
+            m_error = Narrow(hid_error(nullptr));
+            return nullptr;
+        }
+        m_error = "The operation completed successfully.";
+        return std::make_unique<SystemHidDevice>(device, path);
+    }
+
+    std::string LastError() override { return m_error; }
+
+private:
+    bool Init() {
+        std::call_once(m_once, [this] { m_ok = hid_init() == 0; });
+        if (!m_ok) m_error = "hid_init failed";
+        return m_ok;
+    }
+
+    std::once_flag m_once;
+    bool m_ok = false;
+    std::string m_error = "The operation completed successfully.";
+};
+
+}  // namespace
+
+HidBackend& SystemHidBackend() {
+    static SystemHidBackendImpl backend;
+    return backend;
+}
+
+}  // namespace plat::usb

@@ -1,0 +1,48 @@
+#pragma once
+// The runtime's registry accessor: one open key at a time under a root, integer, boolean and
+// text values, and its error texts ("Failed to get data for '%s'", "Invalid data type for
+// '%s'", "Failed to set data for '%s'"). Texts are 8-bit (Windows-1252) as the runtime's.
+#include <string>
+
+#include "platform/registry/Registry.h"
+#include "programmer/rtl/Rtl.h"
+
+namespace vcl {
+
+class ERegistryException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class TRegistry {
+public:
+    explicit TRegistry(plat::RegRoot root = plat::HKEY_CURRENT_USER) : m_root(root) {}
+    ~TRegistry() { CloseKey(); }
+    TRegistry(const TRegistry&) = delete;
+    TRegistry& operator=(const TRegistry&) = delete;
+
+    void SetRootKey(plat::RegRoot root) { m_root = root; }
+    plat::RegRoot RootKey() const { return m_root; }
+    // Opens the key below the root, creating it with canCreate; false when that fails.
+    bool OpenKey(const std::string& key, bool canCreate);
+    bool OpenKeyReadOnly(const std::string& key);
+    void CloseKey();
+    const std::string& CurrentPath() const { return m_path; }
+
+    bool ValueExists(const std::string& name) const;
+    // A missing or non-integer value raises ERegistryException.
+    int ReadInteger(const std::string& name) const;
+    bool ReadBool(const std::string& name) const { return ReadInteger(name) != 0; }
+    // A missing value reads as empty text; a value of another type raises.
+    std::string ReadString(const std::string& name) const;
+    void WriteInteger(const std::string& name, int value);
+    void WriteBool(const std::string& name, bool value) { WriteInteger(name, value ? 1 : 0); }
+    void WriteString(const std::string& name, const std::string& value);
+
+private:
+    plat::RegRoot m_root;
+    plat::RegKey m_key;
+    std::string m_path;
+};
+
+}  // namespace vcl
