@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/TestSupport.h"
+#include "components/host/ArchiveBytes.h"
 #include "components/host/CCustomCode.h"
 #include "platform/text/Text.h"
 #include "support/MessageBox.h"
@@ -56,15 +57,6 @@ void Third()
 /*Macro_Third_Start*/
 /*Macro_Third_End*/
 )";
-
-void Str(std::vector<BYTE>& out, const std::string& text) {
-    out.insert(out.end(), {0xFF, 0xFE, 0xFF, static_cast<BYTE>(text.size())});
-    for (char c : text) out.insert(out.end(), {static_cast<BYTE>(c), 0});
-}
-
-void I32(std::vector<BYTE>& out, std::int32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<BYTE>(static_cast<std::uint32_t>(v) >> (8 * i)));
-}
 
 std::vector<BYTE> Header() {
     std::vector<BYTE> out;

@@ -1,6 +1,7 @@
 // The component macro record: prototypes, code text, the getter rule and its archive record.
 #include <gtest/gtest.h>
 
+#include "components/host/ArchiveBytes.h"
 #include "components/host/Function.h"
 #include "platform/file/File.h"
 
@@ -25,16 +26,6 @@ std::vector<BYTE> Stored(Function& f) {
     f.Serialize(ar);
     ar.Close();
     return file.Data();
-}
-
-// The archive's Unicode string form of an ASCII text.
-void Str(std::vector<BYTE>& out, const std::string& text) {
-    out.insert(out.end(), {0xFF, 0xFE, 0xFF, static_cast<BYTE>(text.size())});
-    for (char c : text) out.insert(out.end(), {static_cast<BYTE>(c), 0});
-}
-
-void I32(std::vector<BYTE>& out, std::int32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<BYTE>(static_cast<std::uint32_t>(v) >> (8 * i)));
 }
 
 }  // namespace
