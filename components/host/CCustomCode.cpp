@@ -106,6 +106,9 @@ void CCustomCode::Reconcile() {
         }
     }
     m_working = m_codeFile;
+    // Only customised records are ever written; one read with the flag clear would show now
+    // and vanish at the next save, so it is not taken.
+    std::erase_if(m_customised, [](const Function* record) { return !record->IsCustomised(); });
     for (Function* record : m_customised)
         if (std::find(m_working.begin(), m_working.end(), record) == m_working.end()) m_working.push_back(record);
     Collect();

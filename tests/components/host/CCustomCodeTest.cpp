@@ -65,14 +65,14 @@ std::vector<BYTE> Header() {
 }
 
 // The fields of a macro the user added with AddFunction.
-void AddedRecord(std::vector<BYTE>& out, const std::string& name, int id) {
+void AddedRecord(std::vector<BYTE>& out, const std::string& name, int id, BYTE customised = 1) {
     Str(out, name);
     Str(out, "void");
     I32(out, 0);
     Str(out, "return;\n");
     I32(out, id);
     Str(out, "");
-    out.insert(out.end(), {0, 1, 0});
+    out.insert(out.end(), {0, customised, 0});
     I32(out, 0);
     I32(out, 0);
 }
@@ -256,6 +256,21 @@ TEST_F(CustomCodeTest, CustomisedCodeFileRoundTrip) {
     EXPECT_EQ(target.GetCodeById(extra), L"a();\nb();\n");
     ASSERT_EQ(target.ExportToFile(File("b.qvc")), CCustomCode::FileResult::ok);
     EXPECT_EQ(qvtest::ReadAll(dir / "b.qvc"), qvtest::ReadAll(dir / "a.qvc"));
+}
+
+TEST_F(CustomCodeTest, ARecordReadWithoutItsCustomisedFlagIsNotTaken) {
+    // It would show in the store and be gone at the next save.
+    std::vector<BYTE> bytes = Header();
+    I32(bytes, 2);
+    bytes.insert(bytes.end(), {0xFF, 0xFF, 0x01, 0x00, 0x08, 0x00});
+    for (char c : std::string("Function")) bytes.push_back(static_cast<BYTE>(c));
+    AddedRecord(bytes, "Plain", 7, 0);
+    bytes.insert(bytes.end(), {0x01, 0x80});
+    AddedRecord(bytes, "Mine", 8);
+    qvtest::WriteAll(dir / "flag.qvc", bytes);
+    CCustomCode store(CodeFile());
+    ASSERT_EQ(store.ImportFromFile(File("flag.qvc")), CCustomCode::FileResult::ok);
+    EXPECT_EQ(Names(store), (std::vector<std::wstring>{L"[Defines]", L"Send", L"Stop", L"Mine"}));
 }
 
 TEST_F(CustomCodeTest, ProjectArchiveOrder) {
