@@ -5,39 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "components/host/Function.h"
 #include "engine/KTE_ComponentMacros.h"
-
-// A customised function of a component.
-class Function {
-public:
-    Function() = default;
-    Function(std::wstring name, std::wstring returnType)
-        : m_name(std::move(name)), m_returnType(std::move(returnType)) {}
-
-    const std::wstring& GetName() const { return m_name; }
-    const std::wstring& GetReturnType() const { return m_returnType; }
-    int GetParameterCount() const { return static_cast<int>(m_parameters.size()); }
-    std::wstring GetParameterName(int i) const { return InRange(i) ? m_parameters[i].name : std::wstring(); }
-    std::wstring GetParameterType(int i) const { return InRange(i) ? m_parameters[i].type : std::wstring(); }
-    void AddParameter(std::wstring name, std::wstring type) {
-        m_parameters.push_back({std::move(name), std::move(type)});
-    }
-    // Three flags; a set third flag keeps the function from being declared as callable.
-    bool GetFlag(int i) const { return i >= 0 && i < 3 && m_flags[i]; }
-    void SetFlag(int i, bool on) {
-        if (i >= 0 && i < 3) m_flags[i] = on;
-    }
-
-private:
-    struct Parameter {
-        std::wstring name, type;
-    };
-    bool InRange(int i) const { return i >= 0 && i < GetParameterCount(); }
-
-    std::wstring m_name, m_returnType;
-    std::vector<Parameter> m_parameters;
-    bool m_flags[3] = {false, false, false};
-};
 
 class BVComponent {
 public:

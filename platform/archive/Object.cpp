@@ -28,9 +28,19 @@ const RuntimeClass* RuntimeClass::FromName(std::string_view name) {
     return nullptr;
 }
 
-ClassRegistration::ClassRegistration(const RuntimeClass* cls) {
+ClassRegistration::ClassRegistration(const RuntimeClass* cls) : m_cls(cls) {
     // The first registration of a name wins; a class registered twice is kept once.
     if (!RuntimeClass::FromName(cls->m_lpszClassName)) Registry().push_back(cls);
+}
+
+ClassRegistration::~ClassRegistration() {
+    auto& classes = Registry();
+    for (auto it = classes.begin(); it != classes.end(); ++it) {
+        if (*it == m_cls) {
+            classes.erase(it);
+            break;
+        }
+    }
 }
 
 const RuntimeClass* Object::GetThisClass() {

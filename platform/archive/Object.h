@@ -34,10 +34,17 @@ struct RuntimeClass {
     static const RuntimeClass* FromName(std::string_view name);
 };
 
-// Adds a class to the process-wide registry; one static instance per class.
+// Adds a class to the process-wide registry; one static instance per class. The class
+// leaves the registry with it, so a plug-in that is unloaded leaves no record behind.
 class ClassRegistration {
 public:
     explicit ClassRegistration(const RuntimeClass* cls);
+    ~ClassRegistration();
+    ClassRegistration(const ClassRegistration&) = delete;
+    ClassRegistration& operator=(const ClassRegistration&) = delete;
+
+private:
+    const RuntimeClass* m_cls;
 };
 
 class Object {

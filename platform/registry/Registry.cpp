@@ -51,25 +51,96 @@ std::vector<BYTE> ToBytes(const void* data, DWORD size) {
     return std::vector<BYTE>(p, p + size);
 }
 
+bool IsClassesPath(const std::vector<std::wstring>& path) {
+    return path.size() >= 2 && EqualsNoCase(path[0], L"Software") && EqualsNoCase(path[1], L"Classes");
+}
+
+// The classes root shows the user's classes over the machine's "Software\Classes": a name
+// the user's part has hides the machine's of the same name.
+const std::vector<std::wstring> kMachineClasses{L"Software", L"Classes"};
+
+std::vector<std::wstring> MachinePath(const std::vector<std::wstring>& path) {
+    std::vector<std::wstring> full = kMachineClasses;
+    full.insert(full.end(), path.begin(), path.end());
+    return full;
+}
+
+// One key of the merged view: the user's values and subkeys first, then the machine's that
+// the user's part does not name (the subkeys only by name).
+std::unique_ptr<reg::Key> MergeKeys(const reg::Key* user, const reg::Key* machine) {
+    auto merged = std::make_unique<reg::Key>();
+    for (const reg::Key* part : {user, machine}) {
+        if (!part) continue;
+        if (merged->name.empty()) merged->name = part->name;
+        for (const reg::Value& v : part->values) merged->AddValue(v);
+        for (const auto& k : part->subkeys) merged->AddSubkey(k->name);
+    }
+    return merged;
+}
+
 }  // namespace
+
+// Where a key's path lives: HKEY_CLASSES_ROOT is the merged view kept in the classes file
+// (the user's part) over the machine root's "Software\Classes"; HKEY_CURRENT_USER
+// "Software\Classes" is the user's part alone, as on the platform.
+void RegKey::Place(RegRoot root, std::vector<std::wstring>& path, size_t& baseLength) {
+    m_merged = false;
+    if (root == RegRoot::ClassesRoot) {
+        m_store = static_cast<int>(reg::RootId::Classes);
+        m_merged = true;
+        return;
+    }
+    if (root == RegRoot::CurrentUser && IsClassesPath(path)) {
+        path.erase(path.begin(), path.begin() + 2);
+        baseLength = baseLength > 2 ? baseLength - 2 : 0;
+        m_store = static_cast<int>(reg::RootId::Classes);
+        return;
+    }
+    m_store = static_cast<int>(Id(root));
+}
 
 template <typename F>
 LONG RegKey::Read(REGSAM need, F&& f) const {
     if (!m_open) return ERROR_INVALID_HANDLE;
     if (need && !(m_access & need)) return ERROR_ACCESS_DENIED;
     std::shared_ptr<const reg::Key> root;
-    if (const LONG rc = reg::Load(Id(m_root), root); rc != ERROR_SUCCESS) return rc;
+    if (const LONG rc = reg::Load(static_cast<reg::RootId>(m_store), root); rc != ERROR_SUCCESS) return rc;
     const reg::Key* key = reg::Resolve(*root, m_path);
-    if (!key) return ERROR_KEY_DELETED;
-    return f(*key);
+    if (!m_merged) {
+        if (!key) return ERROR_KEY_DELETED;
+        return f(*key);
+    }
+    std::shared_ptr<const reg::Key> machineRoot;
+    if (const LONG rc = reg::Load(reg::RootId::Machine, machineRoot); rc != ERROR_SUCCESS) return rc;
+    const reg::Key* machine = reg::Resolve(*machineRoot, MachinePath(m_path));
+    if (!key && !machine) return ERROR_KEY_DELETED;
+    if (!machine) return f(*key);
+    if (!key) return f(*machine);
+    const std::unique_ptr<reg::Key> merged = MergeKeys(key, machine);
+    return f(*merged);
+}
+
+// In the merged view a key the machine's part alone holds is added to the user's part on
+// its first change.
+bool RegKey::InMachineClasses() const {
+    if (!m_merged) return false;
+    std::shared_ptr<const reg::Key> machineRoot;
+    return reg::Load(reg::RootId::Machine, machineRoot) == ERROR_SUCCESS &&
+           reg::Resolve(*machineRoot, MachinePath(m_path)) != nullptr;
 }
 
 template <typename F>
 LONG RegKey::Write(REGSAM need, F&& f) {
     if (!m_open) return ERROR_INVALID_HANDLE;
-    if (m_root == RegRoot::LocalMachine || !(m_access & need)) return ERROR_ACCESS_DENIED;
-    return reg::Update(Id(m_root), [&](reg::Key& root, bool& changed) -> LONG {
+    if (m_store == static_cast<int>(reg::RootId::Machine) || !(m_access & need)) return ERROR_ACCESS_DENIED;
+    const bool shadow = InMachineClasses();
+    return reg::Update(static_cast<reg::RootId>(m_store), [&](reg::Key& root, bool& changed) -> LONG {
         reg::Key* key = reg::Resolve(root, m_path);
+        if (!key && shadow) {
+            key = &root;
+            for (const auto& name : m_path) key = key->AddSubkey(name);
+            changed = true;
+        }
         if (!key) return ERROR_KEY_DELETED;
         return f(*key, changed);
     });
@@ -82,37 +153,52 @@ LONG RegKey::OpenOrCreate(RegRoot root, std::vector<std::wstring> path, size_t b
     if (path.size() > reg::kMaxDepth) return ERROR_INVALID_PARAMETER;
     const bool machine = root == RegRoot::LocalMachine;
     if (machine && (access & kWriteRights)) return ERROR_ACCESS_DENIED;
+    Place(root, path, baseLength);
+    const auto store = static_cast<reg::RootId>(m_store);
+
+    // The machine's part of the merged view, when there is one.
+    std::shared_ptr<const reg::Key> machineRoot;
+    const reg::Key* machinePart = nullptr;
+    if (m_merged) {
+        if (const LONG rc = reg::Load(reg::RootId::Machine, machineRoot); rc != ERROR_SUCCESS) return rc;
+        machinePart = reg::Resolve(*machineRoot, kMachineClasses);
+    }
 
     std::vector<std::wstring> spelled;
     bool created = false;
     // top is only changed when mayAdd.
     auto walk = [&](const reg::Key& top, bool mayAdd) -> LONG {
         spelled.clear();
+        created = false;
         const reg::Key* key = &top;
+        const reg::Key* other = machinePart;
         for (size_t i = 0; i < path.size(); ++i) {
-            const reg::Key* next = key->FindSubkey(path[i]);
-            if (!next) {
+            const reg::Key* next = key ? key->FindSubkey(path[i]) : nullptr;
+            const reg::Key* nextOther = other ? other->FindSubkey(path[i]) : nullptr;
+            if (!next && !nextOther) {
                 if (i < baseLength) return ERROR_KEY_DELETED;
                 if (!mayAdd) return create ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
-                next = const_cast<reg::Key*>(key)->AddSubkey(path[i]);
                 created = true;
             }
-            spelled.push_back(next->name);
+            if (!next && mayAdd) next = const_cast<reg::Key*>(key)->AddSubkey(nextOther ? nextOther->name : path[i]);
+            spelled.push_back(next ? next->name : nextOther->name);
             key = next;
+            other = nextOther;
         }
         return ERROR_SUCCESS;
     };
 
     LONG rc;
-    if (create && !machine) {
-        rc = reg::Update(Id(root), [&](reg::Key& top, bool& changed) {
+    if (create && store != reg::RootId::Machine) {
+        rc = reg::Update(store, [&](reg::Key& top, bool& changed) {
+            const size_t before = reg::Resolve(top, path) ? 1 : 0;
             const LONG r = walk(top, true);
-            changed = created;
+            changed = before == 0;
             return r;
         });
     } else {
         std::shared_ptr<const reg::Key> top;
-        rc = reg::Load(Id(root), top);
+        rc = reg::Load(store, top);
         if (rc == ERROR_SUCCESS) rc = walk(*top, false);
     }
     if (rc != ERROR_SUCCESS) return rc;
@@ -131,7 +217,7 @@ LONG RegKey::Open(RegRoot root, std::wstring_view subKey, REGSAM access) {
 
 LONG RegKey::Open(const RegKey& parent, std::wstring_view subKey, REGSAM access) {
     if (!parent.m_open) return ERROR_INVALID_HANDLE;
-    std::vector<std::wstring> path = parent.m_path;
+    std::vector<std::wstring> path = parent.RootPath();
     const size_t base = path.size();
     for (auto& name : reg::SplitPath(subKey)) path.push_back(std::move(name));
     return OpenOrCreate(parent.m_root, std::move(path), base, access, false, nullptr);
@@ -143,10 +229,17 @@ LONG RegKey::Create(RegRoot root, std::wstring_view subKey, REGSAM access, DWORD
 
 LONG RegKey::Create(const RegKey& parent, std::wstring_view subKey, REGSAM access, DWORD* disposition) {
     if (!parent.m_open) return ERROR_INVALID_HANDLE;
-    std::vector<std::wstring> path = parent.m_path;
+    std::vector<std::wstring> path = parent.RootPath();
     const size_t base = path.size();
     for (auto& name : reg::SplitPath(subKey)) path.push_back(std::move(name));
     return OpenOrCreate(parent.m_root, std::move(path), base, access, true, disposition);
+}
+
+std::vector<std::wstring> RegKey::RootPath() const {
+    if (m_root != RegRoot::CurrentUser || m_store != static_cast<int>(reg::RootId::Classes)) return m_path;
+    std::vector<std::wstring> full{L"Software", L"Classes"};
+    full.insert(full.end(), m_path.begin(), m_path.end());
+    return full;
 }
 
 void RegKey::Close() {
@@ -302,10 +395,22 @@ LONG RegKey::DeleteValue(std::wstring_view name) {
 
 LONG RegKey::DeleteKeyImpl(std::wstring_view subKey, bool recurse) {
     if (!m_open) return ERROR_INVALID_HANDLE;
-    if (m_root == RegRoot::LocalMachine) return ERROR_ACCESS_DENIED;
+    if (m_store == static_cast<int>(reg::RootId::Machine)) return ERROR_ACCESS_DENIED;
     const std::vector<std::wstring> sub = reg::SplitPath(subKey);
     if (sub.empty()) return ERROR_INVALID_PARAMETER;
-    return reg::Update(Id(m_root), [&](reg::Key& root, bool& changed) -> LONG {
+    // In the merged view only the user's part can be deleted; the machine's stays.
+    if (m_merged) {
+        std::vector<std::wstring> target = m_path;
+        target.insert(target.end(), sub.begin(), sub.end());
+        std::shared_ptr<const reg::Key> userRoot;
+        if (const LONG rc = reg::Load(reg::RootId::Classes, userRoot); rc != ERROR_SUCCESS) return rc;
+        if (!reg::Resolve(*userRoot, target)) {
+            std::shared_ptr<const reg::Key> machineRoot;
+            if (const LONG rc = reg::Load(reg::RootId::Machine, machineRoot); rc != ERROR_SUCCESS) return rc;
+            return reg::Resolve(*machineRoot, MachinePath(target)) ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
+        }
+    }
+    return reg::Update(static_cast<reg::RootId>(m_store), [&](reg::Key& root, bool& changed) -> LONG {
         reg::Key* parent = reg::Resolve(root, m_path);
         if (!parent) return ERROR_KEY_DELETED;
         for (size_t i = 0; i + 1 < sub.size(); ++i) {

@@ -2,7 +2,11 @@
 // The registry: keys and typed values under three roots, each kept in a text file.
 //
 //   HKEY_CURRENT_USER   <settings folder>/user.reg
-//   HKEY_CLASSES_ROOT   <settings folder>/classes.reg
+//   HKEY_CLASSES_ROOT   <settings folder>/classes.reg (the user's classes, also reached as
+//                       HKEY_CURRENT_USER "Software\Classes") over HKEY_LOCAL_MACHINE
+//                       "Software\Classes": a key or value the user's part names hides the
+//                       machine's of that name; writes go to the user's part, and a key the
+//                       machine's part alone holds is copied there (empty) on its first change
 //   HKEY_LOCAL_MACHINE  <program folder>/machine.reg, read-only (what an installer writes;
 //                       $QV_MACHINE_REGISTRY names another file, for tests)
 //
@@ -168,8 +172,14 @@ private:
     LONG OpenOrCreate(RegRoot root, std::vector<std::wstring> path, size_t baseLength, REGSAM access, bool create,
                       DWORD* disposition);
     LONG DeleteKeyImpl(std::wstring_view subKey, bool recurse);
+    void Place(RegRoot root, std::vector<std::wstring>& path, size_t& baseLength);
+    bool InMachineClasses() const;
+    // The key's path below the root it was opened on.
+    std::vector<std::wstring> RootPath() const;
 
     RegRoot m_root = RegRoot::CurrentUser;
+    int m_store = 1;        // the file the key's path is in (reg::RootId)
+    bool m_merged = false;  // the classes root: the user's part over the machine's
     std::vector<std::wstring> m_path;
     REGSAM m_access = 0;
     bool m_open = false;
