@@ -107,11 +107,7 @@ void CPanelBevel::BuildProperties() {
     m_pStyleProperty = m_pBevelGroup->AddSubItem(std::make_unique<CPanelProperty>(
         this, PanelText(kPropBevelStyle), CPanelProperty::Value(m_style), PanelText(500), kPropBevelStyle));
     for (UINT text = kTextBevelSunken; text <= kTextBevelLeftEdge; ++text) m_pStyleProperty->AddOption(PanelText(text));
-    auto colourEntry = [this](DWORD id, COLORREF colour) {
-        auto entry = std::make_unique<CPanelColorProperty>(this, PanelText(id), colour, PanelText(501), id);
-        entry->EnableOtherButton(PanelText(482));
-        return entry;
-    };
+    auto colourEntry = [this](DWORD id, COLORREF colour) { return MakeColourEntry(id, colour, 501); };
     m_pColour1Group = m_pBevelGroup->AddSubItem(
         std::make_unique<CPanelProperty>(this, PanelText(kPropBevelColour1Group), kPropBevelColour1Group, false));
     m_pColour1Property =
@@ -127,22 +123,13 @@ void CPanelBevel::BuildProperties() {
 bool CPanelBevel::OnPropertyChanged(DWORD id) {
     switch (id) {
         case kPropBevelStyle:
-            if (m_pStyleProperty->GetText() != m_style) {
-                SetStyle(m_pStyleProperty->GetText());
-                SetModified(true);
-            }
+            ApplyIfChanged(m_style, m_pStyleProperty->GetText(), [this](const auto& value) { SetStyle(value); });
             break;
         case kPropBevelColour1:
-            if (m_pColour1Property->GetColor() != GetColour1()) {
-                SetColour1(m_pColour1Property->GetColor());
-                SetModified(true);
-            }
+            ApplyIfChanged(GetColour1(), m_pColour1Property->GetColor(), [this](const auto& value) { SetColour1(value); });
             break;
         case kPropBevelColour2:
-            if (m_pColour2Property->GetColor() != GetColour2()) {
-                SetColour2(m_pColour2Property->GetColor());
-                SetModified(true);
-            }
+            ApplyIfChanged(GetColour2(), m_pColour2Property->GetColor(), [this](const auto& value) { SetColour2(value); });
             break;
         default:
             return CPanelItem::OnPropertyChanged(id);

@@ -174,10 +174,8 @@ void CPanelCreator::BuildProperties() {
 
     auto colourGroup = std::make_unique<CPanelProperty>(this, PanelText(kPropBackGroup), kPropBackGroup, false);
     m_pColourGroup = colourGroup.get();
-    auto colour = std::make_unique<CPanelColorProperty>(this, PanelText(kPropBackColour), m_backColour,
-                                                        PanelText(561), kPropBackColour);
-    colour->EnableOtherButton(PanelText(482));
-    m_pColourProperty = static_cast<CPanelColorProperty*>(m_pColourGroup->AddSubItem(std::move(colour)));
+    m_pColourProperty = static_cast<CPanelColorProperty*>(
+        m_pColourGroup->AddSubItem(MakeColourEntry(kPropBackColour, m_backColour, 561)));
     m_pPictureGroup = m_pColourGroup->AddSubItem(
         std::make_unique<CPanelProperty>(this, PanelText(kPropPictureGroup), kPropPictureGroup, false));
     m_pFileProperty = static_cast<CPanelFileProperty*>(m_pPictureGroup->AddSubItem(std::make_unique<CPanelFileProperty>(
@@ -191,12 +189,7 @@ void CPanelCreator::BuildProperties() {
     m_pGridGroup = gridGroup.get();
     m_pGridSizeGroup = m_pGridGroup->AddSubItem(
         std::make_unique<CPanelProperty>(this, PanelText(kPropGridSizeGroup), kPropGridSizeGroup, true));
-    auto spacing = [this](DWORD id, LONG value) {
-        auto entry =
-            std::make_unique<CPanelProperty>(this, PanelText(id), CPanelProperty::Value(value), PanelText(570), id);
-        entry->EnableSpinControl(true, 1, 2147483647);
-        return entry;
-    };
+    auto spacing = [this](DWORD id, LONG value) { return MakeSpinEntry(id, value, 570, 1, 2147483647); };
     m_pGridWidthProperty = m_pGridSizeGroup->AddSubItem(spacing(kPropGridWidth, m_grid.cx));
     m_pGridHeightProperty = m_pGridSizeGroup->AddSubItem(spacing(kPropGridHeight, m_grid.cy));
     m_pShowGridProperty = m_pGridGroup->AddSubItem(std::make_unique<CPanelProperty>(
@@ -214,10 +207,7 @@ void CPanelCreator::BuildProperties() {
 bool CPanelCreator::OnPropertyChanged(DWORD id) {
     switch (id) {
         case kPropBackColour:
-            if (m_pColourProperty->GetColor() != m_backColour) {
-                SetBackColour(m_pColourProperty->GetColor());
-                SetModified(true);
-            }
+            ApplyIfChanged(m_backColour, m_pColourProperty->GetColor(), [this](const auto& value) { SetBackColour(value); });
             break;
         case kPropPictureFile:
             LoadBackgroundImage(m_pFileProperty->GetText());
@@ -225,32 +215,20 @@ bool CPanelCreator::OnPropertyChanged(DWORD id) {
             break;
         case kPropPictureMode: {
             const std::wstring mode = m_pModeProperty->GetText();
-            if (mode != m_imageMode) {
-                SetImageMode(mode);
-                SetModified(true);
-            }
+            ApplyIfChanged(m_imageMode, mode, [this](const auto& value) { SetImageMode(value); });
             break;
         }
         case kPropGridWidth:
         case kPropGridHeight: {
             const SIZE wanted{m_pGridWidthProperty->GetInteger(), m_pGridHeightProperty->GetInteger()};
-            if (!(wanted == m_grid)) {
-                SetGridSize(wanted);
-                SetModified(true);
-            }
+            ApplyIfChanged(m_grid, wanted, [this](const SIZE& value) { SetGridSize(value); });
             break;
         }
         case kPropShowGrid:
-            if (m_pShowGridProperty->GetBool() != m_showGrid) {
-                SetShowGrid(m_pShowGridProperty->GetBool());
-                SetModified(true);
-            }
+            ApplyIfChanged(m_showGrid, m_pShowGridProperty->GetBool(), [this](const auto& value) { SetShowGrid(value); });
             break;
         case kPropSnap:
-            if (m_pSnapProperty->GetBool() != m_snap) {
-                SetSnapToGrid(m_pSnapProperty->GetBool());
-                SetModified(true);
-            }
+            ApplyIfChanged(m_snap, m_pSnapProperty->GetBool(), [this](const auto& value) { SetSnapToGrid(value); });
             break;
         default:
             return CPanelItem::OnPropertyChanged(id);

@@ -114,16 +114,10 @@ void CPanelImage::BuildProperties() {
 bool CPanelImage::OnPropertyChanged(DWORD id) {
     switch (id) {
         case kPropImageStretch:
-            if (m_pStretchProperty->GetBool() != m_stretch) {
-                SetStretch(m_pStretchProperty->GetBool());
-                SetModified(true);
-            }
+            ApplyIfChanged(m_stretch, m_pStretchProperty->GetBool(), [this](const auto& value) { SetStretch(value); });
             break;
         case kPropImageKeepAspect:
-            if (m_pKeepAspectProperty->GetBool() != m_keepAspect) {
-                SetKeepAspect(m_pKeepAspectProperty->GetBool());
-                SetModified(true);
-            }
+            ApplyIfChanged(m_keepAspect, m_pKeepAspectProperty->GetBool(), [this](const auto& value) { SetKeepAspect(value); });
             break;
         default:
             return CPanelItem::OnPropertyChanged(id);

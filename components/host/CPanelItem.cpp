@@ -199,10 +199,7 @@ bool CPanelItem::OnPropertyChanged(DWORD id) {
     switch (id) {
         case kPropText: {
             const std::wstring text = m_pTextProperty->GetText();
-            if (text != GetText()) {
-                SetText(text);
-                SetModified(true);
-            }
+            ApplyIfChanged(GetText(), text, [this](const auto& value) { SetText(value); });
             break;
         }
         case kPropHeight:
@@ -213,10 +210,7 @@ bool CPanelItem::OnPropertyChanged(DWORD id) {
                 wanted.cy = m_pHeightProperty->GetInteger();
             else
                 wanted.cx = m_pWidthProperty->GetInteger();
-            if (!(wanted == size)) {
-                SetSize(wanted);
-                SetModified(true);
-            }
+            ApplyIfChanged(size, wanted, [this](const SIZE& value) { SetSize(value); });
             break;
         }
         case kPropX:
@@ -227,18 +221,12 @@ bool CPanelItem::OnPropertyChanged(DWORD id) {
                 wanted.x = m_pXProperty->GetInteger();
             else
                 wanted.y = m_pYProperty->GetInteger();
-            if (!(wanted == position)) {
-                SetPosition(wanted);
-                SetModified(true);
-            }
+            ApplyIfChanged(position, wanted, [this](const POINT& value) { SetPosition(value); });
             break;
         }
         case kPropName: {
             const std::wstring name = m_pNameProperty->GetText();
-            if (name != GetName()) {
-                SetName(name);
-                SetModified(true);
-            }
+            ApplyIfChanged(GetName(), name, [this](const auto& value) { SetName(value); });
             break;
         }
         default:
@@ -262,12 +250,7 @@ void CPanelItem::BuildProperties() {
 }
 
 void CPanelItem::BuildBaseProperties() {
-    auto integer = [this](DWORD id, LONG value) {
-        auto entry = std::make_unique<CPanelProperty>(this, PanelText(id), CPanelProperty::Value(value),
-                                                      PanelText(id + 1), id);
-        entry->EnableSpinControl(true, 0, kSpinMax);
-        return entry;
-    };
+    auto integer = [this](DWORD id, LONG value) { return MakeSpinEntry(id, value, id + 1, 0, kSpinMax); };
     const SIZE size = GetSize();
     auto itemGroup = std::make_unique<CPanelProperty>(this, PanelText(kPropItemGroup), kPropItemGroup, false);
     m_pItemGroup = itemGroup.get();
@@ -313,6 +296,19 @@ void CPanelItem::RemoveProperty(CPanelProperty* property) {
 
 void CPanelItem::RepaintIfModified() {
     if (IsModified() && m_owner) m_owner->InvalidateAndUpdate();
+}
+
+std::unique_ptr<CPanelColorProperty> CPanelItem::MakeColourEntry(DWORD id, COLORREF colour, UINT description) {
+    auto entry = std::make_unique<CPanelColorProperty>(this, PanelText(id), colour, PanelText(description), id);
+    entry->EnableOtherButton(PanelText(482));
+    return entry;
+}
+
+std::unique_ptr<CPanelProperty> CPanelItem::MakeSpinEntry(DWORD id, LONG value, UINT description, LONG min, LONG max) {
+    auto entry = std::make_unique<CPanelProperty>(this, PanelText(id), CPanelProperty::Value(value),
+                                                  PanelText(description), id);
+    entry->EnableSpinControl(true, min, max);
+    return entry;
 }
 
 void CPanelItem::SetEntryValue(CPanelProperty* entry, CPanelProperty::Value value) {

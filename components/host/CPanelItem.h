@@ -112,6 +112,18 @@ protected:
     // Invalidates and updates the owner window when the item is marked modified.
     void RepaintIfModified();
     void SetEntryValue(CPanelProperty* entry, CPanelProperty::Value value);
+    // A colour entry named by its id's text, with the extra-colour button.
+    std::unique_ptr<CPanelColorProperty> MakeColourEntry(DWORD id, COLORREF colour, UINT description);
+    // An integer entry named by its id's text, with a spin control over [min, max].
+    std::unique_ptr<CPanelProperty> MakeSpinEntry(DWORD id, LONG value, UINT description, LONG min, LONG max);
+    // A value edited in the grid is applied, and the item marked modified, only when it
+    // differs from the current one.
+    template <class T, class Apply>
+    void ApplyIfChanged(const T& current, const T& edited, Apply apply) {
+        if (edited == current) return;
+        apply(edited);
+        SetModified(true);
+    }
 
     // The base entries (owned through the property list).
     CPanelProperty* m_pItemGroup = nullptr;

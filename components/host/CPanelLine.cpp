@@ -157,10 +157,7 @@ void CPanelLine::BuildProperties() {
     RemoveProperty(m_pLineGroup);
 
     auto coordinate = [this](DWORD id, LONG value, UINT description) {
-        auto entry = std::make_unique<CPanelProperty>(this, PanelText(id), CPanelProperty::Value(value),
-                                                      PanelText(description), id);
-        entry->EnableSpinControl(true, 0, 2147483647);
-        return entry;
+        return MakeSpinEntry(id, value, description, 0, 2147483647);
     };
     m_pStartGroup = m_pItemGroup->AddSubItem(
         std::make_unique<CPanelProperty>(this, PanelText(kPropLineStartGroup), DWORD{0}, true));
@@ -175,13 +172,9 @@ void CPanelLine::BuildProperties() {
     m_pLineGroup = lineGroup.get();
     m_pPenGroup = m_pLineGroup->AddSubItem(
         std::make_unique<CPanelProperty>(this, PanelText(kPropLinePenGroup), kPropLinePenGroup, false));
-    m_pWidthProperty = m_pPenGroup->AddSubItem(std::make_unique<CPanelProperty>(
-        this, PanelText(kPropLineWidth), CPanelProperty::Value(GetWidth()), PanelText(551), kPropLineWidth));
-    m_pWidthProperty->EnableSpinControl(true, 0, 1000);
-    auto colour = std::make_unique<CPanelColorProperty>(this, PanelText(kPropLineColour), GetColour(), PanelText(553),
-                                                        kPropLineColour);
-    colour->EnableOtherButton(PanelText(482));
-    m_pColourProperty = static_cast<CPanelColorProperty*>(m_pPenGroup->AddSubItem(std::move(colour)));
+    m_pWidthProperty = m_pPenGroup->AddSubItem(MakeSpinEntry(kPropLineWidth, GetWidth(), 551, 0, 1000));
+    m_pColourProperty =
+        static_cast<CPanelColorProperty*>(m_pPenGroup->AddSubItem(MakeColourEntry(kPropLineColour, GetColour(), 553)));
     AppendProperty(std::move(lineGroup));
 }
 
@@ -206,16 +199,10 @@ bool CPanelLine::OnPropertyChanged(DWORD id) {
             break;
         }
         case kPropLineWidth:
-            if (m_pWidthProperty->GetInteger() != GetWidth()) {
-                SetWidth(m_pWidthProperty->GetInteger());
-                SetModified(true);
-            }
+            ApplyIfChanged(GetWidth(), m_pWidthProperty->GetInteger(), [this](const auto& value) { SetWidth(value); });
             break;
         case kPropLineColour:
-            if (m_pColourProperty->GetColor() != GetColour()) {
-                SetColour(m_pColourProperty->GetColor());
-                SetModified(true);
-            }
+            ApplyIfChanged(GetColour(), m_pColourProperty->GetColor(), [this](const auto& value) { SetColour(value); });
             break;
         default:
             return CPanelItem::OnPropertyChanged(id);

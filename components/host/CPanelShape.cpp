@@ -192,14 +192,9 @@ void CPanelShape::BuildProperties() {
         this, PanelText(kPropShapeLineStyle), CPanelProperty::Value(GetLineStyleText()), PanelText(530),
         kPropShapeLineStyle));
     for (UINT text : {kTextLineNone, kTextLineSolid, kTextLineDashed}) m_pLineStyleProperty->AddOption(PanelText(text));
-    m_pLineWidthProperty = m_pLineGroup->AddSubItem(std::make_unique<CPanelProperty>(
-        this, PanelText(kPropShapeLineWidth), CPanelProperty::Value(GetLineWidth()), PanelText(532),
-        kPropShapeLineWidth));
-    m_pLineWidthProperty->EnableSpinControl(true, 0, 1000);
-    auto lineColour = std::make_unique<CPanelColorProperty>(this, PanelText(kPropShapeLineColour), GetLineColour(),
-                                                            PanelText(534), kPropShapeLineColour);
-    lineColour->EnableOtherButton(PanelText(482));
-    m_pLineColourProperty = static_cast<CPanelColorProperty*>(m_pLineGroup->AddSubItem(std::move(lineColour)));
+    m_pLineWidthProperty = m_pLineGroup->AddSubItem(MakeSpinEntry(kPropShapeLineWidth, GetLineWidth(), 532, 0, 1000));
+    m_pLineColourProperty = static_cast<CPanelColorProperty*>(
+        m_pLineGroup->AddSubItem(MakeColourEntry(kPropShapeLineColour, GetLineColour(), 534)));
 
     m_pFillGroup = m_pShapeGroup->AddSubItem(
         std::make_unique<CPanelProperty>(this, PanelText(kPropShapeFillGroup), kPropShapeFillGroup, false));
@@ -207,10 +202,8 @@ void CPanelShape::BuildProperties() {
         this, PanelText(kPropShapeFillStyle), CPanelProperty::Value(GetFillStyleText()), PanelText(537),
         kPropShapeFillStyle));
     for (UINT text : {kTextFillNone, kTextFillSolid}) m_pFillStyleProperty->AddOption(PanelText(text));
-    auto fillColour = std::make_unique<CPanelColorProperty>(this, PanelText(kPropShapeFillColour), GetFillColour(),
-                                                            PanelText(539), kPropShapeFillColour);
-    fillColour->EnableOtherButton(PanelText(482));
-    m_pFillColourProperty = static_cast<CPanelColorProperty*>(m_pFillGroup->AddSubItem(std::move(fillColour)));
+    m_pFillColourProperty = static_cast<CPanelColorProperty*>(
+        m_pFillGroup->AddSubItem(MakeColourEntry(kPropShapeFillColour, GetFillColour(), 539)));
 
     AppendProperty(std::move(group));
     if (m_pTextProperty) m_pTextProperty->Show(false);
@@ -219,40 +212,22 @@ void CPanelShape::BuildProperties() {
 bool CPanelShape::OnPropertyChanged(DWORD id) {
     switch (id) {
         case kPropShapeKind:
-            if (m_pKindProperty->GetText() != m_kind) {
-                SetShapeKind(m_pKindProperty->GetText(), false);
-                SetModified(true);
-            }
+            ApplyIfChanged(m_kind, m_pKindProperty->GetText(), [this](const auto& value) { SetShapeKind(value, false); });
             break;
         case kPropShapeLineStyle:
-            if (m_pLineStyleProperty->GetText() != GetLineStyleText()) {
-                SetLineStyleText(m_pLineStyleProperty->GetText(), false);
-                SetModified(true);
-            }
+            ApplyIfChanged(GetLineStyleText(), m_pLineStyleProperty->GetText(), [this](const auto& value) { SetLineStyleText(value, false); });
             break;
         case kPropShapeLineWidth:
-            if (m_pLineWidthProperty->GetInteger() != GetLineWidth()) {
-                SetLineWidth(m_pLineWidthProperty->GetInteger(), false);
-                SetModified(true);
-            }
+            ApplyIfChanged(GetLineWidth(), m_pLineWidthProperty->GetInteger(), [this](const auto& value) { SetLineWidth(value, false); });
             break;
         case kPropShapeLineColour:
-            if (m_pLineColourProperty->GetColor() != GetLineColour()) {
-                SetLineColour(m_pLineColourProperty->GetColor(), false);
-                SetModified(true);
-            }
+            ApplyIfChanged(GetLineColour(), m_pLineColourProperty->GetColor(), [this](const auto& value) { SetLineColour(value, false); });
             break;
         case kPropShapeFillStyle:
-            if (m_pFillStyleProperty->GetText() != GetFillStyleText()) {
-                SetFillStyleText(m_pFillStyleProperty->GetText(), false);
-                SetModified(true);
-            }
+            ApplyIfChanged(GetFillStyleText(), m_pFillStyleProperty->GetText(), [this](const auto& value) { SetFillStyleText(value, false); });
             break;
         case kPropShapeFillColour:
-            if (m_pFillColourProperty->GetColor() != GetFillColour()) {
-                SetFillColour(m_pFillColourProperty->GetColor(), false);
-                SetModified(true);
-            }
+            ApplyIfChanged(GetFillColour(), m_pFillColourProperty->GetColor(), [this](const auto& value) { SetFillColour(value, false); });
             break;
         default:
             return CPanelItem::OnPropertyChanged(id);

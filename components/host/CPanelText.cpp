@@ -135,10 +135,8 @@ void CPanelText::BuildFontProperty(const LOGFONT& font, COLORREF colour) {
     m_pFontGroup = group.get();
     m_pFontProperty = static_cast<CPanelFontProperty*>(m_pFontGroup->AddSubItem(std::make_unique<CPanelFontProperty>(
         this, PanelText(kPropFont), font, CF_SCREENFONTS, PanelText(486), kPropFont)));
-    auto colourEntry =
-        std::make_unique<CPanelColorProperty>(this, PanelText(kPropTextColour), colour, PanelText(488), kPropTextColour);
-    colourEntry->EnableOtherButton(PanelText(482));
-    m_pColourProperty = static_cast<CPanelColorProperty*>(m_pFontGroup->AddSubItem(std::move(colourEntry)));
+    m_pColourProperty =
+        static_cast<CPanelColorProperty*>(m_pFontGroup->AddSubItem(MakeColourEntry(kPropTextColour, colour, 488)));
     AppendProperty(std::move(group));
 }
 
@@ -160,10 +158,7 @@ bool CPanelText::OnPropertyChanged(DWORD id) {
             }
             break;
         case kPropTextColour:
-            if (m_pColourProperty->GetColor() != m_colour) {
-                SetTextColour(m_pColourProperty->GetColor());
-                SetModified(true);
-            }
+            ApplyIfChanged(m_colour, m_pColourProperty->GetColor(), [this](const auto& value) { SetTextColour(value); });
             break;
         default:
             return CPanelItem::OnPropertyChanged(id);
