@@ -129,7 +129,7 @@ TEST_F(PanelPictureTest, WhatIsNotAPictureOfTheFourIsRefused) {
     huge[18] = huge[19] = huge[20] = 0xFF;  // width about 16 million
     huge[22] = huge[23] = huge[24] = 0xFF;
     std::vector<std::uint8_t> gif = Gif2x1();
-    gif.resize(gif.size() - 6);  // the image data cut off
+    gif.erase(gif.end() - 6, gif.end());  // the image data cut off
     const std::vector<std::uint8_t> cases[] = {
         {},
         Bytes().ascii("plain text, not a picture").data(),
