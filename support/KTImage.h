@@ -1,7 +1,7 @@
 #pragma once
 // A picture held as a 32-bit top-down bitmap (bytes blue, green, red, alpha per pixel).
-// Loading a PNG file premultiplies its colours by alpha; archives hold the picture as
-// a 64-bit length and the bytes of a PNG file.
+// Files in BMP, PNG, JPEG and GIF form load; loading a PNG file premultiplies its colours
+// by alpha; archives hold the picture as a 64-bit length and the bytes of a PNG file.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -26,8 +26,10 @@ public:
     KTImage& operator=(const KTImage&) = default;
     virtual ~KTImage() = default;
 
-    // Loads a PNG file; S_OK or E_FAIL (then the picture is empty). A file whose
-    // extension is "png" gets its colours premultiplied by alpha.
+    // Loads a BMP, PNG, JPEG or GIF file (told apart by their first bytes); S_OK or E_FAIL
+    // (then the picture is empty). A file whose extension is "png" gets its colours
+    // premultiplied by alpha. Only PNG pictures keep an alpha channel: the others load
+    // opaque, as the platform's image class holds them (24-bit or palette pictures).
     virtual HRESULT Load(const std::wstring& path);
     virtual void Serialize(plat::Archive& ar);
 
@@ -36,6 +38,9 @@ public:
     int GetWidth() const { return m_width; }
     int GetHeight() const { return m_height; }
     int GetBPP() const { return IsNull() ? 0 : 32; }
+    // Whether the alpha bytes count when the picture is drawn (false: every pixel opaque).
+    bool HasAlpha() const { return !IsNull() && m_alpha; }
+    void SetHasAlpha(bool alpha) { m_alpha = alpha; }
     int GetPitch() const { return m_width * 4; }
     BYTE* GetBits() { return IsNull() ? nullptr : m_bits.data(); }
     const BYTE* GetBits() const { return IsNull() ? nullptr : m_bits.data(); }
@@ -49,11 +54,14 @@ public:
 
     // PNG bytes in memory; decoding failure leaves the picture empty and gives E_FAIL.
     HRESULT LoadPng(const BYTE* data, std::size_t size);
+    // BMP, PNG, JPEG or GIF bytes in memory (PNG through LoadPng, without premultiplying).
+    HRESULT LoadPicture(const BYTE* data, std::size_t size);
     std::vector<BYTE> SavePng() const;
 
 private:
     int m_width = 0;
     int m_height = 0;
+    bool m_alpha = false;
     std::vector<BYTE> m_bits;
 };
 

@@ -1,0 +1,150 @@
+#include "components/host/CPanelCreatorPane.h"
+
+#include "document/CBrevantoDoc.h"
+
+QV_IMPLEMENT_SERIAL(CPanelCreatorPane, plat::Object, 1)
+
+void PanelDockState::Serialize(plat::Archive& ar) {
+    if (ar.IsStoring()) {
+        ar << static_cast<DWORD>(alignment & kAlignMask) << static_cast<DWORD>(visible ? 1 : 0);
+        ar << floatingRect.left << floatingRect.top << floatingRect.right << floatingRect.bottom;
+        ar << dockedRect.left << dockedRect.top << dockedRect.right << dockedRect.bottom;
+        ar << static_cast<DWORD>(floating ? 1 : 0);
+        return;
+    }
+    DWORD align = 0, shown = 0, floats = 0;
+    ar >> align >> shown;
+    ar >> floatingRect.left >> floatingRect.top >> floatingRect.right >> floatingRect.bottom;
+    ar >> dockedRect.left >> dockedRect.top >> dockedRect.right >> dockedRect.bottom;
+    ar >> floats;
+    alignment = align & kAlignMask;
+    visible = shown != 0;
+    floating = floats != 0;
+}
+
+CPanelCreatorPane::CPanelCreatorPane() : m_background(this) {}
+
+CPanelCreatorPane::~CPanelCreatorPane() {
+    m_items.clear();
+    CPanelItem::ClearNames();
+}
+
+void CPanelCreatorPane::Serialize(plat::Archive& ar) {
+    m_dockState.Serialize(ar);
+    m_background.Serialize(ar);
+    if (ar.IsStoring()) {
+        ar.WriteCount(m_items.size());
+        for (const auto& item : m_items) ar.WriteObject(item.get());
+        return;
+    }
+    const DWORD count = ar.ReadCount();
+    for (DWORD i = 0; i < count; ++i) {
+        std::unique_ptr<CPanelItem> item(ar.ReadOwnedObject<CPanelItem>());
+        // The background lives in the pane, never in its list.
+        if (item->IsKindOf(QV_RUNTIME_CLASS(CPanelCreator)))
+            throw plat::ArchiveException(plat::ArchiveException::badClass);
+        m_items.push_back(std::move(item));
+    }
+    for (const auto& item : m_items) item->SetOwnerWnd(this);
+    InvalidateAndUpdate();
+}
+
+bool CPanelCreatorPane::SerializePropertiesPane(plat::Archive& ar) {
+    if (!m_propertiesState) return false;
+    m_propertiesState->Serialize(ar);
+    return true;
+}
+
+void CPanelCreatorPane::CreatePropertiesPaneFromArchive(plat::Archive& ar) {
+    if (m_propertiesState) return;
+    PanelDockState state;
+    state.Serialize(ar);
+    m_propertiesState = state;
+}
+
+bool CPanelCreatorPane::CreatePropertiesPane() {
+    if (m_propertiesState) return false;
+    PanelDockState state;
+    state.alignment = PanelDockState::kAlignRight;
+    state.visible = true;
+    state.floatingRect = RECT{0, 0, 200, 500};
+    state.dockedRect = RECT{0, 0, 200, 500};
+    m_propertiesState = state;
+    return true;
+}
+
+void CPanelCreatorPane::InitBackground(const std::wstring& name) { m_background.Attach(name, this); }
+
+void CPanelCreatorPane::SetUpNewPane(CBrevantoDoc* document, const std::wstring& caption, const RECT& rect) {
+    m_document = document;
+    m_background.SetText(caption);
+    m_dockState.alignment = PanelDockState::kAlignBottom;
+    m_dockState.visible = true;
+    m_dockState.floating = false;
+    m_dockState.floatingRect = rect;
+    m_dockState.dockedRect = rect;
+    m_background.SetPositionEx(POINT{rect.left, rect.top}, false);
+    m_background.SetSizeEx(SIZE{rect.Width(), rect.Height()}, false);
+}
+
+CPanelItem* CPanelCreatorPane::AppendItem(std::unique_ptr<CPanelItem> item) {
+    item->SetOwnerWnd(this);
+    m_items.push_back(std::move(item));
+    return m_items.back().get();
+}
+
+CPanelItem* CPanelCreatorPane::FindItem(const std::wstring& name) const {
+    for (const auto& item : m_items)
+        if (item->GetName() == name) return item.get();
+    return nullptr;
+}
+
+CPanelItem* CPanelCreatorPane::HitTest(POINT point) const {
+    for (const auto& item : m_items)
+        if (item->HitTest(point)) return item.get();
+    return nullptr;
+}
+
+void CPanelCreatorPane::Paint(plat::DC& dc, SIZE client) {
+    const RECT area{0, 0, client.cx, client.cy};
+    dc.SetBkColor(kBufferColour);
+    dc.FillSolidRect(area, kBufferColour);
+    if (m_background.GetBackColour() != kBufferColour) dc.FillSolidRect(area, m_background.GetBackColour());
+    PaintPicture(dc, client);
+    if (m_background.IsGridShown()) {
+        const SIZE grid = m_background.GetGridSize();
+        for (std::int64_t y = 0; y < client.cy; y += grid.cy)
+            for (std::int64_t x = 0; x < client.cx; x += grid.cx)
+                dc.SetPixel(static_cast<int>(x), static_cast<int>(y), RGB(0, 0, 0));
+    }
+    for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
+        (*it)->Draw(dc);
+        CollectModified(**it);
+    }
+    CollectModified(m_background);
+}
+
+void CPanelCreatorPane::PaintPicture(plat::DC& dc, SIZE client) {
+    const std::shared_ptr<plat::Bitmap> picture = m_background.GetDrawBitmap();
+    if (!picture) return;
+    const LONG w = m_background.GetImage().GetWidth();
+    const LONG h = m_background.GetImage().GetHeight();
+    const std::wstring& mode = m_background.GetImageMode();
+    if (mode == PanelText(kTextPictureStretch)) {
+        DrawPanelBitmap(dc, picture, 0, 0, client.cx, client.cy);
+    } else if (mode == PanelText(kTextPictureTile)) {
+        for (std::int64_t y = 0; y < client.cy; y += h)
+            for (std::int64_t x = 0; x < client.cx; x += w)
+                DrawPanelBitmap(dc, picture, static_cast<LONG>(x), static_cast<LONG>(y), w, h);
+    } else if (mode == PanelText(kTextPictureCentre)) {
+        const LONG x = w < client.cx ? (client.cx - w) / 2 : 0;
+        const LONG y = h < client.cy ? (client.cy - h) / 2 : 0;
+        DrawPanelBitmap(dc, picture, x, y, w, h);
+    }
+}
+
+void CPanelCreatorPane::CollectModified(CPanelItem& item) {
+    if (!item.IsModified()) return;
+    if (m_document) m_document->SetProgramModified(true, false);
+    item.SetModified(false);
+}
