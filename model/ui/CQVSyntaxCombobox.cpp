@@ -51,20 +51,10 @@ bool CQVSyntaxCombobox::Create(wxWindow* parent, int id, bool visible, const wxR
     m_editor->Bind(wxEVT_KEY_DOWN, &CQVSyntaxCombobox::OnEditorKey, this);
     // Keys the editor hands up, and keys of the combo itself, go on to the parent.
     Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& key) {
-        switch (key.GetKeyCode()) {
-            case WXK_TAB:
-            case WXK_RETURN:
-            case WXK_NUMPAD_ENTER:
-            case WXK_UP:
-            case WXK_DOWN:
-                ForwardKey(GetParent(), key);
-                break;
-            case WXK_WINDOWS_MENU:
-                m_button->DropDown();
-                break;
-            default:
-                key.Skip();
-        }
+        if (key.GetKeyCode() == WXK_WINDOWS_MENU)
+            m_button->DropDown();
+        else if (!ForwardNavigationKey(GetParent(), key))
+            key.Skip();
     });
     return true;
 }

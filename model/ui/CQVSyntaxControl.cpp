@@ -35,10 +35,6 @@ size_t Utf8Length(std::wstring_view text) {
     return bytes;
 }
 
-COLORREF ToColorRef(const wxColour& c) {
-    return static_cast<COLORREF>(c.Red() | (c.Green() << 8) | (c.Blue() << 16));
-}
-
 }  // namespace
 
 bool CQVSyntaxControl::CreateExpressionEditor(wxWindow* parent, int id, wxWindow* placeholder, bool visible) {

@@ -17,10 +17,6 @@ namespace {
 constexpr int kMinColumnWidth = 32;
 constexpr int kBorderReach = 8;
 
-COLORREF ToColorRef(const wxColour& c) {
-    return static_cast<COLORREF>(c.Red() | (c.Green() << 8) | (c.Blue() << 16));
-}
-
 wxColour Average(const wxColour& a, const wxColour& b) {
     const COLORREF x = ToColorRef(a), y = ToColorRef(b);
     const COLORREF m = ((x & 0xFEFEFE) + (y & 0xFEFEFE)) / 2;
@@ -35,17 +31,7 @@ public:
     explicit AreaClass(CSyntaxGrid* grid) : wxWindow(grid, kAreaId, wxDefaultPosition, wxDefaultSize,
                                                      wxCLIP_CHILDREN | wxBORDER_NONE | wxWANTS_CHARS) {
         Bind(wxEVT_KEY_DOWN, [grid](wxKeyEvent& key) {
-            switch (key.GetKeyCode()) {
-                case WXK_TAB:
-                case WXK_RETURN:
-                case WXK_NUMPAD_ENTER:
-                case WXK_UP:
-                case WXK_DOWN:
-                    ForwardKey(grid, key);
-                    break;
-                default:
-                    key.Skip();
-            }
+            if (!ForwardNavigationKey(grid, key)) key.Skip();
         });
     }
 };

@@ -21,14 +21,7 @@ bool CChildDialog::CreateFromTemplate(wxWindow* parent) {
         wxLogNull quiet;
         if (!module || !module->LoadPanel(this, parent, m_templateId)) return false;
     }
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) {
-        if (event.GetId() == IDOK)
-            OnOK();
-        else if (event.GetId() == IDCANCEL)
-            OnCancel();
-        else
-            event.Skip();
-    });
+    BindDialogCommands(*this, [this] { OnOK(); }, [this] { OnCancel(); });
     return true;
 }
 

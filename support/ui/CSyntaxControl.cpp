@@ -292,22 +292,18 @@ void CSyntaxControl::BindNotifications() {
     route(wxEVT_STC_HOTSPOT_DCLICK, &CSyntaxControl::OnHotSpotDoubleClick);
     route(wxEVT_STC_CALLTIP_CLICK, &CSyntaxControl::OnCallTipClick);
     route(wxEVT_STC_AUTOCOMP_SELECTION, &CSyntaxControl::OnAutoCSelection);
-    Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
-        event.Skip();
-        if (!OnEditSetFocus(event) && GetParent()) {
-            wxCommandEvent notice(wxEVT_COMMAND_SET_FOCUS, GetId());
-            notice.SetEventObject(this);
-            GetParent()->GetEventHandler()->ProcessEvent(notice);
-        }
-    });
-    Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
-        event.Skip();
-        if (!OnEditKillFocus(event) && GetParent()) {
-            wxCommandEvent notice(wxEVT_COMMAND_KILL_FOCUS, GetId());
-            notice.SetEventObject(this);
-            GetParent()->GetEventHandler()->ProcessEvent(notice);
-        }
-    });
+    // The owner hears of focus changes the handlers leave to it.
+    auto focus = [this](wxEventType notice, bool (CSyntaxControl::*handler)(wxFocusEvent&)) {
+        return [this, notice, handler](wxFocusEvent& event) {
+            event.Skip();
+            if ((this->*handler)(event) || !GetParent()) return;
+            wxCommandEvent command(notice, GetId());
+            command.SetEventObject(this);
+            GetParent()->GetEventHandler()->ProcessEvent(command);
+        };
+    };
+    Bind(wxEVT_SET_FOCUS, focus(wxEVT_COMMAND_SET_FOCUS, &CSyntaxControl::OnEditSetFocus));
+    Bind(wxEVT_KILL_FOCUS, focus(wxEVT_COMMAND_KILL_FOCUS, &CSyntaxControl::OnEditKillFocus));
 }
 
 void RecolourSyntaxControls(wxWindow* root) {

@@ -102,6 +102,11 @@ private:
     std::wstring m_tooltip;
 };
 
+// A colour as the platform's COLORREF (0x00BBGGRR), as the editing component takes colours.
+inline COLORREF ToColorRef(const wxColour& c) {
+    return static_cast<COLORREF>(c.Red() | (c.Green() << 8) | (c.Blue() << 16));
+}
+
 // Sends SCI_COLOURISE (0, -1) to every enabled editor among root's descendants (not descending
 // into an editor), so expression editors colour and mark their whole text again.
 void RecolourSyntaxControls(wxWindow* root);

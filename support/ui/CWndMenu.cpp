@@ -63,14 +63,7 @@ bool CWndMenu::Create(wxWindow* parent, int commandId, const wxRect& rect, bool 
     Bind(wxEVT_LEFT_UP, &CWndMenu::OnMouse, this);
     Bind(wxEVT_MOTION, &CWndMenu::OnMouse, this);
     // IDOK and IDCANCEL, also those an embedded dialog posts.
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) {
-        if (event.GetId() == IDOK)
-            OnOK();
-        else if (event.GetId() == IDCANCEL)
-            OnCancel();
-        else
-            event.Skip();
-    });
+    BindDialogCommands(*this, [this] { OnOK(); }, [this] { OnCancel(); });
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
         if (event.CanVeto()) {
             event.Veto();

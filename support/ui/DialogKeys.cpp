@@ -98,3 +98,28 @@ void PostCommand(wxWindow* target, int id, wxWindow* control) {
     event.SetEventObject(control ? control : target);
     target->GetEventHandler()->AddPendingEvent(event);
 }
+
+void BindDialogCommands(wxWindow& window, std::function<void()> onOk, std::function<void()> onCancel) {
+    window.Bind(wxEVT_BUTTON, [onOk = std::move(onOk), onCancel = std::move(onCancel)](wxCommandEvent& event) {
+        if (event.GetId() == IDOK)
+            onOk();
+        else if (event.GetId() == IDCANCEL)
+            onCancel();
+        else
+            event.Skip();
+    });
+}
+
+bool ForwardNavigationKey(wxWindow* target, const wxKeyEvent& key) {
+    switch (key.GetKeyCode()) {
+        case WXK_TAB:
+        case WXK_RETURN:
+        case WXK_NUMPAD_ENTER:
+        case WXK_UP:
+        case WXK_DOWN:
+            ForwardKey(target, key);
+            return true;
+        default:
+            return false;
+    }
+}

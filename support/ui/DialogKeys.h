@@ -1,6 +1,8 @@
 #pragma once
 // The keyboard rules of controls inside dialogs: which ancestor counts as a dialog, how a
 // command reaches it, and which control Tab moves to.
+#include <functional>
+
 #include "support/MessageBox.h"  // IDOK, IDCANCEL
 #include "support/SupportApi.h"
 
@@ -31,6 +33,11 @@ wxWindow* NextDialogTabItem(wxWindow* dialog, wxWindow* current);
 // Posts the command id to target as the platform's WM_COMMAND: from a control (a button event
 // whose object is the control), or without one (a menu command).
 void PostCommand(wxWindow* target, int id, wxWindow* control = nullptr);
+// Routes the IDOK and IDCANCEL commands a window receives (its own buttons, or those a child
+// dialog posts) to the two handlers; other commands go on.
+void BindDialogCommands(wxWindow& window, std::function<void()> onOk, std::function<void()> onCancel);
+// Tab, Enter, Up and Down go on to target as they came; true for those keys.
+bool ForwardNavigationKey(wxWindow* target, const wxKeyEvent& key);
 // Sends a copy of the key event to the window's own handlers.
 void ForwardKey(wxWindow* target, const wxKeyEvent& key);
 
