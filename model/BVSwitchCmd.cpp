@@ -32,7 +32,7 @@ public:
         : m_target(target), m_part(part), m_value(value) {}
     std::int32_t Execute(std::uint32_t, KTE_Core& core) override {
         const KTE_VarRef top = core.PeekRvalue(0);
-        if (static_cast<std::int32_t>(static_cast<std::uint32_t>(top.GetUInt64())) != m_value)
+        if (static_cast<std::int32_t>(static_cast<std::uint64_t>(top.GetInt64())) != m_value)
             return KTE_STATE_RUNNING;
         core.PopValues(1);
         core.SetNextCommand(m_target, m_part);
@@ -201,7 +201,7 @@ bool BVSwitchCmd::GetSearchTexts(ValidatorList& list) {
         value.text = c.GetText();
         value.exactType = 7;
         value.checkRequested = true;
-        value.checks = value.settings = kValNonEmpty | kValConstant | kValDistinct | (c.GetText().empty() ? kValEmpty : 0);
+        value.checks = value.settings = kValNonEmpty | kValConstant | kValDistinct | (c.GetText().empty() ? static_cast<std::uint32_t>(kValEmpty) : 0u);
         list.Add(value);
     }
     return true;

@@ -65,8 +65,8 @@ TEST_F(IconAgreement, EveryIconKindGivesTheSameValuesAndPorts) {
     sum.SetReturnType(VAR_LONG);
     project.Add(sum);
     BVDecisionCmd* base = Add<BVDecisionCmd>(&sum, Decision(&sum, L".n == 0"));
-    Add(base->GetIfBranch(), Calc({L"Return = 0"}));
-    Add(base->GetElseBranch(), Calc({L"Return = fabs(.n) + Sum(.n - 1)"}));
+    Add(base->GetIfBranch(), Calc({L".Return = 0"}));
+    Add(base->GetElseBranch(), Calc({L".Return = fabs(.n) + Sum(.n - 1)"}));
 
     // Twice(x) with a local: a macro call icon with a return target.
     qvfix::TestMacro twice{L"Twice"};
@@ -74,7 +74,7 @@ TEST_F(IconAgreement, EveryIconKindGivesTheSameValuesAndPorts) {
     twice.AddLocal(L"t", VAR_INT);
     twice.SetReturnType(VAR_INT);
     project.Add(twice);
-    Add(&twice, Calc({L".t = .x * 2", L"Return = .t"}));
+    Add(&twice, Calc({L".t = .x * 2", L".Return = .t"}));
 
     qvfix::TestMacro bump{L"Bump"};
     bump.AddParam(L"by", VAR_BYTE);
