@@ -140,11 +140,7 @@ bool BVDecisionCmd::Execute(BVExecContext& context, BVPICDevice*, BVProject*, in
 }
 
 int BVDecisionCmd::FindExpressionError(BVCommand*& icon, std::wstring& text) {
-    if (const int code = m_condition.CompileForCommand(this); code != 0) {
-        icon = this;
-        text = m_condition.GetErrorText();
-        return code;
-    }
+    if (const int code = ReportExpressionError(m_condition, this, icon, text); code != 0) return code;
     return BVCommand::FindExpressionError(icon, text);
 }
 
@@ -221,4 +217,8 @@ void BVDecisionCmd::WriteCode(BVPICDevice* chip, CodeBuffer& out, BVFlowline*, i
     out.Append(MakeAnsiSafe(p + (hash ? L"#endif\n" : L"}\n")));
     out.EndSpan();
     out.Append(L"\n");
+}
+
+bool BVDecisionCmd::EditProperties(BVProject* document, bool isNew, BVPoint) {
+    return EditIconProperties(document, *this, 133, isNew);
 }

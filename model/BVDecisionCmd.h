@@ -30,6 +30,7 @@ public:
     bool SetSearchTexts(ValidatorList& list) override;
     bool Execute(BVExecContext& context, BVPICDevice* chip, BVProject* document, int part) override;
     bool Compile(BVExecContext& context, BVPICDevice* chip, BVProject* document, std::wstring& error) override;
+    bool EditProperties(BVProject* document, bool isNew, BVPoint point) override;
     void WriteCode(BVPICDevice* chip, CodeBuffer& out, BVFlowline* macro, int depth) override;
     int FindExpressionError(BVCommand*& icon, std::wstring& text) override;
     int GetBranchCount() const override { return 2; }

@@ -201,11 +201,7 @@ void BVDelayCmd::ResetSimulation(BVExecContext&, BVPICDevice*, BVProject*) {
 }
 
 int BVDelayCmd::FindExpressionError(BVCommand*& icon, std::wstring& text) {
-    if (const int code = m_length.CompileForCommand(this); code != 0) {
-        icon = this;
-        text = m_length.GetErrorText();
-        return code;
-    }
+    if (const int code = ReportExpressionError(m_length, this, icon, text); code != 0) return code;
     return 0;
 }
 
@@ -230,4 +226,8 @@ std::wstring BVDelayCmd::GetCode(int indent, const std::wstring&) const {
 
 void BVDelayCmd::WriteCode(BVPICDevice*, CodeBuffer& out, BVFlowline* macro, int depth) {
     WriteCodeSpan(out, GetCode(depth, macro ? macro->GetName() : std::wstring()), kKindDelay, depth);
+}
+
+bool BVDelayCmd::EditProperties(BVProject* document, bool isNew, BVPoint) {
+    return EditIconProperties(document, *this, 135, isNew);
 }

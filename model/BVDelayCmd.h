@@ -70,6 +70,7 @@ public:
     bool Execute(BVExecContext& context, BVPICDevice* chip, BVProject* document, int part) override;
     bool Compile(BVExecContext& context, BVPICDevice* chip, BVProject* document, std::wstring& error) override;
     void ResetSimulation(BVExecContext& context, BVPICDevice* chip, BVProject* document) override;
+    bool EditProperties(BVProject* document, bool isNew, BVPoint point) override;
     void WriteCode(BVPICDevice* chip, CodeBuffer& out, BVFlowline* macro, int depth) override;
     int FindExpressionError(BVCommand*& icon, std::wstring& text) override;
     std::wstring GetTypeName() const override { return L"BVDelayCmd"; }

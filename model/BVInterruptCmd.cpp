@@ -5,6 +5,7 @@
 #include "model/BVFlowline.h"
 #include "model/BVProject.h"
 #include "model/CodeBuffer.h"
+#include "model/IconSupport.h"
 #include "model/ModelHooks.h"
 #include "platform/archive/Archive.h"
 #include "platform/text/Text.h"
@@ -393,4 +394,8 @@ void BVInterruptCmd::ListCustomInterrupts(std::vector<std::wstring>* names, cons
         settings->customEnableCode = m_settings.customEnableCode;
         settings->customDisableCode = m_settings.customDisableCode;
     }
+}
+
+bool BVInterruptCmd::EditProperties(BVProject* document, bool isNew, BVPoint) {
+    return EditIconProperties(document, *this, 137, isNew);
 }

@@ -20,6 +20,7 @@ public:
     bool HasSummaryText() const override { return true; }
     std::wstring GetDetailsText(bool withDescription, const BVHitInfo* hit) const override;
     bool Execute(BVExecContext& context, BVPICDevice* chip, BVProject* document, int part) override;
+    bool EditProperties(BVProject* document, bool isNew, BVPoint point) override;
     void WriteCode(BVPICDevice* chip, CodeBuffer& out, BVFlowline* macro, int depth) override;
     void WriteInterruptHandler(std::wstring& text) override;
     bool CheckTarget(BVPICDevice* chip, BVCommand*& icon) override;

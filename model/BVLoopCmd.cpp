@@ -281,11 +281,7 @@ bool BVLoopCmd::Execute(BVExecContext& context, BVPICDevice*, BVProject*, int pa
 }
 
 int BVLoopCmd::FindExpressionError(BVCommand*& icon, std::wstring& text) {
-    if (const int code = m_condition.CompileForCommand(this); code != 0) {
-        icon = this;
-        text = m_condition.GetErrorText();
-        return code;
-    }
+    if (const int code = ReportExpressionError(m_condition, this, icon, text); code != 0) return code;
     return m_body->FindExpressionError(icon, text);
 }
 
@@ -372,4 +368,8 @@ void BVLoopCmd::WriteCode(BVPICDevice* chip, CodeBuffer& out, BVFlowline*, int d
     out.Append(MakeAnsiSafe(GetClosingCode(depth)));
     out.EndSpan();
     out.Append(L"\n");
+}
+
+bool BVLoopCmd::EditProperties(BVProject* document, bool isNew, BVPoint) {
+    return EditIconProperties(document, *this, 185, isNew);
 }

@@ -43,6 +43,7 @@ public:
     bool HasBreakpoint(int part, const BVHitInfo* hit) const override;
     void SetBreakpoint(bool value, int part) override;
     void ClearBreakpoints() override;
+    bool EditProperties(BVProject* document, bool isNew, BVPoint point) override;
     void WriteCode(BVPICDevice* chip, CodeBuffer& out, BVFlowline* macro, int depth) override;
     void NumberLoopCounters(int& next) override;
     void DeclareLoopCounters(std::wstring& text) override;

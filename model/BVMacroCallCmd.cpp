@@ -4,6 +4,7 @@
 #include "model/BVFlowline.h"
 #include "model/BVProject.h"
 #include "model/CodeBuffer.h"
+#include "model/IconSupport.h"
 #include "platform/archive/Archive.h"
 #include "platform/text/Text.h"
 
@@ -217,4 +218,11 @@ std::wstring BVMacroCallCmd::GetCode(int indent, const std::wstring&) const {
 
 void BVMacroCallCmd::WriteCode(BVPICDevice*, CodeBuffer& out, BVFlowline* macro, int depth) {
     WriteCodeSpan(out, GetCode(depth, macro ? macro->GetName() : std::wstring()), GetKind(), depth);
+}
+
+bool BVMacroCallCmd::EditProperties(BVProject* document, bool isNew, BVPoint) {
+    // The component-macro dialog comes with the component host; its icons are not edited here.
+    const bool ok = !m_isComponentCall && EditIconProperties(document, *this, 138, isNew);
+    UpdateCall();
+    return ok;
 }

@@ -38,6 +38,7 @@ public:
     std::wstring GetDetailsText(bool withDescription, const BVHitInfo* hit) const override;
     bool Execute(BVExecContext& context, BVPICDevice* chip, BVProject* document, int part) override;
     bool Compile(BVExecContext& context, BVPICDevice* chip, BVProject* document, std::wstring& error) override;
+    bool EditProperties(BVProject* document, bool isNew, BVPoint point) override;
     void WriteCode(BVPICDevice* chip, CodeBuffer& out, BVFlowline* macro, int depth) override;
     int FindExpressionError(BVCommand*& icon, std::wstring& text) override;
     void RenameReference(const std::wstring& oldName, const std::wstring& newName, int kinds) override;

@@ -125,11 +125,7 @@ bool BVInputCmd::Execute(BVExecContext& context, BVPICDevice*, BVProject*, int) 
 }
 
 int BVInputCmd::FindExpressionError(BVCommand*& icon, std::wstring& text) {
-    if (const int code = m_variable.CompileForCommand(this); code != 0) {
-        icon = this;
-        text = m_variable.GetErrorText();
-        return code;
-    }
+    if (const int code = ReportExpressionError(m_variable, this, icon, text); code != 0) return code;
     return 0;
 }
 
@@ -222,11 +218,7 @@ bool BVOutputCmd::Execute(BVExecContext& context, BVPICDevice*, BVProject*, int)
 }
 
 int BVOutputCmd::FindExpressionError(BVCommand*& icon, std::wstring& text) {
-    if (const int code = m_value.CompileForCommand(this); code != 0) {
-        icon = this;
-        text = m_value.GetErrorText();
-        return code;
-    }
+    if (const int code = ReportExpressionError(m_value, this, icon, text); code != 0) return code;
     return 0;
 }
 
@@ -241,4 +233,12 @@ std::wstring BVOutputCmd::GetCode(int indent, const std::wstring&) const {
 
 void BVOutputCmd::WriteCode(BVPICDevice*, CodeBuffer& out, BVFlowline* macro, int depth) {
     WriteCodeSpan(out, GetCode(depth, macro ? macro->GetName() : std::wstring()), kKindOutput, depth);
+}
+
+bool BVInputCmd::EditProperties(BVProject* document, bool isNew, BVPoint) {
+    return EditIconProperties(document, *this, 162, isNew);
+}
+
+bool BVOutputCmd::EditProperties(BVProject* document, bool isNew, BVPoint) {
+    return EditIconProperties(document, *this, 163, isNew);
 }

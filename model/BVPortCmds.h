@@ -24,6 +24,7 @@ public:
     bool SetSearchTexts(ValidatorList& list) override;
     bool Execute(BVExecContext& context, BVPICDevice* chip, BVProject* document, int part) override;
     bool Compile(BVExecContext& context, BVPICDevice* chip, BVProject* document, std::wstring& error) override;
+    bool EditProperties(BVProject* document, bool isNew, BVPoint point) override;
     void WriteCode(BVPICDevice* chip, CodeBuffer& out, BVFlowline* macro, int depth) override;
     int FindExpressionError(BVCommand*& icon, std::wstring& text) override;
     bool CheckTarget(BVPICDevice* chip, BVCommand*& icon) override;
@@ -56,6 +57,7 @@ public:
     bool SetSearchTexts(ValidatorList& list) override;
     bool Execute(BVExecContext& context, BVPICDevice* chip, BVProject* document, int part) override;
     bool Compile(BVExecContext& context, BVPICDevice* chip, BVProject* document, std::wstring& error) override;
+    bool EditProperties(BVProject* document, bool isNew, BVPoint point) override;
     void WriteCode(BVPICDevice* chip, CodeBuffer& out, BVFlowline* macro, int depth) override;
     int FindExpressionError(BVCommand*& icon, std::wstring& text) override;
     bool CheckTarget(BVPICDevice* chip, BVCommand*& icon) override;

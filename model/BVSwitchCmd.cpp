@@ -263,18 +263,10 @@ void BVSwitchCmd::ClearBreakpoints() {
 }
 
 int BVSwitchCmd::FindExpressionError(BVCommand*& icon, std::wstring& text) {
-    if (const int code = m_expression.CompileForCommand(this); code != 0) {
-        icon = this;
-        text = m_expression.GetErrorText();
-        return code;
-    }
+    if (const int code = ReportExpressionError(m_expression, this, icon, text); code != 0) return code;
     for (int i = 0; i < m_caseCount; ++i) {
         Calculation& c = m_values[static_cast<size_t>(i)];
-        if (const int code = c.CompileForCommand(this); code != 0) {
-            icon = this;
-            text = c.GetErrorText();
-            return code;
-        }
+        if (const int code = ReportExpressionError(c, this, icon, text); code != 0) return code;
     }
     return BVCommand::FindExpressionError(icon, text);
 }
@@ -329,4 +321,8 @@ void BVSwitchCmd::WriteCode(BVPICDevice* chip, CodeBuffer& out, BVFlowline*, int
     out.Append(MakeTabs(n) + L"}\n");
     out.EndSpan();
     out.Append(L"\n");
+}
+
+bool BVSwitchCmd::EditProperties(BVProject* document, bool isNew, BVPoint) {
+    return EditIconProperties(document, *this, 195, isNew);
 }

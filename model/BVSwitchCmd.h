@@ -36,6 +36,7 @@ public:
     bool Execute(BVExecContext& context, BVPICDevice* chip, BVProject* document, int part) override;
     bool Compile(BVExecContext& context, BVPICDevice* chip, BVProject* document, std::wstring& error) override;
     void ClearBreakpoints() override;
+    bool EditProperties(BVProject* document, bool isNew, BVPoint point) override;
     void WriteCode(BVPICDevice* chip, CodeBuffer& out, BVFlowline* macro, int depth) override;
     int FindExpressionError(BVCommand*& icon, std::wstring& text) override;
     int GetBranchCount() const override { return m_caseCount + 1; }

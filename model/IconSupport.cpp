@@ -4,6 +4,8 @@
 #include "model/BVExecContext.h"
 #include "model/BVFlowline.h"
 #include "model/BVProject.h"
+#include "model/Calculation.h"
+#include "model/ModelHooks.h"
 
 VarManager* VariablesOf(BVFlowline* macro) {
     BVProject* document = macro ? macro->GetDocument() : nullptr;
@@ -32,4 +34,18 @@ BVFlowline* NewBranch(const std::wstring& macroName, bool withHiddenIcons) {
     else
         branch->SetMacroName(macroName);
     return branch;
+}
+
+int ReportExpressionError(Calculation& expression, BVCommand* self, BVCommand*& icon, std::wstring& text) {
+    const int code = expression.CompileForCommand(self);
+    if (code != 0) {
+        icon = self;
+        text = expression.GetErrorText();
+    }
+    return code;
+}
+
+bool EditIconProperties(BVProject* document, BVCommand& icon, int dialogTemplate, bool isNew) {
+    BVIconDialogs* dialogs = GetIconDialogs();
+    return dialogs && dialogs->EditIcon(document, icon, dialogTemplate, isNew);
 }

@@ -5,7 +5,9 @@
 #include <string>
 
 class BVCommand;
+class Calculation;
 class BVFlowline;
+class BVProject;
 class VarManager;
 
 // The document's variable set of the macro, or null.
@@ -17,3 +19,8 @@ BVCommand* BranchEntry(BVFlowline* branch, std::uint8_t& part);
 void ListTaggedBranch(BVFlowline* branch, std::wstring& text, int indent, const std::wstring& tag);
 // A new branch flowline with its hidden start and end icons, named after the macro.
 BVFlowline* NewBranch(const std::wstring& macroName, bool withHiddenIcons);
+// When the expression does not compile in the icon's macro: its error code, with the icon
+// and the expression's error text given out; otherwise 0.
+int ReportExpressionError(Calculation& expression, BVCommand* self, BVCommand*& icon, std::wstring& text);
+// Opens the kind's property dialog through the editor's registered dialogs.
+bool EditIconProperties(BVProject* document, BVCommand& icon, int dialogTemplate, bool isNew);

@@ -52,6 +52,10 @@ public:
                                  std::wstring& description, std::wstring& comment) = 0;
     // The current macro's properties (a visible start or end icon was edited).
     virtual bool EditCurrentMacro(BVProject* document) = 0;
+    // The property dialog of a decision (template 133), delay (135), interrupt (137), macro
+    // call (138), input (162), output (163), loop (185) or switch (195): it edits the icon
+    // through its setters and answers true for OK. Until the editor has one, false.
+    virtual bool EditIcon(BVProject* document, BVCommand& icon, int dialogTemplate, bool isNew) { return false; }
 };
 // Null until the editor registers its dialogs; every edit then answers false.
 void SetIconDialogs(BVIconDialogs* dialogs);

@@ -6,6 +6,7 @@
 
 #include "engine/CompileFixture.h"
 #include "model/BVFlowView.h"
+#include "model/ModelHooks.h"
 #include "model/FlowchartBuilder.h"
 #include "support/MessageBox.h"
 
@@ -307,4 +308,33 @@ TEST_F(FlowlineEdit, MacroFunctionText) {
     ASSERT_GE(out.GetSpanCount(), 2);
     EXPECT_EQ(out.GetSpans().back().flags, 4);
     EXPECT_EQ(out.GetSpanText(out.GetSpans().back()), L"}\n");
+}
+
+TEST_F(FlowlineEdit, NewIconsOpenTheirKindsDialogThroughTheEditorsHook) {
+    struct Dialogs : BVIconDialogs {
+        bool EditCCode(BVProject*, BVCommand&, CCodeFields&) override { return false; }
+        bool EditComment(BVProject*, BVCommand&, std::wstring&) override { return false; }
+        bool EditConPt(BVProject*, BVCommand&, ConPtFields&) override { return false; }
+        bool EditCalculation(BVProject*, BVCommand&, std::vector<Calculation*>&, std::wstring&, std::wstring&) override {
+            return false;
+        }
+        bool EditCurrentMacro(BVProject*) override { return false; }
+        bool EditIcon(BVProject*, BVCommand& icon, int dialogTemplate, bool isNew) override {
+            templates.push_back(dialogTemplate);
+            if (auto* loop = dynamic_cast<BVLoopCmd*>(&icon)) loop->SetCount(7);
+            return isNew;
+        }
+        std::vector<int> templates;
+    } dialogs;
+    SetIconDialogs(&dialogs);
+    BVFlowline& m = project.main;
+    TableView view;
+    view.at = {{10, m.GetFirstCommand()}};
+    auto* loop = dynamic_cast<BVLoopCmd*>(m.InsertNewCommand(32808, true, 10, 0, &view));
+    ASSERT_NE(loop, nullptr);
+    EXPECT_EQ(loop->GetCount(), 7);
+    for (int id : {32802, 32803, 32804, 32805, 32809, 32811, 32816}) EXPECT_NE(m.InsertNewCommand(id, true, 10, 0, &view), nullptr);
+    SetIconDialogs(nullptr);
+    EXPECT_EQ(dialogs.templates, (std::vector<int>{185, 162, 163, 135, 133, 138, 137, 195}));
+    EXPECT_EQ(m.GetCommands().size(), 10u);
 }
