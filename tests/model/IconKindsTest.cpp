@@ -462,3 +462,26 @@ TEST_F(IconKinds, CountLoopRestartsWhenEnteredAfresh) {
     EXPECT_EQ(run.GetCore().GetGlobals().Find(L"x")->GetInt64(0), 5);
     EXPECT_EQ(run.GetCore().GetGlobals().Find(L"y")->GetInt64(0), 2);
 }
+
+TEST_F(IconKinds, InterruptAdaptsItsEdgeModeOnlyWhenTheNewChipLacksIt) {
+    auto chip = LoadAtmega328();
+    ASSERT_TRUE(chip);
+    // INT0 allows rising, falling and both (bits 0 to 2): a falling-edge icon keeps its mode.
+    BVInterruptCmd pin;
+    pin.GetSettings().sourceName = L"INT0";
+    pin.GetSettings().edgeMode = 2;
+    pin.SetFlag(kFlagModified, false, 0);
+    pin.AdaptToTarget(chip.get());
+    EXPECT_EQ(pin.GetSettings().edgeMode, 2);
+    EXPECT_FALSE(pin.GetFlag(kFlagModified, 0));
+    // The timer allows no edge mode: "both" is chosen again, and without pin masks every
+    // pin byte is selected.
+    BVInterruptCmd timer;
+    timer.GetSettings().sourceName = L"TMR0";
+    timer.GetSettings().risingPins[0] = 0x01;
+    timer.SetFlag(kFlagModified, false, 0);
+    timer.AdaptToTarget(chip.get());
+    EXPECT_EQ(timer.GetSettings().edgeMode, 0);
+    EXPECT_EQ(timer.GetSettings().risingPins[0], 0xFF);
+    EXPECT_TRUE(timer.GetFlag(kFlagModified, 0));
+}
