@@ -38,6 +38,11 @@ public:
                                    std::wstring& qualified) override;
     // The pins of the running simulation's execution context.
     PortState* GetPortState() override;
+    // The chip's port and delay code (document/CBrevantoDocChipCode.cpp).
+    void GeneratePortCode(std::wstring& out, bool output, bool oneBit, bool masked, DWORD mask, const PortRef& ref,
+                          BVFlowline* macro, const Calculation& calculation, int indent) override;
+    void GenerateDelayCode(std::wstring& out, int unit, BVFlowline* macro, const Calculation& calculation,
+                           int indent) override;
 
 private:
     KTE_RuleSet m_codeRules;

@@ -114,6 +114,7 @@ bool KTE_Compile::On_exp_call(GS_PARSE_LINE* node, int phase) {
     }
     if (!fn) KTE_RaiseErrorText(9, 33313, name);
 
+    const std::uint32_t slot = AllocTemp();
     const std::uint32_t count = CompileArguments(ArgumentHolder(node), L"f()");
     if (count < fn->GetArgCount()) KTE_RaiseErrorText(12, 33314, name);
     if (count > fn->GetArgCount()) KTE_RaiseErrorText(12, 33315, name);
@@ -149,8 +150,9 @@ bool KTE_Compile::On_exp_call(GS_PARSE_LINE* node, int phase) {
         else
             result.ctext = ReformWithResult(L"f()", result, 2, ops);
     }
-    if (m_instrMode) AppendInstr(std::make_unique<KTE_Instr_Func>(fn, count));
+    if (m_instrMode) AppendInstr(std::make_unique<KTE_Instr_Func>(fn, count, slot));
     Push(result);
+    ReleaseTemps(slot, true);
     return true;
 }
 

@@ -196,20 +196,27 @@ std::unique_ptr<KTE_Instr> KTE_Instr_Array::Clone() const {
 
 // --- Calls -----------------------------------------------------------------------
 
-KTE_Instr_Func::KTE_Instr_Func(const KTE_Function* function, std::uint32_t argCount)
-    : m_function(function), m_args(argCount), m_argCount(argCount) {}
+KTE_Instr_Func::KTE_Instr_Func(const KTE_Function* function, std::uint32_t argCount, std::uint32_t resultSlot)
+    : m_function(function), m_args(argCount), m_argCount(argCount), m_resultSlot(resultSlot) {}
 
 std::int32_t KTE_Instr_Func::Execute(std::uint32_t, KTE_Core& core) {
     if (!m_function) return KTE_STATE_RUNNING;
     for (std::uint32_t i = 0; i < m_argCount; ++i) m_args[i] = core.PopRvalue();
-    m_result = m_function->Evaluate(m_argCount, m_args.data());
-    m_result.SetFlags(KTE_FLAG_TEMPORARY, 0);
-    core.PushVar(m_result);
+    KTE_Var* result = &m_result;
+    if (m_resultSlot != kNoSlot) {
+        KTE_Frame* frame = core.GetCurrentFrame();
+        result = frame ? frame->GetSlot(m_resultSlot) : nullptr;
+        // Code that names a slot its block did not reserve would write past the frame.
+        if (!result) KTE_RaiseError(14, 33286);
+    }
+    *result = m_function->Evaluate(m_argCount, m_args.data());
+    result->SetFlags(KTE_FLAG_TEMPORARY, 0);
+    core.PushVar(*result);
     return KTE_STATE_RUNNING;
 }
 
 std::unique_ptr<KTE_Instr> KTE_Instr_Func::Clone() const {
-    return std::make_unique<KTE_Instr_Func>(m_function, m_argCount);
+    return std::make_unique<KTE_Instr_Func>(m_function, m_argCount, m_resultSlot);
 }
 
 std::int32_t KTE_Instr_Macro::Execute(std::uint32_t, KTE_Core& core) {

@@ -155,20 +155,26 @@ public:
     std::unique_ptr<KTE_Instr> Clone() const override;
 };
 
-// Calls a built-in function with the arguments on the stack (the first on top).
+// Calls a built-in function with the arguments on the stack (the first on top). The
+// result goes into a temporary slot of the running frame, so that a suspended caller keeps
+// its value while a recursive call runs the same code; without a slot (code built by hand)
+// the instruction keeps it.
 class KTE_Instr_Func final : public KTE_Instr {
 public:
-    KTE_Instr_Func(const KTE_Function* function, std::uint32_t argCount);
+    static constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;
+    KTE_Instr_Func(const KTE_Function* function, std::uint32_t argCount, std::uint32_t resultSlot = kNoSlot);
     std::int32_t Execute(std::uint32_t index, KTE_Core& core) override;
     std::unique_ptr<KTE_Instr> Clone() const override;
     const KTE_Var& GetResult() const { return m_result; }
     const KTE_Function* GetFunction() const { return m_function; }
     std::uint32_t GetArgCount() const { return m_argCount; }
+    std::uint32_t GetResultSlot() const { return m_resultSlot; }
 
 private:
     const KTE_Function* m_function;  // not owned
     std::vector<KTE_VarRef> m_args;  // one per argument, filled at each call
     std::uint32_t m_argCount;
+    std::uint32_t m_resultSlot;
     KTE_Var m_result;
 };
 

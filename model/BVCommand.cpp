@@ -508,3 +508,43 @@ bool CommandHasBreakpoint(const BVCommand* icon, int part) {
     BVHitInfo hit;
     return icon && icon->HasBreakpoint(part, &hit);
 }
+
+// --- Branch-walking defaults ----------------------------------------------------------------
+
+void BVCommand::ListBranches(std::vector<BVCommand*>* list, std::wstring* text, int indent, int) {
+    if (!list) return;
+    for (int i = 0; i < GetBranchCount(); ++i) {
+        if (BVFlowline* b = GetBranch(i)) b->ListSelected(list, text, indent);
+    }
+}
+
+void BVCommand::NumberLoopCounters(int& next) {
+    for (int i = 0; i < GetBranchCount(); ++i) {
+        if (BVFlowline* b = GetBranch(i)) b->NumberLoopCounters(next);
+    }
+}
+
+void BVCommand::DeclareLoopCounters(std::wstring& text) {
+    for (int i = 0; i < GetBranchCount(); ++i) {
+        if (BVFlowline* b = GetBranch(i)) b->DeclareLoopCounters(text);
+    }
+}
+
+void BVCommand::WriteInterruptHandler(std::wstring& text) {
+    for (int i = 0; i < GetBranchCount(); ++i) {
+        if (BVFlowline* b = GetBranch(i)) b->WriteInterruptHandlers(text);
+    }
+}
+
+bool BVCommand::CheckTarget(BVPICDevice* chip, BVCommand*& icon) {
+    for (int i = 0; i < GetBranchCount(); ++i) {
+        if (BVFlowline* b = GetBranch(i); b && !b->CheckTarget(chip, icon)) return false;
+    }
+    return true;
+}
+
+void BVCommand::AdaptToTarget(BVPICDevice* chip) {
+    for (int i = 0; i < GetBranchCount(); ++i) {
+        if (BVFlowline* b = GetBranch(i)) b->AdaptToTarget(chip);
+    }
+}

@@ -75,6 +75,10 @@ struct BVPoint {
     friend bool operator==(const BVPoint&, const BVPoint&) = default;
 };
 
+struct BVRect {
+    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
 class BVCommand : public BVTreeNode, public plat::Object {
     QV_DECLARE_SERIAL(BVCommand)
 public:
@@ -159,6 +163,21 @@ public:
     // The icon's C code at the indent (the macro name names its labels); the customised
     // code, not indented, when that is on.
     virtual std::wstring GetCode(int indent, const std::wstring& macroName) const;
+
+    // --- Operations of the branch, port, interrupt and call kinds (the base passes them on
+    // to the branches, or answers neutrally).
+    // With a list: the selected icons of the branches. With a text: the listing of branch
+    // `part` (-1: what the kind lists by default).
+    virtual void ListBranches(std::vector<BVCommand*>* list, std::wstring* text, int indent, int part);
+    // Count loops number their C counters in tree order and declare them.
+    virtual void NumberLoopCounters(int& next);
+    virtual void DeclareLoopCounters(std::wstring& text);
+    // The interrupt kind's contribution to the program's interrupt routine.
+    virtual void WriteInterruptHandler(std::wstring& text);
+    // False, with the icon, when the icon does not fit the chip.
+    virtual bool CheckTarget(BVPICDevice* chip, BVCommand*& icon);
+    virtual void AdaptToTarget(BVPICDevice* chip);
+    virtual std::wstring GetSummaryText() const { return {}; }
 
     // The icon's id from the program-wide counter; never 0.
     std::uint32_t GetId() const { return m_id; }

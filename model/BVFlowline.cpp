@@ -8,6 +8,13 @@
 #include "model/BVCalculationCmd.h"
 #include "model/BVCommand.h"
 #include "model/BVConPtCmd.h"
+#include "model/BVDecisionCmd.h"
+#include "model/BVDelayCmd.h"
+#include "model/BVInterruptCmd.h"
+#include "model/BVLoopCmd.h"
+#include "model/BVMacroCallCmd.h"
+#include "model/BVPortCmds.h"
+#include "model/BVSwitchCmd.h"
 #include "model/BVOperand.h"
 #include "model/BVPanelCmd.h"
 #include "model/BVStartStopCmd.h"
@@ -68,7 +75,9 @@ const std::vector<const plat::RuntimeClass*>& ModelClassList() {
         QV_RUNTIME_CLASS(BVCalculationCmd), QV_RUNTIME_CLASS(BVStringCalcCmd),   QV_RUNTIME_CLASS(BVCCodeCmd),
         QV_RUNTIME_CLASS(BVCommentCmd),     QV_RUNTIME_CLASS(BVConPtCmd),        QV_RUNTIME_CLASS(BVPanelCmd),
         QV_RUNTIME_CLASS(Calculation),      QV_RUNTIME_CLASS(StringCalculation), QV_RUNTIME_CLASS(BVOperand),
-        QV_RUNTIME_CLASS(Variable),
+        QV_RUNTIME_CLASS(Variable),         QV_RUNTIME_CLASS(BVDecisionCmd),     QV_RUNTIME_CLASS(BVLoopCmd),
+        QV_RUNTIME_CLASS(BVSwitchCmd),      QV_RUNTIME_CLASS(BVDelayCmd),        QV_RUNTIME_CLASS(BVInputCmd),
+        QV_RUNTIME_CLASS(BVOutputCmd),      QV_RUNTIME_CLASS(BVInterruptCmd),    QV_RUNTIME_CLASS(BVMacroCallCmd),
     };
     return classes;
 }
@@ -519,16 +528,31 @@ BVCommand* BVFlowline::CreateCommand(int commandId) {
             ShowMessageBox(L"Panel command is under construction and is not currently functional");
             return nullptr;
         case 32802:
+            icon = new BVInputCmd();
+            break;
         case 32803:
+            icon = new BVOutputCmd();
+            break;
         case 32804:
+            icon = new BVDelayCmd();
+            break;
         case 32805:
+            icon = new BVDecisionCmd(m_name);
+            break;
         case 32808:
+            icon = new BVLoopCmd(m_name);
+            break;
         case 32809:
+            icon = new BVMacroCallCmd(false);
+            break;
         case 32811:
-        case 32814:
+            icon = new BVInterruptCmd();
+            break;
         case 32816:
-            // Input, output, delay, decision, loop, macro call, interrupt, component macro
-            // call and switch icons come with their own kinds.
+            icon = new BVSwitchCmd(m_name);
+            break;
+        case 32814:
+            // The component-macro call icon comes with the component host.
             return nullptr;
         default:
             icon = new BVStartStopCmd();
@@ -605,20 +629,3 @@ void BVFlowline::RenameMacroCalls(const std::wstring& oldName, const std::wstrin
     RenameReference(oldName, newName, 8);
 }
 
-// --- C code -------------------------------------------------------------------------------------
-
-void BVFlowline::WriteBody(BVPICDevice* chip, CodeBuffer& out, int depth, int marker) {
-    const std::wstring tabs = MakeTabs(depth);
-    if (marker >= 0) out.Append(tabs + plat::Format(L"ICD_PUSH(%d);\n\n", marker));
-    BVProject* document = GetDocument();
-    const bool icd = document && document->IsInCircuitDebugging();
-    BVFlowline* macro = GetTopFlowline();
-    for (BVCommand* icon : GetCommands()) {
-        const bool disabled = icon->GetFlag(kFlagDisabled, 0);
-        if (disabled) out.Append(tabs + L"#if 0 // Disabled code\n");
-        if (icd && icon->IsActive(0)) out.Append(plat::Format(L"%sQV_MARKER(%d);\n", tabs, icon->GetMarker(1)));
-        icon->WriteCode(chip, out, macro, depth);
-        if (disabled) out.Append(tabs + L"#endif // #if 0: Disabled code\n");
-    }
-    if (marker >= 0) out.Append(tabs + L"ICD_POP();\n\n");
-}

@@ -9,12 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "model/BVCommand.h"
 #include "model/BVTreeLink.h"
 #include "model/NibbleMap.h"
 #include "model/Variable.h"
 #include "platform/archive/Object.h"
 
+class BVClipboard;
 class BVCommand;
+class BVFlowView;
+class BVMenu;
 class BVPICDevice;
 class BVProject;
 class CodeBuffer;
@@ -132,12 +136,73 @@ public:
     void RenameReference(const std::wstring& oldName, const std::wstring& newName, int kinds);
     void RenameMacroCalls(const std::wstring& oldName, const std::wstring& newName);
 
+    // Makes this flowline a branch of the icon (appended after its last branch); with
+    // null it is only unlinked.
+    void AttachToIcon(BVCommand* icon);
+    void NumberLoopCounters(int& next);
+    void DeclareLoopCounters(std::wstring& text);
+    void WriteInterruptHandlers(std::wstring& text);
+    // The first icon that does not fit the chip, in tree order.
+    bool CheckTarget(BVPICDevice* chip, BVCommand*& icon);
+    void AdaptToTarget(BVPICDevice* chip);
+
     // --- C code
-    // The icons in order, disabled ones bracketed out; the C function's frame (string
-    // parameter copies, return value, markers) belongs to the macro writer.
+    void GetPrototype(std::wstring& text);
+    void WriteLocalDeclarations(std::wstring& text);
+    // The icons in order, disabled ones bracketed out; for a macro also the copies of its
+    // string parameters, its return variable and statement, and the debugger's markers.
     void WriteBody(BVPICDevice* chip, CodeBuffer& out, int depth, int marker);
-    // Writes the macro's whole C function into out. Nothing here yet.
-    virtual void WriteFunction(BVProject* document, BVPICDevice* chip, CodeBuffer& out) {}
+    // Writes the macro's whole C function into out.
+    virtual void WriteFunction(BVProject* document, BVPICDevice* chip, CodeBuffer& out);
+
+    // --- Clipboard and listing
+    // Gathers the selected icons in tree order into list and, with a text, lists them; with
+    // all set every icon counts as selected (the listing of a copied icon's branch).
+    void ListSelected(std::vector<BVCommand*>* list, std::wstring* text, int indent, bool all = false);
+    // The "Quorvanev5 Icons" block of the selection (version 42, "schema", the icons).
+    std::vector<std::uint8_t> WriteSelectionBlock(std::wstring* listing);
+    // Reads the icons of a block: the current form or, with oldForm, the "Quorvane Icons"
+    // form (version 31). A block of a version outside 32..42 gives no icons. The caller owns
+    // them. Archive exceptions pass; the version and the modified-flags switch are restored.
+    static std::vector<BVCommand*> ReadClipboardBlock(const std::vector<std::uint8_t>& block, bool oldForm);
+    void CopyToClipboard(BVClipboard& clipboard);
+    // False when nothing was pasted (locked macro, no block, a block of another version).
+    bool PasteFromClipboard(BVClipboard& clipboard, VarManager* variables);
+    // Inserts icons after the insert cursor (or this flowline's first icon), in order.
+    void PasteCommands(std::vector<BVCommand*>& icons, VarManager* variables);
+
+    // --- Editing
+    // Shows language text 617 and answers true when the macro is locked or hides its body.
+    bool RefuseEdit();
+    void ClearSelection();
+    void SelectCommand(BVCommand* icon);
+    void AddToSelection(BVCommand* icon);
+    void RemoveFromSelection(BVCommand* icon);
+    bool SelectInRect(BVFlowView& view, const BVRect& rect);
+    bool HasSingleSelection() const { return m_selection.size() == 1; }
+    BVCommand* GetFirstSelected() const { return m_selection.empty() ? nullptr : m_selection.front(); }
+    BVCommand* GetNextSelected(BVCommand* icon) const;
+    const std::vector<BVCommand*>& GetSelection() const { return m_selection; }
+    BVCommand* GetFocusedCommand() const { return m_focused; }
+    void SetFocusedCommand(BVCommand* icon);
+    void SetFocusPart(BVFlowView* view, bool value);
+    BVCommand* CommandAt(std::int32_t x, std::int32_t y, BVFlowView& view, int& part);
+    bool SetInsertPoint(BVPoint point, BVFlowView* view, BVPoint& anchor);
+    BVPoint GetExtent(BVFlowView* view, bool withMargin);
+    void OnClick(std::int32_t x, std::int32_t y, BVFlowView& view);
+    bool OnMouseDown(std::int32_t x, std::int32_t y, BVFlowView& view, unsigned keys);
+    bool OnMouseUp(bool dragged, std::int32_t x, std::int32_t y, BVFlowView& view, unsigned keys);
+    bool IsDragging() const { return m_dragging; }
+    bool UpdateContextMenu(std::int32_t x, std::int32_t y, BVFlowView* view, BVMenu& menu);
+    BVCommand* InsertNewCommand(int commandId, bool edit, std::int32_t x, std::int32_t y, BVFlowView* view);
+    bool InsertAtPoint(BVCommand* icon, std::int32_t x, std::int32_t y);
+    bool MoveSelectionAfter(BVCommand* target);
+    bool DeleteCommand(BVCommand* icon);
+    bool DeleteSelected();
+    void ToggleBreakpoints(const BVHitInfo& hit);
+    void ToggleBookmarks(const BVHitInfo& hit);
+    void MoveSelectedAnnotations(BVPoint delta, std::uint32_t stamp);
+    void ResizeSelectedAnnotations(BVPoint delta, std::uint32_t stamp);
 
 private:
     void EnterInMap(BVCommand* icon);
@@ -162,6 +227,17 @@ private:
     std::unique_ptr<BVFlowline> m_visibleSubstitute;
     std::int32_t m_number = -1;
     BVProject* m_document = nullptr;
+
+    // Editing state: the selection newest first, the insert cursor and the mouse.
+    void ToggleFlag(int flag, const BVHitInfo& hit);
+    std::vector<BVCommand*> m_selection;
+    BVCommand* m_focused = nullptr;
+    BVFlowView* m_focusView = nullptr;
+    BVCommand* m_pendingDeselect = nullptr;
+    bool m_dragging = false;
+    BVPoint m_mouseDownPoint;
+    BVPoint m_mousePoint;
+    int m_mouseDownPart = 0;
 };
 
 // The serialisable classes of the flowchart model.

@@ -3,14 +3,18 @@
 // variables, its chip, its code-generator rules and the running simulation's pins. The
 // document implements it and hands itself down to the code that compiles, translates and
 // runs its expressions.
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "targets/PortRef.h"
 
 class AnalogState;
 class BVCommand;
 class CommandRefList;
 class BVFlowline;
 class BVPICDevice;
+class Calculation;
 class KTE_Core;
 class KTE_RuleSet;
 class PortState;
@@ -66,4 +70,17 @@ public:
     virtual void MarkComponentAnalogues(AnalogState& analogues) {}
     // Shows the icon (part) of the macro as the next to run in its views.
     virtual void SelectCommandInView(BVCommand* icon, int part, BVFlowline* macro, bool scroll) {}
+
+    // --- What the port, delay and decision icons need of the project.
+    // The target chip's C text of a port read or write, or of a delay (the chip code lives
+    // with the code generator); nothing without a chip.
+    virtual void GeneratePortCode(std::wstring& out, bool output, bool oneBit, bool masked, DWORD mask,
+                                  const PortRef& ref, BVFlowline* macro, const Calculation& calculation, int indent) {}
+    virtual void GenerateDelayCode(std::wstring& out, int unit, BVFlowline* macro, const Calculation& calculation,
+                                   int indent) {}
+    // The project option that writes constant decisions as "#if".
+    virtual bool UsesConditionalCompilation() const { return false; }
+    // The target's clock in hertz (a paused delay counts its steps from it).
+    virtual std::uint32_t GetClockSpeed() const { return 0; }
+    virtual bool IsSimulationPaused() const { return false; }
 };

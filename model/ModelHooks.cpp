@@ -45,3 +45,33 @@ void SetIconDialogs(BVIconDialogs* dialogs) {
 BVIconDialogs* GetIconDialogs() {
     return TheHooks().dialogs;
 }
+
+namespace {
+BVDelayWindowFactory& DelayWindowFactory() {
+    static BVDelayWindowFactory factory = nullptr;
+    return factory;
+}
+}  // namespace
+
+void SetDelayWindowFactory(BVDelayWindowFactory factory) {
+    DelayWindowFactory() = factory;
+}
+
+BVDelayWindowFactory GetDelayWindowFactory() {
+    return DelayWindowFactory();
+}
+
+namespace {
+bool& ImportingFlag() {
+    static bool flag = false;
+    return flag;
+}
+}  // namespace
+
+bool IsImportingProject() {
+    return ImportingFlag();
+}
+
+void SetImportingProject(bool on) {
+    ImportingFlag() = on;
+}

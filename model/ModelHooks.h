@@ -1,6 +1,7 @@
 #pragma once
 // What the flowchart model takes from the layers above it, registered by them at start-up:
 // the preferences it reads, the icon skin's area size, and the icon property dialogs.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,30 @@ public:
                                  std::wstring& description, std::wstring& comment) = 0;
     // The current macro's properties (a visible start or end icon was edited).
     virtual bool EditCurrentMacro(BVProject* document) = 0;
+    // The property dialog of a decision (template 133), delay (135), interrupt (137), macro
+    // call (138), input (162), output (163), loop (185) or switch (195): it edits the icon
+    // through its setters and answers true for OK. Until the editor has one, false.
+    virtual bool EditIcon(BVProject* document, BVCommand& icon, int dialogTemplate, bool isNew) { return false; }
 };
 // Null until the editor registers its dialogs; every edit then answers false.
 void SetIconDialogs(BVIconDialogs* dialogs);
 BVIconDialogs* GetIconDialogs();
+
+// The progress window of a long simulated delay (shown from 2000 ms on).
+class BVDelayWindow {
+public:
+    virtual ~BVDelayWindow() = default;
+    // Shows the window with its range 0 to 256 and the delay's length in whole seconds.
+    virtual void Start(std::uint32_t seconds, bool buttonsEnabled) = 0;
+    virtual void SetProgress(int position) = 0;
+    virtual void Hide() = 0;
+};
+// Makes the window of a delay icon; until the application registers one, delays run
+// without a window.
+using BVDelayWindowFactory = BVDelayWindow* (*)();
+void SetDelayWindowFactory(BVDelayWindowFactory factory);
+BVDelayWindowFactory GetDelayWindowFactory();
+
+// Set by the application for the duration of its import command.
+bool IsImportingProject();
+void SetImportingProject(bool on);

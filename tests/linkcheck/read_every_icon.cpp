@@ -31,7 +31,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const char* expected[] = {"BVStartStopCmd", "BVCalculationCmd", "BVStringCalcCmd", "BVCCodeCmd",
-                              "BVCommentCmd",   "BVConPtCmd",       "BVPanelCmd"};
+                              "BVCommentCmd",   "BVConPtCmd",       "BVPanelCmd",      "BVDecisionCmd",
+                              "BVLoopCmd",      "BVSwitchCmd",      "BVDelayCmd",      "BVInputCmd",
+                              "BVOutputCmd",    "BVInterruptCmd",   "BVMacroCallCmd"};
     int missing = 0;
     for (const char* name : expected) {
         if (!seen.count(name)) {

@@ -7,6 +7,13 @@
 #include "common/TestSupport.h"
 #include "model/BVCCodeCmd.h"
 #include "model/BVCalculationCmd.h"
+#include "model/BVDecisionCmd.h"
+#include "model/BVDelayCmd.h"
+#include "model/BVInterruptCmd.h"
+#include "model/BVLoopCmd.h"
+#include "model/BVMacroCallCmd.h"
+#include "model/BVPortCmds.h"
+#include "model/BVSwitchCmd.h"
 #include "model/BVConPtCmd.h"
 #include "model/BVPanelCmd.h"
 #include "model/BVStartStopCmd.h"
@@ -269,6 +276,27 @@ void BuildEveryKind(qvfix::TestMacro& m) {
     panel->ParseCommandText(L"Lamp:Show");
     add(panel);
     add(new BVStringCalcCmd());
+    auto* decision = new BVDecisionCmd(m.GetName());
+    decision->GetCondition().SetText(L".p > 2", L"@exp");
+    add(decision);
+    decision->GetIfBranch()->InsertCommand(new BVCommentCmd(), decision->GetIfBranch()->GetFirstCommand());
+    auto* loop = new BVLoopCmd(m.GetName());
+    loop->SetLoopKind(BVLoopCmd::kCount);
+    loop->SetCount(3);
+    add(loop);
+    auto* cases = new BVSwitchCmd(m.GetName());
+    cases->GetExpression().SetText(L".n", L"@exp");
+    add(cases);
+    add(new BVDelayCmd());
+    add(new BVInputCmd());
+    add(new BVOutputCmd());
+    auto* interrupt = new BVInterruptCmd();
+    interrupt->GetSettings().sourceName = L"TMR0";
+    interrupt->GetSettings().handlerMacro = L"Every";
+    add(interrupt);
+    auto* call = new BVMacroCallCmd(false);
+    call->SetCall(L"Every", {L"1"}, L".n");
+    add(call);
 }
 
 std::vector<std::uint8_t> WriteMacro(BVFlowline& m) {

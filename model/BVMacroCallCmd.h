@@ -1,0 +1,61 @@
+#pragma once
+// The call of a macro: one of the program's own (kind 9) or one offered by a placed
+// component (kind 10), with argument expressions and an optional return target, turned
+// into one call expression that simulation compiles and code generation translates.
+#include <memory>
+#include <vector>
+
+#include "model/BVCommand.h"
+#include "model/BVOperand.h"
+#include "model/Calculation.h"
+
+class BVMacroCallCmd : public BVCommand {
+    QV_DECLARE_SERIAL(BVMacroCallCmd)
+public:
+    BVMacroCallCmd();
+    explicit BVMacroCallCmd(bool isComponentCall);
+    ~BVMacroCallCmd() override;
+
+    bool IsComponentCall() const { return m_isComponentCall; }
+    const std::wstring& GetMacroName() const { return m_macroName; }
+    // Calls macro with the argument texts, its result into target ("" for none).
+    void SetCall(const std::wstring& macro, const std::vector<std::wstring>& arguments, const std::wstring& target);
+    void SetComponentName(const std::wstring& name) { m_componentName = name; }
+    const std::wstring& GetComponentName() const { return m_componentName; }
+    const std::wstring& GetDisplayName() const { return m_displayName; }
+    std::vector<std::wstring> GetArgumentTexts() const;
+    const std::wstring& GetReturnTarget() const { return m_returnTarget.GetText(); }
+    const Calculation& GetCall() const { return m_call; }
+
+    std::wstring BuildCallText(bool withComponent, bool useDisplayName) const;
+    void UpdateCall();
+    std::wstring GetSummaryText() const override { return BuildCallText(false, true); }
+
+    void Serialize(plat::Archive& ar) override;
+    void FixupAfterLoad() override;
+    std::wstring GetIconText() const override;
+    bool HasSummaryText() const override { return true; }
+    std::wstring GetDetailsText(bool withDescription, const BVHitInfo* hit) const override;
+    bool Execute(BVExecContext& context, BVPICDevice* chip, BVProject* document, int part) override;
+    bool Compile(BVExecContext& context, BVPICDevice* chip, BVProject* document, std::wstring& error) override;
+    bool EditProperties(BVProject* document, bool isNew, BVPoint point) override;
+    void WriteCode(BVPICDevice* chip, CodeBuffer& out, BVFlowline* macro, int depth) override;
+    int FindExpressionError(BVCommand*& icon, std::wstring& text) override;
+    void RenameReference(const std::wstring& oldName, const std::wstring& newName, int kinds) override;
+    std::wstring GetTypeName() const override { return m_isComponentCall ? L"BVComponentCmd" : L"BVMacroCmd"; }
+    int GetKind() const override { return m_isComponentCall ? kKindComponentMacroCall : kKindMacroCall; }
+    std::wstring GetCode(int indent, const std::wstring& macroName) const override;
+
+private:
+    bool HasReturnTarget() const;
+
+    bool m_isComponentCall = false;
+    std::wstring m_componentName;
+    std::vector<std::unique_ptr<BVOperand>> m_arguments;
+    BVOperand m_returnTarget;
+    std::vector<BYTE> m_parameterTypes;
+    std::int32_t m_returnType = -1;
+    Calculation m_call;
+    std::wstring m_displayName;
+    std::wstring m_macroName;
+};
