@@ -1,0 +1,291 @@
+// The painter object: its skins and their settings, the skin variables, the painting lock,
+// the standard sizes and the layout batches.
+#include "editor/FlowPainter.h"
+
+#include <algorithm>
+
+#include "editor/DCState.h"
+#include "editor/TextMetrics.h"
+#include "model/BVCommand.h"
+#include "model/BVFlowline.h"
+#include "model/ModelHooks.h"
+#include "platform/sys/Sys.h"
+#include "support/ApplicationOptions.h"
+
+namespace {
+
+FlowchartSizes& Sizes() {
+    static FlowchartSizes sizes;
+    return sizes;
+}
+
+int& LockCount() {
+    static int count = 0;
+    return count;
+}
+
+// The selection colour derived from an icon colour (the high nibbles of its bytes decide).
+COLORREF DeriveSelection(COLORREF icon) {
+    const int r = static_cast<int>((icon >> 4) & 0xF), g = static_cast<int>((icon >> 12) & 0xF),
+              b = static_cast<int>((icon >> 20) & 0xF);
+    if (g < r) return 0xFFFFC0;
+    if (r < b) return 0xC0FFFF;
+    return 0xFFFFC0;
+}
+
+class SkinTexts : public BVSkinTexts {
+public:
+    explicit SkinTexts(Render& skin) : m_skin(skin) {}
+    void SetString(const std::wstring& name, const std::wstring& text, int index) override {
+        m_skin.SetString(name, text, index);
+    }
+
+private:
+    Render& m_skin;
+};
+
+int BranchIndex(const BVCommand* command, const BVFlowline* branch) {
+    for (int i = 0; i < command->GetBranchCount(); ++i)
+        if (command->GetBranch(i) == branch) return i;
+    return -1;
+}
+
+}  // namespace
+
+FlowchartSizes GetFlowchartSizes() { return Sizes(); }
+void SetFlowchartSizes(FlowchartSizes sizes) { Sizes() = sizes; }
+
+void LockFlowPainting(bool on) {
+    if (on)
+        ++LockCount();
+    else if (LockCount() > 0)
+        --LockCount();
+}
+
+int GetFlowPaintingLock() { return LockCount(); }
+
+bool IsEmptyRect(const RECT& r) { return r.left == r.right || r.top == r.bottom; }
+
+bool RectsOverlap(const RECT& a, const RECT& b) {
+    if (IsEmptyRect(a) || IsEmptyRect(b)) return false;
+    const LONG al = std::min(a.left, a.right), ar = std::max(a.left, a.right);
+    const LONG bl = std::min(b.left, b.right), br = std::max(b.left, b.right);
+    const LONG ab = std::min(a.top, a.bottom), at = std::max(a.top, a.bottom);
+    const LONG bb = std::min(b.top, b.bottom), bt = std::max(b.top, b.bottom);
+    return al < br && bl < ar && ab < bt && bb < at;
+}
+
+// --- Construction ----------------------------------------------------------------------
+
+FlowPainter::FlowPainter(ApplicationOptions* options) : m_settings(options ? options : &GetModelOptions()) {
+    for (auto& skin : m_skins) skin = std::make_unique<Render>();
+}
+
+FlowPainter::~FlowPainter() = default;
+
+Render* FlowPainter::GetSkin(int view) {
+    if (view < 0 || view > 3) return nullptr;
+    return m_skins[static_cast<std::size_t>(view)].get();
+}
+
+void FlowPainter::ClearSkins() {
+    for (auto& skin : m_skins) skin->Clear();
+    m_styled = nullptr;  // the skin held it
+}
+
+POINT FlowPainter::GetShadowOffset() {
+    if (!m_skin) return {0, 0};
+    const Render::Value none(0);
+    return {static_cast<LONG>(skin::Trunc(m_skin->GetSetting(L"shadow", L"x", none).number)),
+            static_cast<LONG>(skin::Trunc(m_skin->GetSetting(L"shadow", L"y", none).number))};
+}
+
+int FlowPainter::SetOptions(int set, int mask) {
+    const int previous = m_options;
+    m_options = (m_options & ~mask) | (set & mask);
+    return previous;
+}
+
+std::uint32_t FlowPainter::BeginLayoutBatch(bool begin) {
+    if (!begin) {
+        if (m_batchDepth > 0) --m_batchDepth;
+        return m_generation;
+    }
+    if (m_batchDepth == 0) m_batchStart = m_generation;
+    ++m_batchDepth;
+    ++m_generation;
+    if (m_generation == 0) m_generation = 1;
+    return m_generation;
+}
+
+void FlowPainter::SetBitmapResourceLoader(Render::BitmapResourceLoader loader) {
+    m_loader = std::move(loader);
+    for (auto& skin : m_skins) skin->SetBitmapResourceLoader(m_loader);
+}
+
+const TextMetricsSource& FlowPainter::Metrics() const { return m_metrics ? *m_metrics : DeviceTextMetrics(); }
+
+COLORREF FlowPainter::GetBackColour() const {
+    return m_settings->GetBackStyle() != 0 ? 0xFFFFFF : static_cast<COLORREF>(m_settings->GetBackColor()) & 0xFFFFFF;
+}
+
+// --- Skins -----------------------------------------------------------------------------
+
+void FlowPainter::RegisterIcons(Render& skin) {
+    skin.SetBitmapResourceLoader(m_loader);
+    if (m_loader) skin.RegisterBitmap(L"icons", 143, 0, 0, 0);
+}
+
+void FlowPainter::LoadIconSkin(int view) {
+    Render& skin = SkinOf(view);
+    const std::wstring style = m_settings->GetIconViewStyle();
+    // A named file that does not load falls back to the built-in skin without a word.
+    if (style.empty() || !skin.LoadFile(plat::ProgramFolder() + L"/GFX/" + style)) skin.LoadResource(33461, L"TEXT");
+    FlowchartSizes sizes;
+    sizes.width = static_cast<int>(skin::Trunc(skin.GetSetting(L"area", L"width", Render::Value(m_settings->GetCmdWidth())).number));
+    sizes.height = static_cast<int>(skin::Trunc(skin.GetSetting(L"area", L"height", Render::Value(m_settings->GetCmdHeight())).number));
+    sizes.gap = static_cast<int>(skin::Trunc(skin.GetSetting(L"area", L"gap", Render::Value(m_settings->GetCmdGap())).number));
+    SetFlowchartSizes(sizes);
+    SetIconAreaSize({sizes.width, sizes.height});
+    RegisterIcons(skin);
+
+    const COLORREF icon = static_cast<COLORREF>(m_settings->GetIconColor()) & 0xFFFFFF;
+    const COLORREF back = GetBackColour();
+    const LONG selectedSetting = m_settings->GetSelectedColor();
+    const COLORREF selected = selectedSetting == -1 ? DeriveSelection(icon) : static_cast<COLORREF>(selectedSetting);
+    const LONG disabledSetting = m_settings->GetDisabledColor();
+    const COLORREF disabled = disabledSetting == -1 ? ((back & 0xFEFEFE) + (icon & 0xFEFEFE)) / 2
+                                                    : static_cast<COLORREF>(disabledSetting);
+    skin.SetColour(0, icon);
+    skin.SetColour(1, selected);
+    skin.SetColour(2, disabled);
+    skin.SetColour(3, back);
+    m_iconBack = back;
+    SetConstants(skin);
+}
+
+void FlowPainter::LoadSourceSkin(int view) {
+    Render& skin = SkinOf(view);
+    const std::wstring style = m_settings->GetSourceViewStyle();
+    if (style.empty() || !skin.LoadFile(plat::ProgramFolder() + L"/GFX/" + style)) skin.LoadResource(33462, L"TEXT");
+    RegisterIcons(skin);
+    const COLORREF source = static_cast<COLORREF>(m_settings->GetSourceColor()) & 0xFFFFFF;
+    const LONG selectedSetting = m_settings->GetSourceSelectedColor();
+    const LONG disabledSetting = m_settings->GetSourceDisabledColor();
+    skin.SetColour(0, source);
+    skin.SetColour(1, selectedSetting == -1 ? DeriveSelection(source) : static_cast<COLORREF>(selectedSetting));
+    skin.SetColour(2, disabledSetting == -1 ? ((source >> 1) & 0x7F7F7F) + 0x7F7F7F
+                                            : static_cast<COLORREF>(disabledSetting));
+    skin.SetColour(3, 0xFFFFFF);
+    SetConstants(skin);
+}
+
+void FlowPainter::SetConstants(Render& skin) {
+    const FlowchartSizes sizes = GetFlowchartSizes();
+    skin.SetLevelConstant(true, 3);
+    skin.SetNumber(L"W", sizes.width, 3);
+    skin.SetNumber(L"H", sizes.height, 3);
+    skin.SetNumber(L"G", sizes.gap, 3);
+    skin.SetNumber(L"L", 12, 3);
+    skin.SetNumber(L"Irgb", skin.GetColour(0), 3);
+    skin.SetNumber(L"Srgb", skin.GetColour(1), 3);
+    skin.SetNumber(L"Drgb", skin.GetColour(2), 3);
+    skin.SetNumber(L"Dview", m_settings->GetDescriptionIcons(), 3);
+    skin.SetNumber(L"Tview", m_settings->GetTextInsideIcons(), 3);
+}
+
+void FlowPainter::SelectChartFont(DCState& state) {
+    std::unique_ptr<plat::Font> font;
+    if (m_chartFont) font = m_chartFont();
+    if (!font) {
+        plat::LogFont lf;
+        lf.lfHeight = -static_cast<LONG>(m_settings->GetFontSize());
+        lf.lfFaceName = m_settings->GetFontFace();
+        font = std::make_unique<plat::Font>(lf);
+    }
+    state.SetFont(std::move(font), plat::TRANSPARENT, 0);
+}
+
+// --- Records ---------------------------------------------------------------------------
+
+IconLayout& FlowPainter::LayoutOf(const BVCommand* command) {
+    IconLayout& layout = m_layouts[static_cast<std::size_t>(m_view & 3)][command];
+    if (layout.commandId != command->GetId()) {
+        layout = IconLayout();
+        layout.commandId = command->GetId();
+    }
+    return layout;
+}
+
+FlowlineLayout& FlowPainter::FlowLayoutOf(const BVFlowline* flowline) {
+    return m_flowLayouts[static_cast<std::size_t>(m_view & 3)][flowline];
+}
+
+const IconLayout* FlowPainter::Find(const BVCommand* command) const {
+    return GetIconLayout(command, m_view);
+}
+
+const IconLayout* FlowPainter::GetIconLayout(const BVCommand* command, int view) const {
+    if (!command || view < 0 || view > 3) return nullptr;
+    const auto& map = m_layouts[static_cast<std::size_t>(view)];
+    auto it = map.find(command);
+    if (it == map.end() || it->second.commandId != command->GetId()) return nullptr;
+    return &it->second;
+}
+
+const FlowlineLayout* FlowPainter::GetFlowlineLayout(const BVFlowline* flowline, int view) const {
+    if (!flowline || view < 0 || view > 3) return nullptr;
+    const auto& map = m_flowLayouts[static_cast<std::size_t>(view)];
+    auto it = map.find(flowline);
+    return it == map.end() ? nullptr : &it->second;
+}
+
+// --- Skin variables --------------------------------------------------------------------
+
+void FlowPainter::SetIconVariables(const BVCommand* command, int snapshot, const BVFlowline* branch) {
+    if (!m_skin || !command) return;
+    Render& skin = *m_skin;
+    const IconLayout* found = Find(command);
+    const IconLayout empty;
+    const IconLayout& layout = found ? *found : empty;
+    auto* icon = const_cast<BVCommand*>(command);
+    if (snapshot >= 0 && snapshot < static_cast<int>(m_snapshots.size())) {
+        skin.SetLevel(0, m_snapshots[static_cast<std::size_t>(snapshot)]);
+    } else {
+        skin.SetNumber(L"Ix", layout.shift.x, 0);
+        skin.SetNumber(L"Iy", layout.shift.y, 0);
+        skin.SetNumber(L"Dx0", 0, 0);
+        skin.SetNumber(L"Dy0", 0, 0);
+        skin.SetNumber(L"Dx1", layout.description.cx, 0);
+        skin.SetNumber(L"Dy1", layout.description.cy, 0);
+        skin.SetString(L"Ds", command->GetDescription(), 0);
+        skin.SetNumber(L"Ax0", layout.annotationBox.left, 0);
+        skin.SetNumber(L"Ay0", layout.annotationBox.top, 0);
+        skin.SetNumber(L"Ax1", layout.annotationBox.right, 0);
+        skin.SetNumber(L"Ay1", layout.annotationBox.bottom, 0);
+        skin.SetNumber(L"Ih", layout.textAtHead ? 1 : 0, 0);
+        skin.SetString(L"As", layout.annotationText, 0);
+        skin.SetString(L"Is", layout.annotationText, 0);
+        skin.SetNumber(L"Aview", command->IsAnnotationShown() ? 1 : 0, 0);
+        skin.SetNumber(L"Cu", command->IsCustomCodeOn() ? 1 : 0, 0);
+        skin.SetNumber(L"Ic", command->GetKind(), 0);
+        if (!branch) {
+            SkinTexts texts(skin);
+            icon->SetSkinTexts(texts, -1);
+        }
+    }
+    if (branch) {
+        SkinTexts texts(skin);
+        icon->SetSkinTexts(texts, BranchIndex(command, branch));
+        skin.SetString(L"Fs", branch->GetName(), 0);
+    }
+}
+
+void FlowPainter::SetStateMacros(const BVCommand* command, int part) {
+    if (!m_skin) return;
+    const int flagPart = part > 2 ? 2 : part;
+    if (command->IsDisabledInContext()) m_skin->EvaluateIcon(L"disabled", L"", 0);
+    if (command->GetFlag(kFlagModified, flagPart)) m_skin->EvaluateIcon(L"modified", L"", 0);
+    if (command->GetFlag(kFlagCustomCode, flagPart)) m_skin->EvaluateIcon(L"customised", L"", 0);
+    if (command->GetFlag(kFlagSelected, flagPart)) m_skin->EvaluateIcon(L"selected", L"", 0);
+}
