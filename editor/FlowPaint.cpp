@@ -104,6 +104,9 @@ void FlowPainter::SetIconPen(const BVCommand* c, int part, DCState& state) {
 void FlowPainter::SetHighlightPen(const BVCommand* c, DCState& state) {
     state.SelectPen(2 * m_selectionPenUnit,
                     static_cast<std::int32_t>(InCircuitDebugging(c) ? m_debugColour : m_breakpointColour));
+    // The border is an outline round the icon just drawn: with the icon's brush it would
+    // cover the very icon the simulation stands on.
+    state.SelectBrush(-1, 0);
 }
 
 void FlowPainter::SetMarkTools(int mark, DCState& state) {

@@ -135,7 +135,8 @@ TEST_F(PaintTest, HighlightBorderAndInsertMarker) {
     PaintAll(*macro);
     const auto borders = Named(dc, "RoundRect");
     ASSERT_EQ(borders.size(), 1u);
-    EXPECT_EQ(borders[0].detail, "pen solid 6 #1919c0; brush solid #aaffff");
+    // An outline: the icon under it stays visible.
+    EXPECT_EQ(borders[0].detail, "pen solid 6 #1919c0; brush null");
     // The head widened to W, inflated by half a gap: (-155, 30) .. (155, -130) from the origin.
     EXPECT_EQ(std::vector<int>(borders[0].args.begin(), borders[0].args.begin() + 4),
               (std::vector<int>{500 - 155, 40 + 160 - 30, 500 + 155, 40 + 160 + 130}));

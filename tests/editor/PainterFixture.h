@@ -13,6 +13,7 @@
 #include "editor/TextMetrics.h"
 #include "model/BVCommand.h"
 #include "model/BVFlowline.h"
+#include "model/ModelHooks.h"
 #include "platform/gfx/RecordingDC.h"
 #include "support/ApplicationOptions.h"
 
