@@ -152,7 +152,6 @@ bool FlowPainter::AnchorPosition(POINT& out, const BVHitInfo& at, const wchar_t*
     if (m_view == kFlowViewSource) {
         if (at.item < 0 || at.item >= static_cast<int>(m_spans.size())) return false;
         const SourceSpanRecord& record = m_spans[static_cast<std::size_t>(at.item)];
-        skin.ClearLevel(0);
         SetSourceVariables(record, record.snapshot);
         if (!skin.FindAnchor(record.name, record.partName, anchor, found)) found = {dx, dy};
         out = Plus(record.origin, found);
@@ -161,7 +160,6 @@ bool FlowPainter::AnchorPosition(POINT& out, const BVHitInfo& at, const wchar_t*
     if (!icons) return true;
     const IconLayout* il = Find(at.icon);
     if (!il) return false;
-    skin.ClearLevel(0);
     SetIconVariables(at.icon, il->snapshot, nullptr);
     const wchar_t* part = at.isBottom ? L"main1" : L"main0";
     if (!skin.FindAnchor(at.icon->GetTypeName(), part, anchor, found)) found = {dx, dy};

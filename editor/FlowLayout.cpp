@@ -102,7 +102,6 @@ void FlowPainter::LayoutCommand(BVCommand* c, POINT position, plat::DC* dc) {
         MeasureTexts(c, il, dc);
         il.shift = POINT{};
         il.head = il.icon = il.annotation = il.tail = RECT{};
-        skin.ClearLevel(0);
         SetIconVariables(c, -1, nullptr);
         skin.MeasureIcon(name, L"main0", il.head, dc);
         skin.MeasureIcon(name, L"main1", il.tail, dc);
@@ -128,9 +127,11 @@ void FlowPainter::LayoutCommand(BVCommand* c, POINT position, plat::DC* dc) {
         }
         if (!il.textAtHead && !IsEmptyRect(il.annotation) && il.annotation.top > 0) tailExtra = il.annotation.top;
         if (il.head.top > 0) il.origin.y -= il.head.top;
-        skin.ClearLevel(0);
+        Snapshot snapshot;
+        m_recording = &snapshot;
         SetIconVariables(c, -1, nullptr);
-        StoreSnapshot(il);
+        m_recording = nullptr;
+        StoreSnapshot(il, std::move(snapshot));
     }
     il.icon = il.head;
     if (il.textAtHead && !IsEmptyRect(il.annotation)) il.icon = Join(il.head, il.annotation);
@@ -165,13 +166,12 @@ void FlowPainter::LayoutCommand(BVCommand* c, POINT position, plat::DC* dc) {
     done.bounds = Join(Join(iconAbs, branchAbs), tailAbs);
 }
 
-void FlowPainter::StoreSnapshot(IconLayout& layout) {
-    const Render::VariableMap& level = m_skin->GetLevel(0);
+void FlowPainter::StoreSnapshot(IconLayout& layout, Snapshot&& snapshot) {
     if (m_batchDepth > 0 && layout.snapshot >= 0 && layout.snapshot < static_cast<int>(m_snapshots.size())) {
-        m_snapshots[static_cast<std::size_t>(layout.snapshot)] = level;
+        m_snapshots[static_cast<std::size_t>(layout.snapshot)] = std::move(snapshot);
     } else {
         layout.snapshot = static_cast<int>(m_snapshots.size());
-        m_snapshots.push_back(level);
+        m_snapshots.push_back(std::move(snapshot));
     }
 }
 

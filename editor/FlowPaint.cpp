@@ -204,16 +204,27 @@ void FlowPainter::PaintConnectors(BVFlowline* flowline, POINT offset, plat::DC* 
                                   bool& previousDisabled) {
     Render& skin = *m_skin;
     const FlowchartSizes sz = GetFlowchartSizes();
-    // Connector tools outside the shadow pass; the disabled look follows the icon before.
-    auto prepare = [&](BVCommand* c, const IconLayout& il, const BVFlowline* branch, DCState& state) {
-        skin.ClearLevel(0);
-        SetIconVariables(c, il.snapshot, branch);
-        if (!m_shadowPass) {
-            const COLORREF pen = previousDisabled ? Halved(static_cast<COLORREF>(m_settings->GetBackColor())) : kBlack;
-            state.SelectPen(1, static_cast<std::int32_t>(pen));
-            state.SelectBrush(-1, 0);
+    DCState state(dc);
+    // The icon's variables and the connector tools are set only for a segment that shows:
+    // a screenful of a long macro then costs only the icons on it.
+    const BVCommand* preparedFor = nullptr;
+    const BVFlowline* preparedBranch = nullptr;
+    bool preparedDisabled = false;
+    auto draw = [&](BVCommand* c, const IconLayout& il, const BVFlowline* branch, const wchar_t* icon, POINT a, POINT b) {
+        if (!IsSegmentVisible(a, b)) return;
+        if (preparedFor != c || preparedBranch != branch || preparedDisabled != previousDisabled) {
+            SetIconVariables(c, il.snapshot, branch);
+            if (!m_shadowPass) {
+                const COLORREF pen = previousDisabled ? Halved(static_cast<COLORREF>(m_settings->GetBackColor())) : kBlack;
+                state.SelectPen(1, static_cast<std::int32_t>(pen));
+                state.SelectBrush(-1, 0);
+            }
+            if (previousDisabled) skin.EvaluateIcon(L"disabled", L"", 0);
+            preparedFor = c;
+            preparedBranch = branch;
+            preparedDisabled = previousDisabled;
         }
-        if (previousDisabled) skin.EvaluateIcon(L"disabled", L"", 0);
+        DrawConnector(icon, a, b, dc);
     };
     for (BVCommand* c = flowline->GetFirstCommand(); c; c = NextInFlowline(c)) {
         const IconLayout* found = Find(c);
@@ -221,9 +232,7 @@ void FlowPainter::PaintConnectors(BVFlowline* flowline, POINT offset, plat::DC* 
         const IconLayout& il = *found;
         const POINT origin = Plus(il.origin, offset);
         const POINT tail = Plus(il.TailOrigin(), offset);
-        DCState state(dc);
-        prepare(c, il, nullptr, state);
-        if (hasCurrent) DrawConnector(L"vconnector", current, Plus(origin, il.anchors[kAnchorMain0][kAnchorIn]), dc);
+        if (hasCurrent) draw(c, il, nullptr, L"vconnector", current, Plus(origin, il.anchors[kAnchorMain0][kAnchorIn]));
         const int branches = c->GetBranchCount();
         if (branches == 0) {
             current = Plus(origin, il.anchors[kAnchorMain0][kAnchorOut]);
@@ -245,16 +254,17 @@ void FlowPainter::PaintConnectors(BVFlowline* flowline, POINT offset, plat::DC* 
                     hasCurrent = true;
                     previousDisabled = c->IsDisabledInContext();
                     PaintConnectors(b, offset, dc, current, hasCurrent, previousDisabled);
-                    prepare(c, il, i > 0 ? b : nullptr, state);
+                    preparedFor = nullptr;  // the branch's icons set their own
+                    const BVFlowline* leaving = i > 0 ? b : nullptr;
                     const POINT end = i == 0 ? Plus(POINT{bx, tail.y}, il.anchors[kAnchorMain1][kAnchorIn])
                                              : Plus(POINT{bx, tail.y}, il.anchors[kAnchorSub1][kAnchorIn]);
-                    if (hasCurrent) DrawConnector(L"vconnector", current, end, dc);
+                    if (hasCurrent) draw(c, il, leaving, L"vconnector", current, end);
                     if (i > 0) {
                         const int head = i == 1 ? kAnchorMain0 : kAnchorSub0, foot = i == 1 ? kAnchorMain1 : kAnchorSub1;
-                        DrawConnector(L"hconnector", Plus(POINT{previousX, origin.y}, il.anchors[head][kAnchorHout]),
-                                      Plus(POINT{bx, origin.y}, il.anchors[kAnchorSub0][kAnchorHin]), dc);
-                        DrawConnector(L"hconnector", Plus(POINT{previousX, tail.y}, il.anchors[foot][kAnchorHout]),
-                                      Plus(POINT{bx, tail.y}, il.anchors[kAnchorSub1][kAnchorHout]), dc);
+                        draw(c, il, leaving, L"hconnector", Plus(POINT{previousX, origin.y}, il.anchors[head][kAnchorHout]),
+                             Plus(POINT{bx, origin.y}, il.anchors[kAnchorSub0][kAnchorHin]));
+                        draw(c, il, leaving, L"hconnector", Plus(POINT{previousX, tail.y}, il.anchors[foot][kAnchorHout]),
+                             Plus(POINT{bx, tail.y}, il.anchors[kAnchorSub1][kAnchorHout]));
                     }
                     previousX = bx;
                 }
@@ -340,7 +350,6 @@ void FlowPainter::PaintIconPart(plat::DC* dc, BVCommand* c, POINT offset, bool t
         part = L"sub1", at = POINT{bx, y}, flagPart = 2;
     }
     Render& skin = *m_skin;
-    skin.ClearLevel(0);
     SetIconVariables(c, il.snapshot, branch >= 0 ? b : nullptr);
     if (!m_shadowPass) SetIconPen(c, flagPart, state);
     SetStateMacros(c, flagPart);
@@ -419,7 +428,6 @@ void FlowPainter::PaintMarks(plat::DC* dc, BVCommand* c, POINT offset, bool tail
 void FlowPainter::PaintAnnotation(plat::DC* dc, BVCommand* c, POINT position, bool tail, DCState& state) {
     Render& skin = *m_skin;
     const IconLayout& il = *Find(c);
-    skin.ClearLevel(0);
     SetIconVariables(c, il.snapshot, nullptr);
     if (IsEmptyRect(il.annotation)) return;
     skin.EvaluateIcon(c->GetTypeName(), tail ? L"main1" : L"main0", 0);

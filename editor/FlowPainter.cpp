@@ -33,16 +33,6 @@ COLORREF DeriveSelection(COLORREF icon) {
     return 0xFFFFC0;
 }
 
-class SkinTexts : public BVSkinTexts {
-public:
-    explicit SkinTexts(Render& skin) : m_skin(skin) {}
-    void SetString(const std::wstring& name, const std::wstring& text, int index) override {
-        m_skin.SetString(name, text, index);
-    }
-
-private:
-    Render& m_skin;
-};
 
 int BranchIndex(const BVCommand* command, const BVFlowline* branch) {
     for (int i = 0; i < command->GetBranchCount(); ++i)
@@ -242,42 +232,87 @@ const FlowlineLayout* FlowPainter::GetFlowlineLayout(const BVFlowline* flowline,
 
 // --- Skin variables --------------------------------------------------------------------
 
+// The texts an icon fills, noted in the snapshot being recorded.
+class RecordingSkinTexts : public BVSkinTexts {
+public:
+    explicit RecordingSkinTexts(FlowPainter& painter) : m_painter(painter) {}
+    void SetString(const std::wstring& name, const std::wstring& text, int index) override {
+        if (index == 0)
+            m_painter.PutString(name, text);
+        else if (m_painter.m_skin)
+            m_painter.m_skin->SetString(name, text, index);
+    }
+
+private:
+    FlowPainter& m_painter;
+};
+
+void FlowPainter::Put(std::wstring_view name, const Render::Value& value) {
+    m_skin->SetValue(name, value, 0);
+    if (m_recording) m_recording->values.emplace_back(std::wstring(name), value);
+}
+
+void FlowPainter::ResetIconLevel(bool source) {
+    Render& skin = *m_skin;
+    Render::VariableMap& names = source ? m_sourceNames : m_iconNames;
+    if (names.IsEmpty()) {
+        static const wchar_t* const kIcon[] = {L"Ix", L"Iy", L"Dx0", L"Dy0", L"Dx1", L"Dy1", L"Ds", L"Ax0", L"Ay0",
+                                               L"Ax1", L"Ay1", L"Ih", L"As", L"Is", L"Aview", L"Cu", L"Ic"};
+        static const wchar_t* const kSource[] = {L"Ix", L"Iy", L"Ax0", L"Ay0", L"Ax1", L"Ay1", L"As", L"Ic"};
+        skin.ClearLevel(0);
+        if (source)
+            for (const wchar_t* n : kSource) skin.SetNumber(n, 0, 0);
+        else
+            for (const wchar_t* n : kIcon) skin.SetNumber(n, 0, 0);
+        names = skin.GetLevel(0);
+        return;
+    }
+    // The merge keeps the trie's shared paths and drops what an icon added before (its
+    // texts, marks, macro definitions), as clearing the level would.
+    skin.SetLevel(0, names);
+}
+
+void FlowPainter::Replay(const Snapshot& snapshot, bool source) {
+    ResetIconLevel(source);
+    for (const auto& [name, value] : snapshot.values) m_skin->SetValue(name, value, 0);
+}
+
 void FlowPainter::SetIconVariables(const BVCommand* command, int snapshot, const BVFlowline* branch) {
     if (!m_skin || !command) return;
-    Render& skin = *m_skin;
     const IconLayout* found = Find(command);
     const IconLayout empty;
     const IconLayout& layout = found ? *found : empty;
     auto* icon = const_cast<BVCommand*>(command);
     if (snapshot >= 0 && snapshot < static_cast<int>(m_snapshots.size())) {
-        skin.SetLevel(0, m_snapshots[static_cast<std::size_t>(snapshot)]);
+        Replay(m_snapshots[static_cast<std::size_t>(snapshot)], false);
     } else {
-        skin.SetNumber(L"Ix", layout.shift.x, 0);
-        skin.SetNumber(L"Iy", layout.shift.y, 0);
-        skin.SetNumber(L"Dx0", 0, 0);
-        skin.SetNumber(L"Dy0", 0, 0);
-        skin.SetNumber(L"Dx1", layout.description.cx, 0);
-        skin.SetNumber(L"Dy1", layout.description.cy, 0);
-        skin.SetString(L"Ds", command->GetDescription(), 0);
-        skin.SetNumber(L"Ax0", layout.annotationBox.left, 0);
-        skin.SetNumber(L"Ay0", layout.annotationBox.top, 0);
-        skin.SetNumber(L"Ax1", layout.annotationBox.right, 0);
-        skin.SetNumber(L"Ay1", layout.annotationBox.bottom, 0);
-        skin.SetNumber(L"Ih", layout.textAtHead ? 1 : 0, 0);
-        skin.SetString(L"As", layout.annotationText, 0);
-        skin.SetString(L"Is", layout.annotationText, 0);
-        skin.SetNumber(L"Aview", command->IsAnnotationShown() ? 1 : 0, 0);
-        skin.SetNumber(L"Cu", command->IsCustomCodeOn() ? 1 : 0, 0);
-        skin.SetNumber(L"Ic", command->GetKind(), 0);
+        ResetIconLevel(false);
+        PutNumber(L"Ix", layout.shift.x);
+        PutNumber(L"Iy", layout.shift.y);
+        PutNumber(L"Dx0", 0);
+        PutNumber(L"Dy0", 0);
+        PutNumber(L"Dx1", layout.description.cx);
+        PutNumber(L"Dy1", layout.description.cy);
+        PutString(L"Ds", command->GetDescription());
+        PutNumber(L"Ax0", layout.annotationBox.left);
+        PutNumber(L"Ay0", layout.annotationBox.top);
+        PutNumber(L"Ax1", layout.annotationBox.right);
+        PutNumber(L"Ay1", layout.annotationBox.bottom);
+        PutNumber(L"Ih", layout.textAtHead ? 1 : 0);
+        PutString(L"As", layout.annotationText);
+        PutString(L"Is", layout.annotationText);
+        PutNumber(L"Aview", command->IsAnnotationShown() ? 1 : 0);
+        PutNumber(L"Cu", command->IsCustomCodeOn() ? 1 : 0);
+        PutNumber(L"Ic", command->GetKind());
         if (!branch) {
-            SkinTexts texts(skin);
+            RecordingSkinTexts texts(*this);
             icon->SetSkinTexts(texts, -1);
         }
     }
     if (branch) {
-        SkinTexts texts(skin);
+        RecordingSkinTexts texts(*this);
         icon->SetSkinTexts(texts, BranchIndex(command, branch));
-        skin.SetString(L"Fs", branch->GetName(), 0);
+        PutString(L"Fs", branch->GetName());
     }
 }
 

@@ -177,6 +177,11 @@ public:
 
 private:
     struct PaintState;
+    // One icon part's level-0 variables, kept flat (a copy of the level's trie per icon is
+    // far too big for macros of thousands of icons) and replayed over the level's names.
+    struct Snapshot {
+        std::vector<std::pair<std::wstring, Render::Value>> values;
+    };
 
     Render& SkinOf(int view) { return *m_skins[static_cast<std::size_t>(view & 3)]; }
     void LoadIconSkin(int view);
@@ -194,7 +199,14 @@ private:
     bool NeedsMeasure(const BVCommand* command) const;
     void MeasureTexts(const BVCommand* command, IconLayout& layout, plat::DC* dc);
     SIZE MeasureMultilineText(plat::DC* dc, const std::wstring& text, int widthLimit, int heightLimit) const;
-    void StoreSnapshot(IconLayout& layout);
+    void StoreSnapshot(IconLayout& layout, Snapshot&& snapshot);
+    // Level 0 back to the standard names of the icon or source variables, cheaply.
+    void ResetIconLevel(bool source);
+    void Replay(const Snapshot& snapshot, bool source);
+    // Sets a level-0 variable, noting it in the snapshot being recorded.
+    void Put(std::wstring_view name, const Render::Value& value);
+    void PutNumber(std::wstring_view name, std::int64_t number) { Put(name, Render::Value(static_cast<double>(number))); }
+    void PutString(std::wstring_view name, std::wstring_view text) { Put(name, Render::Value(0, std::wstring(text))); }
 
     // Painting
     void PaintConnectors(BVFlowline* flowline, POINT offset, plat::DC* dc, POINT& current, bool& hasCurrent,
@@ -237,7 +249,7 @@ private:
     std::uint32_t m_batchStart = 0;
     int m_batchDepth = 0;
     std::vector<SourceSpanRecord> m_spans;
-    std::vector<Render::VariableMap> m_snapshots;
+    std::vector<Snapshot> m_snapshots;
 
     // Our own: the records per view kind (the painter's cache), settings and providers.
     std::array<std::unordered_map<const BVCommand*, IconLayout>, 4> m_layouts;
@@ -250,4 +262,7 @@ private:
     BVFlowline* m_paintFlowline = nullptr;
     COLORREF m_iconBack = 0xFFFFFF;
     plat::DC* m_layoutDC = nullptr;  // the DC of the running source layout
+    Snapshot* m_recording = nullptr;
+    Render::VariableMap m_iconNames, m_sourceNames;
+    friend class RecordingSkinTexts;
 };

@@ -71,18 +71,20 @@ BVCommand* FlowPainter::ResolveSpan(const BVCommandRef& ref) const {
 void FlowPainter::SetSourceVariables(const SourceSpanRecord& record, int snapshot) {
     if (!m_skin) return;
     Render& skin = *m_skin;
+    (void)skin;
     if (snapshot >= 0 && snapshot < static_cast<int>(m_snapshots.size())) {
-        skin.SetLevel(0, m_snapshots[static_cast<std::size_t>(snapshot)]);
+        Replay(m_snapshots[static_cast<std::size_t>(snapshot)], true);
         return;
     }
-    skin.SetNumber(L"Ix", record.shift.x, 0);
-    skin.SetNumber(L"Iy", record.shift.y, 0);
-    skin.SetNumber(L"Ax0", record.textBox.left, 0);
-    skin.SetNumber(L"Ay0", record.textBox.top, 0);
-    skin.SetNumber(L"Ax1", record.textBox.right, 0);
-    skin.SetNumber(L"Ay1", record.textBox.bottom, 0);
-    skin.SetString(L"As", record.text, 0);
-    skin.SetNumber(L"Ic", record.kind, 0);
+    ResetIconLevel(true);
+    PutNumber(L"Ix", record.shift.x);
+    PutNumber(L"Iy", record.shift.y);
+    PutNumber(L"Ax0", record.textBox.left);
+    PutNumber(L"Ay0", record.textBox.top);
+    PutNumber(L"Ax1", record.textBox.right);
+    PutNumber(L"Ay1", record.textBox.bottom);
+    PutString(L"As", record.text);
+    PutNumber(L"Ic", record.kind);
 }
 
 void FlowPainter::LayoutSource(CodeBuffer* code, BVFlowline* flowline, const TextBlock* text, int view, POINT origin,
@@ -158,10 +160,12 @@ void FlowPainter::LayoutSourceSpan(POINT origin, const std::wstring& text, const
     record.name = c->GetTypeName();
     record.partName = SpanPartName(span.part);
     record.kind = c->GetKind();
-    skin.ClearLevel(0);
+    Snapshot snapshot;
+    m_recording = &snapshot;
     SetSourceVariables(record, -1);
+    m_recording = nullptr;
     record.snapshot = static_cast<int>(m_snapshots.size());
-    m_snapshots.push_back(skin.GetLevel(0));
+    m_snapshots.push_back(std::move(snapshot));
     skin.MeasureIcon(record.name, record.partName, record.icon, m_layoutDC);
     record.drawn = record.icon;
     const int index = static_cast<int>(m_spans.size());
@@ -198,7 +202,6 @@ void FlowPainter::PaintSourceSpans(plat::DC* dc, POINT offset, DCState& state) {
             drawn.right = m_clip.right;
             if (!RectsOverlap(drawn, m_clip)) continue;
         }
-        skin.ClearLevel(0);
         SetSourceVariables(record, record.snapshot);
         BVCommand* c = ResolveSpan(record.command);
         if (!c) continue;
