@@ -136,12 +136,18 @@ void FlowPainter::LayoutCommand(BVCommand* c, POINT position, plat::DC* dc) {
     il.icon = il.head;
     if (il.textAtHead && !IsEmptyRect(il.annotation)) il.icon = Join(il.head, il.annotation);
     if (measure) {
-        for (std::size_t p = 0; p < kAnchorParts.size(); ++p)
+        // Only the joints the icon has are ever read: the tail's and the branch joints for
+        // an icon with branches, the later-branch pieces for one with two or more.
+        const int branches = c->GetBranchCount();
+        il.anchors = {};
+        for (std::size_t p = 0; p < kAnchorParts.size(); ++p) {
+            if ((p == kAnchorMain1 && branches == 0) || ((p == kAnchorSub0 || p == kAnchorSub1) && branches < 2))
+                continue;
             for (std::size_t a = 0; a < kAnchorNames.size(); ++a) {
-                POINT point{};
-                skin.FindAnchor(name, kAnchorParts[p], kAnchorNames[a], point);
-                il.anchors[p][a] = point;
+                if (branches == 0 && a > kAnchorOut) continue;
+                skin.FindAnchor(name, kAnchorParts[p], kAnchorNames[a], il.anchors[p][a]);
             }
+        }
     }
     // Branches side by side: the first centred under the icon, each further one a gap to
     // the right of the one before.
