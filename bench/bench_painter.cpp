@@ -1,0 +1,124 @@
+// Layout and painting of a 10,000-icon macro with the built-in skin and the drawing layer's
+// own text measurement: the whole macro laid out, one annotation drag re-laid out inside a
+// batch, a visible screenful painted (shadow, icons, annotations) into a 1280 x 800 picture
+// at the view's zoom of 100, and the whole macro painted once. Figures are medians.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "editor/FlowPainter.h"
+#include "editor/PainterIcons.h"
+#include "platform/gfx/CairoDC.h"
+#include "support/ApplicationOptions.h"
+
+using namespace paintertest;
+
+namespace {
+
+double MedianMs(int rounds, const std::function<void()>& work) {
+    std::vector<double> times;
+    for (int i = 0; i < rounds; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Ten icons a round: six plain icons, a decision with one icon in each branch, a loop
+// with one icon in its body.
+std::unique_ptr<BVFlowline> BigMacro(int icons, BVCommand*& middle) {
+    auto macro = std::make_unique<BVFlowline>();
+    macro->InitEmpty(L"main");
+    BVCommand* after = macro->GetFirstCommand();
+    auto add = [&](BVCommand* c) {
+        macro->InsertCommand(c, after);
+        after = c;
+    };
+    int made = 0;
+    middle = nullptr;
+    static const wchar_t* const kPlain[] = {L"BVCalculationCmd", L"BVDelayCmd", L"BVOutputCmd", L"BVInputCmd",
+                                            L"BVMacroCmd", L"BVCalculationCmd"};
+    while (made < icons) {
+        for (int i = 0; i < 6; ++i) add(new TestIcon(kPlain[i], L"count = count + " + std::to_wstring(made + i)));
+        auto* decision = new TestBranchIcon(2);
+        add(decision);
+        AddToBranch(decision->GetBranch(0), {new TestIcon(L"BVCalculationCmd", L"x = 1")});
+        AddToBranch(decision->GetBranch(1), {new TestIcon(L"BVCalculationCmd", L"x = 0")});
+        auto* loop = new TestBranchIcon(1, L"BVLoopCmd", kKindLoop);
+        add(loop);
+        AddToBranch(loop->GetBranch(0), {new TestIcon(L"BVCalculationCmd", L"i = i + 1")});
+        made += 10;
+        if (!middle && made >= icons / 2) middle = decision;
+    }
+    return macro;
+}
+
+}  // namespace
+
+int main() {
+    ApplicationOptions options;
+    FlowPainter painter(&options);
+    BVCommand* middle = nullptr;
+    auto macro = BigMacro(10000, middle);
+    plat::ImageDC probe(1, 1);
+    painter.Layout(macro.get(), kFlowViewIcons, POINT{0, 0}, &probe);  // loads the skin
+    const double layoutMs =
+        MedianMs(11, [&] { painter.Layout(macro.get(), kFlowViewIcons, POINT{0, 0}, &probe); });
+    const RECT extent = painter.GetExtent();
+
+    // An annotation drag: one icon stamped, the rest re-positioned from their measures.
+    const double batchMs = MedianMs(11, [&] {
+        const std::uint32_t generation = painter.BeginLayoutBatch(true);
+        SetLayoutStamp(middle, generation);
+        painter.Layout(macro.get(), kFlowViewIcons, POINT{0, 0}, &probe);
+        painter.BeginLayoutBatch(false);
+    });
+    painter.Layout(macro.get(), kFlowViewIcons, POINT{0, 0}, &probe);
+
+    // A screenful around the middle icon, as the view paints it.
+    const IconLayout* at = painter.GetIconLayout(middle, kFlowViewIcons);
+    plat::ImageDC screen(1280, 800, painter.GetBackColour());
+    screen.SetMapMode(plat::MM_ANISOTROPIC);
+    screen.SetWindowExt(1000, 1000);
+    screen.SetViewportExt(400, -400);
+    screen.SetViewportOrg(640, 400 + at->origin.y * 2 / 5);
+    const POINT shadow = painter.GetShadowOffset();
+    auto paintScreen = [&](plat::DC& dc) {
+        painter.PaintBackdrop(0, POINT{0, 0}, &dc);
+        painter.Paint(macro.get(), shadow, &dc, true);
+        painter.Paint(macro.get(), POINT{0, 0}, &dc, false);
+        painter.PaintBackdrop(1, POINT{0, 0}, &dc);
+    };
+    paintScreen(screen);
+    const double screenMs = MedianMs(21, [&] {
+        paintScreen(screen);
+        screen.Flush();
+    });
+
+    // The whole macro once (what an image export of it costs), at a tenth of the zoom.
+    const int wholeHeight = (extent.top - extent.bottom) / 25 + 10;
+    plat::ImageDC whole((extent.right - extent.left) / 25 + 10, std::min(wholeHeight, 32000), painter.GetBackColour());
+    whole.SetMapMode(plat::MM_ANISOTROPIC);
+    whole.SetWindowExt(1000, 1000);
+    whole.SetViewportExt(40, -40);
+    whole.SetViewportOrg(5 - extent.left / 25, 5);
+    const double wholeMs = MedianMs(3, [&] {
+        painter.Paint(macro.get(), POINT{0, 0}, &whole, false);
+        whole.Flush();
+    });
+
+    const double frameMs = 1000.0 / 60.0;
+    std::printf("bench_painter: 10,000 icons, extent %ld x %ld units\n", static_cast<long>(extent.right - extent.left),
+                static_cast<long>(extent.top - extent.bottom));
+    std::printf("bench_painter: layout of the whole macro %.2f ms (goal 50 ms: %.0f%% of it)\n", layoutMs,
+                layoutMs / 50.0 * 100.0);
+    std::printf("bench_painter: re-layout during an annotation drag %.2f ms\n", batchMs);
+    std::printf("bench_painter: a 1280 x 800 screenful repaints in %.2f ms (one 60 Hz frame is %.2f ms: %.0f%% of it)\n",
+                screenMs, frameMs, screenMs / frameMs * 100.0);
+    std::printf("bench_painter: the whole macro painted once in %.1f ms\n", wholeMs);
+    return 0;
+}

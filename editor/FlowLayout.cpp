@@ -1,0 +1,233 @@
+// Flowchart layout: icons one below the other on a centre line, branches side by side
+// under their icon, annotations beside and descriptions left of each icon. Every size
+// comes from the skin, measured with the icon's variables set.
+#include <algorithm>
+
+#include "editor/DCState.h"
+#include "editor/FlowPainter.h"
+#include "editor/FlowPainterParts.h"
+#include "editor/TextMetrics.h"
+#include "model/BVCommand.h"
+#include "model/BVFlowline.h"
+#include "platform/text/Text.h"
+#include "support/ApplicationOptions.h"
+
+using namespace flowpaint;
+
+void FlowPainter::Layout(BVFlowline* flowline, int view, POINT origin, plat::DC* dc) {
+    if (view < 0 || view > 3) return;
+    Render& skin = SkinOf(view);
+    if (!skin.IsLoaded()) LoadIconSkin(view);
+    m_skin = &skin;
+    m_view = view;
+    if (GetFlowPaintingLock() > 0 || !flowline) return;
+    DCState state(dc);
+    if (dc) SelectChartFont(state);
+    // Outside a batch every icon is measured anew.
+    if (m_batchDepth == 0) m_snapshots.clear();
+    LayoutFlowline(flowline, origin, dc);
+    const FlowlineLayout& fl = FlowLayoutOf(flowline);
+    m_extent = Moved(fl.rect, fl.origin.x, fl.origin.y);
+}
+
+bool FlowPainter::NeedsMeasure(const BVCommand* command) const {
+    if (m_batchDepth == 0) return true;
+    const IconLayout* layout = Find(command);
+    if (!layout || layout->snapshot < 0 || layout->snapshot >= static_cast<int>(m_snapshots.size())) return true;
+    const std::uint32_t stamp = const_cast<BVCommand*>(command)->GetViewRecord(m_view).layoutStamp;
+    return m_generation - stamp < m_generation - m_batchStart;
+}
+
+void FlowPainter::LayoutFlowline(BVFlowline* flowline, POINT origin, plat::DC* dc) {
+    const FlowchartSizes sz = GetFlowchartSizes();
+    FlowlineLayout& fl = FlowLayoutOf(flowline);
+    fl.origin = origin;
+    fl.rect = RECT{};
+    const BVCommand* first = flowline->GetFirstCommand();
+    const BVCommand* last = flowline->GetLastCommand();
+    for (BVCommand* c = flowline->GetFirstCommand(); c; c = NextInFlowline(c)) {
+        const POINT at{origin.x, origin.y + fl.rect.bottom};
+        LayoutCommand(c, at, dc);
+        const IconLayout& il = LayoutOf(c);
+        LONG bottom;
+        if (!c->GetFlag(kFlagHidden, 0)) {
+            bottom = il.origin.y + il.icon.bottom + (il.tail.bottom - il.tail.top) + il.BranchHeight();
+            if (!il.textAtHead && !IsEmptyRect(il.annotation)) {
+                const LONG below = il.tail.bottom - il.annotation.bottom;
+                if (below > 0) bottom -= below;
+            }
+        } else {
+            const BVFlowline* previous = flowline->link.prev ? dynamic_cast<BVFlowline*>(flowline->link.prev->owner) : nullptr;
+            if (c == first && previous) {
+                if (const IconLayout* owner = Find(flowline->GetOwnerCommand())) {
+                    IconLayout& hidden = LayoutOf(c);
+                    fl.rect.top = owner->anchors[kAnchorSub0][kAnchorHout].y - hidden.icon.bottom;
+                    hidden.icon.top = fl.rect.top;
+                }
+            }
+            bottom = at.y;
+        }
+        if (IsEmptyRect(il.icon) && IsEmptyRect(il.branch) && IsEmptyRect(il.tail)) {
+            if (c == last) bottom -= sz.gap / 2;
+        } else {
+            bottom -= sz.gap;
+        }
+        if (fl.rect.right - fl.rect.left < sz.width) fl.rect.right = fl.rect.left + sz.width;
+        fl.rect.bottom = bottom - origin.y;
+        fl.rect.right = std::max({fl.rect.right, il.branch.right - il.branch.left, il.icon.right});
+        fl.rect.left = std::min(fl.rect.left, il.icon.left);
+        if (!il.textAtHead && !IsEmptyRect(il.annotation)) {
+            fl.rect.right = std::max(fl.rect.right, il.icon.left + il.annotation.right);
+            fl.rect.left = std::min(fl.rect.left, il.icon.left + il.annotation.left);
+        }
+    }
+    fl.rect.bottom = std::min<LONG>(fl.rect.bottom, -2 * sz.gap);
+}
+
+void FlowPainter::LayoutCommand(BVCommand* c, POINT position, plat::DC* dc) {
+    Render& skin = *m_skin;
+    const std::wstring name = c->GetTypeName();
+    const bool measure = NeedsMeasure(c);
+    IconLayout& il = LayoutOf(c);
+    il.origin = position;
+    LONG tailExtra = 0;
+    if (!measure) {
+        if (il.head.top > 0) il.origin.y -= il.head.top;
+        if (!il.textAtHead && !IsEmptyRect(il.annotation) && il.annotation.top > 0) tailExtra = il.annotation.top;
+    } else {
+        const BVPoint offset = c->GetAnnotationPos();
+        il.annotationOffset = {offset.x, offset.y};
+        il.annotationText = c->GetAnnotationText(-1);
+        il.textAtHead = !(c->GetKind() == kKindLoop && c->GetFlag(kFlagTextAtTail, 0));
+        MeasureTexts(c, il, dc);
+        il.shift = POINT{};
+        il.head = il.icon = il.annotation = il.tail = RECT{};
+        SetIconVariables(c, -1, nullptr);
+        skin.MeasureIcon(name, L"main0", il.head, dc);
+        skin.MeasureIcon(name, L"main1", il.tail, dc);
+        if (c->IsAnnotationShown() && !c->GetFlag(kFlagHidden, 0)) {
+            skin.EvaluateIcon(name, il.textAtHead ? L"main0" : L"main1", 0);
+            Render::Value value;
+            bool constant = false;
+            const std::wstring annotationIcon =
+                skin.GetVariable(L"anno_i", value, constant) ? value.text : std::wstring(L"annotation");
+            if (!il.annotationText.empty() || skin.GetIconNumber(annotationIcon, L"", L"always", 0) != 0)
+                skin.MeasureIcon(annotationIcon, L"", il.annotation, dc);
+        }
+        if (il.textAtHead && !IsEmptyRect(il.annotation) && il.annotation.top > il.head.top) {
+            // A tall annotation pushes the icon down inside its slot.
+            const LONG d = il.annotation.top - il.head.top;
+            il.shift.y -= d;
+            il.head.top -= d;
+            il.head.bottom -= d;
+            il.annotation.top -= d;
+            il.annotation.bottom -= d;
+            il.annotationBox.top -= d;
+            il.annotationBox.bottom -= d;
+        }
+        if (!il.textAtHead && !IsEmptyRect(il.annotation) && il.annotation.top > 0) tailExtra = il.annotation.top;
+        if (il.head.top > 0) il.origin.y -= il.head.top;
+        Snapshot snapshot;
+        m_recording = &snapshot;
+        SetIconVariables(c, -1, nullptr);
+        m_recording = nullptr;
+        StoreSnapshot(il, std::move(snapshot));
+    }
+    il.icon = il.head;
+    if (il.textAtHead && !IsEmptyRect(il.annotation)) il.icon = Join(il.head, il.annotation);
+    if (measure) {
+        // Only the joints the icon has are ever read: the tail's and the branch joints for
+        // an icon with branches, the later-branch pieces for one with two or more.
+        const int branches = c->GetBranchCount();
+        il.anchors = {};
+        for (std::size_t p = 0; p < kAnchorParts.size(); ++p) {
+            if ((p == kAnchorMain1 && branches == 0) || ((p == kAnchorSub0 || p == kAnchorSub1) && branches < 2))
+                continue;
+            for (std::size_t a = 0; a < kAnchorNames.size(); ++a) {
+                if (branches == 0 && a > kAnchorOut) continue;
+                skin.FindAnchor(name, kAnchorParts[p], kAnchorNames[a], il.anchors[p][a]);
+            }
+        }
+    }
+    // Branches side by side: the first centred under the icon, each further one a gap to
+    // the right of the one before.
+    RECT branch{};
+    const POINT origin = il.origin;
+    const LONG iconBottom = il.icon.bottom;
+    for (int i = 0; i < c->GetBranchCount(); ++i) {
+        BVFlowline* b = c->GetBranch(i);
+        if (!b) continue;
+        LayoutFlowline(b, {origin.x + branch.right, origin.y + iconBottom}, dc);
+        const FlowlineLayout& bl = FlowLayoutOf(b);
+        branch.right += bl.rect.right - bl.rect.left + GetFlowchartSizes().gap;
+        branch.left = std::min(branch.left, bl.origin.x + bl.rect.left - origin.x);
+        if (bl.rect.bottom < branch.bottom) branch.bottom = bl.rect.bottom - tailExtra;
+    }
+    IconLayout& done = LayoutOf(c);  // the branches' layouts may have moved the map's nodes
+    done.branch = branch;
+    const RECT iconAbs = Moved(done.icon, done.origin.x, done.origin.y);
+    const RECT branchAbs = Moved(done.branch, done.origin.x, done.origin.y + done.icon.bottom);
+    const POINT tail = done.TailOrigin();
+    const RECT tailAbs = Moved(done.tail, tail.x, tail.y);
+    done.bounds = Join(Join(iconAbs, branchAbs), tailAbs);
+}
+
+void FlowPainter::StoreSnapshot(IconLayout& layout, Snapshot&& snapshot) {
+    if (m_batchDepth > 0 && layout.snapshot >= 0 && layout.snapshot < static_cast<int>(m_snapshots.size())) {
+        m_snapshots[static_cast<std::size_t>(layout.snapshot)] = std::move(snapshot);
+    } else {
+        layout.snapshot = static_cast<int>(m_snapshots.size());
+        m_snapshots.push_back(std::move(snapshot));
+    }
+}
+
+SIZE FlowPainter::MeasureMultilineText(plat::DC* dc, const std::wstring& text, int widthLimit,
+                                       int heightLimit) const {
+    if (!dc) return {0, 0};
+    std::wstring shown;
+    shown.reserve(text.size());
+    for (wchar_t ch : text) {
+        if (ch == L'\r') continue;
+        shown += ch;
+        if (ch == L'&') shown += L'&';
+    }
+    LONG width = 0, lines = 0;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t cut = shown.find(L'\n', start);
+        const std::wstring_view line = std::wstring_view(shown).substr(start, cut == std::wstring::npos ? std::wstring::npos : cut - start);
+        width = std::max(width, Metrics().Extent(*dc, line).cx);
+        ++lines;
+        if (cut == std::wstring::npos) break;
+        start = cut + 1;
+    }
+    LONG height = lines * Metrics().FontHeight(*dc) + 8;
+    if (widthLimit > 0) width = std::min<LONG>(width, widthLimit);
+    if (heightLimit > 0) height = std::min<LONG>(height, heightLimit);
+    return {width, height};
+}
+
+void FlowPainter::MeasureTexts(const BVCommand* c, IconLayout& il, plat::DC* dc) {
+    il.description = SIZE{};
+    if (m_settings->GetDescriptionIcons() != 0) {
+        const bool limit = m_settings->GetLimitDescriptionSize() != 0;
+        const SIZE s = MeasureMultilineText(dc, L" " + c->GetDescription() + L" ",
+                                            limit ? m_settings->GetMaxDisplayName() : 0,
+                                            limit ? m_settings->GetMaxAnnotationY() : 0);
+        il.description = {s.cx, -s.cy};
+    }
+    const SIZE text = MeasureMultilineText(dc, il.annotationText, 0, 0);
+    const SIZE abc = MeasureMultilineText(dc, L"ABC", 0, 0);
+    LONG width = std::max(text.cx, abc.cx), height = std::max(text.cy, abc.cy);
+    // The natural size, before the icon's own limits, is what the model reads back.
+    if (m_view == kFlowViewIcons) {
+        BVViewRecord& record = const_cast<BVCommand*>(c)->GetViewRecord(kFlowViewIcons);
+        record.annotationWidth = width;
+        record.annotationNegHeight = -height;
+    }
+    const BVPoint size = c->GetAnnotationSize(false);
+    if (size.x > 0) width = std::min<LONG>(width, size.x);
+    if (size.y > 0) height = std::min<LONG>(height, size.y);
+    const POINT a = il.annotationOffset;
+    il.annotationBox = {a.x - 1, a.y, a.x + width + 1, a.y - height};
+}

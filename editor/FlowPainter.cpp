@@ -1,0 +1,326 @@
+// The painter object: its skins and their settings, the skin variables, the painting lock,
+// the standard sizes and the layout batches.
+#include "editor/FlowPainter.h"
+
+#include <algorithm>
+
+#include "editor/DCState.h"
+#include "editor/TextMetrics.h"
+#include "model/BVCommand.h"
+#include "model/BVFlowline.h"
+#include "model/ModelHooks.h"
+#include "platform/sys/Sys.h"
+#include "support/ApplicationOptions.h"
+
+namespace {
+
+FlowchartSizes& Sizes() {
+    static FlowchartSizes sizes;
+    return sizes;
+}
+
+int& LockCount() {
+    static int count = 0;
+    return count;
+}
+
+// The selection colour derived from an icon colour (the high nibbles of its bytes decide).
+COLORREF DeriveSelection(COLORREF icon) {
+    const int r = static_cast<int>((icon >> 4) & 0xF), g = static_cast<int>((icon >> 12) & 0xF),
+              b = static_cast<int>((icon >> 20) & 0xF);
+    if (g < r) return 0xFFFFC0;
+    if (r < b) return 0xC0FFFF;
+    return 0xFFFFC0;
+}
+
+
+int BranchIndex(const BVCommand* command, const BVFlowline* branch) {
+    for (int i = 0; i < command->GetBranchCount(); ++i)
+        if (command->GetBranch(i) == branch) return i;
+    return -1;
+}
+
+}  // namespace
+
+FlowchartSizes GetFlowchartSizes() { return Sizes(); }
+void SetFlowchartSizes(FlowchartSizes sizes) { Sizes() = sizes; }
+
+void LockFlowPainting(bool on) {
+    if (on)
+        ++LockCount();
+    else if (LockCount() > 0)
+        --LockCount();
+}
+
+int GetFlowPaintingLock() { return LockCount(); }
+
+bool IsEmptyRect(const RECT& r) { return r.left == r.right || r.top == r.bottom; }
+
+bool RectsOverlap(const RECT& a, const RECT& b) {
+    if (IsEmptyRect(a) || IsEmptyRect(b)) return false;
+    const LONG al = std::min(a.left, a.right), ar = std::max(a.left, a.right);
+    const LONG bl = std::min(b.left, b.right), br = std::max(b.left, b.right);
+    const LONG ab = std::min(a.top, a.bottom), at = std::max(a.top, a.bottom);
+    const LONG bb = std::min(b.top, b.bottom), bt = std::max(b.top, b.bottom);
+    return al < br && bl < ar && ab < bt && bb < at;
+}
+
+// --- Construction ----------------------------------------------------------------------
+
+FlowPainter::FlowPainter(ApplicationOptions* options) : m_settings(options ? options : &GetModelOptions()) {
+    for (auto& skin : m_skins) skin = std::make_unique<Render>();
+}
+
+FlowPainter::~FlowPainter() = default;
+
+Render* FlowPainter::GetSkin(int view) {
+    if (view < 0 || view > 3) return nullptr;
+    return m_skins[static_cast<std::size_t>(view)].get();
+}
+
+void FlowPainter::ClearSkins() {
+    for (auto& skin : m_skins) skin->Clear();
+    m_styled = nullptr;  // the skin held it
+}
+
+POINT FlowPainter::GetShadowOffset() {
+    if (!m_skin) return {0, 0};
+    const Render::Value none(0);
+    return {static_cast<LONG>(skin::Trunc(m_skin->GetSetting(L"shadow", L"x", none).number)),
+            static_cast<LONG>(skin::Trunc(m_skin->GetSetting(L"shadow", L"y", none).number))};
+}
+
+int FlowPainter::SetOptions(int set, int mask) {
+    const int previous = m_options;
+    m_options = (m_options & ~mask) | (set & mask);
+    return previous;
+}
+
+std::uint32_t FlowPainter::BeginLayoutBatch(bool begin) {
+    if (!begin) {
+        if (m_batchDepth > 0) --m_batchDepth;
+        return m_generation;
+    }
+    if (m_batchDepth == 0) m_batchStart = m_generation;
+    ++m_batchDepth;
+    ++m_generation;
+    if (m_generation == 0) m_generation = 1;
+    return m_generation;
+}
+
+void FlowPainter::SetBitmapResourceLoader(Render::BitmapResourceLoader loader) {
+    m_loader = std::move(loader);
+    for (auto& skin : m_skins) skin->SetBitmapResourceLoader(m_loader);
+}
+
+const TextMetricsSource& FlowPainter::Metrics() const { return m_metrics ? *m_metrics : DeviceTextMetrics(); }
+
+COLORREF FlowPainter::GetBackColour() const {
+    return m_settings->GetBackStyle() != 0 ? 0xFFFFFF : static_cast<COLORREF>(m_settings->GetBackColor()) & 0xFFFFFF;
+}
+
+// --- Skins -----------------------------------------------------------------------------
+
+void FlowPainter::RegisterIcons(Render& skin) {
+    skin.SetBitmapResourceLoader(m_loader);
+    if (m_loader) skin.RegisterBitmap(L"icons", 143, 0, 0, 0);
+}
+
+void FlowPainter::LoadIconSkin(int view) {
+    Render& skin = SkinOf(view);
+    const std::wstring style = m_settings->GetIconViewStyle();
+    // A named file that does not load falls back to the built-in skin without a word.
+    if (style.empty() || !skin.LoadFile(plat::ProgramFolder() + L"/GFX/" + style)) skin.LoadResource(33461, L"TEXT");
+    FlowchartSizes sizes;
+    sizes.width = static_cast<int>(skin::Trunc(skin.GetSetting(L"area", L"width", Render::Value(m_settings->GetCmdWidth())).number));
+    sizes.height = static_cast<int>(skin::Trunc(skin.GetSetting(L"area", L"height", Render::Value(m_settings->GetCmdHeight())).number));
+    sizes.gap = static_cast<int>(skin::Trunc(skin.GetSetting(L"area", L"gap", Render::Value(m_settings->GetCmdGap())).number));
+    SetFlowchartSizes(sizes);
+    SetIconAreaSize({sizes.width, sizes.height});
+    RegisterIcons(skin);
+
+    const COLORREF icon = static_cast<COLORREF>(m_settings->GetIconColor()) & 0xFFFFFF;
+    const COLORREF back = GetBackColour();
+    const LONG selectedSetting = m_settings->GetSelectedColor();
+    const COLORREF selected = selectedSetting == -1 ? DeriveSelection(icon) : static_cast<COLORREF>(selectedSetting);
+    const LONG disabledSetting = m_settings->GetDisabledColor();
+    const COLORREF disabled = disabledSetting == -1 ? ((back & 0xFEFEFE) + (icon & 0xFEFEFE)) / 2
+                                                    : static_cast<COLORREF>(disabledSetting);
+    skin.SetColour(0, icon);
+    skin.SetColour(1, selected);
+    skin.SetColour(2, disabled);
+    skin.SetColour(3, back);
+    m_iconBack = back;
+    SetConstants(skin);
+}
+
+void FlowPainter::LoadSourceSkin(int view) {
+    Render& skin = SkinOf(view);
+    const std::wstring style = m_settings->GetSourceViewStyle();
+    if (style.empty() || !skin.LoadFile(plat::ProgramFolder() + L"/GFX/" + style)) skin.LoadResource(33462, L"TEXT");
+    RegisterIcons(skin);
+    const COLORREF source = static_cast<COLORREF>(m_settings->GetSourceColor()) & 0xFFFFFF;
+    const LONG selectedSetting = m_settings->GetSourceSelectedColor();
+    const LONG disabledSetting = m_settings->GetSourceDisabledColor();
+    skin.SetColour(0, source);
+    skin.SetColour(1, selectedSetting == -1 ? DeriveSelection(source) : static_cast<COLORREF>(selectedSetting));
+    skin.SetColour(2, disabledSetting == -1 ? ((source >> 1) & 0x7F7F7F) + 0x7F7F7F
+                                            : static_cast<COLORREF>(disabledSetting));
+    skin.SetColour(3, 0xFFFFFF);
+    SetConstants(skin);
+}
+
+void FlowPainter::SetConstants(Render& skin) {
+    const FlowchartSizes sizes = GetFlowchartSizes();
+    skin.SetLevelConstant(true, 3);
+    skin.SetNumber(L"W", sizes.width, 3);
+    skin.SetNumber(L"H", sizes.height, 3);
+    skin.SetNumber(L"G", sizes.gap, 3);
+    skin.SetNumber(L"L", 12, 3);
+    skin.SetNumber(L"Irgb", skin.GetColour(0), 3);
+    skin.SetNumber(L"Srgb", skin.GetColour(1), 3);
+    skin.SetNumber(L"Drgb", skin.GetColour(2), 3);
+    skin.SetNumber(L"Dview", m_settings->GetDescriptionIcons(), 3);
+    skin.SetNumber(L"Tview", m_settings->GetTextInsideIcons(), 3);
+}
+
+void FlowPainter::SelectChartFont(DCState& state) {
+    std::unique_ptr<plat::Font> font;
+    if (m_chartFont) font = m_chartFont();
+    if (!font) {
+        plat::LogFont lf;
+        lf.lfHeight = -static_cast<LONG>(m_settings->GetFontSize());
+        lf.lfFaceName = m_settings->GetFontFace();
+        font = std::make_unique<plat::Font>(lf);
+    }
+    state.SetFont(std::move(font), plat::TRANSPARENT, 0);
+}
+
+// --- Records ---------------------------------------------------------------------------
+
+IconLayout& FlowPainter::LayoutOf(const BVCommand* command) {
+    IconLayout& layout = m_layouts[static_cast<std::size_t>(m_view & 3)][command];
+    if (layout.commandId != command->GetId()) {
+        layout = IconLayout();
+        layout.commandId = command->GetId();
+    }
+    return layout;
+}
+
+FlowlineLayout& FlowPainter::FlowLayoutOf(const BVFlowline* flowline) {
+    return m_flowLayouts[static_cast<std::size_t>(m_view & 3)][flowline];
+}
+
+const IconLayout* FlowPainter::Find(const BVCommand* command) const {
+    return GetIconLayout(command, m_view);
+}
+
+const IconLayout* FlowPainter::GetIconLayout(const BVCommand* command, int view) const {
+    if (!command || view < 0 || view > 3) return nullptr;
+    const auto& map = m_layouts[static_cast<std::size_t>(view)];
+    auto it = map.find(command);
+    if (it == map.end() || it->second.commandId != command->GetId()) return nullptr;
+    return &it->second;
+}
+
+const FlowlineLayout* FlowPainter::GetFlowlineLayout(const BVFlowline* flowline, int view) const {
+    if (!flowline || view < 0 || view > 3) return nullptr;
+    const auto& map = m_flowLayouts[static_cast<std::size_t>(view)];
+    auto it = map.find(flowline);
+    return it == map.end() ? nullptr : &it->second;
+}
+
+// --- Skin variables --------------------------------------------------------------------
+
+// The texts an icon fills, noted in the snapshot being recorded.
+class RecordingSkinTexts : public BVSkinTexts {
+public:
+    explicit RecordingSkinTexts(FlowPainter& painter) : m_painter(painter) {}
+    void SetString(const std::wstring& name, const std::wstring& text, int index) override {
+        if (index == 0)
+            m_painter.PutString(name, text);
+        else if (m_painter.m_skin)
+            m_painter.m_skin->SetString(name, text, index);
+    }
+
+private:
+    FlowPainter& m_painter;
+};
+
+void FlowPainter::Put(std::wstring_view name, const Render::Value& value) {
+    m_skin->SetValue(name, value, 0);
+    if (m_recording) m_recording->values.emplace_back(std::wstring(name), value);
+}
+
+void FlowPainter::ResetIconLevel(bool source) {
+    Render& skin = *m_skin;
+    Render::VariableMap& names = source ? m_sourceNames : m_iconNames;
+    if (names.IsEmpty()) {
+        static const wchar_t* const kIcon[] = {L"Ix", L"Iy", L"Dx0", L"Dy0", L"Dx1", L"Dy1", L"Ds", L"Ax0", L"Ay0",
+                                               L"Ax1", L"Ay1", L"Ih", L"As", L"Is", L"Aview", L"Cu", L"Ic"};
+        static const wchar_t* const kSource[] = {L"Ix", L"Iy", L"Ax0", L"Ay0", L"Ax1", L"Ay1", L"As", L"Ic"};
+        skin.ClearLevel(0);
+        if (source)
+            for (const wchar_t* n : kSource) skin.SetNumber(n, 0, 0);
+        else
+            for (const wchar_t* n : kIcon) skin.SetNumber(n, 0, 0);
+        names = skin.GetLevel(0);
+        return;
+    }
+    // The merge keeps the trie's shared paths and drops what an icon added before (its
+    // texts, marks, macro definitions), as clearing the level would.
+    skin.SetLevel(0, names);
+}
+
+void FlowPainter::Replay(const Snapshot& snapshot, bool source) {
+    ResetIconLevel(source);
+    for (const auto& [name, value] : snapshot.values) m_skin->SetValue(name, value, 0);
+}
+
+void FlowPainter::SetIconVariables(const BVCommand* command, int snapshot, const BVFlowline* branch) {
+    if (!m_skin || !command) return;
+    const IconLayout* found = Find(command);
+    const IconLayout empty;
+    const IconLayout& layout = found ? *found : empty;
+    auto* icon = const_cast<BVCommand*>(command);
+    if (snapshot >= 0 && snapshot < static_cast<int>(m_snapshots.size())) {
+        Replay(m_snapshots[static_cast<std::size_t>(snapshot)], false);
+    } else {
+        ResetIconLevel(false);
+        PutNumber(L"Ix", layout.shift.x);
+        PutNumber(L"Iy", layout.shift.y);
+        PutNumber(L"Dx0", 0);
+        PutNumber(L"Dy0", 0);
+        PutNumber(L"Dx1", layout.description.cx);
+        PutNumber(L"Dy1", layout.description.cy);
+        PutString(L"Ds", command->GetDescription());
+        PutNumber(L"Ax0", layout.annotationBox.left);
+        PutNumber(L"Ay0", layout.annotationBox.top);
+        PutNumber(L"Ax1", layout.annotationBox.right);
+        PutNumber(L"Ay1", layout.annotationBox.bottom);
+        PutNumber(L"Ih", layout.textAtHead ? 1 : 0);
+        PutString(L"As", layout.annotationText);
+        PutString(L"Is", layout.annotationText);
+        PutNumber(L"Aview", command->IsAnnotationShown() ? 1 : 0);
+        PutNumber(L"Cu", command->IsCustomCodeOn() ? 1 : 0);
+        PutNumber(L"Ic", command->GetKind());
+        if (!branch) {
+            RecordingSkinTexts texts(*this);
+            icon->SetSkinTexts(texts, -1);
+        }
+    }
+    if (branch) {
+        RecordingSkinTexts texts(*this);
+        icon->SetSkinTexts(texts, BranchIndex(command, branch));
+        PutString(L"Fs", branch->GetName());
+    }
+}
+
+void FlowPainter::SetStateMacros(const BVCommand* command, int part) {
+    if (!m_skin) return;
+    const int flagPart = part > 2 ? 2 : part;
+    if (command->IsDisabledInContext()) m_skin->EvaluateIcon(L"disabled", L"", 0);
+    if (command->GetFlag(kFlagModified, flagPart)) m_skin->EvaluateIcon(L"modified", L"", 0);
+    if (command->GetFlag(kFlagCustomCode, flagPart)) m_skin->EvaluateIcon(L"customised", L"", 0);
+    if (command->GetFlag(kFlagSelected, flagPart)) m_skin->EvaluateIcon(L"selected", L"", 0);
+}

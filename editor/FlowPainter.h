@@ -1,0 +1,268 @@
+#pragma once
+// The flowchart painter: lays a macro's flowline out through the icon skin, paints it,
+// answers hit tests, and does the same for the source view, where the generated C code is
+// shown as one band per icon part. Each view owns one painter; image export and extent
+// calculation make short-lived ones of their own. User-interface thread only.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "editor/Render.h"
+#include "editor/TextBlock.h"
+#include "model/BVCommandRef.h"
+#include "platform/types.h"
+
+class ApplicationOptions;
+class BVCommand;
+class BVFlowline;
+class CodeBuffer;
+class DCState;
+class TextMetricsSource;
+struct CodeSpan;
+
+namespace plat {
+class DC;
+class Font;
+}  // namespace plat
+
+// Painter view kinds (the skin slots); 0 and 2 have slots but nothing draws them.
+enum FlowViewKind : int { kFlowViewIcons = 1, kFlowViewSource = 3 };
+
+// Option bits of FlowPainter::SetOptions.
+enum FlowPainterOption : int {
+    kPaintAnnotations = 1,
+    kPaintInsertMarker = 2,
+    kPaintCullToClip = 4,
+    kPaintShadowsAllowed = 8,
+};
+
+// The standard icon width W, height H and gap G: process-wide, set at each flowchart-skin load.
+struct FlowchartSizes {
+    int width = 250;
+    int height = 100;
+    int gap = 60;
+};
+FlowchartSizes GetFlowchartSizes();
+void SetFlowchartSizes(FlowchartSizes sizes);
+
+// The process-wide painting lock: while it is above 0 nothing is laid out or painted.
+void LockFlowPainting(bool on);
+int GetFlowPaintingLock();
+
+// True when the rectangles overlap (half-open ranges), whichever way their y runs.
+bool RectsOverlap(const RECT& a, const RECT& b);
+bool IsEmptyRect(const RECT& r);
+
+// A flowline's layout in one view kind: its origin (centre line x, top y) and the area it
+// covers relative to it (y grows upwards, so bottom is the negative height).
+struct FlowlineLayout {
+    POINT origin{};
+    RECT rect{};
+};
+
+// The anchor parts and names the layout keeps.
+enum IconAnchorPart : int { kAnchorMain0, kAnchorSub0, kAnchorMain1, kAnchorSub1 };
+enum IconAnchorName : int { kAnchorIn, kAnchorOut, kAnchorHin, kAnchorHout };
+
+// An icon's layout in one view kind. Rectangles are relative to the icon's origin (the
+// tail rectangle to the tail origin) unless said otherwise.
+struct IconLayout {
+    std::uint32_t commandId = 0;  // the icon laid out (a freed icon's address may come back)
+    POINT origin{};
+    POINT shift{};  // "Ix", "Iy"
+    RECT bounds{};  // absolute
+    RECT head{};
+    RECT icon{};
+    RECT tail{};
+    RECT branch{};  // x relative to the origin, y to the icon rectangle's bottom
+    POINT annotationOffset{36, 0};
+    RECT annotation{};
+    RECT annotationBox{};
+    SIZE description{};  // width and negative height
+    int snapshot = -1;
+    std::wstring annotationText;
+    bool textAtHead = true;
+    std::array<std::array<POINT, 4>, 4> anchors{};
+
+    int BranchHeight() const { return branch.bottom - branch.top; }
+    POINT TailOrigin() const { return {origin.x, origin.y + icon.bottom + BranchHeight()}; }
+};
+
+// One band of the source view, in layout order.
+struct SourceSpanRecord {
+    int flags = 0;  // bit 0: not painted, bit 2: not hit-tested
+    std::wstring name;
+    std::wstring partName;
+    POINT origin{};
+    RECT drawn{};
+    POINT shift{};
+    RECT icon{};
+    RECT textBox{};
+    std::wstring text;
+    int kind = 0;
+    BVCommandRef command;
+    int part = 0;
+    int owner = 0;
+    int snapshot = -1;
+};
+
+class FlowPainter {
+public:
+    // Settings come from the given set, or the model's when none is given.
+    explicit FlowPainter(ApplicationOptions* options = nullptr);
+    ~FlowPainter();
+    FlowPainter(const FlowPainter&) = delete;
+    FlowPainter& operator=(const FlowPainter&) = delete;
+
+    // --- Layout and painting ------------------------------------------------------------
+    void Layout(BVFlowline* flowline, int view, POINT origin, plat::DC* dc);
+    void LayoutSource(CodeBuffer* code, BVFlowline* flowline, const TextBlock* text, int view, POINT origin,
+                      plat::DC* dc);
+    void Paint(BVFlowline* flowline, POINT offset, plat::DC* dc, bool shadow);
+    void PaintBackdrop(int which, POINT origin, plat::DC* dc);
+    RECT GetExtent() const { return m_extent; }
+    Render* GetSkin(int view);
+    void ClearSkins();
+    POINT GetShadowOffset();
+    int SetOptions(int set, int mask);
+    int GetOptions() const { return m_options; }
+    std::uint32_t BeginLayoutBatch(bool begin);
+    int GetViewKind() const { return m_view; }
+
+    // --- Hit tests ----------------------------------------------------------------------
+    bool HitTestPoint(BVHitInfo& hit, BVFlowline* flowline, POINT point, bool insert);
+    int GetCommandsInRect(std::vector<BVCommand*>& list, BVFlowline* flowline, RECT rect);
+    bool HitTestFlowline(const BVHitInfo* previous, BVHitInfo& hit, BVFlowline* flowline, RECT rect, bool insert);
+    bool HitTestSource(const BVHitInfo* previous, BVHitInfo& hit, RECT rect, bool insert);
+    // A null anchor name means the insertion anchor "ins" with the default offset.
+    bool AnchorPosition(POINT& out, const BVHitInfo& at, const wchar_t* anchor, int dx, int dy);
+    RECT GetIconRect(const BVCommand* command) const;
+    RECT GetTailRect(const BVCommand* command) const;
+    bool IsVisible(POINT origin, RECT rect) const;
+    bool IsSegmentVisible(POINT a, POINT b) const;
+    RECT GetSourceLinesRect(int firstLine, int lineCount) const;
+
+    // --- What the layout left -----------------------------------------------------------
+    const IconLayout* GetIconLayout(const BVCommand* command, int view) const;
+    const FlowlineLayout* GetFlowlineLayout(const BVFlowline* flowline, int view) const;
+    const std::vector<SourceSpanRecord>& GetSourceSpans() const { return m_spans; }
+    int GetSnapshotCount() const { return static_cast<int>(m_snapshots.size()); }
+    // The skin's copy of the source view's text (null before a source layout).
+    const TextBlock* GetStyledText() const { return m_styled; }
+
+    // --- What the callers provide -------------------------------------------------------
+    // Text sizes for descriptions and annotations (the drawing layer's by default); not owned.
+    void SetTextMetrics(const TextMetricsSource* metrics) { m_metrics = metrics; }
+    // Bitmap resources (the toolbar strip 143) for every skin.
+    void SetBitmapResourceLoader(Render::BitmapResourceLoader loader);
+    // The flowchart font (the document's chart font); a font from the options FontFace and
+    // FontSize when not set.
+    using ChartFontSource = std::function<std::unique_ptr<plat::Font>()>;
+    void SetChartFontSource(ChartFontSource source) { m_chartFont = std::move(source); }
+
+    // --- Skin variables (also used by the view and tests) -------------------------------
+    void SetConstants(Render& skin);
+    void SetIconVariables(const BVCommand* command, int snapshot, const BVFlowline* branch);
+    void SetSourceVariables(const SourceSpanRecord& record, int snapshot);
+    void SetStateMacros(const BVCommand* command, int part);
+
+    // The colours of the loaded skins: icon, selection, disabled, back (slots 0-3).
+    COLORREF GetBackColour() const;
+
+    static constexpr int kGrowClip = 60;
+
+private:
+    struct PaintState;
+    // One icon part's level-0 variables, kept flat (a copy of the level's trie per icon is
+    // far too big for macros of thousands of icons) and replayed over the level's names.
+    struct Snapshot {
+        std::vector<std::pair<std::wstring, Render::Value>> values;
+    };
+
+    Render& SkinOf(int view) { return *m_skins[static_cast<std::size_t>(view & 3)]; }
+    void LoadIconSkin(int view);
+    void LoadSourceSkin(int view);
+    void RegisterIcons(Render& skin);
+    void SelectChartFont(DCState& state);
+    const TextMetricsSource& Metrics() const;
+    IconLayout& LayoutOf(const BVCommand* command);
+    FlowlineLayout& FlowLayoutOf(const BVFlowline* flowline);
+    const IconLayout* Find(const BVCommand* command) const;
+
+    // Layout
+    void LayoutFlowline(BVFlowline* flowline, POINT origin, plat::DC* dc);
+    void LayoutCommand(BVCommand* command, POINT position, plat::DC* dc);
+    bool NeedsMeasure(const BVCommand* command) const;
+    void MeasureTexts(const BVCommand* command, IconLayout& layout, plat::DC* dc);
+    SIZE MeasureMultilineText(plat::DC* dc, const std::wstring& text, int widthLimit, int heightLimit) const;
+    void StoreSnapshot(IconLayout& layout, Snapshot&& snapshot);
+    // Level 0 back to the standard names of the icon or source variables, cheaply.
+    void ResetIconLevel(bool source);
+    void Replay(const Snapshot& snapshot, bool source);
+    // Sets a level-0 variable, noting it in the snapshot being recorded.
+    void Put(std::wstring_view name, const Render::Value& value);
+    void PutNumber(std::wstring_view name, std::int64_t number) { Put(name, Render::Value(static_cast<double>(number))); }
+    void PutString(std::wstring_view name, std::wstring_view text) { Put(name, Render::Value(0, std::wstring(text))); }
+
+    // Painting
+    void PaintConnectors(BVFlowline* flowline, POINT offset, plat::DC* dc, POINT& current, bool& hasCurrent,
+                         bool& previousDisabled);
+    void PaintCommands(BVFlowline* flowline, POINT offset, plat::DC* dc, int pass, DCState& state);
+    void PaintIconPart(plat::DC* dc, BVCommand* command, POINT offset, bool tail, int branch, DCState& state);
+    void PaintMarks(plat::DC* dc, BVCommand* command, POINT offset, bool tail, DCState& state);
+    void PaintAnnotation(plat::DC* dc, BVCommand* command, POINT position, bool tail, DCState& state);
+    void PaintSourceSpans(plat::DC* dc, POINT offset, DCState& state);
+    void SetIconPen(const BVCommand* command, int part, DCState& state);
+    void SetHighlightPen(const BVCommand* command, DCState& state);
+    void SetMarkTools(int mark, DCState& state);
+    void DrawConnector(const wchar_t* icon, POINT a, POINT b, plat::DC* dc);
+    bool InCircuitDebugging(const BVCommand* command) const;
+    void BeginPaint(plat::DC* dc);
+
+    // Hit tests and source view
+    void CollectInOrder(BVFlowline* flowline, std::vector<BVCommand*>& out) const;
+    void FindAnnotationArea(const RECT& annotation, POINT origin, const RECT& query, int& area) const;
+    BVCommand* ResolveSpan(const BVCommandRef& ref) const;
+    void LayoutSourceSpan(POINT origin, const std::wstring& text, const CodeSpan& span, int bufferIndex,
+                          std::vector<int>& recordOfSpan, std::vector<int>& ownerSpan);
+
+    // Fields in the order the painter is described.
+    int m_insertMargin = 11;
+    int m_selectionPenUnit = 3;
+    COLORREF m_breakpointColour = 0x1919C0;
+    COLORREF m_bookmarkColour = 0xE0A040;
+    COLORREF m_debugColour = 0x19C019;
+    int m_view = 0;
+    int m_options = 13;
+    Render* m_skin = nullptr;
+    bool m_shadowPass = false;
+    std::array<std::unique_ptr<Render>, 4> m_skins;
+    RECT m_extent{};
+    CodeBuffer* m_code = nullptr;
+    TextBlock* m_styled = nullptr;
+    RECT m_clip{};
+    std::uint32_t m_generation = 1;
+    std::uint32_t m_batchStart = 0;
+    int m_batchDepth = 0;
+    std::vector<SourceSpanRecord> m_spans;
+    std::vector<Snapshot> m_snapshots;
+
+    // Our own: the records per view kind (the painter's cache), settings and providers.
+    std::array<std::unordered_map<const BVCommand*, IconLayout>, 4> m_layouts;
+    std::array<std::unordered_map<const BVFlowline*, FlowlineLayout>, 4> m_flowLayouts;
+    ApplicationOptions* m_settings;
+    const TextMetricsSource* m_metrics = nullptr;
+    Render::BitmapResourceLoader m_loader;
+    ChartFontSource m_chartFont;
+    BVFlowline* m_sourceFlowline = nullptr;
+    BVFlowline* m_paintFlowline = nullptr;
+    COLORREF m_iconBack = 0xFFFFFF;
+    plat::DC* m_layoutDC = nullptr;  // the DC of the running source layout
+    Snapshot* m_recording = nullptr;
+    Render::VariableMap m_iconNames, m_sourceNames;
+    friend class RecordingSkinTexts;
+};

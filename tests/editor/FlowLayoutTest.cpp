@@ -1,0 +1,222 @@
+// Flowchart layout with the built-in skin and fixed text cells (10 x 20 units), so every
+// number is exact: the flowline's minimum size, the branches' places, annotations that
+// push their icon down, descriptions, gaps, and the layout batches.
+#include "editor/PainterFixture.h"
+
+namespace {
+
+using namespace paintertest;
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+std::string Str(const RECT& r) {
+    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom) + ")";
+}
+#define EXPECT_RECT(actual, l, t, r, b) EXPECT_TRUE(SameRect(actual, RECT{l, t, r, b})) << Str(actual)
+
+TEST_F(PainterTest, StartAndEndOnlyIsAtLeastOneIconWideAndTwoGapsTall) {
+    auto macro = MakeMacro({});
+    Layout(*macro);
+    const FlowchartSizes sz = GetFlowchartSizes();
+    EXPECT_EQ(sz.width, 250);
+    EXPECT_EQ(sz.height, 100);
+    EXPECT_EQ(sz.gap, 60);
+    const RECT extent = painter.GetExtent();
+    // The start icon's rounded ends reach 16 units past W/2; the width rule adds W to the
+    // left edge before the first icon widens it.
+    EXPECT_RECT(extent, -141, 0, 250, -320);
+    EXPECT_GE(extent.right - extent.left, sz.width);
+    EXPECT_LE(extent.bottom - extent.top, -2 * sz.gap);
+    const BVCommand* start = macro->GetFirstCommand();
+    const BVCommand* end = macro->GetLastCommand();
+    EXPECT_EQ(L(start).origin.y, 0);
+    EXPECT_EQ(L(end).origin.y, -160);  // icon height and one gap below
+    EXPECT_RECT(L(start).head, -141, 0, 141, -100);
+}
+
+TEST_F(PainterTest, BranchesSitSideBySideOneGapApart) {
+    auto* decision = new TestBranchIcon(2);
+    auto macro = MakeMacro({decision});
+    auto* inner = new TestIcon();
+    AddToBranch(decision->GetBranch(1), {inner});
+    Layout(*macro);
+    const IconLayout& d = L(decision);
+    // The diamond's top point lies 8 above its anchor line: the icon is lowered so that its
+    // top touches the place it was given.
+    EXPECT_EQ(d.origin.x, 0);
+    EXPECT_EQ(d.origin.y, -160 - 8);
+    EXPECT_RECT(d.head, -125, 8, 125, -200);
+    const FlowlineLayout& b0 = F(decision->GetBranch(0));
+    const FlowlineLayout& b1 = F(decision->GetBranch(1));
+    EXPECT_EQ(b0.origin.x, d.origin.x);
+    EXPECT_EQ(b0.origin.y, d.origin.y + d.icon.bottom);
+    EXPECT_EQ(b1.origin.x, d.origin.x + (b0.rect.right - b0.rect.left) + 60);
+    // An empty branch: hidden start (a gap), hidden end (half a gap), then the two-gap minimum.
+    EXPECT_RECT(b0.rect, -125, 0, 250, -120);
+    EXPECT_EQ(b1.origin.x, 435);
+    // The icon inside the second branch is centred on that branch's line.
+    EXPECT_EQ(L(inner).origin.x, 435);
+    EXPECT_EQ(L(inner).origin.y, b1.origin.y - 60);
+    // The branch area runs from the left of the first branch to past the last, and the
+    // joint sits below the deeper branch.
+    EXPECT_EQ(d.branch.left, -125);
+    EXPECT_EQ(d.branch.right, 375 + 60 + (b1.rect.right - b1.rect.left) + 60);
+    EXPECT_EQ(d.branch.bottom, std::min(b0.rect.bottom, b1.rect.bottom));
+    EXPECT_EQ(d.TailOrigin().y, d.origin.y + d.icon.bottom + d.branch.bottom);
+    // The flowline below continues under the joint.
+    const BVCommand* end = macro->GetLastCommand();
+    EXPECT_EQ(L(end).origin.y, d.TailOrigin().y + d.tail.bottom - d.tail.top - 60);
+    // Later-branch texts were asked for with the branch's index.
+    EXPECT_NE(std::find(decision->seenParts.begin(), decision->seenParts.end(), -1), decision->seenParts.end());
+}
+
+TEST_F(PainterTest, ATallAnnotationPushesTheIconDown) {
+    auto* icon = new TestIcon(L"BVCalculationCmd", L"note");
+    icon->SetAnnotationPos({36, 50});
+    auto macro = MakeMacro({icon});
+    Layout(*macro);
+    const IconLayout& l = L(icon);
+    // "note" is 4 cells (40) wide, one line of 20 plus 8 high; the box adds 1 on each side.
+    EXPECT_RECT(l.annotationBox, 35, 0, 77, -28);
+    // The annotation's top is level with the top the icon was given; the icon moved down.
+    EXPECT_EQ(l.shift.y, -50);
+    EXPECT_EQ(l.origin.y, -160);
+    EXPECT_EQ(l.annotation.top, 0);
+    EXPECT_RECT(l.head, -125, -50, 125, -150);
+    // The skin sees the move as a negative "Iy" in the icon's snapshot.
+    Render& skin = *painter.GetSkin(kFlowViewIcons);
+    painter.SetIconVariables(icon, l.snapshot, nullptr);
+    Render::Value iy;
+    bool constant = false;
+    ASSERT_TRUE(skin.GetVariable(L"Iy", iy, constant));
+    EXPECT_EQ(iy.number, -50);
+    // The icon rectangle covers head and annotation.
+    EXPECT_EQ(l.icon.top, 0);
+    EXPECT_EQ(l.icon.bottom, -150);
+    EXPECT_EQ(l.icon.left, -125);
+    EXPECT_GT(l.icon.right, 125);
+}
+
+TEST_F(PainterTest, DescriptionAndAnnotationBoxSizes) {
+    struct Case {
+        const char* what;
+        int descriptionIcons;
+        std::wstring description, text;
+        BVPoint size;  // the icon's annotation limits
+        SIZE expectedDescription;
+        RECT expectedBox;
+    };
+    const Case cases[] = {
+        {"no description shown", 0, L"Counts", L"", {0, 0}, {0, 0}, {35, 0, 67, -28}},
+        {"text narrower than ABC gets ABC", 0, L"", L"x", {0, 0}, {0, 0}, {35, 0, 67, -28}},
+        {"description with blanks round it", 1, L"Counts", L"", {0, 0}, {80, -28}, {35, 0, 67, -28}},
+        {"two lines", 0, L"", L"first line\nsecond", {0, 0}, {0, 0}, {35, 0, 137, -48}},
+        {"limited by the icon", 0, L"", L"first line\nsecond", {40, 32}, {0, 0}, {35, 0, 77, -32}},
+        {"ampersands count twice", 0, L"", L"a&b&c", {0, 0}, {0, 0}, {35, 0, 107, -28}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        options.SetDescriptionIcons(c.descriptionIcons);
+        FlowPainter fresh(&options);
+        fresh.SetTextMetrics(&metrics);
+        auto* icon = new TestIcon(L"BVCalculationCmd", c.text);
+        icon->SetDescription(c.description);
+        icon->SetAnnotationSize(c.size);
+        auto macro = MakeMacro({icon});
+        fresh.Layout(macro.get(), kFlowViewIcons, POINT{0, 0}, &dc);
+        const IconLayout* l = fresh.GetIconLayout(icon, kFlowViewIcons);
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(l->description.cx, c.expectedDescription.cx);
+        EXPECT_EQ(l->description.cy, c.expectedDescription.cy);
+        EXPECT_RECT(l->annotationBox, c.expectedBox.left, c.expectedBox.top, c.expectedBox.right, c.expectedBox.bottom);
+    }
+}
+
+TEST_F(PainterTest, AnEmptyIconAddsHalfAGapOnlyAsTheLastOne) {
+    // An icon the skin does not know measures empty.
+    auto middle = MakeMacro({new TestIcon(L"NoSuchIcon")});
+    Layout(*middle);
+    const LONG withMiddle = painter.GetExtent().bottom;
+    auto plain = MakeMacro({});
+    Layout(*plain);
+    EXPECT_EQ(withMiddle, painter.GetExtent().bottom);
+
+    auto last = MakeMacro({});
+    auto* empty = new TestIcon(L"NoSuchIcon");
+    last->InsertCommand(empty, last->GetLastCommand());
+    Layout(*last);
+    EXPECT_EQ(L(empty).origin.y, -320);
+    EXPECT_EQ(painter.GetExtent().bottom, -320 - 30);
+}
+
+TEST_F(PainterTest, ALoopWithItsTextAtTheTailLowersTheFlowUnderItsAnnotation) {
+    auto* loop = new TestBranchIcon(1, L"BVLoopCmd", kKindLoop);
+    loop->textAtTail = true;
+    auto macro = MakeMacro({loop});
+    Layout(*macro);
+    const IconLayout& l = L(loop);
+    EXPECT_FALSE(l.textAtHead);
+    // No text: the annotation is not measured, the icon rectangle is the head alone.
+    EXPECT_TRUE(IsEmptyRect(l.annotation));
+    EXPECT_RECT(l.icon, -125, 0, 125, -100);
+    EXPECT_RECT(l.tail, -125, 0, 125, -100);
+    const BVCommand* end = macro->GetLastCommand();
+    EXPECT_EQ(L(end).origin.y, l.TailOrigin().y - 100 - 60);
+}
+
+TEST_F(PainterTest, ABatchRemeasuresOnlyStampedIcons) {
+    options.SetDescriptionIcons(1);
+    FlowPainter batch(&options);
+    batch.SetTextMetrics(&metrics);
+    auto* a = new TestIcon();
+    auto* b = new TestIcon();
+    a->SetDescription(L"aa");
+    b->SetDescription(L"bb");
+    auto macro = MakeMacro({a, b});
+    batch.Layout(macro.get(), kFlowViewIcons, POINT{0, 0}, &dc);
+    EXPECT_EQ(batch.GetIconLayout(a, 1)->description.cx, 40);
+
+    const std::uint32_t generation = batch.BeginLayoutBatch(true);
+    EXPECT_EQ(generation, 2u);
+    a->SetDescription(L"aaaa");
+    b->SetDescription(L"bbbb");
+    SetLayoutStamp(b, generation);
+    batch.Layout(macro.get(), kFlowViewIcons, POINT{0, 0}, &dc);
+    EXPECT_EQ(batch.GetIconLayout(a, 1)->description.cx, 40);  // kept
+    EXPECT_EQ(batch.GetIconLayout(b, 1)->description.cx, 60);  // re-measured
+    const int snapshots = batch.GetSnapshotCount();
+    batch.Layout(macro.get(), kFlowViewIcons, POINT{0, 0}, &dc);
+    EXPECT_EQ(batch.GetSnapshotCount(), snapshots);  // overwritten in place, not appended
+    batch.BeginLayoutBatch(false);
+    batch.BeginLayoutBatch(false);  // an extra end does nothing
+    batch.Layout(macro.get(), kFlowViewIcons, POINT{0, 0}, &dc);
+    EXPECT_EQ(batch.GetIconLayout(a, 1)->description.cx, 60);
+}
+
+TEST_F(PainterTest, LockedLayoutAndPaintDoNothing) {
+    auto macro = MakeMacro({new TestIcon()});
+    Layout(*macro);
+    const RECT before = painter.GetExtent();
+    LockFlowPainting(true);
+    LockFlowPainting(true);
+    EXPECT_EQ(GetFlowPaintingLock(), 2);
+    auto other = MakeMacro({new TestIcon(), new TestIcon()});
+    Layout(*other);
+    EXPECT_TRUE(SameRect(painter.GetExtent(), before));
+    dc.Recorder().Clear();
+    painter.Paint(macro.get(), POINT{0, 0}, &dc, false);
+    painter.PaintBackdrop(0, POINT{0, 0}, &dc);
+    EXPECT_TRUE(dc.Calls().empty());
+    LockFlowPainting(false);
+    LockFlowPainting(false);
+    LockFlowPainting(false);
+    EXPECT_EQ(GetFlowPaintingLock(), 0);
+    Layout(*other);
+    EXPECT_FALSE(SameRect(painter.GetExtent(), before));
+    painter.Paint(other.get(), POINT{0, 0}, &dc, false);
+    EXPECT_FALSE(dc.Calls().empty());
+}
+
+}  // namespace
