@@ -8,6 +8,7 @@
 
 class AnalogState;
 class BVCommand;
+class BVExecContext;
 class CommandRefList;
 class BVFlowline;
 class BVPICDevice;
@@ -66,4 +67,6 @@ public:
     virtual void MarkComponentAnalogues(AnalogState& analogues) {}
     // Shows the icon (part) of the macro as the next to run in its views.
     virtual void SelectCommandInView(BVCommand* icon, int part, BVFlowline* macro, bool scroll) {}
+    // The running simulation's execution context; null when none runs.
+    virtual BVExecContext* GetExecContext() { return nullptr; }
 };
