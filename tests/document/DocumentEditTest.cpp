@@ -147,29 +147,37 @@ TEST_F(ProjectTest, MacroExportThenImportWithNameAndVariableClashes) {
     EXPECT_TRUE(other->IsModified());
 }
 
-TEST_F(ProjectTest, MacroFilesWithoutHeaderAndDamagedOnesAreHandled) {
+TEST_F(ProjectTest, MacroFilesSkipChipVariablesAndDamagedOnesAreRefused) {
     BVFlowline t;
-    t.InitEmpty(L"Legacy");
-    const fs::path old = dir / "old.qvm";
+    t.InitEmpty(L"Ports");
+    const fs::path file = dir / "ports.qvm";
     {
-        plat::MemFile file;
-        plat::Archive ar(file, plat::Archive::store);
-        plat::DocumentVersionScope v(11);
+        plat::MemFile bytes;
+        plat::Archive ar(bytes, plat::Archive::store);
+        ar << std::wstring(L"SCHEMA=") << LONG(42);
         t.Serialize(ar);
         VarManager vars;
-        vars.AddVariable(L"$PORTA", VAR_BYTE, L"");  // a chip variable is never imported
+        vars.AddVariable(L"$PORTQ", VAR_BYTE, L"");  // a chip variable is never imported
+        vars.AddVariable(L"speed", VAR_INT, L"");
         vars.Serialize(ar);
+        ar << true << false;
         ar.Close();
-        std::ofstream(old, std::ios::binary).write(reinterpret_cast<const char*>(file.Data().data()),
-                                                   static_cast<std::streamsize>(file.Data().size()));
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.Data().data()), static_cast<std::streamsize>(bytes.Data().size()));
     }
-    ASSERT_TRUE(doc->ImportMacro(W(old)));
-    EXPECT_NE(doc->FindMacro(L"Legacy", true), nullptr);
+    ASSERT_TRUE(doc->ImportMacro(W(file)));
+    BVFlowline* ports = doc->FindMacro(L"Ports", true);
+    ASSERT_NE(ports, nullptr);
+    EXPECT_TRUE(ports->IsLocked());
+    EXPECT_FALSE(ports->IsBodyHidden());
+    EXPECT_FALSE(doc->GetVarManager().HasVariable(L"$PORTQ"));
+    EXPECT_EQ(doc->GetVarManager().GetVarType(L"speed"), VAR_INT);
 
     std::ofstream(dir / "bad.qvm", std::ios::binary) << "SCHEMA=garbage";
     messages.texts.clear();
     const int macros = doc->GetMacroCount();
     EXPECT_FALSE(doc->ImportMacro(W(dir / "bad.qvm")));
+    EXPECT_TRUE(messages.Saw(227));
     EXPECT_EQ(doc->GetMacroCount(), macros);
 }
 

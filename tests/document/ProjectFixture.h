@@ -125,6 +125,7 @@ BVCalculationCmd* AddCalculation(BVFlowline& macro, const std::vector<std::wstri
 class ProjectTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        CBrevantoDoc::SetDefaultChip(L"", true);
         CBrevantoDoc::ResetDefaultChipCache();
         doc = std::make_unique<CBrevantoDoc>();
         Attach(*doc);
