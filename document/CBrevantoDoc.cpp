@@ -1,9 +1,98 @@
 #include "document/CBrevantoDoc.h"
 
-#include "model/BVExecContext.h"
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <stdexcept>
+
+#include "components/host/BVComponent.h"
+#include "document/BVDocumentFrame.h"
+#include "document/DocumentTexts.h"
 #include "engine/KTE_Core.h"
+#include "model/BVCommand.h"
+#include "model/BVExecContext.h"
+#include "model/BVFlowline.h"
+#include "model/BVTreeWalk.h"
 #include "model/CNames.h"
+#include "model/Calculation.h"
+#include "model/VarManager.h"
+#include "model/VarUsage.h"
+#include "model/Variable.h"
+#include "platform/archive/Archive.h"
+#include "platform/text/Text.h"
 #include "targets/BVPICDevice.h"
+#include "targets/PortRef.h"
+
+namespace {
+
+bool g_undoInProgress = false;
+LONG g_loadedVersion = CBrevantoDoc::kFileVersion;
+
+DWORD SteadyMilliseconds() {
+    using namespace std::chrono;
+    return static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// The text before the first "(".
+std::wstring BareMacroName(const std::wstring& name) { return name.substr(0, name.find(L'(')); }
+
+}  // namespace
+
+CBrevantoDoc::Project::Project() : globals(std::make_unique<VarManager>()) {}
+CBrevantoDoc::Project::~Project() = default;
+
+CBrevantoDoc::CBrevantoDoc() : CUndo(kUndoLevels, kUndoGrowth), m_p(std::make_unique<Project>()), m_tick(&SteadyMilliseconds) {
+    m_p->globals->SetDocument(this);
+}
+
+CBrevantoDoc::~CBrevantoDoc() {
+    m_running = false;
+    m_context.reset();
+}
+
+void CBrevantoDoc::SetTickSource(TickSource source) { m_tick = source ? std::move(source) : TickSource(&SteadyMilliseconds); }
+
+LONG CBrevantoDoc::LoadedVersion() { return g_loadedVersion; }
+void CBrevantoDoc::SetLoadedVersion(LONG version) { g_loadedVersion = version; }
+bool CBrevantoDoc::UndoInProgress() { return g_undoInProgress; }
+
+void CBrevantoDoc::Reset() {
+    m_p = std::make_unique<Project>();
+    m_p->globals->SetDocument(this);
+    for (auto& list : m_lists) list.Clear();
+}
+
+std::wstring CBrevantoDoc::GetTitle() const {
+    if (m_path.empty()) return L"Untitled";
+    const size_t slash = m_path.find_last_of(L"/\\");
+    return slash == std::wstring::npos ? m_path : m_path.substr(slash + 1);
+}
+
+std::wstring CBrevantoDoc::GetDocumentFolder() const {
+    const size_t slash = m_path.find_last_of(L"/\\");
+    return slash == std::wstring::npos ? std::wstring() : m_path.substr(0, slash);
+}
+
+// --- BVProject ---------------------------------------------------------------------------------
+
+BVFlowline* CBrevantoDoc::FindMacro(const std::wstring& name, bool exact) {
+    const std::wstring bare = BareMacroName(name);
+    for (auto& m : m_p->macros) {
+        if (exact ? m->GetName() == bare : plat::EqualsNoCase(m->GetName(), bare)) return m.get();
+    }
+    return nullptr;
+}
+
+BVFlowline* CBrevantoDoc::GetMacro(int index) {
+    return index >= 0 && index < GetMacroCount() ? m_p->macros[static_cast<size_t>(index)].get() : nullptr;
+}
+
+BVFlowline* CBrevantoDoc::FindMacroOfCommand(const BVCommand* command) {
+    BVFlowline* top = command ? command->GetTopFlowline() : nullptr;
+    for (auto& m : m_p->macros)
+        if (m.get() == top) return top;
+    return nullptr;
+}
 
 KTE_RuleSet& CBrevantoDoc::GetCodeRules() {
     const BVPICDevice* chip = GetDevice();
@@ -27,4 +116,400 @@ bool CBrevantoDoc::ResolveComponentMacroName(const std::wstring& component, cons
 PortState* CBrevantoDoc::GetPortState() {
     BVExecContext* context = GetExecContext();
     return context ? context->GetPortState() : nullptr;
+}
+
+CommandRefList* CBrevantoDoc::GetCommandRefList(int index) {
+    return index >= 0 && index < kCommandLists ? &m_lists[static_cast<size_t>(index)] : nullptr;
+}
+
+void CBrevantoDoc::SelectCommandInView(BVCommand* icon, int part, BVFlowline* macro, bool scroll) {
+    if (m_frame) m_frame->SelectCommandInView(macro, icon, part, scroll);
+}
+
+void CBrevantoDoc::SetProgramModified(bool newProgramId, bool saveUndo) {
+    if (newProgramId) {
+        NewProgramId();
+        RenumberMacros();
+    }
+    m_modified = true;
+    StampTime(1);
+    if (saveUndo) SaveUndoStep();
+    UpdateCaption();
+}
+
+void CBrevantoDoc::UpdateCaption() {
+    if (!m_frame) return;
+    m_frame->SetCaption(GetTitle() + (m_modified ? L" *" : L""));
+    m_frame->InvalidateExplorer();
+}
+
+// --- Program id, numbering, time stamps ------------------------------------------------------------
+
+void CBrevantoDoc::NewProgramId() {
+    static std::mt19937 random{std::random_device{}()};
+    static DWORD fallback = 0;
+    for (BYTE& b : m_p->programId) {
+        DWORD r = static_cast<DWORD>(random());
+        if (r == 0 || r == 0xFFFFFFFFu) {
+            const DWORD v = Now() + fallback + 1553713777u;
+            fallback = (v >> 5) | (v << 27);
+            r = fallback;
+        }
+        b = static_cast<BYTE>(static_cast<double>(r) / 4294967295.0 * 255 + 1);
+    }
+}
+
+void CBrevantoDoc::RenumberMacros() {
+    MarkerCounter() = 0;
+    int number = 0;
+    for (auto& m : m_p->macros) {
+        m->AssignMarkers();
+        m->SetNumber(number++);
+    }
+}
+
+void CBrevantoDoc::StampTime(int slot) {
+    if (slot >= 0 && slot < 5) m_stamps[static_cast<size_t>(slot)] = Now();
+}
+
+int CBrevantoDoc::CompareTimeStamps(int a, int b) const {
+    if (static_cast<unsigned>(a) > 4 || static_cast<unsigned>(b) > 4) return 0;
+    const DWORD x = m_stamps[static_cast<size_t>(a)], y = m_stamps[static_cast<size_t>(b)];
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+LONG CBrevantoDoc::DefaultIcdDelay(LONG clockHz) {
+    // A clock of 0 (a chip without a maximum clock, an old file) would divide by zero.
+    const std::int64_t clock = clockHz > 0 ? clockHz : kDefaultClock;
+    return static_cast<LONG>(1000000000LL / (clock * 6) + 1);
+}
+
+void CBrevantoDoc::SetSupplementaryCode(bool on, const std::wstring& definitions, const std::wstring& functions) {
+    m_p->supplementaryOn = on;
+    m_p->supplementaryDefinitions = definitions;
+    m_p->supplementaryFunctions = functions;
+}
+
+// --- Components ---------------------------------------------------------------------------------
+
+BVComponent* CBrevantoDoc::GetComponent(int index) {
+    return index >= 0 && index < GetComponentCount() ? m_p->components[static_cast<size_t>(index)].get() : nullptr;
+}
+
+BVComponent* CBrevantoDoc::GetComponentAt(int index) {
+    if (index < 0 || index >= GetComponentCount()) throw std::out_of_range("component index");
+    return m_p->components[static_cast<size_t>(index)].get();
+}
+
+void CBrevantoDoc::AddComponent(std::unique_ptr<BVComponent> component) {
+    if (component) m_p->components.push_back(std::move(component));
+}
+
+BVComponent* CBrevantoDoc::FindComponent(const std::wstring& instanceName) {
+    for (auto& c : m_p->components)
+        if (c->FormatName(1) == instanceName) return c.get();
+    return nullptr;
+}
+
+bool CBrevantoDoc::IsComponentReferenced() {
+    for (auto& c : m_p->components)
+        if (IsMacroCalled(std::wstring(), c->FormatName(1)) || IsMacroCalled(c->FormatName(0), std::wstring()))
+            return true;
+    return false;
+}
+
+void CBrevantoDoc::RemoveAllComponents() {
+    for (auto& c : m_p->components) m_p->keyMap.ClearComponent(c->FormatName(1));
+    m_p->components.clear();
+}
+
+// --- Macros and navigation ----------------------------------------------------------------------
+
+bool CBrevantoDoc::MacroExists(const std::wstring& name) {
+    return std::any_of(m_p->macros.begin(), m_p->macros.end(), [&](auto& m) { return m->GetName() == name; });
+}
+
+BVFlowline* CBrevantoDoc::FindMacroByNumber(int number) {
+    for (auto& m : m_p->macros)
+        if (m->GetNumber() == number) return m.get();
+    return nullptr;
+}
+
+BVFlowline* CBrevantoDoc::AppendMacro(std::unique_ptr<BVFlowline> macro) {
+    macro->SetDocument(this);
+    m_p->macros.push_back(std::move(macro));
+    return m_p->macros.back().get();
+}
+
+BVFlowline* CBrevantoDoc::AddMacro(const BVFlowline& templateMacro) {
+    auto macro = std::make_unique<BVFlowline>();
+    macro->InitFrom(templateMacro);
+    BVFlowline* added = AppendMacro(std::move(macro));
+    SetProgramModified(true, false);
+    SaveUndoStep();
+    return added;
+}
+
+void CBrevantoDoc::RemoveMacro(const std::wstring& name) {
+    auto it = std::find_if(m_p->macros.begin(), m_p->macros.end(), [&](auto& m) { return m->GetName() == name; });
+    if (it == m_p->macros.end()) return;
+    FindMacroView(it->get(), -1, false, false);
+    m_p->macros.erase(it);
+    SetProgramModified(true, false);
+    SaveUndoStep();
+}
+
+void CBrevantoDoc::ClearSelections() {
+    for (auto& m : m_p->macros)
+        for (BVCommand* icon = m->GetFirstCommand(); icon; icon = GetNextCommand(icon, nullptr, kWalkAll))
+            icon->SetSelected(false);
+}
+
+void CBrevantoDoc::RegisterMacroVariables() {
+    for (auto& m : m_p->macros) m->RegisterVariables(*m_p->globals, true);
+}
+
+bool CBrevantoDoc::FindMacroView(BVFlowline* macro, int viewKind, bool show, bool open) {
+    if (!macro) return false;
+    bool shown = false;
+    if (m_frame) {
+        if (!show)
+            m_frame->CloseMacroViews(macro, viewKind);
+        else
+            shown = m_frame->ShowMacroView(macro, viewKind, open, nullptr);
+        m_frame->InvalidateExplorer();
+    }
+    return shown;
+}
+
+bool CBrevantoDoc::FindMacroViewByName(const std::wstring& name, int viewKind, bool show, bool open) {
+    return FindMacroView(FindMacro(name, true), viewKind, show, open);
+}
+
+void CBrevantoDoc::GoToCommand(BVFlowline* macro, BVCommand* icon) {
+    if (!macro) macro = FindMacroOfCommand(icon);
+    if (!macro) return;
+    FindMacroView(macro, -1, true, true);
+    if (m_frame) m_frame->SelectCommandInView(macro, icon, 0, true);
+    for (BVCommand* c = macro->GetFirstCommand(); c; c = GetNextCommand(c, nullptr, kWalkAll)) c->SetSelected(false);
+    if (icon && !m_running && icon->IsSelectable()) {
+        icon->SetSelected(true);
+        icon->SetFocused(true);
+    }
+    RefreshViews(macro, false);
+}
+
+void CBrevantoDoc::RefreshViews(BVFlowline* macro, bool relayout) {
+    if (!m_frame) return;
+    m_frame->RefreshViews(macro, relayout);
+    m_frame->InvalidateExplorer();
+}
+
+void CBrevantoDoc::ReopenStoredViews() {
+    if (!m_frame) return;
+    BVFlowline* main = GetFirstMacro();
+    for (const ViewPlacement& record : m_p->viewPlacements) {
+        BVFlowline* macro = FindMacro(record.macroName, true);
+        if (macro && macro != main) m_frame->ShowMacroView(macro, record.viewKind, true, &record);
+    }
+}
+
+void CBrevantoDoc::ApplyViewPlacements(bool withWindowPlacements) {
+    ViewPlacementList list = std::move(m_p->viewPlacements);
+    m_p->viewPlacements.clear();
+    std::reverse(list.begin(), list.end());
+    if (!m_frame) return;
+    for (ViewPlacement& record : list) {
+        BVFlowline* macro = FindMacro(record.macroName, true);
+        if (!macro) continue;
+        if (!withWindowPlacements) record.placement = WindowPlacement{};
+        m_frame->ShowMacroView(macro, record.viewKind, true, &record);
+    }
+}
+
+// --- References and variables ----------------------------------------------------------------------
+
+bool CBrevantoDoc::FindMacroCall(const std::wstring& first, const std::wstring& second, BVCommand** icon,
+                                 BVFlowline** macro) {
+    UsageFilter filter;
+    std::wstring name = first;
+    if (!second.empty()) {
+        filter.kinds = kUsageMacroCall;
+        name = first.empty() ? second : first + L"::" + second;
+    } else {
+        filter.kinds = kUsageVariable | kUsageMacroVariable;
+    }
+    for (auto& m : m_p->macros) {
+        if (BVCommand* found = m->FindUsage(name, filter)) {
+            if (icon) *icon = found;
+            if (macro) *macro = m.get();
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// True when the expression text (an initial or parameter value) uses the name.
+bool ValueTextUses(const std::wstring& text, const std::wstring& name, BVFlowline* macro, const UsageFilter& filter) {
+    if (text.empty()) return false;
+    VarUsageSet set;
+    ValidateExpression(text, L"@exp", macro, false, set);
+    return FindInUsageSet(name, filter, set, nullptr);
+}
+
+}  // namespace
+
+bool CBrevantoDoc::FindVariable(const std::wstring& name, BVFlowline** outMacro, BVCommand** outIcon, bool assigned,
+                                bool read) {
+    std::wstring cut = name;
+    const size_t bracket = cut.find(L'[');
+    if (bracket != std::wstring::npos && bracket > 0) cut = cut.substr(0, bracket);
+    std::wstring macroPart, bare, size;
+    SplitVarName(cut, macroPart, bare, size);
+    UsageFilter filter{0, assigned, read};
+
+    auto searchMacro = [&](BVFlowline* m) -> bool {
+        BVMacroScope scope(m_p->globals.get(), m);
+        for (int i = 0; i < m->GetParamCount(); ++i) {
+            if (ValueTextUses(m->GetParam(i)->GetValueText(false), cut, m, filter)) {
+                if (outMacro) *outMacro = m;
+                if (outIcon) *outIcon = nullptr;
+                return true;
+            }
+        }
+        if (BVCommand* icon = m->FindUsage(cut, filter)) {
+            if (outMacro) *outMacro = m;
+            if (outIcon) *outIcon = icon;
+            return true;
+        }
+        return false;
+    };
+
+    if (!macroPart.empty() || HasScopeDot(cut)) {
+        BVFlowline* m = FindMacro(macroPart, true);
+        return m && searchMacro(m);
+    }
+    VarManager& globals = *m_p->globals;
+    for (size_t i = 0; i < globals.GetCount(); ++i) {
+        Variable* v = globals.GetAt(i);
+        if (v->IsInitialised() && ValueTextUses(v->GetValueText(false), cut, nullptr, filter)) {
+            if (outMacro) *outMacro = nullptr;
+            if (outIcon) *outIcon = nullptr;
+            return true;
+        }
+    }
+    for (auto& m : m_p->macros)
+        if (searchMacro(m.get())) return true;
+    return false;
+}
+
+bool CBrevantoDoc::RenameVariable(const std::wstring& oldName, const std::wstring& newName, int type) {
+    const std::wstring from = StripArrayIndex(oldName), to = StripArrayIndex(newName);
+    if (!m_p->globals->RenameVariable(from, to, type)) return false;
+    std::wstring macroPart, bare, size;
+    SplitVarName(from, macroPart, bare, size);
+    if (HasScopeDot(from)) {
+        if (BVFlowline* m = FindMacro(macroPart, true)) m->RenameReference(from, to, 2);
+    } else {
+        for (auto& m : m_p->macros) m->RenameReference(from, to, 5);
+    }
+    SetProgramModified(true, false);
+    SaveUndoStep();
+    RefreshViews(nullptr, true);
+    return true;
+}
+
+void CBrevantoDoc::RemoveGlobalVariable(const std::wstring& name) { m_p->globals->ReleaseVariable(name, L"", true); }
+
+BVCommand* CBrevantoDoc::FindCommandByFlag(BVCommand* start, int flag, bool state, bool backwards) {
+    auto step = [&](BVCommand* icon) {
+        return backwards ? FindPrevCommandInDocument(this, icon, start != nullptr)
+                         : FindNextCommandInDocument(this, icon, start != nullptr);
+    };
+    // Bounded by the icons of the document, so a start outside it cannot loop for ever.
+    size_t limit = 2;
+    for (auto& m : m_p->macros) limit += static_cast<size_t>(m->CountIcons()) + 2;
+    BVCommand* icon = step(start);
+    for (size_t n = 0; icon && icon != start && n < limit; ++n) {
+        if (icon->GetFlag(flag, 0) == state) return icon;
+        icon = step(icon);
+    }
+    return nullptr;
+}
+
+void CBrevantoDoc::ListVariableUses(const std::wstring& name, int descriptionKind, int listNumber) {
+    CommandRefList* list = GetCommandRefList(listNumber);
+    if (!list) return;
+    std::wstring cut = name;
+    const size_t bracket = cut.find(L'[');
+    if (bracket != std::wstring::npos && bracket > 0) cut = cut.substr(0, bracket);
+    VarUsageSet set;
+    if (descriptionKind == 2) {
+        std::wstring macroPart, bare, size;
+        SplitVarName(cut, macroPart, bare, size);
+        if (BVFlowline* m = FindMacro(macroPart, true)) m->CollectVarUsage(set);
+    } else {
+        for (auto& m : m_p->macros) m->CollectVarUsage(set);
+    }
+    VarUsageSet kept;
+    FilterUsageSet(cut, UsageFilter{descriptionKind == 2 ? kUsageMacroVariable : 0u, true, true}, false, set, kept);
+    list->Clear();
+    for (const VarUsage& u : kept)
+        if (u.command) list->SetForCommand(u.command, L"");
+    if (m_frame) m_frame->ShowExplorerList(1, 1);
+}
+
+// --- Undo ------------------------------------------------------------------------------------------
+
+void CBrevantoDoc::SerializeUndo(plat::Archive& ar) {
+    struct Flag {
+        Flag() { g_undoInProgress = true; }
+        ~Flag() { g_undoInProgress = false; }
+    } flag;
+    plat::DocumentVersionScope version(kFileVersion);
+    plat::ModifiedFlagsScope modifiedFlags(true);
+    if (ar.IsStoring()) {
+        SerializeMacros(ar);
+        m_p->globals->Serialize(ar);
+        ar << m_p->supplementaryDefinitions << m_p->supplementaryFunctions << m_p->title << m_p->description;
+        ar.Write(m_p->programId.data(), m_p->programId.size());
+        m_loadReport.clear();
+        return;
+    }
+    std::vector<std::unique_ptr<BVFlowline>> old = std::move(m_p->macros);
+    m_p->macros.clear();
+    SerializeMacros(ar);
+    m_loadReport.clear();
+    for (auto& previous : old) {
+        BVFlowline* replacement = FindMacro(previous->GetName(), false);
+        if (m_frame) {
+            if (replacement)
+                m_frame->ReplaceMacroInViews(previous.get(), replacement);
+            else
+                m_frame->CloseMacroViews(previous.get(), -1);
+        }
+    }
+    old.clear();
+    m_p->globals->RemoveAll();
+    m_p->globals->Serialize(ar);
+    ar >> m_p->supplementaryDefinitions >> m_p->supplementaryFunctions >> m_p->title >> m_p->description;
+    const auto id = ar.ReadBytes(m_p->programId.size());
+    std::copy(id.begin(), id.end(), m_p->programId.begin());
+    RefreshViews(nullptr, true);
+}
+
+void CBrevantoDoc::OnEditUndo() {
+    if (!m_running) Undo();
+}
+
+void CBrevantoDoc::OnEditRedo() {
+    if (!m_running) Redo();
+}
+
+std::wstring GetSpeedText(int i) {
+    static const wchar_t* const kSpeeds[] = {L"1000", L"500", L"200", L"100", L"50", L"20",
+                                             L"10",   L"5",   L"2",   L"1",   L"0.5", L"0.25"};
+    return i >= 0 && i < 12 ? kSpeeds[i] : L"";
 }

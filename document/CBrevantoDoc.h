@@ -1,51 +1,333 @@
 #pragma once
-// The project document as the document-level code (simulation, code generation, component
-// hosting) uses it. The document class itself implements this interface; the flowchart
-// model and the engine see it through BVProject.
+// The project document: the macros, the placed components, the global variables, the
+// target chip, the key map and the project options, with what lives only while the
+// project is open (the simulation run, the command lists, the undo history). It holds no
+// window: dialogs and views go through the BVDocumentFrame its caller hands it, the panel
+// record through a BVPanelHost; the flowchart model and the engine see it as a BVProject.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "document/BVKeyMap.h"
+#include "document/CUndo.h"
+#include "document/ViewPlacement.h"
 #include "engine/KTE_CodeRules.h"
 #include "model/BVProject.h"
+#include "model/CommandRefList.h"
+#include "platform/types.h"
 
+namespace plat {
+class Archive;
+class IStorage;
+}  // namespace plat
 class BVComponent;
+class BVDocumentFrame;
 class BVExecContext;
+class BVPanelHost;
+class VarManager;
+class VarUsageSet;
+struct ProjectOptionsData;
 
-class CBrevantoDoc : public BVProject {
+class CBrevantoDoc : public BVProject, public CUndo {
 public:
-    // The placed components in order.
-    virtual int GetComponentCount() const = 0;
-    virtual BVComponent* GetComponent(int index) = 0;
-    // The running simulation, null when none runs.
-    virtual BVExecContext* GetExecContext() = 0;
+    static constexpr int kUndoLevels = 25;
+    static constexpr int kUndoGrowth = 32768;
+    static constexpr int kCommandLists = 16;
+    static constexpr LONG kFileVersion = 42;
+    static constexpr LONG kDefaultClock = 20000000;
 
-    // The framework's document operations, as the application's document manager calls
-    // them. The project document overrides them; the defaults refuse.
-    virtual bool OnNewDocument() { return false; }
-    virtual bool OnOpenDocument(const std::wstring& path) { return false; }
-    virtual bool OnSaveDocument(const std::wstring& path) { return false; }
-    virtual void OnCloseDocument() {}
-    virtual bool IsModified() const { return false; }
-    virtual void SetModifiedFlag(bool modified = true) {}
-    virtual std::wstring GetPathName() const { return {}; }
-    virtual std::wstring GetTitle() const { return {}; }
+    CBrevantoDoc();
+    ~CBrevantoDoc() override;
+    CBrevantoDoc(const CBrevantoDoc&) = delete;
+    CBrevantoDoc& operator=(const CBrevantoDoc&) = delete;
 
-    // The chip's rule file (else the program's), loaded once per rule file.
+    // The windows and the panel the document works with; both may be null (no dialogs,
+    // no panel record: a project file then cannot be written or read).
+    void SetFrame(BVDocumentFrame* frame) { m_frame = frame; }
+    BVDocumentFrame* GetFrame() const { return m_frame; }
+    void SetPanelHost(BVPanelHost* panel) { m_panel = panel; }
+    // The millisecond tick count the document stamps, paces and times runs with.
+    using TickSource = std::function<DWORD()>;
+    void SetTickSource(TickSource source);
+    DWORD Now() const { return m_tick(); }
+
+    // --- The framework's document operations
+    virtual bool OnNewDocument();
+    virtual bool OnOpenDocument(const std::wstring& path);
+    virtual bool OnSaveDocument(const std::wstring& path);
+    virtual void OnCloseDocument();
+    virtual bool IsModified() const { return m_modified; }
+    virtual void SetModifiedFlag(bool modified = true) { m_modified = modified; }
+    virtual std::wstring GetPathName() const { return m_path; }
+    virtual std::wstring GetTitle() const;
+    void SetPathName(const std::wstring& path) { m_path = path; }
+    // False when the document stays open (a simulation runs).
+    bool CanCloseDocument();
+
+    // --- The project file
+    // The whole archive of stream "MAIN"; sub-storages go into (or come from) storage.
+    void Serialize(plat::Archive& ar, plat::IStorage* storage);
+    // Lines collected while an old file is converted.
+    void AppendLoadReport(const std::wstring& text) { m_loadReport += text; }
+    const std::wstring& GetLoadReport() const { return m_loadReport; }
+    // The text of the last refused load or save (empty after success).
+    const std::wstring& GetLastError() const { return m_lastError; }
+
+    // --- BVProject
+    BVFlowline* FindMacro(const std::wstring& name, bool exact) override;
+    BVFlowline* FindMacro(const std::wstring& name) { return FindMacro(name, true); }
+    BVPICDevice* GetDevice() override { return m_p->chip.get(); }
+    std::vector<std::wstring>& GetWatchNames() override { return m_p->watchNames; }
+    VarManager& GetVarManager() override { return *m_p->globals; }
+    int GetMacroCount() const override { return static_cast<int>(m_p->macros.size()); }
+    BVFlowline* GetMacro(int index) override;
+    BVFlowline* FindMacroOfCommand(const BVCommand* command) override;
     KTE_RuleSet& GetCodeRules() override;
-    // Globals, macros and the callable macros of the placed components.
     void DeclareProject(KTE_Core& core) override;
     bool ResolveComponentMacroName(const std::wstring& component, const std::wstring& macro,
                                    std::wstring& qualified) override;
-    // The pins of the running simulation's execution context.
     PortState* GetPortState() override;
     // The chip's port and delay code (document/CBrevantoDocChipCode.cpp).
     void GeneratePortCode(std::wstring& out, bool output, bool oneBit, bool masked, DWORD mask, const PortRef& ref,
                           BVFlowline* macro, const Calculation& calculation, int indent) override;
     void GenerateDelayCode(std::wstring& out, int unit, BVFlowline* macro, const Calculation& calculation,
                            int indent) override;
+    void SetProgramModified(bool newProgramId, bool saveUndo) override;
+    void SaveUndoStep() override { CUndo::SaveUndoStep(); }
+    void RefreshViewsOf(BVFlowline* flowline) override { RefreshViews(flowline, false); }
+    bool IsInCircuitDebugging() const override { return m_p->icdMode; }
+    CommandRefList* GetCommandRefList(int index) override;
+    bool IsSimulationRunning() const override { return m_running; }
+    void SelectCommandInView(BVCommand* icon, int part, BVFlowline* macro, bool scroll) override;
+    BVExecContext* GetExecContext() override { return m_context.get(); }
+
+    // --- Components
+    virtual int GetComponentCount() const { return static_cast<int>(m_p->components.size()); }
+    virtual BVComponent* GetComponent(int index);
+    // Throws std::out_of_range outside the list.
+    BVComponent* GetComponentAt(int index);
+    // Appends a placed component (the component commands do it; tests too).
+    void AddComponent(std::unique_ptr<BVComponent> component);
+    BVComponent* FindComponent(const std::wstring& instanceName);
+    bool IsComponentReferenced();
+    void RemoveAllComponents();
+    void SetupComponentsForTarget() {}
+
+    // --- Project values
+    BVFlowline* GetFirstMacro() override { return GetMacro(0); }
+    const std::wstring& GetProjectTitle() const { return m_p->title; }
+    const std::wstring& GetProjectDescription() const { return m_p->description; }
+    void SetProjectTitle(const std::wstring& t) { m_p->title = t; }
+    void SetProjectDescription(const std::wstring& t) { m_p->description = t; }
+    LONG GetClock() const { return m_p->clock; }
+    void SetClock(LONG hz) { m_p->clock = hz; }
+    LONG GetSimulationSpeed() const { return m_p->speed; }
+    void SetSimulationSpeed(LONG speed) { m_p->speed = speed; }
+    bool IsSupplementaryCodeOn() const { return m_p->supplementaryOn; }
+    const std::wstring& GetSupplementaryDefinitions() const { return m_p->supplementaryDefinitions; }
+    const std::wstring& GetSupplementaryFunctions() const { return m_p->supplementaryFunctions; }
+    void SetSupplementaryCode(bool on, const std::wstring& definitions, const std::wstring& functions);
+    bool GetCodeOption1() const { return m_p->codeOption1; }
+    bool GetCodeOption2() const { return m_p->codeOption2; }
+    bool UsesConditionalCompilation() const override { return m_p->codeOption2; }
+    std::uint32_t GetClockSpeed() const override { return static_cast<std::uint32_t>(m_p->clock > 0 ? m_p->clock : 0); }
+    void SetCodeOptions(bool option1, bool option2) {
+        m_p->codeOption1 = option1;
+        m_p->codeOption2 = option2;
+    }
+    struct IcdSettings {
+        LONG breakpoints = 8, stackSize = 8, delay = 50;
+        bool customPins = false;
+        std::array<LONG, 4> pins{1, 6, 1, 7};
+        friend bool operator==(const IcdSettings&, const IcdSettings&) = default;
+    };
+    const IcdSettings& GetIcdSettings() const { return m_p->icd; }
+    void SetIcdSettings(const IcdSettings& s) { m_p->icd = s; }
+    void SetIcdMode(bool on) { m_p->icdMode = on; }
+    BVKeyMap& GetKeyMap() { return m_p->keyMap; }
+    const std::array<BYTE, 8>& GetProgramId() const { return m_p->programId; }
+    void SetProgramId(const std::array<BYTE, 8>& id) { m_p->programId = id; }
+    ViewPlacementList& GetViewPlacements() { return m_p->viewPlacements; }
+
+    // --- Program ids, time stamps, helpers
+    void NewProgramId();
+    void RenumberMacros();
+    void StampTime(int slot);
+    void ClearTimeStamps() { m_stamps.fill(0); }
+    int CompareTimeStamps(int a, int b) const;
+    DWORD GetTimeStamp(int slot) const { return slot >= 0 && slot < 5 ? m_stamps[static_cast<size_t>(slot)] : 0; }
+    // 1000000000 / (clock x 6) + 1; a clock of 0 or less counts as the default clock.
+    static LONG DefaultIcdDelay(LONG clockHz);
+    std::wstring GetDocumentFolder() const;
+
+    // --- Macros, look-ups and navigation
+    bool MacroExists(const std::wstring& name);
+    BVFlowline* FindMacroByNumber(int number);
+    BVFlowline* AddMacro(const BVFlowline& templateMacro);
+    // Appends a macro the caller built (and hands over).
+    BVFlowline* AppendMacro(std::unique_ptr<BVFlowline> macro);
+    void RemoveMacro(const std::wstring& name);
+    void ClearSelections();
+    void RegisterMacroVariables();
+    bool FindMacroView(BVFlowline* macro, int viewKind, bool show, bool open);
+    bool FindMacroViewByName(const std::wstring& name, int viewKind, bool show, bool open);
+    void GoToCommand(BVFlowline* macro, BVCommand* icon);
+    void RefreshViews(BVFlowline* macro, bool relayout);
+    void ReopenStoredViews();
+    void ApplyViewPlacements(bool withWindowPlacements);
+    bool FindMacroCall(const std::wstring& first, const std::wstring& second, BVCommand** icon, BVFlowline** macro);
+    bool IsMacroCalled(const std::wstring& first, const std::wstring& second) {
+        return FindMacroCall(first, second, nullptr, nullptr);
+    }
+    // A use of the variable: in a macro (its icon, or none when a parameter's value uses it),
+    // or in a global's initial value (no macro, no icon).
+    bool FindVariable(const std::wstring& name, BVFlowline** macro, BVCommand** icon, bool assigned = true,
+                      bool read = true);
+    bool VariableExists(const std::wstring& name) { return FindVariable(name, nullptr, nullptr); }
+    bool RenameVariable(const std::wstring& oldName, const std::wstring& newName, int type);
+    void RemoveGlobalVariable(const std::wstring& name);
+    BVCommand* FindCommandByFlag(BVCommand* start, int flag, bool state, bool backwards);
+    void ListVariableUses(const std::wstring& name, int descriptionKind, int list);
+
+    // --- Undo commands (disabled while a simulation runs)
+    void OnEditUndo();
+    void OnEditRedo();
+    bool CanEditUndo() const { return !m_running && CanUndo(); }
+    bool CanEditRedo() const { return !m_running && CanRedo(); }
+
+    // --- Options and target chip
+    int EditProjectOptions();
+    void OnProjectOptions();
+    bool ChangeTargetChip(const std::wstring& name);
+    bool CheckTarget(BVPICDevice* chip, BVFlowline** macro, BVCommand** icon);
+    void AdaptCommandsToTarget(BVPICDevice* chip) {}
+    // The chip of that definition name, or null with the loader's error number; sets the
+    // port limit of port references to the chip's port count.
+    std::unique_ptr<BVPICDevice> LoadDevice(const std::wstring& name, int& error);
+    bool CheckComponentPins(BVPICDevice* chip, std::wstring& message);
+    static std::wstring GetDefaultChip();
+    static void SetDefaultChip(const std::wstring& name, bool write);
+    // Forgets the cached default chip (it is read from the profile at the next use).
+    static void ResetDefaultChipCache();
+
+    // --- Export and import
+    void OnExportPanel();
+    void OnImportPanel();
+    void OnExportMacro();
+    void OnImportMacro();
+    // The file halves of the commands (path chosen): true on success.
+    bool ExportPanel(const std::wstring& path);
+    bool ImportPanel(const std::wstring& path);
+    bool ExportMacro(const std::wstring& path, BVFlowline* macro, bool optionA, bool optionB);
+    bool ImportMacro(const std::wstring& path);
+
+    // --- Simulation
+    bool CheckLabels();
+    bool CheckExpressions();
+    bool CheckComponentConnections(std::wstring& text);
+    bool StartSimulation(bool pausedAtStart);
+    void RunSimulation(bool fromRunCommand);
+    void PauseSimulation();
+    void OnIdle();
+    void SimulationTick();
+    bool RunTimeSlice(DWORD budgetMs);
+    void StopSimulation();
+    void OnSimRun() { RunSimulation(true); }
+    void OnSimStop() { StopSimulation(); }
+    void OnSimStepInto();
+    void OnSimStepOver();
+    bool IsSimulationPaused() const override;
+    BVCommand* GetCurrentSimCommand();
+    void RefreshComponents() {}
+    // The run's pacing and its last report.
+    DWORD GetTickInterval() const { return m_tickInterval; }
+    DWORD GetPendingTicks() const { return m_pendingTicks; }
+    DWORD GetElapsed() const { return m_elapsed; }
+    std::uint32_t GetLastStepCount() const { return m_lastSteps; }
+    const std::wstring& GetStopReport() const { return m_stopReport; }
+    // The application's more-idle flag, set while ticks are owed and no message waits.
+    bool WantsMoreIdle() const { return m_moreIdle; }
+    // Whether window messages wait (the idle pass's empty-queue test); none by default.
+    void SetMessageQueueProbe(std::function<bool()> probe) { m_messagesWaiting = std::move(probe); }
+    // The full-speed time budget of one slice (SimMillisecSetting unless set).
+    void SetSliceBudget(DWORD ms) { m_sliceBudgetOverride = ms; }
+
+    // The program-wide values beside the document.
+    static LONG LoadedVersion();
+    static void SetLoadedVersion(LONG version);
+    static bool UndoInProgress();
+
+protected:
+    void SerializeUndo(plat::Archive& ar) override;
+    void DeleteUndoContents() override {}
 
 private:
+    // What the project file holds; replaced whole when a file has been read.
+    struct Project {
+        Project();
+        ~Project();
+        std::vector<std::unique_ptr<BVFlowline>> macros;
+        std::vector<std::unique_ptr<BVComponent>> components;
+        std::unique_ptr<BVPICDevice> chip;
+        std::unique_ptr<VarManager> globals;
+        BVKeyMap keyMap;
+        LONG clock = 0;
+        LONG speed = 0;
+        bool supplementaryOn = false;
+        std::wstring supplementaryDefinitions, supplementaryFunctions, title, description;
+        bool codeOption1 = false, codeOption2 = false;
+        IcdSettings icd;
+        bool icdMode = false;
+        std::array<BYTE, 8> programId{};
+        std::vector<std::wstring> watchNames;
+        ViewPlacementList viewPlacements;
+    };
+    void Reset();
+    void SerializeMacros(plat::Archive& ar);
+    void SerializeComponentsList(plat::Archive& ar);
+    void WriteArchive(plat::Archive& ar, plat::IStorage* storage);
+    void ReadArchive(plat::Archive& ar, plat::IStorage* storage);
+    void ReadComponentStorages(plat::Archive& ar, plat::IStorage* storage, LONG version, bool report);
+    void WriteComponentStorages(plat::Archive& ar, plat::IStorage* storage);
+    void AdoptMacros();
+    void FixupAfterLoad(BVFlowline* macro);
+    void UpdateCaption();
+    bool ShowFailedIcon(BVCommand* icon);
+    void CollectUsage(BVFlowline* macro, VarUsageSet& set);
+    void ApplyOptions(const ProjectOptionsData& data);
+
+    std::unique_ptr<Project> m_p;
+    BVDocumentFrame* m_frame = nullptr;
+    BVPanelHost* m_panel = nullptr;
+    TickSource m_tick;
+    std::wstring m_path;
+    bool m_modified = false;
+    std::wstring m_loadReport;
+    std::wstring m_lastError;
+    std::array<DWORD, 5> m_stamps{};
+    std::array<CommandRefList, kCommandLists> m_lists;
     KTE_RuleSet m_codeRules;
+    bool m_openingForeign = false;
+
+    // Run state.
+    bool m_running = false;
+    bool m_inSlice = false;
+    std::unique_ptr<BVExecContext> m_context;
+    DWORD m_tickInterval = 0;
+    DWORD m_lastTick = 0;
+    DWORD m_pendingTicks = 0;
+    DWORD m_elapsed = 0;
+    DWORD m_sliceBudget = 30;
+    DWORD m_sliceBudgetOverride = 0;
+    DWORD m_lastFullRefresh = 0;
+    DWORD m_lastEmptyQueue = 0;
+    bool m_moreIdle = false;
+    std::uint32_t m_lastSteps = 0;
+    std::wstring m_stopReport;
+    std::function<bool()> m_messagesWaiting;
 };
 
 // The qualified name ("LCD1.Print") of a component macro as typed: the component by its
@@ -53,3 +335,6 @@ private:
 // False, with the two names joined, when there is no such component or macro.
 bool ResolveComponentMacroName(CBrevantoDoc* document, const std::wstring& component, const std::wstring& macro,
                                std::wstring& qualified);
+
+// The text of speed-list entry i + 1 ("1000" ... "0.25"; entry 0 stands for full speed).
+std::wstring GetSpeedText(int i);

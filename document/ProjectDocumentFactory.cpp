@@ -2,4 +2,4 @@
 
 #include "document/CBrevantoDoc.h"
 
-std::unique_ptr<CBrevantoDoc> CreateProjectDocument() { return nullptr; }
+std::unique_ptr<CBrevantoDoc> CreateProjectDocument() { return std::make_unique<CBrevantoDoc>(); }

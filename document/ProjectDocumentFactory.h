@@ -5,5 +5,5 @@
 class CBrevantoDoc;
 
 // A new, empty project document (not yet initialised: call OnNewDocument or
-// OnOpenDocument); null while the program is built without one.
+// OnOpenDocument).
 std::unique_ptr<CBrevantoDoc> CreateProjectDocument();

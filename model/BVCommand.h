@@ -18,6 +18,7 @@ class BVProject;
 class CodeBuffer;
 class ValidatorList;
 struct BVHitInfo;
+class VarUsageSet;
 
 // Icon kinds (GetKind).
 enum BVCommandKind : int {
@@ -150,6 +151,8 @@ public:
     virtual bool HasGotoTo(const std::wstring& label);
     // Renames references of the kinds in the bit set; nothing here.
     virtual void RenameReference(const std::wstring& oldName, const std::wstring& newName, int kinds) {}
+    // Adds the names the icon's own expressions use (not its branches'); nothing here.
+    virtual void CollectVarUsage(VarUsageSet& set) {}
     virtual int CountIcons() const;
     // The branch flowlines: the flowlines linked as this icon's children, in order.
     virtual int GetBranchCount() const;

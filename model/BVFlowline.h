@@ -23,6 +23,8 @@ class BVPICDevice;
 class BVProject;
 class CodeBuffer;
 class VarManager;
+class VarUsageSet;
+struct UsageFilter;
 
 class BVFlowline : public BVTreeNode, public plat::Object {
     QV_DECLARE_SERIAL(BVFlowline)
@@ -135,6 +137,9 @@ public:
     // Every icon of the macro in tree order.
     void RenameReference(const std::wstring& oldName, const std::wstring& newName, int kinds);
     void RenameMacroCalls(const std::wstring& oldName, const std::wstring& newName);
+    // The usages of every icon of the macro, and the first icon with a use of the name.
+    void CollectVarUsage(VarUsageSet& set);
+    BVCommand* FindUsage(const std::wstring& name, const UsageFilter& filter);
 
     // Makes this flowline a branch of the icon (appended after its last branch); with
     // null it is only unlinked.

@@ -11,6 +11,7 @@
 
 class AnalogState;
 class BVCommand;
+class BVExecContext;
 class CommandRefList;
 class BVFlowline;
 class BVPICDevice;
@@ -83,4 +84,6 @@ public:
     // The target's clock in hertz (a paused delay counts its steps from it).
     virtual std::uint32_t GetClockSpeed() const { return 0; }
     virtual bool IsSimulationPaused() const { return false; }
+    // The running simulation's execution context; null when none runs.
+    virtual BVExecContext* GetExecContext() { return nullptr; }
 };

@@ -13,6 +13,8 @@ class BVFlowline;
 class BVProject;
 class CodeBuffer;
 class KTE_Core;
+class VarUsageSet;
+struct UsageFilter;
 
 class Calculation : public plat::Object {
     QV_DECLARE_SERIAL(Calculation)
@@ -54,6 +56,15 @@ public:
                        std::wstring& error, BVProject* document = nullptr);
 
     void Serialize(plat::Archive& ar) override;
+
+    // --- Names the expression uses (VarUsage.cpp)
+    // Adds the usages to set; true only when the text does not parse.
+    bool CollectUsage(BVFlowline* macro, BVCommand* command, bool assigned, VarUsageSet& set) const;
+    bool CollectUsageForCommand(BVCommand* command, bool assigned, VarUsageSet& set) const;
+    bool FindUsage(const std::wstring& name, BVCommand* command, bool assigned, const UsageFilter& filter) const;
+    // Rewrites references (kinds: 1 global, 2 macro-qualified, 4 port, 8 macro; 16, 32 and
+    // 64 whole call names); true when a token was replaced.
+    bool ChangeVarNames(const std::wstring& oldName, const std::wstring& newName, int kinds);
 
     // Error code of an engine error category.
     static int ErrorCodeOf(std::int32_t category);

@@ -17,6 +17,8 @@
 class BVFlowline;
 class BVPICDevice;
 class BVProject;
+class KTE_Var;
+class KTE_VarRef;
 
 class VarManager : public plat::Object {
     QV_DECLARE_SERIAL(VarManager)
@@ -91,6 +93,22 @@ public:
     std::vector<DWORD>& GetWatchAddresses() { return m_addresses; }
 
     void Serialize(plat::Archive& ar) override;
+
+    // --- Values of the running simulation and watch marks (VarManagerSim.cpp). Outside a
+    // run reads give their defaults and writes do nothing.
+    KTE_Var* FindEngineVariable(const std::wstring& name) const;
+    bool GetValueRef(const std::wstring& name, KTE_VarRef& ref) const;
+    LONG GetIntValue(const std::wstring& name) const;
+    LONG GetIntElement(const std::wstring& name, int index) const;
+    std::wstring GetValueText(const std::wstring& name) const;
+    double GetFloatValue(const std::wstring& name) const;
+    double GetFloatElement(const std::wstring& name, int index) const;
+    void SetIntValue(const std::wstring& name, LONG value);
+    void SetFloatValue(const std::wstring& name, double value);
+    void SetIntElement(const std::wstring& name, int index, LONG value);
+    void SetFloatElement(const std::wstring& name, int index, double value);
+    // Marks a member, or the elements "name[i]" or "name[a-b]" of an array member.
+    void SetWatch(const std::wstring& name, bool watched);
 
 private:
     Variable* FindKey(const std::wstring& key) const;

@@ -7,6 +7,12 @@
 
 #include "components/host/Function.h"
 #include "engine/KTE_ComponentMacros.h"
+#include "platform/types.h"
+
+namespace plat {
+class Archive;
+class IStorage;
+}  // namespace plat
 
 class BVComponent {
 public:
@@ -19,4 +25,16 @@ public:
     virtual std::unique_ptr<KTE_ComponentMacros> QueryComponentInterface() = 0;
     // Appends the customised functions in order and returns their count.
     virtual int GetCustomFunctions(std::vector<Function>& list) = 0;
+
+    // --- What the project file and a simulation run need (the hosting issue fills them in).
+    // The control's class identifier, stored as its sub-storage's class.
+    virtual GUID GetClassId() const { return GUID{}; }
+    // The control saves its own state into its sub-storage.
+    virtual bool SaveToStorage(plat::IStorage* storage) { return true; }
+    // The customised code and custom images records of the project file.
+    virtual void SerializeCustomCode(plat::Archive& ar) {}
+    virtual void SerializeCustomImages(plat::Archive& ar) {}
+    // The control's StartSimulation and StopSimulation.
+    virtual void StartSimulation() {}
+    virtual void StopSimulation() {}
 };

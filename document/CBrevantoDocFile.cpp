@@ -1,0 +1,468 @@
+// The project file: the compound file with its stream "MAIN" and one sub-storage per
+// component, the archive's field order with its version gates, the backups before a save,
+// and the new-document and close steps.
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "components/host/BVComponent.h"
+#include "document/BVDocumentFrame.h"
+#include "document/BVPanelHost.h"
+#include "document/CBrevantoDoc.h"
+#include "document/DocumentTexts.h"
+#include "engine/KTE_Exception.h"
+#include "model/BVCommand.h"
+#include "model/BVExecContext.h"
+#include "model/BVFlowline.h"
+#include "model/BVTreeWalk.h"
+#include "model/VarManager.h"
+#include "platform/archive/Archive.h"
+#include "platform/com/Com.h"
+#include "platform/storage/OleStreamFile.h"
+#include "platform/storage/Storage.h"
+#include "platform/text/Text.h"
+#include "support/MessageBox.h"
+#include "targets/BVPICDevice.h"
+#include "targets/PortRef.h"
+
+namespace {
+
+constexpr DWORD kCreateMode = plat::STGM_CREATE | plat::STGM_READWRITE | plat::STGM_SHARE_EXCLUSIVE;  // 0x1012
+constexpr DWORD kReadMode = plat::STGM_READ | plat::STGM_SHARE_EXCLUSIVE;                            // 0x10
+
+// A load the user or the document refused: no further message.
+struct LoadAborted {};
+
+// Legacy component classes whose conversion is reported.
+const GUID kLegacyClasses[] = {
+    {0xC5A410B9, 0xAFEA, 0x4F62, {0xB6, 0xD1, 0x78, 0xB2, 0x44, 0x98, 0x01, 0x68}},
+    {0x777DE3D5, 0xA662, 0x4399, {0x9E, 0xCE, 0x33, 0xF0, 0xE2, 0x53, 0xFB, 0x95}},
+    {0xAAF4A11C, 0xF749, 0x4634, {0x84, 0x90, 0xAC, 0x84, 0x80, 0x54, 0x28, 0x00}},
+    {0x1A1159DD, 0xCECE, 0x4111, {0xB4, 0xFB, 0x0D, 0x1A, 0x6A, 0xA8, 0x20, 0xD7}},
+    {0xCFB857C1, 0xE504, 0x4E3E, {0xA9, 0xDE, 0xE2, 0xFD, 0x6B, 0x39, 0xC2, 0xA7}},
+    {0xFFFEB924, 0x1FBF, 0x4BA0, {0xBC, 0xA5, 0x32, 0xF5, 0x99, 0x42, 0x6C, 0x91}},
+};
+
+bool IsLegacyClass(const GUID& id) {
+    for (const GUID& g : kLegacyClasses)
+        if (g == id) return true;
+    return false;
+}
+
+std::wstring StorageName(int counter) { return L"BVCOMPSTG" + std::to_wstring(counter); }
+
+template <class T>
+void Transfer(plat::Archive& ar, T& v) {
+    if (ar.IsStoring())
+        ar << v;
+    else
+        ar >> v;
+}
+
+void WriteStringList(plat::Archive& ar, const std::vector<std::wstring>& list) {
+    ar.WriteCount(list.size());
+    for (const auto& s : list) ar << s;
+}
+
+std::vector<std::wstring> ReadStringList(plat::Archive& ar) {
+    const DWORD n = ar.ReadCount();
+    std::vector<std::wstring> list;
+    list.reserve(n);
+    for (DWORD i = 0; i < n; ++i) list.push_back(ar.ReadString());
+    return list;
+}
+
+std::string Narrow(const std::wstring& path) { return plat::ToUtf8(path); }
+
+// Copies a file, replacing an older copy; failures are ignored.
+void CopyBeside(const std::wstring& from, const std::wstring& to) {
+    std::error_code ec;
+    std::filesystem::copy_file(Narrow(from), Narrow(to), std::filesystem::copy_options::overwrite_existing, ec);
+}
+
+std::wstring CauseText(HRESULT hr) { return L"storage error " + std::to_wstring(static_cast<unsigned long>(hr)); }
+
+}  // namespace
+
+// --- Lists -----------------------------------------------------------------------------------------
+
+void CBrevantoDoc::SerializeMacros(plat::Archive& ar) {
+    if (ar.IsStoring()) {
+        ar.WriteCount(m_p->macros.size());
+        for (auto& m : m_p->macros) ar.WriteObject(m.get());
+        return;
+    }
+    const DWORD n = ar.ReadCount();
+    for (DWORD i = 0; i < n; ++i) {
+        std::unique_ptr<BVFlowline> macro(ar.ReadOwnedObject<BVFlowline>());
+        AppendMacro(std::move(macro));
+    }
+}
+
+void CBrevantoDoc::SerializeComponentsList(plat::Archive& ar) {
+    if (ar.IsStoring()) {
+        ar.WriteCount(m_p->components.size());
+        for (auto& c : m_p->components) {
+            const auto* object = dynamic_cast<const plat::Object*>(c.get());
+            if (!object) throw plat::ArchiveException(plat::ArchiveException::badClass);
+            ar.WriteObject(object);
+        }
+        return;
+    }
+    const DWORD n = ar.ReadCount();
+    for (DWORD i = 0; i < n; ++i) {
+        std::unique_ptr<plat::Object> object(ar.ReadOwnedObject<plat::Object>());
+        auto* component = dynamic_cast<BVComponent*>(object.get());
+        if (!component) throw plat::ArchiveException(plat::ArchiveException::badClass);
+        object.release();
+        m_p->components.emplace_back(component);
+    }
+}
+
+void CBrevantoDoc::WriteComponentStorages(plat::Archive& ar, plat::IStorage* storage) {
+    int counter = 1;
+    for (auto& c : m_p->components) {
+        if (!storage) throw plat::ArchiveException(plat::ArchiveException::genericException);
+        plat::IStorage* sub = nullptr;
+        const HRESULT hr = storage->CreateStorage(StorageName(counter), kCreateMode, &sub);
+        if (hr != S_OK || !sub) throw plat::FileException(plat::FileCauseFromStatus(hr));
+        sub->SetClass(c->GetClassId());
+        const bool saved = c->SaveToStorage(sub);
+        sub->Release();
+        if (!saved) throw plat::ArchiveException(plat::ArchiveException::genericException);
+        c->SerializeCustomCode(ar);
+        c->SerializeCustomImages(ar);
+        ++counter;
+    }
+}
+
+void CBrevantoDoc::ReadComponentStorages(plat::Archive& ar, plat::IStorage* storage, LONG version, bool report) {
+    std::vector<std::unique_ptr<BVComponent>> loaded = std::move(m_p->components);
+    m_p->components.clear();
+    int counter = 1;
+    for (auto& c : loaded) {
+        plat::IStorage* sub = nullptr;
+        GUID stored{};
+        if (storage && storage->OpenStorage(StorageName(counter), kReadMode, &sub) == S_OK && sub) {
+            plat::STATSTG stat;
+            if (sub->Stat(&stat, plat::STATFLAG_NONAME) == S_OK) stored = stat.clsid;
+        }
+        const GUID migrated = m_frame ? m_frame->MigrateComponentClsid(stored) : stored;
+        bool placed = false;
+        if (sub && !(migrated == GUID{})) {
+            bool converted = false;
+            if (report && IsLegacyClass(stored)) {
+                AppendLoadReport(DocText(636) + (m_frame ? m_frame->GetComponentDisplayName(migrated) : L"") + L"\n\n");
+                converted = true;
+            }
+            placed = m_frame && m_frame->PlaceLoadedComponent(c.get(), migrated, sub, counter, converted);
+        }
+        if (sub) sub->Release();
+        // A dropped component still reads its records, so the rest of the archive stays aligned.
+        if (version >= 29) c->SerializeCustomCode(ar);
+        if (version >= 31) c->SerializeCustomImages(ar);
+        if (version >= 10 && version <= 20) {
+            for (int i = 0; i < 10; ++i) {
+                DWORD skipped = 0;
+                ar >> skipped;
+            }
+        }
+        if (placed) m_p->components.push_back(std::move(c));
+        ++counter;
+    }
+}
+
+// --- The archive --------------------------------------------------------------------------------------
+
+void CBrevantoDoc::Serialize(plat::Archive& ar, plat::IStorage* storage) {
+    m_loadReport.clear();
+    if (ar.IsStoring())
+        WriteArchive(ar, storage);
+    else
+        ReadArchive(ar, storage);
+}
+
+void CBrevantoDoc::WriteArchive(plat::Archive& ar, plat::IStorage* storage) {
+    plat::DocumentVersionScope version(kFileVersion);
+    plat::ModifiedFlagsScope modifiedFlags(false);
+    if (!m_panel) throw plat::ArchiveException(plat::ArchiveException::genericException);
+    Project& p = *m_p;
+    SerializeComponentsList(ar);
+    ar << kFileVersion << std::wstring(L"avr") << std::wstring();
+    ar << (p.chip ? p.chip->GetRequestedName() : std::wstring()) << p.clock << p.speed;
+    ar << p.icd.delay << p.supplementaryOn << p.codeOption1 << p.icd.breakpoints << p.icd.stackSize << p.icd.customPins;
+    for (LONG pin : p.icd.pins) ar << pin;
+    ar << p.icdMode << p.codeOption2;
+    ar << (p.chip ? p.chip->FormatConfigText(L"\r\n") : std::wstring());
+    std::vector<std::wstring> options;
+    if (p.chip) p.chip->GetConfigOptions(options);
+    WriteStringList(ar, options);
+    ar << p.supplementaryDefinitions << p.supplementaryFunctions << p.title << p.description;
+    m_panel->SerializePanel(ar);
+    WriteComponentStorages(ar, storage);
+    StoreViewPlacements(ar, m_frame ? m_frame->GetViewPlacements() : p.viewPlacements);
+    ar.Write(p.programId.data(), p.programId.size());
+    SetupComponentsForTarget();
+    SerializeMacros(ar);
+    p.globals->Serialize(ar);
+    p.keyMap.Serialize(ar);
+}
+
+void CBrevantoDoc::ReadArchive(plat::Archive& ar, plat::IStorage* storage) {
+    plat::DocumentVersionScope versionScope(kFileVersion);
+    plat::ModifiedFlagsScope modifiedFlags(false);
+    Project& p = *m_p;
+    m_openingForeign = false;
+    SerializeComponentsList(ar);
+    LONG version = 0;
+    ar >> version;
+    if (version < 7) {
+        DocMessage(228, {}, MB_OK);
+        throw LoadAborted{};
+    }
+    plat::SetDocumentVersion(version);
+    if (version >= 40 && ar.ReadString() != L"avr") m_openingForeign = true;
+    if (version >= 42) ar.ReadString();
+    if (version >= 43 &&
+        DocMessage(348, {std::to_wstring(version), std::to_wstring(kFileVersion)}, MB_YESNO) != IDYES)
+        throw LoadAborted{};
+    std::wstring chipName;
+    ar >> chipName >> p.clock >> p.speed;
+    if (version >= 27) {
+        ar >> p.icd.delay >> p.supplementaryOn >> p.codeOption1 >> p.icd.breakpoints >> p.icd.stackSize >>
+            p.icd.customPins;
+        for (LONG& pin : p.icd.pins) ar >> pin;
+        if (version >= 28) ar >> p.icdMode;
+        if (version >= 36) ar >> p.codeOption2;
+        // The stored custom-pins flag is kept: clearing it would make the next options OK
+        // overwrite the user's pins with the chip's defaults.
+    } else {
+        p.icd = IcdSettings{};
+        p.icd.delay = DefaultIcdDelay(p.clock);
+        p.supplementaryOn = p.codeOption1 = p.codeOption2 = false;
+    }
+    p.icdMode = false;
+    std::wstring configText;
+    std::vector<std::wstring> options;
+    if (version >= 9) ar >> configText;
+    if (version >= 37) options = ReadStringList(ar);
+    if (version >= 16) {
+        ar >> p.supplementaryDefinitions >> p.supplementaryFunctions;
+        if (version < 27 && (!p.supplementaryDefinitions.empty() || !p.supplementaryFunctions.empty()))
+            p.supplementaryOn = true;
+    }
+    if (version >= 38) ar >> p.title >> p.description;
+
+    int error = 0;
+    p.chip = LoadDevice(chipName, error);
+    if (!p.chip) {
+        if (error != 514) {
+            if (m_openingForeign)
+                DocMessage(635, {chipName}, MB_OK);
+            else
+                DocMessage(262, {chipName, std::to_wstring(error)}, MB_OK);
+        }
+        if (EditProjectOptions() != 0 || !p.chip) throw LoadAborted{};
+    }
+    if (m_frame) m_frame->CreateChipView();
+    if (p.chip->GetClockOverrideValue() > 0) p.clock = p.chip->GetClockOverrideValue();
+    if (!m_openingForeign) {
+        p.chip->ParseConfigText(configText);
+        p.chip->SetConfigOptions(options);
+    }
+    if (version >= 21) {
+        if (!m_panel || !m_panel->LoadPanel(this, ar)) throw plat::ArchiveException(plat::ArchiveException::genericException);
+    } else if (m_panel) {
+        m_panel->CreateDefaultPanel(this);
+    }
+    ReadComponentStorages(ar, storage, version, true);
+    if (version >= 39) p.viewPlacements = LoadViewPlacements(ar);
+    if (version >= 25) {
+        const auto id = ar.ReadBytes(p.programId.size());
+        std::copy(id.begin(), id.end(), p.programId.begin());
+    }
+    SetupComponentsForTarget();
+    SerializeMacros(ar);
+    p.globals->Serialize(ar);
+    p.keyMap.Serialize(ar);
+    ReopenStoredViews();
+    for (auto& m : p.macros) FixupAfterLoad(m.get());
+    if (!m_loadReport.empty() && m_frame) m_frame->ShowLoadReport(DocText(612) + m_loadReport);
+    SetLoadedVersion(version);
+}
+
+void CBrevantoDoc::FixupAfterLoad(BVFlowline* macro) {
+    for (BVCommand* icon = macro->GetFirstCommand(); icon; icon = GetNextCommand(icon, nullptr, kWalkAll))
+        icon->FixupAfterLoad();
+}
+
+// --- The framework's operations ----------------------------------------------------------------------
+
+bool CBrevantoDoc::OnOpenDocument(const std::wstring& path) {
+    m_lastError.clear();
+    plat::IStorage* root = nullptr;
+    HRESULT hr = plat::StgOpenStorage(path, kReadMode, &root);
+    if (hr != S_OK || !root) {
+        m_lastError = CauseText(hr);
+        return false;
+    }
+    plat::IStream* stream = nullptr;
+    hr = root->OpenStream(L"MAIN", kReadMode, &stream);
+    if (hr != S_OK || !stream) {
+        root->Release();
+        m_lastError = CauseText(hr);
+        return false;
+    }
+    // Read into a fresh project; the open one stays as it was unless the whole file reads.
+    std::unique_ptr<Project> previous = std::move(m_p);
+    Reset();
+    const LONG previousLoaded = LoadedVersion();
+    bool ok = false;
+    try {
+        plat::OleStreamFile file(stream);
+        plat::Archive ar(file, plat::Archive::load);
+        Serialize(ar, root);
+        ok = true;
+    } catch (const LoadAborted&) {
+        m_lastError = L"load aborted";
+    } catch (const plat::ArchiveException& e) {
+        m_lastError = DocText(227);
+    } catch (const plat::FileException&) {
+        m_lastError = DocText(227);
+    } catch (const KTE_Exception&) {
+        m_lastError = DocText(227);
+    } catch (const std::exception&) {
+        m_lastError = DocText(227);
+    }
+    root->Release();
+    if (!ok) {
+        m_p = std::move(previous);
+        SetLoadedVersion(previousLoaded);
+        PortRef::SetPortLimit(m_p->chip ? m_p->chip->GetPortCount() : 0);
+        if (!m_lastError.empty() && m_lastError != L"load aborted") ShowMessageBox(m_lastError, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    previous.reset();
+    m_path = path;
+    m_modified = false;
+    ClearUndo();
+    SaveUndoStep();
+    return true;
+}
+
+bool CBrevantoDoc::OnSaveDocument(const std::wstring& path) {
+    m_lastError.clear();
+    std::error_code ec;
+    if (std::filesystem::exists(Narrow(path), ec)) {
+        CopyBeside(path, path + L".001");
+        if (LoadedVersion() < kFileVersion) {
+            CopyBeside(path, path + L".v" + std::to_wstring(LoadedVersion()));
+            SetLoadedVersion(kFileVersion);
+        }
+    }
+    plat::IStorage* root = nullptr;
+    HRESULT hr = plat::StgCreateDocfile(path, kCreateMode, &root);
+    if (hr != S_OK || !root) {
+        m_lastError = CauseText(hr);
+        return false;
+    }
+    plat::IStream* stream = nullptr;
+    hr = root->CreateStream(L"MAIN", kCreateMode, &stream);
+    if (hr != S_OK || !stream) {
+        root->Revert();
+        root->Release();
+        m_lastError = CauseText(hr);
+        return false;
+    }
+    bool ok = false;
+    {
+        plat::OleStreamFile file(stream);
+        try {
+            plat::Archive ar(file, plat::Archive::store);
+            Serialize(ar, root);
+            ar.Close();
+            file.Close();
+            ok = root->Commit(plat::STGC_DEFAULT) == S_OK;
+        } catch (const std::exception&) {
+            ok = false;
+        }
+        if (!ok) {
+            file.Abort();
+            root->Revert();
+        }
+    }
+    root->Release();
+    if (!ok) {
+        if (m_lastError.empty()) m_lastError = L"the project file could not be written";
+        return false;
+    }
+    if (path != m_path) ClearTimeStamps();
+    m_path = path;
+    m_modified = false;
+    RefreshViews(nullptr, false);
+    return true;
+}
+
+bool CBrevantoDoc::OnNewDocument() {
+    StopSimulation();
+    Reset();
+    m_path.clear();
+    plat::SetDocumentVersion(kFileVersion);
+    SetLoadedVersion(kFileVersion);
+    ClearUndo();
+    auto main = std::make_unique<BVFlowline>();
+    main->InitEmpty(L"Main");
+    AppendMacro(std::move(main));
+    m_p->clock = kDefaultClock;
+    if (EditProjectOptions() != 0 || !m_p->chip) return false;
+    m_p->globals->AddBoolConstants();
+    BVPICDevice& chip = *m_p->chip;
+    if (chip.GetClockOverrideValue() > 0)
+        m_p->clock = chip.GetClockOverrideValue();
+    else if (chip.GetMaxClock() < kDefaultClock)
+        m_p->clock = chip.GetMaxClock();
+    else
+        m_p->clock = kDefaultClock;
+    m_p->supplementaryOn = m_p->codeOption1 = false;
+    m_p->supplementaryDefinitions.clear();
+    m_p->supplementaryFunctions.clear();
+    m_p->title.clear();
+    m_p->description.clear();
+    m_p->icd = IcdSettings{};
+    m_p->icd.delay = DefaultIcdDelay(m_p->clock);
+    if (m_panel) m_panel->CreateDefaultPanel(this);
+    SetupComponentsForTarget();
+    m_p->watchNames.clear();
+    m_modified = false;
+    StampTime(0);
+    SaveUndoStep();
+    return true;
+}
+
+bool CBrevantoDoc::CanCloseDocument() {
+    if (!m_running) return true;
+    if (DocMessage(347, {}, MB_YESNO) == IDYES) StopSimulation();
+    return false;
+}
+
+void CBrevantoDoc::OnCloseDocument() {
+    if (!CanCloseDocument()) return;
+    if (m_frame) m_frame->DestroyChipView();
+    m_context.reset();
+    Reset();
+    ClearUndo();
+    m_path.clear();
+    m_modified = false;
+    PortRef::SetPortLimit(0);
+}
+
+// --- Chip loading --------------------------------------------------------------------------------
+
+std::unique_ptr<BVPICDevice> CBrevantoDoc::LoadDevice(const std::wstring& name, int& error) {
+    auto chip = std::make_unique<BVPICDevice>();
+    error = chip->Load(name);
+    if (error != 0) return nullptr;
+    chip->ParseConfigText(L"0,0xDF\r\n");
+    PortRef::SetPortLimit(chip->GetPortCount());
+    return chip;
+}

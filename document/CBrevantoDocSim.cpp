@@ -1,0 +1,238 @@
+// The simulation run: the checks before it, starting, the run and step commands, pacing by
+// ticks taken from idle passes, time slices, and the stop with its report.
+#include <cstdio>
+#include <cwchar>
+
+#include "components/host/BVComponent.h"
+#include "document/BVDocumentFrame.h"
+#include "document/CBrevantoDoc.h"
+#include "document/DocumentTexts.h"
+#include "engine/KTE_Core.h"
+#include "model/BVCommand.h"
+#include "model/BVExecContext.h"
+#include "model/BVFlowline.h"
+#include "model/VarManager.h"
+#include "support/ApplicationOptions.h"
+#include "support/MessageBox.h"
+#include "targets/BVPICDevice.h"
+
+namespace {
+
+constexpr DWORD kFullRefreshMs = 750;
+constexpr DWORD kComponentRedrawMs = 20;
+
+}  // namespace
+
+bool CBrevantoDoc::CheckLabels() {
+    for (auto& m : m_p->macros) {
+        std::wstring doubled, missing;
+        m->CheckConnectionPoints(doubled, missing);
+        if (!doubled.empty() || !missing.empty()) {
+            DocMessage(doubled.empty() ? 249 : 248, {doubled.empty() ? missing : doubled, m->GetName()}, MB_OK);
+            if (m_frame) m_frame->SelectCommandInView(m.get(), nullptr, 0, true);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CBrevantoDoc::CheckExpressions() {
+    for (auto& m : m_p->macros) {
+        BVMacroScope scope(m_p->globals.get(), m.get());
+        BVCommand* icon = nullptr;
+        std::wstring error;
+        if (m->FindExpressionError(icon, error) == 0 || !icon) continue;
+        const std::wstring text = DocText(404, {icon->GetDescription(), m->GetName()}) + L"\n\n" + error + L"\n\n" +
+                                  DocText(405);
+        if (ShowMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES) return true;
+        GoToCommand(m.get(), icon);
+        return false;
+    }
+    return true;
+}
+
+bool CBrevantoDoc::CheckComponentConnections(std::wstring& text) {
+    // Pins are read through the component interface (component hosting); until then every
+    // component passes.
+    text.clear();
+    return true;
+}
+
+bool CBrevantoDoc::StartSimulation(bool pausedAtStart) {
+    m_context.reset();
+    if (!CheckLabels() || !CheckExpressions()) return false;
+    std::wstring text;
+    if (!CheckComponentConnections(text)) ShowMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    ClearSelections();
+    if (m_p->icdMode) {
+        // No in-circuit debugger board is found on this platform's link (platform/icdlink).
+        DocMessage(33425, {}, MB_OK);
+        return false;
+    }
+    m_context = std::make_unique<BVExecContext>(this, false, m_frame ? m_frame->GetSimulationViews() : nullptr);
+    m_context->UpdateHighlight(true);
+    if (BVCommand* failed = m_context->GetFirstFailed()) {
+        if (m_frame) m_frame->ShowExplorerList(1, 0);
+        if (ShowMessageBox(DocText(33367) + L"\n\n" + DocText(33368), MB_YESNO | MB_ICONQUESTION) == IDYES)
+            GoToCommand(failed->GetTopFlowline(), failed);
+        return false;
+    }
+    if (m_frame) m_frame->InvalidateExplorer();
+    if (pausedAtStart)
+        m_context->PauseAll();
+    else
+        m_context->ResumeAll();
+    m_elapsed = Now();
+    if (m_p->chip) m_p->chip->ResetSimState();
+    SetupComponentsForTarget();
+    for (auto& c : m_p->components) c->StartSimulation();
+    if (m_frame) m_frame->SetPanelSimulationMode(1);
+    m_pendingTicks = 0;
+    m_running = true;
+    return true;
+}
+
+void CBrevantoDoc::RunSimulation(bool fromRunCommand) {
+    m_sliceBudget = m_sliceBudgetOverride ? m_sliceBudgetOverride : static_cast<DWORD>(GetSimMillisecSetting());
+    if (!m_running && !StartSimulation(true)) return;
+    if (!m_context) return;
+    const bool fullSpeed = m_p->speed <= 0 || m_p->speed > 12;
+    m_context->SetFastRun(fullSpeed);
+    if (fullSpeed) {
+        if (m_context->GetStepCount() == 0) m_context->UpdateHighlight(true);
+        if (fromRunCommand) m_context->ResumeAll();
+        m_tickInterval = 0;
+    } else {
+        m_context->ResumeAll();
+        const double rate = std::wcstod(GetSpeedText(m_p->speed - 1).c_str(), nullptr);
+        m_tickInterval = static_cast<DWORD>(1000.0 / rate);
+        m_lastTick = Now();
+    }
+    ++m_pendingTicks;
+    RefreshComponents();
+}
+
+void CBrevantoDoc::PauseSimulation() {
+    if (!m_running || !m_context) return;
+    m_pendingTicks = 0;
+    m_context->PauseAll();
+    m_context->UpdateHighlight(true);
+    m_context->RefreshVariableView();
+    m_context->RefreshCallStack();
+    m_context->RefreshChipView();
+    m_context->RefreshAnalogueView();
+}
+
+void CBrevantoDoc::OnIdle() {
+    m_moreIdle = false;
+    if (!m_running || m_pendingTicks == 0) return;
+    DWORD now = Now();
+    if (m_tickInterval == 0 || now - m_lastTick >= m_tickInterval) {
+        --m_pendingTicks;
+        m_lastTick = now;
+        SimulationTick();
+        now = Now();
+        if (m_p->speed == 0 && m_context && now - m_lastFullRefresh > kFullRefreshMs) {
+            m_context->RefreshChipView();
+            m_context->RefreshAnalogueView();
+            m_lastFullRefresh = now;
+        }
+    }
+    if (m_pendingTicks != 0) {
+        const bool empty = !(m_messagesWaiting && m_messagesWaiting());
+        m_moreIdle = empty;
+        if (empty) {
+            if (now - m_lastEmptyQueue < kComponentRedrawMs) return;
+            m_lastEmptyQueue = now;
+        }
+    }
+    RefreshComponents();
+}
+
+void CBrevantoDoc::SimulationTick() {
+    if (!m_running || !m_context) return;
+    const DWORD budget = m_p->speed != 0 ? 0 : m_sliceBudget;
+    if (!RunTimeSlice(budget)) return;
+    if (m_context->GetCore().GetCallFlags() & kCallFlagPaused) {
+        m_context->RefreshVariableView();
+        m_context->RefreshCallStack();
+        m_context->RefreshChipView();
+        m_context->RefreshAnalogueView();
+        RefreshComponents();
+        return;
+    }
+    ++m_pendingTicks;
+}
+
+bool CBrevantoDoc::RunTimeSlice(DWORD budgetMs) {
+    if (m_running && !m_inSlice && m_context) {
+        m_inSlice = true;
+        const DWORD start = Now();
+        bool more = false;
+        do {
+            more = m_context->Step();
+        } while (more && m_running && Now() - start < budgetMs &&
+                 !(m_context->GetCore().GetCallFlags() & kCallFlagPaused));
+        m_inSlice = false;
+        if (more && m_running) return true;
+    }
+    // A slice asked for while one runs only stops the run; the running slice finishes it.
+    if (!m_inSlice) StopSimulation();
+    else m_running = false;
+    return false;
+}
+
+void CBrevantoDoc::StopSimulation() {
+    const bool wasRunning = m_running;
+    m_running = false;
+    if (m_inSlice) return;
+    // Stopping twice (the end of a program and the stop command, say) reports once.
+    if (!wasRunning && !m_context) return;
+    m_elapsed = Now() - m_elapsed;
+    m_pendingTicks = 0;
+    for (auto& c : m_p->components) c->StopSimulation();
+    if (m_frame) m_frame->SetPanelSimulationMode(0);
+    if (m_p->chip) m_p->chip->ClearPortsChanged();
+    m_lastSteps = m_context ? m_context->GetCore().GetStepCount() : 0;
+    m_context.reset();
+    m_p->globals->RemoveLocals();
+    m_stopReport = DocText(218) + L"\r\n" + DocText(33370, {std::to_wstring(m_elapsed)});
+    if (m_lastSteps > 0 && m_elapsed > 0) {
+        wchar_t line[64];
+        std::swprintf(line, 64, L"At %.2f Ips", static_cast<double>(m_lastSteps) * 1000.0 / m_elapsed);
+        m_stopReport += L"\r\n";
+        m_stopReport += line;
+    }
+    if (m_frame) m_frame->ShowDesktopAlert(m_stopReport);
+}
+
+void CBrevantoDoc::OnSimStepInto() {
+    if (m_running && m_context) {
+        m_context->PauseAll();
+        if (RunTimeSlice(0) && m_context && !(m_context->GetCore().GetCallFlags() & kCallFlagPaused))
+            RunSimulation(false);
+    } else if (!StartSimulation(true)) {
+        return;
+    }
+    RefreshComponents();
+}
+
+void CBrevantoDoc::OnSimStepOver() {
+    if (m_running && m_context) {
+        m_context->RequestStepOver();
+        if (RunTimeSlice(0) && m_context && !(m_context->GetCore().GetCallFlags() & kCallFlagPaused))
+            RunSimulation(false);
+    } else if (!StartSimulation(true)) {
+        return;
+    }
+    RefreshComponents();
+}
+
+bool CBrevantoDoc::IsSimulationPaused() const {
+    if (!m_running || !m_context) return false;
+    return (m_context->GetCore().GetCallFlags() & kCallFlagPaused) != 0;
+}
+
+BVCommand* CBrevantoDoc::GetCurrentSimCommand() {
+    return m_context ? m_context->GetCore().GetCallFrameOwner(0) : nullptr;
+}

@@ -1,0 +1,44 @@
+#include "document/CUndo.h"
+
+#include "platform/archive/Archive.h"
+
+void CUndo::SaveUndoStep() {
+    auto file = std::make_unique<plat::MemFile>(static_cast<size_t>(m_growth));
+    {
+        plat::Archive ar(*file, plat::Archive::store);
+        SerializeUndo(ar);
+        ar.Close();
+    }
+    // Trimmed before the new one goes in: the current state and `levels` earlier ones.
+    if (m_undo.size() > static_cast<size_t>(m_levels)) m_undo.pop_back();
+    m_undo.push_front(std::move(file));
+    DiscardRedo();
+}
+
+void CUndo::Undo() {
+    if (m_undo.size() < 2) return;
+    m_redo.push_front(std::move(m_undo.front()));
+    m_undo.pop_front();
+    Load(*m_undo.front());
+}
+
+void CUndo::Redo() {
+    if (m_redo.empty()) return;
+    auto file = std::move(m_redo.front());
+    m_redo.pop_front();
+    if (m_undo.size() > static_cast<size_t>(m_levels)) m_undo.pop_back();
+    m_undo.push_front(std::move(file));
+    Load(*m_undo.front());
+}
+
+std::vector<std::uint8_t> CUndo::GetCurrentSnapshot() const {
+    return m_undo.empty() ? std::vector<std::uint8_t>() : m_undo.front()->Data();
+}
+
+void CUndo::Load(plat::MemFile& file) {
+    file.SeekToBegin();
+    plat::Archive ar(file, plat::Archive::load);
+    DeleteUndoContents();
+    SerializeUndo(ar);
+    ar.Close();
+}

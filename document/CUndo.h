@@ -1,0 +1,51 @@
+#pragma once
+// Undo and redo over whole snapshots of the program: after each change the owner writes
+// its snapshot into a memory file; undo and redo read an older or newer one back.
+#include <deque>
+#include <memory>
+
+#include "platform/file/File.h"
+
+namespace plat {
+class Archive;
+}
+
+class CUndo {
+public:
+    CUndo(int levels, int growth) : m_levels(levels), m_growth(growth) {}
+    virtual ~CUndo() = default;
+    CUndo(const CUndo&) = delete;
+    CUndo& operator=(const CUndo&) = delete;
+
+    // Stores the current state as the newest snapshot and forgets the redo list.
+    void SaveUndoStep();
+    void DiscardRedo() { m_redo.clear(); }
+    // Both do nothing when there is nothing to go back or forward to.
+    void Undo();
+    void Redo();
+    bool CanUndo() const { return m_undo.size() > 1; }
+    bool CanRedo() const { return !m_redo.empty(); }
+    size_t GetUndoCount() const { return m_undo.size(); }
+    size_t GetRedoCount() const { return m_redo.size(); }
+    // The bytes of the newest snapshot (the current state); empty when none was stored.
+    std::vector<std::uint8_t> GetCurrentSnapshot() const;
+    void ClearUndo() {
+        m_undo.clear();
+        m_redo.clear();
+    }
+
+protected:
+    // Writes or reads one snapshot.
+    virtual void SerializeUndo(plat::Archive& ar) = 0;
+    // Runs before a snapshot is read.
+    virtual void DeleteUndoContents() = 0;
+
+private:
+    void Load(plat::MemFile& file);
+
+    // Newest at the front; the front of the undo list is the current state.
+    std::deque<std::unique_ptr<plat::MemFile>> m_undo;
+    std::deque<std::unique_ptr<plat::MemFile>> m_redo;
+    int m_levels;
+    int m_growth;
+};

@@ -1,0 +1,502 @@
+// The project file: new documents, save and reload byte for byte, olefile interop, the
+// version gates of old files, backups, refused files, and the component sub-storages.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "common/SubStorage.h"
+#include "document/BVKeyMap.h"
+
+#include "document/ProjectDocumentFactory.h"
+#include "document/ProjectFixture.h"
+#include "model/BVCommand.h"
+#include "model/BVStartStopCmd.h"
+#include "model/Calculation.h"
+#include "model/VarManager.h"
+#include "model/VarValue.h"
+#include "model/Variable.h"
+#include "platform/storage/OleStreamFile.h"
+#include "targets/BVPICDevice.h"
+#include "targets/PortRef.h"
+
+namespace fs = std::filesystem;
+using namespace qvdoc;
+
+namespace {
+
+// One icon of every serialisable icon class the model registers (start and end icons
+// are the macro's own), so that new icon kinds take part once they are registered.
+int AddEveryIconKind(BVFlowline& macro) {
+    int added = 0;
+    for (const plat::RuntimeClass* cls : ModelClassList()) {
+        if (!cls->IsDerivedFrom(QV_RUNTIME_CLASS(BVCommand)) || !cls->IsSerializable()) continue;
+        if (cls == QV_RUNTIME_CLASS(BVStartStopCmd) || cls->IsDerivedFrom(QV_RUNTIME_CLASS(BVStartStopCmd))) continue;
+        auto* icon = static_cast<BVCommand*>(cls->CreateObject());
+        icon->SetDescription(plat::FromUtf8(cls->m_lpszClassName));
+        const auto icons = macro.GetCommands();
+        macro.InsertCommand(icon, icons[icons.size() - 2]);
+        ++added;
+    }
+    return added;
+}
+
+void BuildProject(CBrevantoDoc& doc) {
+    BVFlowline* main = doc.GetFirstMacro();
+    AddCalculation(*main, {L"count = count + 1", L"ratio = ratio * 2.5"});
+    AddEveryIconKind(*main);
+    BVFlowline tmpl;
+    tmpl.InitEmpty(L"Helper");
+    BVFlowline* helper = doc.AddMacro(tmpl);
+    AddCalculation(*helper, {L"name = \"abc\""});
+    VarManager& g = doc.GetVarManager();
+    g.AddVariable(L"count", VAR_BYTE, L"");
+    g.AddVariable(L"ratio", VAR_FLOAT, L"");
+    g.AddVariable(L"name[12]", VAR_STRING, L"");
+    g.AddVariable(L"buf[10]", VAR_INT, L"");
+    doc.SetProjectTitle(L"Title \u00e9");
+    doc.SetProjectDescription(L"Two\r\nlines");
+    doc.SetSupplementaryCode(true, L"#define A 1", L"void f(void) {}");
+    doc.SetCodeOptions(true, true);
+    CBrevantoDoc::IcdSettings icd;
+    icd.customPins = true;
+    icd.pins = {2, 3, 2, 4};
+    icd.delay = 77;
+    doc.SetIcdSettings(icd);
+    doc.SetSimulationSpeed(3);
+    doc.GetKeyMap().SetName(1, L"LED(1)");
+    doc.GetKeyMap().SetValue(1, 4);
+    doc.NewProgramId();
+}
+
+}  // namespace
+
+TEST_F(ProjectTest, NewDocumentHasMainWithStartAndEndAndTheChipsClock) {
+    EXPECT_EQ(frame.proposedChip, L"ATMEGA324P");  // no default chip yet
+    ASSERT_EQ(doc->GetMacroCount(), 1);
+    BVFlowline* main = doc->GetFirstMacro();
+    EXPECT_EQ(main->GetName(), L"Main");
+    EXPECT_EQ(main->GetCommands().size(), 2u);
+    ASSERT_NE(doc->GetDevice(), nullptr);
+    EXPECT_EQ(doc->GetDevice()->GetRequestedName(), L"ATMEGA328P");
+    EXPECT_EQ(doc->GetClock(), std::min(doc->GetDevice()->GetMaxClock(), CBrevantoDoc::kDefaultClock));
+    EXPECT_EQ(doc->GetIcdSettings().delay, CBrevantoDoc::DefaultIcdDelay(doc->GetClock()));
+    EXPECT_TRUE(doc->GetVarManager().HasVariable(L"true"));
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(PortRef::GetPortLimit(), doc->GetDevice()->GetPortCount());
+    EXPECT_EQ(panel.defaults, 1);
+    // The next new document proposes the chip chosen last.
+    CBrevantoDoc next;
+    Attach(next);
+    ASSERT_TRUE(next.OnNewDocument());
+    EXPECT_EQ(frame.proposedChip, L"ATMEGA328P");
+}
+
+TEST_F(ProjectTest, NewDocumentFailsWithoutAChip) {
+    frame.acceptOptions = false;
+    CBrevantoDoc other;
+    Attach(other);
+    EXPECT_FALSE(other.OnNewDocument());
+    frame.acceptOptions = true;
+    frame.chip = L"NO_SUCH_CHIP";
+    EXPECT_FALSE(other.OnNewDocument());
+    EXPECT_TRUE(messages.Saw(262));
+}
+
+TEST(ProjectDocument, SmallRulesOfTheDocument) {
+    EXPECT_EQ(CBrevantoDoc::DefaultIcdDelay(20000000), 9);
+    EXPECT_EQ(CBrevantoDoc::DefaultIcdDelay(0), 9);  // no division by zero
+    EXPECT_EQ(CBrevantoDoc::DefaultIcdDelay(1000), 166667);
+    CBrevantoDoc doc;
+    DWORD t = 5;
+    doc.SetTickSource([&] { return t; });
+    doc.StampTime(1);
+    t = 9;
+    doc.StampTime(2);
+    EXPECT_EQ(doc.CompareTimeStamps(1, 2), -1);
+    EXPECT_EQ(doc.CompareTimeStamps(2, 1), 1);
+    EXPECT_EQ(doc.CompareTimeStamps(2, 7), 0);
+    for (int i = 0; i < 200; ++i) {
+        doc.NewProgramId();
+        for (BYTE b : doc.GetProgramId()) ASSERT_NE(b, 0);
+    }
+    EXPECT_NE(CreateProjectDocument(), nullptr);
+    EXPECT_EQ(GetSpeedText(0), L"1000");
+    EXPECT_EQ(GetSpeedText(11), L"0.25");
+}
+
+TEST_F(ProjectTest, SavedProjectReloadsAndSavesAgainByteIdentical) {
+    BuildProject(*doc);
+    frame.views = {ViewPlacement{0, L"Helper", 1, {2, 1, {-1, -1}, {5, 6}, {10, 20, 300, 400}}, 150, 7, 8, 0}};
+    const fs::path first = dir / "project.qvf", second = dir / "again.qvf";
+    ASSERT_TRUE(doc->OnSaveDocument(W(first))) << plat::ToUtf8(doc->GetLastError());
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(doc->GetTitle(), L"project.qvf");
+
+    auto loaded = Reload(first);
+    ASSERT_EQ(loaded->GetMacroCount(), 2);
+    EXPECT_EQ(loaded->GetProgramId(), doc->GetProgramId());
+    EXPECT_EQ(loaded->GetProjectTitle(), L"Title \u00e9");
+    EXPECT_EQ(loaded->GetIcdSettings(), doc->GetIcdSettings());
+    EXPECT_TRUE(loaded->GetCodeOption2());
+    EXPECT_EQ(loaded->GetSimulationSpeed(), 3);
+    EXPECT_EQ(loaded->GetKeyMap().GetName(1), L"LED(1)");
+    EXPECT_EQ(loaded->GetVarManager().GetVarType(L"ratio"), VAR_FLOAT);
+    EXPECT_EQ(loaded->GetFirstMacro()->GetCommands().size(), doc->GetFirstMacro()->GetCommands().size());
+    ASSERT_EQ(loaded->GetViewPlacements().size(), 1u);
+    EXPECT_EQ(loaded->GetViewPlacements()[0], frame.views[0]);
+    EXPECT_EQ(panel.loads, 1);
+    EXPECT_EQ(std::count(frame.shown.begin(), frame.shown.end(), L"Helper"), 1);  // stored window reopened
+
+    ASSERT_TRUE(loaded->OnSaveDocument(W(second)));
+    EXPECT_EQ(ReadMainStream(first), ReadMainStream(second));
+    EXPECT_FALSE(ReadMainStream(first).empty());
+}
+
+TEST_F(ProjectTest, OlefileFindsMainWithTheSameBytes) {
+    const std::string python = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    ASSERT_EQ(qvtest::RunCommand(python + " -c 'import olefile'"), 0) << "python3-olefile is missing";
+    BuildProject(*doc);
+    const fs::path file = dir / "interop.qvf";
+    ASSERT_TRUE(doc->OnSaveDocument(W(file)));
+    const std::string script =
+        "import olefile,sys,hashlib\n"
+        "o=olefile.OleFileIO(sys.argv[1], raise_defects=olefile.DEFECT_INCORRECT)\n"
+        "print(hashlib.sha256(o.openstream('MAIN').read()).hexdigest())\n";
+    const fs::path py = dir / "main.py";
+    {
+        std::ofstream out(py);
+        out << script;
+    }
+    std::string out;
+    ASSERT_EQ(qvtest::RunCommand(python + " '" + py.string() + "' '" + file.string() + "'", &out), 0) << out;
+    const fs::path dumped = dir / "main.bin";
+    const std::string dump = "import olefile,sys\n"
+                             "open(sys.argv[2],'wb').write(olefile.OleFileIO(sys.argv[1]).openstream('MAIN').read())\n";
+    {
+        std::ofstream o(dir / "dump.py");
+        o << dump;
+    }
+    ASSERT_EQ(qvtest::RunCommand(python + " '" + (dir / "dump.py").string() + "' '" + file.string() + "' '" +
+                                 dumped.string() + "'"),
+              0);
+    EXPECT_EQ(ReadBytes(dumped), ReadMainStream(file));
+}
+
+// --- Old versions -------------------------------------------------------------------------------------
+
+namespace {
+
+struct OldFile {
+    LONG version = 42;
+    std::wstring product = L"avr";
+    std::wstring chip = L"ATMEGA328P";
+    LONG clock = 8000000;
+    std::wstring supplementary = L"";
+    std::wstring config = L"0,0x3F\r\n";
+};
+
+// The archive fields a file of that version holds, written by hand.
+std::vector<std::uint8_t> BuildOldArchive(const OldFile& f) {
+    plat::MemFile file;
+    plat::Archive ar(file, plat::Archive::store);
+    const LONG v = f.version;
+    ar.WriteCount(0);  // components
+    ar << v;
+    if (v >= 40) ar << f.product;
+    if (v >= 42) ar << std::wstring(L"note");
+    ar << f.chip << f.clock << LONG(2);
+    if (v >= 27) {
+        ar << LONG(33) << false << true << LONG(5) << LONG(6) << true;
+        for (LONG pin : {3, 4, 3, 5}) ar << pin;
+        if (v >= 28) ar << true;
+        if (v >= 36) ar << true;
+    }
+    if (v >= 9) ar << f.config;
+    if (v >= 37) ar.WriteCount(0);
+    if (v >= 16) ar << f.supplementary << std::wstring();
+    if (v >= 38) ar << std::wstring(L"T") << std::wstring(L"D");
+    if (v >= 21) ar << std::wstring(L"panel") << LONG(3);
+    if (v >= 39) ar << DWORD(0);
+    if (v >= 25)
+        for (BYTE b = 1; b <= 8; ++b) ar << b;
+    // The macros' own records have version gates of their own (tested with the model).
+    ar.WriteCount(0);
+    {
+        plat::DocumentVersionScope scope(v);
+        VarManager globals;
+        globals.Serialize(ar);
+    }
+    BVKeyMap keys;
+    keys.Serialize(ar);
+    ar.Close();
+    return file.Detach();
+}
+
+}  // namespace
+
+TEST_F(ProjectTest, OldVersionGatesReadWhatEachVersionHolds) {
+    struct Row {
+        LONG version;
+        std::wstring supplementary;
+        bool hasTitle, suppOn, optionsA, option2;
+        LONG delay;
+        int panelLoads;
+    };
+    const LONG oldDelay = CBrevantoDoc::DefaultIcdDelay(8000000);
+    const Row rows[] = {
+        {26, L"int x;", false, true, false, false, oldDelay, 1},   // v < 27: defaults, supp on from text
+        {26, L"", false, false, false, false, oldDelay, 1},
+        {20, L"", false, false, false, false, oldDelay, 0},        // no panel record: default panel
+        {27, L"", false, false, true, false, 33, 1},
+        {36, L"", false, false, true, true, 33, 1},
+        {40, L"", true, false, true, true, 33, 1},                 // product, no note
+        {41, L"", true, false, true, true, 33, 1},
+        {42, L"", true, false, true, true, 33, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.version);
+        OldFile f;
+        f.version = r.version;
+        f.supplementary = r.supplementary;
+        const fs::path file = dir / ("v" + std::to_string(r.version) + ".qvf");
+        WriteMainStream(file, BuildOldArchive(f));
+        const int loadsBefore = panel.loads;
+        auto d = Reload(file);
+        ASSERT_EQ(d->GetDevice() != nullptr, true);
+        EXPECT_EQ(d->GetIcdSettings().delay, r.delay);
+        EXPECT_EQ(d->IsSupplementaryCodeOn(), r.suppOn);
+        EXPECT_EQ(d->GetCodeOption1(), r.optionsA);
+        EXPECT_EQ(d->GetCodeOption2(), r.option2);
+        EXPECT_EQ(d->GetProjectTitle(), r.hasTitle ? L"T" : L"");
+        EXPECT_FALSE(d->IsInCircuitDebugging());  // ICD mode is cleared on load
+        EXPECT_EQ(panel.loads - loadsBefore, r.panelLoads);
+        if (r.version < 27) {
+            EXPECT_EQ(d->GetIcdSettings().breakpoints, 8);
+            EXPECT_EQ(d->GetIcdSettings().pins, (std::array<LONG, 4>{1, 6, 1, 7}));
+        } else {
+            EXPECT_TRUE(d->GetIcdSettings().customPins);  // kept, unlike the original
+            EXPECT_EQ(d->GetIcdSettings().pins, (std::array<LONG, 4>{3, 4, 3, 5}));
+        }
+        if (r.version >= 25) EXPECT_EQ(d->GetProgramId()[7], 8);
+        EXPECT_EQ(CBrevantoDoc::LoadedVersion(), r.version);
+    }
+}
+
+TEST_F(ProjectTest, ForeignProductLoadsWithoutItsChipConfiguration) {
+    OldFile avr, other;
+    avr.config = other.config = L"0x820000,0x3F\r\n";  // the chip's first fuse address
+    other.product = L"pic";
+    WriteMainStream(dir / "avr.qvf", BuildOldArchive(avr));
+    WriteMainStream(dir / "pic.qvf", BuildOldArchive(other));
+    auto a = Reload(dir / "avr.qvf");
+    auto p = Reload(dir / "pic.qvf");
+    auto word0 = [](BVPICDevice* chip) {
+        std::array<std::int32_t, BVPICDevice::kMaxConfigWords> values{};
+        std::array<std::wstring, BVPICDevice::kMaxConfigWords> names;
+        std::vector<std::wstring> options;
+        chip->GetConfigWords(values, names, options);
+        return values[0];
+    };
+    EXPECT_EQ(word0(a->GetDevice()), 0x3F);
+    EXPECT_NE(word0(p->GetDevice()), 0x3F);
+}
+
+TEST_F(ProjectTest, SavingAnOldFileLeavesBothBackupsOnceThenOnlyTheFirst) {
+    OldFile f;
+    f.version = 30;
+    const fs::path file = dir / "old.qvf";
+    WriteMainStream(file, BuildOldArchive(f));
+    const auto original = ReadBytes(file);
+    auto d = Reload(file);
+    ASSERT_TRUE(d->OnSaveDocument(W(file)));
+    EXPECT_EQ(ReadBytes(dir / "old.qvf.001"), original);
+    EXPECT_EQ(ReadBytes(dir / "old.qvf.v30"), original);
+    const auto saved = ReadBytes(file);
+    fs::remove(dir / "old.qvf.v30");
+    ASSERT_TRUE(d->OnSaveDocument(W(file)));
+    EXPECT_EQ(ReadBytes(dir / "old.qvf.001"), saved);
+    EXPECT_FALSE(fs::exists(dir / "old.qvf.v30"));
+}
+
+TEST_F(ProjectTest, RefusedFilesLeaveTheOpenDocumentAsItWas) {
+    BuildProject(*doc);
+    const fs::path good = dir / "good.qvf";
+    ASSERT_TRUE(doc->OnSaveDocument(W(good)));
+    const auto main = ReadMainStream(good);
+    const auto before = doc->GetCurrentSnapshot();
+    BVPICDevice* chip = doc->GetDevice();
+
+    OldFile tooOld;
+    tooOld.version = 6;
+    OldFile future;
+    future.version = 43;
+    OldFile noChip;
+    noChip.chip = L"NOT_A_CHIP";
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        UINT message;
+    };
+    std::vector<Case> cases = {
+        {"truncated", std::vector<std::uint8_t>(main.begin(), main.begin() + static_cast<long>(main.size() / 2)), 227},
+        {"one byte short", std::vector<std::uint8_t>(main.begin(), main.end() - 1), 227},
+        {"empty", {}, 227},
+        {"version 6", BuildOldArchive(tooOld), 228},
+        {"version 43 answered No", BuildOldArchive(future), 348},
+        {"unknown chip, options cancelled", BuildOldArchive(noChip), 262},
+        {"huge count", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, 227},
+    };
+    frame.acceptOptions = false;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir / "bad.qvf";
+        WriteMainStream(file, c.bytes);
+        messages.texts.clear();
+        EXPECT_FALSE(doc->OnOpenDocument(W(file)));
+        EXPECT_TRUE(messages.Saw(c.message));
+        EXPECT_EQ(doc->GetDevice(), chip);
+        EXPECT_EQ(doc->GetMacroCount(), 2);
+        EXPECT_EQ(doc->GetPathName(), W(good));
+        EXPECT_EQ(PortRef::GetPortLimit(), chip->GetPortCount());
+    }
+    // Not a compound file, and no file at all.
+    {
+        std::ofstream(dir / "plain.qvf") << "not a compound file";
+    }
+    EXPECT_FALSE(doc->OnOpenDocument(W(dir / "plain.qvf")));
+    EXPECT_FALSE(doc->OnOpenDocument(W(dir / "missing.qvf")));
+    EXPECT_EQ(doc->GetCurrentSnapshot(), before);
+}
+
+TEST_F(ProjectTest, FailedSaveKeepsThePreviousFile) {
+    BuildProject(*doc);
+    const fs::path file = dir / "keep.qvf";
+    ASSERT_TRUE(doc->OnSaveDocument(W(file)));
+    const auto before = ReadBytes(file);
+    doc->SetPanelHost(nullptr);  // the panel record cannot be written
+    doc->SetProjectTitle(L"changed");
+    EXPECT_FALSE(doc->OnSaveDocument(W(file)));
+    EXPECT_EQ(ReadBytes(file), before);
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        EXPECT_TRUE(e.path().filename().string().rfind("keep.qvf", 0) == 0) << e.path();
+}
+
+// --- Components through their sub-storages ----------------------------------------------------
+
+namespace {
+
+// A placed component of a test class: its control's state is a stream in its sub-storage,
+// its customised code a text record.
+class TestComponent : public plat::Object, public BVComponent {
+    QV_DECLARE_SERIAL(TestComponent)
+public:
+    std::wstring FormatName(int style) const override { return style ? L"TEST(" + std::to_wstring(n) + L")" : L"TEST" + std::to_wstring(n); }
+    std::unique_ptr<KTE_ComponentMacros> QueryComponentInterface() override { return nullptr; }
+    int GetCustomFunctions(std::vector<Function>&) override { return 0; }
+    GUID GetClassId() const override { return clsid; }
+    bool SaveToStorage(plat::IStorage* storage) override {
+        plat::IStream* s = nullptr;
+        if (storage->CreateStream(L"Contents", plat::STGM_CREATE | plat::STGM_READWRITE | plat::STGM_SHARE_EXCLUSIVE, &s) != S_OK)
+            return false;
+        const std::string text = "state" + std::to_string(n);
+        s->Write(text.data(), static_cast<ULONG>(text.size()), nullptr);
+        s->Release();
+        return true;
+    }
+    void SerializeCustomCode(plat::Archive& ar) override {
+        if (ar.IsStoring())
+            ar << code;
+        else
+            ar >> code;
+    }
+    void Serialize(plat::Archive& ar) override {
+        if (ar.IsStoring())
+            ar << n << clsid.Data1;
+        else
+            ar >> n >> clsid.Data1;
+    }
+    LONG n = 0;
+    GUID clsid{0x11111111, 1, 2, {1, 2, 3, 4, 5, 6, 7, 8}};
+    std::wstring code;
+};
+QV_IMPLEMENT_SERIAL(TestComponent, plat::Object, 1)
+
+class PlacingFrame : public TestFrame {
+public:
+    GUID MigrateComponentClsid(const GUID& id) override { return id.Data1 == 0xDEAD ? GUID{} : id; }
+    bool PlaceLoadedComponent(BVComponent* c, const GUID& id, plat::IStorage* storage, int counter, bool) override {
+        plat::IStream* s = nullptr;
+        if (storage->OpenStream(L"Contents", plat::STGM_READ | plat::STGM_SHARE_EXCLUSIVE, &s) != S_OK) return false;
+        char buf[32] = {};
+        ULONG got = 0;
+        s->Read(buf, sizeof buf, &got);
+        s->Release();
+        placed.push_back(std::to_string(counter) + ":" + std::string(buf, got));
+        return true;
+    }
+    std::vector<std::string> placed;
+};
+
+std::unique_ptr<TestComponent> Component(LONG n, std::wstring code, DWORD clsid = 0x11111111) {
+    auto c = std::make_unique<TestComponent>();
+    c->n = n;
+    c->code = std::move(code);
+    c->clsid.Data1 = clsid;
+    return c;
+}
+
+}  // namespace
+
+TEST_F(ProjectTest, ComponentsGoIntoNumberedSubStoragesAndADroppedOneKeepsTheRestAligned) {
+    PlacingFrame placing;
+    doc->SetFrame(&placing);
+    doc->AddComponent(Component(1, L"one"));
+    doc->AddComponent(Component(2, L"two", 0xDEAD));  // migrates to the null class: dropped
+    doc->AddComponent(Component(3, L"three"));
+    const fs::path file = dir / "components.qvf";
+    ASSERT_TRUE(doc->OnSaveDocument(W(file)));
+
+    // The storage layer sees the three sub-storages with their classes.
+    for (int i = 1; i <= 3; ++i) {
+        auto sub = qvtest::SubStorage::Open(W(file), L"BVCOMPSTG" + std::to_wstring(i));
+        ASSERT_NE(sub.Get(), nullptr) << i;
+        plat::STATSTG stat;
+        ASSERT_EQ(sub.Get()->Stat(&stat, plat::STATFLAG_NONAME), S_OK);
+        EXPECT_EQ(stat.clsid.Data1, i == 2 ? 0xDEADu : 0x11111111u);
+    }
+
+    CBrevantoDoc loaded;
+    Attach(loaded);
+    loaded.SetFrame(&placing);
+    ASSERT_TRUE(loaded.OnOpenDocument(W(file)));
+    EXPECT_EQ(placing.placed, (std::vector<std::string>{"1:state1", "3:state3"}));
+    ASSERT_EQ(loaded.GetComponentCount(), 2);
+    EXPECT_EQ(static_cast<TestComponent*>(loaded.GetComponent(1))->code, L"three");
+    EXPECT_EQ(loaded.FindComponent(L"TEST(3)"), loaded.GetComponent(1));
+    EXPECT_EQ(loaded.GetMacroCount(), 1);
+    EXPECT_THROW(loaded.GetComponentAt(2), std::out_of_range);
+    doc->SetFrame(&frame);
+}
+
+TEST_F(ProjectTest, PanelExportAndImportCarryTheComponents) {
+    PlacingFrame placing;
+    doc->SetFrame(&placing);
+    doc->AddComponent(Component(4, L"four"));
+    panel.value = 99;
+    const fs::path file = dir / "panel.qvp";
+    ASSERT_TRUE(doc->ExportPanel(W(file)));
+    ASSERT_TRUE(ReadMainStream(file).size() > 0);
+
+    auto other = std::make_unique<CBrevantoDoc>();
+    Attach(*other);
+    other->SetFrame(&placing);
+    ASSERT_TRUE(other->OnNewDocument());
+    other->AddComponent(Component(9, L"old"));
+    panel.value = 0;
+    ASSERT_TRUE(other->ImportPanel(W(file)));
+    EXPECT_EQ(panel.value, 99);
+    ASSERT_EQ(other->GetComponentCount(), 1);
+    EXPECT_EQ(static_cast<TestComponent*>(other->GetComponent(0))->code, L"four");
+    doc->SetFrame(&frame);
+}
