@@ -5,7 +5,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 180
 
-.PHONY: all bootstrap configure build test run bench fuzz clean
+.PHONY: all bootstrap configure build test run bench fuzz diffcheck clean
 
 all: build
 
@@ -35,6 +35,11 @@ bench: bootstrap
 	@cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQV_SANITIZE=OFF -DQV_TESTS=OFF >/dev/null
 	@cmake --build build-release -j $(JOBS)
 	@for b in build-release/bin/bench_*; do [ -x "$$b" ] || continue; "$$b" || { echo "$$b failed"; exit 1; }; done
+
+# The simulation-against-chip checker on random expressions, for SECONDS seconds.
+SECONDS ?= 600
+diffcheck: build
+	@cd $(BUILD) && QV_SOURCE_DIR=$(CURDIR) QV_DIFF_SECONDS=$(SECONDS) bin/test_cgen --gtest_filter='Differential.*'
 
 fuzz: bootstrap
 	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Test -DQV_FUZZ=ON -DQV_SANITIZE=OFF >/dev/null

@@ -360,6 +360,12 @@ KTE_CText KTE_CodeRules::ExpandFormat(const std::wstring& format, const std::wst
             out.text = std::move(piece.text);
             out.passThrough = std::move(piece.passThrough);
         } else {
+            // "-" before "-1" must not become the C decrement "--1" (nor "+" "+" an increment).
+            if (!out.text.empty() && !piece.text.empty() && piece.text[0] == out.text.back() &&
+                (piece.text[0] == L'-' || piece.text[0] == L'+')) {
+                out.text += L' ';
+                out.passThrough += L' ';
+            }
             out.text += piece.text;
             out.passThrough += piece.passThrough;
         }

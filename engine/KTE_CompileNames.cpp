@@ -79,7 +79,8 @@ bool KTE_Compile::On_exp_integer(GS_PARSE_LINE* node, int phase) {
     const std::wstring token = TokenText(node);
     std::uint32_t raw = 0;
     ParseCInteger(token, raw);
-    const std::int32_t value = static_cast<std::int32_t>(raw);
+    // The number as written: 4294967295 is not -1, as in C.
+    const std::int64_t value = raw;
     KTE_Var var(0, KTE_TYPE_LITERAL, KTE_Value(value));
     var.SetFlags(KTE_FLAG_CONSTANT);
     // C has no binary literals.

@@ -480,7 +480,7 @@ std::uint32_t Lowerer::Read(const Entry& e, Repr kind, std::uint32_t at) {
         Emit(op);
         return op.d;
     }
-    const bool wide = (e.type & KTE_WIDTH_MASK) >= 32;
+    const bool wide = KTE_Var::KeepsFullWidth(e.type);
     const bool same = e.repr == kF ? kind == kF : (kind != kF && wide);
     if (same) return e.reg;
     FlatOp op;
@@ -685,7 +685,7 @@ bool Lowerer::Assign(std::uint32_t i) {
     if (target.kind == kVar && Operand(src)) {
         const std::uint32_t t = target.type;
         const Repr kind = ReprOfType(t);
-        const bool wide = (t & KTE_WIDTH_MASK) >= 32;
+        const bool wide = KTE_Var::KeepsFullWidth(t);
         const std::uint32_t k = t & KTE_KIND_MASK;
         Code store = kStore;
         if (k == KTE_KIND_CHAR)
@@ -694,7 +694,7 @@ bool Lowerer::Assign(std::uint32_t i) {
             store = kStoreMask;
         else if (!wide && (k == KTE_KIND_INTEGER || k == KTE_KIND_SIGNED))
             store = kStoreSext;
-        const bool sameRepr = src.repr == kF ? kind == kF : (kind != kF && (src.type & KTE_WIDTH_MASK) >= 32);
+        const bool sameRepr = src.repr == kF ? kind == kF : (kind != kF && KTE_Var::KeepsFullWidth(src.type));
         if (store == kStore && src.kind == kTemp && src.reg == m_lastTempReg && m_pending == 0 && sameRepr) {
             // The operation that made the value writes the variable itself.
             FlatOp& last = m_flat->ops[m_lastOp];

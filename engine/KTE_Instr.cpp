@@ -139,7 +139,7 @@ KTE_Instr_Cell::KTE_Instr_Cell(const KTE_Var& value) : m_value(value) {
     m_value.SetFlags(KTE_FLAG_CONSTANT);
 }
 
-std::unique_ptr<KTE_Instr_Cell> KTE_Instr_Cell::Integer(std::int32_t value) {
+std::unique_ptr<KTE_Instr_Cell> KTE_Instr_Cell::Integer(std::int64_t value) {
     return std::make_unique<KTE_Instr_Cell>(KTE_Var(0, KTE_TYPE_LITERAL, KTE_Value(value)));
 }
 

@@ -125,7 +125,7 @@ public:
     // The constant keeps its value and is marked constant (flag 1).
     explicit KTE_Instr_Cell(const KTE_Var& value);
     // Integer literal: type 0x120, the value sign-extended.
-    static std::unique_ptr<KTE_Instr_Cell> Integer(std::int32_t value);
+    static std::unique_ptr<KTE_Instr_Cell> Integer(std::int64_t value);
     // Character literal: type 0x208, the 16-bit code as an unsigned value.
     static std::unique_ptr<KTE_Instr_Cell> Char(char16_t code);
     // Floating literal: type 0x1020.

@@ -203,15 +203,22 @@ void KTE_Var::SetValue(std::uint32_t index, const KTE_Value& value) {
     m_elements[index] = v;
 }
 
+// Typed 32-bit values wrap and sign-extend at 32 bits, as on the chip; literals and
+// floats keep the engine's 64-bit carrier.
+bool KTE_Var::KeepsFullWidth(std::uint32_t type) {
+    const std::uint32_t width = type & KTE_WIDTH_MASK, kind = type & KTE_KIND_MASK;
+    return width >= 64 || (width >= 32 && kind != KTE_KIND_SIGNED && kind != KTE_KIND_UNSIGNED && kind != KTE_KIND_CHAR);
+}
+
 std::uint64_t KTE_Var::Mask(std::uint32_t type, std::uint64_t v) {
     std::uint32_t w = type & KTE_WIDTH_MASK;
-    if (w >= 32) return v;
+    if (KeepsFullWidth(type)) return v;
     return v & ((std::uint64_t{1} << w) - 1);
 }
 
 std::uint64_t KTE_Var::SignExtend(std::uint32_t type, std::uint64_t v) {
     std::uint32_t w = type & KTE_WIDTH_MASK;
-    if (w >= 32) return v;
+    if (KeepsFullWidth(type)) return v;
     if (w == 0) return 0;
     v &= (std::uint64_t{1} << w) - 1;
     if (v & (std::uint64_t{1} << (w - 1))) v |= ~std::uint64_t{0} << w;

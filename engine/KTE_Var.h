@@ -139,6 +139,8 @@ public:
     bool Equals(const KTE_Var& other, bool checkTypes, bool compareValues) const;
 
     // Width masking and sign extension of a 64-bit value by the width of a type code.
+    // True when a value of the type is its whole 64-bit carrier (no masking on reads).
+    static bool KeepsFullWidth(std::uint32_t type);
     static std::uint64_t Mask(std::uint32_t type, std::uint64_t v);
     static std::uint64_t SignExtend(std::uint32_t type, std::uint64_t v);
     // Truncation toward zero; NaN gives 0 and values outside the range saturate.

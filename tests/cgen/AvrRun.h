@@ -39,7 +39,8 @@ struct Outcome {
 // declarations: C text placed after the includes and before the rows (variables,
 // helper functions). The chip has 2 KB of RAM for the declarations and string literals of
 // a whole table; a table that does not fit fails with the linker's message in log.
-Outcome RunRows(const std::string& declarations, const std::vector<Row>& rows);
+// extraFlags: more compiler options ("-Wno-error" for generated tables).
+Outcome RunRows(const std::string& declarations, const std::vector<Row>& rows, const std::string& extraFlags = "");
 
 // Compiles a C file's text with -Os -std=gnu99 -Wall -Werror for the chip (an avr-gcc
 // -mmcu name), without linking.

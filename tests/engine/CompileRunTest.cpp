@@ -26,7 +26,7 @@ TEST_F(CompileRunTest, IntegerExpressionsEvaluateWithTheirResultType) {
         {L"@exp 2*3+1", 7, 0x120},        {L"@exp 'A'", 65, 0x208},        {L"@exp ''", 0, 0x208},
         {L"@exp 'AB'", 65, 0x208},        {L"@exp '\\n'", 10, 0x208},      {L"@exp 0x1F", 31, 0x120},
         {L"@exp 0X1F", 31, 0x120},        {L"@exp 31", 31, 0x120},         {L"@exp 0b101", 5, 0x120},
-        {L"@exp 017", 15, 0x120},         {L"@exp 4294967295", -1, 0x120}, {L"@exp 4294967296", 0, 0x120},
+        {L"@exp 017", 15, 0x120},         {L"@exp 4294967295", 4294967295, 0x120}, {L"@exp 4294967296", 0, 0x120},
         {L"@exp a + 1", 4, 0x408},        {L"@exp i + 1", -6, 0x810},      {L"@exp u + i", -8, 0x810},
         {L"@exp a - b", -1, 0x408},       {L"@exp i * 3", -21, 0x810},     {L"@exp 17 / 5", 3, 0x120},
         {L"@exp -17 / 5", -3, 0x120},     {L"@exp 17 % 5", 2, 0x120},      {L"@exp 17 MOD 5", 2, 0x120},

@@ -34,8 +34,11 @@ void ExpectSameVar(const KTE_Var& a, const KTE_Var& b) {
     for (size_t i = 0; i < a.GetElements().size(); ++i) {
         const KTE_Value& x = a.GetElements()[i];
         const KTE_Value& y = b.GetElements()[i];
-        EXPECT_EQ(x.u, y.u) << "element " << i;
-        EXPECT_EQ(x.s, y.s) << "element " << i;
+        // Bits above the type's width carry no meaning.
+        EXPECT_EQ(KTE_Var::Mask(a.GetType(), x.u), KTE_Var::Mask(a.GetType(), y.u)) << "element " << i;
+        EXPECT_EQ(KTE_Var::SignExtend(a.GetType(), static_cast<std::uint64_t>(x.s)),
+                  KTE_Var::SignExtend(a.GetType(), static_cast<std::uint64_t>(y.s)))
+            << "element " << i;
         EXPECT_EQ(std::memcmp(&x.f, &y.f, sizeof(float)), 0) << "element " << i;
     }
 }

@@ -101,8 +101,11 @@ TEST(KTE_Var, ReadsByKindAndWidth) {
     const Case cases[] = {
         {0x808, Signed(0x80), 128, -128, -128.0f},
         {0x408, Unsigned(0x1FF), 255, 255, 255.0f},
-        {0x420, Unsigned(0x100000001ull), 0x100000001ull, 0x100000001ll, 4294967296.0f},
-        {0x820, Signed(-5), static_cast<std::uint64_t>(-5), -5, -5.0f},
+        // 32-bit values wrap and sign-extend at 32 bits, as on the chip.
+        {0x420, Unsigned(0x100000001ull), 1, 1, 1.0f},
+        {0x820, Signed(0x80000000ll), 0x80000000ull, -2147483648ll, -2147483648.0f},
+        {0x120, Signed(0x100000001ll), 0x100000001ull, 0x100000001ll, 4294967296.0f},
+        {0x820, Signed(-5), 0xFFFFFFFBull, -5, -5.0f},
         {0x810, Signed(0x18000), 0x8000, -32768, -32768.0f},
         {0x120, Signed(-1), static_cast<std::uint64_t>(-1), -1, -1.0f},
         {0x208, Unsigned(0x1234), 0x34, 0x34, 52.0f},
@@ -140,13 +143,15 @@ TEST(KTE_Var, FloatToIntegerHasNoUndefinedCases) {
 TEST(KTE_Var, MaskAndSignExtendAtEveryWidth) {
     EXPECT_EQ(KTE_Var::Mask(0x408, 0x1FF), 0xFFu);
     EXPECT_EQ(KTE_Var::Mask(0x401, 3), 1u);
-    EXPECT_EQ(KTE_Var::Mask(0x420, 0x1FFFFFFFFull), 0x1FFFFFFFFull);
+    EXPECT_EQ(KTE_Var::Mask(0x420, 0x1FFFFFFFFull), 0xFFFFFFFFull);
+    EXPECT_EQ(KTE_Var::Mask(0x120, 0x1FFFFFFFFull), 0x1FFFFFFFFull);  // a literal keeps its value
     EXPECT_EQ(KTE_Var::Mask(0x440, ~0ull), ~0ull);
     EXPECT_EQ(KTE_Var::Mask(0x400, 0xFF), 0u);
     EXPECT_EQ(KTE_Var::SignExtend(0x808, 0x7F), 0x7Fu);
     EXPECT_EQ(KTE_Var::SignExtend(0x808, 0x180), ~0ull << 7);
     EXPECT_EQ(KTE_Var::SignExtend(0x81F, 0x40000000), ~0ull << 30);
-    EXPECT_EQ(KTE_Var::SignExtend(0x820, 0xFFFFFFFF), 0xFFFFFFFFu);
+    EXPECT_EQ(KTE_Var::SignExtend(0x820, 0xFFFFFFFF), ~0ull);
+    EXPECT_EQ(KTE_Var::SignExtend(0x820, 0x17FFFFFFFull), 0x7FFFFFFFull);
     EXPECT_EQ(KTE_Var::SignExtend(0x800, 0xFF), 0u);
 }
 
@@ -195,7 +200,7 @@ TEST(KTE_VarRef, AssignConvertsToTheTargetKindAndWidth) {
         {0x810, KTE_Var::FromInt32(0, -1), Signed(-1)},
         {0x808, KTE_Var::FromInt32(0, 200), Signed(-56)},
         {0x408, KTE_Var::FromInt32(0, -1), Unsigned(255)},
-        {0x420, KTE_Var(0, 0x440, Unsigned(0x100000001ull)), Unsigned(0x100000001ull)},
+        {0x420, KTE_Var(0, 0x440, Unsigned(0x100000001ull)), Unsigned(1)},
         {0x820, KTE_Var::FromFloat(0, -2.75f), Signed(-2)},
         {0x1020, KTE_Var::FromInt32(0, -3), Float(-3.0f)},
         {0x1020, KTE_Var(0, 0x408, Unsigned(0x1FF)), Float(255.0f)},
