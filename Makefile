@@ -23,13 +23,12 @@ test: build
 	@cd $(BUILD) && xvfb-run -a -s "-screen 0 1280x1024x24" \
 		ctest --output-on-failure --timeout 900 -j $(JOBS)
 
+# Starts the program: with the first example project when there is one, else with its start
+# dialog; on a machine without a display on a virtual one.
 run: build
-	@if [ -x $(BUILD)/bin/QuorvaneV5 ]; then \
-		if [ -n "$$DISPLAY" ]; then $(BUILD)/bin/QuorvaneV5; \
-		else xvfb-run -a $(BUILD)/bin/QuorvaneV5; fi; \
-	else \
-		echo "The main program QuorvaneV5 is not built yet: the libraries and their tests are (make test)."; \
-	fi
+	@example=$$(ls $(BUILD)/bin/examples/*.qvf 2>/dev/null | head -n 1); \
+	if [ -n "$$DISPLAY" ]; then $(BUILD)/bin/QuorvaneV5 $$example; \
+	else xvfb-run -a -s "-screen 0 1280x1024x24" $(BUILD)/bin/QuorvaneV5 $$example; fi
 
 bench: bootstrap
 	@cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQV_SANITIZE=OFF -DQV_TESTS=OFF >/dev/null

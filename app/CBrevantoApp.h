@@ -1,17 +1,124 @@
 #pragma once
-// The application object as the document-level code reaches it: the open project.
-class CBrevantoDoc;
+// The application object: brings the program up in its fixed order, runs the idle rule,
+// intercepts the simulation keys, and is the one place through which the rest of the program
+// reaches the open project, the active macro, the flowchart windows and the program folder.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
-class CBrevantoApp {
+#include <wx/app.h>
+#include <wx/dataobj.h>
+
+#include "app/AppIdle.h"
+#include "app/DocumentFilters.h"
+#include "app/LanguageChoice.h"
+#include "app/QuorvaneCommands.h"
+#include "app/SimulationKeys.h"
+#include "platform/types.h"
+#include "support/ApplicationOptions.h"
+
+class BVFlowline;
+class CBrevantoDoc;
+class CBrevantoDocManager;
+class CBrevantoView;
+class CMainFrame;
+class CMultiViewSingleDocTemplate;
+
+class CBrevantoApp : public wxApp {
 public:
-    // The open project document, null when none is open.
-    static CBrevantoDoc* GetDocument() { return ActiveDocument(); }
-    // Set by the document manager when a project is opened or closed.
-    static void SetDocument(CBrevantoDoc* document) { ActiveDocument() = document; }
+    CBrevantoApp();
+    ~CBrevantoApp() override;
+
+    // The running application object; null outside the program (tests of the layers below).
+    static CBrevantoApp* Get();
+
+    // The open project, or null.
+    static CBrevantoDoc* GetDocument();
+    // The macro of the active flowchart window, or null.
+    static BVFlowline* GetActiveMacro();
+    // The program folder, ending with "/".
+    static std::wstring GetAppFolder();
+    // A new window for the macro in the open project; null when none is open.
+    static CBrevantoView* OpenMacroWindow(BVFlowline* macro);
+    static void CollectFlowViews(std::vector<CBrevantoView*>& views, bool firstOfGroupOnly);
+    // Refilled on every call; do not keep its contents across another call.
+    static std::vector<CBrevantoView*>& GetFlowViews(bool firstOfGroupOnly);
+    // index -1: the first view of the macro; 0..3: the first of that view kind; -2, -3...:
+    // the second, third... view of the macro.
+    static CBrevantoView* FindFlowView(BVFlowline* macro, int index);
+
+    bool OnInit() override;
+    int OnExit() override;
+    int FilterEvent(wxEvent& event) override;
+    void OnInitCmdLine(wxCmdLineParser& parser) override {}
+    bool OnCmdLineParsed(wxCmdLineParser& parser) override { return true; }
+
+    ApplicationOptions& GetOptions() { return m_options; }
+    const std::vector<COLORREF>& GetColourTable() const { return m_colours; }
+    const std::wstring& GetLanguageCode() const { return m_language.code; }
+    const std::wstring& GetHelpFile() const { return m_language.helpPath; }
+    const std::wstring& GetVersionText() const { return m_versionText; }
+    CMainFrame* GetMainFrame() const { return m_mainFrame; }
+    CMultiViewSingleDocTemplate* GetDocTemplate() const { return m_template.get(); }
+    CBrevantoDocManager* GetDocManager() const { return m_docManager.get(); }
+    RecentFileList& GetRecentFiles() { return m_recentFiles; }
+    const QuorvaneCommands& GetCommandLine() const { return m_commands; }
+    bool IsOpening() const { return m_opening; }
+    void SetOpening(bool opening) { m_opening = opening; }
+
+    // Switches the interface language at run time (empty: the default choice again).
+    void SetLanguage(const std::wstring& code);
+    // Help commands: our own HTML pages in the program folder's "help" folder.
+    void OnHelpContents();
+    void OnHelpIndex();
+    void OnHelpSearch();
+    void ShowHelp(DWORD data, UINT command);
+
+    // Where the document's idle work and the simulation's keys come from (the project
+    // document's run control fills them); the project document factory (tests replace it).
+    using DocumentIdleWork = std::function<bool(bool messageWaiting)>;
+    void SetDocumentIdleWork(DocumentIdleWork work) { m_documentIdle = std::move(work); }
+    void SetSimulationKeyTarget(SimulationKeyTarget* target) { m_keyTarget = target; }
+    using DocumentFactory = std::function<std::unique_ptr<CBrevantoDoc>()>;
+    void SetDocumentFactory(DocumentFactory factory);
+    const DocumentFactory& GetDocumentFactory() const { return m_factory; }
+
+    AppIdle& GetIdle() { return *m_idle; }
+    // Ends the program after the first idle call once the main frame is shown (start-up bench).
+    void SetExitAfterFirstIdle(bool exit) { m_exitAfterFirstIdle = exit; }
+
+    // Start-up without a main loop (tests): everything InitInstance does; false when the
+    // program would end. params are the command-line parameters.
+    bool InitInstance(const std::vector<std::wstring>& params);
 
 private:
-    static CBrevantoDoc*& ActiveDocument() {
-        static CBrevantoDoc* document = nullptr;
-        return document;
-    }
+    void OnIdleEvent(wxIdleEvent& event);
+    void InstallHooks();
+    bool LoadLanguage();
+    void WriteVersionStamp();
+
+    ApplicationOptions m_options;
+    std::vector<COLORREF> m_colours;
+    std::wstring m_appFolder;
+    std::wstring m_versionText;
+    LanguageChoice m_language;
+    bool m_opening = false;
+    QuorvaneCommands m_commands;
+    RecentFileList m_recentFiles{8};
+    std::unique_ptr<CBrevantoDocManager> m_docManager;
+    std::unique_ptr<CMultiViewSingleDocTemplate> m_template;
+    CMainFrame* m_mainFrame = nullptr;
+    std::unique_ptr<AppIdle> m_idle;
+    DocumentIdleWork m_documentIdle;
+    SimulationKeyTarget* m_keyTarget = nullptr;
+    DocumentFactory m_factory;
+    long m_idleCount = 0;
+    bool m_exitAfterFirstIdle = false;
+    bool m_exitScheduled = false;
+    wxDataFormat m_iconFormat5;
+    wxDataFormat m_iconFormat;
+    std::vector<CBrevantoView*> m_flowViews;
 };
+
+wxDECLARE_APP(CBrevantoApp);

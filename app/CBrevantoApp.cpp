@@ -1,0 +1,368 @@
+#include "app/CBrevantoApp.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+#include <wx/aui/auibook.h>
+#include <wx/evtloop.h>
+#include <wx/utils.h>
+
+#include "app/AppTables.h"
+#include "app/ui/CBrevantoDocManager.h"
+#include "app/ui/CBrevantoView.h"
+#include "app/ui/CChildFrame.h"
+#include "app/ui/CMainFrame.h"
+#include "app/ui/CMultiViewSingleDocTemplate.h"
+#include "document/CBrevantoDoc.h"
+#include "document/ProjectDocumentFactory.h"
+#include "engine/KTE_Exception.h"
+#include "platform/sys/Sys.h"
+#include "platform/text/Text.h"
+#include "support/AppProfile.h"
+#include "support/FileFunctions.h"
+#include "support/FileVersionInfo.h"
+#include "support/LanguageText.h"
+#include "support/MessageBox.h"
+#include "support/TextUtilities.h"
+#include "support/ui/DesktopAlert.h"
+#include "support/ui/LanguageResources.h"
+#include "support/ui/MessageBoxUi.h"
+
+namespace {
+
+constexpr std::uint32_t kHelpMissingText = 57680;
+
+std::uint32_t TickCount() {
+    using namespace std::chrono;
+    return static_cast<std::uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// The virtual-key code of a wx key; 0 for keys the interception does not look at.
+int VirtualKeyOf(int wxKey) {
+    if (wxKey >= '0' && wxKey <= '9') return wxKey;
+    if (wxKey >= WXK_NUMPAD0 && wxKey <= WXK_NUMPAD9) return 96 + (wxKey - WXK_NUMPAD0);
+    if (wxKey >= WXK_F1 && wxKey <= WXK_F24) return 112 + (wxKey - WXK_F1);
+    if (wxKey == WXK_DELETE || wxKey == WXK_NUMPAD_DELETE) return VK_DELETE_KEY;
+    return 0;
+}
+
+// The held keys, so that a key-down of a key already down counts as a repeat.
+std::set<int>& HeldKeys() {
+    static std::set<int> keys;
+    return keys;
+}
+
+}  // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(CBrevantoApp);
+
+CBrevantoApp::CBrevantoApp() : m_factory([] { return CreateProjectDocument(); }) {
+    SetAppName(wxT("QuorvaneV5"));
+    SetAppDisplayName(wxT("Quorvane"));
+    m_appFolder = plat::ProgramFolder();
+    if (!m_appFolder.empty() && m_appFolder.back() != L'/') m_appFolder += L'/';
+    AppIdle::Hooks hooks;
+    hooks.refreshPanes = [] {
+        for (CBrevantoView* view : GetFlowViews(false)) view->RequestRelayout();
+    };
+    hooks.documentIdle = [this] {
+        if (!m_documentIdle || !GetDocument()) return false;
+        wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+        return m_documentIdle(loop && loop->Pending());
+    };
+    m_idle = std::make_unique<AppIdle>(std::move(hooks));
+    Bind(wxEVT_IDLE, &CBrevantoApp::OnIdleEvent, this);
+}
+
+CBrevantoApp::~CBrevantoApp() = default;
+
+CBrevantoApp* CBrevantoApp::Get() { return dynamic_cast<CBrevantoApp*>(wxApp::GetInstance()); }
+
+CBrevantoDoc* CBrevantoApp::GetDocument() {
+    CBrevantoApp* app = Get();
+    return app && app->m_template ? app->m_template->GetDocument() : nullptr;
+}
+
+BVFlowline* CBrevantoApp::GetActiveMacro() {
+    CBrevantoApp* app = Get();
+    CChildFrame* child = app && app->m_mainFrame ? app->m_mainFrame->GetActiveChild() : nullptr;
+    return child && child->GetActiveView() ? child->GetActiveView()->GetMacro() : nullptr;
+}
+
+std::wstring CBrevantoApp::GetAppFolder() {
+    CBrevantoApp* app = Get();
+    if (app) return app->m_appFolder;
+    std::wstring folder = plat::ProgramFolder();
+    return folder.empty() || folder.back() == L'/' ? folder : folder + L'/';
+}
+
+CBrevantoView* CBrevantoApp::OpenMacroWindow(BVFlowline* macro) {
+    CBrevantoApp* app = Get();
+    if (!app || !app->m_mainFrame || !GetDocument() || !macro) return nullptr;
+    CChildFrame* child = app->m_mainFrame->CreateChildFrame(macro);
+    CBrevantoView* view = child->GetActiveView();
+    view->SetFlowline(macro);
+    return view;
+}
+
+void CBrevantoApp::CollectFlowViews(std::vector<CBrevantoView*>& views, bool firstOfGroupOnly) {
+    views.clear();
+    CBrevantoApp* app = Get();
+    wxAuiNotebook* book = app && app->m_mainFrame ? app->m_mainFrame->GetNotebook() : nullptr;
+    if (!book) return;
+    // The tab groups in the order their first page appears; each group's pages in tab order.
+    std::vector<wxAuiTabCtrl*> groups;
+    for (size_t i = 0; i < book->GetPageCount(); ++i) {
+        wxAuiTabCtrl* ctrl = nullptr;
+        int index = 0;
+        if (book->FindTab(book->GetPage(i), &ctrl, &index) && ctrl &&
+            std::find(groups.begin(), groups.end(), ctrl) == groups.end())
+            groups.push_back(ctrl);
+    }
+    for (wxAuiTabCtrl* ctrl : groups) {
+        const size_t count = ctrl->GetPageCount();
+        for (size_t i = 0; i < count; ++i) {
+            size_t idx = i;
+            if (firstOfGroupOnly) {
+                const int active = ctrl->GetActivePage();
+                if (active < 0) break;
+                idx = static_cast<size_t>(active);
+            }
+            auto* child = dynamic_cast<CChildFrame*>(ctrl->GetWindowFromIdx(idx));
+            if (child && child->GetActiveView()) {
+                CBrevantoView* view = child->GetActiveView();
+                views.erase(std::remove(views.begin(), views.end(), view), views.end());
+                views.push_back(view);
+            }
+            if (firstOfGroupOnly) break;
+        }
+    }
+}
+
+std::vector<CBrevantoView*>& CBrevantoApp::GetFlowViews(bool firstOfGroupOnly) {
+    static std::vector<CBrevantoView*> outside;
+    CBrevantoApp* app = Get();
+    std::vector<CBrevantoView*>& list = app ? app->m_flowViews : outside;
+    CollectFlowViews(list, firstOfGroupOnly);
+    return list;
+}
+
+CBrevantoView* CBrevantoApp::FindFlowView(BVFlowline* macro, int index) {
+    int wanted = index <= -2 ? -index : 1;
+    for (CBrevantoView* view : GetFlowViews(false)) {
+        if (view->GetMacro() != macro) continue;
+        if (index >= 0) {
+            if (view->GetViewKind() == index) return view;
+            continue;
+        }
+        if (--wanted == 0) return view;
+    }
+    return nullptr;
+}
+
+void CBrevantoApp::SetDocumentFactory(DocumentFactory factory) {
+    m_factory = std::move(factory);
+    if (m_template) m_template->SetFactory(m_factory);
+}
+
+void CBrevantoApp::InstallHooks() {
+    InstallMessageBoxHook();
+    KTE_SetTextLoader(&LanguageText);
+    SetFileErrorReporter([](const plat::FileException& e) {
+        std::wstring text = plat::FromUtf8(e.what());
+        if (!e.m_strFileName.empty() && text.find(e.m_strFileName) == std::wstring::npos)
+            text = e.m_strFileName + L": " + text;
+        ShowMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    });
+}
+
+bool CBrevantoApp::LoadLanguage() {
+    m_language = LoadLanguageLibrary(m_options, m_appFolder);
+    if (m_language.archivePath.empty() || !UseLanguageArchive(m_language.archivePath)) {
+        ShowMessageBox(L"No resources could be found", MB_OK);
+        return false;
+    }
+    return true;
+}
+
+void CBrevantoApp::WriteVersionStamp() {
+    CFileVersionInfo info;
+    WORD major = 0, minor = 0;
+    if (info.CreateFromModule(nullptr)) {
+        major = info.GetFileVersion(3);
+        minor = info.GetFileVersion(2);
+        m_versionText = plat::Format(L"%s v%d.%d.%d.%d", info.GetText(VersionText::InternalName), major, minor,
+                                     info.GetFileVersion(1), info.GetFileVersion(0));
+    }
+    const std::wstring stored = AppProfile::GetString(L"Info", L"Version", L"???");
+    if (!plat::EqualsNoCase(stored, m_versionText)) AppProfile::WriteInt(L"Info", L"DorizaVezizVer", 0);
+    AppProfile::WriteString(L"Info", L"Version", m_versionText);
+    AppProfile::WriteInt(L"Info", L"VersionMajor", major);
+    AppProfile::WriteInt(L"Info", L"VersionMinor", minor);
+    GetStartupGlobals().programVersion = static_cast<DWORD>(major) * 256 + minor;
+}
+
+bool CBrevantoApp::InitInstance(const std::vector<std::wstring>& params) {
+    InstallHooks();
+    WriteVersionStamp();
+    StartupGlobals& globals = GetStartupGlobals();
+    globals.iconAreaWidth = 250;
+    globals.iconAreaHeight = 100;
+    globals.iconAreaGap = 60;
+    m_opening = false;
+    ResolveCharSet(m_options);
+    m_colours = BuildColourTable();
+    LoadLanguage();
+    m_recentFiles.ReadList();
+    m_docManager = std::make_unique<CBrevantoDocManager>();
+    m_idleCount = 0;
+    m_template = std::make_unique<CMultiViewSingleDocTemplate>(m_factory);
+
+    m_mainFrame = new CMainFrame;
+    if (!m_mainFrame->LoadFrame()) {
+        m_mainFrame->Destroy();
+        m_mainFrame = nullptr;
+        return false;
+    }
+    m_template->SetFrame(m_mainFrame);
+    SetTopWindow(m_mainFrame);
+    m_mainFrame->DragAcceptFiles(true);
+    m_mainFrame->Bind(wxEVT_DROP_FILES, [this](wxDropFilesEvent& e) {
+        if (e.GetNumberOfFiles() > 0 && m_template) m_template->OpenDocumentFile(e.GetFiles()[0].ToStdWstring());
+    });
+    m_mainFrame->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& e) {
+        if (e.GetEventObject() == m_mainFrame) {
+            if (m_template) m_template->SetFrame(nullptr);
+            m_mainFrame = nullptr;
+        }
+        e.Skip();
+    });
+    // No stored placement of the main window: it starts maximised.
+    m_mainFrame->Maximize();
+    m_mainFrame->Show();
+
+    ParseCommandLine(m_commands, params);
+    if (m_commands.m_strFileName.empty()) m_commands.m_nShellCommand = CCommandLineInfo::FileNothing;
+    if (m_commands.m_nShellCommand == CCommandLineInfo::FileOpen) {
+        if (!m_template->OpenDocumentFile(m_commands.m_strFileName)) return false;
+    }
+    m_iconFormat = wxDataFormat(wxT("Quorvane Icons"));
+    m_iconFormat5 = wxDataFormat(wxT("Quorvanev5 Icons"));
+    return true;
+}
+
+bool CBrevantoApp::OnInit() {
+    std::vector<std::wstring> params;
+    for (int i = 1; i < argc; ++i) params.push_back(argv[i].ToStdWstring());
+    if (!InitInstance(params)) {
+        if (m_mainFrame) m_mainFrame->Destroy();
+        return false;
+    }
+    // A test script needs the test engine, which is not part of this program yet: the script
+    // is not run and nothing else is shown in its place.
+    if (m_commands.m_nShellCommand == CCommandLineInfo::FileNothing && m_commands.m_scriptName.empty() &&
+        !m_exitAfterFirstIdle) {
+        CallAfter([this] {
+            if (m_mainFrame) m_mainFrame->ShowStartDialog();
+        });
+    }
+    return true;
+}
+
+int CBrevantoApp::OnExit() {
+    if (m_template) m_template->CloseDocument();
+    m_template.reset();
+    return wxApp::OnExit();
+}
+
+int CBrevantoApp::FilterEvent(wxEvent& event) {
+    const wxEventType type = event.GetEventType();
+    if (type != wxEVT_IDLE && type != wxEVT_UPDATE_UI) m_idleCount = 0;
+    if (type != wxEVT_KEY_DOWN && type != wxEVT_KEY_UP) return -1;
+    auto& keyEvent = static_cast<wxKeyEvent&>(event);
+    const int vk = VirtualKeyOf(keyEvent.GetKeyCode());
+    if (!vk) return -1;
+    KeyInput key;
+    key.down = type == wxEVT_KEY_DOWN;
+    key.key = vk;
+    key.shift = keyEvent.ShiftDown();
+    key.control = keyEvent.ControlDown();
+    key.flags = keyEvent.GetRawKeyFlags();
+    if (key.down)
+        key.repeat = !HeldKeys().insert(vk).second;
+    else
+        HeldKeys().erase(vk);
+    bool onFlowView = false;
+    if (vk == VK_DELETE_KEY) {
+        BVFlowline* macro = GetActiveMacro();
+        for (int i = -1; macro; --i) {
+            CBrevantoView* view = FindFlowView(macro, i);
+            if (!view) break;
+            if (view == event.GetEventObject()) {
+                onFlowView = true;
+                break;
+            }
+        }
+    }
+    switch (RouteKey(key, GetDocument() != nullptr, m_keyTarget, onFlowView)) {
+        case KeyRoute::Consumed:
+            return 1;
+        case KeyRoute::DeliverDirect:
+        case KeyRoute::PassOn:
+        default:
+            // Delete reaches the focused window itself: the frame keeps no accelerator for it.
+            return -1;
+    }
+}
+
+void CBrevantoApp::OnIdleEvent(wxIdleEvent& event) {
+    event.Skip();
+    if (m_idle->OnIdle(m_idleCount++, TickCount())) event.RequestMore();
+    if (m_exitAfterFirstIdle && !m_exitScheduled && m_mainFrame && m_mainFrame->IsShownOnScreen()) {
+        m_exitScheduled = true;
+        std::fflush(stdout);
+        m_mainFrame->Close(true);
+    }
+}
+
+void CBrevantoApp::SetLanguage(const std::wstring& code) {
+    if (code.empty()) {
+        const std::wstring archive = m_language.archivePath;
+        m_language = LoadLanguageLibrary(m_options, m_appFolder);
+        m_language.archivePath = archive;
+        return;
+    }
+    const std::wstring path = m_appFolder + LanguageLibraryFileName(code);
+    if (LanguageArchiveLoads(path) && UseLanguageArchive(path)) {
+        m_language.code = code;
+        m_language.archivePath = path;
+        m_language.helpPath = ChooseHelpFile(m_appFolder, code);
+    } else {
+        ShowMessageBox(L"No resources for <" + code + L"> could be found", MB_OK);
+        m_language = LoadLanguageLibrary(m_options, m_appFolder);
+        if (!m_language.archivePath.empty()) UseLanguageArchive(m_language.archivePath);
+    }
+    AppProfile::WriteString(L"Info", L"CurrentLanguage", m_language.code);
+    if (m_mainFrame) m_mainFrame->ReloadMenus();
+}
+
+void CBrevantoApp::ShowHelp(DWORD data, UINT command) {
+    CloseDesktopAlert();
+    std::error_code ec;
+    const std::wstring& path = m_language.helpPath;
+    if (!path.empty() && std::filesystem::is_regular_file(std::filesystem::path(plat::ToUtf8(path)), ec)) {
+        wxLaunchDefaultBrowser(wxT("file://") + wxString(path));
+        return;
+    }
+    if (m_mainFrame) {
+        std::wstring text = LanguageText(kHelpMissingText);
+        if (text.empty()) text = L"The help pages are not installed (%1).";
+        m_mainFrame->SetStatusText(FormatMessageText(text, {path}));
+    }
+}
+
+void CBrevantoApp::OnHelpContents() { ShowHelp(0, 1); }
+void CBrevantoApp::OnHelpIndex() { ShowHelp(0, 2); }
+void CBrevantoApp::OnHelpSearch() { ShowHelp(0, 3); }

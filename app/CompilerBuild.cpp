@@ -1,0 +1,367 @@
+#include "app/CompilerBuild.h"
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "app/AppTables.h"
+#include "app/ToolProcess.h"
+#include "model/BVCommandRef.h"
+#include "model/CommandRefList.h"
+#include "platform/text/Text.h"
+#include "support/AppProfile.h"
+#include "support/LanguageText.h"
+#include "support/MessageBox.h"
+#include "support/TextUtilities.h"
+#include "targets/BVPICDevice.h"
+
+namespace {
+
+std::wstring UpperAscii(std::wstring text) {
+    for (wchar_t& c : text)
+        if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - 32);
+    return text;
+}
+
+std::wstring LowerAscii(std::wstring text) {
+    for (wchar_t& c : text)
+        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c + 32);
+    return text;
+}
+
+bool StartsWith(const std::wstring& text, const wchar_t* prefix) { return text.rfind(prefix, 0) == 0; }
+
+std::wstring LeafName(const std::wstring& path) {
+    const size_t slash = path.find_last_of(L"/\\");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+std::uint32_t NowMs() {
+    using namespace std::chrono;
+    return static_cast<std::uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// An argument as it is shown on the command line: quoted when it holds a blank or a quote.
+std::wstring ShownArgument(const std::wstring& arg) {
+    if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
+    std::wstring out = L"\"";
+    for (wchar_t c : arg) {
+        if (c == L'"') out += L'\\';
+        out += c;
+    }
+    return out + L"\"";
+}
+
+std::wstring Text(UINT number) { return LanguageText(number); }
+
+}  // namespace
+
+void AppendMessageText(std::vector<std::wstring>& lines, const std::wstring& input, bool breakBefore, bool breakAfter) {
+    std::wstring text = input;
+    if (breakBefore) text = L"\r\n" + text;
+    if (breakAfter) text += L"\r\n";
+    std::vector<std::wstring> pieces;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(L'\n', start);
+        if (end == std::wstring::npos) end = text.size();
+        std::wstring piece = text.substr(start, end - start);
+        std::erase(piece, L'\r');
+        if (!piece.empty()) pieces.push_back(piece);
+        start = end + 1;
+    }
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (i == 0 && !lines.empty())
+            lines.back() += pieces[i];
+        else
+            lines.push_back(pieces[i]);
+    }
+    if (!text.empty() && (text.back() == L'\r' || text.back() == L'\n')) lines.emplace_back();
+}
+
+BVCommand* FindCommandInText(const std::wstring& cFileName, const std::wstring& text,
+                             const std::function<BVCommand*(int line)>& iconAtLine) {
+    const std::wstring upper = UpperAscii(text);
+    const std::wstring name = UpperAscii(cFileName);
+    if (name.empty()) return nullptr;
+    const size_t namePos = upper.find(name);
+    if (namePos == std::wstring::npos) return nullptr;
+    enum State { Start, Word, Separator, Number } state = Start;
+    long long value = 0;
+    int previousDigit = 0;
+    for (size_t i = 0; i <= upper.size(); ++i) {
+        if (i == namePos) {
+            state = Start;
+            value = 0;
+            i += name.size() - 1;
+            continue;
+        }
+        const wchar_t c = i < upper.size() ? upper[i] : L'\0';
+        switch (state) {
+            case Start:
+            case Word:
+                value = 0;
+                break;
+            case Number:
+                if (value < 100000000) value = value * 10 + previousDigit;
+                break;
+            case Separator:
+                if (value != 0) {
+                    if (BVCommand* icon = iconAtLine(static_cast<int>(value))) return icon;
+                }
+                value = 0;
+                break;
+        }
+        const bool word = (c >= L'A' && c <= L'Z') || c == L'_' || c > 127;
+        const bool digit = c >= L'0' && c <= L'9';
+        if (word)
+            state = Word;
+        else if (digit)
+            state = state == Word ? Word : Number;
+        else
+            state = Separator;
+        if (digit) previousDigit = c - L'0';
+    }
+    return nullptr;
+}
+
+std::wstring FixChipFamilyName(const std::wstring& input, const std::wstring& chipName, const std::wstring& pattern) {
+    const std::wstring chip = LowerAscii(chipName);
+    bool family16 = false, family18 = false;
+    for (const wchar_t* p : {L"16f", L"16c", L"16lf", L"12f", L"12c", L"10f", L"12hv", L"12lf"})
+        family16 = family16 || StartsWith(chip, p);
+    for (const wchar_t* p : {L"18f", L"18lf"}) family18 = family18 || StartsWith(chip, p);
+    const std::wstring p16 = LowerAscii(pattern);
+    const size_t k = p16.find(L"16");
+    if ((!family16 && !family18) || k == std::wstring::npos) return input;
+    std::wstring p18 = p16;
+    p18.replace(k, 2, L"18");
+    const std::wstring& find = family18 ? p16 : p18;
+    const wchar_t* into = family18 ? L"18" : L"16";
+    std::wstring text = input;
+    for (;;) {
+        const size_t at = LowerAscii(text).find(find);
+        if (at == std::wstring::npos) break;
+        text.replace(at + k, 2, into);
+    }
+    return text;
+}
+
+ToolSettings CompilerBuild::CompilerSettings() {
+    const ToolDefaults d = BuiltInToolDefaults();
+    return {AppProfile::GetString(L"Compiler", L"Compiler", d.compiler),
+            AppProfile::GetString(L"Compiler", L"CompilerSwitches", d.compilerSwitches)};
+}
+
+ToolSettings CompilerBuild::LinkerSettings() {
+    const ToolDefaults d = BuiltInToolDefaults();
+    return {AppProfile::GetString(L"Compiler", L"Assembler", d.assembler),
+            AppProfile::GetString(L"Compiler", L"AssemblerSwitches", d.assemblerSwitches)};
+}
+
+ToolSettings CompilerBuild::ProgrammerSettings() {
+    const ToolDefaults d = BuiltInToolDefaults();
+    return {AppProfile::GetString(L"Compiler", L"Programmer", d.programmer),
+            AppProfile::GetString(L"Compiler", L"ProgSwitches", d.programmerSwitches)};
+}
+
+std::wstring CompilerBuild::CFileName() { return LeafName(m_host->GetCFilePath()); }
+
+std::wstring CompilerBuild::ResolveToolPath(const std::wstring& path) const {
+    if (path.empty() || path[0] == L'/' || m_programFolder.empty()) return path;
+    return m_programFolder + path;
+}
+
+BVCommand* CompilerBuild::FindCommandInText(const std::wstring& text) {
+    return ::FindCommandInText(CFileName(), text, [this](int line) -> BVCommand* {
+        const CodeSpan span = code.FindSpanAt(line);
+        return span.command.IsSet() ? span.command.Resolve(m_host->GetProject()) : nullptr;
+    });
+}
+
+bool CompilerBuild::ReportCodeErrors() {
+    CommandRefList* errors = m_host->GetErrorList();
+    const int count = code.GetErrorCount();
+    if (count > 0) {
+        const std::wstring file = CFileName();
+        m_view.AddText(Text(33357), false, true);
+        for (int i = 0; i < count; ++i) {
+            const CodeError error = code.GetError(i);
+            std::wstring message = error.message;
+            if (!error.detail.empty()) message += L": " + error.detail;
+            m_view.AddText(plat::Format(L"%s : %d : error : %s", file, error.line, message) + L"\r\n", false, false);
+            const CodeSpan span = code.FindSpanAt(error.line);
+            if (errors && span.command.IsSet()) errors->Set(span.command, message);
+        }
+    }
+    if (errors && errors->GetCount() > 0) m_host->ShowErrorList();
+    m_host->InvalidateExplorer();
+    return count == 0;
+}
+
+bool CompilerBuild::RunStep(const ToolSettings& tool, bool configurationFlag, UINT intro, UINT cannotStart,
+                            UINT failed) {
+    if (tool.path.empty()) return false;
+    std::vector<std::wstring> args;
+    for (const std::wstring& arg : SplitCommandLine(tool.switches))
+        args.push_back(m_host->ExpandToolSwitches(arg, configurationFlag));
+    m_view.AddText(Text(intro), false, true);
+    return RunTool(tool.path, args, m_host->GetDocumentFolder(), cannotStart, failed);
+}
+
+bool CompilerBuild::Run() {
+    if (!m_host) return false;
+    m_programmed = false;
+    m_busy = true;
+    m_abort = false;
+    m_collected.clear();
+    m_view.EnableButtons(false, true);
+    if (CommandRefList* errors = m_host->GetErrorList()) errors->Clear();
+    bool ok = ReportCodeErrors();
+    const std::wstring chipName = m_chip ? m_chip->GetChipName() : std::wstring();
+    bool forceLink = false;
+    if (compileStep && ok && !m_abort) {
+        m_view.SetColumnTitle(33593);
+        bool run = m_host->CompareTimeStamps(3, 1) <= 0;
+        if (!run) {
+            if (programStep && !m_view.IsShiftDown()) {
+                m_view.AddText(Text(33352), false, true);
+            } else if (ShowMessageBoxId(33351, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+                run = forceLink = true;
+            } else {
+                m_view.AddText(Text(33352), false, true);
+            }
+        }
+        if (run) {
+            ToolSettings tool = CompilerSettings();
+            tool.path = FixChipFamilyName(FixChipFamilyName(tool.path, chipName, L"boostc.pic16"), chipName,
+                                          L"boostc_pic16");
+            tool.path = ResolveToolPath(tool.path);
+            ok = RunStep(tool, false, 33358, 254, 255);
+            if (ok) m_host->StampTime(3);
+        }
+    }
+    if (linkStep && ok && !m_abort) {
+        m_view.SetColumnTitle(33594);
+        if (!forceLink && m_host->CompareTimeStamps(4, 1) > 0) {
+            m_view.AddText(Text(33353), false, true);
+        } else {
+            ToolSettings tool = LinkerSettings();
+            if (m_chip && !m_chip->GetExtraLinkerParams().empty())
+                tool.switches = m_chip->GetExtraLinkerParams() + L" " + tool.switches;
+            tool.switches = FixChipFamilyName(FixChipFamilyName(tool.switches, chipName, L"pic16.lib"), chipName,
+                                              L"pic16_lib");
+            tool.path = ResolveToolPath(tool.path);
+            ok = RunStep(tool, false, 33359, 257, 258);
+            if (ok) m_host->StampTime(4);
+        }
+    }
+    if (programStep && ok && !m_abort) {
+        m_view.SetColumnTitle(33595);
+        ToolSettings tool = ProgrammerSettings();
+        if (m_chip && m_chip->HasProgrammerOverride()) {
+            tool.path = m_programFolder + m_chip->GetProgrammerOverride();
+            tool.switches = m_chip->GetProgSwitchesOverride();
+        } else {
+            tool.path = ResolveToolPath(tool.path);
+        }
+        ok = RunStep(tool, configuration, 33360, 259, 261);
+        m_programmed = ok;
+    }
+    if (m_abort) ok = false;
+    m_busy = false;
+    m_view.EnableButtons(true, false);
+    CommandRefList* errors = m_host->GetErrorList();
+    if (errors && errors->GetCount() > 0) {
+        m_view.SetColumnTitle(33474);
+        m_host->ShowErrorList();
+    } else {
+        m_view.SetColumnTitle(m_abort ? 33356 : 33354);
+    }
+    m_host->InvalidateExplorer();
+    m_view.AddText(Text(33354), true, false);
+    m_view.AddText({}, false, false);
+    return ok;
+}
+
+bool CompilerBuild::RunTool(const std::wstring& path, const std::vector<std::wstring>& args,
+                            const std::wstring& folder, UINT cannotStartText, UINT failedText) {
+    std::wstring shown;
+    for (const std::wstring& a : args) shown += L" " + ShownArgument(a);
+    m_view.AddText(path + shown + L"\r\n", false, false);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(plat::ToUtf8(path)), ec)) {
+        // A missing tool fails the step: nothing else is started in its place.
+        std::wstring message = FormatMessageText(Text(315), {path});
+        for (wchar_t& c : message)
+            if (c == L'\n') c = L' ';
+        m_view.AddText(message + L"\n", false, false);
+        return false;
+    }
+    std::unique_ptr<ToolProcess> process = m_factory ? m_factory() : CreateToolProcess();
+    std::vector<std::wstring> argv{path};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::wstring why;
+    if (!process->Start(argv, folder, why)) {
+        ShowMessageBox(FormatMessageText(Text(cannotStartText), {path + shown}), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    bool ok = true;
+    std::uint32_t mark = NowMs();
+    int silence = m_firstSilence;
+    bool dotsWritten = false, dotLineOpen = false;
+    char buffer[256];
+    // A chunk ends at its first zero byte; one that names an icon marks it.
+    auto showChunk = [&](size_t n) {
+        const std::wstring chunk = plat::FromUtf8(std::string(buffer, strnlen(buffer, n)));
+        m_view.AddText(chunk, false, false);
+        if (BVCommand* icon = FindCommandInText(chunk)) {
+            if (CommandRefList* errors = m_host->GetErrorList()) errors->SetForCommand(icon, {});
+            m_collected += chunk + L"\r\n";
+        }
+    };
+    for (;;) {
+        const size_t n = process->Read(buffer, 255);
+        if (n > 0) {
+            if (dotsWritten) m_view.AddText(L"\r\n\r\n", false, false);
+            dotsWritten = dotLineOpen = false;
+            showChunk(n);
+            silence = m_firstSilence;
+            mark = NowMs();
+        } else if (static_cast<int>(NowMs() - mark) >= silence) {
+            m_view.AddText(L".", !dotLineOpen, false);
+            dotsWritten = dotLineOpen = true;
+            mark = NowMs();
+            silence = m_nextSilence;
+        }
+        m_view.PumpMessages();
+        if (m_abort) {
+            ok = false;
+            break;
+        }
+        if (n > 0) continue;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (process->IsRunning()) continue;
+        // Ended: take what is still in the pipe, then stop.
+        const size_t rest = process->Read(buffer, 255);
+        if (rest == 0) break;
+        showChunk(rest);
+    }
+    const int exitCode = process->GetExitCode();
+    m_view.AddText(FormatMessageText(Text(33355), {std::to_wstring(exitCode)}), true, false);
+    if (ok && exitCode != 0) {
+        while (!m_collected.empty() && (m_collected.back() == L'\r' || m_collected.back() == L'\n' ||
+                                        m_collected.back() == L' ' || m_collected.back() == L'\t'))
+            m_collected.pop_back();
+        m_view.AddText(L"\r\n" + FormatMessageText(Text(failedText), {m_collected}) + L"\r\n", false, false);
+        m_collected.clear();
+        ok = false;
+    }
+    if (m_abort) {
+        m_view.AddText(Text(33356), true, true);
+        process->Interrupt();
+    }
+    m_view.AddText(L"\r\n", false, false);
+    return ok;
+}

@@ -1,0 +1,149 @@
+#include "app/ToolProcess.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/text/Text.h"
+
+extern char** environ;
+
+namespace {
+
+class PosixToolProcess : public ToolProcess {
+public:
+    ~PosixToolProcess() override {
+        if (m_pid > 0 && IsRunning()) {
+            kill(-m_pid, SIGKILL);
+            waitpid(m_pid, &m_status, 0);
+        }
+        if (m_read >= 0) close(m_read);
+    }
+
+    bool Start(const std::vector<std::wstring>& argv, const std::wstring& folder, std::wstring& error) override {
+        if (argv.empty()) {
+            error = L"no program";
+            return false;
+        }
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) {
+            error = plat::FromUtf8(std::strerror(errno));
+            return false;
+        }
+        std::vector<std::string> args;
+        for (const auto& a : argv) args.push_back(plat::ToUtf8(a));
+        std::vector<char*> cargs;
+        for (auto& a : args) cargs.push_back(a.data());
+        cargs.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        const std::string dir = plat::ToUtf8(folder);
+        if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attr, 0);
+        pid_t pid = 0;
+        const int rc = posix_spawn(&pid, cargs[0], &actions, &attr, cargs.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attr);
+        close(fds[1]);
+        if (rc != 0) {
+            close(fds[0]);
+            error = plat::FromUtf8(std::strerror(rc));
+            return false;
+        }
+        fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+        m_read = fds[0];
+        m_pid = pid;
+        return true;
+    }
+
+    size_t Read(char* buffer, size_t max) override {
+        if (m_read < 0) return 0;
+        const ssize_t n = read(m_read, buffer, max);
+        return n > 0 ? static_cast<size_t>(n) : 0;
+    }
+
+    bool IsRunning() override {
+        if (m_pid <= 0 || m_ended) return false;
+        const pid_t r = waitpid(m_pid, &m_status, WNOHANG);
+        if (r == m_pid) m_ended = true;
+        return !m_ended;
+    }
+
+    int GetExitCode() override {
+        if (!m_ended) return -1;
+        if (WIFEXITED(m_status)) return WEXITSTATUS(m_status);
+        if (WIFSIGNALED(m_status)) return 128 + WTERMSIG(m_status);
+        return -1;
+    }
+
+    void Interrupt() override {
+        if (m_pid <= 0 || m_ended) return;
+        if (kill(-m_pid, SIGINT) != 0) kill(-m_pid, SIGKILL);
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_read = -1;
+    int m_status = 0;
+    bool m_ended = false;
+};
+
+}  // namespace
+
+std::unique_ptr<ToolProcess> CreateToolProcess() { return std::make_unique<PosixToolProcess>(); }
+
+std::vector<std::wstring> SplitCommandLine(const std::wstring& text) {
+    std::vector<std::wstring> args;
+    std::wstring current;
+    bool inArg = false, quoted = false;
+    for (size_t i = 0; i < text.size();) {
+        const wchar_t c = text[i];
+        if (!quoted && (c == L' ' || c == L'\t')) {
+            if (inArg) args.push_back(current);
+            current.clear();
+            inArg = false;
+            ++i;
+            continue;
+        }
+        inArg = true;
+        if (c == L'\\') {
+            size_t n = 0;
+            while (i < text.size() && text[i] == L'\\') ++n, ++i;
+            if (i < text.size() && text[i] == L'"') {
+                current.append(n / 2, L'\\');
+                if (n % 2) {
+                    current += L'"';
+                    ++i;
+                }
+            } else {
+                current.append(n, L'\\');
+            }
+            continue;
+        }
+        if (c == L'"') {
+            if (quoted && i + 1 < text.size() && text[i + 1] == L'"') {
+                current += L'"';
+                i += 2;
+                continue;
+            }
+            quoted = !quoted;
+            ++i;
+            continue;
+        }
+        current += c;
+        ++i;
+    }
+    if (inArg) args.push_back(current);
+    return args;
+}

@@ -1,0 +1,55 @@
+#include "app/ui/CBrevantoDocManager.h"
+
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+
+#include "support/LanguageText.h"
+#include "support/ui/DesktopAlert.h"
+
+namespace {
+
+CBrevantoDocManager::DialogRunner& Runner() {
+    static CBrevantoDocManager::DialogRunner runner;
+    return runner;
+}
+
+}  // namespace
+
+void CBrevantoDocManager::SetDialogRunner(DialogRunner runner) { Runner() = std::move(runner); }
+
+FileFilterList CBrevantoDocManager::FiltersOf(const std::vector<UINT>& textNumbers) {
+    std::vector<std::wstring> docs;
+    for (UINT n : textNumbers) docs.push_back(LanguageText(n));
+    return BuildFileFilters(docs, LanguageText(61442));
+}
+
+bool CBrevantoDocManager::DoPromptFileName(std::wstring& fileName, UINT titleId, long extraFlags, bool open,
+                                           wxWindow* parent) {
+    return Prompt(fileName, titleId, extraFlags, open, FiltersOf(m_templates), parent);
+}
+
+bool CBrevantoDocManager::PromptFileName(std::wstring& fileName, UINT titleId, long extraFlags, bool open,
+                                         wxWindow* parent) {
+    return Prompt(fileName, titleId, extraFlags, open, FiltersOf({129, 427, 436}), parent);
+}
+
+bool CBrevantoDocManager::Prompt(std::wstring& fileName, UINT titleId, long extraFlags, bool open,
+                                 const FileFilterList& filters, wxWindow* parent) {
+    CloseDesktopAlert();
+    long style = (open ? wxFD_OPEN : wxFD_SAVE | wxFD_OVERWRITE_PROMPT) | extraFlags;
+    const std::wstring title = titleId ? LanguageText(titleId) : std::wstring();
+    const wxFileName current(fileName);
+    wxFileDialog dialog(parent, title.empty() ? wxString(wxFileSelectorPromptStr) : wxString(title),
+                        m_initialFolder.empty() ? current.GetPath() : wxString(m_initialFolder),
+                        current.GetFullName(), filters.ToWildcard(), style);
+    dialog.SetFilterIndex(filters.selected);
+    const int answer = Runner() ? Runner()(dialog) : dialog.ShowModal();
+    if (answer != wxID_OK) return false;
+    wxString path = dialog.GetPath();
+    // A save without extension takes the selected type's.
+    if (!open && !filters.defaultExtension.empty() && wxFileName(path).GetExt().empty() &&
+        dialog.GetFilterIndex() == filters.selected)
+        path += L"." + filters.defaultExtension;
+    fileName = path.ToStdWstring();
+    return true;
+}

@@ -1,0 +1,12 @@
+#include "app/ui/CChildFrame.h"
+
+#include <wx/sizer.h>
+
+#include "app/ui/CBrevantoView.h"
+
+CChildFrame::CChildFrame(wxWindow* parent) : wxPanel(parent, wxID_ANY) {
+    m_view = new CBrevantoView(this);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_view, 1, wxEXPAND);
+    SetSizer(sizer);
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The compiler-messages window: lists the code-generation errors, runs the outside compiler,
+// linker and programmer one after another, shows what they print as they print it, marks the
+// icons their messages point at, and saves the list as a log beside the project.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <wx/timer.h>
+
+#include "app/CompilerBuild.h"
+#include "platform/ui/Dialog.h"
+#include "support/ui/CListBoxCutCopy.h"
+
+class CCompMsgFrm;
+
+// The message list: every "error" in a line is drawn dark red.
+class CCompMsgLines : public CListBoxCutCopy {
+public:
+    using CListBoxCutCopy::CListBoxCutCopy;
+
+protected:
+    void DrawItemText(int line, wxDC& dc, int x, int y, const wxString& text) override;
+};
+
+class CCompMsgFrm : public plat::ui::Dialog, public CompilerBuildView {
+public:
+    explicit CCompMsgFrm(wxWindow* parent);
+    ~CCompMsgFrm() override;
+
+    bool OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+
+    // The project side of the build; not owned. Without one no build starts.
+    void SetHost(CompilerBuildHost* host) { m_build->SetHost(host); }
+    void SetDevice(const BVPICDevice* chip);
+    CompilerBuild& GetBuild() { return *m_build; }
+
+    using Callback = std::function<void(CCompMsgFrm* window, bool success, void* user)>;
+    // Shows the window and returns; the build runs on the first timer tick.
+    void StartBuild(Callback callback, void* user);
+
+    // CompilerBuildView.
+    void AddText(const std::wstring& text, bool breakBefore, bool breakAfter) override;
+    void AddText(UINT textNumber, bool breakBefore, bool breakAfter);
+    void SetColumnTitle(UINT textNumber) override;
+    void PumpMessages() override;
+    bool IsShiftDown() override;
+    void EnableButtons(bool ok, bool cancel) override;
+
+    CCompMsgLines* GetList() const { return m_list; }
+    std::vector<std::wstring> GetLines() const;
+    bool SaveLog();
+
+private:
+    void RunBuild();
+    void LayoutControls();
+    void OnDoubleClick(wxMouseEvent& event);
+
+    std::unique_ptr<CompilerBuild> m_build;
+    CCompMsgLines* m_list = nullptr;
+    wxTimer m_timer;
+    Callback m_callback;
+    void* m_user = nullptr;
+    std::vector<std::wstring> m_lines;
+};

@@ -1,0 +1,556 @@
+#include "app/ui/CMainFrame.h"
+
+#include <wx/accel.h>
+#include <wx/artprov.h>
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+#include <wx/utils.h>
+
+#include "app/CBrevantoApp.h"
+#include "app/ui/CBrevantoDocManager.h"
+#include "app/ui/CBrevantoView.h"
+#include "app/ui/CChildFrame.h"
+#include "app/ui/CommandIds.h"
+#include "app/ui/CCompMsgFrm.h"
+#include "app/ui/CMultiViewSingleDocTemplate.h"
+#include "app/ui/DlgStartApp.h"
+#include "app/ui/MainFramePanes.h"
+#include "document/CBrevantoDoc.h"
+#include "model/BVFlowline.h"
+#include "platform/ui/ResourceModule.h"
+#include "support/LanguageText.h"
+#include "support/ShortcutKeys.h"
+#include "support/ui/DesktopAlert.h"
+
+namespace {
+
+// Command numbers of the frame.
+constexpr int ID_FILE_NEW = 0xE100;
+constexpr int ID_FILE_OPEN = 0xE101;
+constexpr int ID_FILE_CLOSE = 0xE102;
+constexpr int ID_FILE_SAVE = 0xE103;
+constexpr int ID_FILE_SAVE_AS = 0xE104;
+constexpr int ID_FILE_MRU_FIRST = 0xE110;
+constexpr int ID_FILE_MRU_LAST = 0xE11F;
+constexpr int ID_APP_EXIT = 0xE141;
+constexpr int ID_HELP_INDEX = 0xE143;
+constexpr int ID_HELP_FINDER = 0xE144;
+constexpr int ID_HELP_USING = 0xE145;
+constexpr int ID_HELP_CONTENTS = 0xE146;
+constexpr int ID_HELP_CONTENTS_OWN = 32979;
+constexpr int ID_VIEW_TOOLBAR = 0xE800;
+constexpr int ID_VIEW_STATUS_BAR = 0xE801;
+constexpr int ID_MACRO_LIST = 2048;
+constexpr int ID_MACRO_LIST2 = 3072;
+constexpr int kMainToolBarId = 128;
+constexpr const char* kNotebookPane = "macros";
+constexpr const char* kToolBarPane = "maintoolbar";
+
+// The wx key of a virtual-key code; 0 for keys we do not map.
+int WxKeyOf(WORD vk) {
+    if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return vk;
+    if (vk >= 0x70 && vk <= 0x87) return WXK_F1 + (vk - 0x70);
+    switch (vk) {
+        case 0x08: return WXK_BACK;
+        case 0x09: return WXK_TAB;
+        case 0x0D: return WXK_RETURN;
+        case 0x1B: return WXK_ESCAPE;
+        case 0x20: return WXK_SPACE;
+        case 0x21: return WXK_PAGEUP;
+        case 0x22: return WXK_PAGEDOWN;
+        case 0x23: return WXK_END;
+        case 0x24: return WXK_HOME;
+        case 0x25: return WXK_LEFT;
+        case 0x26: return WXK_UP;
+        case 0x27: return WXK_RIGHT;
+        case 0x28: return WXK_DOWN;
+        case 0x2D: return WXK_INSERT;
+        case 0x2E: return WXK_DELETE;
+        default: return 0;
+    }
+}
+
+// The frame's accelerator table from the language library's table 128. Keys without Ctrl or
+// Alt that edit controls need (Delete, Insert, arrows, digits) stay with the focused window:
+// the views handle them themselves.
+wxAcceleratorTable FrameAccelerators() {
+    std::vector<wxAcceleratorEntry> entries;
+    auto library = GetResourceLibrary();
+    const AcceleratorTable* table = library ? library->GetAcceleratorTable(128) : nullptr;
+    if (table) {
+        for (const ACCEL& a : *table) {
+            if (!(a.fVirt & FVIRTKEY)) continue;
+            const int key = WxKeyOf(a.key);
+            if (!key) continue;
+            int flags = 0;
+            if (a.fVirt & FSHIFT) flags |= wxACCEL_SHIFT;
+            if (a.fVirt & FCONTROL) flags |= wxACCEL_CTRL;
+            if (a.fVirt & FALT) flags |= wxACCEL_ALT;
+            const bool functionKey = key >= WXK_F1 && key <= WXK_F24;
+            if (!(flags & (wxACCEL_CTRL | wxACCEL_ALT)) && !functionKey) continue;
+            entries.emplace_back(flags, key, WxIdOf(a.cmd));
+        }
+    }
+    return wxAcceleratorTable(static_cast<int>(entries.size()), entries.data());
+}
+
+wxString PromptOf(int command, bool tooltip) {
+    const std::wstring text = LanguageText(static_cast<std::uint32_t>(command));
+    const size_t nl = text.find(L'\n');
+    if (nl == std::wstring::npos) return tooltip ? wxString() : wxString(text);
+    return tooltip ? wxString(text.substr(nl + 1)) : wxString(text.substr(0, nl));
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame()
+    : wxFrame(nullptr, wxID_ANY, wxT("Quorvane V5"), wxDefaultPosition, wxSize(1024, 720),
+              wxDEFAULT_FRAME_STYLE | wxCLIP_CHILDREN) {}
+
+CMainFrame::~CMainFrame() {
+    DestroyCompilerMessages();
+    m_aui.UnInit();
+}
+
+bool CMainFrame::LoadFrame() {
+    m_aui.SetManagedWindow(this);
+    ReloadMenus();
+    BuildMainToolBar();
+    BuildStatusBar();
+    m_notebook = new wxAuiNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                   wxAUI_NB_TOP | wxAUI_NB_TAB_MOVE | wxAUI_NB_SCROLL_BUTTONS |
+                                       wxAUI_NB_CLOSE_ON_ACTIVE_TAB | wxAUI_NB_WINDOWLIST_BUTTON);
+    m_aui.AddPane(m_notebook, wxAuiPaneInfo().Name(kNotebookPane).CenterPane().PaneBorder(false));
+    m_aui.AddPane(m_mainToolBar,
+                  wxAuiPaneInfo().Name(kToolBarPane).Caption("Main toolbar").ToolbarPane().Top().Gripper());
+    CreatePanes(static_cast<int>(MainFramePane::Lifetime::Frame), nullptr);
+    ApplyTabSettings();
+    m_aui.Update();
+    BindCommands();
+    SetAcceleratorTable(FrameAccelerators());
+    return true;
+}
+
+void CMainFrame::ReloadMenus() {
+    auto module = plat::ui::GetResourceModule();
+    wxMenuBar* bar = module ? module->LoadMenuBar(m_hasDocumentMenu ? 426 : 128) : nullptr;
+    if (!bar) {
+        // Without a language archive: the smallest menu that still opens and ends the program.
+        bar = new wxMenuBar;
+        auto* file = new wxMenu;
+        file->Append(WxIdOf(ID_FILE_NEW), "&New");
+        file->Append(WxIdOf(ID_FILE_OPEN), "&Open...");
+        file->Append(WxIdOf(ID_APP_EXIT), "E&xit");
+        bar->Append(file, "&File");
+    }
+    wxMenuBar* old = GetMenuBar();
+    SetMenuBar(bar);
+    delete old;
+    UpdateRecentFileMenu();
+    SetAcceleratorTable(FrameAccelerators());
+}
+
+void CMainFrame::BuildMainToolBar() {
+    m_mainToolBar = new wxAuiToolBar(this, kMainToolBarId, wxDefaultPosition, wxDefaultSize,
+                                     wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_GRIPPER);
+    m_mainToolBar->SetName("Main toolbar");
+    const struct {
+        int id;
+        const char* art;
+    } tools[] = {{ID_FILE_NEW, wxART_NEW}, {ID_FILE_OPEN, wxART_FILE_OPEN}, {ID_FILE_SAVE, wxART_FILE_SAVE}};
+    for (const auto& t : tools) {
+        m_mainToolBar->AddTool(WxIdOf(t.id), PromptOf(t.id, true), wxArtProvider::GetBitmap(t.art, wxART_TOOLBAR),
+                               PromptOf(t.id, true));
+    }
+    m_mainToolBar->Realize();
+}
+
+void CMainFrame::BuildStatusBar() {
+    wxStatusBar* bar = CreateStatusBar(5, wxSTB_DEFAULT_STYLE, wxID_ANY);
+    const int widths[5] = {-1, 150, 50, 50, 50};
+    bar->SetStatusWidths(5, widths);
+    SetStatusBarPane(0);
+    bar->SetStatusText(wxString(), 1);
+}
+
+void CMainFrame::SetStatusText(const std::wstring& text) {
+    if (wxStatusBar* bar = GetStatusBar()) {
+        bar->SetStatusText(text, 1);
+        bar->Update();
+    }
+}
+
+std::wstring CMainFrame::GetStatusText() const {
+    wxStatusBar* bar = GetStatusBar();
+    return bar ? bar->GetStatusText(1).ToStdWstring() : std::wstring();
+}
+
+void CMainFrame::OnIdleIndicators(wxIdleEvent& event) {
+    event.Skip();
+    wxStatusBar* bar = GetStatusBar();
+    if (!bar) return;
+    const struct {
+        int field;
+        wxKeyCode key;
+        std::uint32_t text;
+        const wchar_t* fallback;
+    } indicators[] = {{2, WXK_CAPITAL, 59137, L"CAP"}, {3, WXK_NUMLOCK, 59138, L"NUM"}, {4, WXK_SCROLL, 59139, L"SCRL"}};
+    for (const auto& i : indicators) {
+        bool on = false;
+        {
+            wxLogNull quiet;
+            on = wxGetKeyState(i.key);
+        }
+        std::wstring text = LanguageText(i.text);
+        if (text.empty()) text = i.fallback;
+        const wxString shown = on ? wxString(text) : wxString();
+        if (bar->GetStatusText(i.field) != shown) bar->SetStatusText(shown, i.field);
+    }
+}
+
+void CMainFrame::ApplyTabSettings() {
+    if (!m_notebook) return;
+    CBrevantoApp* app = CBrevantoApp::Get();
+    long style = m_notebook->GetWindowStyleFlag();
+    // Tab colours (automatic tab colours): the framework's look has none; the close button
+    // stays on the active tab either way.
+    if (app && app->GetOptions().GetUseTabs())
+        style |= wxAUI_NB_CLOSE_ON_ACTIVE_TAB;
+    m_notebook->SetWindowStyleFlag(style);
+    m_aui.Update();
+}
+
+void CMainFrame::BindCommands() {
+    Bind(wxEVT_MENU, &CMainFrame::OnCommand, this);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateCommand, this);
+    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+    Bind(wxEVT_MENU_OPEN, &CMainFrame::OnMenuOpen, this);
+    Bind(wxEVT_IDLE, &CMainFrame::OnIdleIndicators, this);
+    Bind(EVT_DESKTOP_ALERT_CLOSED, [](wxCommandEvent&) { ClearDesktopAlert(); });
+    m_notebook->Bind(wxEVT_AUINOTEBOOK_PAGE_CLOSE, &CMainFrame::OnPageClose, this);
+}
+
+void CMainFrame::OnCommand(wxCommandEvent& event) {
+    const int id = static_cast<int>(CommandOf(event.GetId()));
+    if (!id) {
+        event.Skip();
+        return;
+    }
+    CBrevantoApp* app = CBrevantoApp::Get();
+    CMultiViewSingleDocTemplate* tmpl = app ? app->GetDocTemplate() : nullptr;
+    CloseDesktopAlert();
+    for (const MainFramePane& pane : GetMainFramePanes()) {
+        if (pane.toggleCommand && pane.toggleCommand == id) {
+            ShowPane(pane.name, !IsPaneVisible(pane.name));
+            return;
+        }
+    }
+    if (id >= ID_FILE_MRU_FIRST && id <= ID_FILE_MRU_LAST) {
+        OpenRecent(static_cast<size_t>(id - ID_FILE_MRU_FIRST));
+        return;
+    }
+    if (id >= ID_MACRO_LIST && id < ID_MACRO_LIST + 1024) {
+        CBrevantoDoc* doc = CBrevantoApp::GetDocument();
+        if (doc) {
+            if (BVFlowline* macro = doc->GetMacro(id - ID_MACRO_LIST)) CBrevantoApp::OpenMacroWindow(macro);
+        }
+        return;
+    }
+    switch (id) {
+        case ID_FILE_NEW:
+            if (tmpl) tmpl->OpenDocumentFile({});
+            return;
+        case ID_FILE_OPEN:
+            OpenProject();
+            return;
+        case ID_FILE_CLOSE:
+            if (tmpl && tmpl->SaveModified()) tmpl->CloseDocument();
+            return;
+        case ID_FILE_SAVE:
+            if (tmpl) tmpl->DoSave({}, false);
+            return;
+        case ID_FILE_SAVE_AS:
+            if (tmpl) tmpl->DoSave({}, true);
+            return;
+        case ID_APP_EXIT:
+            Close();
+            return;
+        case ID_VIEW_TOOLBAR:
+            ShowMainToolBar(!IsMainToolBarVisible());
+            return;
+        case ID_VIEW_STATUS_BAR:
+            if (GetStatusBar()) {
+                GetStatusBar()->Show(!GetStatusBar()->IsShown());
+                SendSizeEvent();
+            }
+            return;
+        case ID_HELP_CONTENTS:
+        case ID_HELP_CONTENTS_OWN:
+            if (app) app->OnHelpContents();
+            return;
+        case ID_HELP_INDEX:
+            if (app) app->OnHelpIndex();
+            return;
+        case ID_HELP_FINDER:
+        case ID_HELP_USING:
+            if (app) app->OnHelpSearch();
+            return;
+        default:
+            event.Skip();
+    }
+}
+
+void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
+    const int id = static_cast<int>(CommandOf(event.GetId()));
+    if (!id) {
+        event.Skip();
+        return;
+    }
+    for (const MainFramePane& pane : GetMainFramePanes()) {
+        if (pane.toggleCommand && pane.toggleCommand == id) {
+            event.Enable(HasPane(pane.name));
+            event.Check(IsPaneVisible(pane.name));
+            return;
+        }
+    }
+    const bool hasDoc = CBrevantoApp::GetDocument() != nullptr;
+    switch (id) {
+        case ID_VIEW_TOOLBAR:
+            event.Check(IsMainToolBarVisible());
+            return;
+        case ID_VIEW_STATUS_BAR:
+            event.Check(GetStatusBar() && GetStatusBar()->IsShown());
+            return;
+        case ID_FILE_CLOSE:
+        case ID_FILE_SAVE:
+        case ID_FILE_SAVE_AS:
+            event.Enable(hasDoc);
+            return;
+        default:
+            event.Skip();
+    }
+}
+
+void CMainFrame::OpenProject() {
+    CBrevantoApp* app = CBrevantoApp::Get();
+    if (!app || !app->GetDocManager() || !app->GetDocTemplate()) return;
+    std::wstring path;
+    if (!app->GetDocManager()->DoPromptFileName(path, 0, wxFD_FILE_MUST_EXIST, true, this)) return;
+    app->GetDocTemplate()->OpenDocumentFile(path);
+}
+
+void CMainFrame::OpenRecent(size_t index) {
+    CBrevantoApp* app = CBrevantoApp::Get();
+    if (!app || !app->GetDocTemplate()) return;
+    const auto& files = app->GetRecentFiles().GetFiles();
+    if (index >= files.size()) return;
+    const std::wstring path = files[index];
+    app->GetDocTemplate()->OpenDocumentFile(path);
+}
+
+void CMainFrame::UpdateRecentFileMenu() {
+    wxMenuBar* bar = GetMenuBar();
+    CBrevantoApp* app = CBrevantoApp::Get();
+    if (!bar || !app) return;
+    wxMenu* menu = nullptr;
+    wxMenuItem* first = bar->FindItem(WxIdOf(ID_FILE_MRU_FIRST), &menu);
+    if (!first || !menu) return;
+    // The item's place: the first recent-file item, then as many as there are files.
+    size_t pos = 0;
+    for (size_t i = 0; i < menu->GetMenuItemCount(); ++i)
+        if (menu->FindItemByPosition(i)->GetId() == WxIdOf(ID_FILE_MRU_FIRST)) pos = i;
+    for (int id = ID_FILE_MRU_FIRST; id <= ID_FILE_MRU_LAST; ++id)
+        while (menu->FindItem(WxIdOf(id))) menu->Destroy(WxIdOf(id));
+    const auto& files = app->GetRecentFiles().GetFiles();
+    if (files.empty()) {
+        menu->Insert(pos, WxIdOf(ID_FILE_MRU_FIRST), "Recent File")->Enable(false);
+        return;
+    }
+    for (size_t i = 0; i < files.size() && i < 16; ++i) {
+        const wxString label = wxString::Format("&%zu %s", i + 1, wxString(files[i]));
+        menu->Insert(pos + i, WxIdOf(ID_FILE_MRU_FIRST + static_cast<UINT>(i)), label);
+    }
+}
+
+void CMainFrame::OnMenuOpen(wxMenuEvent& event) {
+    event.Skip();
+    wxMenu* menu = event.GetMenu();
+    if (!menu) return;
+    UpdateRecentFileMenu();
+    int base = 0;
+    for (wxMenuItem* item : menu->GetMenuItems()) {
+        if (item->GetId() == ID_MACRO_LIST || item->GetId() == ID_MACRO_LIST2) {
+            base = item->GetId();
+            break;
+        }
+    }
+    if (!base) return;
+    while (menu->GetMenuItemCount()) menu->Destroy(menu->FindItemByPosition(0));
+    CBrevantoDoc* doc = CBrevantoApp::GetDocument();
+    const int count = doc ? doc->GetMacroCount() : 0;
+    for (int n = 0; n < count; ++n) {
+        if (BVFlowline* macro = doc->GetMacro(n)) menu->Append(base + n, wxString(macro->GetName()));
+    }
+    if (!menu->GetMenuItemCount()) menu->Append(base, wxString(LanguageText(141)));
+}
+
+void CMainFrame::OnClose(wxCloseEvent& event) {
+    CBrevantoApp* app = CBrevantoApp::Get();
+    CMultiViewSingleDocTemplate* tmpl = app ? app->GetDocTemplate() : nullptr;
+    if (tmpl && tmpl->GetDocument()) {
+        if (!tmpl->SaveModified() && event.CanVeto()) {
+            event.Veto();
+            return;
+        }
+        tmpl->CloseDocument();
+    }
+    DestroyPanes(static_cast<int>(MainFramePane::Lifetime::Frame));
+    Destroy();
+}
+
+void CMainFrame::OnPageClose(wxAuiNotebookEvent& event) {
+    // The page goes; the project stays open.
+    event.Skip();
+}
+
+CChildFrame* CMainFrame::CreateChildFrame(BVFlowline* macro) {
+    auto* child = new CChildFrame(m_notebook);
+    m_notebook->AddPage(child, macro ? wxString(macro->GetName()) : wxString(), true);
+    return child;
+}
+
+CChildFrame* CMainFrame::GetActiveChild() const {
+    if (!m_notebook) return nullptr;
+    const int page = m_notebook->GetSelection();
+    return page == wxNOT_FOUND ? nullptr : dynamic_cast<CChildFrame*>(m_notebook->GetPage(static_cast<size_t>(page)));
+}
+
+std::vector<CChildFrame*> CMainFrame::GetChildFrames() const {
+    std::vector<CChildFrame*> children;
+    if (!m_notebook) return children;
+    for (size_t i = 0; i < m_notebook->GetPageCount(); ++i)
+        if (auto* child = dynamic_cast<CChildFrame*>(m_notebook->GetPage(i))) children.push_back(child);
+    return children;
+}
+
+CBrevantoView* CMainFrame::FindViewAtPoint(int x, int y) {
+    for (CBrevantoView* view : CBrevantoApp::GetFlowViews(true)) {
+        if (view->IsShownOnScreen() && view->GetScreenRect().Contains(x, y)) return view;
+    }
+    return nullptr;
+}
+
+void CMainFrame::CreatePanes(int lifetime, CBrevantoDoc* doc) {
+    for (const MainFramePane& pane : GetMainFramePanes()) {
+        if (static_cast<int>(pane.lifetime) != lifetime || !pane.create) continue;
+        if (m_panes.count(pane.name)) {
+            m_aui.DetachPane(m_panes[pane.name]);
+            m_panes[pane.name]->Destroy();
+            m_panes.erase(pane.name);
+        }
+        wxWindow* window = pane.create(*this, doc);
+        if (!window) continue;
+        m_panes[pane.name] = window;
+        m_aui.AddPane(window, wxAuiPaneInfo(pane.info).Name(pane.name));
+    }
+    m_aui.Update();
+}
+
+void CMainFrame::DestroyPanes(int lifetime) {
+    for (const MainFramePane& pane : GetMainFramePanes()) {
+        if (static_cast<int>(pane.lifetime) != lifetime) continue;
+        auto it = m_panes.find(pane.name);
+        if (it == m_panes.end()) continue;
+        m_aui.DetachPane(it->second);
+        it->second->Destroy();
+        m_panes.erase(it);
+    }
+    m_aui.Update();
+}
+
+bool CMainFrame::HasPane(const std::string& name) const { return m_panes.count(name) != 0; }
+
+bool CMainFrame::IsPaneVisible(const std::string& name) const {
+    auto it = m_panes.find(name);
+    if (it == m_panes.end()) return false;
+    const wxAuiPaneInfo& info = const_cast<wxAuiManager&>(m_aui).GetPane(it->second);
+    return info.IsOk() && info.IsShown();
+}
+
+bool CMainFrame::ShowPane(const std::string& name, bool show) {
+    auto it = m_panes.find(name);
+    if (it == m_panes.end()) return false;
+    wxAuiPaneInfo& info = m_aui.GetPane(it->second);
+    if (!info.IsOk()) return false;
+    info.Show(show);
+    m_aui.Update();
+    if (show) it->second->SetFocus();
+    return true;
+}
+
+wxWindow* CMainFrame::GetPane(const std::string& name) const {
+    auto it = m_panes.find(name);
+    return it == m_panes.end() ? nullptr : it->second;
+}
+
+void CMainFrame::ShowMainToolBar(bool show) {
+    wxAuiPaneInfo& info = m_aui.GetPane(kToolBarPane);
+    if (!info.IsOk()) return;
+    info.Show(show);
+    m_aui.Update();
+}
+
+bool CMainFrame::IsMainToolBarVisible() const {
+    const wxAuiPaneInfo& info = const_cast<wxAuiManager&>(m_aui).GetPane(kToolBarPane);
+    return info.IsOk() && info.IsShown();
+}
+
+CCompMsgFrm* CMainFrame::GetCompilerMessages() {
+    if (!m_compilerMessages) {
+        auto* window = new CCompMsgFrm(this);
+        if (!window->CreateFromTemplate()) {
+            window->Destroy();
+            return nullptr;
+        }
+        window->Hide();
+        m_compilerMessages = window;
+    }
+    return m_compilerMessages;
+}
+
+void CMainFrame::DestroyCompilerMessages() {
+    if (m_compilerMessages) {
+        m_compilerMessages->Destroy();
+        m_compilerMessages = nullptr;
+    }
+}
+
+void CMainFrame::ShowStartDialog() {
+    DlgStartApp dialog(this);
+    if (dialog.DoModal() != 1) return;
+    const int command = dialog.IsOpenChosen() ? dialog.GetCommand() : ID_FILE_NEW;
+    wxQueueEvent(this, new wxCommandEvent(wxEVT_MENU, WxIdOf(static_cast<UINT>(command))));
+}
+
+void CMainFrame::OnDocumentOpened(CBrevantoDoc* doc) {
+    m_hasDocumentMenu = true;
+    ReloadMenus();
+    CreatePanes(static_cast<int>(MainFramePane::Lifetime::Document), doc);
+    if (BVFlowline* macro = doc->GetFirstMacro()) CBrevantoApp::OpenMacroWindow(macro);
+    OnDocumentTitleChanged();
+}
+
+void CMainFrame::OnDocumentClosing() {
+    DestroyCompilerMessages();
+    if (m_notebook) m_notebook->DeleteAllPages();
+    DestroyPanes(static_cast<int>(MainFramePane::Lifetime::Document));
+    m_hasDocumentMenu = false;
+    ReloadMenus();
+    SetTitle(wxT("Quorvane V5"));
+}
+
+void CMainFrame::OnDocumentTitleChanged() {
+    CBrevantoDoc* doc = CBrevantoApp::GetDocument();
+    std::wstring title = doc ? doc->GetTitle() : std::wstring();
+    SetTitle(title.empty() ? wxString(wxT("Quorvane V5")) : wxString(title) + wxT(" - Quorvane V5"));
+}

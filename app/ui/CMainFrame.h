@@ -1,0 +1,88 @@
+#pragma once
+// The program's top-level window: menus, the main toolbar, the status bar, docking panes and
+// the notebook in which every macro has its window.
+#include <map>
+#include <memory>
+#include <string>
+
+#include <wx/aui/auibook.h>
+#include <wx/aui/auibar.h>
+#include <wx/aui/framemanager.h>
+#include <wx/frame.h>
+
+#include "platform/types.h"
+
+class BVFlowline;
+class CBrevantoDoc;
+class CBrevantoView;
+class CChildFrame;
+class CCompMsgFrm;
+class wxStatusBar;
+
+class CMainFrame : public wxFrame {
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // Creates the bars, the notebook and the frame's panes; false when one cannot be made.
+    bool LoadFrame();
+
+    // The start dialog; after OK the chosen command is posted to the frame.
+    void ShowStartDialog();
+    void SetStatusText(const std::wstring& text);
+    std::wstring GetStatusText() const;
+    void ApplyTabSettings();
+    // The first flowchart view whose window holds the screen point, or null.
+    CBrevantoView* FindViewAtPoint(int x, int y);
+    // Reloads the menus from the resource module in use (after a language switch).
+    void ReloadMenus();
+
+    // Macro windows.
+    CChildFrame* CreateChildFrame(BVFlowline* macro);
+    CChildFrame* GetActiveChild() const;
+    wxAuiNotebook* GetNotebook() const { return m_notebook; }
+    std::vector<CChildFrame*> GetChildFrames() const;
+
+    // Panes (registered in MainFramePanes.h), by name.
+    bool HasPane(const std::string& name) const;
+    bool IsPaneVisible(const std::string& name) const;
+    bool ShowPane(const std::string& name, bool show);
+    wxWindow* GetPane(const std::string& name) const;
+    wxAuiManager& GetAuiManager() { return m_aui; }
+
+    void ShowMainToolBar(bool show);
+    bool IsMainToolBarVisible() const;
+    wxAuiToolBar* GetMainToolBar() const { return m_mainToolBar; }
+
+    // The compiler-messages window, made hidden on first use.
+    CCompMsgFrm* GetCompilerMessages();
+    void DestroyCompilerMessages();
+
+    // The document template tells the frame about the project.
+    void OnDocumentOpened(CBrevantoDoc* doc);
+    void OnDocumentClosing();
+    void OnDocumentTitleChanged();
+
+private:
+    void BuildMainToolBar();
+    void BuildStatusBar();
+    void BindCommands();
+    void CreatePanes(int lifetime, CBrevantoDoc* doc);
+    void DestroyPanes(int lifetime);
+    void UpdateRecentFileMenu();
+    void OnCommand(wxCommandEvent& event);
+    void OnUpdateCommand(wxUpdateUIEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnMenuOpen(wxMenuEvent& event);
+    void OnPageClose(wxAuiNotebookEvent& event);
+    void OnIdleIndicators(wxIdleEvent& event);
+    void OpenProject();
+    void OpenRecent(size_t index);
+
+    wxAuiManager m_aui;
+    wxAuiNotebook* m_notebook = nullptr;
+    wxAuiToolBar* m_mainToolBar = nullptr;
+    std::map<std::string, wxWindow*> m_panes;
+    CCompMsgFrm* m_compilerMessages = nullptr;
+    bool m_hasDocumentMenu = false;
+};

@@ -1,0 +1,92 @@
+#include "app/ui/CMultiViewSingleDocTemplate.h"
+
+#include "app/CBrevantoApp.h"
+#include "app/ui/CBrevantoDocManager.h"
+#include "app/ui/CMainFrame.h"
+#include "document/CBrevantoDoc.h"
+#include "support/LanguageText.h"
+#include "support/MessageBox.h"
+#include "support/TextUtilities.h"
+
+namespace {
+
+void Report(UINT text, const std::wstring& insert) {
+    ShowMessageBox(FormatMessageText(LanguageText(text), {insert}), MB_OK | MB_ICONEXCLAMATION);
+}
+
+}  // namespace
+
+CMultiViewSingleDocTemplate::~CMultiViewSingleDocTemplate() {
+    if (m_document) m_document->OnCloseDocument();
+}
+
+CBrevantoDoc* CMultiViewSingleDocTemplate::OpenDocumentFile(const std::wstring& path) {
+    if (m_document) {
+        if (!SaveModified()) return nullptr;
+        CloseDocument();
+    }
+    std::unique_ptr<CBrevantoDoc> doc = m_factory ? m_factory() : nullptr;
+    CBrevantoApp* app = CBrevantoApp::Get();
+    bool ok = doc != nullptr;
+    if (ok) {
+        if (app) app->SetOpening(true);
+        ok = path.empty() ? doc->OnNewDocument() : doc->OnOpenDocument(path);
+        if (app) app->SetOpening(false);
+    }
+    if (!ok) {
+        if (path.empty())
+            Report(61700, {});
+        else
+            Report(61697, path);
+        return nullptr;
+    }
+    m_document = std::move(doc);
+    if (!path.empty() && app) {
+        app->GetRecentFiles().Add(path);
+        app->GetRecentFiles().WriteList();
+    }
+    if (m_frame) m_frame->OnDocumentOpened(m_document.get());
+    return m_document.get();
+}
+
+bool CMultiViewSingleDocTemplate::SaveModified() {
+    if (!m_document || !m_document->IsModified()) return true;
+    std::wstring name = m_document->GetTitle();
+    if (name.empty()) name = m_document->GetPathName();
+    switch (ShowMessageBox(FormatMessageText(LanguageText(61699), {name}), MB_YESNOCANCEL | MB_ICONQUESTION)) {
+        case IDCANCEL:
+            return false;
+        case IDYES:
+            return DoSave({}, false);
+        default:
+            return true;
+    }
+}
+
+bool CMultiViewSingleDocTemplate::DoSave(std::wstring path, bool askForName) {
+    if (!m_document) return false;
+    if (path.empty()) path = m_document->GetPathName();
+    if (path.empty() || askForName) {
+        CBrevantoApp* app = CBrevantoApp::Get();
+        if (!app || !app->GetDocManager()) return false;
+        if (!app->GetDocManager()->DoPromptFileName(path, 0, 0, false, m_frame)) return false;
+    }
+    if (!m_document->OnSaveDocument(path)) {
+        Report(61698, path);
+        return false;
+    }
+    m_document->SetModifiedFlag(false);
+    if (CBrevantoApp* app = CBrevantoApp::Get()) {
+        app->GetRecentFiles().Add(path);
+        app->GetRecentFiles().WriteList();
+    }
+    if (m_frame) m_frame->OnDocumentTitleChanged();
+    return true;
+}
+
+void CMultiViewSingleDocTemplate::CloseDocument() {
+    if (!m_document) return;
+    if (m_frame) m_frame->OnDocumentClosing();
+    m_document->OnCloseDocument();
+    m_document.reset();
+}

@@ -1,0 +1,93 @@
+// Start-up time of the main program: from starting QuorvaneV5 to the end of its first idle
+// call with the main frame on the screen (the program's --exit-after-first-idle flag), on a
+// virtual display of its own when there is none. Goal: under 1 s.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+pid_t Spawn(const std::vector<std::string>& args, int outFd = -1) {
+    std::vector<char*> argv;
+    std::vector<std::string> copy = args;
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (outFd >= 0) posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Starts Xvfb on a display it chooses itself; the display number, or -1.
+int StartXvfb(pid_t& pid) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    pid = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    close(fds[1]);
+    char buffer[32] = {};
+    const ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
+    close(fds[0]);
+    return pid > 0 && n > 0 ? std::atoi(buffer) : -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::filesystem::path folder = std::filesystem::canonical("/proc/self/exe").parent_path();
+    const std::string program = (folder / "QuorvaneV5").string();
+    pid_t xvfb = -1;
+    if (!getenv("DISPLAY")) {
+        const int display = StartXvfb(xvfb);
+        if (display < 0) {
+            std::printf("bench_startup: no display and Xvfb could not be started\n");
+            return 1;
+        }
+        setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
+    }
+    char settings[] = "/tmp/qv-bench-startup-XXXXXX";
+    if (!mkdtemp(settings)) return 1;
+    setenv("QV_SETTINGS_DIR", settings, 1);
+
+    std::vector<double> times;
+    bool failed = false;
+    for (int run = 0; run < 6; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t pid = Spawn({program, "--exit-after-first-idle"});
+        int status = 0;
+        if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            failed = true;
+            break;
+        }
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (run > 0) times.push_back(ms);  // the first run warms the caches
+    }
+    if (xvfb > 0) {
+        kill(xvfb, SIGTERM);
+        waitpid(xvfb, nullptr, 0);
+    }
+    std::filesystem::remove_all(settings);
+    if (failed || times.empty()) {
+        std::printf("bench_startup: the program did not start and end cleanly\n");
+        return 1;
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("start-up to first idle: median %.0f ms, best %.0f ms, worst %.0f ms over %zu runs (goal under 1000 ms)\n",
+                times[times.size() / 2], times.front(), times.back(), times.size());
+    return 0;
+}

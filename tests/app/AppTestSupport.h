@@ -1,0 +1,18 @@
+#pragma once
+// Helpers of the application tests.
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace apptest {
+
+// Writes a zip archive with the given members (name, content), through Python's zipfile.
+void WriteZip(const std::filesystem::path& path, const std::vector<std::pair<std::string, std::string>>& members);
+// A language archive holding a string table with text 130 = title, and any further members.
+void WriteLanguageArchive(const std::filesystem::path& path, const std::string& title,
+                          std::vector<std::pair<std::string, std::string>> members = {});
+// The program folder the tests run from (build/bin), ending in "/".
+std::wstring ProgramFolder();
+
+}  // namespace apptest
