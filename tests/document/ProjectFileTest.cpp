@@ -34,6 +34,8 @@ int AddEveryIconKind(BVFlowline& macro) {
         if (cls == QV_RUNTIME_CLASS(BVStartStopCmd) || cls->IsDerivedFrom(QV_RUNTIME_CLASS(BVStartStopCmd))) continue;
         auto* icon = static_cast<BVCommand*>(cls->CreateObject());
         icon->SetDescription(plat::FromUtf8(cls->m_lpszClassName));
+        // The reading constructor leaves the macro name of a branch icon's flowlines to the load.
+        icon->SetMacroName(macro.GetName());
         const auto icons = macro.GetCommands();
         macro.InsertCommand(icon, icons[icons.size() - 2]);
         ++added;
