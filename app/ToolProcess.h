@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/ProgrammerHandshake.h"
+
 class ToolProcess {
 public:
     virtual ~ToolProcess() = default;
@@ -23,7 +25,4 @@ public:
 // The POSIX implementation.
 std::unique_ptr<ToolProcess> CreateToolProcess();
 
-// Splits a command-line text into arguments by the Windows rules: blanks separate, double
-// quotes group, 2n backslashes before a quote give n and the quote acts, 2n+1 give n and a
-// literal quote, other backslashes are literal, and "" inside quotes gives one quote.
-std::vector<std::wstring> SplitCommandLine(const std::wstring& text);
+// Command lines split by the Windows rules: SplitCommandLine (support/ProgrammerHandshake.h).

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cgen/AvrRun.h"
+#include "cgen/StatementRows.h"
 #include "engine/CompileFixture.h"
 #include "model/CNames.h"
 
@@ -140,13 +141,7 @@ protected:
         env.Declare();
     }
 
-    std::string Declarations() const {
-        std::wstring text;
-        const VarManager& globals = env.doc.globals;
-        for (size_t i = 0; i < globals.GetCount(); ++i)
-            text += globals.GetAt(i)->GetSizeDefine() + globals.GetAt(i)->GetCDeclaration();
-        return Narrow(text);
-    }
+    std::string Declarations() const { return cgentest::Declarations(env.doc.globals); }
 
     static avrrun::Kind KindOf(const KTE_Var& v) {
         if (v.IsString()) return avrrun::Kind::Text;
@@ -154,17 +149,8 @@ protected:
         return (v.GetType() & 0x800) ? avrrun::Kind::Signed : avrrun::Kind::Unsigned;
     }
 
-    // The row's C: a value lands in a variable of its own type; an assignment prints its target.
     std::string Row(const std::wstring& text, const KTE_Var& result, avrrun::Kind kind) {
-        const std::wstring ctext = compiler.TranslateWithCore(text, 0, nullptr, &env.core);
-        if (text.rfind(L"@set", 0) == 0) {
-            const std::wstring target = plat::Trim(text.substr(5, text.find(L'=') - 5));
-            const std::wstring read = compiler.TranslateWithCore(L"@exp " + target, 0, nullptr, &env.core);
-            const std::string cast = kind == avrrun::Kind::Text ? "(const KT_CHAR*)" : "";
-            return "{ " + Narrow(ctext) + "; out = " + cast + Narrow(read) + "; }";
-        }
-        const std::wstring type = GetCTypeNameFromCode(result.GetType(), 0, false);
-        return "{ " + Narrow(type) + " v = " + Narrow(ctext) + "; out = v; }";
+        return cgentest::Row(compiler, env.core, text, result, kind);
     }
 
     static std::string EngineText(const KTE_Var& v, avrrun::Kind kind) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cgen/AvrRun.h"
+#include "cgen/StatementRows.h"
 #include "engine/CompileFixture.h"
 #include "model/CNames.h"
 
@@ -31,30 +32,9 @@ protected:
         env.Declare();
     }
 
-    // The C declarations of the project's globals.
-    std::string Declarations() const {
-        std::wstring text;
-        const VarManager& globals = env.doc.globals;
-        for (size_t i = 0; i < globals.GetCount(); ++i)
-            text += globals.GetAt(i)->GetSizeDefine() + globals.GetAt(i)->GetCDeclaration();
-        return Narrow(text);
-    }
-
-    // The statement's C text, evaluated into out by the kind of row.
+    std::string Declarations() const { return cgentest::Declarations(env.doc.globals); }
     std::string Row(const Case& c, const KTE_Var& result) {
-        const std::wstring ctext = compiler.TranslateWithCore(c.text, 0, nullptr, &env.core);
-        const std::wstring tag = std::wstring(c.text).substr(0, 4);
-        if (tag == L"@set") {
-            // The row prints the assigned variable.
-            const std::wstring text = c.text;
-            const std::wstring target = plat::Trim(text.substr(5, text.find(L'=') - 5));
-            const std::wstring read = compiler.TranslateWithCore(L"@exp " + target, 0, nullptr, &env.core);
-            const std::string cast = c.kind == avrrun::Kind::Text ? "(const KT_CHAR*)" : "";
-            return "{ " + Narrow(ctext) + "; out = " + cast + Narrow(read) + "; }";
-        }
-        // A value lands in a variable of the expression's own type, as an assignment does.
-        const std::wstring type = GetCTypeNameFromCode(result.GetType(), 0, false);
-        return "{ " + Narrow(type) + " v = " + Narrow(ctext) + "; out = v; }";
+        return cgentest::Row(compiler, env.core, c.text, result, c.kind);
     }
 
     compiletest::BuiltinRules rules;
