@@ -14,6 +14,7 @@
 #include "model/BVFlowline.h"
 #include "model/BVTreeWalk.h"
 #include "model/CNames.h"
+#include "model/CodeBuffer.h"
 #include "model/Calculation.h"
 #include "model/VarManager.h"
 #include "model/VarUsage.h"

@@ -27,6 +27,7 @@ class BVComponent;
 class BVDocumentFrame;
 class BVExecContext;
 class BVPanelHost;
+class CodeBuffer;
 class VarManager;
 class VarUsageSet;
 struct ProjectOptionsData;
@@ -255,6 +256,27 @@ public:
     // The full-speed time budget of one slice (SimMillisecSetting unless set).
     void SetSliceBudget(DWORD ms) { m_sliceBudgetOverride = ms; }
 
+    // --- The C program (document/CBrevantoDocCode.cpp), its component code
+    // (document/CBrevantoDocComponentCode.cpp) and the build commands
+    // Generates the whole program into output (null: a local buffer), and into the C file
+    // unless output has a listener (a viewer's buffer). False when a check failed, saving
+    // was declined or failed, or the C file could not be created.
+    bool GenerateCCode(bool report, bool stamp, CodeBuffer* output);
+    bool GenerateCCodeInto(CodeBuffer* output) { return GenerateCCode(false, false, output); }
+    // The generated file's opening comment block (framed) or its plain-text form; out is replaced.
+    std::wstring& WriteCFileHeader(std::wstring& out, bool framed);
+    // The project path with its extension replaced by ".c".
+    std::wstring GetCFilePath() const;
+    // The placed components' defines and prototypes (definesPass) or their functions.
+    void WriteComponentCode(CodeBuffer& out, bool definesPass);
+    // The document's own code buffer (the program of the last generation).
+    CodeBuffer& GetCodeBuffer();
+    void OnCompileAndProgram();
+    void OnCompileToHex();
+    void OnCheckCode();
+    // Reads the COFF symbol file into the in-circuit debugger.
+    bool ReadCoffSymbols();
+
     // The program-wide values beside the document.
     static LONG LoadedVersion();
     static void SetLoadedVersion(LONG version);
@@ -310,6 +332,7 @@ private:
     std::array<DWORD, 5> m_stamps{};
     std::array<CommandRefList, kCommandLists> m_lists;
     KTE_RuleSet m_codeRules;
+    std::unique_ptr<CodeBuffer> m_codeBuffer;
     bool m_openingForeign = false;
 
     // Run state.
