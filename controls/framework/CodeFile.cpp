@@ -10,7 +10,7 @@
 #include "platform/com/ComHolders.h"
 #include "platform/profile/Profile.h"
 #include "platform/text/Text.h"
-#include "support/MessageBox.h"
+#include "controls/framework/ControlMessages.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ void CodeFile::SetQvdFilename(const std::wstring& qvdPath) {
     if (bits == 8 || bits == 16 || bits == 32) {
         m_portBits = bits;
     } else {
-        ShowMessageBox(L"Internal error: PORT_WIDTH is set wrong. Please report this problem to technical support.");
+        ControlMessageBox(L"Internal error: PORT_WIDTH is set wrong. Please report this problem to technical support.");
         m_portBits = 8;
     }
 }
@@ -67,7 +67,7 @@ std::wstring CodeFile::GetFullPath() const { return m_folder + L"/" + GetFileNam
 bool CodeFile::CheckFileExists() const {
     const std::wstring path = GetFullPath();
     if (FileExists(path)) return true;
-    ShowMessageBox(L"Error - cannot find C code file:\r\n\r\n" + path);
+    ControlMessageBox(L"Error - cannot find C code file:\r\n\r\n" + path);
     return false;
 }
 
@@ -82,12 +82,12 @@ std::wstring CodeFile::GetCodeFromFile(const std::wstring& codeName, const std::
     const std::wstring path = GetFullPath();
     std::ifstream in(plat::ToPath(path), std::ios::binary);
     if (!in) {
-        ShowMessageBox(plat::FromUtf8(std::strerror(errno ? errno : ENOENT)));
+        ControlMessageBox(plat::FromUtf8(std::strerror(errno ? errno : ENOENT)));
         return std::wstring();
     }
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) {
-        ShowMessageBox(plat::FromUtf8(std::strerror(EIO)));
+        ControlMessageBox(plat::FromUtf8(std::strerror(EIO)));
         return std::wstring();
     }
     return ExtractCodeBlock(DecodeText(bytes), codeName, description);

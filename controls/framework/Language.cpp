@@ -9,7 +9,7 @@
 #include "platform/profile/Profile.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/Text.h"
-#include "support/MessageBox.h"
+#include "controls/framework/ControlMessages.h"
 
 namespace {
 
@@ -118,7 +118,7 @@ void Language::LoadResources(const std::wstring&) {
     } else if (opened) {
         m_language = L"<Error>";
     } else {
-        ShowMessageBox(L"Error opening key: " + key);
+        ControlMessageBox(L"Error opening key: " + key);
     }
 }
 

@@ -1,0 +1,661 @@
+#include "controls/framework/ComponentControl.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <filesystem>
+
+#include "controls/framework/ControlMessages.h"
+#include "controls/framework/PropertyAccess.h"
+#include "controls/framework/VbRuntime.h"
+#include "platform/com/ComError.h"
+#include "platform/text/Text.h"
+
+namespace {
+
+LONG Flag(bool b) { return b ? -1 : 0; }
+
+HRESULT PutLong(LONG* out, LONG value) {
+    if (!out) return E_POINTER;
+    *out = value;
+    return S_OK;
+}
+
+HRESULT PutText(BSTR* out, const std::wstring& text) {
+    if (!out) return E_POINTER;
+    *out = plat::ToBstr(text);
+    return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+std::wstring Upper(std::wstring s) {
+    for (wchar_t& c : s) c = static_cast<wchar_t>(std::towupper(c));
+    return s;
+}
+
+// A Long of the bag, or the fallback when it is missing or no number.
+LONG ReadLong(IPropertyBag* bag, const std::wstring& name, LONG fallback) {
+    plat::ComVariant v = plat::ComVariant::Long(0);
+    plat::ComBstr key(name);
+    return SUCCEEDED(bag->Read(key.Get(), &v, nullptr)) ? v.lVal : fallback;
+}
+
+}  // namespace
+
+std::wstring ReplacePlaceholders(std::wstring text, const PlaceholderTable& table) {
+    for (const auto& [placeholder, value] : table) {
+        if (placeholder.empty()) continue;
+        for (size_t at = text.find(placeholder); at != std::wstring::npos;
+             at = text.find(placeholder, at + value.size()))
+            text.replace(at, placeholder.size(), value);
+    }
+    return text;
+}
+
+ComponentControl::ComponentControl(plat::ModuleLockCount& locks, std::wstring libraryPath, ControlIdentity identity,
+                                   Language::StringTable strings)
+    : m_locks(locks),
+      m_libraryPath(std::move(libraryPath)),
+      m_identity(std::move(identity)),
+      m_language(m_libraryPath, std::move(strings)),
+      m_code(plat::FromPath(plat::ToPath(m_libraryPath).parent_path()), plat::FromPath(plat::ToPath(m_libraryPath).stem())) {
+    m_locks.Lock();
+    const std::wstring libraryName = plat::FromPath(plat::ToPath(m_libraryPath).stem());
+    m_language.LoadResources(libraryName);
+    m_languageCode = Upper(m_language.GetLang());
+    m_language.SetLanguageId(m_languageCode);
+    m_localeText = m_language.GetLangID();
+    // No help files are shipped: a missing one leaves the help path empty, without a box at
+    // every placement.
+    m_helpFile = m_language.FindHelpFile();
+    m_labelFont = m_language.GetFont();
+    m_description = m_identity.fixedName;
+    m_customImages.assign(static_cast<size_t>(std::max(0, m_identity.customImageSlots)), std::wstring());
+    AddDefaultMembers();
+}
+
+ComponentControl::~ComponentControl() = default;
+
+void ComponentControl::Initialise() {
+    m_pins.clear();
+    m_macrosLoaded = false;
+    m_simulating = false;
+    NewInstance();
+}
+
+void ComponentControl::AddDefaultMembers() {
+    m_dispatch.Add(L"GetIniKeyValue", 1, [this](WORD, std::vector<VARIANT*>& a, VARIANT* r) {
+        std::wstring section, key, def;
+        HRESULT hr;
+        if (FAILED(hr = plat::DispatchArgText(a, 0, section)) || FAILED(hr = plat::DispatchArgText(a, 1, key)) ||
+            FAILED(hr = plat::DispatchArgText(a, 2, def)))
+            return hr;
+        if (r) *r = plat::ComVariant::String(m_code.GetIniKeyValue(section, key, def)).Detach();
+        return S_OK;
+    });
+    m_dispatch.Add(L"GetCodeFromFile", 2, [this](WORD, std::vector<VARIANT*>& a, VARIANT* r) {
+        std::wstring name;
+        const HRESULT hr = plat::DispatchArgText(a, 0, name);
+        if (FAILED(hr)) return hr;
+        if (r) *r = plat::ComVariant::String(m_code.GetCodeFromFile(name, m_description)).Detach();
+        return S_OK;
+    });
+    m_dispatch.Add(L"setupAPin", 3, [this](WORD, std::vector<VARIANT*>& a, VARIANT*) {
+        return plat::ComBoundary([&] {
+            if (a.size() != 9) return DISP_E_BADPARAMCOUNT;
+            setupAPin(vb::LongOf(*a[0]), vb::StringOf(*a[1]), vb::LongOf(*a[2]), vb::BooleanOf(*a[3]),
+                      vb::LongOf(*a[4]), vb::LongOf(*a[5]), vb::BooleanOf(*a[6]), vb::LongOf(*a[7]),
+                      vb::BooleanOf(*a[8]));
+            return S_OK;
+        });
+    });
+    vb::AddIntegerProperty(m_dispatch, L"iVersionMajor", 4, [this] { return m_versionMajor; },
+                           [this](std::int16_t v) { m_versionMajor = v; });
+    vb::AddIntegerProperty(m_dispatch, L"iVersionMinor", 5, [this] { return m_versionMinor; },
+                           [this](std::int16_t v) { m_versionMinor = v; });
+}
+
+// --- IUnknown and IDispatch ------------------------------------------------------------------
+
+HRESULT ComponentControl::QueryInterface(REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IQuorvaneComponentV5::kIid)
+        *ppv = static_cast<IQuorvaneComponentV5*>(this);
+    else if (riid == IPersist::kIid || riid == IPersistStorage::kIid)
+        *ppv = static_cast<IPersistStorage*>(this);
+    else if (riid == IQuorvaneViewV5::kIid)
+        *ppv = static_cast<IQuorvaneViewV5*>(this);
+    else
+        return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+}
+
+ULONG ComponentControl::AddRef() { return ++m_refs; }
+
+ULONG ComponentControl::Release() {
+    const ULONG left = --m_refs;
+    if (left == 0) {
+        plat::ModuleLockCount& locks = m_locks;
+        delete this;
+        locks.Unlock();
+    }
+    return left;
+}
+
+HRESULT ComponentControl::GetTypeInfoCount(UINT* count) {
+    if (!count) return E_POINTER;
+    *count = 0;
+    return S_OK;
+}
+HRESULT ComponentControl::GetTypeInfo(UINT, LCID, ITypeInfo**) { return E_NOTIMPL; }
+HRESULT ComponentControl::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
+    return m_dispatch.GetIDsOfNames(names, count, ids);
+}
+HRESULT ComponentControl::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
+                                 UINT*) {
+    return plat::ComBoundary([&] { return m_dispatch.Invoke(id, flags, params, result); });
+}
+
+// --- Macros ----------------------------------------------------------------------------------
+
+void ComponentControl::setupAPin(LONG ArrayNumber, const std::wstring& PinName, LONG PortAorB, bool MustUseThatPort,
+                                 LONG SamePortAsPinX, LONG PinNum, bool MustUseThatPin, LONG PinDirection,
+                                 bool PinValue) {
+    if (ArrayNumber < 0 || ArrayNumber > 255) plat::ComIssueError(CTL_E_SUBSCRIPTOUTOFRANGE);
+    if (static_cast<size_t>(ArrayNumber) >= m_pins.size()) m_pins.resize(static_cast<size_t>(ArrayNumber) + 1);
+    QVPin pin;
+    pin.DesiredPort = PortAorB;
+    pin.PortMandatory = MustUseThatPort;
+    pin.SamePortAsID = SamePortAsPinX;
+    pin.Port = -1;
+    pin.PinName = PinName;
+    pin.Direction = PinDirection;
+    pin.DesiredBit = PinNum;
+    pin.BitMandatory = MustUseThatPin;
+    pin.Bit = -1;
+    pin.SimValue = PinValue;
+    m_pins[static_cast<size_t>(ArrayNumber)] = pin;
+}
+
+void ComponentControl::LoadMacroTable() {
+    const LONG count = CodeFileNumber(m_code.GetIniKeyValue(L"MacroNames", L"Count", L"0"));
+    int parameterNumber = 0;
+    if (count > 0) {
+        std::vector<QVMacro> table(static_cast<size_t>(count));
+        for (LONG i = 1; i <= count; ++i) {
+            const std::wstring key = std::to_wstring(i);
+            const std::wstring name = m_code.GetIniKeyValue(L"MacroNames", key, L"");
+            const std::wstring returns = m_code.GetIniKeyValue(L"MacroReturns", key, L"void");
+            const bool isPrivate = CodeFileFlag(m_code.GetIniKeyValue(L"MacroIsPrivate", key, L"0"));
+            if (name.empty()) ControlMessageBox(L"Error: Macro " + key + L" is missing from the code file!");
+            std::wstring display = name;
+            const size_t at = static_cast<size_t>(i - 1);
+            if (at < m_identity.macroDisplayResources.size() && m_identity.macroDisplayResources[at] != 0) {
+                const std::wstring t = Text(m_identity.macroDisplayResources[at], false);
+                if (!t.empty()) display = t;
+            }
+            QVMacro& m = table[at];
+            m.MacroName = display + L"|" + name + L"|" + returns;
+            m.IsFunction = returns != L"void";
+            m.IsPrivate = isPrivate;
+            const LONG params = CodeFileNumber(m_code.GetIniKeyValue(L"MacroParameters_" + name, L"Count", L"0"));
+            for (LONG j = 1; j <= params; ++j) {
+                const std::wstring pkey = std::to_wstring(j);
+                const std::wstring pname = m_code.GetIniKeyValue(L"MacroParameters_" + name, pkey, L"");
+                const std::wstring ptype = m_code.GetIniKeyValue(L"MacroParamTypes_" + name, pkey, L"char");
+                if (pname.empty())
+                    ControlMessageBox(L"Error: Parameter " + key + L"." + pkey + L" is missing from the code file!");
+                ++parameterNumber;
+                std::wstring pdisplay = pname;
+                const size_t pat = static_cast<size_t>(parameterNumber - 1);
+                if (pat < m_identity.parameterDisplayResources.size() && m_identity.parameterDisplayResources[pat] != 0) {
+                    const std::wstring t = Text(m_identity.parameterDisplayResources[pat], false);
+                    if (!t.empty()) pdisplay = t;
+                }
+                m.MacroParams.push_back(pdisplay + L"|" + pname + L"|" + ptype);
+            }
+        }
+        m_macros = std::move(table);
+    }
+    m_macrosLoaded = true;
+    const std::wstring description =
+        m_identity.descriptionResource ? Text(m_identity.descriptionResource, true) : std::wstring();
+    m_description = description.empty() ? m_identity.fixedName : description;
+}
+
+std::wstring ComponentControl::Text(SHORT offset, bool convert) const {
+    return m_language.GetInternalResource(offset, convert);
+}
+
+HRESULT ComponentControl::get_MultipleAllowed(LONG* v) { return PutLong(v, Flag(m_identity.multipleAllowed)); }
+
+HRESULT ComponentControl::get_MacroNames(VARIANT* v) {
+    if (!v) return E_POINTER;
+    VariantInit(v);
+    if (m_macros.empty()) {
+        *v = plat::ComVariant::String(L"").Detach();
+        return S_OK;
+    }
+    std::vector<std::wstring> names;
+    for (const QVMacro& m : m_macros) names.push_back(m.MacroName);
+    *v = plat::ComVariant::Array(VT_BSTR, plat::MakeStringArray(names)).Detach();
+    return S_OK;
+}
+
+HRESULT ComponentControl::get_MacroIsFunction(LONG id, LONG* v) {
+    if (!v) return E_POINTER;
+    if (!m_macrosLoaded) {
+        ControlMessageBox(L"Error: <MacroArray> has not been initialised");
+        return PutLong(v, 0);
+    }
+    return PutLong(v, Flag(ValidMacro(id) && m_macros[static_cast<size_t>(id)].IsFunction));
+}
+
+HRESULT ComponentControl::get_MacroParameters(LONG id, VARIANT* v) {
+    if (!v) return E_POINTER;
+    VariantInit(v);
+    if (ValidMacro(id))
+        *v = plat::ComVariant::Array(VT_BSTR, plat::MakeStringArray(m_macros[static_cast<size_t>(id)].MacroParams)).Detach();
+    return S_OK;
+}
+
+HRESULT ComponentControl::get_MacroCode(LONG id, BSTR* v) {
+    if (!ValidMacro(id)) return PutText(v, L"");
+    const std::wstring& full = m_macros[static_cast<size_t>(id)].MacroName;
+    std::wstring name = full;
+    const size_t first = full.find(L'|');
+    if (first != std::wstring::npos) {
+        const size_t second = full.find(L'|', first + 1);
+        name = second == std::wstring::npos ? full.substr(0, first) : full.substr(first + 1, second - first - 1);
+    }
+    return plat::ComBoundary([&] { return PutText(v, m_code.GetCodeFromFile(L"Macro_" + name, m_description)); });
+}
+
+HRESULT ComponentControl::get_MacroIsPrivate(LONG id, LONG* v) {
+    return PutLong(v, Flag(ValidMacro(id) && m_macros[static_cast<size_t>(id)].IsPrivate));
+}
+
+// --- Code -----------------------------------------------------------------------------------
+
+HRESULT ComponentControl::get_HasInitialisation(LONG* v) { return PutLong(v, Flag(!m_initialisation.empty())); }
+HRESULT ComponentControl::get_HasInterrupts(LONG* v) { return PutLong(v, Flag(!m_interrupt.empty())); }
+HRESULT ComponentControl::get_HasExclusiveInts(LONG* v) { return PutLong(v, Flag(m_identity.exclusiveInterrupts)); }
+HRESULT ComponentControl::get_InitialisationCode(BSTR* v) { return PutText(v, m_initialisation); }
+HRESULT ComponentControl::get_InterruptCode(BSTR* v) { return PutText(v, m_interrupt); }
+HRESULT ComponentControl::get_ExclusiveInterrupts(VARIANT* v) {
+    if (!v) return E_POINTER;
+    *v = plat::ComVariant::Array(VT_I4, plat::MakeLongArray({})).Detach();
+    return S_OK;
+}
+HRESULT ComponentControl::get_DefinesCode(BSTR* v) {
+    return plat::ComBoundary([&] { return PutText(v, m_code.GetCodeFromFile(L"DefinesCode", m_description)); });
+}
+HRESULT ComponentControl::get_CodeFilename(BSTR* v) { return PutText(v, m_code.GetFullPath()); }
+HRESULT ComponentControl::MacroCodeOverride(BSTR* v) {
+    if (!v) return E_POINTER;
+    return plat::ComBoundary([&] {
+        BSTR fresh = plat::ToBstr(ReplacePlaceholders(plat::FromBstr(*v), Placeholders()));
+        if (!fresh) return E_OUTOFMEMORY;
+        SysFreeString(*v);
+        *v = fresh;
+        return S_OK;
+    });
+}
+
+HRESULT ComponentControl::put_QvdFilename(BSTR v) {
+    return plat::ComBoundary([&] {
+        m_qvdPath = plat::FromBstr(v);
+        m_code.SetQvdFilename(m_qvdPath);
+        m_initialisation = m_code.GetCodeFromFile(L"InitialisationCode", m_description);
+        m_interrupt = m_code.GetCodeFromFile(L"InterruptCode", m_description);
+        LoadMacroTable();
+        return S_OK;
+    });
+}
+
+// --- Pins -----------------------------------------------------------------------------------
+
+HRESULT ComponentControl::PinField(LONG id, LONG* out, LONG QVPin::*field) {
+    return PutLong(out, ValidPin(id) ? m_pins[static_cast<size_t>(id)].*field : 0);
+}
+HRESULT ComponentControl::PinFlag(LONG id, LONG* out, bool QVPin::*field) {
+    return PutLong(out, ValidPin(id) ? Flag(m_pins[static_cast<size_t>(id)].*field) : 0);
+}
+
+HRESULT ComponentControl::get_PinCount(LONG* v) { return PutLong(v, static_cast<LONG>(m_pins.size())); }
+HRESULT ComponentControl::get_PinName(LONG id, BSTR* v) {
+    return PutText(v, ValidPin(id) ? m_pins[static_cast<size_t>(id)].PinName : L"");
+}
+HRESULT ComponentControl::get_DesiredPort(LONG id, LONG* v) {
+    if (!ValidPin(id)) return CTL_E_SUBSCRIPTOUTOFRANGE;
+    return PutLong(v, m_pins[static_cast<size_t>(id)].DesiredPort);
+}
+HRESULT ComponentControl::get_Direction(LONG id, LONG* v) { return PinField(id, v, &QVPin::Direction); }
+HRESULT ComponentControl::get_PortMandatory(LONG id, LONG* v) { return PinFlag(id, v, &QVPin::PortMandatory); }
+HRESULT ComponentControl::get_SamePortAsID(LONG id, LONG* v) { return PinField(id, v, &QVPin::SamePortAsID); }
+HRESULT ComponentControl::get_DesiredBit(LONG id, LONG* v) { return PinField(id, v, &QVPin::DesiredBit); }
+HRESULT ComponentControl::get_BitMandatory(LONG id, LONG* v) { return PinFlag(id, v, &QVPin::BitMandatory); }
+HRESULT ComponentControl::get_Port(LONG id, LONG* v) { return PinField(id, v, &QVPin::Port); }
+HRESULT ComponentControl::get_Bit(LONG id, LONG* v) { return PinField(id, v, &QVPin::Bit); }
+HRESULT ComponentControl::put_Port(LONG id, LONG value) {
+    if (ValidPin(id)) m_pins[static_cast<size_t>(id)].Port = value, m_dirty = true;
+    return S_OK;
+}
+HRESULT ComponentControl::put_Bit(LONG id, LONG value) {
+    if (ValidPin(id)) m_pins[static_cast<size_t>(id)].Bit = value, m_dirty = true;
+    return S_OK;
+}
+HRESULT ComponentControl::get_ConnectedOK(LONG* v) {
+    bool ok = true;
+    for (const QVPin& p : m_pins) ok = ok && p.Port != -1 && p.Bit != -1;
+    return PutLong(v, Flag(ok));
+}
+HRESULT ComponentControl::get_SimIODirection(LONG id, LONG* v) { return get_Direction(id, v); }
+HRESULT ComponentControl::get_Description(BSTR* v) { return PutText(v, m_description); }
+
+// --- Simulation -----------------------------------------------------------------------------
+
+HRESULT ComponentControl::get_IsSimulating(LONG* v) { return PutLong(v, Flag(m_simulating)); }
+
+HRESULT ComponentControl::StartSimulation() {
+    m_simulating = true;
+    return Refresh();
+}
+
+HRESULT ComponentControl::StopSimulation() {
+    m_simulating = false;
+    return plat::ComBoundary([&] {
+        OnStopSimulation();
+        return Refresh();
+    });
+}
+
+HRESULT ComponentControl::SimReadPins(VARIANT* v) {
+    if (!v) return E_POINTER;
+    std::vector<double> values;
+    for (const QVPin& p : m_pins) values.push_back(p.AnalogueSim);
+    VariantClear(v);
+    *v = plat::ComVariant::Array(VT_R8, plat::MakeDoubleArray(values)).Detach();
+    return Refresh();
+}
+
+HRESULT ComponentControl::SimWritePins(VARIANT) { return S_OK; }
+
+HRESULT ComponentControl::SimMacroCall(LONG id, VARIANT params, LONG* ret, VARIANT* affected, LONG* cycles) {
+    if (!ret || !affected || !cycles) return E_POINTER;
+    return plat::ComBoundary([&] {
+        std::vector<BYTE> block;
+        if (params.vt == (VT_ARRAY | VT_UI1)) plat::ReadByteArray(params.parray, block);
+        return OnSimMacroCall(id, block, *ret);
+    });
+}
+
+HRESULT ComponentControl::SimMacroCall2(LONG id, VARIANT params, VARIANT* ret, VARIANT* affected, LONG* cycles) {
+    if (!ret || !affected || !cycles) return E_POINTER;
+    return plat::ComBoundary([&] {
+        std::vector<BYTE> block;
+        if (params.vt == (VT_ARRAY | VT_UI1)) plat::ReadByteArray(params.parray, block);
+        plat::ComVariant result(*ret);
+        const HRESULT hr = OnSimMacroCall2(id, block, result);
+        if (SUCCEEDED(hr)) {
+            VariantClear(ret);
+            *ret = result.Detach();
+        }
+        return hr;
+    });
+}
+
+HRESULT ComponentControl::OnSimMacroCall(LONG, const std::vector<BYTE>&, LONG&) {
+    ControlMessageBox(L"Error in <SimMacroCall>");
+    return S_OK;
+}
+
+HRESULT ComponentControl::OnSimMacroCall2(LONG, const std::vector<BYTE>&, plat::ComVariant&) {
+    ControlMessageBox(L"Error in <SimMacroCall2>");
+    return S_OK;
+}
+
+HRESULT ComponentControl::KeyDown(LONG id) {
+    return plat::ComBoundary([&] {
+        OnKeyDown(id);
+        return S_OK;
+    });
+}
+HRESULT ComponentControl::KeyUp(LONG) { return S_OK; }
+HRESULT ComponentControl::get_SupportsKeys(LONG* v) { return PutLong(v, m_identity.keyElements); }
+HRESULT ComponentControl::get_IsAnalogue(LONG* v) { return PutLong(v, Flag(m_identity.analogue)); }
+
+HRESULT ComponentControl::Refresh() {
+    return plat::ComBoundary([&] {
+        OnRefresh();
+        return S_OK;
+    });
+}
+
+// --- Target data ----------------------------------------------------------------------------
+
+HRESULT ComponentControl::put_ClockSpeed(LONG v) {
+    m_clockSpeed = v;
+    return S_OK;
+}
+HRESULT ComponentControl::put_PICAnalogueBits(LONG n) {
+    m_converterBits = n;
+    LONG mask = 0;
+    for (int i = 1; i <= 16; ++i) mask = mask * 2 + (i <= n ? 1 : 0);
+    m_converterMask = mask;
+    return S_OK;
+}
+HRESULT ComponentControl::put_ADCCaptureCode(BSTR v) {
+    m_captureCode = plat::FromBstr(v);
+    return S_OK;
+}
+HRESULT ComponentControl::put_ADCReadHighCode(BSTR v) {
+    m_readHighCode = plat::FromBstr(v);
+    return S_OK;
+}
+HRESULT ComponentControl::put_ADCReadLowCode(BSTR v) {
+    m_readLowCode = plat::FromBstr(v);
+    return S_OK;
+}
+HRESULT ComponentControl::put_TargetController(BSTR v) {
+    m_targetName = plat::FromBstr(v);
+    return S_OK;
+}
+HRESULT ComponentControl::put_ADCReadIntCode(BSTR v) {
+    m_readIntCode = plat::FromBstr(v);
+    return S_OK;
+}
+HRESULT ComponentControl::put_QuorVaneVersion(LONG v) {
+    return plat::ComBoundary([&] {
+        m_versionMajor = vb::CInt((static_cast<double>(v) - (v & 255)) / 256);
+        m_versionMinor = static_cast<SHORT>(v & 255);
+        return S_OK;
+    });
+}
+HRESULT ComponentControl::get_ComponentVersion(LONG* v) {
+    return PutLong(v, m_identity.versionMajor * 256 + m_identity.versionMinor);
+}
+
+// --- General calls and network nodes (none) -------------------------------------------------
+
+HRESULT ComponentControl::GeneralMethod(LONG, VARIANT* v) { return v ? S_OK : E_POINTER; }
+
+HRESULT ComponentControl::put_GeneralPut(LONG id, VARIANT* v) {
+    if (!v) return E_POINTER;
+    if (id != kGeneralPutInstanceNumber) return S_OK;
+    plat::ComVariant text;
+    const HRESULT hr = VariantChangeType(&text, v, 0, VT_BSTR);
+    if (SUCCEEDED(hr)) m_instance = plat::FromBstr(text.bstrVal);
+    return hr;
+}
+
+HRESULT ComponentControl::get_GeneralGet(LONG id, VARIANT* v) {
+    if (!v) return E_POINTER;
+    VariantInit(v);
+    if (id == kGeneralGetRedrawWanted) {
+        *v = plat::ComVariant::Bool(m_redraw).Detach();
+        m_redraw = false;
+    } else if (id == kGeneralGetCodeFilePath) {
+        *v = plat::ComVariant::String(m_code.GetFullPath()).Detach();
+    } else {
+        *v = plat::ComVariant::Short(0).Detach();
+    }
+    return S_OK;
+}
+
+HRESULT ComponentControl::get_VNodeCount(LONG* v) { return PutLong(v, 0); }
+HRESULT ComponentControl::get_VNodeProtocol(LONG, LONG* v) { return PutLong(v, 0); }
+HRESULT ComponentControl::get_VNodeName(LONG, BSTR* v) { return PutText(v, L""); }
+HRESULT ComponentControl::get_VNodeMsgRead(LONG, LONG* size, VARIANT* v) {
+    if (!size || !v) return E_POINTER;
+    *size = 0;
+    VariantClear(v);
+    *v = plat::ComVariant::Array(VT_UI1, plat::MakeByteArray({0})).Detach();
+    return S_OK;
+}
+HRESULT ComponentControl::put_VNodeMsgWrite(LONG, LONG, VARIANT*) { return S_OK; }
+
+// --- Custom images --------------------------------------------------------------------------
+
+HRESULT ComponentControl::get_ReadCustomImages(LONG id, BSTR* v) {
+    LONG k = 0;
+    for (size_t slot = 0; slot < m_customImages.size(); ++slot) {
+        if (m_customImages[slot].empty()) continue;
+        if (k++ == id) return PutText(v, std::to_wstring(slot) + L";" + m_customImages[slot]);
+    }
+    return PutText(v, L"");
+}
+
+HRESULT ComponentControl::put_WriteCustomImages(LONG id, BSTR value) {
+    return plat::ComBoundary([&] {
+        const std::wstring text = plat::FromBstr(value);
+        if (m_customImages.empty()) {
+            ControlMessageBox(L"id=" + std::to_wstring(id) + L"  and filename = \r\n" + text);
+            return S_OK;
+        }
+        const size_t semicolon = text.find(L';');
+        if (semicolon == std::wstring::npos || semicolon == 0) {
+            ControlMessageBox(L"Custom image file path not recognised");
+            return S_OK;
+        }
+        const std::wstring path = text.substr(semicolon + 1);
+        if (path.empty()) return S_OK;
+        const int slot = vb::CInt(vb::Val(text.substr(0, semicolon)));
+        if (slot < 0 || static_cast<size_t>(slot) >= m_customImages.size()) {
+            ControlMessageBox(L"Custom image index error");
+            return S_OK;
+        }
+        m_customImages[static_cast<size_t>(slot)] = path;
+        m_dirty = true;
+        CustomImageChanged(slot);
+        InvalidateView();
+        return S_OK;
+    });
+}
+
+// --- Persistence ----------------------------------------------------------------------------
+
+void ComponentControl::SaveToBag(IPropertyBag* bag) {
+    for (size_t i = 0; i < m_pins.size(); ++i) {
+        plat::ComVariant port = plat::ComVariant::Long(m_pins[i].Port), bit = plat::ComVariant::Long(m_pins[i].Bit);
+        plat::ComBstr portKey(L"Port" + std::to_wstring(i)), bitKey(L"Bit" + std::to_wstring(i));
+        plat::ComCheck(bag->Write(portKey.Get(), &port));
+        plat::ComCheck(bag->Write(bitKey.Get(), &bit));
+    }
+    SaveProperties(bag);
+}
+
+void ComponentControl::LoadFromBag(IPropertyBag* bag) {
+    for (size_t i = 0; i < m_pins.size(); ++i) {
+        m_pins[i].Port = ReadLong(bag, L"Port" + std::to_wstring(i), -1);
+        m_pins[i].Bit = ReadLong(bag, L"Bit" + std::to_wstring(i), -1);
+    }
+    LoadProperties(bag);
+    StateLoaded();
+}
+
+HRESULT ComponentControl::GetClassID(CLSID* clsid) {
+    if (!clsid) return E_POINTER;
+    *clsid = m_identity.clsid;
+    return S_OK;
+}
+HRESULT ComponentControl::IsDirty() { return m_dirty ? S_OK : S_FALSE; }
+HRESULT ComponentControl::InitNew(plat::IStorage*) { return S_OK; }
+
+HRESULT ComponentControl::Load(plat::IStorage* storage) {
+    if (!storage) return E_POINTER;
+    return plat::ComBoundary([&] {
+        plat::IStream* raw = nullptr;
+        HRESULT hr = storage->OpenStream(L"Contents", plat::STGM_READ | plat::STGM_SHARE_EXCLUSIVE, &raw);
+        if (FAILED(hr)) return hr;
+        plat::ComPtr<plat::PropertyBag> bag = plat::PropertyBag::Create();
+        hr = bag->Load(raw);
+        raw->Release();
+        if (FAILED(hr)) return hr;
+        LoadFromBag(bag.Get());
+        m_dirty = false;
+        return S_OK;
+    });
+}
+
+HRESULT ComponentControl::Save(plat::IStorage* storage, BOOL) {
+    if (!storage) return E_POINTER;
+    return plat::ComBoundary([&] {
+        plat::ComPtr<plat::PropertyBag> bag = plat::PropertyBag::Create();
+        SaveToBag(bag.Get());
+        plat::IStream* raw = nullptr;
+        HRESULT hr = storage->CreateStream(L"Contents", plat::STGM_CREATE | plat::STGM_READWRITE | plat::STGM_SHARE_EXCLUSIVE,
+                                           &raw);
+        if (FAILED(hr)) return hr;
+        hr = bag->Save(raw);
+        raw->Release();
+        if (SUCCEEDED(hr)) m_dirty = false;
+        return hr;
+    });
+}
+HRESULT ComponentControl::SaveCompleted(plat::IStorage*) { return S_OK; }
+HRESULT ComponentControl::HandsOffStorage() { return S_OK; }
+
+// --- View -----------------------------------------------------------------------------------
+
+HRESULT ComponentControl::GetExtent(SIZE* pixels) {
+    if (!pixels) return E_POINTER;
+    return plat::ComBoundary([&] {
+        *pixels = Extent();
+        return S_OK;
+    });
+}
+
+HRESULT ComponentControl::Draw(plat::DC* dc, LONG left, LONG top) {
+    if (!dc) return E_POINTER;
+    return plat::ComBoundary([&] {
+        Paint(*dc, POINT{left, top});
+        return S_OK;
+    });
+}
+
+HRESULT ComponentControl::OnMouse(UINT message, LONG x, LONG y, LONG buttons) {
+    return plat::ComBoundary([&] { return Mouse(message, POINT{x, y}, buttons) ? S_OK : S_FALSE; });
+}
+
+HRESULT ComponentControl::SetViewSite(IQuorvaneViewSiteV5* site) {
+    m_site = plat::ComPtr<IQuorvaneViewSiteV5>(site);
+    return S_OK;
+}
+
+HRESULT ComponentControl::get_PropertyPages(VARIANT* v) {
+    if (!v) return E_POINTER;
+    std::vector<std::wstring> ids;
+    for (const CLSID& id : m_identity.propertyPages) ids.push_back(plat::GuidToText(id));
+    VariantInit(v);
+    *v = plat::ComVariant::Array(VT_BSTR, plat::MakeStringArray(ids)).Detach();
+    return S_OK;
+}
+
+void ComponentControl::InvalidateView() {
+    if (m_site) m_site->InvalidateControl();
+}
+
+void ComponentControl::ExtentChangedView() {
+    if (m_site) m_site->ExtentChanged();
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The widgets of the controls' property pages. Like the controls' own widgets they run
+// their change or click handler whenever their value changes, also when code sets it, and
+// only when it really changes; what the user does runs the same handler.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/scrolbar.h>
+#include <wx/textctrl.h>
+
+#include "controls/framework/Language.h"
+
+namespace pagewidgets {
+
+using Handler = std::function<void()>;
+
+// A scroll bar with a value range (Min to Max); Change runs when the value changes.
+class ScrollBar : public wxScrollBar {
+public:
+    ScrollBar(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style, int min, int max);
+    int Value() const { return m_value; }
+    int Min() const { return m_min; }
+    int Max() const { return m_max; }
+    // Values outside the range fail as the controls' scroll bars do (invalid property value).
+    void SetValue(int value);
+    Handler Change;
+
+private:
+    void OnScroll(wxScrollEvent& event);
+    int m_min, m_max, m_value;
+};
+
+// A check box whose Click runs when its state changes.
+class CheckBox : public wxCheckBox {
+public:
+    CheckBox(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size = wxDefaultSize);
+    bool Value() const { return m_value; }
+    void SetValue(bool value) override;
+    Handler Click;
+
+private:
+    void OnClick(wxCommandEvent& event);
+    bool m_value = false;
+};
+
+// A text box: Change runs when its text changes (typing or code), LostFocus when the
+// focus leaves it.
+class TextBox : public wxTextCtrl {
+public:
+    TextBox(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size);
+    std::wstring Text() const { return m_text; }
+    void SetText(const std::wstring& text);
+    Handler Change;
+    Handler LostFocus;
+
+private:
+    void OnText(wxCommandEvent& event);
+    void OnKillFocus(wxFocusEvent& event);
+    std::wstring m_text;
+    bool m_setting = false;
+};
+
+// A drop-down list of texts (a list, or with an edit field); Click runs when the chosen
+// entry changes; the edit field's text is read as a window's text.
+class ComboBox : public wxComboBox, public ComboTextSource {
+public:
+    ComboBox(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, bool editable);
+    void Clear() override;
+    void AddItem(const std::wstring& text);
+    int ListCount() const { return static_cast<int>(GetCount()); }
+    int ListIndex() const { return m_index; }
+    // -1 chooses nothing; beyond the list fails (invalid property value).
+    void SetListIndex(int index);
+    Handler Click;
+
+    int GetWindowTextLength() override;
+    std::wstring GetWindowText(int maxChars) override;
+
+private:
+    void OnSelect(wxCommandEvent& event);
+    int m_index = -1;
+};
+
+}  // namespace pagewidgets
