@@ -30,10 +30,12 @@ protected:
     void SetUp() override {
         ASSERT_EQ(plat::RegisterServer(plat::ProgramPath(L"QV5_AVR_ADC.so")), S_OK);
         // The profile and language the host writes before it creates a control.
-        plat::RegKey info;
-        info.Create(plat::HKEY_CURRENT_USER, L"Software\\Vantrelco\\QuorvaneV5\\Info");
-        info.SetStringValue(L"CurrentProfile", L"QuorvaneV5");
-        info.SetStringValue(L"CurrentLanguage", L"engb");
+        {
+            plat::RegKey info;
+            ASSERT_EQ(info.Create(plat::HKEY_CURRENT_USER, L"Software\\Vantrelco\\QuorvaneV5\\Info"), ERROR_SUCCESS);
+            info.SetStringValue(L"CurrentProfile", L"QuorvaneV5");
+            info.SetStringValue(L"CurrentLanguage", L"engb");
+        }
         ASSERT_EQ(CoCreateInstance(kClsidADC, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, control.OutVoid()), S_OK);
         dispatch.QueryFrom(control.Get());
         m_before = SetControlMessageSink([this](const std::wstring& text, UINT) {
