@@ -40,6 +40,25 @@ LONG ReadLong(IPropertyBag* bag, const std::wstring& name, LONG fallback) {
 
 }  // namespace
 
+plat::ComPtr<plat::PropertyBag> LoadPropertyBag(plat::IStorage* storage) {
+    plat::IStream* raw = nullptr;
+    plat::ComCheck(storage->OpenStream(L"Contents", plat::STGM_READ | plat::STGM_SHARE_EXCLUSIVE, &raw));
+    plat::ComPtr<plat::PropertyBag> bag = plat::PropertyBag::Create();
+    const HRESULT hr = bag->Load(raw);
+    raw->Release();
+    plat::ComCheck(hr);
+    return bag;
+}
+
+void SavePropertyBag(plat::IStorage* storage, const plat::PropertyBag& bag) {
+    plat::IStream* raw = nullptr;
+    plat::ComCheck(storage->CreateStream(
+        L"Contents", plat::STGM_CREATE | plat::STGM_READWRITE | plat::STGM_SHARE_EXCLUSIVE, &raw));
+    const HRESULT hr = bag.Save(raw);
+    raw->Release();
+    plat::ComCheck(hr);
+}
+
 std::wstring ReplacePlaceholders(std::wstring text, const PlaceholderTable& table) {
     for (const auto& [placeholder, value] : table) {
         if (placeholder.empty()) continue;
@@ -585,14 +604,7 @@ HRESULT ComponentControl::InitNew(plat::IStorage*) { return S_OK; }
 HRESULT ComponentControl::Load(plat::IStorage* storage) {
     if (!storage) return E_POINTER;
     return plat::ComBoundary([&] {
-        plat::IStream* raw = nullptr;
-        HRESULT hr = storage->OpenStream(L"Contents", plat::STGM_READ | plat::STGM_SHARE_EXCLUSIVE, &raw);
-        if (FAILED(hr)) return hr;
-        plat::ComPtr<plat::PropertyBag> bag = plat::PropertyBag::Create();
-        hr = bag->Load(raw);
-        raw->Release();
-        if (FAILED(hr)) return hr;
-        LoadFromBag(bag.Get());
+        LoadFromBag(LoadPropertyBag(storage).Get());
         m_dirty = false;
         return S_OK;
     });
@@ -603,14 +615,9 @@ HRESULT ComponentControl::Save(plat::IStorage* storage, BOOL) {
     return plat::ComBoundary([&] {
         plat::ComPtr<plat::PropertyBag> bag = plat::PropertyBag::Create();
         SaveToBag(bag.Get());
-        plat::IStream* raw = nullptr;
-        HRESULT hr = storage->CreateStream(L"Contents", plat::STGM_CREATE | plat::STGM_READWRITE | plat::STGM_SHARE_EXCLUSIVE,
-                                           &raw);
-        if (FAILED(hr)) return hr;
-        hr = bag->Save(raw);
-        raw->Release();
-        if (SUCCEEDED(hr)) m_dirty = false;
-        return hr;
+        SavePropertyBag(storage, *bag.Get());
+        m_dirty = false;
+        return S_OK;
     });
 }
 HRESULT ComponentControl::SaveCompleted(plat::IStorage*) { return S_OK; }

@@ -69,6 +69,11 @@ struct ControlIdentity {
 using PlaceholderTable = std::vector<std::pair<std::wstring, std::wstring>>;
 QV_FRAMEWORK_API std::wstring ReplacePlaceholders(std::wstring text, const PlaceholderTable& table);
 
+// The property bag a control keeps in the stream "Contents" of its storage. Failures raise
+// their ComError.
+QV_FRAMEWORK_API plat::ComPtr<plat::PropertyBag> LoadPropertyBag(plat::IStorage* storage);
+QV_FRAMEWORK_API void SavePropertyBag(plat::IStorage* storage, const plat::PropertyBag& bag);
+
 class QV_FRAMEWORK_API ComponentControl : public IQuorvaneComponentV5,
                                           public IPersistStorage,
                                           public IQuorvaneViewV5 {

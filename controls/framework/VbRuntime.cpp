@@ -348,8 +348,15 @@ std::wstring Format(double x, std::wstring_view format) {
 }
 
 namespace {
-template <typename F>
-auto Coerced(const VARIANT& value, VARTYPE vt, F read) {
+// A text goes through the language's own reading (CInt, CLng, CDbl, CBool of a text);
+// other values through the platform's coercion to vt.
+template <typename FromText, typename Read>
+auto Coerced(const VARIANT& value, VARTYPE vt, FromText fromText, Read read) {
+    if ((value.vt & VT_TYPEMASK) == VT_BSTR) {
+        plat::ComVariant text;
+        VariantCopyInd(&text, &value);
+        return fromText(plat::FromBstr(text.bstrVal));
+    }
     plat::ComVariant out;
     const HRESULT hr = VariantChangeType(&out, &value, 0, vt);
     if (hr == DISP_E_OVERFLOW) Overflow();
@@ -359,43 +366,28 @@ auto Coerced(const VARIANT& value, VARTYPE vt, F read) {
 }  // namespace
 
 std::int16_t IntegerOf(const VARIANT& value) {
-    if ((value.vt & VT_TYPEMASK) == VT_BSTR) {
-        plat::ComVariant v;
-        VariantCopyInd(&v, &value);
-        return CInt(plat::FromBstr(v.bstrVal));
-    }
-    return Coerced(value, VT_I2, [](const VARIANT& v) { return static_cast<std::int16_t>(v.iVal); });
+    return Coerced(value, VT_I2, [](const std::wstring& t) { return CInt(t); },
+                   [](const VARIANT& v) { return static_cast<std::int16_t>(v.iVal); });
 }
 
 std::int32_t LongOf(const VARIANT& value) {
-    if ((value.vt & VT_TYPEMASK) == VT_BSTR) {
-        plat::ComVariant v;
-        VariantCopyInd(&v, &value);
-        return CLng(plat::FromBstr(v.bstrVal));
-    }
-    return Coerced(value, VT_I4, [](const VARIANT& v) { return static_cast<std::int32_t>(v.lVal); });
+    return Coerced(value, VT_I4, [](const std::wstring& t) { return CLng(t); },
+                   [](const VARIANT& v) { return static_cast<std::int32_t>(v.lVal); });
 }
 
 double DoubleOf(const VARIANT& value) {
-    if ((value.vt & VT_TYPEMASK) == VT_BSTR) {
-        plat::ComVariant v;
-        VariantCopyInd(&v, &value);
-        return CDbl(plat::FromBstr(v.bstrVal));
-    }
-    return Coerced(value, VT_R8, [](const VARIANT& v) { return v.dblVal; });
+    return Coerced(value, VT_R8, [](const std::wstring& t) { return CDbl(t); }, [](const VARIANT& v) { return v.dblVal; });
 }
 
 bool BooleanOf(const VARIANT& value) {
-    if ((value.vt & VT_TYPEMASK) == VT_BSTR) {
-        plat::ComVariant v;
-        VariantCopyInd(&v, &value);
-        return CBool(plat::FromBstr(v.bstrVal));
-    }
-    return Coerced(value, VT_BOOL, [](const VARIANT& v) { return v.boolVal != 0; });
+    return Coerced(value, VT_BOOL, [](const std::wstring& t) { return CBool(t); },
+                   [](const VARIANT& v) { return v.boolVal != 0; });
 }
 
 std::wstring StringOf(const VARIANT& value) {
-    return Coerced(value, VT_BSTR, [](const VARIANT& v) { return plat::FromBstr(v.bstrVal); });
+    plat::ComVariant out;
+    if (FAILED(VariantChangeType(&out, &value, 0, VT_BSTR))) TypeMismatch();
+    return plat::FromBstr(out.bstrVal);
 }
 
 }  // namespace vb

@@ -162,10 +162,7 @@ TEST_F(AdcAvrTest, TheChipReadsWhatTheSimulationReadsAtTheSameKnobPosition) {
     plat::ComPtr<IUnknown> object = Create();
     IQuorvaneComponentV5Ptr c(object.Get());
     SetTarget(c, L"ATMEGA328P", 10);
-    VARIANT instance;
-    instance.vt = VT_UINT;
-    instance.uintVal = 1;
-    c.GeneralPut(2, instance);
+    SetInstance(c, 1);
     c.PutPort(0, 0);
     c.PutBit(0, 0);
     qvtest::TempDir dir;
@@ -191,10 +188,7 @@ TEST_F(AdcAvrTest, TheCodeBuildsForEveryShippedChipWithAConverter) {
         plat::ComPtr<IUnknown> object = Create();
         IQuorvaneComponentV5Ptr c(object.Get());
         SetTarget(c, chip, 10);
-        VARIANT instance;
-        instance.vt = VT_UINT;
-        instance.uintVal = 1;
-        c.GeneralPut(2, instance);
+        SetInstance(c, 1);
         c.PutPort(0, 1);
         c.PutBit(0, 0);
         // Each conversion speed and reference choice builds.

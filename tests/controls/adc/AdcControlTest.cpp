@@ -313,10 +313,7 @@ TEST_F(AdcControlTest, PlaceholdersTakeTheInstancePinAndSettings) {
     plat::ComPtr<IUnknown> object = Create();
     IQuorvaneComponentV5Ptr c(object.Get());
     SetTarget(c, L"ATMEGA328P", 10);
-    VARIANT instance;
-    instance.vt = VT_UINT;
-    instance.uintVal = 3;
-    c.GeneralPut(2, instance);
+    SetInstance(c, 3);
     vb::PutIntegerProperty(Dispatch(object.Get()).Get(), L"VRefVolts", 330);
     const std::wstring code = L"%a|%b|%c|%d|%e|%f|%x|%y|%a";
     EXPECT_EQ(c.MacroCodeOverride(code),

@@ -60,6 +60,13 @@ protected:
         c.PutQvdFilename(plat::ProgramPath(L"QVD/" + chip + L".qvd"));
     }
 
+    // The instance number, as the host passes it (GeneralPut id 2, an unsigned integer).
+    static void SetInstance(IQuorvaneComponentV5Ptr& c, UINT number) {
+        VARIANT instance;
+        instance.vt = VT_UINT;
+        instance.uintVal = number;
+        c.GeneralPut(2, instance);
+    }
     static plat::ComPtr<IDispatch> Dispatch(IUnknown* object) {
         plat::ComPtr<IDispatch> d;
         d.QueryFrom(object);

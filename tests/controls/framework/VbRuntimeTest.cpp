@@ -7,18 +7,12 @@
 
 #include "controls/framework/VbRuntime.h"
 #include "platform/com/ComError.h"
+#include "tests/controls/framework/ComFailure.h"
 #include "platform/com/ComHolders.h"
 
 namespace {
 
-HRESULT Failure(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const plat::ComError& e) {
-        return e.Error();
-    }
-    return S_OK;
-}
+using fwtest::Failure;
 
 TEST(VbRuntimeTest, RoundingGoesHalfToEvenWhileIntFloorsAndFixTruncates) {
     struct Row {

@@ -5,17 +5,11 @@
 
 #include "controls/framework/WidePort.h"
 #include "platform/com/ComError.h"
+#include "tests/controls/framework/ComFailure.h"
 
 namespace {
 
-HRESULT Failure(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const plat::ComError& e) {
-        return e.Error();
-    }
-    return S_OK;
-}
+using fwtest::Failure;
 
 TEST(WidePortTest, PortsAndBits) {
     const WidePort w;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "controls/framework/CodeFile.h"
+#include "controls/framework/ComponentControl.h"
 #include "controls/framework/IQuorvaneComponentV5.h"
 #include "controls/framework/MacroArguments.h"
 #include "controls/framework/VNodeMessage.h"
@@ -394,13 +395,7 @@ public:
     HRESULT Load(plat::IStorage* storage) override {
         if (!storage) return E_POINTER;
         return plat::ComBoundary([&] {
-            plat::IStream* raw = nullptr;
-            HRESULT hr = storage->OpenStream(L"Contents", plat::STGM_READ | plat::STGM_SHARE_EXCLUSIVE, &raw);
-            if (FAILED(hr)) return hr;
-            plat::ComPtr<plat::PropertyBag> bag = plat::PropertyBag::Create();
-            hr = bag->Load(raw);
-            raw->Release();
-            if (FAILED(hr)) return hr;
+            plat::ComPtr<plat::PropertyBag> bag = LoadPropertyBag(storage);
             for (LONG i = 0; i < kPinCount; ++i) {
                 m_port[i] = ReadLong(bag.Get(), L"Port" + std::to_wstring(i), -1);
                 m_bit[i] = ReadLong(bag.Get(), L"Bit" + std::to_wstring(i), -1);
@@ -421,14 +416,9 @@ public:
                 Write(bag.Get(), L"Bit" + std::to_wstring(i), plat::ComVariant::Long(m_bit[i]));
             }
             Write(bag.Get(), L"Caption", plat::ComVariant::String(m_caption));
-            plat::IStream* raw = nullptr;
-            HRESULT hr = storage->CreateStream(
-                L"Contents", plat::STGM_CREATE | plat::STGM_READWRITE | plat::STGM_SHARE_EXCLUSIVE, &raw);
-            if (FAILED(hr)) return hr;
-            hr = bag->Save(raw);
-            raw->Release();
+            SavePropertyBag(storage, *bag.Get());
             m_dirty = false;
-            return hr;
+            return S_OK;
         });
     }
     HRESULT SaveCompleted(plat::IStorage*) override { return S_OK; }
