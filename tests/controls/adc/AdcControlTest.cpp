@@ -10,6 +10,8 @@
 #include "platform/com/Dispatch.h"
 #include "platform/com/Persist.h"
 #include "platform/text/Text.h"
+#include "support/MessageBox.h"
+#include "support/TestLog.h"
 #include "tests/controls/adc/AdcFixture.h"
 
 namespace adctest {
@@ -405,6 +407,57 @@ TEST_F(AdcControlTest, StateGoesIntoTheSubStorageAndDamagedValuesFallBack) {
     // A negative thumb draws and sizes without failing.
     vb::PutIntegerProperty(fd.Get(), L"ADCType", 1);
     EXPECT_EQ(ExtentOf(fresh.Get()).cy, 50);
+}
+
+}  // namespace
+}  // namespace adctest
+
+namespace adctest {
+namespace {
+
+// Without a sink of the host's, a control's message goes to the main program's message
+// box, which in batch mode writes it to the test log and answers at once.
+TEST(AdcMessagesTest, InBatchModeAControlsMessageIsLoggedNotShown) {
+    ASSERT_EQ(plat::RegisterServer(LibraryPath()), S_OK);
+    WriteHostLanguage();
+    int shown = 0;
+    SetMessageBoxHook([&](const std::wstring&, UINT, UINT) { return ++shown, IDOK; });
+    KT_ATE::ClearUnwrittenLog();
+    KT_ATE::SetRunning(true);
+    {
+        plat::ComPtr<IUnknown> object;
+        ASSERT_EQ(CoCreateInstance(kClsidADC, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, object.OutVoid()), S_OK);
+        IQuorvaneComponentV5Ptr c(object.Get());
+        c.WriteCustomImages(0, L"9;/pictures/x.png");
+    }
+    KT_ATE::SetRunning(false);
+    // Outside batch mode the box is shown through the program's hook.
+    EXPECT_EQ(ControlMessageBox(L"shown", MB_OK), IDOK);
+    SetMessageBoxHook(nullptr);
+    CoFreeUnusedLibraries();
+    EXPECT_EQ(shown, 1);
+    EXPECT_NE(KT_ATE::GetUnwrittenLog().find(L"AfxMessageBox: Custom image index error"), std::wstring::npos)
+        << plat::ToUtf8(KT_ATE::GetUnwrittenLog());
+    KT_ATE::ClearUnwrittenLog();
+}
+
+TEST(AdcMessagesTest, TheHostsSinkTakesEveryMessageUntilItIsRemoved) {
+    std::vector<std::pair<std::wstring, UINT>> got;
+    ControlMessageSink before = SetControlMessageSink([&](const std::wstring& text, UINT type) {
+        got.emplace_back(text, type);
+        return IDCANCEL;
+    });
+    EXPECT_EQ(ControlMessageBox(L"first", MB_ICONINFORMATION), IDCANCEL);
+    ControlMessageSink mine = SetControlMessageSink(before);
+    EXPECT_TRUE(static_cast<bool>(mine));
+    int shown = 0;
+    SetMessageBoxHook([&](const std::wstring&, UINT, UINT) { return ++shown, IDOK; });
+    EXPECT_EQ(ControlMessageBox(L"second"), IDOK);
+    SetMessageBoxHook(nullptr);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].first, L"first");
+    EXPECT_EQ(got[0].second, MB_ICONINFORMATION);
+    EXPECT_EQ(shown, 1);
 }
 
 }  // namespace
