@@ -10,6 +10,7 @@
 #include "IcdSimTarget.h"
 #include "ProjectFixture.h"
 #include "document/CICD.h"
+#include "model/BVLoopCmd.h"
 #include "model/BVMacroCallCmd.h"
 #include "model/BVSimulationViews.h"
 #include "model/VarManager.h"
@@ -195,6 +196,42 @@ TEST_F(IcdSessionTest, ScriptedProgramRunsToItsEndUnderTheDebugger) {
     EXPECT_TRUE(target.TakeRequests().empty());
     EXPECT_EQ(icdFrame.alerts.size(), 1u);
     EXPECT_EQ(Count634(), 1);
+}
+
+TEST_F(IcdSessionTest, ArrayElementsLoopPartsAndADeepTargetStack) {
+    VarManager& g = doc->GetVarManager();
+    g.AddVariable(L"table[4]", VAR_UINT16, L"")->SetElementWatched(true, 2);
+    g.AddVariable(L"temps[3]", VAR_FLOAT, L"")->SetElementWatched(true, 1);
+    auto* loop = new BVLoopCmd(L"Main");
+    doc->GetFirstMacro()->InsertCommand(loop, calc3);
+    doc->RenumberMacros();
+    ASSERT_NE(loop->GetMarker(0), loop->GetMarker(1));
+    CoffBuilder coff;
+    coff.symbols = {{"QVV_TABLE", 0x800110}, {"QVV_TEMPS", 0x800120}};
+    CoffBuilder::Write(dir.path() / "prog.cof", coff.Build());
+    ASSERT_TRUE(doc->ReadCoffSymbols());
+    // The second position reports a call stack deeper than any reply can hold.
+    target.script = {
+        {loop->GetMarker(1), {0}, {{0x114, 0x34}, {0x115, 0x12}, {0x126, 0x20}, {0x127, 0x40}}},
+        {loop->GetMarker(0), std::vector<BYTE>(200, 1)},
+    };
+
+    doc->OnSimStepInto();
+    ASSERT_TRUE(RunUntilHalted());
+    EXPECT_EQ(Highlighted(), loop);
+    EXPECT_TRUE(loop->GetFlag(kFlagHighlighted, 0));
+    EXPECT_EQ(g.GetIntElement(L"table", 2), 0x1234);
+    EXPECT_EQ(g.GetIntElement(L"table", 1), 0);
+    EXPECT_DOUBLE_EQ(g.GetFloatElement(L"temps", 1), 2.5);
+
+    doc->OnSimStepInto();
+    ASSERT_TRUE(RunUntilHalted());
+    EXPECT_EQ(Highlighted(), loop);
+    EXPECT_TRUE(loop->GetFlag(kFlagHighlighted, 1));
+    EXPECT_EQ(icdFrame.stacks.back().depth, 200);
+    EXPECT_TRUE(doc->IsSimulationPaused());
+    doc->OnSimStop();
+    EXPECT_FALSE(doc->GetIcd().IsOpen());
 }
 
 TEST_F(IcdSessionTest, PauseHaltsTheRunningTarget) {
