@@ -21,6 +21,7 @@ class BVComponent;
 class BVFlowline;
 class BVSimulationViews;
 class CBrevantoDoc;
+struct IcdCallStack;
 
 // The values the project options dialog (DlgProjectOptions) shows and gives back.
 struct ProjectOptionsData {
@@ -121,4 +122,10 @@ public:
     }
     // The display name of a component class (the load report of converted components).
     virtual std::wstring GetComponentDisplayName(const GUID& clsid) { return {}; }
+
+    // --- In-circuit debugging
+    // The call stack the target reports (CMainFrame::ShowTargetCallStack).
+    virtual void ShowTargetCallStack(const IcdCallStack& stack) {}
+    // The application's settings applied again (CBrevantoApp::ApplySettings).
+    virtual void ApplySettings(bool initial) {}
 };

@@ -27,6 +27,7 @@ class BVComponent;
 class BVDocumentFrame;
 class BVExecContext;
 class BVPanelHost;
+class CICD;
 class CodeBuffer;
 class VarManager;
 class VarUsageSet;
@@ -281,6 +282,27 @@ public:
     static LONG LoadedVersion();
     static void SetLoadedVersion(LONG version);
     static bool UndoInProgress();
+
+    // --- In-circuit debugging (document/CBrevantoDocIcd.cpp)
+    // The link to the debug board, made at the first use and kept for the document's life.
+    CICD& GetIcd();
+    // Sends every icon breakpoint to the target (in-circuit mode only).
+    void SendBreakpointsToTarget();
+    // Highlights the icon that carries the marker where the target is halted.
+    void HighlightMarker(int marker);
+
+private:
+    struct IcdDeleter {
+        void operator()(CICD* icd) const;
+    };
+    bool StartInCircuit();
+    void RunInCircuit();
+    void StepInCircuit(bool over);
+    void PauseInCircuit();
+    void InCircuitTick();
+    void StopInCircuit();
+    bool IsInCircuitPaused() const;
+    std::unique_ptr<CICD, IcdDeleter> m_icd;
 
 protected:
     void SerializeUndo(plat::Archive& ar) override;

@@ -64,12 +64,9 @@ bool CBrevantoDoc::StartSimulation(bool pausedAtStart) {
     std::wstring text;
     if (!CheckComponentConnections(text)) ShowMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     ClearSelections();
-    if (m_p->icdMode) {
-        // No in-circuit debugger board is found on this platform's link (platform/icdlink).
-        DocMessage(33425, {}, MB_OK);
-        return false;
-    }
-    m_context = std::make_unique<BVExecContext>(this, false, m_frame ? m_frame->GetSimulationViews() : nullptr);
+    if (m_p->icdMode && !StartInCircuit()) return false;
+    m_context =
+        std::make_unique<BVExecContext>(this, m_p->icdMode, m_frame ? m_frame->GetSimulationViews() : nullptr);
     m_context->UpdateHighlight(true);
     if (BVCommand* failed = m_context->GetFirstFailed()) {
         if (m_frame) m_frame->ShowExplorerList(1, 0);
@@ -94,6 +91,7 @@ bool CBrevantoDoc::StartSimulation(bool pausedAtStart) {
 
 void CBrevantoDoc::RunSimulation(bool fromRunCommand) {
     m_sliceBudget = m_sliceBudgetOverride ? m_sliceBudgetOverride : static_cast<DWORD>(GetSimMillisecSetting());
+    if (m_p->icdMode) return RunInCircuit();
     if (!m_running && !StartSimulation(true)) return;
     if (!m_context) return;
     const bool fullSpeed = m_p->speed <= 0 || m_p->speed > 12;
@@ -113,6 +111,7 @@ void CBrevantoDoc::RunSimulation(bool fromRunCommand) {
 }
 
 void CBrevantoDoc::PauseSimulation() {
+    if (m_p->icdMode) return PauseInCircuit();
     if (!m_running || !m_context) return;
     m_pendingTicks = 0;
     m_context->PauseAll();
@@ -150,6 +149,7 @@ void CBrevantoDoc::OnIdle() {
 }
 
 void CBrevantoDoc::SimulationTick() {
+    if (m_p->icdMode) return InCircuitTick();
     if (!m_running || !m_context) return;
     const DWORD budget = m_p->speed != 0 ? 0 : m_sliceBudget;
     if (!RunTimeSlice(budget)) return;
@@ -196,6 +196,7 @@ void CBrevantoDoc::StopSimulation() {
     m_lastSteps = m_context ? m_context->GetCore().GetStepCount() : 0;
     m_context.reset();
     m_p->globals->RemoveLocals();
+    StopInCircuit();
     m_stopReport = DocText(218) + L"\r\n" + DocText(33370, {std::to_wstring(m_elapsed)});
     if (m_lastSteps > 0 && m_elapsed > 0) {
         wchar_t line[64];
@@ -207,6 +208,7 @@ void CBrevantoDoc::StopSimulation() {
 }
 
 void CBrevantoDoc::OnSimStepInto() {
+    if (m_p->icdMode) return StepInCircuit(false);
     if (m_running && m_context) {
         m_context->PauseAll();
         if (RunTimeSlice(0) && m_context && !(m_context->GetCore().GetCallFlags() & kCallFlagPaused))
@@ -218,6 +220,7 @@ void CBrevantoDoc::OnSimStepInto() {
 }
 
 void CBrevantoDoc::OnSimStepOver() {
+    if (m_p->icdMode) return StepInCircuit(true);
     if (m_running && m_context) {
         m_context->RequestStepOver();
         if (RunTimeSlice(0) && m_context && !(m_context->GetCore().GetCallFlags() & kCallFlagPaused))
@@ -229,6 +232,7 @@ void CBrevantoDoc::OnSimStepOver() {
 }
 
 bool CBrevantoDoc::IsSimulationPaused() const {
+    if (m_p->icdMode) return IsInCircuitPaused();
     if (!m_running || !m_context) return false;
     return (m_context->GetCore().GetCallFlags() & kCallFlagPaused) != 0;
 }
