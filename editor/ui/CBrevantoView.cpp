@@ -1,0 +1,575 @@
+// The flowchart view: the macro shown, drawing, zoom and scroll sizes, visibility, the
+// deferred update, the BVFlowView hit tests and the drop target.
+#include "editor/ui/CBrevantoView.h"
+
+#include <algorithm>
+
+#include <wx/tooltip.h>
+
+#ifdef __WXGTK3__
+#include <cairo.h>
+#endif
+
+#include "document/CBrevantoDoc.h"
+#include "editor/DCState.h"
+#include "editor/FlowPainter.h"
+#include "editor/TextBlock.h"
+#include "editor/ui/FlowViewCommands.h"
+#include "editor/ui/FlowViewHost.h"
+#include "editor/ui/ViewClipboard.h"
+#include "model/BVCommand.h"
+#include "model/BVFlowline.h"
+#include "model/BVProject.h"
+#include "model/ModelHooks.h"
+#include "platform/gfx/CairoDC.h"
+#include "platform/ui/ResourceModule.h"
+#include "support/ApplicationOptions.h"
+#include "support/LanguageText.h"
+#include "support/TextUtilities.h"
+
+namespace {
+
+constexpr UINT kMarkerBitmap = 357;
+
+std::unique_ptr<plat::Font> ChartFont() {
+    const ApplicationOptions& options = GetModelOptions();
+    plat::LogFont lf;
+    lf.lfHeight = -static_cast<LONG>(options.GetFontSize());
+    lf.lfFaceName = options.GetFontFace();
+    return std::make_unique<plat::Font>(lf);
+}
+
+RECT Normalised(RECT r) {
+    if (r.left > r.right) std::swap(r.left, r.right);
+    if (r.top > r.bottom) std::swap(r.top, r.bottom);
+    return r;
+}
+
+}  // namespace
+
+CBrevantoView* FlowViewHost::FindViewAtPoint(const wxPoint& screen) {
+    for (CBrevantoView* view : GetFlowViews())
+        if (view->IsShownOnScreen() && view->GetScreenRect().Contains(screen)) return view;
+    return nullptr;
+}
+
+// --- Free drawing functions --------------------------------------------------------------------
+
+POINT FlowchartOriginFor(plat::DC& dc, BVFlowline* flowline) {
+    POINT origin = GetDrawingOrigin(kViewFlowchart);
+    if (!flowline || flowline->GetDescription().empty()) return origin;
+    auto font = ChartFont();
+    TextBlock block;
+    block.SetFont(font.get());
+    block.AddMarkupText(flowline->GetDescription());
+    const SIZE size = block.GetExtent(dc);
+    const int top = origin.y / 8;
+    if (top - size.cy < origin.y) origin.y = top - size.cy;
+    return origin;
+}
+
+void DrawFlowline(plat::DC& dc, BVFlowline* flowline, FlowPainter& painter, bool description, bool shadow,
+                  bool clipboardMarks) {
+    if (!flowline) return;
+    POINT origin = GetDrawingOrigin(kViewFlowchart);
+    if (description && !flowline->GetDescription().empty()) {
+        auto font = ChartFont();
+        TextBlock block;
+        block.SetFont(font.get());
+        block.AddMarkupText(flowline->GetDescription());
+        const SIZE size = block.GetExtent(dc);
+        const int top = origin.y / 8;
+        block.Draw(dc, origin.x / 2, top, 0, -1);
+        if (top - size.cy < origin.y) origin.y = top - size.cy;
+    }
+    BVFlowline* shown = flowline->GetVisibleFlowline();
+    painter.PaintBackdrop(0, origin, &dc);
+    if (shadow) {
+        const POINT offset = painter.GetShadowOffset();
+        if (offset.x != 0 || offset.y != 0) painter.Paint(shown, offset, &dc, true);
+    }
+    const int previous = painter.GetOptions();
+    if (clipboardMarks) painter.SetOptions(kPaintInsertMarker, kPaintInsertMarker);
+    painter.Paint(shown, POINT{0, 0}, &dc, false);
+    painter.SetOptions(previous, ~0);
+    painter.PaintBackdrop(1, origin, &dc);
+}
+
+// --- Construction and finding views ------------------------------------------------------------
+
+CBrevantoView::CBrevantoView(wxWindow* parent, FlowViewHost* host)
+    : CZoomView(parent), m_painter(std::make_unique<FlowPainter>()), m_host(host),
+      m_clipboard(std::make_unique<ViewClipboard>()) {
+    SetScrollSizes(2, {0, 0});
+    Bind(wxEVT_PAINT, &CBrevantoView::OnPaint, this);
+    Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
+    Bind(wxEVT_LEFT_DOWN, &CBrevantoView::OnMouseDown, this);
+    Bind(wxEVT_MOTION, &CBrevantoView::OnMouseMove, this);
+    Bind(wxEVT_LEFT_UP, &CBrevantoView::OnMouseUp, this);
+    Bind(wxEVT_LEFT_DCLICK, &CBrevantoView::OnDoubleClick, this);
+    Bind(wxEVT_MOUSEWHEEL, &CBrevantoView::OnWheel, this);
+    Bind(wxEVT_KEY_DOWN, &CBrevantoView::OnKeyDown, this);
+    Bind(wxEVT_CONTEXT_MENU, &CBrevantoView::OnContextMenuEvent, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, &CBrevantoView::OnCaptureLost, this);
+    Bind(wxEVT_RIGHT_DOWN, [this](wxMouseEvent& e) {
+        SetFocus();
+        e.Skip();
+    });
+    Bind(wxEVT_MENU, &CBrevantoView::OnMenu, this);
+    Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
+        UpdateClipboardMarks();
+        e.Skip();
+    });
+}
+
+CBrevantoView::~CBrevantoView() {
+    if (HasCapture()) ReleaseMouse();
+    if (m_flowline) m_flowline->SetFocusPart(nullptr, true);
+}
+
+FlowViewHost* CBrevantoView::GetHost() const {
+    if (m_host) return m_host;
+    return dynamic_cast<FlowViewHost*>(wxGetTopLevelParent(const_cast<CBrevantoView*>(this)));
+}
+
+std::vector<CBrevantoView*> CBrevantoView::GetDocumentViews() const {
+    std::vector<CBrevantoView*> views;
+    if (FlowViewHost* host = GetHost()) views = host->GetFlowViews();
+    auto* self = const_cast<CBrevantoView*>(this);
+    if (std::find(views.begin(), views.end(), self) == views.end()) views.push_back(self);
+    return views;
+}
+
+CBrevantoView* CBrevantoView::GetActiveFlowView(FlowViewHost* host) { return host ? host->GetActiveFlowView() : nullptr; }
+
+void CBrevantoView::RefreshViews(FlowViewHost* host, bool relayout, BVFlowline* flowline) {
+    if (!host) return;
+    for (CBrevantoView* view : host->GetFlowViews())
+        if (!flowline || view->GetMacro() == flowline) view->Refresh(relayout);
+}
+
+BVProject* CBrevantoView::GetProject() const { return m_flowline ? m_flowline->GetDocument() : nullptr; }
+
+CBrevantoDoc* CBrevantoView::GetDocument() const { return dynamic_cast<CBrevantoDoc*>(GetProject()); }
+
+bool CBrevantoView::IsSimulating() const {
+    BVProject* project = GetProject();
+    return project && project->IsSimulationRunning();
+}
+
+// --- The macro shown ---------------------------------------------------------------------------
+
+void CBrevantoView::SetFlowline(BVFlowline* flowline) {
+    if (m_flowline && m_flowline != flowline) m_flowline->SetFocusPart(nullptr, true);
+    m_flowline = flowline;
+    m_lastTooltip = nullptr;
+    m_hit.Clear();
+    m_layoutValid = false;
+    m_dragMode = 0;
+    m_pendingAction = 0;
+    if (!m_initialised) {
+        OnInitialUpdate();
+        return;
+    }
+    if (FlowViewHost* host = GetHost(); host && m_flowline) host->SetViewTitle(*this, m_flowline->GetName());
+    SetDrawingSizeFromExtent();
+}
+
+void CBrevantoView::OnInitialUpdate() {
+    m_initialised = true;
+    if (!m_flowline) {
+        if (CBrevantoDoc* doc = GetDocument()) m_flowline = doc->GetFirstMacro();
+    }
+    auto module = plat::ui::GetResourceModule();
+    wxImage marker = module ? module->LoadImage(kMarkerBitmap) : wxImage();
+    if (marker.IsOk() && marker.GetWidth() > 0) {
+        auto image = std::make_shared<plat::Bitmap>(marker.GetWidth(), marker.GetHeight());
+        for (int y = 0; y < marker.GetHeight(); ++y)
+            for (int x = 0; x < marker.GetWidth(); ++x)
+                image->SetPixel(x, y, 0xFF000000u | (static_cast<std::uint32_t>(marker.GetRed(x, y)) << 16) |
+                                          (static_cast<std::uint32_t>(marker.GetGreen(x, y)) << 8) | marker.GetBlue(x, y));
+        image->MarkDirty();
+        m_marker.SetImage(image);
+    } else {
+        m_marker.SetImage(MakeDefaultMarkerImage());
+    }
+    if (FlowViewHost* host = GetHost(); host && m_flowline) host->SetViewTitle(*this, m_flowline->GetName());
+    SetDrawingSizeFromExtent();
+    ApplyZoomFactor(m_zoomValue * kZoomUnit);
+    if (m_flowline) RefreshViewsOfSameFlowline(false);
+    wxToolTip::SetDelay(1000);
+    wxToolTip::SetAutoPop(32767);
+    wxToolTip::SetReshow(200);
+    ShowZoomStatus();
+}
+
+void CBrevantoView::OnActivateView(bool activate) {
+    ShowZoomStatus();
+    if (activate) UpdateClipboardMarks();
+    if (!m_flowline) return;
+    if (activate) {
+        m_flowline->SetFocusPart(this, true);
+    } else {
+        m_flowline->ClearSelection();
+        m_flowline->SetFocusPart(nullptr, true);
+    }
+    RefreshViewsOfSameFlowline(false);
+}
+
+void CBrevantoView::SetViewKind(int kind) {
+    m_kind = kind;
+    ApplyZoomFactor(m_zoomValue * kZoomUnit);
+    ScrollToDevicePosition({0, 0});
+    RefreshViewsOfSameFlowline(true);
+    SetDrawingSizeFromExtent();
+}
+
+void CBrevantoView::SetZoom(int value) {
+    m_zoomValue = value;
+    ApplyZoomFactor(value * kZoomUnit);
+    ShowZoomStatus();
+}
+
+void CBrevantoView::ApplyZoomFactor(double factor) { SetZoomFactor(m_kind == kViewSource ? 1.0 : factor); }
+
+void CBrevantoView::Refresh(bool relayout) {
+    if (relayout) {
+        UpdateCodeView();
+        if (FlowViewHost* host = GetHost()) host->InvalidateExplorer();
+        m_layoutValid = false;
+        SetDrawingSizeFromExtent();
+    }
+    wxWindow::Refresh(true, nullptr);
+}
+
+void CBrevantoView::RefreshViewsOfSameFlowline(bool relayout) {
+    for (CBrevantoView* view : GetDocumentViews())
+        if (view->m_flowline == m_flowline) view->Refresh(relayout);
+}
+
+void CBrevantoView::RequestRelayout() {
+    PostDeferredUpdate();
+    if (!m_relayoutPending) return;
+    m_relayoutPending = false;
+    Refresh(true);
+}
+
+void CBrevantoView::UpdateCodeView() {
+    // The macro's annotated C code is regenerated by the model once it offers it.
+}
+
+void CBrevantoView::SetDrawingSize(int cx, int cy) { SetScrollSizes(2, {cx, cy}); }
+
+void CBrevantoView::SetDrawingSizeFromExtent() {
+    if (!m_flowline) return;
+    const BVPoint size = m_flowline->GetExtent(this, true);
+    SetDrawingSize(size.x, size.y);
+}
+
+POINT CBrevantoView::GetScrollOrigin() const { return GetDrawingOrigin(m_kind); }
+
+RECT CBrevantoView::UnscaleRect(RECT r) const {
+    if (m_kind == kViewSource) return r;
+    const double f = m_zoomValue * kZoomUnit;
+    return {static_cast<LONG>(r.left / f), static_cast<LONG>(r.top / f), static_cast<LONG>(r.right / f),
+            static_cast<LONG>(r.bottom / f)};
+}
+
+bool CBrevantoView::IsCommandVisible(BVCommand* icon, bool tail, bool whole) {
+    if (!icon || !m_flowline) return false;
+    if (!m_layoutValid) {
+        auto dc = GetPreparedDC();
+        EnsureLayout(*dc, false);
+    }
+    RECT r = tail ? m_painter->GetTailRect(icon) : m_painter->GetIconRect(icon);
+    if (m_kind == kViewSource) r.right = r.left + GetFlowchartSizes().width;
+    const wxSize client = GetClientSize();
+    const POINT scroll = GetDeviceScrollPosition();
+    RECT window{scroll.x, -scroll.y, client.x + scroll.x, -client.y - scroll.y};
+    window = Normalised(UnscaleRect(window));
+    r = Normalised(r);
+    RECT both{std::max(r.left, window.left), std::max(r.top, window.top), std::min(r.right, window.right),
+              std::min(r.bottom, window.bottom)};
+    if (both.left >= both.right || both.top >= both.bottom) return false;
+    if (!whole) return true;
+    return both.left == r.left && both.top == r.top && both.right == r.right && both.bottom == r.bottom;
+}
+
+bool CBrevantoView::EnsureCommandVisible(BVCommand* icon, bool tail, bool whole) {
+    if (IsCommandVisible(icon, tail, whole)) return true;
+    if (!icon) return false;
+    const RECT r = tail ? m_painter->GetTailRect(icon) : m_painter->GetIconRect(icon);
+    const POINT before = GetDeviceScrollPosition();
+    CentreOn({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    const POINT after = GetDeviceScrollPosition();
+    return before.x != after.x || before.y != after.y;
+}
+
+bool CBrevantoView::ClipboardHasIcons() { return ViewClipboard::HasIcons(); }
+
+void CBrevantoView::UpdateClipboardMarks() {
+    const bool marks = ClipboardHasIcons();
+    if (marks == m_clipboardMarks) return;
+    m_clipboardMarks = marks;
+    wxWindow::Refresh(false, nullptr);
+}
+
+void CBrevantoView::PostDeferredUpdate() {
+    if (m_deferredPosted > 0 || m_pendingUpdates == 0) return;
+    m_deferredPosted = 1;
+    wxQueueEvent(this, new wxCommandEvent(wxEVT_MENU, static_cast<int>(flowcmd::kDeferredUpdate)));
+}
+
+void CBrevantoView::OnDeferredUpdate() {
+    const unsigned pending = m_pendingUpdates;
+    m_pendingUpdates = 0;
+    if (m_deferredPosted > 0) --m_deferredPosted;
+    if (pending & 1) SetDrawingSizeFromExtent();
+}
+
+void CBrevantoView::ShowZoomStatus() {
+    FlowViewHost* host = GetHost();
+    if (!host) return;
+    host->SetStatusText(FormatMessageText(LoadNumberedText(flowtext::kZoomStatus), {std::to_wstring(m_zoomValue)}));
+}
+
+// --- Layout and drawing ---------------------------------------------------------------------------
+
+void CBrevantoView::EnsureLayout(plat::DC& dc, bool force) {
+    if (!m_flowline || (m_layoutValid && !force)) return;
+    m_painter->Layout(m_flowline->GetVisibleFlowline(), kFlowViewIcons, FlowchartOriginFor(dc, m_flowline), &dc);
+    m_layoutValid = true;
+}
+
+POINT CBrevantoView::ToLogical(wxPoint client) const {
+    POINT p{client.x, client.y};
+    DeviceToLogical(&p, 1);
+    return p;
+}
+
+wxPoint CBrevantoView::ToClient(POINT logical) const {
+    LogicalToDevice(&logical, 1);
+    return {logical.x, logical.y};
+}
+
+void CBrevantoView::OnPaint(wxPaintEvent&) {
+    wxPaintDC target(this);
+    const wxSize size = GetClientSize();
+    if (size.x <= 0 || size.y <= 0) return;
+    auto picture = std::make_shared<plat::Bitmap>(size.x, size.y);
+    if (picture->IsNull()) return;
+    {
+        plat::BitmapDC dc(picture);
+        dc.FillSolidRect(RECT{0, 0, size.x, size.y}, RGB(236, 233, 216));
+        PrepareDC(dc);
+        const POINT corner = dc.DPtoLP(POINT{size.x, size.y});
+        OnDraw(dc, false, SIZE{corner.x, corner.y});
+        // Feedback in device pixels: the insert marker and the rubber band.
+        dc.SetMapMode(plat::MM_TEXT);
+        dc.SetViewportOrg(0, 0);
+        dc.SetWindowOrg(0, 0);
+        m_marker.Paint(dc);
+        if (m_banding) {
+            plat::Pen pen(plat::PS_DOT, 0, 0);
+            const plat::Pen* oldPen = dc.SelectObject(&pen);
+            const plat::Brush* oldBrush = dc.SelectObject(&plat::Brush::NullBrush());
+            const RECT band = Normalised(RECT{m_mouseDown.x, m_mouseDown.y, m_bandCorner.x, m_bandCorner.y});
+            dc.Rectangle(band.left, band.top, band.right, band.bottom);
+            dc.SelectObject(oldPen);
+            dc.SelectObject(oldBrush);
+        }
+        dc.Flush();
+    }
+#ifdef __WXGTK3__
+    if (cairo_t* cr = GTKPaintContext()) {
+        cairo_save(cr);
+        cairo_set_source_surface(cr, picture->Surface(), 0, 0);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        return;
+    }
+#endif
+    wxImage image(size.x, size.y);
+    unsigned char* rgb = image.GetData();
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x, rgb += 3) {
+            const std::uint32_t p = picture->Pixel(x, y);
+            rgb[0] = static_cast<unsigned char>(p >> 16);
+            rgb[1] = static_cast<unsigned char>(p >> 8);
+            rgb[2] = static_cast<unsigned char>(p);
+        }
+    target.DrawBitmap(wxBitmap(image), 0, 0);
+}
+
+void CBrevantoView::OnDraw(plat::DC& dc, bool printing, SIZE corner) {
+    if (!m_flowline) return;
+    if (!printing) {
+        if (FlowViewHost* host = GetHost()) {
+            if (CBrevantoDoc* doc = GetDocument()) host->SetMainTitle(doc->GetTitle() + (doc->IsModified() ? L" *" : L""));
+        }
+    }
+    if (m_kind == kViewFlowchart) {
+        DrawChart(dc, printing, corner);
+        return;
+    }
+    if (m_kind == kViewSource && !printing) {
+        const SIZE ext = dc.GetWindowExt();
+        dc.FillSolidRect(RECT{0, 0, ext.cx, -ext.cy}, 0xFFFFFF);
+        dc.FillSolidRect(RECT{0, 0, corner.cx, corner.cy}, 0xFFFFFF);
+        dc.SetBkColor(0xFFFFFF);
+    }
+}
+
+void CBrevantoView::DrawChart(plat::DC& dc, bool printing, SIZE corner) {
+    const ApplicationOptions& options = GetModelOptions();
+    const COLORREF back = static_cast<COLORREF>(options.GetBackColor()) & 0xFFFFFF;
+    const LONG style = options.GetBackStyle();
+    EnsureLayout(dc, false);
+    if (!printing) {
+        const SIZE ext = dc.GetWindowExt();
+        LONG w = ext.cx, h = -ext.cy;
+        const LONG r = corner.cx, b = corner.cy;
+        if (style != 0 && h < 0) {
+            w = std::max(w, r);
+            h = std::min(h, b);
+            dc.FillSolidRect(RECT{0, 0, w, h}, 0xFFFFFF);
+            DCState state(&dc);
+            const int zoom = std::max(1, m_zoomValue);
+            if (style == 1) {
+                state.SelectPen(1, static_cast<std::int32_t>(back));
+                const double s = 2400.0 / zoom;
+                for (double x = 0; x < w; x += s) {
+                    dc.MoveTo(static_cast<int>(x), 0);
+                    dc.LineTo(static_cast<int>(x), h);
+                }
+                for (double y = 0; y > h; y -= s) {
+                    dc.MoveTo(0, static_cast<int>(y));
+                    dc.LineTo(w, static_cast<int>(y));
+                }
+            } else {
+                state.SelectPen(250 / zoom, static_cast<std::int32_t>(back));
+                state.SelectBrush(static_cast<std::int32_t>(back), 0);
+                const double s = 7500.0 / zoom;
+                const int m = 1000 / zoom, a = m / 2, q = a / 2;
+                for (double gx = 0; gx < w; gx += s)
+                    for (double gy = 0; gy > h; gy -= s) {
+                        const int x = static_cast<int>(gx), y = static_cast<int>(gy);
+                        if (style == 2) {
+                            dc.Ellipse(x, y, x + m, y + m);
+                        } else {
+                            dc.MoveTo(x - a, y - a);
+                            dc.LineTo(x + a, y + a);
+                            dc.MoveTo(x - a, y + a - q);
+                            dc.LineTo(x + a, y - a - q);
+                        }
+                    }
+            }
+        } else {
+            dc.FillSolidRect(RECT{0, 0, w, h}, back);
+            dc.FillSolidRect(RECT{0, 0, r, b}, back);
+        }
+        dc.SetBkColor(back);
+    } else if (options.GetPrintBW() == 0) {
+        // The page grid is filled by the printing code, which knows it.
+    }
+    DrawFlowline(dc, m_flowline, *m_painter, true, true, !printing && m_clipboardMarks);
+}
+
+// --- BVFlowView --------------------------------------------------------------------------------------
+
+BVCommand* CBrevantoView::CommandAt(BVFlowline& flowline, std::int32_t x, std::int32_t y, int& part) {
+    part = 0;
+    if (!m_layoutValid) {
+        auto dc = GetPreparedDC();
+        EnsureLayout(*dc, false);
+    }
+    BVHitInfo hit;
+    if (!m_painter->HitTestPoint(hit, &flowline, POINT{x, y}, false) || !hit.icon) return nullptr;
+    part = hit.part;
+    return hit.icon;
+}
+
+BVCommand* CBrevantoView::InsertPointAt(BVFlowline& flowline, BVPoint point, BVPoint& anchor) {
+    if (!m_layoutValid) {
+        auto dc = GetPreparedDC();
+        EnsureLayout(*dc, false);
+    }
+    BVHitInfo hit;
+    if (!m_painter->HitTestPoint(hit, &flowline, POINT{point.x, point.y}, true) || !hit.icon) return nullptr;
+    POINT at{};
+    if (!m_painter->AnchorPosition(at, hit, nullptr, 0, 0)) return nullptr;
+    anchor = {at.x, at.y};
+    return hit.icon;
+}
+
+std::vector<BVCommand*> CBrevantoView::CommandsInRect(BVFlowline& flowline, const BVRect& rect) {
+    std::vector<BVCommand*> list;
+    m_painter->GetCommandsInRect(list, &flowline, RECT{rect.left, rect.top, rect.right, rect.bottom});
+    return list;
+}
+
+BVPoint CBrevantoView::GetExtent(BVFlowline& flowline) {
+    auto dc = GetPreparedDC();
+    m_painter->Layout(&flowline, kFlowViewIcons, FlowchartOriginFor(*dc, m_flowline), dc.get());
+    if (m_flowline && &flowline == m_flowline->GetVisibleFlowline()) m_layoutValid = true;
+    const RECT e = m_painter->GetExtent();
+    return {e.right - e.left, e.top - e.bottom};
+}
+
+// --- Drop target ---------------------------------------------------------------------------------------
+
+void CBrevantoView::HideMarker() {
+    if (!m_marker.IsShown()) return;
+    m_marker.Show(false);
+    wxWindow::Refresh(false, nullptr);
+}
+
+void CBrevantoView::ShowMarkerAt(wxPoint client, bool redrawNow) {
+    const POINT p = ToLogical(client);
+    BVPoint anchor;
+    if (!m_flowline || !m_flowline->SetInsertPoint({p.x, p.y}, this, anchor)) {
+        HideMarker();
+        return;
+    }
+    const wxPoint at = ToClient(POINT{anchor.x, anchor.y});
+    m_marker.SetRectIfChanged(RECT{at.x, at.y, at.x + 32, at.y + 32});
+    m_marker.Show(true);
+    wxWindow::Refresh(false, nullptr);
+    if (redrawNow) Update();
+}
+
+void CBrevantoView::DragOver(bool over, int screenX, int screenY) {
+    if (!over) {
+        if (m_flowline) m_flowline->SetFocusPart(this, true);
+        HideMarker();
+        m_dragStarting = false;
+        return;
+    }
+    const wxPoint client = ScreenToClient(wxPoint(screenX, screenY));
+    if (!GetClientRect().Contains(client) || !m_flowline) return;
+    if (m_dragStarting) {
+        m_dragStarting = false;
+        m_flowline->SetFocusPart(nullptr, true);
+        RefreshViewsOfSameFlowline(false);
+    }
+    ShowMarkerAt(client, false);
+}
+
+bool CBrevantoView::DropIconAt(int command, long parameter, int screenX, int screenY) {
+    const wxPoint client = ScreenToClient(wxPoint(screenX, screenY));
+    if (!GetClientRect().Contains(client)) return false;
+    if (!m_flowline) return true;
+    const POINT p = ToLogical(client);
+    if (m_flowline->InsertNewCommand(command, parameter != 0, p.x, p.y, this)) Commit();
+    return true;
+}
+
+void CBrevantoView::Commit() {
+    BVProject* project = GetProject();
+    if (project) {
+        project->SetProgramModified(true, false);
+        project->SaveUndoStep();
+    }
+    RefreshViewsOfSameFlowline(true);
+    SetDrawingSizeFromExtent();
+}

@@ -1,0 +1,265 @@
+// Printing over a grid of pages, print preview, the whole-macro picture and its export.
+#include <algorithm>
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <wx/dcgraph.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/print.h>
+#include <wx/printdlg.h>
+
+#include "document/CBrevantoDoc.h"
+#include "editor/FlowPainter.h"
+#include "editor/ui/CBrevantoView.h"
+#include "editor/ui/FlowViewCommands.h"
+#include "model/BVFlowline.h"
+#include "model/ModelHooks.h"
+#include "platform/gfx/CairoDC.h"
+#include "platform/text/Text.h"
+#include "support/ApplicationOptions.h"
+#include "support/LanguageText.h"
+#include "support/MessageBox.h"
+#include "support/ui/DesktopAlert.h"
+
+namespace {
+
+// The pages of one print job: the page size in printer pixels, the printer-to-screen scale
+// and the drawing size the pages cover.
+struct PrintLayout {
+    SIZE pagePixels{1, 1};
+    int scale = 1;
+    SIZE logicalPage{1, 1};
+    PageGrid grid;
+};
+
+// One drawing size serves both the page count and the placement of each page (the drawing
+// with its margins), so no strip of it falls outside the pages counted.
+PrintLayout MakePrintLayout(const CBrevantoView& view, SIZE drawing, SIZE pagePixels, int scale) {
+    PrintLayout layout;
+    layout.pagePixels = {std::max<LONG>(1, pagePixels.cx), std::max<LONG>(1, pagePixels.cy)};
+    layout.scale = std::max(1, scale);
+    auto dc = view.GetPreparedDC();
+    view.PrepareDC(*dc, layout.scale, layout.scale);
+    const POINT corner = dc->DPtoLP(POINT{layout.pagePixels.cx, layout.pagePixels.cy});
+    const POINT origin = dc->DPtoLP(POINT{0, 0});
+    layout.logicalPage = {std::max<LONG>(1, corner.x - origin.x), std::max<LONG>(1, origin.y - corner.y)};
+    layout.grid = ComputePageGrid(drawing, layout.logicalPage);
+    return layout;
+}
+
+void PrintPage(CBrevantoView& view, plat::DC& dc, const PrintLayout& layout, int page) {
+    view.PrepareDC(dc, layout.scale, layout.scale);
+    const int column = PageColumn(page, layout.grid.across), row = PageRow(page, layout.grid.across);
+    dc.SetViewportOrg(-(layout.pagePixels.cx * column), -(layout.pagePixels.cy * row));
+    const ApplicationOptions& options = GetModelOptions();
+    if (options.GetPrintBW() == 0) {
+        const COLORREF fill = options.GetBackStyle() != 0 ? static_cast<COLORREF>(options.GetBackColor()) & 0xFFFFFF
+                                                          : 0xFFFFFF;
+        dc.FillSolidRect(RECT{0, 0, layout.grid.across * layout.logicalPage.cx, -(layout.grid.down * layout.logicalPage.cy)},
+                         fill);
+    }
+    view.OnDraw(dc, true, SIZE{0, 0});
+}
+
+cairo_t* CairoOf(wxDC& dc) {
+    return static_cast<cairo_t*>(dc.GetImpl() ? dc.GetImpl()->GetCairoContext() : nullptr);
+}
+
+}  // namespace
+
+// The framework's print job over the view.
+class FlowchartPrintout : public wxPrintout {
+public:
+    explicit FlowchartPrintout(CBrevantoView& view, bool preview) : wxPrintout("Flowchart"), m_view(view), m_preview(preview) {}
+    ~FlowchartPrintout() override {
+        if (m_preview) m_view.m_preview = false;
+    }
+
+    void OnPreparePrinting() override {
+        if (BVFlowline* macro = m_view.GetMacro()) macro->ClearSelection();
+        m_view.DragOver(false, 0, 0);
+        m_view.m_printedSize = {0, 0};
+        if (m_preview) m_view.m_preview = true;
+        int w = 0, h = 0;
+        GetPageSizePixels(&w, &h);
+        int px = 0, py = 0, sx = 0, sy = 0;
+        GetPPIPrinter(&px, &py);
+        GetPPIScreen(&sx, &sy);
+        const int scale = sx > 0 && px >= sx ? px / sx : 1;
+        BVPoint size = m_view.GetMacro() ? m_view.GetMacro()->GetExtent(&m_view, true) : BVPoint{1, 1};
+        m_view.m_printedSize = {size.x, size.y};
+        m_layout = MakePrintLayout(m_view, SIZE{size.x, size.y}, SIZE{w, h}, scale);
+    }
+    void GetPageInfo(int* minPage, int* maxPage, int* pageFrom, int* pageTo) override {
+        *minPage = *pageFrom = 1;
+        *maxPage = *pageTo = m_layout.grid.Count();
+    }
+    bool HasPage(int page) override { return page >= 1 && page <= m_layout.grid.Count(); }
+    bool OnPrintPage(int page) override {
+        wxDC* dc = GetDC();
+        if (!dc) return false;
+        int w = 0, h = 0;
+        GetPageSizePixels(&w, &h);
+        // Draw in printer pixels whatever the preview's scale.
+        FitThisSizeToPage(wxSize(w, h));
+        cairo_t* cr = CairoOf(*dc);
+        if (cr) {
+            cairo_save(cr);
+            {
+                plat::CairoContextDC target(cr, w, h);
+                PrintPage(m_view, target, m_layout, page);
+            }
+            cairo_restore(cr);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    CBrevantoView& m_view;
+    bool m_preview;
+    PrintLayout m_layout;
+};
+
+int CBrevantoView::CountPages(SIZE pagePixels, int printScale) {
+    BVPoint size = m_flowline ? m_flowline->GetExtent(this, true) : BVPoint{1, 1};
+    return MakePrintLayout(*this, SIZE{size.x, size.y}, pagePixels, printScale).grid.Count();
+}
+
+void CBrevantoView::Print(bool withDialog) {
+    wxPrinter printer;
+    FlowchartPrintout printout(*this, false);
+    printer.Print(this, &printout, withDialog);
+}
+
+void CBrevantoView::PrintPreview() {
+    wxWindow* top = wxGetTopLevelParent(this);
+    auto* preview = new wxPrintPreview(new FlowchartPrintout(*this, true), new FlowchartPrintout(*this, false));
+    if (!preview->IsOk()) {
+        delete preview;
+        return;
+    }
+    auto* frame = new wxPreviewFrame(preview, top, "Print Preview", wxDefaultPosition, wxSize(800, 600));
+    frame->Initialize();
+    frame->Show();
+}
+
+bool CBrevantoView::PrintToPdf(const std::string& path, int pageWidthPx, int pageHeightPx, int dpi) {
+    if (!m_flowline || dpi <= 0) return false;
+    const int scale = std::max(1, dpi / 96);
+    const BVPoint size = m_flowline->GetExtent(this, true);
+    m_flowline->ClearSelection();
+    const PrintLayout layout = MakePrintLayout(*this, SIZE{size.x, size.y}, SIZE{pageWidthPx, pageHeightPx}, scale);
+    const double points = 72.0 / dpi;
+    cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), pageWidthPx * points, pageHeightPx * points);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return false;
+    }
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, points, points);
+    for (int page = 1; page <= layout.grid.Count(); ++page) {
+        {
+            plat::CairoContextDC dc(cr, pageWidthPx, pageHeightPx);
+            PrintPage(*this, dc, layout, page);
+        }
+        cairo_show_page(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
+// --- The picture of a whole macro --------------------------------------------------------------
+
+std::unique_ptr<wxImage> RenderFlowchartImage(BVFlowline* flowline, int zoomValue) {
+    if (!flowline) return nullptr;
+    const double scale = zoomValue * kZoomUnit;
+    FlowPainter painter;
+    LONG width = 0, height = 0;
+    {
+        plat::BitmapDC measure(std::make_shared<plat::Bitmap>(256, 256));
+        measure.SetMapMode(plat::MM_ANISOTROPIC);
+        measure.SetWindowExt(256, 256);
+        measure.SetViewportExt(static_cast<int>(256 * scale), -static_cast<int>(256 * scale));
+        painter.Layout(flowline->GetVisibleFlowline(), kFlowViewIcons, FlowchartOriginFor(measure, flowline), &measure);
+        const RECT e = painter.GetExtent();
+        width = e.right - e.left + 350;
+        height = e.top - e.bottom + 250;
+    }
+    const int w = static_cast<int>(scale * width), h = static_cast<int>(height * scale);
+    if (w <= 0 || h <= 0) return nullptr;
+    auto picture = std::make_shared<plat::Bitmap>(w, h);
+    if (picture->IsNull()) return nullptr;
+    {
+        plat::BitmapDC dc(picture);
+        dc.SetMapMode(plat::MM_ANISOTROPIC);
+        dc.SetWindowExt(width, height);
+        dc.SetViewportExt(w, -h);
+        flowline->ClearSelection();
+        dc.FillSolidRect(RECT{0, 0, width, -height}, 0xFFFFFF);
+        DrawFlowline(dc, flowline, painter, true, false, false);
+        dc.Flush();
+    }
+    auto image = std::make_unique<wxImage>(w, h);
+    unsigned char* rgb = image->GetData();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x, rgb += 3) {
+            const std::uint32_t p = picture->Pixel(x, y);
+            rgb[0] = static_cast<unsigned char>(p >> 16);
+            rgb[1] = static_cast<unsigned char>(p >> 8);
+            rgb[2] = static_cast<unsigned char>(p);
+        }
+    return image;
+}
+
+std::wstring CBrevantoView::GetDefaultImageName() const {
+    CBrevantoDoc* doc = GetDocument();
+    const std::wstring title = doc ? doc->GetTitle() : std::wstring();
+    const std::wstring name = m_flowline ? m_flowline->GetName() : std::wstring();
+    const bool main = !doc || doc->GetFirstMacro() == m_flowline;
+    return MakeDefaultImageName(title, name, main, LoadNumberedText(flowtext::kMacros));
+}
+
+bool CBrevantoView::SaveExportImage(const wxImage& image, const std::wstring& path) {
+    const wxString ext = wxFileName(wxString(path)).GetExt().Lower();
+    wxBitmapType type = wxBITMAP_TYPE_INVALID;
+    if (ext == "bmp") type = wxBITMAP_TYPE_BMP;
+    if (ext == "jpg" || ext == "jpeg") type = wxBITMAP_TYPE_JPEG;
+    if (ext == "png") type = wxBITMAP_TYPE_PNG;
+    bool saved = false;
+    if (type != wxBITMAP_TYPE_INVALID && wxImage::FindHandler(type)) {
+        wxLogNull quiet;
+        saved = image.SaveFile(wxString(path), type);
+    }
+    if (saved) {
+        m_exportError.clear();
+        return true;
+    }
+    // A failed export is reported: the user would otherwise take the file as written.
+    m_exportError = L"The picture could not be written to " + path;
+    ShowMessageBox(m_exportError, MB_ICONEXCLAMATION);
+    return false;
+}
+
+bool CBrevantoView::ExportImage(bool jpeg) {
+    CloseDesktopAlert();
+    if (!m_flowline || IsSimulating()) return false;
+    std::unique_ptr<wxImage> image = RenderFlowchartImage(m_flowline, jpeg ? 4 * m_zoomValue : m_zoomValue);
+    RefreshViewsOfSameFlowline(false);
+    if (!image) return false;
+    const wxString filter = jpeg ? "JPEG (*.JPG;*.JPEG)|*.JPG;*.JPEG|All Files (*.*)|*.*"
+                                 : "Bitmap (*.BMP)|*.BMP|All Files (*.*)|*.*";
+    const wxString defaultExt = jpeg ? "JPG" : "BMP";
+    wxFileDialog dialog(this, wxString(), wxString(), wxString(GetDefaultImageName()), filter,
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK) return false;
+    wxFileName name(dialog.GetPath());
+    if (!name.HasExt()) name.SetExt(defaultExt);
+    return SaveExportImage(*image, name.GetFullPath().ToStdWstring());
+}
