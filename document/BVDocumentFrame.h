@@ -121,4 +121,10 @@ public:
     }
     // The display name of a component class (the load report of converted components).
     virtual std::wstring GetComponentDisplayName(const GUID& clsid) { return {}; }
+
+    // --- Network simulation (the shell's client of the simulated net)
+    // The client exists and has joined a net.
+    virtual bool IsNetJoined() { return false; }
+    // Sends a component node's message over the net (CQuorClientManager::SendBusMessage).
+    virtual void SendBusMessage(const std::wstring& node, LONG protocol, const std::vector<BYTE>& message) {}
 };
