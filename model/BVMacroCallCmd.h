@@ -69,6 +69,9 @@ public:
     // Calls the generator no longer supports (the ADC's SampleADC, the thermometer).
     bool IsUnsupportedComponentCall() const;
     std::int32_t GetReturnType() const { return m_returnType; }
+    // The component and its macro, or the macro called, then the names of the return target
+    // and of the arguments.
+    void CollectVarUsage(VarUsageSet& set) override;
 
 private:
     bool HasReturnTarget() const;

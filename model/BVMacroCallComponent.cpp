@@ -12,6 +12,7 @@
 #include "model/BVProject.h"
 #include "model/CNames.h"
 #include "model/IconSupport.h"
+#include "model/VarUsage.h"
 #include "platform/archive/Archive.h"
 #include "platform/text/Text.h"
 
@@ -218,4 +219,23 @@ void BVMacroCallCmd::ConvertComponentCall() {
         SetFlag(kFlagDisabled, true, 0);
     }
     UpdateCall();
+}
+
+void BVMacroCallCmd::CollectVarUsage(VarUsageSet& set) {
+    if (m_isComponentCall) {
+        set.insert(VarUsage{this, kUsageComponent, m_componentName, false});
+        set.insert(VarUsage{this, kUsageComponentMacro, m_componentName + L"::" + m_macroName, false});
+    } else {
+        set.insert(VarUsage{this, kUsageMacroCall, m_macroName, false});
+    }
+    if (HasReturnTarget()) {
+        Calculation target;
+        target.SetText(m_returnTarget.GetText(), L"@lval");
+        target.CollectUsageForCommand(this, true, set);
+    }
+    for (const auto& a : m_arguments) {
+        Calculation argument;
+        argument.SetText(a->GetText(), L"@exp");
+        argument.CollectUsageForCommand(this, false, set);
+    }
 }

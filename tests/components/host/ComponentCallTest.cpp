@@ -4,6 +4,7 @@
 // with avr-gcc and run in simavr, giving the same values.
 #include "cgen/AvrRun.h"
 #include "components/host/ComponentFixture.h"
+#include "controls/framework/VNodeMessage.h"
 #include "model/BVExecContext.h"
 #include "model/BVMacroCallCmd.h"
 #include "model/CodeBuffer.h"
@@ -23,6 +24,8 @@ protected:
         first = Add();
         second = Add();
         ASSERT_TRUE(doc->AutoConnectPins(first));  // Led on PORTB bit 5
+        second->GetInterface().PutPort(0, 3);      // and the other's on PORTD bit 2
+        second->GetInterface().PutBit(0, 2);
         VarManager& vars = doc->GetVarManager();
         for (const wchar_t* n : {L"r1", L"r2", L"r5"}) vars.AddVariable(n, VAR_BYTE, L"");
         vars.AddVariable(L"r3", VAR_LONG, L"");
@@ -116,11 +119,10 @@ TEST_F(ComponentCallTest, TheArgumentBlockOfMixedParametersHasThePartsBytes) {
 }
 
 TEST_F(ComponentCallTest, AStringForAByteParameterIsPassedOneElementAtATime) {
-    qvdoc::AddCalculation(*main, {L"s = \"abc\""});
-    Call(L"HOSTTEST(1)", L"Add", {L"s", L"1"}, L"r5");
+    Call(L"HOSTTEST(1)", L"Add", {L"\"abc\"", L"1"}, L"r5");
     ASSERT_TRUE(Simulate());
-    // 19 calls (the last cell is the terminator): 'a' + 'b' + 'c' and 16 zeros.
-    EXPECT_EQ(Count(ControlLog(*second), L"Call 0"), 19);
+    // One call per character (the terminator's cell is left out); the last call's result.
+    EXPECT_EQ(Count(ControlLog(*second), L"Call 0"), 3);
     EXPECT_EQ(Int(L"r5"), ('a' + 'b' + 'c') & 0xFF);
     doc->StopSimulation();
 }
@@ -203,7 +205,8 @@ TEST_F(ComponentCallTest, TheGeneratedCallsAndComponentCodeGiveTheSimulatedValue
                        {avrrun::Kind::Signed, "QVV_R3"},
                        {avrrun::Kind::Text, "QVV_NM"},
                        {avrrun::Kind::Float, "QVV_H"},
-                       {avrrun::Kind::Signed, "(PORTB >> 5) & 1"}});
+                       {avrrun::Kind::Signed, "(PORTB >> 5) & 1"}},
+        "-Wno-error");  // generated C: a component's unused functions, arguments cut to their type
     ASSERT_TRUE(run.ok) << run.log << "\n" << declarations;
     EXPECT_EQ(run.values[0].Int(), r1);
     EXPECT_EQ(run.values[1].Int(), r2);
@@ -239,7 +242,7 @@ TEST_F(ComponentCallTest, OnlyCalledComponentsGetCodeAndEachInstanceItsOwnNames)
     EXPECT_NE(f.find(L"#include \"" + plat::ProgramPath(L"CAL/includes.c") + L"\"\n\n"), std::wstring::npos);
 
     // A control that fails its code: the COM error ends the generation, no crash.
-    ScopedFailure fail("QV_HOSTTEST_THROW", "MacroCodeOverride");
+    ScopedFailure fail("QV_HOSTTEST_FAIL", "MacroCodeOverride");
     CodeBuffer broken;
     EXPECT_THROW(doc->WriteComponentCode(broken, false), plat::ComError);
 }

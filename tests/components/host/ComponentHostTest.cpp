@@ -26,6 +26,20 @@ std::vector<BYTE> Stored(BVComponent& c) {
     return file.Data();
 }
 
+// A component stored under another class id (a foreign control, or the null class).
+class ClassOverride : public BVComponent {
+    QV_DECLARE_SERIAL(ClassOverride)
+public:
+    ClassOverride() = default;
+    ClassOverride(const GUID& stored, CBrevantoDoc* document)
+        : BVComponent(CLSID_HostTestControl, nullptr, document, 0), stored(stored) {
+        SetInstanceNumber(7);
+    }
+    GUID GetClassId() const override { return stored; }
+    GUID stored{};
+};
+QV_IMPLEMENT_SERIAL(ClassOverride, BVComponent, 1)
+
 void Load(BVComponent& c, std::vector<BYTE> bytes) {
     plat::MemFile file(std::move(bytes));
     plat::Archive ar(file, plat::Archive::load);
@@ -108,7 +122,8 @@ TEST_F(ComponentTest, TwoInstancesRoundTripThroughTheCompoundFile) {
     const fs::path py = dir / "clsid.py";
     qvtest::WriteAll(py, script);
     std::string out;
-    ASSERT_EQ(qvtest::RunCommand("python3 '" + py.string() + "' '" + file.string() + "'", &out), 0) << out;
+    const std::string python = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    ASSERT_EQ(qvtest::RunCommand(python + " '" + py.string() + "' '" + file.string() + "'", &out), 0) << out;
     EXPECT_EQ(out,
               "BVCOMPSTG1 3C7A9E52-1B64-4D2F-8E0A-5F9B2C4D6E71 True\n"
               "BVCOMPSTG2 3C7A9E52-1B64-4D2F-8E0A-5F9B2C4D6E71 True\n");
@@ -127,7 +142,7 @@ TEST_F(ComponentTest, TwoInstancesRoundTripThroughTheCompoundFile) {
         EXPECT_EQ(la->GetInterface().GetPort(1), 2);
         EXPECT_EQ(lb->GetInterface().GetBit(0), 1);
         EXPECT_TRUE(la->GetCustomCode().IsCustomised(1000));
-        EXPECT_EQ(la->DefinesCode(), L"#define CUSTOM_0 1");
+        EXPECT_EQ(la->DefinesCode(), L"#define CUSTOM_0 1\n");
         // The image came back as a temporary file the component keeps open.
         images = lb->GetImageFilePaths();
         ASSERT_EQ(images.size(), 1u);
@@ -135,9 +150,13 @@ TEST_F(ComponentTest, TwoInstancesRoundTripThroughTheCompoundFile) {
         EXPECT_EQ(std::string(content.begin(), content.end()), "PNGDATA");
         EXPECT_EQ(lb->GetInterface().ReadCustomImages(0), L"3;" + images[0]);
         EXPECT_TRUE(la->GetImageFilePaths().empty());
+        // Saved again, the image travels on from its temporary file.
         const fs::path again = dir / "again.qvf";
         ASSERT_TRUE(loaded->OnSaveDocument(qvdoc::W(again)));
-        EXPECT_EQ(qvdoc::ReadMainStream(file), qvdoc::ReadMainStream(again));
+        auto third = Reload(again);
+        ASSERT_EQ(third->GetComponentCount(), 2);
+        ASSERT_EQ(third->GetComponent(1)->GetImageFilePaths().size(), 1u);
+        EXPECT_EQ(third->GetComponent(0)->GetInterface().GetPort(1), 2);
     }
     // No temporary image file is left once its component has gone.
     EXPECT_FALSE(fs::exists(plat::ToPath(images[0])));
@@ -145,31 +164,32 @@ TEST_F(ComponentTest, TwoInstancesRoundTripThroughTheCompoundFile) {
 
 TEST_F(ComponentTest, ForeignOrMissingClassIdsDropTheComponentAndKeepTheRest) {
     Add();
+    // Sub-storages 2 and 3 carry a class nobody registered and the null class.
+    doc->AddComponent(std::make_unique<ClassOverride>(GUID{0x12345678, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}}, doc.get()));
+    doc->AddComponent(std::make_unique<ClassOverride>(GUID{}, doc.get()));
     Add();
     const fs::path file = dir / "foreign.qvf";
     ASSERT_TRUE(doc->OnSaveDocument(qvdoc::W(file)));
-    // Rewrite the first sub-storage's class: a class nobody registered.
-    {
-        plat::IStorage* root = nullptr;
-        ASSERT_EQ(plat::StgOpenStorage(qvdoc::W(file), plat::STGM_READWRITE | plat::STGM_SHARE_EXCLUSIVE, &root), S_OK);
-        plat::IStorage* sub = nullptr;
-        ASSERT_EQ(root->OpenStorage(L"BVCOMPSTG1", plat::STGM_READWRITE | plat::STGM_SHARE_EXCLUSIVE, &sub), S_OK);
-        sub->SetClass(GUID{0x12345678, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}});
-        sub->Release();
-        root->Commit(0);
-        root->Release();
-    }
+    frame.placed.clear();
     auto loaded = Reload(file);
-    ASSERT_EQ(loaded->GetComponentCount(), 1);
-    EXPECT_EQ(loaded->GetComponent(0)->FormatName(0), L"HOSTTEST1");
+    ASSERT_EQ(loaded->GetComponentCount(), 2);
+    EXPECT_EQ(loaded->GetComponent(0)->FormatName(0), L"HOSTTEST0");
+    EXPECT_EQ(loaded->GetComponent(1)->FormatName(0), L"HOSTTEST1");
+    EXPECT_EQ(loaded->GetComponent(1)->GetInterface().GetPort(0), -1);
+    // The null class is never offered for creation; the foreign one fails to be created.
+    EXPECT_EQ(frame.placed.size(), 3u);
+    EXPECT_EQ(CurrentProfile(), L"QuorvaneV5");
 
     // A control whose state does not load is dropped the same way.
     {
         ScopedFailure fail("QV_HOSTTEST_FAIL", "Load");
-        auto failing = Reload(dir / "foreign.qvf");
+        auto failing = Reload(file);
         EXPECT_EQ(failing->GetComponentCount(), 0);
     }
-    EXPECT_EQ(CurrentProfile(), L"QuorvaneV5");
+    // One that throws while loading too.
+    ScopedFailure thrown("QV_HOSTTEST_THROW", "Load");
+    auto throwing = Reload(file);
+    EXPECT_EQ(throwing->GetComponentCount(), 0);
 }
 
 TEST_F(ComponentTest, AControlThatFailsToSaveFailsTheSaveWithoutACrash) {

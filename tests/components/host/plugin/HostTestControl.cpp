@@ -97,7 +97,7 @@ public:
         if (!ppv) return E_POINTER;
         *ppv = nullptr;
         if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IQuorvaneComponentV5::kIid) {
-            if (Named("QV_HOSTTEST_FAIL", L"ComponentInterface")) return E_NOINTERFACE;
+            if (riid != IID_IUnknown && Named("QV_HOSTTEST_FAIL", L"ComponentInterface")) return E_NOINTERFACE;
             *ppv = static_cast<IQuorvaneComponentV5*>(this);
         } else if (riid == IPersist::kIid || riid == IPersistStorage::kIid) {
             *ppv = static_cast<IPersistStorage*>(this);
@@ -314,8 +314,8 @@ public:
         }
         return S_OK;
     }
-    HRESULT put_QvdFilename(BSTR v) override {
-        m_code.SetQvdFilename(plat::FromBstr(v));
+    // The code file has no industrial-controller variant: the target changes nothing.
+    HRESULT put_QvdFilename(BSTR) override {
         return Note(L"QvdFilename");
     }
     HRESULT get_VNodeCount(LONG* v) override { return PutLong(v, 1); }
@@ -451,7 +451,7 @@ public:
     HRESULT Draw(plat::DC* dc, const RECT* bounds) override {
         if (!dc || !bounds) return E_POINTER;
         QV_BROKEN(L"Draw");
-        dc->Rectangle(*bounds);
+        dc->Rectangle(bounds->left, bounds->top, bounds->right, bounds->bottom);
         RECT text = *bounds;
         dc->DrawText(m_caption, text, 0);
         return S_OK;
