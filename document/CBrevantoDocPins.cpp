@@ -252,28 +252,31 @@ int DigitOfKey(UINT key) {
     return -1;
 }
 
+// The component the key map names for the digit key, while a run goes on; null otherwise.
+BVComponent* MappedComponent(UINT key, bool running, BVKeyMap& map, const std::vector<std::unique_ptr<BVComponent>>& list,
+                             LONG& element) {
+    const int digit = DigitOfKey(key);
+    if (!running || digit < 0) return nullptr;
+    const std::wstring name = map.GetName(digit);
+    if (name.empty()) return nullptr;
+    for (const auto& c : list) {
+        if (c->FormatName(1) != name || !c->HasControl()) continue;
+        element = map.GetValue(digit) - 1;
+        return c.get();
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void CBrevantoDoc::OnSimulatedKeyDown(UINT key) {
-    const int digit = DigitOfKey(key);
-    if (!m_running || digit < 0) return;
-    const std::wstring name = m_p->keyMap.GetName(digit);
-    if (name.empty()) return;
-    for (auto& c : m_p->components) {
-        if (c->FormatName(1) != name || !c->HasControl()) continue;
-        c->GetInterface().KeyDown(m_p->keyMap.GetValue(digit) - 1);
-        return;
-    }
+    LONG element = 0;
+    if (BVComponent* c = MappedComponent(key, m_running, m_p->keyMap, m_p->components, element))
+        c->GetInterface().KeyDown(element);
 }
 
 void CBrevantoDoc::OnSimulatedKeyUp(UINT key) {
-    const int digit = DigitOfKey(key);
-    if (!m_running || digit < 0) return;
-    const std::wstring name = m_p->keyMap.GetName(digit);
-    if (name.empty()) return;
-    for (auto& c : m_p->components) {
-        if (c->FormatName(1) != name || !c->HasControl()) continue;
-        c->GetInterface().KeyUp(m_p->keyMap.GetValue(digit) - 1);
-        return;
-    }
+    LONG element = 0;
+    if (BVComponent* c = MappedComponent(key, m_running, m_p->keyMap, m_p->components, element))
+        c->GetInterface().KeyUp(element);
 }

@@ -8,6 +8,17 @@
 #include <utility>
 #include <vector>
 
+// The parts of a "display|name|type" signature text, split at its last '|' and then at the
+// last '|' before that; a '|' that is the first character does not count. Without a '|' that
+// counts, display name and name are the whole text and the type is defaultType; with only
+// one, the type is set, the names stay empty and the result is false.
+struct KTE_Signature {
+    std::wstring display, name, type;
+};
+bool KTE_SplitSignature(const std::wstring& text, const wchar_t* defaultType, KTE_Signature& out);
+// The parts of a macro's signature (default type "void").
+KTE_Signature KTE_SplitSignature(const std::wstring& text);
+
 // One argument of a simulated call, read as its parameter's variable type asks (the host
 // packs the arguments into the control's argument block).
 struct KTE_ComponentArgument {

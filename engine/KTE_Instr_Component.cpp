@@ -16,25 +16,6 @@ namespace {
 // The analogue-input control samples through the host, not through a macro call.
 const wchar_t* const kAdcClassId = L"{6AF35A21-ED97-44F7-8910-A1F601059C72}";
 
-struct Signature {
-    std::wstring display, name, type;
-};
-
-// The three "|"-separated fields (missing fields empty).
-Signature Split(const std::wstring& text) {
-    Signature s;
-    std::wstring* fields[3] = {&s.display, &s.name, &s.type};
-    size_t field = 0;
-    for (wchar_t c : text) {
-        if (c == L'|') {
-            if (++field >= 3) break;
-            continue;
-        }
-        *fields[field] += c;
-    }
-    return s;
-}
-
 KTE_ComponentArgument ReadArgument(const KTE_VarRef& ref, int type) {
     KTE_ComponentArgument a;
     a.type = type;
@@ -88,9 +69,9 @@ void KTE_Core::CallComponentMacro(const std::wstring& component, const std::wstr
     }
     const std::vector<std::wstring> macros = control->MacroNames();
     int index = -1;
-    Signature sig;
+    KTE_Signature sig;
     for (size_t i = 0; i < macros.size(); ++i) {
-        sig = Split(macros[i]);
+        sig = KTE_SplitSignature(macros[i]);
         if (plat::EqualsNoCase(sig.name, macro) || plat::EqualsNoCase(sig.display, macro)) {
             index = static_cast<int>(i);
             break;
@@ -104,7 +85,7 @@ void KTE_Core::CallComponentMacro(const std::wstring& component, const std::wstr
         return;
     }
     std::vector<int> types;
-    for (const std::wstring& p : control->MacroParameters(index)) types.push_back(ParseVarTypeName(Split(p).type));
+    for (const std::wstring& p : control->MacroParameters(index)) types.push_back(ParseVarTypeName(KTE_SplitSignature(p).type));
     const bool pauses = plat::EqualsNoCase(sig.type, L"PAUSE_IF_TRUE");
     const int returnType = ParseVarTypeName(sig.type);
 

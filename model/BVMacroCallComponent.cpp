@@ -57,27 +57,6 @@ constexpr std::array<LegacyName, BVMacroCallCmd::kLegacyMacroRows - 1> kLegacyNa
     {L"Start_Slave_Service", L"Run_Slave_Service"},
 }};
 
-struct Signature {
-    std::wstring display, name, type;
-};
-
-// Display name, name and type of a "display|name|type" text, as the host splits it: at the
-// last '|' and then at the last '|' before it (a leading '|' does not count).
-Signature SplitSignature(const std::wstring& text) {
-    Signature s;
-    const size_t typeBar = text.rfind(L'|');
-    if (typeBar == std::wstring::npos || typeBar == 0) {
-        s.display = s.name = text;
-        return s;
-    }
-    s.type = text.substr(typeBar + 1);
-    const size_t nameBar = text.rfind(L'|', typeBar - 1);
-    if (nameBar == std::wstring::npos || nameBar == 0) return s;
-    s.name = text.substr(nameBar + 1, typeBar - nameBar - 1);
-    s.display = text.substr(0, nameBar);
-    return s;
-}
-
 BVProject* DocumentOf(const BVCommand& icon) {
     BVFlowline* top = icon.GetTopFlowline();
     return top ? top->GetDocument() : nullptr;
@@ -117,7 +96,7 @@ std::wstring BVMacroCallCmd::GetComponentMacroDisplayName(const std::wstring& na
     const std::vector<std::wstring> macros = control->MacroNames();
     if (macros.empty()) return L"?????";
     for (const std::wstring& text : macros) {
-        const Signature s = SplitSignature(text);
+        const KTE_Signature s = KTE_SplitSignature(text);
         if (plat::EqualsNoCase(s.name, name) || plat::EqualsNoCase(s.display, name)) return s.display;
     }
     return {};
@@ -127,10 +106,10 @@ void BVMacroCallCmd::ResolveComponentMacro(bool renaming, bool wantReturnType) {
     const std::unique_ptr<KTE_ComponentMacros> control = FindComponent();
     if (!control) return;
     const std::vector<std::wstring> macros = control->MacroNames();
-    const Signature* match = nullptr;
-    std::vector<Signature> parsed;
-    for (const std::wstring& text : macros) parsed.push_back(SplitSignature(text));
-    for (const Signature& s : parsed) {
+    const KTE_Signature* match = nullptr;
+    std::vector<KTE_Signature> parsed;
+    for (const std::wstring& text : macros) parsed.push_back(KTE_SplitSignature(text));
+    for (const KTE_Signature& s : parsed) {
         if (plat::EqualsNoCase(s.name, m_macroName)) {
             match = &s;
             break;

@@ -459,37 +459,26 @@ std::wstring BVComponent::CustomSection(int id, bool& on) const {
     return on ? m_customCode->GetCodeById(id) : std::wstring();
 }
 
-bool BVComponent::HasInitialisation() const {
+bool BVComponent::HasSection(int id, bool (IQuorvaneComponentV5Ptr::*has)()) const {
     bool on = false;
-    CustomSection(1001, on);
+    CustomSection(id, on);
     if (on) return true;
     IQuorvaneComponentV5Ptr control = GetInterface();
-    return Guarded([&] { return control.HasInitialisation(); });
+    return Guarded([&] { return (control.*has)(); });
 }
 
-std::wstring BVComponent::InitialisationCode() {
+std::wstring BVComponent::SectionCode(int id, std::wstring (IQuorvaneComponentV5Ptr::*code)()) {
     bool on = false;
-    std::wstring code = CustomSection(1001, on);
+    std::wstring text = CustomSection(id, on);
     IQuorvaneComponentV5Ptr control = GetInterface();
-    if (!on) code = Guarded([&] { return control.InitialisationCode(); });
-    return MacroCodeOverride(code);
+    if (!on) text = Guarded([&] { return (control.*code)(); });
+    return MacroCodeOverride(text);
 }
 
-bool BVComponent::HasInterrupts() const {
-    bool on = false;
-    CustomSection(1002, on);
-    if (on) return true;
-    IQuorvaneComponentV5Ptr control = GetInterface();
-    return Guarded([&] { return control.HasInterrupts(); });
-}
-
-std::wstring BVComponent::InterruptCode() {
-    bool on = false;
-    std::wstring code = CustomSection(1002, on);
-    IQuorvaneComponentV5Ptr control = GetInterface();
-    if (!on) code = Guarded([&] { return control.InterruptCode(); });
-    return MacroCodeOverride(code);
-}
+bool BVComponent::HasInitialisation() const { return HasSection(1001, &IQuorvaneComponentV5Ptr::HasInitialisation); }
+std::wstring BVComponent::InitialisationCode() { return SectionCode(1001, &IQuorvaneComponentV5Ptr::InitialisationCode); }
+bool BVComponent::HasInterrupts() const { return HasSection(1002, &IQuorvaneComponentV5Ptr::HasInterrupts); }
+std::wstring BVComponent::InterruptCode() { return SectionCode(1002, &IQuorvaneComponentV5Ptr::InterruptCode); }
 
 std::wstring BVComponent::DefinesCode() {
     bool on = false;

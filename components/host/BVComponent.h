@@ -141,7 +141,8 @@ public:
     virtual std::unique_ptr<KTE_ComponentMacros> QueryComponentInterface();
 
     // --- The code generator's sections: the customised section when it is switched on,
-    // else the control's, passed through the control's MacroCodeOverride.
+    // else the control's, already passed through the control's MacroCodeOverride (its
+    // placeholders filled; the macro names are not yet qualified).
     bool HasInitialisation() const;
     std::wstring InitialisationCode();
     bool HasInterrupts() const;
@@ -157,6 +158,8 @@ private:
     void PlaceAtNaturalSize();
     void PutInstanceNumber();
     std::wstring CustomSection(int id, bool& on) const;
+    bool HasSection(int id, bool (IQuorvaneComponentV5Ptr::*has)()) const;
+    std::wstring SectionCode(int id, std::wstring (IQuorvaneComponentV5Ptr::*code)());
 
     CLSID m_clsid{};
     plat::ComPtr<IUnknown> m_control;

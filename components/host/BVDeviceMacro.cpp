@@ -2,17 +2,11 @@
 
 #include <cwctype>
 
+#include "engine/KTE_ComponentMacros.h"
 #include "model/CNames.h"
 #include "model/Variable.h"
 
 namespace {
-
-// The last '|' of text[0, end) that is not the text's first character; npos when none.
-size_t LastBar(const std::wstring& text, size_t end) {
-    if (end == 0) return std::wstring::npos;
-    const size_t at = text.rfind(L'|', end - 1);
-    return at == 0 ? std::wstring::npos : at;
-}
 
 bool IsBlank(wchar_t c) { return std::iswspace(static_cast<wint_t>(c)) != 0; }
 
@@ -40,18 +34,14 @@ std::wstring QualifyNames(std::wstring text, const std::vector<std::wstring>& na
 }
 
 bool BVDeviceMacro::Split(const std::wstring& text, const wchar_t* defaultType) {
-    const size_t typeBar = LastBar(text, text.size());
-    if (typeBar == std::wstring::npos) {
-        lastDisplayName = lastName = text;
-        lastType = defaultType;
-        return true;
-    }
-    lastType = text.substr(typeBar + 1);
-    const size_t nameBar = LastBar(text, typeBar);
-    if (nameBar == std::wstring::npos) return false;
-    lastName = text.substr(nameBar + 1, typeBar - nameBar - 1);
-    lastDisplayName = text.substr(0, nameBar);
-    return true;
+    KTE_Signature parts;
+    parts.display = lastDisplayName;
+    parts.name = lastName;
+    const bool ok = KTE_SplitSignature(text, defaultType, parts);
+    lastDisplayName = parts.display;
+    lastName = parts.name;
+    lastType = parts.type;
+    return ok;
 }
 
 bool BVDeviceMacro::ParseSignature(const std::wstring& text) {
