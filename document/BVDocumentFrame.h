@@ -128,4 +128,10 @@ public:
     virtual void ShowTargetCallStack(const IcdCallStack& stack) {}
     // The application's settings applied again (CBrevantoApp::ApplySettings).
     virtual void ApplySettings(bool initial) {}
+
+    // --- Network simulation (the shell's client of the simulated net)
+    // The client exists and has joined a net.
+    virtual bool IsNetJoined() { return false; }
+    // Sends a component node's message over the net (CQuorClientManager::SendBusMessage).
+    virtual void SendBusMessage(const std::wstring& node, LONG protocol, const std::vector<BYTE>& message) {}
 };

@@ -335,10 +335,11 @@ bool CBrevantoDoc::FindMacroCall(const std::wstring& first, const std::wstring& 
     UsageFilter filter;
     std::wstring name = first;
     if (!second.empty()) {
-        filter.kinds = kUsageMacroCall;
+        // A component by its name, or one of its macros.
+        filter.kinds = first.empty() ? kUsageComponent : kUsageComponentMacro;
         name = first.empty() ? second : first + L"::" + second;
     } else {
-        filter.kinds = kUsageVariable | kUsageMacroVariable;
+        filter.kinds = kUsageMacroCall;
     }
     for (auto& m : m_p->macros) {
         if (BVCommand* found = m->FindUsage(name, filter)) {

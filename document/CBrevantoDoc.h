@@ -73,7 +73,7 @@ public:
     // The whole archive of stream "MAIN"; sub-storages go into (or come from) storage.
     void Serialize(plat::Archive& ar, plat::IStorage* storage);
     // Lines collected while an old file is converted.
-    void AppendLoadReport(const std::wstring& text) { m_loadReport += text; }
+    void AppendLoadReport(const std::wstring& text) override { m_loadReport += text; }
     const std::wstring& GetLoadReport() const { return m_loadReport; }
     // The text of the last refused load or save (empty after success).
     const std::wstring& GetLastError() const { return m_lastError; }
@@ -116,7 +116,29 @@ public:
     BVComponent* FindComponent(const std::wstring& instanceName);
     bool IsComponentReferenced();
     void RemoveAllComponents();
-    void SetupComponentsForTarget() {}
+    // Hands the target data (clock, converter bits, chip name, version, definition file) to
+    // every component (document/CBrevantoDocPins.cpp).
+    void SetupComponentsForTarget();
+    // The lowest instance number, from 0, that no component of that class has.
+    LONG NextInstanceNumber(const GUID& clsid) const;
+    std::unique_ptr<KTE_ComponentMacros> QueryComponent(const std::wstring& name, int style) override;
+
+    // --- Component pins and the simulation exchange (document/CBrevantoDocPins.cpp)
+    // The first analogue component pin on that converter channel after (after, afterPin).
+    BVComponent* FindComponentOnADCChannel(int channel, int& pin, BVComponent* after = nullptr, int afterPin = -1);
+    // The first digital component pin on that port bit after (after, afterPin), with the pin's
+    // direction.
+    BVComponent* FindComponentOnPin(DWORD rawPort, int bit, int& pin, int& direction, BVComponent* after = nullptr,
+                                    int afterPin = -1);
+    // Connects a new component's pins where its desired connections are free; its ConnectedOK.
+    bool AutoConnectPins(BVComponent* component);
+    void MarkComponentAnalogues(AnalogState& analogues) override;
+    void ReadComponentAnalogues(AnalogState& analogues) override;
+    void ReadComponentPins(PortState& ports) override;
+    void WriteComponentPins(PortState& ports) override;
+    // The digit keys of the key map during a run (virtual key codes).
+    void OnSimulatedKeyDown(UINT key);
+    void OnSimulatedKeyUp(UINT key);
 
     // --- Project values
     BVFlowline* GetFirstMacro() override { return GetMacro(0); }
@@ -243,7 +265,8 @@ public:
     void OnSimStepOver();
     bool IsSimulationPaused() const override;
     BVCommand* GetCurrentSimCommand();
-    void RefreshComponents() {}
+    // Every component whose control asks for a redraw is redrawn.
+    void RefreshComponents();
     // The run's pacing and its last report.
     DWORD GetTickInterval() const { return m_tickInterval; }
     DWORD GetPendingTicks() const { return m_pendingTicks; }

@@ -12,6 +12,7 @@
 #include "model/BVExecContext.h"
 #include "model/BVFlowline.h"
 #include "model/VarManager.h"
+#include "platform/com/ComError.h"
 #include "support/ApplicationOptions.h"
 #include "support/MessageBox.h"
 #include "targets/BVPICDevice.h"
@@ -81,8 +82,14 @@ bool CBrevantoDoc::StartSimulation(bool pausedAtStart) {
         m_context->ResumeAll();
     m_elapsed = Now();
     if (m_p->chip) m_p->chip->ResetSimState();
-    SetupComponentsForTarget();
-    for (auto& c : m_p->components) c->StartSimulation();
+    try {
+        SetupComponentsForTarget();
+        for (auto& c : m_p->components) c->StartSimulation();
+    } catch (const plat::ComError& e) {
+        m_context.reset();
+        ShowMessageBox(e.ErrorMessage(), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
     if (m_frame) m_frame->SetPanelSimulationMode(1);
     m_pendingTicks = 0;
     m_running = true;
@@ -169,10 +176,16 @@ bool CBrevantoDoc::RunTimeSlice(DWORD budgetMs) {
         m_inSlice = true;
         const DWORD start = Now();
         bool more = false;
-        do {
-            more = m_context->Step();
-        } while (more && m_running && Now() - start < budgetMs &&
-                 !(m_context->GetCore().GetCallFlags() & kCallFlagPaused));
+        try {
+            do {
+                more = m_context->Step();
+            } while (more && m_running && Now() - start < budgetMs &&
+                     !(m_context->GetCore().GetCallFlags() & kCallFlagPaused));
+        } catch (const plat::ComError& e) {
+            // A component control that failed a call ends the run with the COM error's text.
+            more = false;
+            ShowMessageBox(e.ErrorMessage(), MB_OK | MB_ICONEXCLAMATION);
+        }
         m_inSlice = false;
         if (more && m_running) return true;
     }
@@ -190,7 +203,13 @@ void CBrevantoDoc::StopSimulation() {
     if (!wasRunning && !m_context) return;
     m_elapsed = Now() - m_elapsed;
     m_pendingTicks = 0;
-    for (auto& c : m_p->components) c->StopSimulation();
+    for (auto& c : m_p->components) {
+        try {
+            c->StopSimulation();
+        } catch (const plat::ComError&) {
+            // The run ends for every other component all the same.
+        }
+    }
     if (m_frame) m_frame->SetPanelSimulationMode(0);
     if (m_p->chip) m_p->chip->ClearPortsChanged();
     m_lastSteps = m_context ? m_context->GetCore().GetStepCount() : 0;

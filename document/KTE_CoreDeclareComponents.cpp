@@ -12,25 +12,6 @@ namespace {
 // The analogue-input control samples through the host, not through a macro call.
 const wchar_t* const kAdcClassId = L"{6AF35A21-ED97-44F7-8910-A1F601059C72}";
 
-// The three "|"-separated fields of a signature text (missing fields are empty).
-struct Signature {
-    std::wstring display, name, type;
-};
-
-Signature SplitSignature(const std::wstring& text) {
-    Signature s;
-    std::wstring* fields[3] = {&s.display, &s.name, &s.type};
-    size_t field = 0;
-    for (wchar_t c : text) {
-        if (c == L'|') {
-            if (++field >= 3) break;
-            continue;
-        }
-        *fields[field] += c;
-    }
-    return s;
-}
-
 std::unique_ptr<KTE_ComponentMacros> RequireInterface(BVComponent* component) {
     std::unique_ptr<KTE_ComponentMacros> control = component ? component->QueryComponentInterface() : nullptr;
     if (!control) plat::ComIssueError(E_POINTER);
@@ -71,11 +52,11 @@ void KTE_Core::DeclareComponentMacro(BVComponent* component, int macroIndex) {
     const std::unique_ptr<KTE_ComponentMacros> control = RequireInterface(component);
     const std::vector<std::wstring> macros = control->MacroNames();
     if (macroIndex < 0 || static_cast<size_t>(macroIndex) >= macros.size()) return;
-    const Signature sig = SplitSignature(macros[static_cast<size_t>(macroIndex)]);
+    const KTE_Signature sig = KTE_SplitSignature(macros[static_cast<size_t>(macroIndex)]);
     if (plat::EqualsNoCase(control->GetClassId(), kAdcClassId) && plat::EqualsNoCase(sig.name, L"SampleADC")) return;
     std::vector<int> types;
     for (const std::wstring& p : control->MacroParameters(macroIndex))
-        types.push_back(ParseVarTypeName(SplitSignature(p).type));
+        types.push_back(ParseVarTypeName(KTE_SplitSignature(p).type));
     m_components.Append(
         MakeComponentEntry(component->FormatName(0) + L"." + sig.name, types, ParseVarTypeName(sig.type)));
 }
@@ -99,7 +80,7 @@ bool ResolveComponentMacroName(CBrevantoDoc* document, const std::wstring& compo
         const std::unique_ptr<KTE_ComponentMacros> control = c->QueryComponentInterface();
         if (!control) return false;
         for (const std::wstring& text : control->MacroNames()) {
-            const Signature sig = SplitSignature(text);
+            const KTE_Signature sig = KTE_SplitSignature(text);
             if (plat::EqualsNoCase(sig.name, macro) || plat::EqualsNoCase(sig.display, macro)) {
                 qualified = component + L"." + sig.name;
                 return true;

@@ -157,6 +157,10 @@ public:
     void DeclareComponent(BVComponent* component);
     void DeclareComponentMacro(BVComponent* component, int macroIndex);
     void DeclareCustomFunction(BVComponent* component, const Function& function);
+    // The simulated call of a component macro with the argumentCount arguments on the stack
+    // (argument 0 on top); pushes its result into resultSlot (engine/KTE_Instr_Component.cpp).
+    void CallComponentMacro(const std::wstring& component, const std::wstring& macro, std::uint32_t argumentCount,
+                            std::uint32_t resultSlot);
 
     KTE_VarTable& GetGlobals() { return m_globals; }
     KTE_MacroTable& GetMacros() { return m_macros; }

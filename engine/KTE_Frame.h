@@ -31,6 +31,10 @@ public:
         return depth < m_depth ? &m_entries[m_depth - 1 - depth] : nullptr;
     }
     void Clear() { m_depth = 0; }
+    // Puts ref in place of the entry `depth` places below the top (nothing when there is none).
+    void Replace(std::uint32_t depth, const KTE_VarRef& ref) {
+        if (depth < m_depth) m_entries[m_depth - 1 - depth] = ref;
+    }
 
 private:
     std::uint32_t m_depth = 0;

@@ -249,13 +249,3 @@ std::unique_ptr<KTE_Instr> KTE_Instr_Macro::Clone() const {
     return std::make_unique<KTE_Instr_Macro>(m_macroIndex, m_name, m_argCount, m_resultSlot);
 }
 
-// --- Component ----------------------------------------------------------------
-
-std::int32_t KTE_Instr_Component::Execute(std::uint32_t, KTE_Core&) {
-    KTE_RaiseErrorText(2, 33284, m_component + L"." + m_macro);
-}
-
-std::unique_ptr<KTE_Instr> KTE_Instr_Component::Clone() const {
-    return std::make_unique<KTE_Instr_Component>(m_entryIndex, m_component, m_macro, m_argCount, m_arrayArgument,
-                                                 m_resultSlot);
-}

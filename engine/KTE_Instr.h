@@ -196,9 +196,8 @@ private:
     std::uint32_t m_resultSlot;
 };
 
-// Calls a macro of a placed component, once per character when a string argument is
-// taken apart. The call into the control belongs to the component host; until it is
-// attached, running one raises an engine error.
+// Calls a macro of a placed component, once per element when an array argument is taken
+// apart (engine/KTE_Instr_Component.cpp).
 class KTE_Instr_Component final : public KTE_Instr {
 public:
     KTE_Instr_Component(std::int32_t entryIndex, const std::wstring& component, const std::wstring& macro,

@@ -18,14 +18,6 @@ constexpr std::uint32_t kTextNoMacro = 410;
 constexpr std::uint32_t kTextUnsupported = 623;
 constexpr std::uint32_t kMaxArguments = 1024;
 
-std::wstring WithoutParentheses(const std::wstring& text) {
-    std::wstring out;
-    for (wchar_t c : text) {
-        if (c != L'(' && c != L')') out += c;
-    }
-    return out;
-}
-
 }  // namespace
 
 BVMacroCallCmd::BVMacroCallCmd() = default;
@@ -64,7 +56,7 @@ std::wstring BVMacroCallCmd::BuildCallText(bool withComponent, bool useDisplayNa
     std::wstring text;
     if (HasReturnTarget()) text += m_returnTarget.GetText() + L"=";
     if (m_isComponentCall && !m_componentName.empty() && withComponent)
-        text += WithoutParentheses(m_componentName) + L"::";
+        text += StripParentheses(m_componentName) + L"::";
     text += useDisplayName ? m_displayName : m_macroName;
     if (!m_macroName.empty()) {
         text += L"(";
@@ -114,14 +106,18 @@ void BVMacroCallCmd::Serialize(plat::Archive& ar) {
         }
     }
     m_returnType = -1;
-    // The component side of old calls (their names and conversions) is the component
-    // host's; a program macro is shown by its own name.
+    // A component call's display name and old names are settled once the icon sits in its
+    // document (FixupAfterLoad); a program macro is shown by its own name.
     m_displayName = m_macroName;
     UpdateCall();
 }
 
 void BVMacroCallCmd::FixupAfterLoad() {
-    if (plat::DocumentVersion() > 31 || m_isComponentCall) return;
+    if (m_isComponentCall) {
+        ConvertComponentCall();
+        return;
+    }
+    if (plat::DocumentVersion() > 31) return;
     BVFlowline* top = GetTopFlowline();
     BVProject* document = top ? top->GetDocument() : nullptr;
     if (!document || document->FindMacro(m_macroName, true)) return;
@@ -199,10 +195,7 @@ std::wstring BVMacroCallCmd::GetCode(int indent, const std::wstring&) const {
     AppendComment(text, t + L"//" + CommentLineText(m_description) + L"\n", true);
     AppendComment(text, t + L"//" + label + L": " + CommentLineText(summary) + L"\n", false);
     std::wstring statement;
-    const std::wstring component = WithoutParentheses(m_componentName);
-    const bool unsupported =
-        m_isComponentCall && ((plat::StartsWithNoCase(component, L"ADC") && m_macroName == L"SampleADC") ||
-                              plat::StartsWithNoCase(component, L"Thermometer"));
+    const bool unsupported = IsUnsupportedComponentCall();
     if (m_macroName.empty()) {
         statement = L"//" + ModelText(kTextNoMacro) + L"\n";
     } else if (unsupported) {

@@ -5,9 +5,15 @@
 #include <memory>
 #include <vector>
 
+#include "engine/KTE_ComponentMacros.h"
 #include "model/BVCommand.h"
 #include "model/BVOperand.h"
 #include "model/Calculation.h"
+
+// The text without "(" and ")" (LCD(0) becomes LCD0).
+std::wstring StripParentheses(const std::wstring& text);
+// The characters before the first "(" or ")".
+std::wstring TextBeforeParenthesis(const std::wstring& text);
 
 class BVMacroCallCmd : public BVCommand {
     QV_DECLARE_SERIAL(BVMacroCallCmd)
@@ -45,6 +51,27 @@ public:
     std::wstring GetTypeName() const override { return m_isComponentCall ? L"BVComponentCmd" : L"BVMacroCmd"; }
     int GetKind() const override { return m_isComponentCall ? kKindComponentMacroCall : kKindMacroCall; }
     std::wstring GetCode(int indent, const std::wstring& macroName) const override;
+
+    // --- The component side of the call (model/BVMacroCallComponent.cpp)
+    // Row row of the table of old macro names: true when name is that row's old name (the
+    // last row takes any name as it is).
+    static bool MapLegacyMacroName(int row, const std::wstring& name, std::wstring& newName);
+    static constexpr int kLegacyMacroRows = 30;
+    // The named component's control for one use; null when the document has no component of
+    // that "%s(%d)" name.
+    std::unique_ptr<KTE_ComponentMacros> FindComponent() const;
+    // The display name of the component's macro of that name or display name; "?????" when
+    // the control lists no macros, empty when there is no such component or macro.
+    std::wstring GetComponentMacroDisplayName(const std::wstring& name) const;
+    void ResolveComponentMacro(bool renaming, bool wantReturnType);
+    // Brings a component call read from an older file up to date (names, PWM channel).
+    void ConvertComponentCall();
+    // Calls the generator no longer supports (the ADC's SampleADC, the thermometer).
+    bool IsUnsupportedComponentCall() const;
+    std::int32_t GetReturnType() const { return m_returnType; }
+    // The component and its macro, or the macro called, then the names of the return target
+    // and of the arguments.
+    void CollectVarUsage(VarUsageSet& set) override;
 
 private:
     bool HasReturnTarget() const;

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
+#include "engine/KTE_ComponentMacros.h"
 #include "targets/PortRef.h"
 
 class AnalogState;
@@ -86,4 +89,14 @@ public:
     virtual bool IsSimulationPaused() const { return false; }
     // The running simulation's execution context; null when none runs.
     virtual BVExecContext* GetExecContext() { return nullptr; }
+
+    // --- Placed components, for the component-macro calls of the engine and the icons.
+    // The control of the component whose name in that style (0 "LCD1", 1 "LCD(1)") equals
+    // name exactly, for one use; null when there is no such component. A component whose
+    // control offers no component interface raises the COM error for a null pointer.
+    virtual std::unique_ptr<KTE_ComponentMacros> QueryComponent(const std::wstring& name, int style) {
+        return nullptr;
+    }
+    // Adds lines to the report of the old file being read.
+    virtual void AppendLoadReport(const std::wstring& text) {}
 };

@@ -390,7 +390,7 @@ namespace {
 
 // A placed component of a test class: its control's state is a stream in its sub-storage,
 // its customised code a text record.
-class TestComponent : public plat::Object, public BVComponent {
+class TestComponent : public BVComponent {
     QV_DECLARE_SERIAL(TestComponent)
 public:
     std::wstring FormatName(int style) const override { return style ? L"TEST(" + std::to_wstring(n) + L")" : L"TEST" + std::to_wstring(n); }
@@ -422,7 +422,7 @@ public:
     GUID clsid{0x11111111, 1, 2, {1, 2, 3, 4, 5, 6, 7, 8}};
     std::wstring code;
 };
-QV_IMPLEMENT_SERIAL(TestComponent, plat::Object, 1)
+QV_IMPLEMENT_SERIAL(TestComponent, BVComponent, 1)
 
 class PlacingFrame : public TestFrame {
 public:

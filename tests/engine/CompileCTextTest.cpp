@@ -149,8 +149,9 @@ TEST_F(CompileCTextTest, ComponentCallsInInstructionModeTakeTheStringApartAtRunT
     EXPECT_EQ(call->GetComponentName(), L"LCD1");
     EXPECT_EQ(call->GetArgCount(), 1u);
     EXPECT_EQ(call->GetArrayArgument(), 0);
+    // Without a project holding LCD1 the call finds no component: an empty result, no error.
     KTE_Var out;
-    EXPECT_THROW(env.core.Evaluate(code, out), KTE_Exception);
+    EXPECT_NO_THROW(env.core.Evaluate(code, out));
 
     compiler.CompileWithCore(code, L"@call LCD1::Print('a')", 0, nullptr, &env.core);
     call = dynamic_cast<KTE_Instr_Component*>(code.At(1));
