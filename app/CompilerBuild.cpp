@@ -347,7 +347,9 @@ bool CompilerBuild::RunTool(const std::wstring& path, const std::vector<std::wst
             }
             dotsWritten = dotLineOpen = false;
             showChunk(n);
+            // Silence counts from the last output, so no dot follows output at once.
             silence = m_firstSilence;
+            mark = NowMs();
         } else if (static_cast<int>(NowMs() - mark) >= silence) {
             m_view.AddText(L".", !dotLineOpen, false);
             dotsWritten = dotLineOpen = true;

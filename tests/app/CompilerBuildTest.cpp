@@ -316,9 +316,7 @@ protected:
         documentBuild.compileStep = compile;
         documentBuild.linkStep = link;
         documentBuild.programStep = program;
-        const bool ok = documentBuild.Run();
-        collected = documentBuild.GetCollectedErrors();
-        return ok;
+        return documentBuild.Run();
     }
     std::filesystem::path Beside(const std::string& extension) const {
         return std::filesystem::path(project).replace_extension(extension);
@@ -327,7 +325,6 @@ protected:
     RecordingView view;
     BVFlowline* main = nullptr;
     std::filesystem::path project;
-    std::wstring collected;
 };
 
 TEST_F(DocumentBuildTest, TheGeneratedProgramCompilesAndLinksIntoAHexFile) {
@@ -358,7 +355,10 @@ TEST_F(DocumentBuildTest, ABadCCodeIconFailsTheCompileAndIsMarkedFromTheCompiler
     CommandRefList& errors = *doc->GetCommandRefList(0);
     ASSERT_EQ(errors.GetCount(), 1) << plat::ToUtf8(all);
     EXPECT_EQ(errors.GetRef(0), CodeBuffer::MakeRef(bad));
-    EXPECT_NE(collected.find(L"this_is_not_declared"), std::wstring::npos);
+    // The failure line quotes the compiler's output that named the icon.
+    const size_t failed = all.find(L"The compiler reported errors.\n");
+    ASSERT_NE(failed, std::wstring::npos);
+    EXPECT_NE(all.find(L"bad.c:", failed), std::wstring::npos);
 }
 
 TEST_F(DocumentBuildTest, TheProgramStepHandsAvrdudeEachArgumentWhole) {
