@@ -90,10 +90,10 @@ std::unique_ptr<ComponentRecord> CollectComponent(BVComponent& component, bool c
 void CBrevantoDoc::WriteComponentCode(CodeBuffer& out, bool definesPass) {
     const bool dornTarget = m_p->chip && m_p->chip->IsIndustrialController();
     std::vector<std::unique_ptr<ComponentRecord>> records;
-    for (auto& c : m_p->components) {
+    for (BVComponent* c : GetComponentsInCodeOrder()) {
+        if (!ComponentGetsCode(c)) continue;
         const bool called = IsMacroCalled(std::wstring(), c->FormatName(1));
         const bool dornModule = dornTarget && FindDornComponentIndex(c->GetClassId()) > 0;
-        if (!called && !dornModule) continue;
         records.push_back(CollectComponent(*c, called, dornModule));
     }
 
@@ -113,7 +113,7 @@ void CBrevantoDoc::WriteComponentCode(CodeBuffer& out, bool definesPass) {
         out.Append(L"\n\n//" + code.displayName + L": " + DocText(kTextFunctions) + L"\n");
         for (const auto& m : code.macros) {
             std::wstring body = m->QualifyMacroCalls(code);
-            IndentCodeText(body, 1);
+            IndentCodeLines(body, 1);
             out.Append(m->BuildPrototype(code.instanceName) + L"\n{\n" + body + L"}\n\n");
         }
     }

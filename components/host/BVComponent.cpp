@@ -480,6 +480,14 @@ std::wstring BVComponent::InitialisationCode() { return SectionCode(1001, &IQuor
 bool BVComponent::HasInterrupts() const { return HasSection(1002, &IQuorvaneComponentV5Ptr::HasInterrupts); }
 std::wstring BVComponent::InterruptCode() { return SectionCode(1002, &IQuorvaneComponentV5Ptr::InterruptCode); }
 
+std::wstring BVComponent::GetInitialisationCode() {
+    return HasInitialisation() ? QualifyMacroNames(InitialisationCode()) : std::wstring();
+}
+
+std::wstring BVComponent::GetInterruptCode() {
+    return HasInterrupts() ? QualifyMacroNames(InterruptCode()) : std::wstring();
+}
+
 std::wstring BVComponent::DefinesCode() {
     bool on = false;
     std::wstring code = CustomSection(1000, on);

@@ -150,6 +150,10 @@ public:
     std::wstring DefinesCode();
     // The control fills its placeholders in the text.
     std::wstring MacroCodeOverride(const std::wstring& code) const;
+    // The generated program's initialisation and interrupt code: the section above with
+    // its macro names qualified; empty when the component has none.
+    virtual std::wstring GetInitialisationCode();
+    virtual std::wstring GetInterruptCode();
 
 private:
     void Init();
