@@ -16,7 +16,6 @@
 #include "model/PortVariable.h"
 #include "platform/file/File.h"
 #include "platform/text/Text.h"
-#include "support/BitAndCLiteral.h"
 #include "support/CDualFile.h"
 #include "support/LanguageText.h"
 #include "support/MessageBox.h"
@@ -127,9 +126,14 @@ void Assign(const XMLTag* tag, const std::wstring& statement, const wchar_t* fai
         RaiseError(tag, failure + error);
 }
 
-// variable = "text", the text escaped so that quotes and backslashes in a name stay text.
+// variable = "text", quotes and backslashes escaped so that a name or line stays text.
 void AssignText(const XMLTag* tag, const std::wstring& variable, const std::wstring& text, const wchar_t* failure) {
-    Assign(tag, variable + L" = \"" + EscapeCString(text, false) + L"\"", failure);
+    std::wstring literal = L"\"";
+    for (wchar_t c : text) {
+        if (c == L'\\' || c == L'"') literal += L'\\';
+        literal += c;
+    }
+    Assign(tag, variable + L" = " + literal + L"\"", failure);
 }
 
 std::wstring ValueText(const std::wstring& attribute) {

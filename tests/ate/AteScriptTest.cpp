@@ -93,7 +93,7 @@ TEST_F(AteScriptTest, CatDirVisitsFilesOrFoldersInNameOrderAndSkipsDotNames) {
     const std::string dirText = "&quot;" + folder.string() + "&quot;";
     const auto files = Run(R"(<var name="f[64]" type="string"/><catdir var="f" directory=")" + dirText +
                            R"(" filter="&quot;*.txt&quot;"><print output="f"/></catdir><else><print output="&quot;end&quot;"/></else>)");
-    EXPECT_FALSE(files.failed);
+    EXPECT_FALSE(files.failed) << atetest::Dump(files);
     EXPECT_EQ(Printed(files), (std::vector<std::wstring>{L"a.txt", L"b.txt", L"q\"uote.txt", L"end"}));
     const auto folders = Run(R"(<var name="f[64]" type="string"/><catdir var="f" directory=")" + dirText +
                              R"(" dirs="1"><print output="f"/></catdir>)");
@@ -116,7 +116,7 @@ TEST_F(AteScriptTest, CatFileGivesEachLineOnceAndAnEmptyFileNone) {
     const auto r = Run(R"(<var name="l[64]" type="string"/><catfile var="l" filename="&quot;)" + Path("lines.txt") +
                        R"(&quot;"><print output="l"/></catfile><catfile var="l" filename="&quot;)" + Path("empty.txt") +
                        R"(&quot;"><print output="&quot;never&quot;"/></catfile>)");
-    EXPECT_FALSE(r.failed);
+    EXPECT_FALSE(r.failed) << atetest::Dump(r);
     EXPECT_EQ(Printed(r), (std::vector<std::wstring>{L"one", L"two \"2\"", L"three"}));
     const auto missing = Run(R"(<var name="l[64]" type="string"/><catfile var="l" filename="&quot;)" + Path("none.txt") +
                              R"(&quot;"><print output="l"/></catfile>)");
@@ -129,7 +129,7 @@ TEST_F(AteScriptTest, ShellRunsAProgramWithoutAShellAndBranchesOnItsExitCode) {
     const auto r = Run(R"(<shell exe="&quot;/bin/true&quot;"><print output="&quot;true ran&quot;"/></shell>
         <shell exe="&quot;/bin/false&quot;"><print output="&quot;false ran&quot;"/></shell><else><print output="&quot;false failed&quot;"/></else>
         <shell exe="&quot;/no/such/program&quot;"><print output="&quot;never&quot;"/></shell><else><print output="&quot;not started&quot;"/></else>
-        <shell exe="&quot;sh&quot;" params="&quot;-c 'touch made.txt; exit 0'&quot;" directory="&quot;)" + dir.path().string() +
+        <shell exe="&quot;sh&quot;" params="&quot;-c \&quot;touch made.txt\&quot;&quot;" directory="&quot;)" + dir.path().string() +
                        R"(&quot;"><print output="&quot;in folder&quot;"/></shell>
         <shell exe="&quot;/bin/echo&quot;" params="&quot;a;rm -rf x&quot;"><print output="&quot;one argument&quot;"/></shell>)");
     EXPECT_FALSE(r.failed);
@@ -187,6 +187,7 @@ TEST_F(AteScriptTest, BadScriptsEndWithALogLineAndAFailure) {
         }
     }
     // A script that is not XML, or is missing, is not loaded; the failure is shown.
+    host.boxes.clear();
     std::ofstream(dir / "broken.xml") << "no element at all";
     EXPECT_FALSE(KT_ATE::Load(plat::FromUtf8(Path("broken.xml")), L""));
     EXPECT_FALSE(KT_ATE::Load(plat::FromUtf8(Path("missing.xml")), L""));
@@ -243,7 +244,8 @@ TEST_F(AteScriptTest, RuntimeFaultsAreWarningsThatNameTheirValue) {
 
 TEST_F(AteScriptTest, ProjectCommandsLoadChangeTheChipSaveAndClose) {
     atetest::WriteProject(dir / "in.qvf", L"ATMEGA328P");
-    const std::string out = Path("out\\sub\\saved.qvf");  // written the Windows way
+    // Written the Windows way; in a string of an expression the backslash is doubled.
+    const std::string out = Path("out\\\\sub\\\\saved.qvf");
     const auto r = Run(R"(<logfile filename=")" + Path("logs/run.log") + R"("/>
         <save filename="&quot;x.qvf&quot;"/><else><print output="&quot;no document&quot;"/></else>
         <chip chipname="&quot;ATTINY85&quot;"/><generate/><compile/>
@@ -254,7 +256,7 @@ TEST_F(AteScriptTest, ProjectCommandsLoadChangeTheChipSaveAndClose) {
         <save filename="&quot;)" + out + R"(&quot;"><print output="&quot;saved&quot;"/></save>
         <document filename="&quot;)" + Path("doc/out.html") + R"(&quot;" style="&quot;plain&quot;"/><else><print output="&quot;no documenter&quot;"/></else>
         <close/><chip chipname="&quot;ATTINY85&quot;"/>)");
-    EXPECT_FALSE(r.failed);
+    EXPECT_FALSE(r.failed) << atetest::Dump(r);
     EXPECT_EQ(Printed(r), (std::vector<std::wstring>{L"no document", L"not opened", L"opened", L"chip refused", L"chip set",
                                                      L"saved", L"no documenter"}));
     EXPECT_TRUE(HasLine(r, L": Created log file"));

@@ -98,6 +98,12 @@ bool HasLine(const RunResult& r, const std::wstring& line) {
     return false;
 }
 
+std::string Dump(const RunResult& r) {
+    std::string text;
+    for (const auto& l : r.lines) text += plat::ToUtf8(l) + "\n";
+    return text;
+}
+
 std::vector<std::wstring> Printed(const RunResult& r) {
     std::vector<std::wstring> out;
     for (const auto& l : r.lines)

@@ -64,6 +64,8 @@ RunResult RunScript(const std::filesystem::path& folder, const std::string& scri
 std::vector<std::wstring> LogLines(const std::wstring& text);
 // True when a line equals text.
 bool HasLine(const RunResult& r, const std::wstring& line);
+// The log lines as one text, for failure messages.
+std::string Dump(const RunResult& r);
 // The print output lines, in order.
 std::vector<std::wstring> Printed(const RunResult& r);
 // Writes a new project with the chip to path.
