@@ -42,7 +42,7 @@ bool HasOutsideEffect(const XMLTag* root) {
     return false;
 }
 
-std::string ScriptFile() {
+const std::string& ScriptFile() {
     static const std::string path = "/tmp/qv_fuzz_ate_" + std::to_string(getpid()) + ".xml";
     return path;
 }
@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     std::ofstream(ScriptFile(), std::ios::binary | std::ios::trunc) << script;
     std::wstring wideArgument;
     for (unsigned char c : argument) wideArgument += static_cast<wchar_t>(c);
-    if (KT_ATE::Load(std::wstring(ScriptFile().begin(), ScriptFile().end()), wideArgument)) {
+    const std::string& file = ScriptFile();
+    if (KT_ATE::Load(std::wstring(file.begin(), file.end()), wideArgument)) {
         if (!HasOutsideEffect(KT_ATE::ScriptRoot()))
             for (int step = 0; step < 500 && KT_ATE::Step(); ++step) {
             }
