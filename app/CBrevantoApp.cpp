@@ -10,11 +10,14 @@
 #include <wx/utils.h>
 
 #include "app/AppTables.h"
+#include "app/AteAppHost.h"
+#include "app/ate/KT_ATE.h"
 #include "app/ui/CBrevantoDocManager.h"
 #include "app/ui/CBrevantoView.h"
 #include "app/ui/CChildFrame.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CMultiViewSingleDocTemplate.h"
+#include "components/host/ComponentControlRegistration.h"
 #include "document/CBrevantoDoc.h"
 #include "document/ProjectDocumentFactory.h"
 #include "engine/KTE_Exception.h"
@@ -72,11 +75,22 @@ CBrevantoApp::CBrevantoApp() : m_factory([] { return CreateProjectDocument(); })
         wxEventLoopBase* loop = wxEventLoopBase::GetActive();
         return m_documentIdle(loop && loop->Pending());
     };
+    hooks.scriptRunning = [] { return KT_ATE::IsScriptLoaded(); };
+    hooks.scriptStep = [] { return KT_ATE::Step(); };
+    // The script's end closes the program; nobody is there to answer a save question.
+    hooks.closeMainWindow = [this] {
+        CallAfter([this] {
+            if (m_template) m_template->CloseDocument();
+            if (m_mainFrame) m_mainFrame->Close();
+        });
+    };
     m_idle = std::make_unique<AppIdle>(std::move(hooks));
     Bind(wxEVT_IDLE, &CBrevantoApp::OnIdleEvent, this);
 }
 
-CBrevantoApp::~CBrevantoApp() = default;
+CBrevantoApp::~CBrevantoApp() {
+    if (KT_ATE::GetHost() == m_ateHost.get()) KT_ATE::SetHost(nullptr);
+}
 
 CBrevantoApp* CBrevantoApp::Get() { return dynamic_cast<CBrevantoApp*>(wxApp::GetInstance()); }
 
@@ -169,6 +183,8 @@ void CBrevantoApp::SetDocumentFactory(DocumentFactory factory) {
 
 void CBrevantoApp::InstallHooks() {
     InstallMessageBoxHook();
+    if (!m_ateHost) m_ateHost = std::make_unique<AteAppHost>(*this);
+    KT_ATE::SetHost(m_ateHost.get());
     KTE_SetTextLoader(&LanguageText);
     SetFileErrorReporter([](const plat::FileException& e) {
         std::wstring text = plat::FromUtf8(e.what());
@@ -216,6 +232,8 @@ bool CBrevantoApp::InitInstance(const std::vector<std::wstring>& params) {
     m_colours = BuildColourTable();
     LoadLanguage();
     m_recentFiles.ReadList();
+    // The program folder's component controls register themselves before a project is read.
+    RegisterComponentControls(m_appFolder);
     m_docManager = std::make_unique<CBrevantoDocManager>();
     m_idleCount = 0;
     m_template = std::make_unique<CMultiViewSingleDocTemplate>(m_factory);
@@ -254,21 +272,32 @@ bool CBrevantoApp::InitInstance(const std::vector<std::wstring>& params) {
 }
 
 bool CBrevantoApp::OnInit() {
+    if (m_startedByCaller) return true;
     std::vector<std::wstring> params;
     for (int i = 1; i < argc; ++i) params.push_back(argv[i].ToStdWstring());
     if (!InitInstance(params)) {
         if (m_mainFrame) m_mainFrame->Destroy();
         return false;
     }
-    // A test script needs the test engine, which is not part of this program yet: the script
-    // is not run and nothing else is shown in its place.
-    if (m_commands.m_nShellCommand == CCommandLineInfo::FileNothing && m_commands.m_scriptName.empty() &&
-        !m_exitAfterFirstIdle) {
-        CallAfter([this] {
-            if (m_mainFrame) m_mainFrame->ShowStartDialog();
-        });
+    if (m_commands.m_nShellCommand != CCommandLineInfo::FileNothing || m_exitAfterFirstIdle) return true;
+    if (!m_commands.m_scriptName.empty()) {
+        // A batch run whose script cannot be read ends once the failure box is answered.
+        if (!KT_ATE::Load(m_commands.m_scriptName, m_commands.m_scriptArgument)) {
+            if (m_mainFrame) m_mainFrame->Destroy();
+            return false;
+        }
+        return true;
     }
+    CallAfter([this] {
+        if (m_mainFrame) m_mainFrame->ShowStartDialog();
+    });
     return true;
+}
+
+int CBrevantoApp::OnRun() {
+    const int code = wxApp::OnRun();
+    // A script that ended with an error ends the program with a failure.
+    return KT_ATE::EndedWithError() ? 1 : code;
 }
 
 int CBrevantoApp::OnExit() {

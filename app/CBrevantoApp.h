@@ -18,6 +18,7 @@
 #include "platform/types.h"
 #include "support/ApplicationOptions.h"
 
+class AteAppHost;
 class BVFlowline;
 class CBrevantoDoc;
 class CBrevantoDocManager;
@@ -49,6 +50,7 @@ public:
     static CBrevantoView* FindFlowView(BVFlowline* macro, int index);
 
     bool OnInit() override;
+    int OnRun() override;
     int OnExit() override;
     int FilterEvent(wxEvent& event) override;
     void OnInitCmdLine(wxCmdLineParser& parser) override {}
@@ -85,12 +87,17 @@ public:
     const DocumentFactory& GetDocumentFactory() const { return m_factory; }
 
     AppIdle& GetIdle() { return *m_idle; }
+    // The test engine's host: the main window's close handler asks it to hold a close back.
+    AteAppHost* GetTestHost() const { return m_ateHost.get(); }
     // Ends the program after the first idle call once the main frame is shown (start-up bench).
     void SetExitAfterFirstIdle(bool exit) { m_exitAfterFirstIdle = exit; }
 
     // Start-up without a main loop (tests): everything InitInstance does; false when the
     // program would end. params are the command-line parameters.
     bool InitInstance(const std::vector<std::wstring>& params);
+    // The caller starts the application itself through InitInstance (tests): the framework's
+    // start-up call then does nothing, so no start dialog is scheduled behind the caller's back.
+    void SetStartedByCaller(bool byCaller) { m_startedByCaller = byCaller; }
 
 private:
     void OnIdleEvent(wxIdleEvent& event);
@@ -110,11 +117,13 @@ private:
     std::unique_ptr<CMultiViewSingleDocTemplate> m_template;
     CMainFrame* m_mainFrame = nullptr;
     std::unique_ptr<AppIdle> m_idle;
+    std::unique_ptr<AteAppHost> m_ateHost;
     DocumentIdleWork m_documentIdle;
     SimulationKeyTarget* m_keyTarget = nullptr;
     DocumentFactory m_factory;
     long m_idleCount = 0;
     bool m_exitAfterFirstIdle = false;
+    bool m_startedByCaller = false;
     bool m_exitScheduled = false;
     wxDataFormat m_iconFormat5;
     wxDataFormat m_iconFormat;

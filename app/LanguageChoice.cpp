@@ -87,7 +87,8 @@ LanguageChoice LoadLanguageLibrary(const ApplicationOptions& options, const std:
         }
     }
     if (!loaded) {
-        const std::wstring code = LanguageCodeFromLcid(GetUserDefaultLCID());
+        // Archive names and codes are upper case ("DEDE", two letters "DE").
+        const std::wstring code = plat::MakeUpper(LanguageCodeFromLcid(GetUserDefaultLCID()));
         if (!code.empty()) {
             if (TryCode(folder, code, choice)) {
                 choice.code = stem = code;

@@ -12,6 +12,7 @@ namespace {
 
 struct LogState {
     bool running = false;
+    LogClock clock = nullptr;
     std::unique_ptr<plat::TextFile> file;
     std::wstring fileName;
     std::wstring unwritten;
@@ -23,7 +24,7 @@ LogState& State() {
 }
 
 std::wstring TimeStamp() {
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = State().clock ? State().clock() : std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     char buffer[64];
@@ -42,6 +43,10 @@ bool WriteToFile(plat::TextFile& file, const std::wstring& text) {
 }
 
 }  // namespace
+
+void SetLogClock(LogClock clock) {
+    State().clock = clock;
+}
 
 bool IsRunning() {
     return State().running;

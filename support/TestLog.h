@@ -5,6 +5,7 @@
 // text and a line feed. While a log file is open the line goes into it (carriage returns
 // removed; the file is a text-mode file); otherwise it is kept in the unwritten log text
 // until a log file is opened.
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,10 @@ bool CloseLogFile();
 bool FlushLogFile();
 // The name of the open log file; empty while none is open.
 const std::wstring& GetLogFileName();
+
+// The clock of the time stamps (null: the system's); tests give a fixed one.
+using LogClock = std::time_t (*)();
+void SetLogClock(LogClock clock);
 
 // Lines logged while no log file was open.
 const std::wstring& GetUnwrittenLog();

@@ -17,6 +17,13 @@ CBrevantoDocManager::DialogRunner& Runner() {
 
 void CBrevantoDocManager::SetDialogRunner(DialogRunner runner) { Runner() = std::move(runner); }
 
+int CBrevantoDocManager::RunDialog(wxFileDialog& dialog, wxString& path) {
+    if (Runner()) return Runner()(dialog, path);
+    const int answer = dialog.ShowModal();
+    path = dialog.GetPath();
+    return answer;
+}
+
 FileFilterList CBrevantoDocManager::FiltersOf(const std::vector<UINT>& textNumbers) {
     std::vector<std::wstring> docs;
     for (UINT n : textNumbers) docs.push_back(LanguageText(n));
@@ -43,9 +50,9 @@ bool CBrevantoDocManager::Prompt(std::wstring& fileName, UINT titleId, long extr
                         m_initialFolder.empty() ? current.GetPath() : wxString(m_initialFolder),
                         current.GetFullName(), filters.ToWildcard(), style);
     dialog.SetFilterIndex(filters.selected);
-    const int answer = Runner() ? Runner()(dialog) : dialog.ShowModal();
+    wxString path;
+    const int answer = RunDialog(dialog, path);
     if (answer != wxID_OK) return false;
-    wxString path = dialog.GetPath();
     // A save without extension takes the selected type's.
     if (!open && !filters.defaultExtension.empty() && wxFileName(path).GetExt().empty() &&
         dialog.GetFilterIndex() == filters.selected)

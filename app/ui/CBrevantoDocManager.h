@@ -9,6 +9,7 @@
 #include "platform/types.h"
 
 class wxFileDialog;
+class wxString;
 class wxWindow;
 
 class CBrevantoDocManager {
@@ -28,9 +29,11 @@ public:
     // The filter list a dialog gets from those document strings.
     static FileFilterList FiltersOf(const std::vector<UINT>& textNumbers);
 
-    // Shows the dialog (tests replace it; the answer is wxID_OK or wxID_CANCEL).
-    using DialogRunner = std::function<int(wxFileDialog& dialog)>;
+    // Shows the dialog (tests replace it): the answer is wxID_OK, with the chosen path, or
+    // wxID_CANCEL.
+    using DialogRunner = std::function<int(wxFileDialog& dialog, wxString& path)>;
     static void SetDialogRunner(DialogRunner runner);
+    static int RunDialog(wxFileDialog& dialog, wxString& path);
 
 private:
     bool Prompt(std::wstring& fileName, UINT titleId, long extraFlags, bool open, const FileFilterList& filters,

@@ -6,6 +6,7 @@
 #include <wx/statusbr.h>
 #include <wx/utils.h>
 
+#include "app/AteAppHost.h"
 #include "app/CBrevantoApp.h"
 #include "app/ui/CBrevantoDocManager.h"
 #include "app/ui/CBrevantoView.h"
@@ -15,6 +16,7 @@
 #include "app/ui/CMultiViewSingleDocTemplate.h"
 #include "app/ui/DlgStartApp.h"
 #include "app/ui/MainFramePanes.h"
+#include "components/host/CPanelHost.h"
 #include "document/CBrevantoDoc.h"
 #include "model/BVFlowline.h"
 #include "platform/ui/ResourceModule.h"
@@ -396,6 +398,11 @@ void CMainFrame::OnMenuOpen(wxMenuEvent& event) {
 
 void CMainFrame::OnClose(wxCloseEvent& event) {
     CBrevantoApp* app = CBrevantoApp::Get();
+    // A test script's wait holds the close back and asks again when it ends.
+    if (app && app->GetTestHost() && event.CanVeto() && app->GetTestHost()->HoldClose()) {
+        event.Veto();
+        return;
+    }
     CMultiViewSingleDocTemplate* tmpl = app ? app->GetDocTemplate() : nullptr;
     if (tmpl && tmpl->GetDocument()) {
         if (!tmpl->SaveModified() && event.CanVeto()) {

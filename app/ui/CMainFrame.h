@@ -1,6 +1,7 @@
 #pragma once
 // The program's top-level window: menus, the main toolbar, the status bar, docking panes and
 // the notebook in which every macro has its window.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include <wx/aui/framemanager.h>
 #include <wx/frame.h>
 
+#include "document/BVDocumentFrame.h"
 #include "platform/types.h"
 
 class BVFlowline;
@@ -17,9 +19,11 @@ class CBrevantoDoc;
 class CBrevantoView;
 class CChildFrame;
 class CCompMsgFrm;
+class CPanelHost;
+class wxDialog;
 class wxStatusBar;
 
-class CMainFrame : public wxFrame {
+class CMainFrame : public wxFrame, public BVDocumentFrame {
 public:
     CMainFrame();
     ~CMainFrame() override;
@@ -54,6 +58,9 @@ public:
     bool IsMainToolBarVisible() const;
     wxAuiToolBar* GetMainToolBar() const { return m_mainToolBar; }
 
+    // The owner of the simulation panel the project file writes and reads.
+    CPanelHost* GetPanelHost();
+
     // The compiler-messages window, made hidden on first use.
     CCompMsgFrm* GetCompilerMessages();
     void DestroyCompilerMessages();
@@ -63,7 +70,36 @@ public:
     void OnDocumentClosing();
     void OnDocumentTitleChanged();
 
+    // What the project document asks of the windows (CMainFrameDocument.cpp).
+    // The target chip of the project options; the dialog's other pages come with its own window.
+    bool RunProjectOptions(CBrevantoDoc& document, ProjectOptionsData& data) override;
+    bool RunNewMacro(CBrevantoDoc& document, std::wstring& name) override;
+    bool AskSaveFile(const std::wstring& defaultExt, const std::wstring& initialName, UINT filterText,
+                     std::wstring& path) override;
+    bool AskOpenFile(const std::wstring& defaultExt, const std::wstring& initialName, UINT filterText,
+                     std::wstring& path) override;
+    BVFlowline* GetActiveMacro() override;
+    ViewPlacementList GetViewPlacements() override;
+    bool ShowMacroView(BVFlowline* macro, int viewKind, bool open, const ViewPlacement* placement) override;
+    void CloseMacroViews(BVFlowline* macro, int viewKind) override;
+    void ReplaceMacroInViews(BVFlowline* from, BVFlowline* to) override;
+    bool HasMacroViews(BVFlowline* macro) override;
+    void RefreshViews(BVFlowline* macro, bool relayout) override;
+    bool SelectCommandInView(BVFlowline* macro, BVCommand* icon, int part, bool whole) override;
+    void SetCaption(const std::wstring& text) override;
+    void ShowDesktopAlert(const std::wstring& text) override;
+    void ShowLoadReport(const std::wstring& text) override;
+
+    // The chip and text dialogs of the document; tests answer them.
+    using TextDialogRunner = std::function<int(wxDialog& dialog)>;
+    static void SetTextDialogRunner(TextDialogRunner runner);
+
 private:
+    bool AskFile(bool open, const std::wstring& defaultExt, const std::wstring& initialName, UINT filterText,
+                 std::wstring& path);
+    // The notebook page of a view; -1 when it has none.
+    int PageOfView(CBrevantoView* view) const;
+
     void BuildMainToolBar();
     void BuildStatusBar();
     void BindCommands();
@@ -84,5 +120,6 @@ private:
     wxAuiToolBar* m_mainToolBar = nullptr;
     std::map<std::string, wxWindow*> m_panes;
     CCompMsgFrm* m_compilerMessages = nullptr;
+    std::unique_ptr<CPanelHost> m_panelHost;
     bool m_hasDocumentMenu = false;
 };

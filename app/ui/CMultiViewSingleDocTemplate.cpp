@@ -3,6 +3,8 @@
 #include "app/CBrevantoApp.h"
 #include "app/ui/CBrevantoDocManager.h"
 #include "app/ui/CMainFrame.h"
+#include "components/host/CPanelHost.h"
+#include "components/host/ImageControlRegistration.h"
 #include "document/CBrevantoDoc.h"
 #include "support/LanguageText.h"
 #include "support/MessageBox.h"
@@ -20,6 +22,14 @@ CMultiViewSingleDocTemplate::~CMultiViewSingleDocTemplate() {
     if (m_document) m_document->OnCloseDocument();
 }
 
+void CMultiViewSingleDocTemplate::SetFrame(CMainFrame* frame) {
+    m_frame = frame;
+    if (m_document) {
+        m_document->SetFrame(frame);
+        m_document->SetPanelHost(frame ? frame->GetPanelHost() : nullptr);
+    }
+}
+
 CBrevantoDoc* CMultiViewSingleDocTemplate::OpenDocumentFile(const std::wstring& path) {
     if (m_document) {
         if (!SaveModified()) return nullptr;
@@ -29,6 +39,10 @@ CBrevantoDoc* CMultiViewSingleDocTemplate::OpenDocumentFile(const std::wstring& 
     CBrevantoApp* app = CBrevantoApp::Get();
     bool ok = doc != nullptr;
     if (ok) {
+        doc->SetFrame(m_frame);
+        doc->SetPanelHost(m_frame ? m_frame->GetPanelHost() : nullptr);
+        // The components' controls show their pictures through the image control.
+        if (!path.empty()) RegisterImageControl(CBrevantoApp::GetAppFolder());
         if (app) app->SetOpening(true);
         ok = path.empty() ? doc->OnNewDocument() : doc->OnOpenDocument(path);
         if (app) app->SetOpening(false);

@@ -14,7 +14,8 @@ public:
     explicit CMultiViewSingleDocTemplate(Factory factory) : m_factory(std::move(factory)) {}
     ~CMultiViewSingleDocTemplate();
 
-    void SetFrame(CMainFrame* frame) { m_frame = frame; }
+    // The frame the document's dialogs and views go through (null: none, as in batch tests).
+    void SetFrame(CMainFrame* frame);
     void SetFactory(Factory factory) { m_factory = std::move(factory); }
     CBrevantoDoc* GetDocument() const { return m_document.get(); }
 

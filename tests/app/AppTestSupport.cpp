@@ -1,6 +1,9 @@
 #include "app/AppTestSupport.h"
 
+#include <csignal>
+#include <cstring>
 #include <fstream>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -48,5 +51,32 @@ public:
 };
 
 [[maybe_unused]] ::testing::Environment* const g_texts = ::testing::AddGlobalTestEnvironment(new EnglishTexts);
+
+// Every test of the program has a bound: one stuck in a dialog or an event loop ends the run
+// with its name instead of hanging it.
+constexpr unsigned kTestSeconds = 180;
+char g_running[256] = "";
+
+void OnStuck(int) {
+    static const char head[] = "\n*** test stuck for too long: ";
+    [[maybe_unused]] ssize_t n = write(2, head, sizeof head - 1);
+    n = write(2, g_running, std::strlen(g_running));
+    n = write(2, "\n", 1);
+    _exit(124);
+}
+
+class Watchdog : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo& info) override {
+        std::snprintf(g_running, sizeof g_running, "%s.%s", info.test_suite_name(), info.name());
+        std::signal(SIGALRM, &OnStuck);
+        alarm(kTestSeconds);
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override { alarm(0); }
+};
+
+[[maybe_unused]] const bool g_watchdog = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new Watchdog);
+    return true;
+}();
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <fstream>
 
 #include <wx/evtloop.h>
+#include <wx/choicdlg.h>
 #include <wx/filedlg.h>
+#include <wx/textdlg.h>
 #include <wx/image.h>
 #include <wx/listbox.h>
 #include <wx/menu.h>
@@ -29,7 +31,10 @@
 #include "app/ui/DlgStartApp.h"
 #include "app/ui/MainFramePanes.h"
 #include "common/TestSupport.h"
+#include "document/CBrevantoDoc.h"
+#include "document/ProjectDocumentFactory.h"
 #include "model/DocFixture.h"
+#include "targets/BVPICDevice.h"
 #include "platform/text/Text.h"
 #include "platform/ui/Gui.h"
 #include "support/AppProfile.h"
@@ -72,6 +77,8 @@ public:
     void SetUp() override {
         plat::ui::PrepareGuiEnvironment();
         g_app = new CBrevantoApp;
+        // The framework's start-up would run the program's own start (and its start dialog).
+        g_app->SetStartedByCaller(true);
         m_session = new plat::ui::GuiSession(g_app);
         ASSERT_TRUE(m_session->IsOk()) << "wxWidgets did not start (no display?)";
         wxInitAllImageHandlers();
@@ -146,7 +153,6 @@ int WithModal(wxDialog& dialog, const std::function<int()>& show, const std::fun
 CMainFrame& Frame() { return *g_app->GetMainFrame(); }
 CMultiViewSingleDocTemplate& Template() { return *g_app->GetDocTemplate(); }
 
-// DISABLED_: these hang under the sanitizer build in their first project open (not yet found).
 class AppWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -183,7 +189,7 @@ TEST_F(AppWindowTest, MainFrameIsUpWithItsMenusToolbarAndStatusBar) {
     EXPECT_EQ(AppProfile::GetString(L"Info", L"CurrentLanguage"), g_app->GetLanguageCode());
 }
 
-TEST_F(AppWindowTest, DISABLED_OpeningAProjectShowsItsMacroWindowAndTheProjectMenu) {
+TEST_F(AppWindowTest, OpeningAProjectShowsItsMacroWindowAndTheProjectMenu) {
     FakeProject* doc = Open();
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(CBrevantoApp::GetDocument(), doc);
@@ -198,7 +204,7 @@ TEST_F(AppWindowTest, DISABLED_OpeningAProjectShowsItsMacroWindowAndTheProjectMe
     EXPECT_EQ(Frame().GetMenuBar()->FindItem(WxIdOf(0xE102)), nullptr);
 }
 
-TEST_F(AppWindowTest, DISABLED_WithoutAProjectDocumentTheOpenIsReportedAndNothingOpens) {
+TEST_F(AppWindowTest, WithoutAProjectDocumentTheOpenIsReportedAndNothingOpens) {
     g_app->SetDocumentFactory([] { return std::unique_ptr<CBrevantoDoc>(); });
     EXPECT_EQ(Template().OpenDocumentFile(plat::FromUtf8(m_project.string())), nullptr);
     EXPECT_EQ(Template().OpenDocumentFile({}), nullptr);
@@ -209,7 +215,7 @@ TEST_F(AppWindowTest, DISABLED_WithoutAProjectDocumentTheOpenIsReportedAndNothin
     EXPECT_EQ(Template().OpenDocumentFile(plat::FromUtf8((dir / "missing.qvf").string())), nullptr);
 }
 
-TEST_F(AppWindowTest, DISABLED_FindFlowViewCountsTheWindowsOfAMacro) {
+TEST_F(AppWindowTest, FindFlowViewCountsTheWindowsOfAMacro) {
     FakeProject* doc = Open();
     ASSERT_NE(doc, nullptr);
     CBrevantoView* first = CBrevantoApp::FindFlowView(&doc->main, -1);
@@ -228,7 +234,7 @@ TEST_F(AppWindowTest, DISABLED_FindFlowViewCountsTheWindowsOfAMacro) {
     EXPECT_EQ(CBrevantoApp::GetActiveMacro(), &doc->flash);
 }
 
-TEST_F(AppWindowTest, DISABLED_TheMacroListMenuNamesTheMacros) {
+TEST_F(AppWindowTest, TheMacroListMenuNamesTheMacros) {
     FakeProject* doc = Open();
     ASSERT_NE(doc, nullptr);
     wxMenu* menu = nullptr;
@@ -243,13 +249,13 @@ TEST_F(AppWindowTest, DISABLED_TheMacroListMenuNamesTheMacros) {
     EXPECT_EQ(CBrevantoApp::GetActiveMacro(), &doc->flash);
 }
 
-TEST_F(AppWindowTest, DISABLED_OpenAndSaveDialogsGetTheProjectFilters) {
+TEST_F(AppWindowTest, OpenAndSaveDialogsGetTheProjectFilters) {
     std::vector<wxString> wildcards;
     std::vector<long> styles;
-    CBrevantoDocManager::SetDialogRunner([&](wxFileDialog& d) {
+    CBrevantoDocManager::SetDialogRunner([&](wxFileDialog& d, wxString& path) {
         wildcards.push_back(d.GetWildcard());
         styles.push_back(d.GetWindowStyle());
-        d.SetPath(plat::FromUtf8((std::filesystem::path(d.GetDirectory().ToStdString()) / "chosen").string()));
+        path = wxString::FromUTF8((std::filesystem::path(d.GetDirectory().utf8_string()) / "chosen").string());
         return wildcards.size() == 1 ? wxID_CANCEL : wxID_OK;
     });
     CBrevantoDocManager& manager = *g_app->GetDocManager();
@@ -269,7 +275,7 @@ TEST_F(AppWindowTest, DISABLED_OpenAndSaveDialogsGetTheProjectFilters) {
     EXPECT_TRUE(styles[1] & wxFD_OVERWRITE_PROMPT);
 }
 
-TEST_F(AppWindowTest, DISABLED_StartDialogOffersNewOpenAndTheRecentFiles) {
+TEST_F(AppWindowTest, StartDialogOffersNewOpenAndTheRecentFiles) {
     const std::wstring longPath = L"/very/long/folder/name/that/does/not/fit/into/the/list/box/at/all/of/the/start/"
                                   L"dialog/anywhere/project.qvf";
     AppProfile::WriteString(L"Recent File List", nullptr, nullptr);
@@ -311,7 +317,7 @@ TEST_F(AppWindowTest, DISABLED_StartDialogOffersNewOpenAndTheRecentFiles) {
     AppProfile::WriteString(L"Recent File List", nullptr, nullptr);
 }
 
-TEST_F(AppWindowTest, DISABLED_DeleteReachesAnEditControlOfAPane) {
+TEST_F(AppWindowTest, DeleteReachesAnEditControlOfAPane) {
     MainFramePane pane;
     pane.name = "testedit";
     pane.create = [](CMainFrame& frame, CBrevantoDoc*) -> wxWindow* {
@@ -341,7 +347,7 @@ TEST_F(AppWindowTest, DISABLED_DeleteReachesAnEditControlOfAPane) {
     UnregisterMainFramePane("testedit");
 }
 
-TEST_F(AppWindowTest, DISABLED_IdleCallsGoOnWithoutInputWhileTheSimulationOwesTicks) {
+TEST_F(AppWindowTest, IdleCallsGoOnWithoutInputWhileTheSimulationOwesTicks) {
     ASSERT_NE(Open(), nullptr);
     int calls = 0;
     g_app->SetDocumentIdleWork([&](bool) { return ++calls < 300; });
@@ -358,14 +364,15 @@ TEST_F(AppWindowTest, DISABLED_IdleCallsGoOnWithoutInputWhileTheSimulationOwesTi
     EXPECT_FALSE(after.MoreRequested());
 }
 
-TEST_F(AppWindowTest, DISABLED_ALanguageSwitchReloadsTheMenus) {
+TEST_F(AppWindowTest, ALanguageSwitchReloadsTheMenus) {
+    const std::wstring initial = g_app->GetLanguageCode();
     const auto archive = std::filesystem::path(plat::ToUtf8(apptest::ProgramFolder())) / "QuorZZTS.zip";
     apptest::WriteLanguageArchive(archive, "Neues Projekt",
                                   {{"menus.xrc", R"(<?xml version="1.0"?>
 <resource xmlns="http://www.wxwidgets.org/wxxrc" version="2.5.3.0">
   <object class="wxMenuBar" name="128">
     <object class="wxMenu" name="60001"><label>&amp;Datei</label>
-      <object class="wxMenuItem" name="57601"><label>&amp;Öffnen</label></object></object>
+      <object class="wxMenuItem" name="cmd57601"><label>&amp;Öffnen</label></object></object>
   </object>
 </resource>)"}});
     g_app->SetLanguage(L"ZZTS");
@@ -376,7 +383,72 @@ TEST_F(AppWindowTest, DISABLED_ALanguageSwitchReloadsTheMenus) {
     std::filesystem::remove(archive);
     EXPECT_EQ(Frame().GetMenuBar()->GetMenuLabelText(0), "File");
     g_app->SetLanguage(L"NONE");  // no such archive: the default choice again
-    EXPECT_EQ(g_app->GetLanguageCode(), L"ENGB");
+    EXPECT_EQ(g_app->GetLanguageCode(), initial);
+}
+
+// The real project document through the program's own windows: a new project asks for its
+// chip, is saved, opened again, and its macro windows follow the document's requests.
+TEST_F(AppWindowTest, NewAndOpenedProjectsWorkThroughTheMainFrame) {
+    g_app->SetDocumentFactory([] { return CreateProjectDocument(); });
+    std::vector<wxString> offered;
+    CMainFrame::SetTextDialogRunner([&](wxDialog& d) {
+        if (auto* chips = dynamic_cast<wxSingleChoiceDialog*>(&d)) {
+            wxListBox* list = nullptr;
+            for (wxWindow* child : chips->GetChildren())
+                if (!list) list = dynamic_cast<wxListBox*>(child);
+            for (unsigned i = 0; list && i < list->GetCount(); ++i) offered.push_back(list->GetString(i));
+            const auto at = std::find(offered.begin(), offered.end(), wxString("ATTINY85"));
+            if (at == offered.end()) return wxID_CANCEL;
+            chips->SetSelection(static_cast<int>(at - offered.begin()));
+        } else if (auto* text = dynamic_cast<wxTextEntryDialog*>(&d)) {
+            text->SetValue("  Blink ");
+        }
+        return wxID_OK;
+    });
+    CBrevantoDoc* doc = Template().OpenDocumentFile({});
+    ASSERT_NE(doc, nullptr);
+    EXPECT_NE(std::find(offered.begin(), offered.end(), wxString("ATMEGA328P")), offered.end());
+    ASSERT_NE(doc->GetDevice(), nullptr);
+    EXPECT_EQ(doc->GetDevice()->GetRequestedName(), L"ATTINY85");
+    EXPECT_EQ(doc->GetFrame(), static_cast<BVDocumentFrame*>(&Frame()));
+    ASSERT_EQ(Frame().GetNotebook()->GetPageCount(), 1u);
+    BVFlowline* main = doc->GetFirstMacro();
+    // The views the document asks for.
+    EXPECT_TRUE(Frame().HasMacroViews(main));
+    Frame().CloseMacroViews(main, -1);
+    EXPECT_EQ(Frame().GetNotebook()->GetPageCount(), 0u);
+    EXPECT_FALSE(Frame().ShowMacroView(main, -1, false, nullptr));
+    EXPECT_TRUE(Frame().ShowMacroView(main, -1, true, nullptr));
+    const ViewPlacementList placements = Frame().GetViewPlacements();
+    ASSERT_EQ(placements.size(), 1u);
+    EXPECT_EQ(placements[0].macroName, L"Main");
+    Frame().SetCaption(L"demo *");
+    EXPECT_EQ(Frame().GetTitle(), "demo * - Quorvane V5");
+    std::wstring name;
+    EXPECT_TRUE(Frame().RunNewMacro(*doc, name));
+    EXPECT_EQ(name, L"Blink");
+    // The file choosers take the document's filter text and extension.
+    wxString wildcard;
+    CBrevantoDocManager::SetDialogRunner([&](wxFileDialog& d, wxString& chosen) {
+        wildcard = d.GetWildcard();
+        chosen = wxString::FromUTF8((dir / "macro").string());
+        return wxID_OK;
+    });
+    std::wstring path;
+    EXPECT_TRUE(Frame().AskSaveFile(L"QVM", L"Main", 298, path));
+    EXPECT_EQ(wildcard, "Macro files (*.qvm)|*.qvm");
+    EXPECT_EQ(path, plat::FromUtf8((dir / "macro.qvm").string()));
+    CBrevantoDocManager::SetDialogRunner({});
+    // Saved and opened again, with the chip and the macro window.
+    const std::wstring file = plat::FromUtf8((dir / "real.qvf").string());
+    ASSERT_TRUE(Template().DoSave(file, false));
+    Template().CloseDocument();
+    CBrevantoDoc* again = Template().OpenDocumentFile(file);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetDevice()->GetRequestedName(), L"ATTINY85");
+    EXPECT_EQ(Frame().GetNotebook()->GetPageCount(), 1u);
+    EXPECT_EQ(Frame().GetNotebook()->GetPageText(0), "Main");
+    CMainFrame::SetTextDialogRunner({});
 }
 
 class WindowHost : public CompilerBuildHost {
@@ -411,7 +483,7 @@ public:
     BVCommand* shown = nullptr;
 };
 
-TEST_F(AppWindowTest, DISABLED_CompilerMessagesShowTheBuildAndMarkTheFailingIcon) {
+TEST_F(AppWindowTest, CompilerMessagesShowTheBuildAndMarkTheFailingIcon) {
     WindowHost host;
     host.folder = plat::FromUtf8(dir.path().string());
     const auto tool = dir / "cc.sh";

@@ -1,0 +1,54 @@
+#include "app/AteAppHost.h"
+
+#include <wx/evtloop.h>
+#include <wx/msgdlg.h>
+
+#include "app/CBrevantoApp.h"
+#include "document/CBrevantoDoc.h"
+#include "app/ui/CMainFrame.h"
+#include "app/ui/CMultiViewSingleDocTemplate.h"
+#include "support/MessageBox.h"
+
+CBrevantoDoc* AteAppHost::GetDocument() { return CBrevantoApp::GetDocument(); }
+
+CBrevantoDoc* AteAppHost::OpenDocument(const std::wstring& path) {
+    CMultiViewSingleDocTemplate* tmpl = m_app.GetDocTemplate();
+    return tmpl ? tmpl->OpenDocumentFile(path) : nullptr;
+}
+
+void AteAppHost::CloseAllDocuments() {
+    if (CMultiViewSingleDocTemplate* tmpl = m_app.GetDocTemplate()) tmpl->CloseDocument();
+}
+
+int AteAppHost::ShowPlainMessageBox(const std::wstring& text, UINT type) {
+    const bool asks = (type & MB_TYPEMASK) == MB_YESNO;
+    wxMessageDialog box(m_app.GetMainFrame(), text, wxT("Quorvane"), asks ? wxYES_NO : wxOK);
+    const int answer = box.ShowModal();
+    if (!asks) return IDOK;
+    return answer == wxID_YES ? IDYES : IDNO;
+}
+
+void AteAppHost::BeginWait() { ++m_waits; }
+
+void AteAppHost::EndWait() {
+    if (m_waits > 0) --m_waits;
+    if (m_waits == 0 && m_closeHeld) {
+        m_closeHeld = false;
+        m_app.CallAfter([this] {
+            if (CMainFrame* frame = m_app.GetMainFrame()) frame->Close();
+        });
+    }
+}
+
+void AteAppHost::DispatchPending() {
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
+        while (loop->Pending()) loop->Dispatch();
+    }
+    m_app.ProcessPendingEvents();
+}
+
+bool AteAppHost::HoldClose() {
+    if (m_waits == 0) return false;
+    m_closeHeld = true;
+    return true;
+}

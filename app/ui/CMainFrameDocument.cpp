@@ -1,0 +1,192 @@
+// The main frame as the project document sees it: its file choosers, the name dialog of a
+// new macro, the macro windows and the frame's caption, alerts and reports.
+#include <algorithm>
+#include <filesystem>
+
+#include <wx/choicdlg.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/textdlg.h>
+
+#include "app/CBrevantoApp.h"
+#include "app/ui/CBrevantoDocManager.h"
+#include "app/ui/CBrevantoView.h"
+#include "app/ui/CChildFrame.h"
+#include "app/ui/CMainFrame.h"
+#include "components/host/CPanelHost.h"
+#include "model/BVFlowline.h"
+#include "platform/text/Text.h"
+#include "support/LanguageText.h"
+#include "support/MessageBox.h"
+#include "support/ui/DesktopAlert.h"
+
+namespace {
+
+CMainFrame::TextDialogRunner& TextRunner() {
+    static CMainFrame::TextDialogRunner runner;
+    return runner;
+}
+
+// A filter text "Name (*.x)|*.x||" as the dialog's wildcard.
+wxString WildcardOf(UINT filterText) {
+    std::wstring text = filterText ? LanguageText(filterText) : std::wstring();
+    while (!text.empty() && text.back() == L'|') text.pop_back();
+    return text.empty() ? wxString(wxFileSelectorDefaultWildcardStr) : wxString(text);
+}
+
+bool ShowsMacro(CBrevantoView* view, BVFlowline* macro, int viewKind) {
+    return view && view->GetMacro() == macro && (viewKind < 0 || view->GetViewKind() == viewKind);
+}
+
+}  // namespace
+
+CPanelHost* CMainFrame::GetPanelHost() {
+    if (!m_panelHost) m_panelHost = std::make_unique<CPanelHost>(GetClientSize().GetHeight());
+    return m_panelHost.get();
+}
+
+void CMainFrame::SetTextDialogRunner(TextDialogRunner runner) { TextRunner() = std::move(runner); }
+
+bool CMainFrame::RunProjectOptions(CBrevantoDoc&, ProjectOptionsData& data) {
+    // The chips are the definition files of the program folder.
+    wxArrayString chips;
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::path(plat::ToUtf8(CBrevantoApp::GetAppFolder())) / "QVD";
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.path().extension() == ".qvd") names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    int selected = 0;
+    for (const std::string& name : names) {
+        if (wxString::FromUTF8(name).IsSameAs(wxString(data.chipName), false)) selected = static_cast<int>(chips.size());
+        chips.Add(wxString::FromUTF8(name));
+    }
+    if (chips.empty()) return false;
+    wxSingleChoiceDialog dialog(this, wxString(LanguageText(57681)), wxT("Quorvane"), chips);
+    dialog.SetSelection(selected);
+    const int answer = TextRunner() ? TextRunner()(dialog) : dialog.ShowModal();
+    const int chosen = dialog.GetSelection();
+    if (answer != wxID_OK || chosen < 0 || chosen >= static_cast<int>(chips.size())) return false;
+    data.chipName = chips[static_cast<size_t>(chosen)].Upper().ToStdWstring();
+    return true;
+}
+
+bool CMainFrame::RunNewMacro(CBrevantoDoc&, std::wstring& name) {
+    wxTextEntryDialog dialog(this, wxString(LanguageText(57682)), wxT("Quorvane"), wxString(name));
+    const int answer = TextRunner() ? TextRunner()(dialog) : dialog.ShowModal();
+    if (answer != wxID_OK) return false;
+    name = dialog.GetValue().Trim().Trim(false).ToStdWstring();
+    return true;
+}
+
+bool CMainFrame::AskFile(bool open, const std::wstring& defaultExt, const std::wstring& initialName, UINT filterText,
+                         std::wstring& path) {
+    CloseDesktopAlert();
+    const long style = open ? wxFD_OPEN | wxFD_FILE_MUST_EXIST : wxFD_SAVE | wxFD_OVERWRITE_PROMPT;
+    // "*.qvp" as the initial name is the filter, not a file.
+    const wxString name = initialName.find_first_of(L"*?") == std::wstring::npos ? wxString(initialName) : wxString();
+    wxFileDialog dialog(this, wxFileSelectorPromptStr, wxString(), name, WildcardOf(filterText), style);
+    wxString chosen;
+    const int answer = CBrevantoDocManager::RunDialog(dialog, chosen);
+    if (answer != wxID_OK) return false;
+    std::wstring ext = defaultExt;
+    if (!ext.empty() && ext[0] == L'.') ext.erase(0, 1);
+    if (!open && !ext.empty() && wxFileName(chosen).GetExt().empty()) chosen += L"." + wxString(ext).Lower();
+    path = chosen.ToStdWstring();
+    return true;
+}
+
+bool CMainFrame::AskSaveFile(const std::wstring& defaultExt, const std::wstring& initialName, UINT filterText,
+                             std::wstring& path) {
+    return AskFile(false, defaultExt, initialName, filterText, path);
+}
+
+bool CMainFrame::AskOpenFile(const std::wstring& defaultExt, const std::wstring& initialName, UINT filterText,
+                             std::wstring& path) {
+    return AskFile(true, defaultExt, initialName, filterText, path);
+}
+
+BVFlowline* CMainFrame::GetActiveMacro() { return CBrevantoApp::GetActiveMacro(); }
+
+int CMainFrame::PageOfView(CBrevantoView* view) const {
+    if (!m_notebook || !view) return -1;
+    for (size_t i = 0; i < m_notebook->GetPageCount(); ++i) {
+        auto* child = dynamic_cast<CChildFrame*>(m_notebook->GetPage(i));
+        if (child && child->GetActiveView() == view) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+ViewPlacementList CMainFrame::GetViewPlacements() {
+    ViewPlacementList list;
+    for (CBrevantoView* view : CBrevantoApp::GetFlowViews(false)) {
+        if (!view->GetMacro()) continue;
+        ViewPlacement record;
+        record.macroName = view->GetMacro()->GetName();
+        record.viewKind = view->GetViewKind();
+        record.placement.showCmd = 1;  // shown normally: the window is a tab
+        const wxRect r = view->GetParent() ? view->GetParent()->GetRect() : view->GetRect();
+        record.placement.normalPosition = {r.GetLeft(), r.GetTop(), r.GetRight() + 1, r.GetBottom() + 1};
+        list.push_back(record);
+    }
+    return list;
+}
+
+bool CMainFrame::ShowMacroView(BVFlowline* macro, int viewKind, bool open, const ViewPlacement*) {
+    if (!macro) return false;
+    CBrevantoView* view = CBrevantoApp::FindFlowView(macro, viewKind < 0 ? -1 : viewKind);
+    if (view) {
+        const int page = PageOfView(view);
+        if (page >= 0) {
+            m_notebook->SetPageText(static_cast<size_t>(page), wxString(macro->GetName()));
+            m_notebook->SetSelection(static_cast<size_t>(page));
+        }
+        return true;
+    }
+    return open && CBrevantoApp::OpenMacroWindow(macro) != nullptr;
+}
+
+void CMainFrame::CloseMacroViews(BVFlowline* macro, int viewKind) {
+    if (!m_notebook) return;
+    for (size_t i = m_notebook->GetPageCount(); i-- > 0;) {
+        auto* child = dynamic_cast<CChildFrame*>(m_notebook->GetPage(i));
+        if (child && ShowsMacro(child->GetActiveView(), macro, viewKind)) m_notebook->DeletePage(i);
+    }
+}
+
+void CMainFrame::ReplaceMacroInViews(BVFlowline* from, BVFlowline* to) {
+    for (CBrevantoView* view : CBrevantoApp::GetFlowViews(false)) {
+        if (view->GetMacro() != from) continue;
+        view->SetFlowline(to);
+        const int page = PageOfView(view);
+        if (page >= 0) m_notebook->SetPageText(static_cast<size_t>(page), to ? wxString(to->GetName()) : wxString());
+    }
+}
+
+bool CMainFrame::HasMacroViews(BVFlowline* macro) { return CBrevantoApp::FindFlowView(macro, -1) != nullptr; }
+
+void CMainFrame::RefreshViews(BVFlowline* macro, bool relayout) {
+    for (CBrevantoView* view : CBrevantoApp::GetFlowViews(false)) {
+        if (relayout && (!macro || view->GetMacro() == macro)) {
+            view->SetRelayoutPending(true);
+            view->RequestRelayout();
+        }
+        view->Refresh();
+    }
+}
+
+bool CMainFrame::SelectCommandInView(BVFlowline* macro, BVCommand*, int, bool) {
+    // The placeholder view shows no icons: the macro's window is brought forward only.
+    ShowMacroView(macro, -1, true, nullptr);
+    return false;
+}
+
+void CMainFrame::SetCaption(const std::wstring& text) {
+    SetTitle(text.empty() ? wxString(wxT("Quorvane V5")) : wxString(text) + wxT(" - Quorvane V5"));
+}
+
+void CMainFrame::ShowDesktopAlert(const std::wstring& text) {
+    ::ShowDesktopAlert(this, wxString(text), 3, 30, 200, false, true, 4, IDI_INFORMATION);
+}
+
+void CMainFrame::ShowLoadReport(const std::wstring& text) { ShowMessageBox(text, MB_OK | MB_ICONINFORMATION); }

@@ -1,0 +1,37 @@
+#pragma once
+// The built program QuorvaneV5 started as a user starts it, and the windows of the virtual
+// display seen through the X server's window tree. Every wait is bounded.
+#include <filesystem>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace apptest {
+
+class Program {
+public:
+    // Starts bin/QuorvaneV5 with the arguments, its settings in the folder, its output into
+    // program.log there; in workingFolder when one is given.
+    Program(const std::vector<std::string>& args, const std::filesystem::path& settings,
+            const std::filesystem::path& workingFolder = {});
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+    bool Started() const { return m_pid > 0; }
+    // The exit code once it ended within the time; -1 when it is still running.
+    int WaitExit(int timeoutMs);
+    // What the program wrote to its standard output and error.
+    std::string Log() const;
+
+private:
+    pid_t m_pid = -1;
+    bool m_ended = false;
+    std::filesystem::path m_log;
+};
+
+// The names of the top-level windows on the display.
+std::vector<std::string> WindowNames();
+int CountWindows(const std::string& name);
+bool WaitForWindow(const std::string& name, int timeoutMs, int atLeast = 1);
+
+}  // namespace apptest

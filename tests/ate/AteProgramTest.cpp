@@ -1,0 +1,86 @@
+// The built program run with test scripts, as a batch run starts it: the script's log and
+// the files it leaves are read afterwards.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "app/AppTestSupport.h"
+#include "app/ProgramRunner.h"
+#include "ate/AteTestSupport.h"
+#include "common/TestSupport.h"
+#include "document/CBrevantoDoc.h"
+#include "platform/text/Text.h"
+#include "targets/BVPICDevice.h"
+
+namespace {
+
+std::filesystem::path ScriptOf(const char* name) {
+    const char* source = std::getenv("QV_SOURCE_DIR");
+    return std::filesystem::path(source ? source : ".") / "tests" / "ate" / name;
+}
+
+std::vector<std::wstring> ReadLog(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return atetest::LogLines(plat::FromUtf8(text));
+}
+
+std::vector<std::wstring> PrintedOf(const std::vector<std::wstring>& lines) {
+    atetest::RunResult r;
+    r.lines = lines;
+    return atetest::Printed(r);
+}
+
+class AteProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    }
+    qvtest::TempDir work, settings;
+};
+
+TEST_F(AteProgramTest, AScriptLoadsAProjectChangesItsChipSavesAndChecksTheFiles) {
+    atetest::WriteProject(work / "in.qvf", L"ATMEGA328P");
+    apptest::Program program({"-atearg", "<const name=\"chip\" type=\"string\" init=\"&quot;ATTINY85&quot;\"/>", "-ate",
+                              ScriptOf("project_chip.xml").string()},
+                             settings.path(), work.path());
+    ASSERT_TRUE(program.Started());
+    ASSERT_EQ(program.WaitExit(120000), 0) << program.Log();
+    const auto lines = ReadLog(work / "logs" / "run.log");
+    EXPECT_EQ(PrintedOf(lines), (std::vector<std::wstring>{L"loaded", L"unknown chip refused", L"saved", L"saved.qvf",
+                                                           L"one project saved", L"file is not empty", L"reloaded"}));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), L": Setting chip: ATTINY85"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), L": Kill ATE due to end of script"), lines.end());
+    // The saved project holds the new chip.
+    atetest::ScriptHost host;
+    ASSERT_NE(host.OpenDocument(plat::FromUtf8((work / "out" / "saved.qvf").string())), nullptr);
+    EXPECT_EQ(host.doc->GetDevice()->GetRequestedName(), L"ATTINY85");
+}
+
+TEST_F(AteProgramTest, AnUnknownCommandEndsTheRunWithALogLineAndAFailure) {
+    apptest::Program program({"-ate", ScriptOf("bad_command.xml").string()}, settings.path(), work.path());
+    ASSERT_TRUE(program.Started());
+    EXPECT_EQ(program.WaitExit(60000), 1) << program.Log();
+    const auto lines = ReadLog(work / "run.log");
+    EXPECT_EQ(PrintedOf(lines), std::vector<std::wstring>{L"before"});
+    EXPECT_NE(std::find(lines.begin(), lines.end(), L": Program terminated: Error in frobnicate: Bad tag name"), lines.end());
+}
+
+// Generating and compiling the example projects needs the C program generator and the
+// example projects, which come with the code generation work: enable once both are merged.
+TEST_F(AteProgramTest, DISABLED_EveryExampleProjectGeneratesAndCompiles) {
+    const auto examples = std::filesystem::path(plat::ToUtf8(apptest::ProgramFolder())) / "examples";
+    ASSERT_TRUE(std::filesystem::is_directory(examples)) << examples;
+    std::filesystem::create_directory_symlink(examples, work / "examples");
+    apptest::Program program({"-ate", ScriptOf("examples_build.xml").string()}, settings.path(), work.path());
+    ASSERT_TRUE(program.Started());
+    ASSERT_EQ(program.WaitExit(600000), 0) << program.Log();
+    const auto printed = PrintedOf(ReadLog(work / "run.log"));
+    ASSERT_FALSE(printed.empty());
+    EXPECT_EQ(printed.back(), L"0");
+    for (const auto& line : printed) EXPECT_EQ(line.find(L"failed"), std::wstring::npos) << plat::ToUtf8(line);
+}
+
+}  // namespace
