@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "editor/FlowPainter.h"
@@ -59,7 +60,9 @@ std::unique_ptr<BVFlowline> BigMacro(int icons, BVCommand*& middle) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // "layout": only the whole-macro layout, repeated (for a profiler).
+    const bool layoutOnly = argc > 1 && std::string_view(argv[1]) == "layout";
     ApplicationOptions options;
     FlowPainter painter(&options);
     BVCommand* middle = nullptr;
@@ -69,6 +72,11 @@ int main() {
     const double layoutMs =
         MedianMs(11, [&] { painter.Layout(macro.get(), kFlowViewIcons, POINT{0, 0}, &probe); });
     const RECT extent = painter.GetExtent();
+    if (layoutOnly) {
+        std::printf("bench_painter: layout of the whole macro %.2f ms\n",
+                    MedianMs(41, [&] { painter.Layout(macro.get(), kFlowViewIcons, POINT{0, 0}, &probe); }));
+        return 0;
+    }
 
     // An annotation drag: one icon stamped, the rest re-positioned from their measures.
     const double batchMs = MedianMs(11, [&] {
