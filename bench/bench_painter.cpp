@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "editor/FlowPainter.h"
@@ -16,6 +18,25 @@
 using namespace paintertest;
 
 namespace {
+
+// The processor time of this thread: on a shared machine the wall clock also counts the
+// time other programs held the processor.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double MedianCpuMs(int rounds, const std::function<void()>& work) {
+    std::vector<double> times;
+    for (int i = 0; i < rounds; ++i) {
+        const double start = ThreadCpuMs();
+        work();
+        times.push_back(ThreadCpuMs() - start);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
 
 double MedianMs(int rounds, const std::function<void()>& work) {
     std::vector<double> times;
@@ -59,7 +80,9 @@ std::unique_ptr<BVFlowline> BigMacro(int icons, BVCommand*& middle) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // "layout": only the whole-macro layout, repeated (for a profiler).
+    const bool layoutOnly = argc > 1 && std::string_view(argv[1]) == "layout";
     ApplicationOptions options;
     FlowPainter painter(&options);
     BVCommand* middle = nullptr;
@@ -68,7 +91,14 @@ int main() {
     painter.Layout(macro.get(), kFlowViewIcons, POINT{0, 0}, &probe);  // loads the skin
     const double layoutMs =
         MedianMs(11, [&] { painter.Layout(macro.get(), kFlowViewIcons, POINT{0, 0}, &probe); });
+    const double layoutCpuMs =
+        MedianCpuMs(11, [&] { painter.Layout(macro.get(), kFlowViewIcons, POINT{0, 0}, &probe); });
     const RECT extent = painter.GetExtent();
+    if (layoutOnly) {
+        std::printf("bench_painter: layout of the whole macro %.2f ms of processor time\n",
+                    MedianCpuMs(41, [&] { painter.Layout(macro.get(), kFlowViewIcons, POINT{0, 0}, &probe); }));
+        return 0;
+    }
 
     // An annotation drag: one icon stamped, the rest re-positioned from their measures.
     const double batchMs = MedianMs(11, [&] {
@@ -114,8 +144,8 @@ int main() {
     const double frameMs = 1000.0 / 60.0;
     std::printf("bench_painter: 10,000 icons, extent %ld x %ld units\n", static_cast<long>(extent.right - extent.left),
                 static_cast<long>(extent.top - extent.bottom));
-    std::printf("bench_painter: layout of the whole macro %.2f ms (goal 50 ms: %.0f%% of it)\n", layoutMs,
-                layoutMs / 50.0 * 100.0);
+    std::printf("bench_painter: layout of the whole macro %.2f ms (goal 50 ms: %.0f%% of it), %.2f ms of processor time\n",
+                layoutMs, layoutMs / 50.0 * 100.0, layoutCpuMs);
     std::printf("bench_painter: re-layout during an annotation drag %.2f ms\n", batchMs);
     std::printf("bench_painter: a 1280 x 800 screenful repaints in %.2f ms (one 60 Hz frame is %.2f ms: %.0f%% of it)\n",
                 screenMs, frameMs, screenMs / frameMs * 100.0);

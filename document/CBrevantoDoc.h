@@ -79,6 +79,17 @@ public:
     // The text of the last refused load or save (empty after success).
     const std::wstring& GetLastError() const { return m_lastError; }
 
+    // --- Project files held in memory (document/CBrevantoDocMemory.cpp)
+    // Opens a project file image as OnOpenDocument opens a file; the path name is cleared.
+    bool OpenFromMemory(std::vector<std::uint8_t> image);
+    // The image OnSaveDocument would write, without backups; the path name and the modified
+    // flag stay. Empty, with GetLastError, when it could not be written.
+    std::vector<std::uint8_t> SaveToMemory();
+    // The halves of the file operations: reading an opened root storage (opened is the
+    // status of opening it; the root is released) and writing the compound file at path.
+    bool ReadProjectStorage(HRESULT opened, plat::IStorage* root);
+    bool WriteProjectFile(const std::wstring& path);
+
     // --- BVProject
     BVFlowline* FindMacro(const std::wstring& name, bool exact) override;
     BVFlowline* FindMacro(const std::wstring& name) { return FindMacro(name, true); }

@@ -299,9 +299,16 @@ void CBrevantoDoc::FixupAfterLoad(BVFlowline* macro) {
 // --- The framework's operations ----------------------------------------------------------------------
 
 bool CBrevantoDoc::OnOpenDocument(const std::wstring& path) {
-    m_lastError.clear();
     plat::IStorage* root = nullptr;
-    HRESULT hr = plat::StgOpenStorage(path, kReadMode, &root);
+    const HRESULT opened = plat::StgOpenStorage(path, kReadMode, &root);
+    if (!ReadProjectStorage(opened, root)) return false;
+    m_path = path;
+    return true;
+}
+
+bool CBrevantoDoc::ReadProjectStorage(HRESULT opened, plat::IStorage* root) {
+    m_lastError.clear();
+    HRESULT hr = opened;
     if (hr != S_OK || !root) {
         m_lastError = CauseText(hr);
         return false;
@@ -343,7 +350,6 @@ bool CBrevantoDoc::OnOpenDocument(const std::wstring& path) {
         return false;
     }
     previous.reset();
-    m_path = path;
     m_modified = false;
     ClearUndo();
     SaveUndoStep();
@@ -360,6 +366,15 @@ bool CBrevantoDoc::OnSaveDocument(const std::wstring& path) {
             SetLoadedVersion(kFileVersion);
         }
     }
+    if (!WriteProjectFile(path)) return false;
+    if (path != m_path) ClearTimeStamps();
+    m_path = path;
+    m_modified = false;
+    RefreshViews(nullptr, false);
+    return true;
+}
+
+bool CBrevantoDoc::WriteProjectFile(const std::wstring& path) {
     plat::IStorage* root = nullptr;
     HRESULT hr = plat::StgCreateDocfile(path, kCreateMode, &root);
     if (hr != S_OK || !root) {
@@ -392,15 +407,8 @@ bool CBrevantoDoc::OnSaveDocument(const std::wstring& path) {
         }
     }
     root->Release();
-    if (!ok) {
-        if (m_lastError.empty()) m_lastError = L"the project file could not be written";
-        return false;
-    }
-    if (path != m_path) ClearTimeStamps();
-    m_path = path;
-    m_modified = false;
-    RefreshViews(nullptr, false);
-    return true;
+    if (!ok && m_lastError.empty()) m_lastError = L"the project file could not be written";
+    return ok;
 }
 
 bool CBrevantoDoc::OnNewDocument() {

@@ -1,11 +1,15 @@
 #include "editor/Render.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <vector>
 #include <stdexcept>
 
 #include "editor/DCState.h"
 #include "editor/RenderCommands.h"
+#include "editor/TextMetrics.h"
 #include "platform/gfx/DC.h"
 #include "platform/sys/Sys.h"
 #include "platform/text/Text.h"
@@ -70,6 +74,7 @@ Render::~Render() {
 // --- Loading ---------------------------------------------------------------------------
 
 void Render::Clear() {
+    DropCaches();
     m_icons.RemoveAll();
     m_templates.RemoveAll();
     m_kinds.clear();
@@ -105,6 +110,7 @@ bool Render::LoadText(std::wstring_view text) {
 }
 
 void Render::BuildIndexes() {
+    DropCaches();
     m_icons.RemoveAll();
     m_templates.RemoveAll();
     for (XMLTag* child = m_root->firstChild; child; child = child->nextSibling) {
@@ -143,16 +149,23 @@ void Render::SetString(std::wstring_view name, std::wstring_view text, int level
 
 bool Render::GetVariable(std::wstring_view name, Value& value, bool& constant) const {
     const IconName key(name);
-    for (int level = 0; level < 4; ++level) {
-        if (const Value* found = m_levels[level].LookupPtr(key)) {
-            value = *found;
-            constant = m_constant[level];
-            return true;
-        }
-    }
+    bool found = false;
     value = Value();
     constant = false;
-    return false;
+    for (int level = 0; level < 4; ++level) {
+        if (const Value* v = m_levels[level].LookupPtr(key)) {
+            value = *v;
+            constant = m_constant[level];
+            found = true;
+            break;
+        }
+    }
+    if (m_reads) {
+        const auto same = [&](const VariableRead& r) { return r.key.bytes == key.bytes; };
+        if (std::find_if(m_reads->begin(), m_reads->end(), same) == m_reads->end())
+            m_reads->push_back(VariableRead{key, found, constant, value});
+    }
+    return found;
 }
 
 void Render::ClearLevel(int level) {
@@ -309,13 +322,24 @@ bool Render::Spend(std::int64_t units) {
 bool Render::StartPass(plat::DC* dc) {
     m_dc = dc;
     m_offset[0] = m_offset[1] = 0;
-    if (dc) m_lineHeight = dc->GetTextExtent(L"ABC").cy;
+    if (dc) m_lineHeight = DeviceTextMetrics().Extent(*dc, L"ABC").cy;
     return true;
 }
 
 // --- Icons -----------------------------------------------------------------------------
 
 XMLTag* Render::FindIcon(XMLTag* root, std::wstring_view name, std::wstring_view part) const {
+    if (root != m_root || !root) return FindIconUncached(root, name, part);
+    auto it = m_foundIcons.find(name);
+    if (it == m_foundIcons.end()) it = m_foundIcons.emplace(std::wstring(name), std::vector<FoundIcon>()).first;
+    for (const FoundIcon& f : it->second)
+        if (f.part == part) return f.icon;
+    XMLTag* icon = FindIconUncached(root, name, part);
+    it->second.push_back(FoundIcon{std::wstring(part), icon});
+    return icon;
+}
+
+XMLTag* Render::FindIconUncached(XMLTag* root, std::wstring_view name, std::wstring_view part) const {
     if (Ansi(name).size() < 12) {
         const PartMap* parts = m_icons.LookupPtr(IconName(name));
         if (!parts) return nullptr;
@@ -432,11 +456,26 @@ bool Render::MeasureIcon(std::wstring_view name, std::wstring_view part, RECT& r
     if (m_dc) return false;
     XMLTag* icon = FindIcon(m_root, name, part);
     if (!icon) return false;
+    const bool outermost = m_callDepth == 0;
     Pass pass(*this);
     StartPass(dc ? dc : m_defaultDC);
     m_dc = nullptr;  // measuring draws nothing
+    if (outermost) {
+        if (const PassResult* known = FindPassResult(icon, false, {})) {
+            rect = known->rect;
+            return true;
+        }
+    }
+    PassResult result{};
+    const std::uint64_t folds = m_folds;
+    if (outermost) m_reads = &result.reads;
     MeasureChildren(icon, rect, 0);
+    if (outermost) m_reads = nullptr;
     m_offset[0] = m_offset[1] = 0;
+    if (outermost && folds == m_folds) {
+        result.rect = rect;
+        KeepPassResult(icon, std::move(result));
+    }
     return true;
 }
 
@@ -561,11 +600,79 @@ bool Render::FindAnchor(std::wstring_view name, std::wstring_view part, std::wst
     if (m_dc) return false;
     XMLTag* icon = FindIcon(m_root, name, part);
     if (!icon) return false;
+    const bool outermost = m_callDepth == 0;
     Pass pass(*this);
     StartPass(nullptr);
+    if (outermost) {
+        if (const PassResult* known = FindPassResult(icon, true, anchor)) {
+            point = known->point;
+            return known->found;
+        }
+    }
+    PassResult result{};
+    result.anchorPass = true;
+    result.anchor = anchor;
+    const std::uint64_t folds = m_folds;
+    if (outermost) m_reads = &result.reads;
     const bool found = SearchAnchor(icon, anchor, point, 0);
+    if (outermost) m_reads = nullptr;
     m_offset[0] = m_offset[1] = 0;
+    if (outermost && folds == m_folds) {
+        result.point = point;
+        result.found = found;
+        KeepPassResult(icon, std::move(result));
+    }
     return found;
+}
+
+// --- Kept results ----------------------------------------------------------------------
+
+void Render::DropCaches() {
+    m_foundIcons.clear();
+    m_passResults.clear();
+    ++m_folds;  // a pass being recorded is not kept
+}
+
+bool Render::ReadsStillHold(const std::vector<VariableRead>& reads) const {
+    for (const VariableRead& r : reads) {
+        const Value* now = nullptr;
+        bool constant = false;
+        for (int level = 0; level < 4 && !now; ++level) {
+            now = m_levels[level].LookupPtr(r.key);
+            constant = m_constant[level];
+        }
+        if ((now != nullptr) != r.found) return false;
+        if (!now) continue;
+        if (constant != r.constant || std::bit_cast<std::uint64_t>(now->number) != std::bit_cast<std::uint64_t>(r.value.number) ||
+            now->text != r.value.text)
+            return false;
+    }
+    return true;
+}
+
+Render::PassResult* Render::FindPassResult(const XMLTag* icon, bool anchorPass, std::wstring_view anchor) {
+    auto it = m_passResults.find(icon);
+    if (it == m_passResults.end()) return nullptr;
+    for (PassResult& r : it->second) {
+        if (r.anchorPass != anchorPass || (anchorPass && r.anchor != anchor)) continue;
+        if (anchorPass && (r.transform[0] != m_a || r.transform[1] != m_b || r.transform[2] != m_c ||
+                           r.transform[3] != m_d || r.translate.x != m_translate.x || r.translate.y != m_translate.y))
+            continue;
+        if (ReadsStillHold(r.reads)) return &r;
+    }
+    return nullptr;
+}
+
+void Render::KeepPassResult(const XMLTag* icon, PassResult&& result) {
+    constexpr std::size_t kKeptPerIcon = 64;
+    result.transform[0] = m_a;
+    result.transform[1] = m_b;
+    result.transform[2] = m_c;
+    result.transform[3] = m_d;
+    result.translate = m_translate;
+    std::vector<PassResult>& kept = m_passResults[icon];
+    if (kept.size() >= kKeptPerIcon) kept.erase(kept.begin());
+    kept.push_back(std::move(result));
 }
 
 bool Render::SearchAnchor(XMLTag* element, std::wstring_view anchor, POINT& point, int nesting) {

@@ -229,6 +229,44 @@ private:
     BitmapResourceLoader m_resourceLoader;
     mutable std::unordered_map<const XMLTag*, ElementInfo> m_kinds;
     std::wstring m_programFolder;
+
+    // Caches over the loaded skin, dropped when it is cleared, loaded or an attribute is
+    // folded: icons found by name and part, and the results of measuring passes and anchor
+    // searches with every variable they read, reused while those variables hold the same
+    // values (a pass reads nothing else that can change).
+    struct ViewHash {
+        using is_transparent = void;
+        std::size_t operator()(std::wstring_view s) const { return std::hash<std::wstring_view>{}(s); }
+    };
+    struct FoundIcon {
+        std::wstring part;
+        XMLTag* icon;
+    };
+    mutable std::unordered_map<std::wstring, std::vector<FoundIcon>, ViewHash, std::equal_to<>> m_foundIcons;
+    struct VariableRead {
+        IconName key;
+        bool found;
+        bool constant;
+        Value value;
+    };
+    struct PassResult {
+        bool anchorPass;
+        std::wstring anchor;
+        double transform[4];
+        POINT translate;
+        std::vector<VariableRead> reads;
+        RECT rect;
+        POINT point;
+        bool found;
+    };
+    std::unordered_map<const XMLTag*, std::vector<PassResult>> m_passResults;
+    mutable std::vector<VariableRead>* m_reads = nullptr;  // the reads of the pass being recorded
+    std::uint64_t m_folds = 0;
+    XMLTag* FindIconUncached(XMLTag* root, std::wstring_view name, std::wstring_view part) const;
+    void DropCaches();
+    bool ReadsStillHold(const std::vector<VariableRead>& reads) const;
+    PassResult* FindPassResult(const XMLTag* icon, bool anchorPass, std::wstring_view anchor);
+    void KeepPassResult(const XMLTag* icon, PassResult&& result);
 };
 
 // The one program-wide holder of the bitmap store that every engine looks in second.

@@ -322,8 +322,13 @@ double Render::GetAttributeNumber(XMLTag* element, std::wstring_view attribute) 
         const double number = Evaluate(a->value, 0, flags, element).number;
         // Only literals, operators and constant levels: the result is written back.
         if ((flags & (kFromConstantLevel | kOperator)) &&
-            !(flags & (kFromLevel | kFromVar | kFromMacro | kFunction)) && std::isfinite(number))
-            a->value = skin::FormatFixed3(number);
+            !(flags & (kFromLevel | kFromVar | kFromMacro | kFunction)) && std::isfinite(number)) {
+            std::wstring folded = skin::FormatFixed3(number);
+            if (folded != a->value) {
+                a->value = std::move(folded);
+                DropCaches();
+            }
+        }
         return number;
     }
     Value value;
