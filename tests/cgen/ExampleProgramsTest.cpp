@@ -329,6 +329,8 @@ TEST_P(ExamplePrograms, GeneratedProgramOnTheChipAgreesWithTheSimulation) {
     const Observation sim = project.Simulate(C());
     ASSERT_TRUE(sim.ok) << examplechip::Describe(sim);
 
+    // A run leaves the project as it was: generation then neither asks to save nor saves.
+    EXPECT_FALSE(project.document.IsModified());
     ASSERT_TRUE(project.document.GenerateCCode(false, false, nullptr)) << "no program generated\n" << project.messages;
     const fs::path c = plat::ToUtf8(project.document.GetCFilePath());
     ASSERT_TRUE(fs::exists(c)) << c;
