@@ -13,9 +13,9 @@
 #include "common/TestSupport.h"
 #include "components/host/CPanelHost.h"
 #include "document/CBrevantoDoc.h"
+#include "document/ProjectFixture.h"
 #include "model/IconFixture.h"
 #include "model/Variable.h"
-#include "platform/storage/Storage.h"
 #include "platform/sys/Sys.h"
 #include "platform/text/Text.h"
 #include "support/MessageBox.h"
@@ -145,25 +145,6 @@ fs::path ShippedFile(const std::wstring& name) {
     return plat::ToUtf8(plat::ProgramPath(L"examples/" + name));
 }
 
-// The bytes of stream "MAIN" of a compound file.
-std::vector<std::uint8_t> MainStream(const fs::path& path) {
-    std::vector<std::uint8_t> bytes;
-    plat::IStorage* root = nullptr;
-    if (plat::StgOpenStorage(plat::FromUtf8(path.string()), plat::STGM_READ | plat::STGM_SHARE_EXCLUSIVE, &root) != S_OK)
-        return bytes;
-    plat::IStream* stream = nullptr;
-    if (root->OpenStream(L"MAIN", plat::STGM_READ | plat::STGM_SHARE_EXCLUSIVE, &stream) == S_OK) {
-        std::uint8_t buffer[4096];
-        ULONG got = 0;
-        while (stream->Read(buffer, sizeof buffer, &got) == S_OK && got > 0) bytes.insert(bytes.end(), buffer, buffer + got);
-        stream->Release();
-    }
-    root->Release();
-    return bytes;
-}
-
-// An open project with the windows and panel a test needs; message boxes are recorded
-// and answered No.
 // The bytes with every UUID text (UTF-16, "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx") blanked: the
 // panel's items get new ids whenever a project is made.
 std::vector<std::uint8_t> WithoutIds(std::vector<std::uint8_t> bytes) {
@@ -293,9 +274,9 @@ TEST(ExampleFiles, TheToolWritesTheShippedFilesAndBlinkComesFirst) {
         const fs::path written = dir / plat::ToUtf8(example.file);
         std::wstring error;
         ASSERT_TRUE(qvexamples::WriteExample(example, plat::FromUtf8(written.string()), error)) << plat::ToUtf8(error);
-        const std::vector<std::uint8_t> fresh = WithoutIds(MainStream(written));
+        const std::vector<std::uint8_t> fresh = WithoutIds(qvdoc::ReadMainStream(written));
         ASSERT_FALSE(fresh.empty());
-        EXPECT_TRUE(fresh == WithoutIds(MainStream(ShippedFile(example.file))))
+        EXPECT_TRUE(fresh == WithoutIds(qvdoc::ReadMainStream(ShippedFile(example.file))))
             << "the shipped file is not what the tool writes: run build/bin/make_examples resources/examples";
         // Both open, and a shipped file saved again is the same project.
         Project project;
@@ -303,7 +284,7 @@ TEST(ExampleFiles, TheToolWritesTheShippedFilesAndBlinkComesFirst) {
         EXPECT_EQ(project.document.GetProjectTitle(), example.title);
         const fs::path again = dir / ("again-" + plat::ToUtf8(example.file));
         ASSERT_TRUE(project.document.OnSaveDocument(plat::FromUtf8(again.string())));
-        EXPECT_TRUE(MainStream(again) == MainStream(ShippedFile(example.file)));
+        EXPECT_TRUE(qvdoc::ReadMainStream(again) == qvdoc::ReadMainStream(ShippedFile(example.file)));
     }
 }
 
