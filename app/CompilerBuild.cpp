@@ -6,13 +6,14 @@
 #include <thread>
 
 #include "app/AppTables.h"
-#include "app/ToolProcess.h"
 #include "model/BVCommandRef.h"
 #include "model/CommandRefList.h"
+#include "platform/sys/ToolProcess.h"
 #include "platform/text/Text.h"
 #include "support/AppProfile.h"
 #include "support/LanguageText.h"
 #include "support/MessageBox.h"
+#include "support/ProgrammerHandshake.h"
 #include "support/TextUtilities.h"
 #include "targets/BVPICDevice.h"
 
@@ -61,21 +62,23 @@ void AppendMessageText(std::vector<std::wstring>& lines, const std::wstring& inp
     std::wstring text = input;
     if (breakBefore) text = L"\r\n" + text;
     if (breakAfter) text += L"\r\n";
-    std::vector<std::wstring> pieces;
+    // The piece before the first line feed continues the last line; every later piece that
+    // is not empty is a line of its own.
     size_t start = 0;
+    bool first = true;
     while (start <= text.size()) {
         size_t end = text.find(L'\n', start);
         if (end == std::wstring::npos) end = text.size();
         std::wstring piece = text.substr(start, end - start);
         std::erase(piece, L'\r');
-        if (!piece.empty()) pieces.push_back(piece);
+        if (!piece.empty()) {
+            if (first && !lines.empty())
+                lines.back() += piece;
+            else
+                lines.push_back(piece);
+        }
+        first = false;
         start = end + 1;
-    }
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        if (i == 0 && !lines.empty())
-            lines.back() += pieces[i];
-        else
-            lines.push_back(pieces[i]);
     }
     if (!text.empty() && (text.back() == L'\r' || text.back() == L'\n')) lines.emplace_back();
 }
@@ -299,7 +302,7 @@ bool CompilerBuild::RunTool(const std::wstring& path, const std::vector<std::wst
         m_view.AddText(message + L"\n", false, false);
         return false;
     }
-    std::unique_ptr<ToolProcess> process = m_factory ? m_factory() : CreateToolProcess();
+    std::unique_ptr<plat::ToolProcess> process = m_factory ? m_factory() : plat::CreateToolProcess();
     std::vector<std::wstring> argv{path};
     argv.insert(argv.end(), args.begin(), args.end());
     std::wstring why;
@@ -307,14 +310,28 @@ bool CompilerBuild::RunTool(const std::wstring& path, const std::vector<std::wst
         ShowMessageBox(FormatMessageText(Text(cannotStartText), {path + shown}), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    bool ok = true;
-    std::uint32_t mark = NowMs();
+    bool ok = true, timedOut = false;
+    const std::uint32_t started = NowMs();
+    std::uint32_t mark = started;
     int silence = m_firstSilence;
     bool dotsWritten = false, dotLineOpen = false;
     char buffer[256];
+    std::string pending;  // the start of a character the last chunk cut in two
     // A chunk ends at its first zero byte; one that names an icon marks it.
     auto showChunk = [&](size_t n) {
-        const std::wstring chunk = plat::FromUtf8(std::string(buffer, strnlen(buffer, n)));
+        std::string bytes = pending + std::string(buffer, strnlen(buffer, n));
+        pending.clear();
+        size_t cut = bytes.size();
+        for (size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+            const unsigned char c = static_cast<unsigned char>(bytes[bytes.size() - back]);
+            if ((c & 0xC0) != 0x80) {
+                const size_t need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+                if (need > back) cut = bytes.size() - back;
+                break;
+            }
+        }
+        pending = bytes.substr(cut);
+        const std::wstring chunk = plat::FromUtf8(bytes.substr(0, cut));
         m_view.AddText(chunk, false, false);
         if (BVCommand* icon = FindCommandInText(chunk)) {
             if (CommandRefList* errors = m_host->GetErrorList()) errors->SetForCommand(icon, {});
@@ -324,9 +341,13 @@ bool CompilerBuild::RunTool(const std::wstring& path, const std::vector<std::wst
     for (;;) {
         const size_t n = process->Read(buffer, 255);
         if (n > 0) {
-            if (dotsWritten) m_view.AddText(L"\r\n\r\n", false, false);
+            if (dotsWritten) {
+                m_view.AddText(L"\r\n", false, false);
+                m_view.AddText(L"\r\n", false, false);
+            }
             dotsWritten = dotLineOpen = false;
             showChunk(n);
+            // Silence counts from the last output, so no dot follows output at once.
             silence = m_firstSilence;
             mark = NowMs();
         } else if (static_cast<int>(NowMs() - mark) >= silence) {
@@ -340,6 +361,11 @@ bool CompilerBuild::RunTool(const std::wstring& path, const std::vector<std::wst
             ok = false;
             break;
         }
+        if (m_toolTimeout > 0 && static_cast<int>(NowMs() - started) >= m_toolTimeout) {
+            ok = false;
+            timedOut = true;
+            break;
+        }
         if (n > 0) continue;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (process->IsRunning()) continue;
@@ -347,6 +373,15 @@ bool CompilerBuild::RunTool(const std::wstring& path, const std::vector<std::wst
         const size_t rest = process->Read(buffer, 255);
         if (rest == 0) break;
         showChunk(rest);
+    }
+    if (timedOut) {
+        m_view.AddText(plat::Format(L"ERROR: the tool did not end within %d s and was stopped.", m_toolTimeout / 1000),
+                       true, true);
+        process->Interrupt();
+    }
+    if (m_abort) {
+        m_view.AddText(Text(33356), true, true);
+        process->Interrupt();
     }
     const int exitCode = process->GetExitCode();
     m_view.AddText(FormatMessageText(Text(33355), {std::to_wstring(exitCode)}), true, false);
@@ -357,10 +392,6 @@ bool CompilerBuild::RunTool(const std::wstring& path, const std::vector<std::wst
         m_view.AddText(L"\r\n" + FormatMessageText(Text(failedText), {m_collected}) + L"\r\n", false, false);
         m_collected.clear();
         ok = false;
-    }
-    if (m_abort) {
-        m_view.AddText(Text(33356), true, true);
-        process->Interrupt();
     }
     m_view.AddText(L"\r\n", false, false);
     return ok;

@@ -14,11 +14,14 @@ class BVCommand;
 class BVPICDevice;
 class BVProject;
 class CommandRefList;
+namespace plat {
 class ToolProcess;
+}
 
 // Appends text to the list's lines: breaks before or after add CR LF there; the text is cut
-// at line feeds (empty pieces dropped, carriage returns removed); the first piece joins the
-// last line, the others are new lines; a text ending in CR or LF starts a new empty line.
+// at line feeds (empty pieces dropped, carriage returns removed); the piece before the first
+// line feed joins the last line, the others are new lines; a text ending in CR or LF starts a
+// new empty line.
 void AppendMessageText(std::vector<std::wstring>& lines, const std::wstring& text, bool breakBefore, bool breakAfter);
 
 // The icon a tool's message points at: the text must name the C file (no folder; ASCII case
@@ -81,9 +84,11 @@ public:
     void SetDevice(const BVPICDevice* chip) { m_chip = chip; }
     void SetProgramFolder(const std::wstring& folder) { m_programFolder = folder; }
     // Tool processes (tests hand in their own); the POSIX one by default.
-    void SetProcessFactory(std::function<std::unique_ptr<ToolProcess>()> factory) { m_factory = std::move(factory); }
+    void SetProcessFactory(std::function<std::unique_ptr<plat::ToolProcess>()> factory) { m_factory = std::move(factory); }
     // Milliseconds of silence before the first progress dot (3000), then between dots (250).
     void SetSilenceLimits(int first, int next) { m_firstSilence = first, m_nextSilence = next; }
+    // Milliseconds a tool may run before it is stopped and its step fails (0: no limit).
+    void SetToolTimeout(int ms) { m_toolTimeout = ms; }
 
     // The whole build; the callback's overall result (false without a host).
     bool Run();
@@ -114,8 +119,9 @@ private:
     CompilerBuildHost* m_host;
     const BVPICDevice* m_chip = nullptr;
     std::wstring m_programFolder;
-    std::function<std::unique_ptr<ToolProcess>()> m_factory;
+    std::function<std::unique_ptr<plat::ToolProcess>()> m_factory;
     int m_firstSilence = 3000, m_nextSilence = 250;
+    int m_toolTimeout = 300000;
     bool m_abort = false, m_busy = false, m_programmed = false;
     std::wstring m_collected;
 };

@@ -7,10 +7,12 @@
 // and views are left alone.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "document/ViewPlacement.h"
+#include "model/CodeBuffer.h"
 #include "platform/types.h"
 
 namespace plat {
@@ -19,6 +21,7 @@ class IStorage;
 class BVCommand;
 class BVComponent;
 class BVFlowline;
+class BVPICDevice;
 class BVSimulationViews;
 class CBrevantoDoc;
 
@@ -121,4 +124,25 @@ public:
     }
     // The display name of a component class (the load report of converted components).
     virtual std::wstring GetComponentDisplayName(const GUID& clsid) { return {}; }
+
+    // --- The C program: the compiler-messages window, the generated-code viewer, the
+    // document's menu and the wait cursor
+    // What a build is given: the chip, the steps, a copy of the generated code and what to
+    // call when the last step has ended.
+    struct BuildRequest {
+        const BVPICDevice* chip = nullptr;
+        bool compile = false, link = false, program = false, configuration = false;
+        CodeBuffer code;
+        std::function<void(bool success)> finished;
+    };
+    // The compiler-messages window takes the request and starts (CCompMsgFrm::StartBuild);
+    // false when there is no window (the callback is then never called).
+    virtual bool StartBuild(CBrevantoDoc& document, BuildRequest request) { return false; }
+    virtual void CloseDesktopAlert() {}
+    // The generated-code viewer shows the buffer; false when there is none.
+    virtual bool ShowCodeViewer(CBrevantoDoc& document, const CodeBuffer& code) { return false; }
+    // The frame's menu becomes the language library's menu with the key names of the
+    // accelerator table added to its items.
+    virtual void SetDocumentMenu(UINT menu, UINT accelerators) {}
+    virtual void SetWaitCursor(bool on) {}
 };

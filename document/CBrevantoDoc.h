@@ -22,6 +22,7 @@
 namespace plat {
 class Archive;
 class IStorage;
+class TextFile;
 }  // namespace plat
 class BVComponent;
 class BVDocumentFrame;
@@ -276,6 +277,43 @@ public:
     void OnCheckCode();
     // Reads the COFF symbol file into the in-circuit debugger.
     bool ReadCoffSymbols();
+    // The generator's sections (document/CBrevantoDocCode.cpp), each appended to out.
+    void WriteMacroPrototypes(CodeBuffer& out);
+    void WriteGlobalVariables(CodeBuffer& out);
+    // Numbers the loop counters of every macro from 1 and declares them.
+    void WriteLoopCounters(CodeBuffer& out);
+    void WriteMacroFunctions(CodeBuffer& out);
+    void WriteComponentInitialisation(CodeBuffer& out);
+    void WriteInterruptCode(CodeBuffer& out);
+    // The include of the program folder's internal definitions (text 403 when it is missing).
+    void WriteInternalsInclude(CodeBuffer& out);
+    // The C file created (or truncated) for writing; null, after text 149, when it cannot be.
+    std::unique_ptr<plat::TextFile> OpenCFile();
+    // The placed components in the order their code is written: on an industrial-controller
+    // target the controller first, then its modules, then the others, each group in the
+    // project's order (the project's own list is left as it is).
+    std::vector<BVComponent*> GetComponentsInCodeOrder();
+    // Whether the component's code goes into the program: its macros are called, or it is a
+    // module of an industrial-controller target.
+    bool ComponentGetsCode(BVComponent* component);
+    // The framework's save: to the project's path, or to a name asked for when it has none.
+    bool DoFileSave();
+    // --- The build commands (document/CBrevantoDocBuild.cpp)
+    // Replaces the tool placeholders (%T %t %p %a %A %y %Y %c0 %cfg %c1 %c2 %c3 %f %F %d %D)
+    // in one left-to-right pass: a replaced value is never expanded again.
+    void ExpandToolSwitchesFor(const BVPICDevice* chip, std::wstring& text, bool configuration);
+    std::wstring ExpandToolSwitches(const std::wstring& text, bool configuration);
+    // The project's file name without folder and extension; the short form is the C file's
+    // (empty while there is no C file).
+    std::wstring GetFileBaseName(bool shortForm) const;
+    void OnViewCFile();
+    void OnViewListing();
+    // Shows the file in the configured viewer, or the C program in the internal viewer.
+    void ViewFile(const std::wstring& path, bool cFile);
+    // A build has ended (the compiler-messages window's completion).
+    void OnBuildFinished(bool success, bool programStep);
+    // The frame gets the document's menu.
+    void RebuildMenu();
 
     // The program-wide values beside the document.
     static LONG LoadedVersion();
@@ -361,3 +399,7 @@ bool ResolveComponentMacroName(CBrevantoDoc* document, const std::wstring& compo
 
 // The text of speed-list entry i + 1 ("1000" ... "0.25"; entry 0 stands for full speed).
 std::wstring GetSpeedText(int i);
+
+// Every line of the text again with that many tabs in front and a line feed after it
+// (carriage returns dropped).
+void IndentCodeLines(std::wstring& text, int tabs);

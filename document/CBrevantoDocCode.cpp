@@ -1,26 +1,436 @@
-// The C program generator and the build commands.
+// The C program generator: the whole project as one C program for its chip, written into a
+// code buffer and, unless a viewer is listening, into the C file beside the project.
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+
+#include "components/host/BVComponent.h"
+#include "components/host/DornModuleTable.h"
+#include "document/BVDocumentFrame.h"
 #include "document/CBrevantoDoc.h"
+#include "document/DocumentTexts.h"
+#include "model/BVCommand.h"
+#include "model/BVFlowline.h"
+#include "model/CNames.h"
+#include "model/Calculation.h"
 #include "model/CodeBuffer.h"
+#include "model/VarManager.h"
+#include "platform/file/TextFile.h"
+#include "platform/sys/Sys.h"
+#include "platform/text/Text.h"
+#include "support/AppProfile.h"
+#include "support/CDualFile.h"
+#include "support/MessageBox.h"
+#include "support/TextUtilities.h"
+#include "targets/BVPICDevice.h"
+
+namespace {
+
+// Where the maker's web address comes from when the product's settings give none.
+constexpr const wchar_t* kDefaultWebAddress = L"https://www.vantrelco.com";
+
+std::wstring AppFolder() { return plat::ProgramFolder() + L"/"; }
+
+std::wstring Joined(const std::wstring& item, int count) {
+    std::wstring out;
+    for (int i = 0; i < count; ++i) out += (i ? L", " : L"") + item;
+    return out;
+}
+
+// Ends everything a generation opened, on every way out (a failed check, a refused save, a
+// file that cannot be created, an exception from a control or from writing).
+class GenerationScope {
+public:
+    GenerationScope(CBrevantoDoc& document, CodeBuffer& out) : m_document(document) {
+        VarManager& set = document.GetVarManager();
+        for (size_t i = 0; i < set.GetCount() && !m_hadLocals; ++i) m_hadLocals = set.GetAt(i)->IsLocal();
+        // The macros' members go in first, so that the scope's core knows them.
+        document.RegisterMacroVariables();
+        BeginCodeScope(&document, &out);
+    }
+    ~GenerationScope() {
+        EndParseScope();
+        VarManager& set = m_document.GetVarManager();
+        if (!m_hadLocals) {
+            set.RemoveLocals();
+        } else {
+            // Members an open macro scope had entered before stay, with their own counts.
+            for (int i = 0; i < m_document.GetMacroCount(); ++i) m_document.GetMacro(i)->UnregisterVariables(set);
+        }
+        if (m_cursor && m_document.GetFrame()) m_document.GetFrame()->SetWaitCursor(false);
+        if (m_listened) m_listened->SetListener(m_previousListener);
+    }
+    GenerationScope(const GenerationScope&) = delete;
+    GenerationScope& operator=(const GenerationScope&) = delete;
+
+    void ShowWaitCursor() {
+        if (m_document.GetFrame()) m_document.GetFrame()->SetWaitCursor(true);
+        m_cursor = true;
+    }
+    // The buffer's listener goes back to what it was when the generation ends.
+    void Listen(CodeBuffer& out, CDualFile* listener) {
+        m_listened = &out;
+        m_previousListener = out.GetListener();
+        out.SetListener(listener);
+    }
+
+private:
+    CBrevantoDoc& m_document;
+    bool m_hadLocals = false;
+    bool m_cursor = false;
+    CodeBuffer* m_listened = nullptr;
+    CDualFile* m_previousListener = nullptr;
+};
+
+// The eight type-usage defines: bit 1 for a plain variable of the type, bit 2 for an array.
+std::wstring TypeUsageDefines(const VarManager& set) {
+    unsigned char flags[9] = {};
+    for (size_t i = 0; i < set.GetCount(); ++i) {
+        const Variable* v = set.GetAt(i);
+        const int type = v->GetType();
+        // Members without a type (a macro's "Return" of none) count for nothing.
+        if (type < 0 || type > 8) continue;
+        flags[type] |= v->IsArray() ? 2 : 1;
+    }
+    std::wstring out;
+    for (int type : {0, 1, 2, 3, 5, 6, 7, 8}) {
+        std::wstring name = GetCTypeName(type, false);
+        if (plat::Replace(name, L"KT_", L"KT_USES_") == 1)
+            out += plat::Format(L"#define %s %d\n", name, static_cast<int>(flags[type]));
+    }
+    return out;
+}
+
+std::wstring IcdBlock(const CBrevantoDoc::IcdSettings& icd, const std::array<BYTE, 8>& id) {
+    std::wstring out = L"//ICD functionality\n#define USE_QUORVANE_ICD\n";
+    out += plat::Format(L"#define ICD_CLK_PORT %d\n", static_cast<int>(icd.pins[0]));
+    out += plat::Format(L"#define ICD_DATA_PORT %d\n", static_cast<int>(icd.pins[2]));
+    out += plat::Format(L"#define ICD_CLK_PIN %d\n", static_cast<int>(icd.pins[1]));
+    out += plat::Format(L"#define ICD_DATA_PIN %d\n", static_cast<int>(icd.pins[3]));
+    const int breakpoints = std::max<int>(0, icd.breakpoints);
+    const int stack = std::max<int>(0, icd.stackSize);
+    out += plat::Format(L"#define ICD_NUM_BPS %d\n", breakpoints);
+    out += L"signed int brk_pnt[ICD_NUM_BPS] = {" + Joined(L"-1", breakpoints) + L"};\n";
+    out += plat::Format(L"#define ICD_STACK_SIZE %d\n", stack);
+    out += L"unsigned char icd_stack[ICD_STACK_SIZE] = {" + Joined(L"0", stack) + L"};\n";
+    for (int i = 0; i < 8; ++i) out += plat::Format(L"#define ICD_ID%d 0x%02x\n", i, static_cast<int>(id[i]));
+    return out + L"\n";
+}
+
+// A component's section code, as the generator writes it: one tab in.
+std::wstring ComponentSection(const std::wstring& code) {
+    std::wstring text = code;
+    if (!text.empty()) IndentCodeLines(text, 1);
+    return text;
+}
+
+}  // namespace
+
+void IndentCodeLines(std::wstring& text, int tabs) {
+    const std::wstring prefix = MakeTabs(tabs);
+    std::wstring out;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(L'\n', start);
+        if (end == std::wstring::npos) end = text.size();
+        std::wstring line = text.substr(start, end - start);
+        std::erase(line, L'\r');
+        out += prefix + line + L"\n";
+        start = end + 1;
+    }
+    text = std::move(out);
+}
 
 CodeBuffer& CBrevantoDoc::GetCodeBuffer() {
     if (!m_codeBuffer) m_codeBuffer = std::make_unique<CodeBuffer>();
     return *m_codeBuffer;
 }
 
-// Not generated yet: the generator is still to come.
-bool CBrevantoDoc::GenerateCCode(bool, bool, CodeBuffer*) { return false; }
+std::wstring CBrevantoDoc::GetCFilePath() const {
+    // Only a dot of the file's own name starts its extension, never one of a folder.
+    const std::wstring& path = GetPathName();
+    const size_t leaf = path.find_last_of(L"/\\");
+    const size_t dot = path.rfind(L'.');
+    const bool hasExtension = dot != std::wstring::npos && (leaf == std::wstring::npos || dot > leaf);
+    return (hasExtension ? path.substr(0, dot) : path) + L".c";
+}
 
-std::wstring& CBrevantoDoc::WriteCFileHeader(std::wstring& out, bool) {
+std::vector<BVComponent*> CBrevantoDoc::GetComponentsInCodeOrder() {
+    std::vector<BVComponent*> all;
+    for (int i = 0; i < GetComponentCount(); ++i) all.push_back(GetComponent(i));
+    BVPICDevice* chip = GetDevice();
+    if (!chip || !chip->IsIndustrialController()) return all;
+    std::vector<BVComponent*> controller, modules, others;
+    for (BVComponent* c : all) {
+        const int index = FindDornComponentIndex(c->GetClassId());
+        if (index == kDornController)
+            controller.push_back(c);
+        else if (index < 1)
+            others.push_back(c);
+        else
+            modules.push_back(c);
+    }
+    controller.insert(controller.end(), modules.begin(), modules.end());
+    controller.insert(controller.end(), others.begin(), others.end());
+    return controller;
+}
+
+bool CBrevantoDoc::ComponentGetsCode(BVComponent* component) {
+    if (IsMacroCalled(std::wstring(), component->FormatName(1))) return true;
+    BVPICDevice* chip = GetDevice();
+    return chip && chip->IsIndustrialController() && FindDornComponentIndex(component->GetClassId()) >= 1;
+}
+
+std::wstring& CBrevantoDoc::WriteCFileHeader(std::wstring& out, bool framed) {
+    const std::wstring stars(84, L'*');
     out.clear();
+    if (framed) out += L"//" + stars + L"\n";
+    out += L"\n";
+    out += L"File name:     " + GetCFilePath() + L"\n";
+    out += L"Title:         " + MakeAnsiSafe(GetProjectTitle()) + L"\n";
+    std::wstring description = GetProjectDescription();
+    std::erase(description, L'\r');
+    plat::Replace(description, L"\n", L"\n" + std::wstring(15, L' '));
+    out += L"Description:   " + MakeAnsiSafe(plat::Trim(description)) + L"\n";
+    out += L"\n";
+    out += L"Generated by:  " + AppProfile::GetString(L"Info", L"Version", L"???") + L"\n";
+    char date[128] = {};
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(date, sizeof date, "%c", &local);
+    out += L"Date:          " + plat::FromUtf8(date) + L"\n";
+    out += L"\n";
+    out += L"\n   " + DocText(415) + L"\n\n";
+    out += AppProfile::GetString(L"Info", L"WebAddress", kDefaultWebAddress) + L"\n";
+    plat::Replace(out, L"\r\n", L"\n");
+    if (framed) {
+        plat::Replace(out, L"\n", L"\n//**  ");
+        out += L"\n//" + stars + L"\n";
+    }
+    out += L"\n\n";
     return out;
 }
 
-std::wstring CBrevantoDoc::GetCFilePath() const {
-    const std::wstring& path = GetPathName();
-    const auto dot = path.rfind(L'.');
-    return (dot == std::wstring::npos ? path : path.substr(0, dot)) + L".c";
+std::unique_ptr<plat::TextFile> CBrevantoDoc::OpenCFile() {
+    const std::wstring path = GetCFilePath();
+    auto file = std::make_unique<plat::TextFile>();
+    if (!file->Open(path, plat::DiskFile::modeCreate | plat::DiskFile::modeWrite | plat::DiskFile::shareExclusive |
+                              plat::DiskFile::typeText)) {
+        DocMessage(149, {path}, MB_OK | MB_ICONEXCLAMATION);
+        return nullptr;
+    }
+    return file;
 }
 
-void CBrevantoDoc::OnCompileAndProgram() {}
-void CBrevantoDoc::OnCompileToHex() {}
-void CBrevantoDoc::OnCheckCode() {}
+void CBrevantoDoc::WriteInternalsInclude(CodeBuffer& out) {
+    const std::wstring path = AppFolder() + L"QVD/internals.c";
+    if (std::FILE* f = std::fopen(plat::ToUtf8(path).c_str(), "r")) {
+        std::fclose(f);
+        out.Append(L"//" + DocText(401) + L"\n");
+        out.Append(L"#include \"" + path + L"\"");
+        out.Append(L"\n\n");
+    } else {
+        DocMessage(403, {path}, MB_OK | MB_ICONEXCLAMATION);
+    }
+}
+
+void CBrevantoDoc::WriteMacroPrototypes(CodeBuffer& out) {
+    out.Append(DocText(151));
+    out.Append(L"\n");
+    BeginParseScope(this);
+    struct End {
+        ~End() { EndParseScope(); }
+    } end;
+    for (int i = 1; i < GetMacroCount(); ++i) {
+        std::wstring prototype;
+        GetMacro(i)->GetPrototype(prototype);
+        out.Append(MakeAnsiSafe(prototype) + L";\n");
+    }
+    out.Append(L"\n\n");
+}
+
+void CBrevantoDoc::WriteGlobalVariables(CodeBuffer& out) {
+    out.Append(DocText(153));
+    out.Append(L"\n");
+    const VarManager& set = GetVarManager();
+    std::wstring text;
+    for (size_t i = 0; i < set.GetCount(); ++i)
+        if (!set.GetAt(i)->IsLocal()) text += set.GetAt(i)->GetSizeDefine();
+    text += L"\n";
+    for (int pass = 0; pass < 3; ++pass) {
+        for (size_t i = 0; i < set.GetCount(); ++i) {
+            const Variable* v = set.GetAt(i);
+            if (v->IsLocal()) continue;
+            const int kind = v->IsConstant() ? 0 : v->IsChipVariable() ? 1 : 2;
+            if (kind == pass) text += v->GetCDeclaration();
+        }
+    }
+    out.Append(MakeAnsiSafe(text) + L"\n");
+}
+
+void CBrevantoDoc::WriteLoopCounters(CodeBuffer& out) {
+    int counter = 1;
+    for (int i = 0; i < GetMacroCount(); ++i) {
+        BVFlowline* m = GetMacro(i);
+        m->NumberLoopCounters(counter);
+        std::wstring text;
+        m->DeclareLoopCounters(text);
+        out.Append(text);
+    }
+    out.Append(L"\n");
+}
+
+void CBrevantoDoc::WriteMacroFunctions(CodeBuffer& out) {
+    out.Append(DocText(152));
+    out.Append(L"\n");
+    for (int i = 1; i < GetMacroCount(); ++i) GetMacro(i)->WriteFunction(this, GetDevice(), out);
+}
+
+void CBrevantoDoc::WriteComponentInitialisation(CodeBuffer& out) {
+    for (BVComponent* c : GetComponentsInCodeOrder()) {
+        if (!ComponentGetsCode(c)) continue;
+        const std::wstring code = ComponentSection(c->GetInitialisationCode());
+        if (!code.empty()) out.Append(code);
+    }
+    out.Append(L"\n");
+}
+
+void CBrevantoDoc::WriteInterruptCode(CodeBuffer& out) {
+    std::wstring components;
+    for (BVComponent* c : GetComponentsInCodeOrder()) {
+        if (!ComponentGetsCode(c)) continue;
+        const std::wstring code = ComponentSection(c->GetInterruptCode());
+        if (!code.empty()) components += code + L"\n";
+    }
+    std::wstring handlers;
+    for (int i = 0; i < GetMacroCount(); ++i) GetMacro(i)->WriteInterruptHandlers(handlers);
+    IndentCodeLines(handlers, 1);
+    BVPICDevice* chip = GetDevice();
+    const std::wstring start = chip ? chip->GetIntStart() : std::wstring();
+    const std::wstring end = chip ? chip->GetIntEnd() : std::wstring();
+    out.Append(start + components + handlers + end + L"\n\n");
+}
+
+bool CBrevantoDoc::DoFileSave() {
+    std::wstring path = GetPathName();
+    if (path.empty() && (!m_frame || !m_frame->AskSaveFile(L".qvf", GetTitle(), 129, path) || path.empty()))
+        return false;
+    if (OnSaveDocument(path)) return true;
+    if (!m_lastError.empty()) ShowMessageBox(m_lastError, MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
+bool CBrevantoDoc::GenerateCCode(bool report, bool stamp, CodeBuffer* output) {
+    CodeBuffer local;
+    local.SetEnabled(false);
+    CodeBuffer& out = output ? *output : local;
+    // A buffer that already listens is a viewer's: no save question, no C file.
+    const bool viewer = out.GetListener() != nullptr;
+    BVPICDevice* chip = GetDevice();
+
+    if (!CheckLabels() || !CheckExpressions()) return false;
+    std::wstring connections;
+    if (!CheckComponentConnections(connections) && !connections.empty())
+        ShowMessageBox(connections, MB_OK | MB_ICONEXCLAMATION);
+
+    if (!viewer && (IsModified() || GetPathName().empty())) {
+        if (DocMessage(174, {}, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+        if (!DoFileSave()) return false;
+    }
+
+    GenerationScope scope(*this, out);
+    std::unique_ptr<plat::TextFile> file;
+    if (!viewer) {
+        file = OpenCFile();
+        if (!file) return false;
+    }
+    CDualFile dual(file.get());
+    out.Clear();
+    if (!viewer) scope.Listen(out, &dual);
+    scope.ShowWaitCursor();
+
+    std::wstring text;
+    out.Append(WriteCFileHeader(text, true));
+    out.Append(L"#define KT_AVR\n\n");
+    out.Append(TypeUsageDefines(GetVarManager()));
+    if (chip) {
+        chip->WriteDefines(text);
+        out.Append(text);
+        chip->WriteDirectives(text, GetClockSpeed());
+        out.Append(text);
+        chip->WriteConfigCode(text);
+        out.Append(text);
+    }
+    const bool icd = IsInCircuitDebugging();
+    if (icd) out.Append(IcdBlock(GetIcdSettings(), GetProgramId()));
+    WriteInternalsInclude(out);
+    WriteMacroPrototypes(out);
+    WriteGlobalVariables(out);
+    WriteLoopCounters(out);
+    SetupComponentsForTarget();
+    WriteComponentCode(out, true);
+    if (IsSupplementaryCodeOn()) {
+        std::wstring definitions = GetSupplementaryDefinitions();
+        IndentCodeLines(definitions, 0);
+        out.Append(L"//" + DocText(399) + L"\n" + definitions + L"\n\n");
+    }
+    WriteComponentCode(out, false);
+    WriteMacroFunctions(out);
+    if (IsSupplementaryCodeOn()) {
+        std::wstring functions = GetSupplementaryFunctions();
+        IndentCodeLines(functions, 0);
+        out.Append(L"//" + DocText(400) + L"\n" + functions + L"\n\n");
+    }
+    BVFlowline* main = GetFirstMacro();
+    if (main) {
+        std::vector<std::wstring> pieces;
+        SplitString(main->GetDescription(), L"\n\r", pieces);
+        std::wstring head;
+        for (const std::wstring& piece : pieces) head += L"//" + CommentLineText(piece) + L"\n";
+        out.Append(head + L"\n");
+    }
+    if (chip) out.Append(chip->GetMainStart());
+    if (main && main->GetParamCount() + main->GetLocalCount() > 0) {
+        std::wstring declarations;
+        main->WriteLocalDeclarations(declarations);
+        out.Append(L"\t//" + DocText(402) + L"\n" + declarations);
+    }
+    if (chip) {
+        chip->WriteInitialise(text);
+        out.Append(text);
+    }
+    WriteComponentInitialisation(out);
+    if (chip) {
+        chip->WriteInterruptInit(text);
+        out.Append(text);
+    }
+    if (icd) out.Append(L"\t//Enable initial stop condition\n\tdbg_mode = 0x08;\n\n");
+    if (main) main->WriteBody(chip, out, 1, icd ? 0 : -1);
+    if (icd) out.Append(L"\t//Code to signal end of program to ICD\n\tdbg_mode = 0x08;\n\n\tQV_MARKER(-1);\n\n");
+    if (chip) out.Append(chip->GetMainEnd());
+    WriteInterruptCode(out);
+    out.Finish();
+
+    std::wstring written = DocText(362);
+    if (file) {
+        written = file->GetFilePath();
+        file->Close();
+        file.reset();
+        out.SetListener(nullptr);
+    }
+    if (report) {
+        if (out.GetErrorCount() == 0) {
+            if (m_frame) m_frame->ShowDesktopAlert(DocText(150, {written}));
+        } else if (m_frame) {
+            BVDocumentFrame::BuildRequest request;
+            request.chip = chip;
+            request.code = out;
+            request.code.SetListener(nullptr);
+            request.finished = [this](bool success) { OnBuildFinished(success, false); };
+            m_frame->StartBuild(*this, std::move(request));
+        }
+    }
+    if (stamp) StampTime(2);
+    return true;
+}

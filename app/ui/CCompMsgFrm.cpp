@@ -8,6 +8,8 @@
 #include <wx/utils.h>
 
 #include "app/CBrevantoApp.h"
+#include "app/DocumentBuildHost.h"
+#include "document/CBrevantoDoc.h"
 #include "platform/text/Text.h"
 #include "platform/ui/WindowTools.h"
 #include "support/LanguageText.h"
@@ -98,6 +100,22 @@ void CCompMsgFrm::StartBuild(Callback callback, void* user) {
     LayoutControls();
     Show();
     m_timer.StartOnce(100);
+}
+
+void CCompMsgFrm::StartDocumentBuild(CBrevantoDoc& document, BVDocumentFrame::BuildRequest request) {
+    if (m_build->IsBusy()) return;
+    if (!m_documentHost || &m_documentHost->GetDocument() != &document)
+        m_documentHost = std::make_unique<DocumentBuildHost>(document);
+    SetHost(m_documentHost.get());
+    SetDevice(request.chip);
+    m_build->compileStep = request.compile;
+    m_build->linkStep = request.link;
+    m_build->programStep = request.program;
+    m_build->configuration = request.configuration;
+    m_build->code = request.code;
+    StartBuild([finished = std::move(request.finished)](CCompMsgFrm*, bool ok, void*) {
+        if (finished) finished(ok);
+    }, &document);
 }
 
 void CCompMsgFrm::RunBuild() {

@@ -9,10 +9,13 @@
 #include <wx/timer.h>
 
 #include "app/CompilerBuild.h"
+#include "document/BVDocumentFrame.h"
 #include "platform/ui/Dialog.h"
 #include "support/ui/CListBoxCutCopy.h"
 
+class CBrevantoDoc;
 class CCompMsgFrm;
+class DocumentBuildHost;
 
 // The message list: every "error" in a line is drawn dark red.
 class CCompMsgLines : public CListBoxCutCopy {
@@ -40,6 +43,9 @@ public:
     using Callback = std::function<void(CCompMsgFrm* window, bool success, void* user)>;
     // Shows the window and returns; the build runs on the first timer tick.
     void StartBuild(Callback callback, void* user);
+    // A document's build (BVDocumentFrame::StartBuild): the document becomes the host, the
+    // request gives the chip, the steps and the code copy; its callback gets the result.
+    void StartDocumentBuild(CBrevantoDoc& document, BVDocumentFrame::BuildRequest request);
 
     // CompilerBuildView.
     void AddText(const std::wstring& text, bool breakBefore, bool breakAfter) override;
@@ -59,6 +65,7 @@ private:
     void OnDoubleClick(wxMouseEvent& event);
 
     std::unique_ptr<CompilerBuild> m_build;
+    std::unique_ptr<DocumentBuildHost> m_documentHost;
     CCompMsgLines* m_list = nullptr;
     wxTimer m_timer;
     Callback m_callback;

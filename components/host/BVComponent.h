@@ -37,4 +37,10 @@ public:
     // The control's StartSimulation and StopSimulation.
     virtual void StartSimulation() {}
     virtual void StopSimulation() {}
+    // --- The generated program's initialisation and interrupt code of the component: the
+    // enabled customised section ("[Initialization]", "[Interrupt]") or else the control's own
+    // code (HasInitialisation/InitialisationCode, HasInterrupts/InterruptCode), its
+    // placeholders filled (MacroCodeOverride) and its macro names qualified; empty for none.
+    virtual std::wstring GetInitialisationCode() { return {}; }
+    virtual std::wstring GetInterruptCode() { return {}; }
 };

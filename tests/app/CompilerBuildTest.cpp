@@ -4,10 +4,16 @@
 #include <fstream>
 
 #include "app/CompilerBuild.h"
-#include "app/ToolProcess.h"
+#include "app/DocumentBuildHost.h"
+#include "document/ProjectFixture.h"
+#include "model/BVCCodeCmd.h"
+#include "model/FlowchartBuilder.h"
+#include "platform/sys/ToolProcess.h"
+#include "support/ProgrammerHandshake.h"
 #include "common/TestSupport.h"
 #include "model/BVCommand.h"
 #include "model/DocFixture.h"
+#include "platform/sys/Sys.h"
 #include "platform/text/Text.h"
 #include "support/AppProfile.h"
 #include "support/TestLog.h"
@@ -218,7 +224,7 @@ TEST_F(CompilerBuildTest, AMissingToolFailsWithoutStartingAnything) {
     int started = 0;
     build.SetProcessFactory([&] {
         ++started;
-        return CreateToolProcess();
+        return plat::CreateToolProcess();
     });
     EXPECT_FALSE(build.RunTool(host.folder + L"/none.sh", {L"prog.c"}, host.folder, 254, 255));
     EXPECT_EQ(started, 0);
@@ -271,6 +277,112 @@ TEST_F(CompilerBuildTest, UpToDateStepsAreSkippedAndTheProgrammerRuns) {
     EXPECT_EQ(view.titles.back(), 33354u);
     AppProfile::DeleteEntry(L"Compiler", L"Programmer");
     AppProfile::DeleteEntry(L"Compiler", L"ProgSwitches");
+}
+
+TEST_F(CompilerBuildTest, AHangingToolIsStoppedAtItsTimeOut) {
+    build.SetToolTimeout(300);
+    const std::wstring tool = Script("stuck.sh", "echo stuck\nsleep 30\n");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(build.RunTool(tool, {}, host.folder, 254, 255));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_NE(view.All().find(L"did not end within"), std::wstring::npos) << plat::ToUtf8(view.All());
+}
+
+// A project document built with the model, generated, and handed to the build with the
+// program folder's default tools: Debian's avr-gcc, avr-objcopy and the avrdude script.
+class DocumentBuildTest : public qvdoc::ProjectTest {
+protected:
+    void SetUp() override {
+        ProjectTest::SetUp();
+        KT_ATE::SetRunning(true);
+        main = doc->GetMacro(0);
+        doc->GetVarManager().AddVariable(L"count", VAR_BYTE, L"");
+        BVLoopCmd* loop = flowtest::Add(main, flowtest::CountLoop(main, 3));
+        flowtest::Add(loop->GetBody(), flowtest::Calc({L"count = count + 1"}));
+        flowtest::Add(loop->GetBody(), flowtest::Output(1, L"count"));
+        flowtest::Add(loop->GetBody(), flowtest::Delay(L"10", BVPICDevice::kMilliseconds));
+    }
+    void TearDown() override { KT_ATE::SetRunning(false); }
+    // Saves the project under the name, generates it and runs the chosen steps.
+    bool Build(const std::string& name, bool compile, bool link, bool program) {
+        project = dir / name;
+        EXPECT_TRUE(doc->OnSaveDocument(qvdoc::W(project)));
+        EXPECT_TRUE(doc->GenerateCCode(false, true, &doc->GetCodeBuffer()));
+        DocumentBuildHost documentHost(*doc);
+        CompilerBuild documentBuild(view, &documentHost);
+        documentBuild.SetProgramFolder(plat::ProgramFolder() + L"/");
+        documentBuild.SetDevice(doc->GetDevice());
+        documentBuild.code = doc->GetCodeBuffer();
+        documentBuild.compileStep = compile;
+        documentBuild.linkStep = link;
+        documentBuild.programStep = program;
+        return documentBuild.Run();
+    }
+    std::filesystem::path Beside(const std::string& extension) const {
+        return std::filesystem::path(project).replace_extension(extension);
+    }
+
+    RecordingView view;
+    BVFlowline* main = nullptr;
+    std::filesystem::path project;
+};
+
+TEST_F(DocumentBuildTest, TheGeneratedProgramCompilesAndLinksIntoAHexFile) {
+    ASSERT_TRUE(Build("blink.qvf", true, true, false)) << plat::ToUtf8(view.All());
+    EXPECT_TRUE(std::filesystem::exists(Beside(".elf")));
+    std::ifstream hex(Beside(".hex"));
+    std::string first;
+    ASSERT_TRUE(std::getline(hex, first));
+    EXPECT_EQ(first.substr(0, 1), ":");
+    EXPECT_TRUE(std::filesystem::exists(Beside(".lst")));
+    const std::wstring all = view.All();
+    EXPECT_NE(all.find(L"Compiling the C file"), std::wstring::npos);
+    EXPECT_NE(all.find(L"Linking"), std::wstring::npos);
+    EXPECT_EQ(doc->GetCommandRefList(0)->GetCount(), 0);
+    EXPECT_GT(doc->GetTimeStamp(3), 0u);
+    EXPECT_GT(doc->GetTimeStamp(4), 0u);
+}
+
+TEST_F(DocumentBuildTest, ABadCCodeIconFailsTheCompileAndIsMarkedFromTheCompilersOutput) {
+    auto* bad = new BVCCodeCmd();
+    bad->SetCustomCodeText(L"this_is_not_declared = 1;");
+    flowtest::Add(main, bad);
+    EXPECT_FALSE(Build("bad.qvf", true, true, false));
+    const std::wstring all = view.All();
+    EXPECT_NE(all.find(L"bad.c:"), std::wstring::npos) << plat::ToUtf8(all);
+    EXPECT_NE(all.find(L"The compiler reported errors."), std::wstring::npos);
+    EXPECT_EQ(all.find(L"Linking..."), std::wstring::npos);
+    CommandRefList& errors = *doc->GetCommandRefList(0);
+    ASSERT_EQ(errors.GetCount(), 1) << plat::ToUtf8(all);
+    EXPECT_EQ(errors.GetRef(0), CodeBuffer::MakeRef(bad));
+    // The failure line quotes the compiler's output that named the icon.
+    const size_t failed = all.find(L"The compiler reported errors.\n");
+    ASSERT_NE(failed, std::wstring::npos);
+    EXPECT_NE(all.find(L"bad.c:", failed), std::wstring::npos);
+}
+
+TEST_F(DocumentBuildTest, TheProgramStepHandsAvrdudeEachArgumentWhole) {
+    // A stand-in avrdude early on the path writes the arguments it gets, one a line.
+    const std::filesystem::path bin = dir / "fakebin";
+    std::filesystem::create_directory(bin);
+    const std::filesystem::path record = dir / "avrdude-args.txt";
+    {
+        std::ofstream script(bin / "avrdude");
+        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << record.string() << "'\n";
+    }
+    std::filesystem::permissions(bin / "avrdude", std::filesystem::perms::owner_all);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+    const bool ok = Build("my blink.qvf", false, false, true);
+    setenv("PATH", path.c_str(), 1);
+    ASSERT_TRUE(ok) << plat::ToUtf8(view.All());
+    std::ifstream in(record);
+    std::vector<std::string> args;
+    for (std::string line; std::getline(in, line);) args.push_back(line);
+    EXPECT_EQ(args, (std::vector<std::string>{"-c", "usbasp", "-p", "atmega328p", "-U", "flash:w:my blink.hex:i"}));
+    EXPECT_NE(view.All().find(L"QVD/avrdude.sh -c usbasp -p atmega328p -U \"flash:w:my blink.hex:i\""),
+              std::wstring::npos)
+        << plat::ToUtf8(view.All());
 }
 
 }  // namespace

@@ -1,0 +1,195 @@
+// The build commands: the output file names, the tool placeholders, compile/program/check,
+// and the views of the generated files.
+#include <filesystem>
+
+#include "document/BVDocumentFrame.h"
+#include "document/CBrevantoDoc.h"
+#include "document/DocumentTexts.h"
+#include "model/CodeBuffer.h"
+#include "platform/file/File.h"
+#include "platform/sys/ToolProcess.h"
+#include "platform/text/Text.h"
+#include "support/AppProfile.h"
+#include "support/CDualFile.h"
+#include "support/MessageBox.h"
+#include "support/ProgrammerHandshake.h"
+#include "targets/BVPICDevice.h"
+
+namespace {
+
+// The viewer settings' defaults, as the application's outside-tool defaults give them.
+constexpr const wchar_t* kDefaultViewer = L"/usr/bin/xdg-open";
+
+bool IsFile(const std::wstring& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(plat::ToUtf8(path), ec);
+}
+
+// The file name of a path without its folder and without the part from its last dot.
+std::wstring BaseOf(const std::wstring& path) {
+    const size_t slash = path.find_last_of(L"/\\");
+    std::wstring leaf = slash == std::wstring::npos ? path : path.substr(slash + 1);
+    const size_t dot = leaf.rfind(L'.');
+    if (dot != std::wstring::npos) leaf.erase(dot);
+    return leaf;
+}
+
+std::wstring Lower(std::wstring text) { return plat::MakeLower(text); }
+std::wstring Upper(std::wstring text) { return plat::MakeUpper(text); }
+
+}  // namespace
+
+std::wstring CBrevantoDoc::GetFileBaseName(bool shortForm) const {
+    if (!shortForm) return BaseOf(GetPathName());
+    // Short names are the names themselves here; like a short-name look-up, it needs the file.
+    const std::wstring cFile = GetCFilePath();
+    return IsFile(cFile) ? BaseOf(cFile) : std::wstring();
+}
+
+void CBrevantoDoc::ExpandToolSwitchesFor(const BVPICDevice* chip, std::wstring& text, bool configuration) {
+    const std::wstring name = chip ? chip->GetChipName() : std::wstring();
+    const std::wstring alt = chip ? chip->GetAltChipName() : std::wstring();
+    const std::wstring family = chip ? chip->GetFamily() : std::wstring();
+    auto config = [chip](int i) { return std::to_wstring(chip ? chip->GetConfigValue(i) : -1); };
+    const std::wstring folder = GetDocumentFolder();
+    // In the table's order; a placeholder is matched where it starts, and what replaces it
+    // is never looked at again.
+    const std::pair<const wchar_t*, std::wstring> table[] = {
+        {L"%T", name},
+        {L"%t", Lower(name)},
+        {L"%p", Upper(name)},
+        {L"%a", alt},
+        {L"%A", Upper(alt)},
+        {L"%y", family},
+        {L"%Y", Upper(family)},
+        {L"%c0", std::to_wstring(chip ? chip->GetConfigCount() : 0)},
+        {L"%cfg", configuration ? L"1" : L"0"},
+        {L"%c1", config(0)},
+        {L"%c2", config(1)},
+        {L"%c3", config(2)},
+        {L"%f", GetFileBaseName(false)},
+        {L"%F", GetFileBaseName(true)},
+        {L"%d", folder},
+        {L"%D", folder},
+    };
+    std::wstring out;
+    size_t i = 0;
+    while (i < text.size()) {
+        bool replaced = false;
+        if (text[i] == L'%') {
+            for (const auto& [key, value] : table) {
+                const std::wstring_view k(key);
+                if (text.compare(i, k.size(), k) == 0) {
+                    out += value;
+                    i += k.size();
+                    replaced = true;
+                    break;
+                }
+            }
+        }
+        if (!replaced) out += text[i++];
+    }
+    text = std::move(out);
+}
+
+std::wstring CBrevantoDoc::ExpandToolSwitches(const std::wstring& text, bool configuration) {
+    std::wstring out = text;
+    ExpandToolSwitchesFor(GetDevice(), out, configuration);
+    return out;
+}
+
+namespace {
+
+void StartToolBuild(CBrevantoDoc& document, bool program) {
+    BVDocumentFrame* frame = document.GetFrame();
+    if (frame) frame->CloseDesktopAlert();
+    CodeBuffer& code = document.GetCodeBuffer();
+    code.SetListener(nullptr);
+    if (!document.GenerateCCode(false, true, &code) || !frame) return;
+    BVDocumentFrame::BuildRequest request;
+    request.chip = document.GetDevice();
+    request.compile = true;
+    request.link = true;
+    request.program = program;
+    request.configuration = false;
+    request.code = code;
+    request.finished = [&document, program](bool success) { document.OnBuildFinished(success, program); };
+    frame->StartBuild(document, std::move(request));
+}
+
+}  // namespace
+
+void CBrevantoDoc::OnCompileAndProgram() { StartToolBuild(*this, true); }
+
+void CBrevantoDoc::OnCompileToHex() { StartToolBuild(*this, false); }
+
+void CBrevantoDoc::OnBuildFinished(bool success, bool programStep) {
+    if (!success || !programStep || !IsInCircuitDebugging()) return;
+    ReadCoffSymbols();
+    DoFileSave();
+}
+
+void CBrevantoDoc::OnCheckCode() {
+    if (m_frame) m_frame->CloseDesktopAlert();
+    CodeBuffer& code = GetCodeBuffer();
+    code.SetListener(nullptr);
+    GenerateCCode(true, true, &code);
+    CommandRefList& errors = *GetCommandRefList(0);
+    errors.Clear();
+    if (code.GetErrorCount() == 0) return;
+    for (int i = 0; i < code.GetErrorCount(); ++i) {
+        const CodeError error = code.GetError(i);
+        const CodeSpan span = code.FindSpanAt(error.line);
+        std::wstring text = error.message;
+        if (!error.detail.empty()) text += L" : " + error.detail;
+        if (span.command.IsSet()) errors.Set(span.command, text);
+    }
+    if (m_frame) {
+        m_frame->ShowExplorerList(1, 0);
+        m_frame->InvalidateExplorer();
+    }
+}
+
+void CBrevantoDoc::OnViewCFile() { ViewFile(GetDocumentFolder() + L"/" + GetFileBaseName(false) + L".c", true); }
+
+void CBrevantoDoc::OnViewListing() {
+    ViewFile(GetDocumentFolder() + L"/" + GetFileBaseName(false) + L".lst", false);
+}
+
+void CBrevantoDoc::ViewFile(const std::wstring& path, bool cFile) {
+    const std::wstring viewer = AppProfile::GetString(L"Compiler", L"Viewer", kDefaultViewer);
+    const std::wstring switches = AppProfile::GetString(L"Compiler", L"ViewerSwitches", L"");
+    const bool external = AppProfile::GetInt(L"Compiler", L"AllowExtViewer", 0) != 0;
+    if (!external && cFile) {
+        // The program for display only: the viewer's buffer listens to a file in memory.
+        plat::MemFile memory(1024);
+        CDualFile sink(&memory);
+        CodeBuffer shown(&sink);
+        if (GenerateCCode(false, false, &shown)) {
+            shown.SetListener(nullptr);
+            if (m_frame) m_frame->ShowCodeViewer(*this, shown);
+        } else {
+            DocMessage(315, {path}, MB_OK | MB_ICONEXCLAMATION);
+        }
+        return;
+    }
+    if (external && !IsFile(viewer)) {
+        DocMessage(314, {viewer}, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    if (!IsFile(path)) {
+        DocMessage(315, {path}, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    // The viewer, its switches and the file, each one argument: a path with blanks stays whole.
+    std::vector<std::wstring> argv{viewer};
+    for (const std::wstring& s : SplitCommandLine(switches)) argv.push_back(s);
+    argv.push_back(path);
+    std::wstring why;
+    if (!plat::StartDetachedProcess(argv, GetDocumentFolder(), why))
+        DocMessage(314, {viewer + L" " + switches + L" " + path}, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CBrevantoDoc::RebuildMenu() {
+    if (m_frame) m_frame->SetDocumentMenu(428, 128);
+}
