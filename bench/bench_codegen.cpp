@@ -5,11 +5,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <unistd.h>
 
 #include "document/BVDocumentFrame.h"
+#include "document/BVPanelHost.h"
 #include "document/CBrevantoDoc.h"
 #include "model/BVCalculationCmd.h"
 #include "model/BVDecisionCmd.h"
@@ -18,6 +20,7 @@
 #include "model/BVPortCmds.h"
 #include "model/CodeBuffer.h"
 #include "model/VarManager.h"
+#include "platform/archive/Archive.h"
 #include "platform/sys/Sys.h"
 #include "platform/text/Text.h"
 #include "support/MessageBox.h"
@@ -34,6 +37,17 @@ public:
         data.chipName = L"ATMEGA328P";
         return true;
     }
+};
+
+// The panel record of the project file: an empty one.
+class EmptyPanel : public BVPanelHost {
+public:
+    bool SerializePanel(plat::Archive& ar) override {
+        ar << std::wstring(L"panel");
+        return true;
+    }
+    bool LoadPanel(CBrevantoDoc*, plat::Archive&) override { return true; }
+    bool CreateDefaultPanel(CBrevantoDoc*) override { return true; }
 };
 
 template <class T>
@@ -69,10 +83,15 @@ void FillMacro(BVFlowline* macro, int n) {
 
 struct Project {
     Project() {
-        SetMessageBoxHook([](const std::wstring&, UINT, UINT) { return IDOK; });
+        // A box would be a failed check or a missing file: tell it and go on.
+        SetMessageBoxHook([](const std::wstring& text, UINT, UINT) {
+            std::fprintf(stderr, "message: %s\n", plat::ToUtf8(text).c_str());
+            return IDYES;
+        });
         char pattern[] = "/tmp/qv_bench_codegenXXXXXX";
         folder = mkdtemp(pattern);
         document.SetFrame(&frame);
+        document.SetPanelHost(&panel);
         document.OnNewDocument();
         document.GetVarManager().AddVariable(L"total", VAR_LONG, L"");
         document.GetVarManager().AddVariable(L"count", VAR_BYTE, L"");
@@ -84,7 +103,9 @@ struct Project {
             FillMacro(macro.get(), m);
             document.AppendMacro(std::move(macro));
         }
-        document.OnSaveDocument(plat::FromUtf8(folder + "/bench.qvf"));
+        if (!document.GetDevice()) std::fprintf(stderr, "the chip ATMEGA328P is not in the program folder\n");
+        if (!document.OnSaveDocument(plat::FromUtf8(folder + "/bench.qvf")))
+            std::fprintf(stderr, "saving failed: %s\n", plat::ToUtf8(document.GetLastError()).c_str());
     }
     ~Project() {
         SetMessageBoxHook(nullptr);
@@ -98,6 +119,7 @@ struct Project {
     }
     std::string folder;
     ChipFrame frame;
+    EmptyPanel panel;
     CBrevantoDoc document;
 };
 

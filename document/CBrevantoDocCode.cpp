@@ -41,12 +41,12 @@ std::wstring Joined(const std::wstring& item, int count) {
 // file that cannot be created, an exception from a control or from writing).
 class GenerationScope {
 public:
-    GenerationScope(CBrevantoDoc& document, CodeBuffer& out) : m_document(document) {
+    GenerationScope(CBrevantoDoc& document, CodeBuffer* out) : m_document(document) {
         VarManager& set = document.GetVarManager();
         for (size_t i = 0; i < set.GetCount() && !m_hadLocals; ++i) m_hadLocals = set.GetAt(i)->IsLocal();
         // The macros' members go in first, so that the scope's core knows them.
         document.RegisterMacroVariables();
-        BeginCodeScope(&document, &out);
+        BeginCodeScope(&document, out);
     }
     ~GenerationScope() {
         EndParseScope();
@@ -329,17 +329,21 @@ bool CBrevantoDoc::GenerateCCode(bool report, bool stamp, CodeBuffer* output) {
     const bool viewer = out.GetListener() != nullptr;
     BVPICDevice* chip = GetDevice();
 
+    // One core, loaded with the macros' members, serves the checks of every macro and the
+    // generation; a save in between runs without the members (they stay out of the file).
+    auto scope = std::make_unique<GenerationScope>(*this, &out);
     if (!CheckLabels() || !CheckExpressions()) return false;
     std::wstring connections;
     if (!CheckComponentConnections(connections) && !connections.empty())
         ShowMessageBox(connections, MB_OK | MB_ICONEXCLAMATION);
 
     if (!viewer && (IsModified() || GetPathName().empty())) {
+        scope.reset();
         if (DocMessage(174, {}, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
         if (!DoFileSave()) return false;
+        scope = std::make_unique<GenerationScope>(*this, &out);
     }
 
-    GenerationScope scope(*this, out);
     std::unique_ptr<plat::TextFile> file;
     if (!viewer) {
         file = OpenCFile();
@@ -347,8 +351,8 @@ bool CBrevantoDoc::GenerateCCode(bool report, bool stamp, CodeBuffer* output) {
     }
     CDualFile dual(file.get());
     out.Clear();
-    if (!viewer) scope.Listen(out, &dual);
-    scope.ShowWaitCursor();
+    if (!viewer) scope->Listen(out, &dual);
+    scope->ShowWaitCursor();
 
     std::wstring text;
     out.Append(WriteCFileHeader(text, true));

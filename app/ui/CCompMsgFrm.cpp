@@ -118,6 +118,19 @@ void CCompMsgFrm::StartDocumentBuild(CBrevantoDoc& document, BVDocumentFrame::Bu
     }, &document);
 }
 
+bool CCompMsgFrm::ForgetDocument(CBrevantoDoc& document) {
+    if (!m_documentHost || &m_documentHost->GetDocument() != &document) return true;
+    if (m_build->IsBusy()) {
+        m_build->RequestAbort();
+        return false;
+    }
+    m_timer.Stop();
+    m_callback = nullptr;
+    SetHost(nullptr);
+    m_documentHost.reset();
+    return true;
+}
+
 void CCompMsgFrm::RunBuild() {
     bool ok = false;
     {

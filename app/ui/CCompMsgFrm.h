@@ -46,6 +46,9 @@ public:
     // A document's build (BVDocumentFrame::StartBuild): the document becomes the host, the
     // request gives the chip, the steps and the code copy; its callback gets the result.
     void StartDocumentBuild(CBrevantoDoc& document, BVDocumentFrame::BuildRequest request);
+    // The document is about to close: the window lets it go. False while a build of it still
+    // runs: that build is aborted, and the document must stay until it has ended.
+    bool ForgetDocument(CBrevantoDoc& document);
 
     // CompilerBuildView.
     void AddText(const std::wstring& text, bool breakBefore, bool breakAfter) override;

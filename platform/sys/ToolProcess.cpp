@@ -29,6 +29,28 @@ struct CArgs {
     std::vector<char*> pointers;
 };
 
+// Starts the program: standard input from /dev/null, output (when outFd >= 0) to outFd, in
+// the folder, with the attribute flags (a group or a session of its own). 0 or the error.
+int Spawn(CArgs& args, const std::wstring& folder, int outFd, short flags, pid_t& pid) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (outFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+        posix_spawn_file_actions_adddup2(&actions, outFd, 2);
+    }
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    const std::string dir = ToUtf8(folder);
+    if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, flags);
+    if (flags & POSIX_SPAWN_SETPGROUP) posix_spawnattr_setpgroup(&attr, 0);
+    const int rc = posix_spawn(&pid, args.pointers[0], &actions, &attr, args.pointers.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    return rc;
+}
+
 class PosixToolProcess : public ToolProcess {
 public:
     ~PosixToolProcess() override {
@@ -50,21 +72,8 @@ public:
             return false;
         }
         CArgs args(argv);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        const std::string dir = ToUtf8(folder);
-        if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-        posix_spawnattr_t attr;
-        posix_spawnattr_init(&attr);
-        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-        posix_spawnattr_setpgroup(&attr, 0);
         pid_t pid = 0;
-        const int rc = posix_spawn(&pid, args.pointers[0], &actions, &attr, args.pointers.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attr);
+        const int rc = Spawn(args, folder, fds[1], POSIX_SPAWN_SETPGROUP, pid);
         close(fds[1]);
         if (rc != 0) {
             close(fds[0]);
@@ -128,18 +137,8 @@ bool StartDetachedProcess(const std::vector<std::wstring>& argv, const std::wstr
         return false;
     }
     CArgs args(argv);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    const std::string dir = ToUtf8(folder);
-    if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, args.pointers[0], &actions, &attr, args.pointers.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
+    const int rc = Spawn(args, folder, -1, POSIX_SPAWN_SETSID, pid);
     if (rc != 0) {
         error = FromUtf8(std::strerror(rc));
         return false;

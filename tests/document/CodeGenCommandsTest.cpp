@@ -6,7 +6,7 @@
 #include <fstream>
 #include <thread>
 
-#include "document/ProjectFixture.h"
+#include "document/CodeGenFrame.h"
 #include "model/CodeBuffer.h"
 #include "model/FlowchartBuilder.h"
 #include "model/VarManager.h"
@@ -20,26 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using qvdoc::W;
 
-class CommandFrame : public qvdoc::TestFrame {
-public:
-    bool StartBuild(CBrevantoDoc&, BuildRequest request) override {
-        builds.push_back(std::move(request));
-        return true;
-    }
-    bool ShowCodeViewer(CBrevantoDoc&, const CodeBuffer& code) override {
-        viewed.push_back(code.GetText());
-        return true;
-    }
-    void CloseDesktopAlert() override { ++alertsClosed; }
-    void ShowExplorerList(int pane, int list) override { explorerLists.emplace_back(pane, list); }
-    void InvalidateExplorer() override { ++invalidated; }
-    void SetDocumentMenu(UINT menu, UINT accelerators) override { menus.emplace_back(menu, accelerators); }
-    std::vector<BuildRequest> builds;
-    std::vector<std::wstring> viewed;
-    std::vector<std::pair<int, int>> explorerLists;
-    std::vector<std::pair<UINT, UINT>> menus;
-    int alertsClosed = 0, invalidated = 0;
-};
+using CommandFrame = qvdoc::CodeGenFrame;
 
 class CommandsTest : public qvdoc::ProjectTest {
 protected:

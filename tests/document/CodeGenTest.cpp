@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "document/ProjectFixture.h"
+#include "document/CodeGenFrame.h"
 #include "model/BVCCodeCmd.h"
 #include "model/CodeBuffer.h"
 #include "model/FlowchartBuilder.h"
@@ -20,27 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using qvdoc::W;
 
-// The frame's share of generation: builds handed to the messages window, the viewer, the
-// explorer and the cursor.
-class GenFrame : public qvdoc::TestFrame {
-public:
-    bool StartBuild(CBrevantoDoc&, BuildRequest request) override {
-        builds.push_back(std::move(request));
-        return true;
-    }
-    bool ShowCodeViewer(CBrevantoDoc&, const CodeBuffer& code) override {
-        viewed.push_back(code.GetText());
-        return true;
-    }
-    void ShowExplorerList(int pane, int list) override { explorerLists.emplace_back(pane, list); }
-    void InvalidateExplorer() override { ++invalidated; }
-    void SetWaitCursor(bool on) override { cursor += on ? 1 : -1; }
-    std::vector<BuildRequest> builds;
-    std::vector<std::wstring> viewed;
-    std::vector<std::pair<int, int>> explorerLists;
-    int invalidated = 0;
-    int cursor = 0;
-};
+using GenFrame = qvdoc::CodeGenFrame;
 
 std::string ReadText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
