@@ -31,7 +31,7 @@ ALLOWED = {
     "explorer": DOCUMENT | {"explorer"},
     "vnet": TARGETS | {"vnet"},
     "programmer": SUPPORT | {"programmer"},
-    "tools": SUPPORT,
+    "tools": DOCUMENT | {"tools"},
     "app": VIEWS | {"app", "vnet"},
 }
 # Folders whose code may include anything: tests, fuzz targets, benchmarks.
