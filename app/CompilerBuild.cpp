@@ -338,15 +338,19 @@ bool CompilerBuild::RunTool(const std::wstring& path, const std::vector<std::wst
             m_collected += chunk + L"\r\n";
         }
     };
+    // Output after progress dots starts two lines lower.
+    auto arrived = [&](size_t n) {
+        if (dotsWritten) {
+            m_view.AddText(L"\r\n", false, false);
+            m_view.AddText(L"\r\n", false, false);
+        }
+        dotsWritten = dotLineOpen = false;
+        showChunk(n);
+    };
     for (;;) {
         const size_t n = process->Read(buffer, 255);
         if (n > 0) {
-            if (dotsWritten) {
-                m_view.AddText(L"\r\n", false, false);
-                m_view.AddText(L"\r\n", false, false);
-            }
-            dotsWritten = dotLineOpen = false;
-            showChunk(n);
+            arrived(n);
             // Silence counts from the last output, so no dot follows output at once.
             silence = m_firstSilence;
             mark = NowMs();
@@ -372,7 +376,7 @@ bool CompilerBuild::RunTool(const std::wstring& path, const std::vector<std::wst
         // Ended: take what is still in the pipe, then stop.
         const size_t rest = process->Read(buffer, 255);
         if (rest == 0) break;
-        showChunk(rest);
+        arrived(rest);
     }
     if (timedOut) {
         m_view.AddText(plat::Format(L"ERROR: the tool did not end within %d s and was stopped.", m_toolTimeout / 1000),

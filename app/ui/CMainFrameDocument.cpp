@@ -171,7 +171,7 @@ void CMainFrame::RefreshViews(BVFlowline* macro, bool relayout) {
             view->SetRelayoutPending(true);
             view->RequestRelayout();
         }
-        view->Refresh();
+        view->Refresh(false);
     }
 }
 

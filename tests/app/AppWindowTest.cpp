@@ -457,7 +457,8 @@ public:
         main.AppendCommand(&icon);
         doc.Add(&main);
     }
-    std::wstring GetHeaderText() override { return L"// Quorvane test header"; }
+    // As the plain header ends.
+    std::wstring GetHeaderText() override { return L"// Quorvane test header\n\n"; }
     std::wstring GetCFilePath() override { return folder + L"/prog.c"; }
     std::wstring ExpandToolSwitches(const std::wstring& arg, bool) override {
         std::wstring out = arg;
