@@ -2,6 +2,7 @@
 // own text measurement: the whole macro laid out, one annotation drag re-laid out inside a
 // batch, a visible screenful painted (shadow, icons, annotations) into a 1280 x 800 picture
 // at the view's zoom of 100, and the whole macro painted once. Figures are medians.
+#include "BenchTiming.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -33,17 +34,6 @@ double MedianCpuMs(int rounds, const std::function<void()>& work) {
         const double start = ThreadCpuMs();
         work();
         times.push_back(ThreadCpuMs() - start);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-double MedianMs(int rounds, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];

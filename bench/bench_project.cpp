@@ -3,6 +3,7 @@
 // branch, a count loop around one), with a few globals and the real panel. The figures are
 // medians; the growth columns give the time per 1,000 icons, so linear growth keeps them
 // level, and the last line compares 100,000 icons with 100 times 1,000.
+#include "BenchTiming.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -32,17 +33,6 @@ public:
         return true;
     }
 };
-
-double MedianMs(int rounds, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 BVCalculationCmd* Calc(const std::wstring& line) {
     auto* icon = new BVCalculationCmd();
