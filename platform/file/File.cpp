@@ -59,7 +59,8 @@ size_t MemFile::Read(void* buffer, size_t count) {
 void MemFile::Write(const void* buffer, size_t count) {
     if (count == 0) return;
     if (m_pos + count > m_data.size()) {
-        if (m_pos + count > m_data.capacity()) m_data.reserve(m_pos + count + m_grow);
+        // At least the growth step, and at least doubling, so that long writes stay linear.
+        if (m_pos + count > m_data.capacity()) m_data.reserve(std::max(m_pos + count + m_grow, 2 * m_data.capacity()));
         m_data.resize(m_pos + count);
     }
     std::memcpy(m_data.data() + m_pos, buffer, count);
