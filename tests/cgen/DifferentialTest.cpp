@@ -247,7 +247,11 @@ private:
                                       {L"w", 1000, Type::UInt},    {L"K", 5, Type::Int},
                                       {L"arr[1]", 9, Type::Int},   {L"ri", 0, Type::Int}};
         const Leaf& leaf = leaves[Pick(std::size(leaves))];
-        if (std::wcscmp(leaf.name, L"ri") == 0) return {leaf.name, ri};
+        if (std::wcscmp(leaf.name, L"ri") == 0) {
+            // Once the model lost ri, the chip's ri may differ from the engine's.
+            if (!ri) m_inner.push_back({leaf.name, std::nullopt});
+            return {leaf.name, ri};
+        }
         return {leaf.name, cmodel::Value{leaf.value, leaf.type}};
     }
 
@@ -497,7 +501,9 @@ protected:
                 value = env.Run(L"@exp " + target);
             }
             if (st.setsRi)
-                gen.ri = st.c && !st.c->undefined ? std::optional(cmodel::Make(st.c->v, cmodel::Type::Int)) : std::nullopt;
+                gen.ri = st.c && !st.c->undefined && expect != Expect::Either
+                             ? std::optional(cmodel::Make(st.c->v, cmodel::Type::Int))
+                             : std::nullopt;
             const avrrun::Kind kind = KindOf(value);
             // C's value of the row: an integer, or a float's bits for an integer given to a float.
             std::int64_t cValue = 0;
