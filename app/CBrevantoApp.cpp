@@ -1,6 +1,5 @@
 #include "app/CBrevantoApp.h"
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -36,11 +35,6 @@
 namespace {
 
 constexpr std::uint32_t kHelpMissingText = 57680;
-
-std::uint32_t TickCount() {
-    using namespace std::chrono;
-    return static_cast<std::uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 // The virtual-key code of a wx key; 0 for keys the interception does not look at.
 int VirtualKeyOf(int wxKey) {
@@ -348,7 +342,7 @@ int CBrevantoApp::FilterEvent(wxEvent& event) {
 
 void CBrevantoApp::OnIdleEvent(wxIdleEvent& event) {
     event.Skip();
-    if (m_idle->OnIdle(m_idleCount++, TickCount())) event.RequestMore();
+    if (m_idle->OnIdle(m_idleCount++, plat::TickCount())) event.RequestMore();
     if (m_exitAfterFirstIdle && !m_exitScheduled && m_mainFrame && m_mainFrame->IsShownOnScreen()) {
         m_exitScheduled = true;
         std::fflush(stdout);

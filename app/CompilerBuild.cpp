@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/sys/Sys.h"
 #include "app/AppTables.h"
 #include "model/BVCommandRef.h"
 #include "model/CommandRefList.h"
@@ -36,11 +37,6 @@ bool StartsWith(const std::wstring& text, const wchar_t* prefix) { return text.r
 std::wstring LeafName(const std::wstring& path) {
     const size_t slash = path.find_last_of(L"/\\");
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
-
-std::uint32_t NowMs() {
-    using namespace std::chrono;
-    return static_cast<std::uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 // An argument as it is shown on the command line: quoted when it holds a blank or a quote.
@@ -311,7 +307,7 @@ bool CompilerBuild::RunTool(const std::wstring& path, const std::vector<std::wst
         return false;
     }
     bool ok = true, timedOut = false;
-    const std::uint32_t started = NowMs();
+    const std::uint32_t started = plat::TickCount();
     std::uint32_t mark = started;
     int silence = m_firstSilence;
     bool dotsWritten = false, dotLineOpen = false;
@@ -353,11 +349,11 @@ bool CompilerBuild::RunTool(const std::wstring& path, const std::vector<std::wst
             arrived(n);
             // Silence counts from the last output, so no dot follows output at once.
             silence = m_firstSilence;
-            mark = NowMs();
-        } else if (static_cast<int>(NowMs() - mark) >= silence) {
+            mark = plat::TickCount();
+        } else if (static_cast<int>(plat::TickCount() - mark) >= silence) {
             m_view.AddText(L".", !dotLineOpen, false);
             dotsWritten = dotLineOpen = true;
-            mark = NowMs();
+            mark = plat::TickCount();
             silence = m_nextSilence;
         }
         m_view.PumpMessages();
@@ -365,7 +361,7 @@ bool CompilerBuild::RunTool(const std::wstring& path, const std::vector<std::wst
             ok = false;
             break;
         }
-        if (m_toolTimeout > 0 && static_cast<int>(NowMs() - started) >= m_toolTimeout) {
+        if (m_toolTimeout > 0 && static_cast<int>(plat::TickCount() - started) >= m_toolTimeout) {
             ok = false;
             timedOut = true;
             break;

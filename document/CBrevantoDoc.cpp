@@ -1,10 +1,10 @@
 #include "document/CBrevantoDoc.h"
 
 #include <algorithm>
-#include <chrono>
 #include <random>
 #include <stdexcept>
 
+#include "platform/sys/Sys.h"
 #include "components/host/BVComponent.h"
 #include "document/BVDocumentFrame.h"
 #include "document/DocumentTexts.h"
@@ -29,11 +29,6 @@ namespace {
 bool g_undoInProgress = false;
 LONG g_loadedVersion = CBrevantoDoc::kFileVersion;
 
-DWORD SteadyMilliseconds() {
-    using namespace std::chrono;
-    return static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
 // The text before the first "(".
 std::wstring BareMacroName(const std::wstring& name) { return name.substr(0, name.find(L'(')); }
 
@@ -42,7 +37,7 @@ std::wstring BareMacroName(const std::wstring& name) { return name.substr(0, nam
 CBrevantoDoc::Project::Project() : globals(std::make_unique<VarManager>()) {}
 CBrevantoDoc::Project::~Project() = default;
 
-CBrevantoDoc::CBrevantoDoc() : CUndo(kUndoLevels, kUndoGrowth), m_p(std::make_unique<Project>()), m_tick(&SteadyMilliseconds) {
+CBrevantoDoc::CBrevantoDoc() : CUndo(kUndoLevels, kUndoGrowth), m_p(std::make_unique<Project>()), m_tick(&plat::TickCount) {
     m_p->globals->SetDocument(this);
 }
 
@@ -51,7 +46,7 @@ CBrevantoDoc::~CBrevantoDoc() {
     m_context.reset();
 }
 
-void CBrevantoDoc::SetTickSource(TickSource source) { m_tick = source ? std::move(source) : TickSource(&SteadyMilliseconds); }
+void CBrevantoDoc::SetTickSource(TickSource source) { m_tick = source ? std::move(source) : TickSource(&plat::TickCount); }
 
 LONG CBrevantoDoc::LoadedVersion() { return g_loadedVersion; }
 void CBrevantoDoc::SetLoadedVersion(LONG version) { g_loadedVersion = version; }

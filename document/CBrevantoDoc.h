@@ -455,7 +455,3 @@ bool ResolveComponentMacroName(CBrevantoDoc* document, const std::wstring& compo
 
 // The text of speed-list entry i + 1 ("1000" ... "0.25"; entry 0 stands for full speed).
 std::wstring GetSpeedText(int i);
-
-// Every line of the text again with that many tabs in front and a line feed after it
-// (carriage returns dropped).
-void IndentCodeLines(std::wstring& text, int tabs);

@@ -126,21 +126,6 @@ std::wstring ComponentSection(const std::wstring& code) {
 
 }  // namespace
 
-void IndentCodeLines(std::wstring& text, int tabs) {
-    const std::wstring prefix = MakeTabs(tabs);
-    std::wstring out;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find(L'\n', start);
-        if (end == std::wstring::npos) end = text.size();
-        std::wstring line = text.substr(start, end - start);
-        std::erase(line, L'\r');
-        out += prefix + line + L"\n";
-        start = end + 1;
-    }
-    text = std::move(out);
-}
-
 CodeBuffer& CBrevantoDoc::GetCodeBuffer() {
     if (!m_codeBuffer) m_codeBuffer = std::make_unique<CodeBuffer>();
     return *m_codeBuffer;

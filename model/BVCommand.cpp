@@ -459,6 +459,21 @@ void IndentCodeText(std::wstring& text, int n) {
     text = std::move(result);
 }
 
+void IndentCodeLines(std::wstring& text, int tabs) {
+    const std::wstring prefix = MakeTabs(tabs);
+    std::wstring out;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(L'\n', start);
+        if (end == std::wstring::npos) end = text.size();
+        std::wstring line = text.substr(start, end - start);
+        std::erase(line, L'\r');
+        out += prefix + line + L"\n";
+        start = end + 1;
+    }
+    text = std::move(out);
+}
+
 std::wstring IndentedCode(const std::wstring& text, int n) {
     std::wstring out = text;
     IndentCodeText(out, n);

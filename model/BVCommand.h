@@ -250,6 +250,9 @@ std::wstring MakeTabs(int n);
 // Every line gets n tabs in front; runs of empty lines pass through without tabs.
 void IndentCodeText(std::wstring& text, int n);
 std::wstring IndentedCode(const std::wstring& text, int n);
+// Every line of the text again with that many tabs in front and a line feed after it
+// (carriage returns dropped).
+void IndentCodeLines(std::wstring& text, int tabs);
 // "\n" line breaks as "\r\n" (the dialogs' form) and back.
 std::wstring ToCrLf(const std::wstring& text);
 std::wstring FromCrLf(const std::wstring& text);

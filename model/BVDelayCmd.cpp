@@ -1,7 +1,5 @@
 #include "model/BVDelayCmd.h"
 
-#include <chrono>
-
 #include "engine/KTE_Core.h"
 #include "model/BVExecContext.h"
 #include "model/BVFlowline.h"
@@ -13,6 +11,7 @@
 #include "model/ValidatorData.h"
 #include "model/VarManager.h"
 #include "platform/archive/Archive.h"
+#include "platform/sys/Sys.h"
 
 QV_IMPLEMENT_SERIAL(BVDelayCmd, BVCommand, 1)
 
@@ -25,13 +24,8 @@ constexpr std::uint32_t kTextSeconds = 237;
 constexpr std::uint32_t kLongDelayMs = 2000;
 constexpr const wchar_t* kGrammarExp = L"@exp";
 
-std::uint32_t SteadyTicks() {
-    using namespace std::chrono;
-    return static_cast<std::uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
 std::uint32_t (*&TickSource())() {
-    static std::uint32_t (*source)() = &SteadyTicks;
+    static std::uint32_t (*source)() = &plat::TickCount;
     return source;
 }
 
@@ -46,7 +40,7 @@ std::uint32_t DelayTickCount() {
 }
 
 void SetDelayTickSource(std::uint32_t (*source)()) {
-    TickSource() = source ? source : &SteadyTicks;
+    TickSource() = source ? source : &plat::TickCount;
 }
 
 // --- Instructions ---------------------------------------------------------------------------

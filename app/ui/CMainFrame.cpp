@@ -1,3 +1,4 @@
+#include "platform/ui/Commands.h"
 #include "app/ui/CMainFrame.h"
 
 #include <wx/accel.h>
@@ -11,7 +12,6 @@
 #include "app/ui/CBrevantoDocManager.h"
 #include "app/ui/CBrevantoView.h"
 #include "app/ui/CChildFrame.h"
-#include "app/ui/CommandIds.h"
 #include "app/ui/CCompMsgFrm.h"
 #include "app/ui/CMultiViewSingleDocTemplate.h"
 #include "app/ui/DlgStartApp.h"
@@ -90,7 +90,7 @@ wxAcceleratorTable FrameAccelerators() {
             if (a.fVirt & FALT) flags |= wxACCEL_ALT;
             const bool functionKey = key >= WXK_F1 && key <= WXK_F24;
             if (!(flags & (wxACCEL_CTRL | wxACCEL_ALT)) && !functionKey) continue;
-            entries.emplace_back(flags, key, WxIdOf(a.cmd));
+            entries.emplace_back(flags, key, plat::ui::WxIdOf(a.cmd));
         }
     }
     return wxAcceleratorTable(static_cast<int>(entries.size()), entries.data());
@@ -140,9 +140,9 @@ void CMainFrame::ReloadMenus() {
         // Without a language archive: the smallest menu that still opens and ends the program.
         bar = new wxMenuBar;
         auto* file = new wxMenu;
-        file->Append(WxIdOf(ID_FILE_NEW), "&New");
-        file->Append(WxIdOf(ID_FILE_OPEN), "&Open...");
-        file->Append(WxIdOf(ID_APP_EXIT), "E&xit");
+        file->Append(plat::ui::WxIdOf(ID_FILE_NEW), "&New");
+        file->Append(plat::ui::WxIdOf(ID_FILE_OPEN), "&Open...");
+        file->Append(plat::ui::WxIdOf(ID_APP_EXIT), "E&xit");
         bar->Append(file, "&File");
     }
     wxMenuBar* old = GetMenuBar();
@@ -161,7 +161,7 @@ void CMainFrame::BuildMainToolBar() {
         const char* art;
     } tools[] = {{ID_FILE_NEW, wxART_NEW}, {ID_FILE_OPEN, wxART_FILE_OPEN}, {ID_FILE_SAVE, wxART_FILE_SAVE}};
     for (const auto& t : tools) {
-        m_mainToolBar->AddTool(WxIdOf(t.id), PromptOf(t.id, true), wxArtProvider::GetBitmap(t.art, wxART_TOOLBAR),
+        m_mainToolBar->AddTool(plat::ui::WxIdOf(t.id), PromptOf(t.id, true), wxArtProvider::GetBitmap(t.art, wxART_TOOLBAR),
                                PromptOf(t.id, true));
     }
     m_mainToolBar->Realize();
@@ -233,7 +233,7 @@ void CMainFrame::BindCommands() {
 }
 
 void CMainFrame::OnCommand(wxCommandEvent& event) {
-    const int id = static_cast<int>(CommandOf(event.GetId()));
+    const int id = static_cast<int>(plat::ui::CommandOf(event.GetId()));
     if (!id) {
         event.Skip();
         return;
@@ -303,7 +303,7 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
 }
 
 void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
-    const int id = static_cast<int>(CommandOf(event.GetId()));
+    const int id = static_cast<int>(plat::ui::CommandOf(event.GetId()));
     if (!id) {
         event.Skip();
         return;
@@ -355,22 +355,22 @@ void CMainFrame::UpdateRecentFileMenu() {
     CBrevantoApp* app = CBrevantoApp::Get();
     if (!bar || !app) return;
     wxMenu* menu = nullptr;
-    wxMenuItem* first = bar->FindItem(WxIdOf(ID_FILE_MRU_FIRST), &menu);
+    wxMenuItem* first = bar->FindItem(plat::ui::WxIdOf(ID_FILE_MRU_FIRST), &menu);
     if (!first || !menu) return;
     // The item's place: the first recent-file item, then as many as there are files.
     size_t pos = 0;
     for (size_t i = 0; i < menu->GetMenuItemCount(); ++i)
-        if (menu->FindItemByPosition(i)->GetId() == WxIdOf(ID_FILE_MRU_FIRST)) pos = i;
+        if (menu->FindItemByPosition(i)->GetId() == plat::ui::WxIdOf(ID_FILE_MRU_FIRST)) pos = i;
     for (int id = ID_FILE_MRU_FIRST; id <= ID_FILE_MRU_LAST; ++id)
-        while (menu->FindItem(WxIdOf(id))) menu->Destroy(WxIdOf(id));
+        while (menu->FindItem(plat::ui::WxIdOf(id))) menu->Destroy(plat::ui::WxIdOf(id));
     const auto& files = app->GetRecentFiles().GetFiles();
     if (files.empty()) {
-        menu->Insert(pos, WxIdOf(ID_FILE_MRU_FIRST), "Recent File")->Enable(false);
+        menu->Insert(pos, plat::ui::WxIdOf(ID_FILE_MRU_FIRST), "Recent File")->Enable(false);
         return;
     }
     for (size_t i = 0; i < files.size() && i < 16; ++i) {
         const wxString label = wxString::Format("&%zu %s", i + 1, wxString(files[i]));
-        menu->Insert(pos + i, WxIdOf(ID_FILE_MRU_FIRST + static_cast<UINT>(i)), label);
+        menu->Insert(pos + i, plat::ui::WxIdOf(ID_FILE_MRU_FIRST + static_cast<UINT>(i)), label);
     }
 }
 
@@ -536,7 +536,7 @@ void CMainFrame::ShowStartDialog() {
     DlgStartApp dialog(this);
     if (dialog.DoModal() != 1) return;
     const int command = dialog.IsOpenChosen() ? dialog.GetCommand() : ID_FILE_NEW;
-    wxQueueEvent(this, new wxCommandEvent(wxEVT_MENU, WxIdOf(static_cast<UINT>(command))));
+    wxQueueEvent(this, new wxCommandEvent(wxEVT_MENU, plat::ui::WxIdOf(static_cast<UINT>(command))));
 }
 
 void CMainFrame::OnDocumentOpened(CBrevantoDoc* doc) {

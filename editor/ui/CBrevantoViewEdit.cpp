@@ -35,29 +35,14 @@ unsigned KeysOf(const wxMouseState& m) {
     return (m.ShiftDown() ? kKeyShift : 0u) | (m.ControlDown() ? kKeyControl : 0u) | (m.LeftIsDown() ? 1u : 0u);
 }
 
-// Window ids of command numbers: wxWidgets takes ids below 0x7FFF only, so the others are
-// named "cmd<number>" as in the language archive's menus.
-int MenuIdOf(UINT command) {
-    if (command < 0x7FFF) return static_cast<int>(command);
-    return wxXmlResource::GetXRCID(wxString::Format("cmd%u", command));
-}
-
-UINT CommandOfMenuId(int id) {
-    if (id >= 0 && id < 0x7FFF) return static_cast<UINT>(id);
-    const wxString name = wxXmlResource::FindXRCIDById(id);
-    unsigned long value = 0;
-    if (!name.StartsWith("cmd") || !name.Mid(3).ToULong(&value) || value > 0xFFFF) return 0;
-    return static_cast<UINT>(value);
-}
-
 class WxMenuItems : public BVMenu {
 public:
     explicit WxMenuItems(wxMenu& menu) : m_menu(menu) {}
     void Enable(int id, bool on) override {
-        if (wxMenuItem* item = m_menu.FindItem(MenuIdOf(static_cast<UINT>(id)))) item->Enable(on);
+        if (wxMenuItem* item = m_menu.FindItem(plat::ui::WxIdOf(static_cast<UINT>(id)))) item->Enable(on);
     }
     void Check(int id, bool on) override {
-        wxMenuItem* item = m_menu.FindItem(MenuIdOf(static_cast<UINT>(id)));
+        wxMenuItem* item = m_menu.FindItem(plat::ui::WxIdOf(static_cast<UINT>(id)));
         if (item && item->IsCheckable()) item->Check(on);
     }
 
@@ -71,7 +56,7 @@ wxMenu* BuildDefaultContextMenu() {
     auto* bar = new wxMenu;
     auto* icon = new wxMenu;
     auto add = [](wxMenu* m, UINT command, const wxString& text, bool check = false) {
-        m->Append(MenuIdOf(command), text, wxString(), check ? wxITEM_CHECK : wxITEM_NORMAL);
+        m->Append(plat::ui::WxIdOf(command), text, wxString(), check ? wxITEM_CHECK : wxITEM_NORMAL);
     };
     add(icon, flowcmd::kCutMenu, "Cu&t");
     add(icon, flowcmd::kCopyMenu, "&Copy");
@@ -589,7 +574,7 @@ void CBrevantoView::OnMenu(wxCommandEvent& event) {
         OnDeferredUpdate();
         return;
     }
-    const UINT command = CommandOfMenuId(event.GetId());
+    const UINT command = plat::ui::CommandOf(event.GetId());
     if (command == 0 || !ExecuteCommand(command)) event.Skip();
 }
 

@@ -1,5 +1,6 @@
 #include "platform/sys/Sys.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -70,5 +71,10 @@ void SetEnv(const std::wstring& name, const std::wstring& value) {
 }
 
 void UnsetEnv(const std::wstring& name) { unsetenv(ToUtf8(name).c_str()); }
+
+std::uint32_t TickCount() {
+    using namespace std::chrono;
+    return static_cast<std::uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
 
 }  // namespace plat

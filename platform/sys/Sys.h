@@ -1,6 +1,7 @@
 #pragma once
 // Process-level facts: where the program lives, where its temporary files and
 // settings go, and the environment.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -28,6 +29,9 @@ std::wstring SettingsFolder();
 std::optional<std::wstring> GetEnv(const std::wstring& name);
 void SetEnv(const std::wstring& name, const std::wstring& value);
 void UnsetEnv(const std::wstring& name);
+
+// Milliseconds of a steady clock, wrapping at 32 bits (the tick count runs are paced by).
+std::uint32_t TickCount();
 
 }  // namespace plat
 

@@ -9,12 +9,20 @@
 #include <wx/string.h>
 
 #include "platform/PlatformApi.h"
+#include "platform/types.h"
 
 class wxEvtHandler;
 class wxUpdateUIEvent;
 class wxWindow;
 
 namespace plat::ui {
+
+// Command numbers and window ids: wxWidgets takes menu and tool ids below 0x7FFF only, while
+// command numbers reach 0xE8xx. Those at 0x7FFF or above are named "cmd<number>" in the
+// language archive's menus and get their window id from the XRC id table.
+QV_PLATFORM_API int WxIdOf(UINT command);
+// The command number of a window id (0 for an id that is no command).
+QV_PLATFORM_API UINT CommandOf(int wxId);
 
 // What an update handler changes: the event of a menu or toolbar item, or a dialog control.
 class QV_PLATFORM_API CmdUI {

@@ -19,6 +19,7 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include "platform/ui/Commands.h"
 #include "app/AppTestSupport.h"
 #include "app/CBrevantoApp.h"
 #include "app/ui/CBrevantoDocManager.h"
@@ -26,7 +27,6 @@
 #include "app/ui/CChildFrame.h"
 #include "app/ui/CCompMsgFrm.h"
 #include "app/ui/CMainFrame.h"
-#include "app/ui/CommandIds.h"
 #include "app/ui/CMultiViewSingleDocTemplate.h"
 #include "app/ui/DlgStartApp.h"
 #include "app/ui/MainFramePanes.h"
@@ -179,8 +179,8 @@ TEST_F(AppWindowTest, MainFrameIsUpWithItsMenusToolbarAndStatusBar) {
     ASSERT_TRUE(PumpUntil([] { return Frame().IsShownOnScreen(); }));
     ASSERT_NE(Frame().GetMenuBar(), nullptr);
     EXPECT_EQ(Frame().GetMenuBar()->GetMenuLabelText(0), "File");
-    EXPECT_NE(Frame().GetMenuBar()->FindItem(WxIdOf(0xE101)), nullptr);
-    EXPECT_EQ(Frame().GetMenuBar()->FindItem(WxIdOf(0xE102)), nullptr);  // no project: menu 128
+    EXPECT_NE(Frame().GetMenuBar()->FindItem(plat::ui::WxIdOf(0xE101)), nullptr);
+    EXPECT_EQ(Frame().GetMenuBar()->FindItem(plat::ui::WxIdOf(0xE102)), nullptr);  // no project: menu 128
     EXPECT_TRUE(Frame().IsMainToolBarVisible());
     EXPECT_EQ(Frame().GetMainToolBar()->GetId(), 128);
     Frame().SetStatusText(L"ready");
@@ -196,12 +196,12 @@ TEST_F(AppWindowTest, OpeningAProjectShowsItsMacroWindowAndTheProjectMenu) {
     ASSERT_EQ(Frame().GetNotebook()->GetPageCount(), 1u);
     EXPECT_EQ(Frame().GetNotebook()->GetPageText(0), "Main");
     EXPECT_EQ(CBrevantoApp::GetActiveMacro(), &doc->main);
-    EXPECT_NE(Frame().GetMenuBar()->FindItem(WxIdOf(0xE102)), nullptr);
+    EXPECT_NE(Frame().GetMenuBar()->FindItem(plat::ui::WxIdOf(0xE102)), nullptr);
     EXPECT_EQ(g_app->GetRecentFiles().GetFiles().front(), plat::FromUtf8(m_project.string()));
     Template().CloseDocument();
     EXPECT_EQ(CBrevantoApp::GetDocument(), nullptr);
     EXPECT_EQ(Frame().GetNotebook()->GetPageCount(), 0u);
-    EXPECT_EQ(Frame().GetMenuBar()->FindItem(WxIdOf(0xE102)), nullptr);
+    EXPECT_EQ(Frame().GetMenuBar()->FindItem(plat::ui::WxIdOf(0xE102)), nullptr);
 }
 
 TEST_F(AppWindowTest, WithoutAProjectDocumentTheOpenIsReportedAndNothingOpens) {
@@ -339,7 +339,7 @@ TEST_F(AppWindowTest, DeleteReachesAnEditControlOfAPane) {
     sim.Char(WXK_DELETE);
     EXPECT_TRUE(PumpUntil([&] { return edit->GetValue() == "bc"; }, 3000)) << edit->GetValue().ToStdString();
     // The pane's command hides and shows it.
-    wxCommandEvent toggle(wxEVT_MENU, WxIdOf(33225));
+    wxCommandEvent toggle(wxEVT_MENU, plat::ui::WxIdOf(33225));
     Frame().GetEventHandler()->ProcessEvent(toggle);
     EXPECT_FALSE(Frame().IsPaneVisible("testedit"));
     Template().CloseDocument();
