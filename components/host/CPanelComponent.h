@@ -5,6 +5,9 @@
 // reports no size, moves no window and its four buttons are disabled.
 #include "components/host/CPanelItem.h"
 
+class BVComponent;
+class CBrevantoDoc;
+
 enum PanelComponentPropertyId : DWORD {
     kPropComponentGroup = 502,
     kPropComponentPages = 503,
@@ -28,10 +31,31 @@ public:
     bool OnPropertyChanged(DWORD id) override;
     void BuildProperties() override;
 
+    POINT SetPosition(POINT point) override;
+    RECT SetRect(const RECT& rect) override;
+
+    // Binds a newly added component: name, position, size from the control.
+    bool AttachNewComponent(BVComponent* component, POINT position);
+    // Binds an item that already exists (one just loaded) at its own position.
+    bool AttachComponent(BVComponent* component);
     bool IsAttached() const { return m_bound; }
-    bool IsWindowless() const { return false; }
+    // True when bound to a component whose control has no window of its own.
+    bool IsWindowless() const;
+    // Takes the control's new extent at the same position.
+    void Refresh();
+    BVComponent* GetComponent() const { return m_component; }
+    // Set by the pane each time it binds the item.
+    void SetDocument(CBrevantoDoc* document) { m_document = document; }
+    CBrevantoDoc* GetDocument() const { return m_document; }
+
+    // Windowless controls: the pane draws them through the item and hands them their input
+    // (panel coordinates). False when unbound or when the control did nothing.
+    bool DrawControl(plat::DC& dc);
+    bool ForwardMessage(UINT message, POINT panelPoint, DWORD keys);
 
 private:
     CPanelProperty* m_pComponentGroup = nullptr;
     bool m_bound = false;
+    BVComponent* m_component = nullptr;
+    CBrevantoDoc* m_document = nullptr;
 };

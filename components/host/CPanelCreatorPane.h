@@ -11,6 +11,7 @@
 #include "components/host/CPanelCreator.h"
 #include "components/host/CPanelItem.h"
 #include "components/host/PanelOwnerWnd.h"
+#include "model/BVPanelCommands.h"
 
 class CBrevantoDoc;
 
@@ -32,7 +33,7 @@ struct PanelDockState {
     bool operator==(const PanelDockState&) const = default;
 };
 
-class CPanelCreatorPane : public plat::Object, public CPanelOwnerWnd {
+class CPanelCreatorPane : public plat::Object, public CPanelOwnerWnd, public BVPanelCommands {
     QV_DECLARE_SERIAL(CPanelCreatorPane)
 public:
     using ItemList = std::vector<std::unique_ptr<CPanelItem>>;
@@ -87,6 +88,12 @@ public:
     std::unique_ptr<plat::DC> GetMeasureDC() override { return nullptr; }
     SIZE GetGridSize() const override { return m_background.GetGridSize(); }
     bool IsSnapToGrid() const override { return m_background.IsSnapToGrid(); }
+
+    // --- Run-time panel object commands (CPanelObjectCommands.cpp) ------------------------
+    void ExecuteObjectCommand(BVCommand* icon, const std::wstring& objectName, int command, bool returnsValue,
+                              int parameterCount, const std::wstring* parameters) override;
+    // The first item, head to tail, with that name ignoring letter case; null when none.
+    CPanelItem* FindItemByName(const std::wstring& name) const;
 
 private:
     void PaintPicture(plat::DC& dc, SIZE client);
