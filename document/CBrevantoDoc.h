@@ -445,6 +445,22 @@ private:
     std::uint32_t m_lastSteps = 0;
     std::wstring m_stopReport;
     std::function<bool()> m_messagesWaiting;
+
+public:
+    // --- The selected component and its commands (seams: the property frame and the pin
+    // connections dialog come with the component commands; here they do nothing)
+    void SetSelectedComponent(BVComponent* component) { m_selectedComponent = component; }
+    // The selected component while it is still one of the document's; null otherwise.
+    BVComponent* GetSelectedComponent() {
+        for (int i = 0; i < GetComponentCount(); ++i)
+            if (GetComponent(i) == m_selectedComponent) return m_selectedComponent;
+        return nullptr;
+    }
+    virtual void ShowComponentProperties(bool show) {}
+    virtual void EditPinConnections() {}
+
+private:
+    BVComponent* m_selectedComponent = nullptr;
 };
 
 // The qualified name ("LCD1.Print") of a component macro as typed: the component by its

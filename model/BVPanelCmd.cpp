@@ -122,7 +122,7 @@ std::wstring BVPanelCmd::GetCode(int indent, const std::wstring&) const {
 
 bool BVPanelCmd::Execute(BVExecContext& context, BVPICDevice*, BVProject*, int) {
     if (BVPanelCommands* pane = context.GetPanelPane())
-        pane->ExecuteObjectCommand(this, m_objectName, m_command, m_returnsValue, m_parameterCount,
+        pane->ExecuteObjectCommand(context, this, m_objectName, m_command, m_returnsValue, m_parameterCount,
                                    m_parameters.data());
     return true;
 }

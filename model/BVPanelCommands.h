@@ -4,12 +4,15 @@
 #include <string>
 
 class BVCommand;
+class BVExecContext;
 
 class BVPanelCommands {
 public:
     virtual ~BVPanelCommands() = default;
     // Carries out a panel command (table of the panel command icon) on the named panel
-    // object; nothing is returned to the icon.
-    virtual void ExecuteObjectCommand(BVCommand* icon, const std::wstring& objectName, int command, bool returnsValue,
-                                      int parameterCount, const std::wstring* parameters) = 0;
+    // object, its value arguments evaluated and its results stored in the run context.
+    // True when an object of that name exists and the command is 1 to 15.
+    virtual bool ExecuteObjectCommand(BVExecContext& context, BVCommand* icon, const std::wstring& objectName,
+                                      int command, bool returnsValue, int parameterCount,
+                                      const std::wstring* parameters) = 0;
 };

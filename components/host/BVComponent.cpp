@@ -6,7 +6,7 @@
 #include "components/host/BVDeviceMacro.h"
 #include "components/host/ComponentMacroSource.h"
 #include "components/host/ComponentRegistry.h"
-#include "controls/framework/IWindowlessControl.h"
+#include "controls/framework/IQuorvaneViewV5.h"
 #include "controls/framework/MacroArguments.h"
 #include "document/BVDocumentFrame.h"
 #include "document/CBrevantoDoc.h"
@@ -31,8 +31,6 @@ BVComponent::CustomiseCodeHook g_customiseHook;
 BVComponent::HelpHook g_helpHook;
 
 constexpr const wchar_t* kProfileKey = L"SOFTWARE\\Vantrelco\\QuorVaneV5\\Info";
-constexpr int kHimetricPerInch = 2540;
-constexpr int kPixelsPerInch = 96;
 // More custom images than any control keeps: a control that never ends its list.
 constexpr LONG kMaxCustomImages = 1024;
 
@@ -137,7 +135,7 @@ bool BVComponent::MakeControl(const CLSID& clsid) {
 
 void BVComponent::PlaceAtNaturalSize() {
     RECT r = m_rect;
-    if (QueryOrNull<IOleObject>(m_control.Get())) GetNaturalExtent(r);
+    if (QueryOrNull<IQuorvaneViewV5>(m_control.Get())) GetNaturalExtent(r);
     m_rect = RECT{0, 0, r.right - r.left, r.bottom - r.top};
 }
 
@@ -193,27 +191,30 @@ bool BVComponent::HasComponentInterface() const {
 
 void BVComponent::GetNaturalExtent(RECT& rect) const {
     if (!m_control) return;
-    plat::ComPtr<IOleObject> ole = QueryOrRaise<IOleObject>(m_control.Get());
+    plat::ComPtr<IQuorvaneViewV5> view = QueryOrRaise<IQuorvaneViewV5>(m_control.Get());
     SIZE size{0, 0};
-    plat::ComCheck(Guarded([&] { return ole->GetExtent(DVASPECT_CONTENT, &size); }), IOleObject::kIid);
-    rect = RECT{0, 0, plat::MulDiv(size.cx, kPixelsPerInch, kHimetricPerInch),
-                plat::MulDiv(size.cy, kPixelsPerInch, kHimetricPerInch)};
+    plat::ComCheck(Guarded([&] { return view->GetExtent(&size); }), IQuorvaneViewV5::kIid);
+    rect = RECT{0, 0, size.cx, size.cy};
 }
 
 bool BVComponent::DrawControl(plat::DC& dc) {
-    plat::ComPtr<IQuorvaneWindowless> control = QueryOrNull<IQuorvaneWindowless>(m_control.Get());
-    if (!control) return false;
-    const RECT bounds = m_rect;
-    return SUCCEEDED(Guarded([&] { return control->Draw(&dc, &bounds); }));
+    plat::ComPtr<IQuorvaneViewV5> view = QueryOrNull<IQuorvaneViewV5>(m_control.Get());
+    if (!view) return false;
+    return SUCCEEDED(Guarded([&] { return view->Draw(&dc, m_rect.left, m_rect.top); }));
 }
 
 bool BVComponent::ForwardMessage(UINT message, LONG x, LONG y, DWORD keys) {
-    plat::ComPtr<IQuorvaneWindowless> control = QueryOrNull<IQuorvaneWindowless>(m_control.Get());
-    if (!control) return false;
-    const bool key = message == kWmKeyDown || message == kWmKeyUp;
-    const LONG cx = key ? x : x - m_rect.left;
-    const LONG cy = key ? y : y - m_rect.top;
-    return Guarded([&] { return control->OnWindowMessage(message, cx, cy, keys); }) == S_OK;
+    plat::ComPtr<IQuorvaneViewV5> view = QueryOrNull<IQuorvaneViewV5>(m_control.Get());
+    if (!view) return false;
+    const LONG buttons = static_cast<LONG>(keys);
+    if (message == QV_WM_KEYDOWN || message == QV_WM_KEYUP)
+        return Guarded([&] { return view->OnKey(message, x, buttons); }) == S_OK;
+    return Guarded([&] { return view->OnMouse(message, x - m_rect.left, y - m_rect.top, buttons); }) == S_OK;
+}
+
+bool BVComponent::SetViewSite(IQuorvaneViewSiteV5* site) {
+    plat::ComPtr<IQuorvaneViewV5> view = QueryOrNull<IQuorvaneViewV5>(m_control.Get());
+    return view && Guarded([&] { return view->SetViewSite(site); }) == S_OK;
 }
 
 std::wstring BVComponent::GetCodeFilePath() const {

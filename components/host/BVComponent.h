@@ -31,6 +31,7 @@ class IStorage;
 }  // namespace plat
 class CBrevantoDoc;
 class CPanelOwnerWnd;
+class IQuorvaneViewSiteV5;
 class KTImage;
 
 class BVComponent : public plat::Object {
@@ -81,8 +82,8 @@ public:
     bool HasComponentInterface() const;
     // True when a control existed and has gone (its object was released under us).
     bool IsControlWindowLost() const { return m_hadControl && !m_control; }
-    // The control's natural size in device pixels of the view, at (0, 0); unchanged
-    // without a control.
+    // The control's natural size in pixels of the panel, at (0, 0); unchanged without a
+    // control.
     void GetNaturalExtent(RECT& rect) const;
     // Where the control sits on the panel (device pixels) and moving it there.
     RECT GetControlRect() const { return m_rect; }
@@ -91,9 +92,12 @@ public:
     bool IsWindowless() const { return true; }
     // Draws the control into its rectangle on dc; false when it cannot draw.
     bool DrawControl(plat::DC& dc);
-    // A mouse message at panel point (x, y) or a key message (x the key code); true when
-    // the control used it.
+    // A mouse message at panel point (x, y) or a key message (QV_WM_KEYDOWN, QV_WM_KEYUP
+    // with x the key code), keys the QV_MK_* flags; true when the control used it.
     bool ForwardMessage(UINT message, LONG x, LONG y, DWORD keys);
+    // Installs the panel's site that the control tells when its picture or its size changed
+    // (null lets it go); false when the control has no view.
+    bool SetViewSite(IQuorvaneViewSiteV5* site);
     // The full path of the control's C code file (GeneralGet 3).
     std::wstring GetCodeFilePath() const;
     static void SetCurrentProfile(const std::wstring& profile);

@@ -1,8 +1,64 @@
 #include "components/host/CPanelComponent.h"
 
 #include "components/host/BVComponent.h"
+#include "controls/framework/IQuorvaneViewV5.h"
+#include "document/CBrevantoDoc.h"
+#include "platform/com/ComError.h"
 
 QV_IMPLEMENT_SERIAL(CPanelComponent, CPanelItem, 1)
+
+// The panel's site of one bound control. The control keeps a reference to it, possibly
+// beyond the item's life: the item lets go of it (Detach) when it goes.
+class CPanelComponentSite final : public IQuorvaneViewSiteV5 {
+public:
+    explicit CPanelComponentSite(CPanelComponent* item) : m_item(item) {}
+    void Detach() { m_item = nullptr; }
+
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (riid != IID_IUnknown && riid != IQuorvaneViewSiteV5::kIid) return E_NOINTERFACE;
+        *ppv = static_cast<IQuorvaneViewSiteV5*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override {
+        const ULONG left = --m_refs;
+        if (left == 0) delete this;
+        return left;
+    }
+
+    HRESULT InvalidateControl() override {
+        if (m_item) Repaint();
+        return S_OK;
+    }
+    HRESULT ExtentChanged() override {
+        if (!m_item) return S_OK;
+        // A control that reports a new size while it is asked for its size is not followed.
+        if (m_resizing) return S_OK;
+        m_resizing = true;
+        try {
+            m_item->TakeExtent();
+        } catch (const plat::ComError&) {
+            m_resizing = false;
+            return E_FAIL;
+        }
+        m_resizing = false;
+        Repaint();
+        return S_OK;
+    }
+
+private:
+    ~CPanelComponentSite() = default;
+    void Repaint() {
+        if (CPanelOwnerWnd* owner = m_item->GetOwnerWnd(); owner && owner->IsWindow()) owner->InvalidateAndUpdate();
+    }
+
+    ULONG m_refs = 1;
+    CPanelComponent* m_item;
+    bool m_resizing = false;
+};
 
 CPanelComponent::CPanelComponent(CPanelOwnerWnd* pane) : CPanelItem(nullptr, POINT{0, 0}, 10, 10) {
     SetOwnerWnd(pane);
@@ -10,7 +66,9 @@ CPanelComponent::CPanelComponent(CPanelOwnerWnd* pane) : CPanelItem(nullptr, POI
     SetSizable(false);
 }
 
-CPanelComponent::~CPanelComponent() = default;
+CPanelComponent::~CPanelComponent() {
+    if (m_site) m_site->Detach();
+}
 
 void CPanelComponent::Serialize(plat::Archive& ar) { CPanelItem::Serialize(ar); }
 
@@ -37,10 +95,23 @@ RECT CPanelComponent::SetRect(const RECT& rect) {
     return old;
 }
 
-bool CPanelComponent::AttachNewComponent(BVComponent* component, POINT position) {
+void CPanelComponent::Bind(BVComponent* component) {
     m_component = component;
-    SetName(component->FormatName(1));
     m_bound = true;
+    for (DWORD id : {kPropComponentPages, kPropComponentPins, kPropComponentCode, kPropComponentHelp})
+        if (CPanelProperty* button = FindProperty(id)) button->Enable(true);
+    // A control that refuses the site still works: it is repainted with the panel.
+    if (m_site) m_site->Detach();
+    m_site = plat::ComPtr<CPanelComponentSite>::Attach(new CPanelComponentSite(this));
+    try {
+        m_component->SetViewSite(m_site.Get());
+    } catch (const plat::ComError&) {
+    }
+}
+
+bool CPanelComponent::AttachNewComponent(BVComponent* component, POINT position) {
+    Bind(component);
+    SetName(component->FormatName(1));
     SetPosition(position);
     SetSizable(true);
     CPanelItem::SetSize(GetSize());
@@ -49,21 +120,25 @@ bool CPanelComponent::AttachNewComponent(BVComponent* component, POINT position)
 }
 
 bool CPanelComponent::AttachComponent(BVComponent* component) {
-    m_component = component;
-    m_bound = true;
+    Bind(component);
     SetPosition(GetPosition());
     return true;
 }
 
 bool CPanelComponent::IsWindowless() const { return m_bound && m_component && m_component->IsWindowless(); }
 
+void CPanelComponent::TakeExtent() {
+    const SIZE size = GetSize();
+    SetSizable(true);
+    CPanelItem::SetSize(size);
+    SetSizable(false);
+    SetPosition(GetPosition());
+}
+
 void CPanelComponent::Refresh() {
     if (!m_bound || !m_component) return;
     m_component->RefreshControl();
-    SetSizable(true);
-    CPanelItem::SetSize(GetSize());
-    SetPosition(GetPosition());
-    SetSizable(false);
+    TakeExtent();
 }
 
 bool CPanelComponent::DrawControl(plat::DC& dc) {
@@ -99,15 +174,31 @@ void CPanelComponent::BuildProperties() {
 }
 
 bool CPanelComponent::OnPropertyChanged(DWORD id) {
+    BVComponent* component = m_bound ? m_component : nullptr;
     switch (id) {
         case kPropComponentPages:
         case kPropComponentPins:
+            // The document's commands act on its selected component.
+            if (component && m_document) {
+                m_document->SetSelectedComponent(component);
+                if (id == kPropComponentPages)
+                    m_document->ShowComponentProperties(true);
+                else
+                    m_document->EditPinConnections();
+            }
+            break;
         case kPropComponentCode:
+            if (component) {
+                component->CustomiseCode(nullptr);
+                SetModified(true);
+            }
+            break;
         case kPropComponentHelp:
-            // The buttons act on the bound component; none is bound here.
-            if (GetOwnerWnd()) GetOwnerWnd()->InvalidateAndUpdate();
-            return true;
+            if (component) component->ShowHelp();
+            break;
         default:
             return CPanelItem::OnPropertyChanged(id);
     }
+    if (GetOwnerWnd()) GetOwnerWnd()->InvalidateAndUpdate();
+    return true;
 }

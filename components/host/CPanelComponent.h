@@ -2,11 +2,15 @@
 // The panel item of one placed component control. Its record is the base record alone (the
 // control's own state is stored with the component by the document). The control's window
 // and the component record it binds to come with the panel pane: until an item is bound it
-// reports no size, moves no window and its four buttons are disabled.
+// reports no size, moves no window and its four buttons are disabled. A bound item gives
+// the control a site: a changed picture repaints the owner window, a changed size resizes
+// the item.
 #include "components/host/CPanelItem.h"
+#include "platform/com/ComHolders.h"
 
 class BVComponent;
 class CBrevantoDoc;
+class CPanelComponentSite;
 
 enum PanelComponentPropertyId : DWORD {
     kPropComponentGroup = 502,
@@ -41,7 +45,7 @@ public:
     bool IsAttached() const { return m_bound; }
     // True when bound to a component whose control has no window of its own.
     bool IsWindowless() const;
-    // Takes the control's new extent at the same position.
+    // Refreshes the control and takes its new extent at the same position.
     void Refresh();
     BVComponent* GetComponent() const { return m_component; }
     // Set by the pane each time it binds the item.
@@ -54,7 +58,13 @@ public:
     bool ForwardMessage(UINT message, POINT panelPoint, DWORD keys);
 
 private:
+    friend class CPanelComponentSite;
+    // The control's extent at the item's position.
+    void TakeExtent();
+    void Bind(BVComponent* component);
+
     CPanelProperty* m_pComponentGroup = nullptr;
+    plat::ComPtr<CPanelComponentSite> m_site;
     bool m_bound = false;
     BVComponent* m_component = nullptr;
     CBrevantoDoc* m_document = nullptr;

@@ -90,8 +90,8 @@ public:
     bool IsSnapToGrid() const override { return m_background.IsSnapToGrid(); }
 
     // --- Run-time panel object commands (CPanelObjectCommands.cpp) ------------------------
-    void ExecuteObjectCommand(BVCommand* icon, const std::wstring& objectName, int command, bool returnsValue,
-                              int parameterCount, const std::wstring* parameters) override;
+    bool ExecuteObjectCommand(BVExecContext& context, BVCommand* icon, const std::wstring& objectName, int command,
+                              bool returnsValue, int parameterCount, const std::wstring* parameters) override;
     // The first item, head to tail, with that name ignoring letter case; null when none.
     CPanelItem* FindItemByName(const std::wstring& name) const;
 

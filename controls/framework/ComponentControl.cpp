@@ -645,6 +645,10 @@ HRESULT ComponentControl::OnMouse(UINT message, LONG x, LONG y, LONG buttons) {
     return plat::ComBoundary([&] { return Mouse(message, POINT{x, y}, buttons) ? S_OK : S_FALSE; });
 }
 
+HRESULT ComponentControl::OnKey(UINT message, LONG keyCode, LONG buttons) {
+    return plat::ComBoundary([&] { return Key(message, keyCode, buttons) ? S_OK : S_FALSE; });
+}
+
 HRESULT ComponentControl::SetViewSite(IQuorvaneViewSiteV5* site) {
     m_site = plat::ComPtr<IQuorvaneViewSiteV5>(site);
     return S_OK;

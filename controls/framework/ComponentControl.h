@@ -174,6 +174,7 @@ public:
     HRESULT OnMouse(UINT message, LONG x, LONG y, LONG buttons) override;
     HRESULT SetViewSite(IQuorvaneViewSiteV5* site) override;
     HRESULT get_PropertyPages(VARIANT* pVal) override;
+    HRESULT OnKey(UINT message, LONG keyCode, LONG buttons) override;
 
     // The property bag's own layout: pins first, then the control's properties.
     void SaveToBag(IPropertyBag* bag);
@@ -210,6 +211,7 @@ protected:
     virtual SIZE Extent() { return {100, 100}; }
     virtual void Paint(plat::DC& dc, POINT origin) {}
     virtual bool Mouse(UINT message, POINT at, LONG buttons) { return false; }
+    virtual bool Key(UINT message, LONG keyCode, LONG buttons) { return false; }
 
     // --- Services -----------------------------------------------------------------------
     void setupAPin(LONG ArrayNumber, const std::wstring& PinName, LONG PortAorB, bool MustUseThatPort,

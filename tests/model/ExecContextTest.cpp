@@ -53,11 +53,12 @@ class Records : public BVSimulationViews, public BVPanelCommands {
 public:
     void ShowExplorerList(int pane, int page, int, int) override { ++listShown; }
     BVPanelCommands* GetPanelPane() override { return this; }
-    void ExecuteObjectCommand(BVCommand*, const std::wstring& object, int command, bool, int count,
+    bool ExecuteObjectCommand(BVExecContext&, BVCommand*, const std::wstring& object, int command, bool, int count,
                               const std::wstring* parameters) override {
         std::wstring line = object + L":" + std::to_wstring(command);
         for (int i = 0; i < count; ++i) line += L":" + parameters[i];
         panel.push_back(line);
+        return true;
     }
     int listShown = 0;
     std::vector<std::wstring> panel;

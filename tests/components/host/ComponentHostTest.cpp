@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "components/host/ComponentFixture.h"
-#include "controls/framework/IWindowlessControl.h"
+#include "controls/framework/IQuorvaneViewV5.h"
 #include "controls/framework/VNodeMessage.h"
 #include "platform/archive/Archive.h"
 #include "platform/file/File.h"
@@ -221,7 +221,7 @@ TEST_F(ComponentTest, TheHostDrawsTheControlAndHandsItItsClicks) {
     BVComponent* c = Add();
     RECT extent{};
     c->GetNaturalExtent(extent);
-    EXPECT_EQ(extent.right, 96);  // one inch at 96 pixels per inch
+    EXPECT_EQ(extent.right, 96);  // the control's own size in pixels
     EXPECT_EQ(extent.bottom, 48);
     c->MoveControl(RECT{10, 20, 106, 68});
 
@@ -233,11 +233,18 @@ TEST_F(ComponentTest, TheHostDrawsTheControlAndHandsItItsClicks) {
     EXPECT_EQ(calls[0].args, (std::vector<int>{10, 20, 106, 68}));
 
     // A click at panel point (15, 30) arrives at the control's (5, 10).
-    EXPECT_TRUE(c->ForwardMessage(kWmLButtonDown, 15, 30, 1));
-    EXPECT_FALSE(c->ForwardMessage(kWmMouseMove, 15, 30, 0));
+    EXPECT_TRUE(c->ForwardMessage(QV_WM_LBUTTONDOWN, 15, 30, 1));
+    EXPECT_FALSE(c->ForwardMessage(QV_WM_MOUSEMOVE, 15, 30, 0));
     const std::vector<std::wstring> log = ControlLog(*c);
     EXPECT_NE(std::find(log.begin(), log.end(), L"Message 513 5 10"), log.end());
     EXPECT_EQ(ControlState(*c).substr(0, 7), L"Pressed");
+    // Keys keep their key code wherever the control sits.
+    EXPECT_FALSE(c->ForwardMessage(QV_WM_KEYUP, 'A', 0, 0));
+    EXPECT_TRUE(c->ForwardMessage(QV_WM_KEYDOWN, 'A', 0, 0));
+    EXPECT_EQ(ControlState(*c).substr(0, 6), L"Key 65");
+    const std::vector<std::wstring> keys = ControlLog(*c);
+    EXPECT_EQ(std::vector<std::wstring>(keys.end() - 2, keys.end()),
+              (std::vector<std::wstring>{L"Key 257 65", L"Key 256 65"}));
 
     // The click asked for a redraw: one refresh, and the next poll finds nothing to do.
     auto refreshes = [&] {

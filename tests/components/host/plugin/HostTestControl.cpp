@@ -13,7 +13,7 @@
 
 #include "controls/framework/CodeFile.h"
 #include "controls/framework/IQuorvaneComponentV5.h"
-#include "controls/framework/IWindowlessControl.h"
+#include "controls/framework/IQuorvaneViewV5.h"
 #include "controls/framework/MacroArguments.h"
 #include "controls/framework/VNodeMessage.h"
 #include "platform/com/ComError.h"
@@ -87,8 +87,7 @@ HRESULT PutLong(LONG* out, LONG value) {
 
 class HostTestControl final : public IQuorvaneComponentV5,
                               public IPersistStorage,
-                              public IOleObject,
-                              public IQuorvaneWindowless {
+                              public IQuorvaneViewV5 {
 public:
     HostTestControl() : m_code(LibraryFolder(), L"QV5_AVR_HostTest") { g_locks.Lock(); }
 
@@ -101,10 +100,8 @@ public:
             *ppv = static_cast<IQuorvaneComponentV5*>(this);
         } else if (riid == IPersist::kIid || riid == IPersistStorage::kIid) {
             *ppv = static_cast<IPersistStorage*>(this);
-        } else if (riid == IOleObject::kIid) {
-            *ppv = static_cast<IOleObject*>(this);
-        } else if (riid == IQuorvaneWindowless::kIid) {
-            *ppv = static_cast<IQuorvaneWindowless*>(this);
+        } else if (riid == IQuorvaneViewV5::kIid) {
+            *ppv = static_cast<IQuorvaneViewV5*>(this);
         } else {
             return E_NOINTERFACE;
         }
@@ -290,6 +287,10 @@ public:
     HRESULT put_GeneralPut(LONG id, VARIANT* v) override {
         if (!v) return E_POINTER;
         QV_BROKEN(L"GeneralPut");
+        if (id == kHostTestPutWidth && v->vt == VT_I4) {
+            m_size.cx = v->lVal;  // as property pages would: the site is not told
+            return S_OK;
+        }
         if (id != kGeneralPutInstanceNumber) return S_OK;
         if (v->vt != VT_UINT) return DISP_E_TYPEMISMATCH;
         m_instance = std::to_wstring(v->uintVal);
@@ -437,30 +438,49 @@ public:
     HRESULT SaveCompleted(plat::IStorage*) override { return S_OK; }
     HRESULT HandsOffStorage() override { return S_OK; }
 
-    // IOleObject: one inch by half an inch.
-    HRESULT SetExtent(DWORD, SIZE*) override { return E_NOTIMPL; }
-    HRESULT GetExtent(DWORD aspect, SIZE* size) override {
+    // IQuorvaneViewV5: 96 x 48 pixels, a frame with the caption. A click sets the caption to
+    // "Pressed"; a key sets it to "Key <code>", and key W widens the control by 10 pixels.
+    HRESULT GetExtent(SIZE* size) override {
         if (!size) return E_POINTER;
         QV_BROKEN(L"GetExtent");
-        if (aspect != DVASPECT_CONTENT) return E_INVALIDARG;
-        *size = SIZE{2540, 1270};
+        *size = m_size;
         return S_OK;
     }
-
-    // IQuorvaneWindowless: a frame with the caption; a click sets the caption to "Pressed".
-    HRESULT Draw(plat::DC* dc, const RECT* bounds) override {
-        if (!dc || !bounds) return E_POINTER;
+    HRESULT Draw(plat::DC* dc, LONG left, LONG top) override {
+        if (!dc) return E_POINTER;
         QV_BROKEN(L"Draw");
-        dc->Rectangle(bounds->left, bounds->top, bounds->right, bounds->bottom);
-        RECT text = *bounds;
-        dc->DrawText(m_caption, text, 0);
+        RECT bounds{left, top, left + m_size.cx, top + m_size.cy};
+        dc->Rectangle(bounds.left, bounds.top, bounds.right, bounds.bottom);
+        dc->DrawText(m_caption, bounds, 0);
         return S_OK;
     }
-    HRESULT OnWindowMessage(UINT message, LONG x, LONG y, DWORD) override {
+    HRESULT OnMouse(UINT message, LONG x, LONG y, LONG) override {
         Log(plat::Format(L"Message %u %d %d", message, x, y));
-        if (message != kWmLButtonDown) return S_FALSE;
+        if (message != QV_WM_LBUTTONDOWN) return S_FALSE;
         m_caption = L"Pressed";
         m_redraw = true;
+        if (m_site) m_site->InvalidateControl();
+        return S_OK;
+    }
+    HRESULT OnKey(UINT message, LONG key, LONG) override {
+        Log(plat::Format(L"Key %u %d", message, key));
+        if (message != QV_WM_KEYDOWN) return S_FALSE;
+        m_caption = L"Key " + std::to_wstring(key);
+        if (m_site) m_site->InvalidateControl();
+        if (key == 'W') {
+            m_size.cx += 10;
+            if (m_site) m_site->ExtentChanged();
+        }
+        return S_OK;
+    }
+    HRESULT SetViewSite(IQuorvaneViewSiteV5* site) override {
+        m_site = plat::ComPtr<IQuorvaneViewSiteV5>(site);
+        return Note(site ? L"Site" : L"No site");
+    }
+    HRESULT get_PropertyPages(VARIANT* v) override {
+        if (!v) return E_POINTER;
+        VariantInit(v);
+        *v = plat::ComVariant::Array(VT_BSTR, plat::MakeStringArray({})).Detach();
         return S_OK;
     }
 
@@ -513,6 +533,8 @@ private:
     int m_busy = 0;
     std::optional<VNodeMessage> m_outgoing;
     bool m_simulating = false, m_redraw = false, m_led = false, m_sense = false;
+    SIZE m_size{96, 48};
+    plat::ComPtr<IQuorvaneViewSiteV5> m_site;
 };
 
 plat::ClassFactory<HostTestControl> g_factory(g_locks);

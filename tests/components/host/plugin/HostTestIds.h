@@ -12,3 +12,5 @@ inline constexpr LONG kHostTestGetLog = 100;
 inline constexpr LONG kHostTestGetLastBlock = 101;
 // GeneralGet: "<caption> total=<n> sense=<0|1>".
 inline constexpr LONG kHostTestGetState = 102;
+// GeneralPut: a new width of the control in pixels (Long), without telling the panel's site.
+inline constexpr LONG kHostTestPutWidth = 103;
