@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "PanelFixture.h"
 #include "components/host/CPanelBevel.h"
 #include "components/host/CPanelCreatorPane.h"
 #include "components/host/CPanelImage.h"
@@ -60,11 +61,7 @@ public:
 class PanelCommandTest : public qvdoc::ProjectTest {
 protected:
     void SetUp() override {
-        auto library = LanguageLibrary::Load(plat::ProgramPath(L"QuorENGB.zip"));
-        ASSERT_TRUE(library) << "language archive missing";
-        SetResourceLibrary(library);
-        SetNumberedTextLoader(&LanguageText);
-        CPanelItem::ClearNames();
+        texts = std::make_unique<paneltest::PanelTexts>();
         ProjectTest::SetUp();
         doc->SetFrame(&panelFrame);
         panelFrame.views.pane = &pane;
@@ -80,9 +77,7 @@ protected:
     void TearDown() override {
         if (doc && doc->GetExecContext()) doc->StopSimulation();
         doc.reset();
-        CPanelItem::ClearNames();
-        SetNumberedTextLoader(nullptr);
-        SetResourceLibrary(nullptr);
+        texts.reset();
     }
 
     template <class T>
@@ -118,6 +113,7 @@ protected:
         return L"The command " + std::wstring(command) + L" does not apply to this kind of panel object.";
     }
 
+    std::unique_ptr<paneltest::PanelTexts> texts;
     PanelFrame panelFrame;
     ScreenPane pane;
     BVFlowline* main = nullptr;

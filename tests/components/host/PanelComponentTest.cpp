@@ -31,19 +31,13 @@ public:
 class PanelComponentTest : public ComponentTest {
 protected:
     void SetUp() override {
-        auto library = LanguageLibrary::Load(plat::ProgramPath(L"QuorENGB.zip"));
-        ASSERT_TRUE(library) << "language archive missing";
-        SetResourceLibrary(library);
-        SetNumberedTextLoader(&LanguageText);
-        CPanelItem::ClearNames();
+        texts = std::make_unique<paneltest::PanelTexts>();
         ComponentTest::SetUp();
     }
     void TearDown() override {
         ComponentTest::TearDown();
         BVComponent::SetCustomiseCodeHook(nullptr);
-        CPanelItem::ClearNames();
-        SetNumberedTextLoader(nullptr);
-        SetResourceLibrary(nullptr);
+        texts.reset();
     }
     static void PutWidth(BVComponent& c, LONG width) {
         plat::ComVariant v = plat::ComVariant::Long(width);
@@ -55,6 +49,7 @@ protected:
             out.push_back(item.FindProperty(id)->IsEnabled());
         return out;
     }
+    std::unique_ptr<paneltest::PanelTexts> texts;
     paneltest::TestOwner owner;
 };
 

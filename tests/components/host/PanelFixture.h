@@ -18,26 +18,40 @@
 
 namespace paneltest {
 
-// The numbered texts of the program folder's language archive, and a clean name registry.
+// For one scope: the numbered texts of the program folder's language archive, and a clean
+// name registry.
+class PanelTexts {
+public:
+    PanelTexts() {
+        auto library = LanguageLibrary::Load(plat::ProgramPath(L"QuorENGB.zip"));
+        EXPECT_TRUE(library) << "language archive missing";
+        SetResourceLibrary(library);
+        SetNumberedTextLoader(&LanguageText);
+        CPanelItem::ClearNames();
+    }
+    ~PanelTexts() {
+        CPanelItem::ClearNames();
+        SetNumberedTextLoader(nullptr);
+        SetResourceLibrary(nullptr);
+    }
+    PanelTexts(const PanelTexts&) = delete;
+    PanelTexts& operator=(const PanelTexts&) = delete;
+};
+
 class PanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto library = LanguageLibrary::Load(plat::ProgramPath(L"QuorENGB.zip"));
-        ASSERT_TRUE(library) << "language archive missing";
-        SetResourceLibrary(library);
-        SetNumberedTextLoader(&LanguageText);
+        m_texts = std::make_unique<PanelTexts>();
         SetMessageBoxHook([this](const std::wstring& text, UINT, UINT) {
             m_messages.push_back(text);
             return IDOK;
         });
-        CPanelItem::ClearNames();
     }
     void TearDown() override {
-        CPanelItem::ClearNames();
         SetMessageBoxHook(nullptr);
-        SetNumberedTextLoader(nullptr);
-        SetResourceLibrary(nullptr);
+        m_texts.reset();
     }
+    std::unique_ptr<PanelTexts> m_texts;
     std::vector<std::wstring> m_messages;
 };
 

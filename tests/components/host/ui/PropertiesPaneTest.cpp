@@ -12,6 +12,7 @@
 #include <wx/propgrid/propgrid.h>
 #include <wx/uiaction.h>
 
+#include "components/host/PanelFixture.h"
 #include "components/host/CPanelShape.h"
 #include "components/host/CPanelText.h"
 #include "components/host/ui/CPanelPropertyGrid.h"
@@ -51,11 +52,7 @@ private:
 class PropertiesPaneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto library = LanguageLibrary::Load(plat::ProgramPath(L"QuorENGB.zip"));
-        ASSERT_TRUE(library) << "language archive missing";
-        SetResourceLibrary(library);
-        SetNumberedTextLoader(&LanguageText);
-        CPanelItem::ClearNames();
+        texts = std::make_unique<paneltest::PanelTexts>();
         panel = std::make_unique<Panel>();
         panel->InitBackground(L"Panel");
         frame = new wxFrame(nullptr, wxID_ANY, "Panel", wxPoint(20, 20), wxSize(900, 650));
@@ -78,9 +75,7 @@ protected:
         frame->Destroy();
         uitest::Pump();
         panel.reset();
-        CPanelItem::ClearNames();
-        SetNumberedTextLoader(nullptr);
-        SetResourceLibrary(nullptr);
+        texts.reset();
     }
 
     CPropertiesPane* MakePane() {
@@ -141,6 +136,7 @@ protected:
         return out;
     }
 
+    std::unique_ptr<paneltest::PanelTexts> texts;
     std::unique_ptr<Panel> panel;
     wxFrame* frame = nullptr;
     std::unique_ptr<wxAuiManager> manager;
