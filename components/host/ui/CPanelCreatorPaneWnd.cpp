@@ -1,7 +1,6 @@
 #include "components/host/ui/CPanelCreatorPaneWnd.h"
 
 #include <wx/dcclient.h>
-#include <wx/image.h>
 #include <wx/menu.h>
 
 #include "components/host/ui/CPanelTrackerWndLoop.h"
@@ -12,9 +11,7 @@
 #include "platform/ui/ResourceModule.h"
 #include "support/ui/DesktopAlert.h"
 
-#ifdef __WXGTK3__
 #include <cairo.h>
-#endif
 
 namespace {
 
@@ -303,25 +300,13 @@ void CPanelCreatorPaneWnd::OnPaint(wxPaintEvent&) {
         Paint(dc, SIZE{size.x, size.y});
         dc.Flush();
     }
-#ifdef __WXGTK3__
+    // The window's own Cairo context takes the finished picture in one copy.
     if (cairo_t* cr = GTKPaintContext()) {
         cairo_save(cr);
         cairo_set_source_surface(cr, picture->Surface(), 0, 0);
         cairo_paint(cr);
         cairo_restore(cr);
-        return;
     }
-#endif
-    wxImage image(size.x, size.y);
-    unsigned char* rgb = image.GetData();
-    for (int y = 0; y < size.y; ++y)
-        for (int x = 0; x < size.x; ++x, rgb += 3) {
-            const std::uint32_t p = picture->Pixel(x, y);
-            rgb[0] = static_cast<unsigned char>(p >> 16);
-            rgb[1] = static_cast<unsigned char>(p >> 8);
-            rgb[2] = static_cast<unsigned char>(p);
-        }
-    target.DrawBitmap(wxBitmap(image), 0, 0);
 }
 
 void CPanelCreatorPaneWnd::OnLeftDown(wxMouseEvent& event) {
