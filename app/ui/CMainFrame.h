@@ -19,7 +19,12 @@ class CBrevantoDoc;
 class CBrevantoView;
 class CChildFrame;
 class CCompMsgFrm;
+class CPanelCreatorPane;
 class CPanelHost;
+class BVComponent;
+namespace plat {
+class Archive;
+}
 class wxDialog;
 class wxStatusBar;
 
@@ -90,6 +95,28 @@ public:
     void ShowDesktopAlert(const std::wstring& text) override;
     void ShowLoadReport(const std::wstring& text) override;
 
+    // --- The simulation panel (CMainFramePanel.cpp) ------------------------------------------
+    CPanelCreatorPane* GetPanelPane();
+    bool CreateDefaultPanel(CBrevantoDoc* document);
+    bool LoadPanel(CBrevantoDoc* document, plat::Archive& ar);
+    bool SerializePanel(plat::Archive& ar);
+    bool ShowPanel(bool show);
+    bool ShowPanelProperties(bool show);
+    bool IsPanelVisible();
+    void DestroyPanel();
+    // A new component of the class on the panel, owned by the document; null when it cannot
+    // be placed.
+    BVComponent* AddComponent(const GUID& clsid, CBrevantoDoc* document);
+    bool PlaceLoadedComponent(BVComponent* component, const GUID& clsid, plat::IStorage* storage, int counter,
+                              bool converted) override;
+    void SetPanelSimulationMode(int mode) override;
+    // The panel item commands of the frame (32926, 33205, 32996-33002, 33006); false for
+    // another command.
+    bool OnPanelCommand(int command);
+    bool UpdatePanelCommand(int command, bool& enabled, bool& checked);
+    // Registers the panel pane with the frame's panes (once per process).
+    static void RegisterPanelPane();
+
     // The chip and text dialogs of the document; tests answer them.
     using TextDialogRunner = std::function<int(wxDialog& dialog)>;
     static void SetTextDialogRunner(TextDialogRunner runner);
@@ -121,5 +148,12 @@ private:
     std::map<std::string, wxWindow*> m_panes;
     CCompMsgFrm* m_compilerMessages = nullptr;
     std::unique_ptr<CPanelHost> m_panelHost;
+    // The simulation panel's window and its commands (CMainFramePanel.cpp).
+    // Gives the host the pane windows of this frame.
+    void ConnectPanelHost(CPanelHost& host);
+    void AdoptPanelPane(CPanelCreatorPane* pane, CBrevantoDoc* document);
+    void ForgetPanelPane(CPanelCreatorPane* pane);
+    void BindPanelCommands();
+    bool m_panelCommandsBound = false;
     bool m_hasDocumentMenu = false;
 };

@@ -41,7 +41,10 @@ bool ShowsMacro(CBrevantoView* view, BVFlowline* macro, int viewKind) {
 }  // namespace
 
 CPanelHost* CMainFrame::GetPanelHost() {
-    if (!m_panelHost) m_panelHost = std::make_unique<CPanelHost>(GetClientSize().GetHeight());
+    if (!m_panelHost) {
+        m_panelHost = std::make_unique<CPanelHost>(GetClientSize().GetHeight());
+        ConnectPanelHost(*m_panelHost);
+    }
     return m_panelHost.get();
 }
 

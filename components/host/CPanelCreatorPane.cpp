@@ -1,6 +1,9 @@
 #include "components/host/CPanelCreatorPane.h"
 
+#include "components/host/CPanelComponent.h"
+#include "components/host/CPanelLine.h"
 #include "document/CBrevantoDoc.h"
+#include "platform/gfx/GdiObjects.h"
 
 QV_IMPLEMENT_SERIAL(CPanelCreatorPane, plat::Object, 1)
 
@@ -22,11 +25,14 @@ void PanelDockState::Serialize(plat::Archive& ar) {
     floating = floats != 0;
 }
 
-CPanelCreatorPane::CPanelCreatorPane() : m_background(this) {}
+CPanelCreatorPane::CPanelCreatorPane() : m_background(this), m_tracker(std::make_unique<CMultiPanelTracker>(this)) {}
 
 CPanelCreatorPane::~CPanelCreatorPane() {
+    m_tracker->Clear();
+    m_current = nullptr;
     m_items.clear();
     CPanelItem::ClearNames();
+    ResetPlacementPoint();
 }
 
 void CPanelCreatorPane::Serialize(plat::Archive& ar) {
@@ -75,16 +81,25 @@ bool CPanelCreatorPane::CreatePropertiesPane() {
 
 void CPanelCreatorPane::InitBackground(const std::wstring& name) { m_background.Attach(name, this); }
 
-void CPanelCreatorPane::SetUpNewPane(CBrevantoDoc* document, const std::wstring& caption, const RECT& rect) {
+bool CPanelCreatorPane::CreatePane(CBrevantoDoc* document, const std::wstring& caption, const RECT& rect,
+                                   bool floating, bool visible, DWORD alignment, DWORD style) {
     m_document = document;
     m_background.SetText(caption);
-    m_dockState.alignment = PanelDockState::kAlignBottom;
-    m_dockState.visible = true;
-    m_dockState.floating = false;
+    m_dockState.alignment = alignment & PanelDockState::kAlignMask;
+    m_dockState.visible = visible;
+    m_dockState.floating = floating;
     m_dockState.floatingRect = rect;
     m_dockState.dockedRect = rect;
     m_background.SetPositionEx(POINT{rect.left, rect.top}, false);
     m_background.SetSizeEx(SIZE{rect.Width(), rect.Height()}, false);
+    return CreatePaneWindow(caption, rect, style);
+}
+
+bool CPanelCreatorPane::CreateFromState(CBrevantoDoc* document) {
+    m_document = document;
+    const POINT at = m_background.GetPosition();
+    const SIZE size = m_background.GetSize();
+    return CreatePaneWindow(m_background.GetText(), RECT{at.x, at.y, at.x + size.cx, at.y + size.cy}, kPaneStyle);
 }
 
 CPanelItem* CPanelCreatorPane::AppendItem(std::unique_ptr<CPanelItem> item) {
@@ -111,7 +126,8 @@ void CPanelCreatorPane::Paint(plat::DC& dc, SIZE client) {
     dc.FillSolidRect(area, kBufferColour);
     if (m_background.GetBackColour() != kBufferColour) dc.FillSolidRect(area, m_background.GetBackColour());
     PaintPicture(dc, client);
-    if (m_background.IsGridShown()) {
+    // The grid is an editing aid: hidden while simulating, the panel's own setting kept.
+    if (m_background.IsGridShown() && m_simulationMode == 0) {
         const SIZE grid = m_background.GetGridSize();
         for (std::int64_t y = 0; y < client.cy; y += grid.cy)
             for (std::int64_t x = 0; x < client.cx; x += grid.cx)
@@ -122,6 +138,34 @@ void CPanelCreatorPane::Paint(plat::DC& dc, SIZE client) {
         CollectModified(**it);
     }
     CollectModified(m_background);
+    // The windowless controls draw themselves over their items.
+    for (auto it = m_items.rbegin(); it != m_items.rend(); ++it)
+        if (auto* component = dynamic_cast<CPanelComponent*>(it->get()); component && component->IsWindowless())
+            component->DrawControl(dc);
+    if (m_simulationMode == 0) {
+        m_tracker->Draw(dc);
+        PaintFeedback(dc);
+    }
+}
+
+void CPanelCreatorPane::PaintFeedback(plat::DC& dc) {
+    const int saved = dc.SaveDC();
+    plat::Pen dotted(plat::PS_DOT, 1, RGB(0, 0, 0));
+    dc.SelectObject(&dotted);
+    dc.SelectObject(&plat::Brush::NullBrush());
+    CMultiPanelTracker& tracker = *m_tracker;
+    for (const RECT& r : tracker.GetFeedbackFrames()) dc.Rectangle(r.left, r.top, r.right, r.bottom);
+    auto line = [&](POINT a, POINT b) {
+        dc.MoveTo(a.x, a.y);
+        dc.LineTo(b.x, b.y);
+    };
+    for (const tagKLinePos& l : tracker.GetLineFeedback()) line(POINT{l.startX, l.startY}, POINT{l.endX, l.endY});
+    if (tracker.IsLineTracking()) {
+        POINT a, b;
+        tracker.GetLastDrawn(a, b);
+        line(a, b);
+    }
+    dc.RestoreDC(saved);
 }
 
 void CPanelCreatorPane::PaintPicture(plat::DC& dc, SIZE client) {

@@ -1,6 +1,7 @@
 #pragma once
 // The panel's owner for the project file: makes, holds, writes and reads the simulation
 // panel and its properties pane's docking record, in the order the project file keeps them.
+#include <functional>
 #include <memory>
 
 #include "components/host/CPanelCreatorPane.h"
@@ -22,7 +23,19 @@ public:
     void DestroyPanel();
     void SetFrameHeight(int height) { m_frameHeight = height; }
 
+    // Makes the pane (the window's pane in the program, the bare logic by default).
+    using PaneFactory = std::function<std::unique_ptr<CPanelCreatorPane>()>;
+    void SetPaneFactory(PaneFactory factory) { m_factory = std::move(factory); }
+    // Told before the host deletes its pane.
+    void SetDestroyHook(std::function<void(CPanelCreatorPane*)> hook) { m_destroyHook = std::move(hook); }
+    // The pane was deleted by its window's owner: the host forgets it without deleting it.
+    void ForgetPane(CPanelCreatorPane* pane);
+
 private:
+    std::unique_ptr<CPanelCreatorPane> MakePane() const;
+
     std::unique_ptr<CPanelCreatorPane> m_pane;
+    PaneFactory m_factory;
+    std::function<void(CPanelCreatorPane*)> m_destroyHook;
     int m_frameHeight;
 };
