@@ -10,7 +10,7 @@
 #include "components/host/CPanelLine.h"
 #include "components/host/CPanelShape.h"
 #include "components/host/CPanelText.h"
-#include "controls/framework/IWindowlessControl.h"
+#include "controls/framework/IQuorvaneViewV5.h"
 #include "document/CBrevantoDoc.h"
 #include "support/MessageBox.h"
 #include "support/TextUtilities.h"
@@ -20,9 +20,6 @@ using namespace paneltrack;
 namespace {
 
 POINT g_nextPlacement{0, 0};
-
-// Key states of a windowless control's mouse message.
-constexpr DWORD kMkLButton = 0x0001;
 
 enum ZGroup { kWindowedComponent, kWindowlessComponent, kOtherItem };
 
@@ -366,7 +363,7 @@ bool CPanelCreatorPane::OnLeftButtonDown(POINT point, bool ctrl, CPanelTrackerLo
         auto* component = dynamic_cast<CPanelComponent*>(item);
         if (!component || !component->IsWindowless()) return false;
         m_mouseTarget = m_keyTarget = component;
-        return component->ForwardMessage(kWmLButtonDown, point, kMkLButton);
+        return component->ForwardMessage(QV_WM_LBUTTONDOWN, point, QV_MK_LBUTTON);
     }
     CMultiPanelTracker& tracker = *m_tracker;
     const bool selected = item && tracker.Contains(item);
@@ -429,13 +426,13 @@ bool CPanelCreatorPane::OnRightButtonDown(POINT point) {
 bool CPanelCreatorPane::OnSimulationMouse(UINT message, POINT point, DWORD keys) {
     if (m_simulationMode == 0) return false;
     CPanelComponent* under = ComponentAt(point);
-    if (message == kWmMouseMove && !(keys & kMkLButton)) {
+    if (message == QV_WM_MOUSEMOVE && !(keys & QV_MK_LBUTTON)) {
         TakeFocus();
         // Keys go to the control under the pointer.
         if (under && under->IsWindowless()) m_keyTarget = under;
     }
     CPanelComponent* target = m_mouseTarget ? m_mouseTarget : under;
-    if (message == kWmLButtonUp) m_mouseTarget = nullptr;
+    if (message == QV_WM_LBUTTONUP) m_mouseTarget = nullptr;
     if (!target || !target->IsWindowless()) return false;
     const bool used = target->ForwardMessage(message, point, keys);
     if (used) InvalidateAndUpdate();

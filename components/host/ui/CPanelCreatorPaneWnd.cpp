@@ -4,7 +4,7 @@
 #include <wx/menu.h>
 
 #include "components/host/ui/CPanelTrackerWndLoop.h"
-#include "controls/framework/IWindowlessControl.h"
+#include "controls/framework/IQuorvaneViewV5.h"
 #include "platform/gfx/CairoDC.h"
 #include "platform/gfx/GdiObjects.h"
 #include "platform/ui/Commands.h"
@@ -321,7 +321,7 @@ void CPanelCreatorPaneWnd::OnLeftDown(wxMouseEvent& event) {
 }
 
 void CPanelCreatorPaneWnd::OnLeftUp(wxMouseEvent& event) {
-    if (!OnSimulationMouse(kWmLButtonUp, ToPoint(event.GetPosition()), MouseKeys(event))) event.Skip();
+    if (!OnSimulationMouse(QV_WM_LBUTTONUP, ToPoint(event.GetPosition()), MouseKeys(event))) event.Skip();
 }
 
 void CPanelCreatorPaneWnd::OnRightDown(wxMouseEvent& event) {
@@ -331,7 +331,7 @@ void CPanelCreatorPaneWnd::OnRightDown(wxMouseEvent& event) {
 void CPanelCreatorPaneWnd::OnMotion(wxMouseEvent& event) {
     const POINT point = ToPoint(event.GetPosition());
     if (GetSimulationMode() != 0) {
-        if (!OnSimulationMouse(kWmMouseMove, point, MouseKeys(event))) event.Skip();
+        if (!OnSimulationMouse(QV_WM_MOUSEMOVE, point, MouseKeys(event))) event.Skip();
         return;
     }
     ShowCursorAt(point);
@@ -346,13 +346,13 @@ void CPanelCreatorPaneWnd::ShowCursorAt(POINT point) {
 }
 
 void CPanelCreatorPaneWnd::OnKeyDown(wxKeyEvent& event) {
-    if (GetSimulationMode() != 0 && OnSimulationKey(kWmKeyDown, VirtualKey(event.GetKeyCode()))) return;
+    if (GetSimulationMode() != 0 && OnSimulationKey(QV_WM_KEYDOWN, VirtualKey(event.GetKeyCode()))) return;
     event.Skip();
 }
 
 void CPanelCreatorPaneWnd::OnKeyUp(wxKeyEvent& event) {
     if (GetSimulationMode() != 0) {
-        if (!OnSimulationKey(kWmKeyUp, VirtualKey(event.GetKeyCode()))) event.Skip();
+        if (!OnSimulationKey(QV_WM_KEYUP, VirtualKey(event.GetKeyCode()))) event.Skip();
         return;
     }
     if (event.GetKeyCode() == WXK_DELETE && FindFocus() == this && OnDeleteKeyUp()) return;
