@@ -571,29 +571,22 @@ wxWindow* CMainFrame::GetPane(const std::string& name) const {
     return it == m_panes.end() ? nullptr : it->second;
 }
 
-void CMainFrame::ShowMainToolBar(bool show) {
-    wxAuiPaneInfo& info = m_aui.GetPane(kToolBarPane);
+void CMainFrame::ShowBarPane(const char* name, bool show) {
+    wxAuiPaneInfo& info = m_aui.GetPane(name);
     if (!info.IsOk()) return;
     info.Show(show);
     m_aui.Update();
 }
 
-bool CMainFrame::IsMainToolBarVisible() const {
-    const wxAuiPaneInfo& info = const_cast<wxAuiManager&>(m_aui).GetPane(kToolBarPane);
+bool CMainFrame::IsBarPaneVisible(const char* name) const {
+    const wxAuiPaneInfo& info = const_cast<wxAuiManager&>(m_aui).GetPane(name);
     return info.IsOk() && info.IsShown();
 }
 
-void CMainFrame::ShowIconToolBar(bool show) {
-    wxAuiPaneInfo& info = m_aui.GetPane(kIconToolBarPane);
-    if (!info.IsOk()) return;
-    info.Show(show);
-    m_aui.Update();
-}
-
-bool CMainFrame::IsIconToolBarVisible() const {
-    const wxAuiPaneInfo& info = const_cast<wxAuiManager&>(m_aui).GetPane(kIconToolBarPane);
-    return info.IsOk() && info.IsShown();
-}
+void CMainFrame::ShowMainToolBar(bool show) { ShowBarPane(kToolBarPane, show); }
+bool CMainFrame::IsMainToolBarVisible() const { return IsBarPaneVisible(kToolBarPane); }
+void CMainFrame::ShowIconToolBar(bool show) { ShowBarPane(kIconToolBarPane, show); }
+bool CMainFrame::IsIconToolBarVisible() const { return IsBarPaneVisible(kIconToolBarPane); }
 
 CCompMsgFrm* CMainFrame::GetCompilerMessages() {
     if (!m_compilerMessages) {

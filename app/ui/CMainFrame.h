@@ -133,6 +133,9 @@ private:
     // The notebook page of a view; -1 when it has none.
     int PageOfView(CBrevantoView* view) const;
 
+    // A toolbar pane shown or hidden by its pane name.
+    void ShowBarPane(const char* name, bool show);
+    bool IsBarPaneVisible(const char* name) const;
     void BuildMainToolBar();
     void BuildStatusBar();
     void BindCommands();
