@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "document/ExternalViewer.h"
 #include "platform/registry/Registry.h"
 #include "support/AppProfile.h"
 #include "support/ApplicationOptions.h"
@@ -53,7 +54,7 @@ ToolDefaults BuiltInToolDefaults() {
     d.compiler = L"tools/avr-compile.sh";
     d.assembler = L"tools/avr-link.sh";
     d.programmer = L"tools/avr-program.sh";
-    d.viewer = L"/usr/bin/xdg-open";
+    d.viewer = kDefaultViewer;
     d.compilerSwitches = L"%t \"%D/%f.elf\" \"%D/%f.c\" \"%D/%f.lst\"";
     d.assemblerSwitches = L"\"%D/%f.elf\" \"%D/%f.hex\" \"%D/%f.cof\"";
     d.programmerSwitches = L"AVRDUDE %a %t \"%D/%f.hex\" \"%f.hex\" %cfg %c0 %c1 %c2 %c3";

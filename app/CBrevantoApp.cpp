@@ -16,11 +16,15 @@
 #include "app/ui/CChildFrame.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CMultiViewSingleDocTemplate.h"
+#include "components/host/BVComponent.h"
 #include "components/host/ComponentControlRegistration.h"
 #include "document/CBrevantoDoc.h"
+#include "document/ExternalViewer.h"
 #include "document/ProjectDocumentFactory.h"
+#include "editor/FlowPainter.h"
 #include "engine/KTE_Exception.h"
 #include "platform/sys/Sys.h"
+#include "platform/sys/ToolProcess.h"
 #include "platform/text/Text.h"
 #include "support/AppProfile.h"
 #include "support/FileFunctions.h"
@@ -65,9 +69,13 @@ CBrevantoApp::CBrevantoApp() : m_factory([] { return CreateProjectDocument(); })
         for (CBrevantoView* view : GetFlowViews(false)) view->RequestRelayout();
     };
     hooks.documentIdle = [this] {
-        if (!m_documentIdle || !GetDocument()) return false;
+        CBrevantoDoc* doc = GetDocument();
+        if (!doc) return false;
         wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-        return m_documentIdle(loop && loop->Pending());
+        if (m_documentIdle) return m_documentIdle(loop && loop->Pending());
+        // The simulation's run: one tick when owed; more idle calls while ticks are owed.
+        doc->OnIdle();
+        return doc->WantsMoreIdle();
     };
     hooks.scriptRunning = [] { return KT_ATE::IsScriptLoaded(); };
     hooks.scriptStep = [] { return KT_ATE::Step(); };
@@ -186,6 +194,19 @@ void CBrevantoApp::InstallHooks() {
             text = e.m_strFileName + L": " + text;
         ShowMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     });
+    // A component's help file opens in the outside viewer of the settings. (Customising a
+    // component's code has no dialog yet: that hook stays unset, and the command does nothing.)
+    BVComponent::SetHelpHook([](const std::wstring& path, bool) { OpenInViewer(path); });
+}
+
+bool CBrevantoApp::OpenInViewer(const std::wstring& path) {
+    const ViewerSetting viewer = GetViewerSetting();
+    const size_t slash = path.find_last_of(L'/');
+    const std::wstring folder = slash == std::wstring::npos ? GetAppFolder() : path.substr(0, slash + 1);
+    std::wstring why;
+    if (plat::StartDetachedProcess(ViewerArguments(viewer, path), folder, why)) return true;
+    ShowMessageBox(FormatMessageText(LanguageText(314), {viewer.path + L" " + path}), MB_OK | MB_ICONEXCLAMATION);
+    return false;
 }
 
 bool CBrevantoApp::LoadLanguage() {
@@ -369,6 +390,16 @@ void CBrevantoApp::SetLanguage(const std::wstring& code) {
     }
     AppProfile::WriteString(L"Info", L"CurrentLanguage", m_language.code);
     if (m_mainFrame) m_mainFrame->ReloadMenus();
+}
+
+void CBrevantoApp::ApplySettings(bool reload) {
+    if (m_mainFrame && reload) m_mainFrame->ApplyTabSettings();
+    ResolveCharSet(m_options);
+    for (CBrevantoView* view : std::vector<CBrevantoView*>(GetFlowViews(false))) {
+        if (reload && view->GetPainter()) view->GetPainter()->ClearSkins();
+        view->SetDrawingSizeFromExtent();
+        view->RefreshViewsOfSameFlowline(reload);
+    }
 }
 
 void CBrevantoApp::ShowHelp(DWORD data, UINT command) {

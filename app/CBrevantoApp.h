@@ -69,6 +69,9 @@ public:
     bool IsOpening() const { return m_opening; }
     void SetOpening(bool opening) { m_opening = opening; }
 
+    // The display options applied again to the frame and every flowchart window; reload: the
+    // look and the icon skins are loaded again.
+    void ApplySettings(bool reload);
     // Switches the interface language at run time (empty: the default choice again).
     void SetLanguage(const std::wstring& code);
     // Help commands: our own HTML pages in the program folder's "help" folder.
@@ -76,6 +79,8 @@ public:
     void OnHelpIndex();
     void OnHelpSearch();
     void ShowHelp(DWORD data, UINT command);
+    // Starts the outside viewer of the settings on a file; false (reported) when it cannot start.
+    static bool OpenInViewer(const std::wstring& path);
 
     // Where the document's idle work and the simulation's keys come from (the project
     // document's run control fills them); the project document factory (tests replace it).

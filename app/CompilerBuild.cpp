@@ -213,6 +213,11 @@ bool CompilerBuild::Run() {
     if (!m_host) return false;
     m_programmed = false;
     m_busy = true;
+    // Not busy any more however the build ends, a throwing step included.
+    struct BusyEnd {
+        bool& busy;
+        ~BusyEnd() { busy = false; }
+    } busyEnd{m_busy};
     m_abort = false;
     m_collected.clear();
     m_view.EnableButtons(false, true);

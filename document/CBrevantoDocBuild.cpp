@@ -5,6 +5,7 @@
 #include "document/BVDocumentFrame.h"
 #include "document/CBrevantoDoc.h"
 #include "document/DocumentTexts.h"
+#include "document/ExternalViewer.h"
 #include "model/CodeBuffer.h"
 #include "platform/file/File.h"
 #include "platform/sys/ToolProcess.h"
@@ -16,9 +17,6 @@
 #include "targets/BVPICDevice.h"
 
 namespace {
-
-// The viewer settings' defaults, as the application's outside-tool defaults give them.
-constexpr const wchar_t* kDefaultViewer = L"/usr/bin/xdg-open";
 
 bool IsFile(const std::wstring& path) {
     std::error_code ec;
@@ -157,8 +155,9 @@ void CBrevantoDoc::OnViewListing() {
 }
 
 void CBrevantoDoc::ViewFile(const std::wstring& path, bool cFile) {
-    const std::wstring viewer = AppProfile::GetString(L"Compiler", L"Viewer", kDefaultViewer);
-    const std::wstring switches = AppProfile::GetString(L"Compiler", L"ViewerSwitches", L"");
+    const ViewerSetting setting = GetViewerSetting();
+    const std::wstring& viewer = setting.path;
+    const std::wstring& switches = setting.switches;
     const bool external = AppProfile::GetInt(L"Compiler", L"AllowExtViewer", 0) != 0;
     if (!external && cFile) {
         // The program for display only: the viewer's buffer listens to a file in memory.
@@ -181,12 +180,8 @@ void CBrevantoDoc::ViewFile(const std::wstring& path, bool cFile) {
         DocMessage(315, {path}, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    // The viewer, its switches and the file, each one argument: a path with blanks stays whole.
-    std::vector<std::wstring> argv{viewer};
-    for (const std::wstring& s : SplitCommandLine(switches)) argv.push_back(s);
-    argv.push_back(path);
     std::wstring why;
-    if (!plat::StartDetachedProcess(argv, GetDocumentFolder(), why))
+    if (!plat::StartDetachedProcess(ViewerArguments(setting, path), GetDocumentFolder(), why))
         DocMessage(314, {viewer + L" " + switches + L" " + path}, MB_OK | MB_ICONEXCLAMATION);
 }
 

@@ -26,6 +26,7 @@ struct Engine {
     std::uint32_t operations = 0;
     bool operationResult = true;
     bool endedWithError = false;
+    bool stepping = false;
     std::vector<std::unique_ptr<LoopData>> loops;
 };
 
@@ -122,6 +123,14 @@ bool Load(const std::wstring& path, const std::wstring& argumentText) {
 bool Step() {
     Engine& e = State();
     if (!e.root) return false;
+    // One command at a time: a command that waits lets events run, and an idle pass among
+    // them must not start the next command inside this one.
+    if (e.stepping) return true;
+    struct Stepping {
+        bool& on;
+        explicit Stepping(bool& flag) : on(flag) { on = true; }
+        ~Stepping() { on = false; }
+    } stepping(e.stepping);
     bool failed = false;
     Error error;
     try {

@@ -9,6 +9,7 @@
 
 #include "app/CBrevantoApp.h"
 #include "app/DocumentBuildHost.h"
+#include "app/ate/KT_ATE.h"
 #include "document/CBrevantoDoc.h"
 #include "platform/text/Text.h"
 #include "platform/ui/WindowTools.h"
@@ -56,6 +57,9 @@ CCompMsgFrm::~CCompMsgFrm() { m_timer.Stop(); }
 void CCompMsgFrm::SetDevice(const BVPICDevice* chip) { m_build->SetDevice(chip); }
 
 bool CCompMsgFrm::OnInitDialog() {
+    // Once: showing the window sends the initialisation again, and a second list would hide
+    // the one that holds the lines.
+    if (m_list) return true;
     plat::ui::Dialog::OnInitDialog();
     wxWindow* placeholder = GetDlgItem(IDC_LIST);
     m_list = new CCompMsgLines(this, wxID_ANY);
@@ -98,8 +102,19 @@ void CCompMsgFrm::StartBuild(Callback callback, void* user) {
     if (m_list) m_list->DeleteAllLines();
     AddText(m_build->GetHost()->GetHeaderText(), false, false);
     LayoutControls();
+    // A running test script waits for this build.
+    if (KT_ATE::IsRunning() && !m_testOperation) {
+        KT_ATE::BeginOperation();
+        m_testOperation = true;
+    }
     Show();
     m_timer.StartOnce(100);
+}
+
+void CCompMsgFrm::EndTestOperation(bool ok) {
+    if (!m_testOperation) return;
+    m_testOperation = false;
+    KT_ATE::EndOperation(ok);
 }
 
 void CCompMsgFrm::StartDocumentBuild(CBrevantoDoc& document, BVDocumentFrame::BuildRequest request) {
@@ -126,6 +141,8 @@ bool CCompMsgFrm::ForgetDocument(CBrevantoDoc& document) {
     }
     m_timer.Stop();
     m_callback = nullptr;
+    // A build that was started but never ran has failed.
+    EndTestOperation(false);
     SetHost(nullptr);
     m_documentHost.reset();
     return true;
@@ -133,14 +150,20 @@ bool CCompMsgFrm::ForgetDocument(CBrevantoDoc& document) {
 
 void CCompMsgFrm::RunBuild() {
     bool ok = false;
-    {
+    try {
         // Only this window takes input while a tool runs (Cancel must reach it).
         wxWindowDisabler others(this);
         ok = m_build->Run();
+    } catch (...) {
+        // The closing actions still run: the caller and a waiting script hear of the failure.
+        ok = false;
+        EnableButtons(true, false);
     }
     if (m_callback) m_callback(this, ok, m_user);
+    EndTestOperation(ok);
     Raise();
     SaveLog();
+    if (m_buildEnded) m_buildEnded();
 }
 
 void CCompMsgFrm::AddText(const std::wstring& text, bool breakBefore, bool breakAfter) {
@@ -167,7 +190,9 @@ void CCompMsgFrm::SetColumnTitle(UINT textNumber) {
 }
 
 void CCompMsgFrm::PumpMessages() {
-    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_ALL);
+    // Painting and input only (Cancel must reach the window): no idle pass, which would run
+    // the program's idle work (a script's next command, a simulation) inside the build.
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_USER_INPUT);
 }
 
 bool CCompMsgFrm::IsShiftDown() { return wxGetKeyState(WXK_SHIFT); }

@@ -58,12 +58,18 @@ public:
     bool IsShiftDown() override;
     void EnableButtons(bool ok, bool cancel) override;
 
+    // Called after each build has ended and its callback has run (the frame's closes that
+    // waited for it).
+    void SetBuildEndedHook(std::function<void()> hook) { m_buildEnded = std::move(hook); }
+
     CCompMsgLines* GetList() const { return m_list; }
     std::vector<std::wstring> GetLines() const;
     bool SaveLog();
 
 private:
     void RunBuild();
+    // The test script's outside operation of this build ends (when one was begun).
+    void EndTestOperation(bool ok);
     void LayoutControls();
     void OnDoubleClick(wxMouseEvent& event);
 
@@ -74,4 +80,6 @@ private:
     Callback m_callback;
     void* m_user = nullptr;
     std::vector<std::wstring> m_lines;
+    std::function<void()> m_buildEnded;
+    bool m_testOperation = false;
 };

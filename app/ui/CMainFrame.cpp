@@ -3,6 +3,7 @@
 
 #include <wx/accel.h>
 #include <wx/artprov.h>
+#include <wx/evtloop.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/utils.h>
@@ -18,6 +19,9 @@
 #include "app/ui/MainFramePanes.h"
 #include "components/host/CPanelHost.h"
 #include "document/CBrevantoDoc.h"
+#include "editor/ui/BVCommandsToolBar.h"
+#include "editor/ui/FlowViewCommands.h"
+#include "editor/ui/IconDrag.h"
 #include "model/BVFlowline.h"
 #include "platform/ui/ResourceModule.h"
 #include "support/LanguageText.h"
@@ -47,6 +51,8 @@ constexpr int ID_MACRO_LIST2 = 3072;
 constexpr int kMainToolBarId = 128;
 constexpr const char* kNotebookPane = "macros";
 constexpr const char* kToolBarPane = "maintoolbar";
+constexpr const char* kIconToolBarPane = "icontoolbar";
+constexpr UINT kIconToolBarTitle = 193;
 
 // The wx key of a virtual-key code; 0 for keys we do not map.
 int WxKeyOf(WORD vk) {
@@ -96,6 +102,28 @@ wxAcceleratorTable FrameAccelerators() {
     return wxAcceleratorTable(static_cast<int>(entries.size()), entries.data());
 }
 
+// Each menu item of a command in the accelerator table shows its key after a tab.
+void AddShortcutTexts(wxMenu& menu, const ShortcutMap& keys) {
+    for (wxMenuItem* item : menu.GetMenuItems()) {
+        if (wxMenu* sub = item->GetSubMenu()) {
+            AddShortcutTexts(*sub, keys);
+            continue;
+        }
+        if (item->IsSeparator()) continue;
+        const auto it = keys.find(plat::ui::CommandOf(item->GetId()));
+        if (it == keys.end()) continue;
+        const wxString label = item->GetItemLabel().BeforeFirst('\t');
+        item->SetItemLabel(label + wxT("\t") + wxString(it->second));
+    }
+}
+
+void AddShortcutTexts(wxMenuBar& bar, UINT accelerators) {
+    ShortcutMap keys;
+    auto library = GetResourceLibrary();
+    if (!library || !LoadAcceleratorKeyTexts(library.get(), accelerators, keys)) return;
+    for (size_t i = 0; i < bar.GetMenuCount(); ++i) AddShortcutTexts(*bar.GetMenu(i), keys);
+}
+
 wxString PromptOf(int command, bool tooltip) {
     const std::wstring text = LanguageText(static_cast<std::uint32_t>(command));
     const size_t nl = text.find(L'\n');
@@ -107,10 +135,12 @@ wxString PromptOf(int command, bool tooltip) {
 
 CMainFrame::CMainFrame()
     : wxFrame(nullptr, wxID_ANY, wxT("Quorvane V5"), wxDefaultPosition, wxSize(1024, 720),
-              wxDEFAULT_FRAME_STYLE | wxCLIP_CHILDREN) {}
+              wxDEFAULT_FRAME_STYLE | wxCLIP_CHILDREN),
+      m_dragRouter(std::make_unique<IconDragRouter>(static_cast<FlowViewHost&>(*this))) {}
 
 CMainFrame::~CMainFrame() {
     DestroyCompilerMessages();
+    while (m_waitCursors > 0) SetWaitCursor(false);
     m_aui.UnInit();
 }
 
@@ -125,6 +155,20 @@ bool CMainFrame::LoadFrame() {
     m_aui.AddPane(m_notebook, wxAuiPaneInfo().Name(kNotebookPane).CenterPane().PaneBorder(false));
     m_aui.AddPane(m_mainToolBar,
                   wxAuiPaneInfo().Name(kToolBarPane).Caption("Main toolbar").ToolbarPane().Top().Gripper());
+    // The icon toolbar sends its drag messages to the frame, which hands them to the views.
+    m_iconToolBar = new BVCommandsToolBar;
+    if (!m_iconToolBar->Create(this, this)) return false;
+    std::wstring iconTitle = LanguageText(kIconToolBarTitle);
+    if (iconTitle.empty()) iconTitle = L"Icons";
+    m_aui.AddPane(m_iconToolBar, wxAuiPaneInfo()
+                                     .Name(kIconToolBarPane)
+                                     .Caption(wxString(iconTitle))
+                                     .ToolbarPane()
+                                     .Left()
+                                     .Gripper()
+                                     .BestSize(m_iconToolBar->GetBestSize())
+                                     .MinSize(m_iconToolBar->GetBestSize()));
+    m_dragRouter->Attach(*this);
     CreatePanes(static_cast<int>(MainFramePane::Lifetime::Frame), nullptr);
     ApplyTabSettings();
     m_aui.Update();
@@ -135,7 +179,13 @@ bool CMainFrame::LoadFrame() {
 
 void CMainFrame::ReloadMenus() {
     auto module = plat::ui::GetResourceModule();
-    wxMenuBar* bar = module ? module->LoadMenuBar(m_hasDocumentMenu ? 426 : 128) : nullptr;
+    wxMenuBar* bar = nullptr;
+    if (module && m_hasDocumentMenu) {
+        bar = module->LoadMenuBar(m_documentMenu);
+        if (!bar && m_documentMenu != 426) bar = module->LoadMenuBar(426);
+    }
+    if (module && !bar) bar = module->LoadMenuBar(128);
+    if (bar) AddShortcutTexts(*bar, m_hasDocumentMenu ? m_documentAccelerators : 128);
     if (!bar) {
         // Without a language archive: the smallest menu that still opens and ends the program.
         bar = new wxMenuBar;
@@ -280,6 +330,9 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
         case ID_VIEW_TOOLBAR:
             ShowMainToolBar(!IsMainToolBarVisible());
             return;
+        case flowcmd::kIconToolbar:
+            ShowIconToolBar(!IsIconToolBarVisible());
+            return;
         case ID_VIEW_STATUS_BAR:
             if (GetStatusBar()) {
                 GetStatusBar()->Show(!GetStatusBar()->IsShown());
@@ -298,8 +351,12 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
             if (app) app->OnHelpSearch();
             return;
         default:
-            event.Skip();
+            break;
     }
+    CBrevantoView* view = GetActiveFlowView();
+    if (view && view->ExecuteCommand(static_cast<UINT>(id))) return;
+    if (ExecuteDocumentCommand(static_cast<UINT>(id))) return;
+    event.Skip();
 }
 
 void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
@@ -320,6 +377,9 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
         case ID_VIEW_TOOLBAR:
             event.Check(IsMainToolBarVisible());
             return;
+        case flowcmd::kIconToolbar:
+            event.Check(IsIconToolBarVisible());
+            return;
         case ID_VIEW_STATUS_BAR:
             event.Check(GetStatusBar() && GetStatusBar()->IsShown());
             return;
@@ -329,8 +389,14 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
             event.Enable(hasDoc);
             return;
         default:
-            event.Skip();
+            break;
     }
+    if (CBrevantoView* view = GetActiveFlowView()) {
+        plat::ui::CmdUI ui(id, event);
+        if (view->UpdateCommand(static_cast<UINT>(id), ui)) return;
+    }
+    if (UpdateDocumentCommand(static_cast<UINT>(id), event)) return;
+    event.Skip();
 }
 
 void CMainFrame::OpenProject() {
@@ -405,6 +471,11 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
     }
     CMultiViewSingleDocTemplate* tmpl = app ? app->GetDocTemplate() : nullptr;
     if (tmpl && tmpl->GetDocument()) {
+        // A build of the project is stopped first; the frame closes once it has ended.
+        if (!CanCloseDocument(*tmpl->GetDocument(), AfterBuild::closeFrame) && event.CanVeto()) {
+            event.Veto();
+            return;
+        }
         if (!tmpl->SaveModified() && event.CanVeto()) {
             event.Veto();
             return;
@@ -500,17 +571,22 @@ wxWindow* CMainFrame::GetPane(const std::string& name) const {
     return it == m_panes.end() ? nullptr : it->second;
 }
 
-void CMainFrame::ShowMainToolBar(bool show) {
-    wxAuiPaneInfo& info = m_aui.GetPane(kToolBarPane);
+void CMainFrame::ShowBarPane(const char* name, bool show) {
+    wxAuiPaneInfo& info = m_aui.GetPane(name);
     if (!info.IsOk()) return;
     info.Show(show);
     m_aui.Update();
 }
 
-bool CMainFrame::IsMainToolBarVisible() const {
-    const wxAuiPaneInfo& info = const_cast<wxAuiManager&>(m_aui).GetPane(kToolBarPane);
+bool CMainFrame::IsBarPaneVisible(const char* name) const {
+    const wxAuiPaneInfo& info = const_cast<wxAuiManager&>(m_aui).GetPane(name);
     return info.IsOk() && info.IsShown();
 }
+
+void CMainFrame::ShowMainToolBar(bool show) { ShowBarPane(kToolBarPane, show); }
+bool CMainFrame::IsMainToolBarVisible() const { return IsBarPaneVisible(kToolBarPane); }
+void CMainFrame::ShowIconToolBar(bool show) { ShowBarPane(kIconToolBarPane, show); }
+bool CMainFrame::IsIconToolBarVisible() const { return IsBarPaneVisible(kIconToolBarPane); }
 
 CCompMsgFrm* CMainFrame::GetCompilerMessages() {
     if (!m_compilerMessages) {
@@ -519,6 +595,7 @@ CCompMsgFrm* CMainFrame::GetCompilerMessages() {
             window->Destroy();
             return nullptr;
         }
+        window->SetBuildEndedHook([this] { OnBuildEnded(); });
         window->Hide();
         m_compilerMessages = window;
     }
@@ -541,14 +618,44 @@ void CMainFrame::ShowStartDialog() {
 
 void CMainFrame::OnDocumentOpened(CBrevantoDoc* doc) {
     m_hasDocumentMenu = true;
-    ReloadMenus();
+    // The document chooses its menu (SetDocumentMenu), which reloads the menus.
+    doc->RebuildMenu();
+    if (m_documentMenu == 426) ReloadMenus();
     CreatePanes(static_cast<int>(MainFramePane::Lifetime::Document), doc);
+    // The run's idle pass asks whether window messages wait.
+    doc->SetMessageQueueProbe([] {
+        wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+        return loop && loop->Pending();
+    });
     if (BVFlowline* macro = doc->GetFirstMacro()) CBrevantoApp::OpenMacroWindow(macro);
     OnDocumentTitleChanged();
 }
 
+bool CMainFrame::CanCloseDocument(CBrevantoDoc& doc, AfterBuild then) {
+    if (!m_compilerMessages || m_compilerMessages->ForgetDocument(doc)) return true;
+    if (static_cast<int>(then) > static_cast<int>(m_afterBuild)) m_afterBuild = then;
+    return false;
+}
+
+void CMainFrame::OnBuildEnded() {
+    const AfterBuild then = m_afterBuild;
+    m_afterBuild = AfterBuild::nothing;
+    if (then == AfterBuild::nothing) return;
+    // Out of the build's own handler first: the window and the document go after it.
+    CallAfter([this, then] {
+        if (then == AfterBuild::closeFrame) {
+            Close();
+            return;
+        }
+        CBrevantoApp* app = CBrevantoApp::Get();
+        if (app && app->GetDocTemplate()) app->GetDocTemplate()->CloseDocument();
+    });
+}
+
 void CMainFrame::OnDocumentClosing() {
     DestroyCompilerMessages();
+    m_documentMenu = 426;
+    m_documentAccelerators = 128;
     if (m_notebook) m_notebook->DeleteAllPages();
     DestroyPanes(static_cast<int>(MainFramePane::Lifetime::Document));
     m_hasDocumentMenu = false;

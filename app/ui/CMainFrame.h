@@ -12,8 +12,11 @@
 #include <wx/frame.h>
 
 #include "document/BVDocumentFrame.h"
+#include "editor/ui/FlowViewHost.h"
+#include "model/BVSimulationViews.h"
 #include "platform/types.h"
 
+class BVCommandsToolBar;
 class BVFlowline;
 class CBrevantoDoc;
 class CBrevantoView;
@@ -22,13 +25,14 @@ class CCompMsgFrm;
 class CPanelCreatorPane;
 class CPanelHost;
 class BVComponent;
+class IconDragRouter;
 namespace plat {
 class Archive;
 }
 class wxDialog;
 class wxStatusBar;
 
-class CMainFrame : public wxFrame, public BVDocumentFrame {
+class CMainFrame : public wxFrame, public BVDocumentFrame, public FlowViewHost {
 public:
     CMainFrame();
     ~CMainFrame() override;
@@ -38,7 +42,7 @@ public:
 
     // The start dialog; after OK the chosen command is posted to the frame.
     void ShowStartDialog();
-    void SetStatusText(const std::wstring& text);
+    void SetStatusText(const std::wstring& text) override;
     std::wstring GetStatusText() const;
     void ApplyTabSettings();
     // The first flowchart view whose window holds the screen point, or null.
@@ -62,18 +66,40 @@ public:
     void ShowMainToolBar(bool show);
     bool IsMainToolBarVisible() const;
     wxAuiToolBar* GetMainToolBar() const { return m_mainToolBar; }
+    // The icon toolbar, docked at the left.
+    void ShowIconToolBar(bool show);
+    bool IsIconToolBarVisible() const;
+    BVCommandsToolBar* GetIconToolBar() const { return m_iconToolBar; }
+    IconDragRouter& GetDragRouter() { return *m_dragRouter; }
 
     // The owner of the simulation panel the project file writes and reads.
     CPanelHost* GetPanelHost();
 
     // The compiler-messages window, made hidden on first use.
     CCompMsgFrm* GetCompilerMessages();
+    CCompMsgFrm* GetCompilerMessagesIfMade() const { return m_compilerMessages; }
     void DestroyCompilerMessages();
 
-    // The document template tells the frame about the project.
+    // The document template tells the frame about the project. False from
+    // CanCloseDocument while a build of the document runs: the build is aborted, and what
+    // the caller wanted is done once it has ended.
+    enum class AfterBuild { nothing, closeDocument, closeFrame };
+    bool CanCloseDocument(CBrevantoDoc& doc, AfterBuild then);
     void OnDocumentOpened(CBrevantoDoc* doc);
     void OnDocumentClosing();
     void OnDocumentTitleChanged();
+
+    // What a flowchart view asks of its frame.
+    std::vector<CBrevantoView*> GetFlowViews() override;
+    CBrevantoView* FindViewAtPoint(const wxPoint& screen) override;
+    CBrevantoView* GetActiveFlowView() override;
+    void SetMainTitle(const std::wstring& text) override { SetCaption(text); }
+    void SetViewTitle(CBrevantoView& view, const std::wstring& text) override;
+    void InvalidateExplorer() override {}
+
+    // Commands: the frame's own, then the active flowchart view's, then the document's.
+    bool ExecuteDocumentCommand(UINT command);
+    bool UpdateDocumentCommand(UINT command, wxUpdateUIEvent& event);
 
     // What the project document asks of the windows (CMainFrameDocument.cpp).
     // The target chip of the project options; the dialog's other pages come with its own window.
@@ -94,6 +120,13 @@ public:
     void SetCaption(const std::wstring& text) override;
     void ShowDesktopAlert(const std::wstring& text) override;
     void ShowLoadReport(const std::wstring& text) override;
+    BVSimulationViews* GetSimulationViews() override { return &m_simulationViews; }
+    // The C program: builds in the compiler-messages window, the document's menu, the wait cursor.
+    bool StartBuild(CBrevantoDoc& document, BuildRequest request) override;
+    void CloseDesktopAlert() override;
+    void SetDocumentMenu(UINT menu, UINT accelerators) override;
+    void SetWaitCursor(bool on) override;
+    void ApplySettings(bool initial) override;
 
     // --- The simulation panel (CMainFramePanel.cpp) ------------------------------------------
     CPanelCreatorPane* GetPanelPane();
@@ -114,6 +147,9 @@ public:
     // another command.
     bool OnPanelCommand(int command);
     bool UpdatePanelCommand(int command, bool& enabled, bool& checked);
+    // Delete in a flowchart view acts on the panel when the panel has the focus.
+    bool PanelHasFocusedSelection() override;
+    void DeletePanelSelection() override;
     // Registers the panel pane with the frame's panes (once per process).
     static void RegisterPanelPane();
 
@@ -127,6 +163,9 @@ private:
     // The notebook page of a view; -1 when it has none.
     int PageOfView(CBrevantoView* view) const;
 
+    // A toolbar pane shown or hidden by its pane name.
+    void ShowBarPane(const char* name, bool show);
+    bool IsBarPaneVisible(const char* name) const;
     void BuildMainToolBar();
     void BuildStatusBar();
     void BindCommands();
@@ -142,6 +181,18 @@ private:
     void OpenProject();
     void OpenRecent(size_t index);
 
+    // The frame's answers to a running simulation.
+    class SimulationViews : public BVSimulationViews {
+    public:
+        explicit SimulationViews(CMainFrame& frame) : m_frame(frame) {}
+        void RefreshActiveFlowView() override;
+        BVPanelCommands* GetPanelPane() override;
+
+    private:
+        CMainFrame& m_frame;
+    };
+    void OnBuildEnded();
+
     wxAuiManager m_aui;
     wxAuiNotebook* m_notebook = nullptr;
     wxAuiToolBar* m_mainToolBar = nullptr;
@@ -156,4 +207,12 @@ private:
     void BindPanelCommands();
     bool m_panelCommandsBound = false;
     bool m_hasDocumentMenu = false;
+    UINT m_documentMenu = 426;
+    UINT m_documentAccelerators = 128;
+    BVCommandsToolBar* m_iconToolBar = nullptr;
+    std::unique_ptr<IconDragRouter> m_dragRouter;
+    SimulationViews m_simulationViews{*this};
+    int m_waitCursors = 0;
+    // A close of the document (or of the frame) waiting for the build to end.
+    AfterBuild m_afterBuild = AfterBuild::nothing;
 };

@@ -1,5 +1,6 @@
-// The main frame as the project document sees it: its file choosers, the name dialog of a
-// new macro, the macro windows and the frame's caption, alerts and reports.
+// The main frame as the project document and its flowchart views see it: its file choosers,
+// the name dialog of a new macro, the macro windows, the frame's caption, alerts and reports,
+// builds in the compiler-messages window, the document's menu and the wait cursor.
 #include <algorithm>
 #include <filesystem>
 
@@ -7,11 +8,13 @@
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/textdlg.h>
+#include <wx/utils.h>
 
 #include "app/CBrevantoApp.h"
 #include "app/ui/CBrevantoDocManager.h"
 #include "app/ui/CBrevantoView.h"
 #include "app/ui/CChildFrame.h"
+#include "app/ui/CCompMsgFrm.h"
 #include "app/ui/CMainFrame.h"
 #include "components/host/CPanelHost.h"
 #include "model/BVFlowline.h"
@@ -130,12 +133,16 @@ ViewPlacementList CMainFrame::GetViewPlacements() {
         record.placement.showCmd = 1;  // shown normally: the window is a tab
         const wxRect r = view->GetParent() ? view->GetParent()->GetRect() : view->GetRect();
         record.placement.normalPosition = {r.GetLeft(), r.GetTop(), r.GetRight() + 1, r.GetBottom() + 1};
+        record.zoom = view->GetZoom();
+        const POINT scroll = view->GetDeviceScrollPosition();
+        record.scrollX = scroll.x;
+        record.scrollY = scroll.y;
         list.push_back(record);
     }
     return list;
 }
 
-bool CMainFrame::ShowMacroView(BVFlowline* macro, int viewKind, bool open, const ViewPlacement*) {
+bool CMainFrame::ShowMacroView(BVFlowline* macro, int viewKind, bool open, const ViewPlacement* placement) {
     if (!macro) return false;
     CBrevantoView* view = CBrevantoApp::FindFlowView(macro, viewKind < 0 ? -1 : viewKind);
     if (view) {
@@ -144,9 +151,17 @@ bool CMainFrame::ShowMacroView(BVFlowline* macro, int viewKind, bool open, const
             m_notebook->SetPageText(static_cast<size_t>(page), wxString(macro->GetName()));
             m_notebook->SetSelection(static_cast<size_t>(page));
         }
-        return true;
+    } else if (open) {
+        view = CBrevantoApp::OpenMacroWindow(macro);
+        if (view && viewKind > 0) view->SetViewKind(viewKind);
     }
-    return open && CBrevantoApp::OpenMacroWindow(macro) != nullptr;
+    if (!view) return false;
+    // The stored zoom and scroll position (the tab takes the window's place).
+    if (placement) {
+        if (placement->zoom > 0) view->SetZoom(placement->zoom);
+        view->ScrollToDevicePosition({placement->scrollX, placement->scrollY});
+    }
+    return true;
 }
 
 void CMainFrame::CloseMacroViews(BVFlowline* macro, int viewKind) {
@@ -169,19 +184,69 @@ void CMainFrame::ReplaceMacroInViews(BVFlowline* from, BVFlowline* to) {
 bool CMainFrame::HasMacroViews(BVFlowline* macro) { return CBrevantoApp::FindFlowView(macro, -1) != nullptr; }
 
 void CMainFrame::RefreshViews(BVFlowline* macro, bool relayout) {
-    for (CBrevantoView* view : CBrevantoApp::GetFlowViews(false)) {
-        if (relayout && (!macro || view->GetMacro() == macro)) {
-            view->SetRelayoutPending(true);
-            view->RequestRelayout();
-        }
-        view->Refresh(false);
+    // Views of other macros are repainted; the macro's own are laid out again when asked.
+    for (CBrevantoView* view : GetFlowViews()) {
+        if (!macro || view->GetMacro() == macro)
+            view->Refresh(relayout);
+        else
+            view->Refresh(false);
     }
 }
 
-bool CMainFrame::SelectCommandInView(BVFlowline* macro, BVCommand*, int, bool) {
-    // The placeholder view shows no icons: the macro's window is brought forward only.
-    ShowMacroView(macro, -1, true, nullptr);
-    return false;
+bool CMainFrame::SelectCommandInView(BVFlowline* macro, BVCommand* icon, int, bool whole) {
+    if (!ShowMacroView(macro, -1, true, nullptr)) return false;
+    CBrevantoView* view = CBrevantoApp::FindFlowView(macro, -1);
+    return view && icon && view->EnsureCommandVisible(icon, false, whole);
+}
+
+std::vector<CBrevantoView*> CMainFrame::GetFlowViews() { return CBrevantoApp::GetFlowViews(false); }
+
+CBrevantoView* CMainFrame::FindViewAtPoint(const wxPoint& screen) { return FindViewAtPoint(screen.x, screen.y); }
+
+CBrevantoView* CMainFrame::GetActiveFlowView() {
+    CChildFrame* child = GetActiveChild();
+    return child ? child->GetActiveView() : nullptr;
+}
+
+void CMainFrame::SetViewTitle(CBrevantoView& view, const std::wstring& text) {
+    const int page = PageOfView(&view);
+    if (page >= 0) m_notebook->SetPageText(static_cast<size_t>(page), wxString(text));
+}
+
+void CMainFrame::SimulationViews::RefreshActiveFlowView() {
+    CBrevantoView* view = m_frame.GetActiveFlowView();
+    if (!view) return;
+    view->RefreshViewsOfSameFlowline(false);
+    view->Update();
+}
+
+bool CMainFrame::StartBuild(CBrevantoDoc& document, BuildRequest request) {
+    CCompMsgFrm* window = GetCompilerMessages();
+    if (!window || window->GetBuild().IsBusy()) return false;
+    window->StartDocumentBuild(document, std::move(request));
+    return true;
+}
+
+void CMainFrame::CloseDesktopAlert() { ::CloseDesktopAlert(); }
+
+void CMainFrame::SetDocumentMenu(UINT menu, UINT accelerators) {
+    m_documentMenu = menu;
+    m_documentAccelerators = accelerators;
+    if (m_hasDocumentMenu) ReloadMenus();
+}
+
+void CMainFrame::SetWaitCursor(bool on) {
+    if (on) {
+        ++m_waitCursors;
+        wxBeginBusyCursor();
+    } else if (m_waitCursors > 0) {
+        --m_waitCursors;
+        wxEndBusyCursor();
+    }
+}
+
+void CMainFrame::ApplySettings(bool initial) {
+    if (CBrevantoApp* app = CBrevantoApp::Get()) app->ApplySettings(initial);
 }
 
 void CMainFrame::SetCaption(const std::wstring& text) {

@@ -256,3 +256,14 @@ void CMainFrame::BindPanelCommands() {
             id);
     }
 }
+
+BVPanelCommands* CMainFrame::SimulationViews::GetPanelPane() { return m_frame.GetPanelPane(); }
+
+bool CMainFrame::PanelHasFocusedSelection() {
+    CPanelCreatorPaneWnd* window = PaneWindow(GetPanelPane());
+    return window && window->HasSelection() && window->HasFocus();
+}
+
+void CMainFrame::DeletePanelSelection() {
+    if (CPanelCreatorPane* pane = GetPanelPane()) pane->DeleteSelection();
+}

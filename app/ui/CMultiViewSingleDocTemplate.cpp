@@ -1,11 +1,15 @@
 #include "app/ui/CMultiViewSingleDocTemplate.h"
 
+#include <filesystem>
+
 #include "app/CBrevantoApp.h"
 #include "app/ui/CBrevantoDocManager.h"
+#include "app/ui/CBrevantoView.h"
 #include "app/ui/CMainFrame.h"
 #include "components/host/CPanelHost.h"
 #include "components/host/ImageControlRegistration.h"
 #include "document/CBrevantoDoc.h"
+#include "platform/text/Text.h"
 #include "support/LanguageText.h"
 #include "support/MessageBox.h"
 #include "support/TextUtilities.h"
@@ -30,10 +34,16 @@ void CMultiViewSingleDocTemplate::SetFrame(CMainFrame* frame) {
     }
 }
 
-CBrevantoDoc* CMultiViewSingleDocTemplate::OpenDocumentFile(const std::wstring& path) {
+CBrevantoDoc* CMultiViewSingleDocTemplate::OpenDocumentFile(const std::wstring& given) {
+    // The document keeps its full path: the build's tools run in its folder.
+    std::wstring path = given;
+    if (!path.empty()) {
+        std::error_code ec;
+        const std::filesystem::path full = std::filesystem::absolute(plat::ToPath(path), ec);
+        if (!ec) path = plat::FromUtf8(full.lexically_normal().string());
+    }
     if (m_document) {
-        if (!SaveModified()) return nullptr;
-        CloseDocument();
+        if (!SaveModified() || !CloseDocument(false)) return nullptr;
     }
     std::unique_ptr<CBrevantoDoc> doc = m_factory ? m_factory() : nullptr;
     CBrevantoApp* app = CBrevantoApp::Get();
@@ -59,7 +69,13 @@ CBrevantoDoc* CMultiViewSingleDocTemplate::OpenDocumentFile(const std::wstring& 
         app->GetRecentFiles().Add(path);
         app->GetRecentFiles().WriteList();
     }
-    if (m_frame) m_frame->OnDocumentOpened(m_document.get());
+    if (m_frame) {
+        m_frame->OnDocumentOpened(m_document.get());
+        // The project's windows as they were stored; tabs take no window placements.
+        const bool tabs = app ? app->GetOptions().GetUseTabs() : true;
+        m_document->ApplyViewPlacements(!tabs);
+        if (CBrevantoView* view = m_frame->GetActiveFlowView()) view->Refresh(true);
+    }
     return m_document.get();
 }
 
@@ -98,9 +114,13 @@ bool CMultiViewSingleDocTemplate::DoSave(std::wstring path, bool askForName) {
     return true;
 }
 
-void CMultiViewSingleDocTemplate::CloseDocument() {
-    if (!m_document) return;
+bool CMultiViewSingleDocTemplate::CloseDocument(bool closeAfterBuild) {
+    if (!m_document) return true;
+    if (m_frame && !m_frame->CanCloseDocument(*m_document, closeAfterBuild ? CMainFrame::AfterBuild::closeDocument
+                                                                          : CMainFrame::AfterBuild::nothing))
+        return false;
     if (m_frame) m_frame->OnDocumentClosing();
     m_document->OnCloseDocument();
     m_document.reset();
+    return true;
 }

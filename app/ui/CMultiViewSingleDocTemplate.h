@@ -27,7 +27,9 @@ public:
     // Saves under the path (empty: the project's own; none: asks for one). False on failure.
     bool DoSave(std::wstring path, bool askForName);
     // Closes the open project and its windows.
-    void CloseDocument();
+    // False while a build of the document runs: the build is stopped, and the document is
+    // closed once it has ended when closeAfterBuild is set.
+    bool CloseDocument(bool closeAfterBuild = true);
 
 private:
     Factory m_factory;

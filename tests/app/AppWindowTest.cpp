@@ -22,6 +22,7 @@
 #include "platform/ui/Commands.h"
 #include "app/AppTestSupport.h"
 #include "app/CBrevantoApp.h"
+#include "app/DocumentBuildHost.h"
 #include "app/ui/CBrevantoDocManager.h"
 #include "app/ui/CBrevantoView.h"
 #include "app/ui/CChildFrame.h"
@@ -33,11 +34,15 @@
 #include "common/TestSupport.h"
 #include "document/CBrevantoDoc.h"
 #include "document/ProjectDocumentFactory.h"
+#include "editor/FlowPainter.h"
+#include "editor/ui/BVCommandsToolBar.h"
+#include "model/BVFlowline.h"
 #include "model/DocFixture.h"
 #include "targets/BVPICDevice.h"
 #include "platform/text/Text.h"
 #include "platform/ui/Gui.h"
 #include "support/AppProfile.h"
+#include "support/LanguageText.h"
 #include "support/TestLog.h"
 
 namespace {
@@ -533,6 +538,235 @@ TEST_F(AppWindowTest, CompilerMessagesShowTheBuildAndMarkTheFailingIcon) {
     EXPECT_FALSE(window->IsShown());
     window->SetHost(nullptr);
     AppProfile::WriteString(L"Compiler", nullptr, nullptr);
+}
+
+// The real project document with an example project copied into the test's folder.
+class MainFrameTest : public AppWindowTest {
+protected:
+    void SetUp() override {
+        AppWindowTest::SetUp();
+        AppProfile::WriteString(L"Compiler", nullptr, nullptr);
+        g_app->SetDocumentFactory([] { return CreateProjectDocument(); });
+    }
+    void TearDown() override {
+        AppProfile::WriteString(L"Compiler", nullptr, nullptr);
+        AppWindowTest::TearDown();
+    }
+    CBrevantoDoc* OpenExample(const char* name) {
+        const auto from = std::filesystem::path(plat::ToUtf8(apptest::ProgramFolder())) / "examples" / (std::string(name) + ".qvf");
+        example = dir / (std::string(name) + ".qvf");
+        std::filesystem::copy_file(from, example);
+        CBrevantoDoc* doc = Template().OpenDocumentFile(plat::FromUtf8(example.string()));
+        PumpOnce();
+        return doc;
+    }
+    // Shown, laid out and in front.
+    CBrevantoView* ReadyView() {
+        Frame().Raise();
+        CBrevantoView* view = Frame().GetActiveFlowView();
+        if (!view || !view->GetMacro()) return nullptr;
+        const std::vector<BVCommand*> icons = view->GetMacro()->GetCommands();
+        if (icons.size() < 2) return nullptr;
+        const bool ready = PumpUntil([&] {
+            const RECT r = view->GetPainter() ? view->GetPainter()->GetIconRect(icons[1]) : RECT{};
+            return view->IsShownOnScreen() && view->GetClientSize().x > 100 && r.right > r.left && r.top != r.bottom;
+        });
+        if (!ready) {
+            const RECT r = view->GetPainter() ? view->GetPainter()->GetIconRect(icons[1]) : RECT{};
+            ADD_FAILURE() << "shown " << view->IsShownOnScreen() << " width " << view->GetClientSize().x << " icon "
+                          << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+        }
+        return ready ? view : nullptr;
+    }
+    static wxPoint ScreenOf(CBrevantoView* view, POINT logical) {
+        view->LogicalToDevice(&logical, 1);
+        return view->ClientToScreen(wxPoint(logical.x, logical.y));
+    }
+    // Runs the frame's menu command as a click on its item does.
+    static void Choose(UINT command) {
+        wxCommandEvent event(wxEVT_MENU, plat::ui::WxIdOf(command));
+        event.SetEventObject(&Frame());
+        Frame().GetEventHandler()->ProcessEvent(event);
+    }
+    static bool IsEnabled(UINT command) {
+        wxUpdateUIEvent event(plat::ui::WxIdOf(command));
+        Frame().UpdateDocumentCommand(command, event);
+        return event.GetEnabled();
+    }
+    std::filesystem::path example;
+};
+
+TEST_F(MainFrameTest, AnExampleProjectShowsItsFlowchartTheProjectMenuAndTheIconToolbar) {
+    CBrevantoDoc* doc = OpenExample("Blink");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_GE(Frame().GetNotebook()->GetPageCount(), 1u);
+    CBrevantoView* view = ReadyView();
+    ASSERT_NE(view, nullptr) << "the macro window shows no laid-out flowchart";
+    EXPECT_EQ(view->GetHost(), static_cast<FlowViewHost*>(&Frame()));
+    EXPECT_EQ(Frame().GetFlowViews().size(), Frame().GetNotebook()->GetPageCount());
+    // Every icon of the macro has its place in the view.
+    for (BVCommand* icon : view->GetMacro()->GetCommands()) {
+        const RECT r = view->GetPainter()->GetIconRect(icon);
+        EXPECT_GT(r.right, r.left);
+    }
+    // The document's own menu, its items showing their keys.
+    wxMenuBar* bar = Frame().GetMenuBar();
+    EXPECT_NE(bar->FindItem(plat::ui::WxIdOf(32959)), nullptr);
+    EXPECT_NE(bar->FindItem(plat::ui::WxIdOf(32783)), nullptr);
+    wxMenuItem* copy = bar->FindItem(plat::ui::WxIdOf(57634));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetItemLabel().AfterFirst('\t'), "Ctrl+C");
+    // The icon toolbar is docked at the left; its command hides and shows it.
+    ASSERT_NE(Frame().GetIconToolBar(), nullptr);
+    EXPECT_TRUE(Frame().IsIconToolBarVisible());
+    EXPECT_EQ(Frame().GetAuiManager().GetPane(Frame().GetIconToolBar()).dock_direction, wxAUI_DOCK_LEFT);
+    Choose(32798);
+    EXPECT_FALSE(Frame().IsIconToolBarVisible());
+    Choose(32798);
+    EXPECT_TRUE(Frame().IsIconToolBarVisible());
+    // A command the view handles reaches it through the frame: zoom.
+    Choose(32956);
+    EXPECT_EQ(view->GetZoom(), 50);
+    Choose(32954);
+    EXPECT_EQ(view->GetZoom(), 100);
+    // A refresh the document asks for lays the views out again; the project's stored zoom
+    // comes back with the window.
+    Frame().RefreshViews(nullptr, true);
+    const ViewPlacementList placements = Frame().GetViewPlacements();
+    ASSERT_FALSE(placements.empty());
+    EXPECT_EQ(placements[0].zoom, 100);
+}
+
+TEST_F(MainFrameTest, AnIconDraggedFromTheIconToolbarLandsInTheFlowchartAndUndoTakesItBack) {
+    CBrevantoDoc* doc = OpenExample("Blink");
+    ASSERT_NE(doc, nullptr);
+    CBrevantoView* view = ReadyView();
+    ASSERT_NE(view, nullptr);
+    BVFlowline* macro = view->GetMacro();
+    const std::vector<BVCommand*> icons = macro->GetCommands();
+    const size_t count = icons.size();
+    BVCommandsToolBar* toolbar = Frame().GetIconToolBar();
+    ASSERT_TRUE(PumpUntil([&] { return toolbar->IsShownOnScreen(); }));
+    const wxRect button = toolbar->GetButtonRect(10);
+    const wxPoint from = toolbar->ClientToScreen(button.GetPosition() + wxPoint(button.width / 2, button.height / 2));
+    const RECT a = view->GetPainter()->GetIconRect(icons[0]);
+    const RECT b = view->GetPainter()->GetIconRect(icons[1]);
+    // Between the two icons (the chart's y axis points up).
+    const wxPoint to = ScreenOf(view, POINT{(a.left + a.right) / 2, (std::min(a.top, a.bottom) + std::max(b.top, b.bottom)) / 2});
+    wxUIActionSimulator sim;
+    sim.MouseMove(from);
+    PumpUntil([] { return false; }, 50);
+    sim.MouseDown();
+    ASSERT_TRUE(PumpUntil([&] { return toolbar->GetHeldCommand() == 32810; }, 3000));
+    for (int i = 1; i <= 12; ++i) {
+        sim.MouseMove(from + (to - from) * i / 12);
+        PumpUntil([] { return false; }, 15);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return view->GetInsertMarker().IsShown(); }, 3000));
+    sim.MouseUp();
+    ASSERT_TRUE(PumpUntil([&] { return macro->GetCommands().size() == count + 1; }, 3000));
+    // The new icon is a calculation, right after the icon at the marker.
+    const std::vector<BVCommand*> after = macro->GetCommands();
+    BVCommand* added = nullptr;
+    for (size_t i = 0; i < after.size() && !added; ++i)
+        if (i >= icons.size() || after[i] != icons[i]) added = after[i];
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GetKind(), kKindCalculation);
+    EXPECT_EQ(after[1], added);
+    EXPECT_TRUE(doc->IsModified());
+    // Undo from the menu goes to the document.
+    EXPECT_TRUE(IsEnabled(57643));
+    Choose(57643);
+    EXPECT_EQ(Frame().GetActiveFlowView()->GetMacro()->GetCommands().size(), count);
+}
+
+TEST_F(MainFrameTest, CompileChosenFromTheMenuBuildsTheProjectInTheCompilerMessagesWindow) {
+    CBrevantoDoc* doc = OpenExample("Blink");
+    ASSERT_NE(doc, nullptr);
+    EXPECT_TRUE(IsEnabled(32959));
+    // While the build runs (inside the window's own event handling) the build commands are off.
+    bool sawBusy = false, enabledWhileBusy = false;
+    wxTimer probe;
+    probe.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        CCompMsgFrm* window = Frame().GetCompilerMessagesIfMade();
+        if (!window || !window->GetBuild().IsBusy()) return;
+        sawBusy = true;
+        enabledWhileBusy = enabledWhileBusy || IsEnabled(32959) || IsEnabled(32792);
+    });
+    probe.Start(20);
+    Choose(32959);
+    CCompMsgFrm* window = Frame().GetCompilerMessagesIfMade();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->IsShown());
+    const wxString done = wxString(LanguageText(33354));
+    ASSERT_TRUE(PumpUntil([&] { return !window->GetBuild().IsBusy() && window->GetList()->GetColumnTitle() == done; }, 120000))
+        << window->GetList()->GetAllText();
+    probe.Stop();
+    EXPECT_TRUE(sawBusy);
+    EXPECT_FALSE(enabledWhileBusy);
+    EXPECT_TRUE(IsEnabled(32959));
+    const auto hex = dir / "Blink.hex";
+    EXPECT_TRUE(std::filesystem::is_regular_file(hex)) << window->GetList()->GetAllText();
+    EXPECT_TRUE(window->GetList()->GetAllText().Contains("avr-compile.sh"));
+    // The list starts with the program's header, and the log beside the project holds it all.
+    DocumentBuildHost host(*doc);
+    std::vector<std::wstring> header;
+    AppendMessageText(header, host.GetHeaderText(), false, false);
+    ASSERT_FALSE(header.empty());
+    EXPECT_EQ(window->GetList()->GetLineText(0), wxString(header[0]));
+    EXPECT_TRUE(window->GetList()->GetLineText(0).StartsWith("File name:"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "Blink.msg.txt"));
+}
+
+TEST_F(MainFrameTest, ClosingTheProjectDuringABuildStopsTheBuildAndClosesAfterIt) {
+    const auto tool = dir / "slow.sh";
+    std::ofstream(tool) << "#!/bin/sh\necho working\nsleep 30\n";
+    std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+    AppProfile::WriteString(L"Compiler", L"Compiler", plat::FromUtf8(tool.string()));
+    AppProfile::WriteString(L"Compiler", L"CompilerSwitches", L"");
+    CBrevantoDoc* doc = OpenExample("Blink");
+    ASSERT_NE(doc, nullptr);
+    bool tried = false, closed = true, stillOpen = false;
+    wxTimer closer;
+    closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        CCompMsgFrm* window = Frame().GetCompilerMessagesIfMade();
+        if (tried || !window || !window->GetBuild().IsBusy() || !window->GetList()->GetAllText().Contains("working"))
+            return;
+        tried = true;
+        closed = Template().CloseDocument();
+        stillOpen = CBrevantoApp::GetDocument() == doc;
+    });
+    closer.Start(20);
+    wxStopWatch watch;
+    Choose(32959);
+    ASSERT_TRUE(PumpUntil([] { return CBrevantoApp::GetDocument() == nullptr; }, 20000));
+    closer.Stop();
+    EXPECT_TRUE(tried);
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_LT(watch.Time(), 20000);
+    EXPECT_EQ(Frame().GetNotebook()->GetPageCount(), 0u);
+}
+
+TEST_F(MainFrameTest, TheOutsideViewerOfTheSettingsOpensAFile) {
+    const auto viewer = dir / "viewer.sh";
+    const auto seen = dir / "seen.txt";
+    std::ofstream(viewer) << "#!/bin/sh\nprintf '%s|' \"$@\" > \"" << seen.string() << ".part\"\nmv \"" << seen.string()
+                          << ".part\" \"" << seen.string() << "\"\n";
+    std::filesystem::permissions(viewer, std::filesystem::perms::owner_all);
+    AppProfile::WriteString(L"Compiler", L"Viewer", plat::FromUtf8(viewer.string()));
+    AppProfile::WriteString(L"Compiler", L"ViewerSwitches", L"--one \"two words\"");
+    const auto help = dir / "Help" / "my control.chm";
+    std::filesystem::create_directories(help.parent_path());
+    std::ofstream(help) << "help";
+    EXPECT_TRUE(CBrevantoApp::OpenInViewer(plat::FromUtf8(help.string())));
+    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(seen); }, 10000));
+    std::ifstream in(seen);
+    const std::string args((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(args, "--one|two words|" + help.string() + "|");
+    // A viewer that cannot be started is reported.
+    AppProfile::WriteString(L"Compiler", L"Viewer", plat::FromUtf8((dir / "missing").string()));
+    EXPECT_FALSE(CBrevantoApp::OpenInViewer(plat::FromUtf8(help.string())));
 }
 
 }  // namespace

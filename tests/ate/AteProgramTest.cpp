@@ -2,9 +2,12 @@
 // the files it leaves are read afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "app/AppTestSupport.h"
 #include "app/ProgramRunner.h"
@@ -68,12 +71,19 @@ TEST_F(AteProgramTest, AnUnknownCommandEndsTheRunWithALogLineAndAFailure) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), L": Program terminated: Error in frobnicate: Bad tag name"), lines.end());
 }
 
-// Generating and compiling the example projects needs the C program generator and the
-// example projects, which come with the code generation work: enable once both are merged.
-TEST_F(AteProgramTest, DISABLED_EveryExampleProjectGeneratesAndCompiles) {
+// Each example project, copied into the work folder (its C program and HEX file are written
+// beside it), is loaded, generated and compiled with avr-gcc in the compiler-messages window.
+TEST_F(AteProgramTest, EveryExampleProjectGeneratesAndCompiles) {
     const auto examples = std::filesystem::path(plat::ToUtf8(apptest::ProgramFolder())) / "examples";
     ASSERT_TRUE(std::filesystem::is_directory(examples)) << examples;
-    std::filesystem::create_directory_symlink(examples, work / "examples");
+    std::filesystem::create_directory(work / "examples");
+    std::vector<std::string> projects;
+    for (const auto& entry : std::filesystem::directory_iterator(examples)) {
+        if (entry.path().extension() != ".qvf") continue;
+        std::filesystem::copy_file(entry.path(), work / "examples" / entry.path().filename());
+        projects.push_back(entry.path().stem().string());
+    }
+    ASSERT_FALSE(projects.empty());
     apptest::Program program({"-ate", ScriptOf("examples_build.xml").string()}, settings.path(), work.path());
     ASSERT_TRUE(program.Started());
     ASSERT_EQ(program.WaitExit(600000), 0) << program.Log();
@@ -81,6 +91,16 @@ TEST_F(AteProgramTest, DISABLED_EveryExampleProjectGeneratesAndCompiles) {
     ASSERT_FALSE(printed.empty());
     EXPECT_EQ(printed.back(), L"0");
     for (const auto& line : printed) EXPECT_EQ(line.find(L"failed"), std::wstring::npos) << plat::ToUtf8(line);
+    // Every project was generated and compiled, and the build left its files and its log.
+    for (const std::string& name : projects) {
+        const std::wstring wide = plat::FromUtf8(name);
+        EXPECT_NE(std::find(printed.begin(), printed.end(), L"generated " + wide + L".qvf"), printed.end()) << name;
+        EXPECT_NE(std::find(printed.begin(), printed.end(), L"compiled " + wide + L".qvf"), printed.end()) << name;
+        EXPECT_TRUE(std::filesystem::is_regular_file(work / "examples" / (name + ".hex"))) << name;
+        std::ifstream log(work / "examples" / (name + ".msg.txt"));
+        const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("avr-compile.sh"), std::string::npos) << name;
+    }
 }
 
 }  // namespace

@@ -235,6 +235,27 @@ TEST_F(AteScriptTest, OperationsNestAndAFailedOneFailsTheWait) {
     EXPECT_EQ(host.passes, before);
 }
 
+// The program steps the script from its idle handler, and a wait lets events (idle passes
+// among them) run: a step asked for inside a command does not start the next command.
+TEST_F(AteScriptTest, AStepDuringAWaitDoesNotRunTheNextCommand) {
+    const auto made = dir / "after.txt";
+    int passes = 0;
+    bool ranDuringWait = false;
+    // The first pass comes from the sleep: the next command must not have run by its end.
+    host.onPass = [&] {
+        EXPECT_TRUE(KT_ATE::Step());
+        if (++passes == 1) ranDuringWait = std::filesystem::exists(made);
+    };
+    const auto r = Run(R"(<sleep delay="50"/><shell exe="&quot;/usr/bin/touch&quot;" params="&quot;)" + made.string() +
+                       R"(&quot;"/><print output="&quot;after&quot;"/>)");
+    host.onPass = {};
+    ASSERT_TRUE(r.ended) << atetest::Dump(r);
+    EXPECT_GT(passes, 0);
+    EXPECT_FALSE(ranDuringWait);
+    EXPECT_TRUE(std::filesystem::exists(made));
+    EXPECT_EQ(Printed(r), std::vector<std::wstring>{L"after"});
+}
+
 TEST_F(AteScriptTest, RuntimeFaultsAreWarningsThatNameTheirValue) {
     KT_ATE::ClearUnwrittenLog();
     KT_ATE_Exe exe;

@@ -1,0 +1,111 @@
+// The project document's menu and toolbar commands as the main frame routes them: what the
+// active flowchart view does not take goes to the open document, with the document's rules
+// for when each command is available.
+#include <wx/event.h>
+
+#include "app/CBrevantoApp.h"
+#include "app/ui/CCompMsgFrm.h"
+#include "app/ui/CMainFrame.h"
+#include "document/CBrevantoDoc.h"
+#include "support/AppProfile.h"
+#include "support/ui/DesktopAlert.h"
+
+namespace {
+
+// When a command is available.
+enum class Rule {
+    Always,
+    NotSimulating,         // no simulation runs
+    NoSimulationNoBuild,   // ... and the compiler-messages window runs no build
+    SeveralMacros,         // no simulation and more than one macro
+    WithPath,              // no simulation and the project has a file
+    ViewCFile,             // as WithPath when an outside viewer is allowed, else NotSimulating
+    Run,                   // run and the steps: not running, or paused
+    Stop,                  // while simulating
+    Undo,
+    Redo,
+};
+
+struct DocumentCommand {
+    UINT id;
+    void (*run)(CBrevantoDoc& doc, CMainFrame& frame);
+    Rule rule;
+};
+
+const DocumentCommand kCommands[] = {
+    {32792, [](CBrevantoDoc& d, CMainFrame&) { d.OnCompileAndProgram(); }, Rule::NoSimulationNoBuild},
+    {32959, [](CBrevantoDoc& d, CMainFrame&) { d.OnCompileToHex(); }, Rule::NoSimulationNoBuild},
+    {32793, [](CBrevantoDoc& d, CMainFrame&) { d.OnCheckCode(); }, Rule::NoSimulationNoBuild},
+    {32971, [](CBrevantoDoc& d, CMainFrame&) { d.OnViewCFile(); }, Rule::ViewCFile},
+    {32970, [](CBrevantoDoc& d, CMainFrame&) { d.OnViewListing(); }, Rule::WithPath},
+    {32934,
+     [](CBrevantoDoc&, CMainFrame& f) {
+         if (CCompMsgFrm* window = f.GetCompilerMessages()) window->Show();
+     },
+     Rule::Always},
+    {32977, [](CBrevantoDoc& d, CMainFrame&) { d.OnProjectOptions(); }, Rule::NoSimulationNoBuild},
+    {32795, [](CBrevantoDoc& d, CMainFrame&) { d.OnExportMacro(); }, Rule::SeveralMacros},
+    {32796, [](CBrevantoDoc& d, CMainFrame&) { d.OnImportMacro(); }, Rule::NoSimulationNoBuild},
+    {32783, [](CBrevantoDoc& d, CMainFrame&) { d.OnSimRun(); }, Rule::Run},
+    {32787, [](CBrevantoDoc& d, CMainFrame&) { d.OnSimStepInto(); }, Rule::Run},
+    {32939, [](CBrevantoDoc& d, CMainFrame&) { d.OnSimStepOver(); }, Rule::Run},
+    {32785, [](CBrevantoDoc& d, CMainFrame&) { d.OnSimStop(); }, Rule::Stop},
+    {57643, [](CBrevantoDoc& d, CMainFrame&) { d.OnEditUndo(); }, Rule::Undo},
+    {57644, [](CBrevantoDoc& d, CMainFrame&) { d.OnEditRedo(); }, Rule::Redo},
+};
+
+const DocumentCommand* Find(UINT id) {
+    for (const DocumentCommand& c : kCommands)
+        if (c.id == id) return &c;
+    return nullptr;
+}
+
+bool IsAvailable(Rule rule, CBrevantoDoc& doc, CMainFrame& frame) {
+    const bool simulating = doc.IsSimulationRunning();
+    switch (rule) {
+        case Rule::Always:
+            return true;
+        case Rule::NotSimulating:
+            return !simulating;
+        case Rule::NoSimulationNoBuild: {
+            CCompMsgFrm* window = frame.GetCompilerMessagesIfMade();
+            return !simulating && !(window && window->GetBuild().IsBusy());
+        }
+        case Rule::SeveralMacros:
+            return !simulating && doc.GetMacroCount() > 1;
+        case Rule::WithPath:
+            return !simulating && !doc.GetPathName().empty();
+        case Rule::ViewCFile:
+            return !simulating && (AppProfile::GetInt(L"Compiler", L"AllowExtViewer", 0) == 0 || !doc.GetPathName().empty());
+        case Rule::Run:
+            return !simulating || doc.IsSimulationPaused();
+        case Rule::Stop:
+            return simulating;
+        case Rule::Undo:
+            return doc.CanEditUndo();
+        case Rule::Redo:
+            return doc.CanEditRedo();
+    }
+    return false;
+}
+
+}  // namespace
+
+bool CMainFrame::ExecuteDocumentCommand(UINT command) {
+    const DocumentCommand* c = Find(command);
+    CBrevantoDoc* doc = CBrevantoApp::GetDocument();
+    if (!c || !doc) return false;
+    // The menu may be stale: a command the rules refuse now does nothing.
+    if (!IsAvailable(c->rule, *doc, *this)) return true;
+    ::CloseDesktopAlert();
+    c->run(*doc, *this);
+    return true;
+}
+
+bool CMainFrame::UpdateDocumentCommand(UINT command, wxUpdateUIEvent& event) {
+    const DocumentCommand* c = Find(command);
+    if (!c) return false;
+    CBrevantoDoc* doc = CBrevantoApp::GetDocument();
+    event.Enable(doc && IsAvailable(c->rule, *doc, *this));
+    return true;
+}
