@@ -160,6 +160,35 @@ public:
     // Writes the macro's whole C function into out.
     virtual void WriteFunction(BVProject* document, BVPICDevice* chip, CodeBuffer& out);
 
+    // --- The code view: the macro's own C, each piece tied to the icon that wrote it
+    // Where a regenerated code view is shown (the view layer's C code viewer and styled text).
+    class CodeViewSink {
+    public:
+        virtual ~CodeViewSink() = default;
+        virtual void ShowCodeView(BVFlowline& macro, const CodeBuffer& code) = 0;
+    };
+    // Regenerates the macro's C into its code buffer (its variables registered meanwhile, the
+    // buffer's listener off), marks the code view built and hands the code to the sink.
+    void GenerateCodeView(CodeViewSink* sink = nullptr);
+    // The code buffer, created empty when missing.
+    CodeBuffer& GetCodeBuffer();
+    bool IsCodeViewBuilt() const { return m_codeViewBuilt; }
+    // Changes at every generation, so a styled copy of the text knows when it is old.
+    std::uint32_t GetCodeViewStamp() const { return m_codeViewStamp; }
+
+    // A dropped icon with its drag's icon parameter: 0 inserts it as it is; any other value
+    // opens its dialog, a macro call preset to the document's macro at the position in the
+    // low 16 bits (set at once, without the dialog, when that macro has neither parameters
+    // nor a return value); a cancelled dialog removes the icon again.
+    BVCommand* InsertNewCommand(int commandId, long parameter, std::int32_t x, std::int32_t y, BVFlowView* view);
+
+private:
+    std::shared_ptr<CodeBuffer> m_codeBuffer;
+    bool m_codeViewBuilt = false;
+    std::uint32_t m_codeViewStamp = 0;
+
+public:
+
     // --- Clipboard and listing
     // Gathers the selected icons in tree order into list and, with a text, lists them; with
     // all set every icon counts as selected (the listing of a copied icon's branch).

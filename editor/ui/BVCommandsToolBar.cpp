@@ -51,8 +51,12 @@ bool BVCommandsToolBar::Create(wxWindow* parent, wxEvtHandler* target) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetMinSize(wxSize(kButtonCount * kButtonSize + 4, kButtonSize + 4));
     if (auto module = plat::ui::GetResourceModule()) {
-        const wxImage strip = module->LoadImage(kStripBitmap);
-        if (strip.IsOk()) m_strip = wxBitmap(strip);
+        wxImage strip = module->LoadImage(kStripBitmap);
+        if (strip.IsOk()) {
+            // The strip's light grey is its background, as the skins mask it.
+            strip.SetMaskColour(0xC0, 0xC0, 0xC0);
+            m_strip = wxBitmap(strip);
+        }
     }
     Bind(wxEVT_PAINT, &BVCommandsToolBar::OnPaint, this);
     Bind(wxEVT_LEFT_DOWN, &BVCommandsToolBar::OnLeftDown, this);

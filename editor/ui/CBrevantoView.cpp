@@ -20,24 +20,18 @@
 #include "model/BVCommand.h"
 #include "model/BVFlowline.h"
 #include "model/BVProject.h"
+#include "model/CodeBuffer.h"
 #include "model/ModelHooks.h"
 #include "platform/gfx/CairoDC.h"
 #include "platform/ui/ResourceModule.h"
 #include "support/ApplicationOptions.h"
 #include "support/LanguageText.h"
 #include "support/TextUtilities.h"
+#include "support/ui/CSyntaxControl.h"
 
 namespace {
 
 constexpr UINT kMarkerBitmap = 357;
-
-std::unique_ptr<plat::Font> ChartFont() {
-    const ApplicationOptions& options = GetModelOptions();
-    plat::LogFont lf;
-    lf.lfHeight = -static_cast<LONG>(options.GetFontSize());
-    lf.lfFaceName = options.GetFontFace();
-    return std::make_unique<plat::Font>(lf);
-}
 
 RECT Normalised(RECT r) {
     if (r.left > r.right) std::swap(r.left, r.right);
@@ -45,7 +39,68 @@ RECT Normalised(RECT r) {
     return r;
 }
 
+// The C code viewer's coloured runs into the source kind's text block; the viewer's margins
+// are its own (the source view draws its text at the drawing origin).
+class TextBlockFiller : public TextBlockWriter {
+public:
+    explicit TextBlockFiller(TextBlock& block) : m_block(block) {}
+    void Clear() override { m_block.Clear(); }
+    void AddText(COLORREF colour, int flags, const std::wstring& text) override { m_block.AddText(colour, flags, text); }
+    void SetColour(int, int) override {}
+
+private:
+    TextBlock& m_block;
+};
+
+CSyntaxControl* g_codeViewer = nullptr;
+
+// Made once, hidden, as a child of the main window: it colours the code of source views.
+void CreateCodeViewerControl(wxWindow* mainWindow) {
+    if (g_codeViewer || !mainWindow) return;
+    auto* viewer = new CSyntaxControl;
+    viewer->CreateCodeViewer(mainWindow, wxID_ANY, nullptr, false);
+    if (!viewer->IsCreated()) {
+        delete viewer;
+        return;
+    }
+    viewer->SetMarginWidth(2, 16);
+    viewer->SetTwoPhaseDraw(true);
+    viewer->SetTabIndents(false);
+    viewer->SetTabWidth(4);
+    viewer->SetText(std::wstring());
+    viewer->Bind(wxEVT_DESTROY, [viewer](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == viewer && g_codeViewer == viewer) g_codeViewer = nullptr;
+        event.Skip();
+    });
+    g_codeViewer = viewer;
+}
+
 }  // namespace
+
+std::unique_ptr<plat::Font> CreateChartFont(int weight) {
+    const ApplicationOptions& options = GetModelOptions();
+    plat::LogFont lf;
+    lf.lfHeight = -static_cast<LONG>(options.GetFontSize());
+    if (weight != 0) lf.lfWeight = weight;
+    lf.lfFaceName = options.GetFontFace();
+    return std::make_unique<plat::Font>(lf);
+}
+
+std::unique_ptr<plat::Bitmap> LoadResourceBitmap(std::uint32_t id) {
+    auto module = plat::ui::GetResourceModule();
+    const wxImage image = module ? module->LoadImage(id) : wxImage();
+    if (!image.IsOk() || image.GetWidth() <= 0 || image.GetHeight() <= 0) return nullptr;
+    auto bitmap = std::make_unique<plat::Bitmap>(image.GetWidth(), image.GetHeight());
+    if (bitmap->IsNull()) return nullptr;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            bitmap->SetPixel(x, y, 0xFF000000u | (static_cast<std::uint32_t>(image.GetRed(x, y)) << 16) |
+                                       (static_cast<std::uint32_t>(image.GetGreen(x, y)) << 8) | image.GetBlue(x, y));
+    bitmap->MarkDirty();
+    return bitmap;
+}
+
+CSyntaxControl* GetCodeViewerControl() { return g_codeViewer; }
 
 CBrevantoView* FlowViewHost::FindViewAtPoint(const wxPoint& screen) {
     for (CBrevantoView* view : GetFlowViews())
@@ -58,7 +113,7 @@ CBrevantoView* FlowViewHost::FindViewAtPoint(const wxPoint& screen) {
 POINT FlowchartOriginFor(plat::DC& dc, BVFlowline* flowline) {
     POINT origin = GetDrawingOrigin(kViewFlowchart);
     if (!flowline || flowline->GetDescription().empty()) return origin;
-    auto font = ChartFont();
+    auto font = CreateChartFont(0);
     TextBlock block;
     block.SetFont(font.get());
     block.AddMarkupText(flowline->GetDescription());
@@ -73,7 +128,7 @@ void DrawFlowline(plat::DC& dc, BVFlowline* flowline, FlowPainter& painter, bool
     if (!flowline) return;
     POINT origin = GetDrawingOrigin(kViewFlowchart);
     if (description && !flowline->GetDescription().empty()) {
-        auto font = ChartFont();
+        auto font = CreateChartFont(0);
         TextBlock block;
         block.SetFont(font.get());
         block.AddMarkupText(flowline->GetDescription());
@@ -100,6 +155,8 @@ void DrawFlowline(plat::DC& dc, BVFlowline* flowline, FlowPainter& painter, bool
 CBrevantoView::CBrevantoView(wxWindow* parent, FlowViewHost* host)
     : CZoomView(parent), m_painter(std::make_unique<FlowPainter>()), m_host(host),
       m_clipboard(std::make_unique<ViewClipboard>()) {
+    m_painter->SetChartFontSource([] { return CreateChartFont(0); });
+    m_painter->SetBitmapResourceLoader(LoadResourceBitmap);
     SetScrollSizes(2, {0, 0});
     Bind(wxEVT_PAINT, &CBrevantoView::OnPaint, this);
     Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
@@ -162,6 +219,7 @@ bool CBrevantoView::IsSimulating() const {
 void CBrevantoView::SetFlowline(BVFlowline* flowline) {
     if (m_flowline && m_flowline != flowline) m_flowline->SetFocusPart(nullptr, true);
     m_flowline = flowline;
+    m_codeTextOf = nullptr;
     m_lastTooltip = nullptr;
     m_hit.Clear();
     m_layoutValid = false;
@@ -180,19 +238,11 @@ void CBrevantoView::OnInitialUpdate() {
     if (!m_flowline) {
         if (CBrevantoDoc* doc = GetDocument()) m_flowline = doc->GetFirstMacro();
     }
-    auto module = plat::ui::GetResourceModule();
-    wxImage marker = module ? module->LoadImage(kMarkerBitmap) : wxImage();
-    if (marker.IsOk() && marker.GetWidth() > 0) {
-        auto image = std::make_shared<plat::Bitmap>(marker.GetWidth(), marker.GetHeight());
-        for (int y = 0; y < marker.GetHeight(); ++y)
-            for (int x = 0; x < marker.GetWidth(); ++x)
-                image->SetPixel(x, y, 0xFF000000u | (static_cast<std::uint32_t>(marker.GetRed(x, y)) << 16) |
-                                          (static_cast<std::uint32_t>(marker.GetGreen(x, y)) << 8) | marker.GetBlue(x, y));
-        image->MarkDirty();
-        m_marker.SetImage(image);
-    } else {
+    CreateCodeViewerControl(wxGetTopLevelParent(this));
+    if (std::unique_ptr<plat::Bitmap> marker = LoadResourceBitmap(kMarkerBitmap))
+        m_marker.SetImage(std::shared_ptr<plat::Bitmap>(std::move(marker)));
+    else
         m_marker.SetImage(MakeDefaultMarkerImage());
-    }
     if (FlowViewHost* host = GetHost(); host && m_flowline) host->SetViewTitle(*this, m_flowline->GetName());
     SetDrawingSizeFromExtent();
     ApplyZoomFactor(m_zoomValue * kZoomUnit);
@@ -255,7 +305,25 @@ void CBrevantoView::RequestRelayout() {
 }
 
 void CBrevantoView::UpdateCodeView() {
-    // The macro's annotated C code is regenerated by the model once it offers it.
+    // Only the source kind draws the code; a flowchart view leaves it to be made when shown.
+    if (!m_flowline || m_kind != kViewSource) return;
+    m_flowline->GetVisibleFlowline()->GenerateCodeView(this);
+}
+
+void CBrevantoView::ShowCodeView(BVFlowline& macro, const CodeBuffer& code) {
+    if (!m_codeText) m_codeText = std::make_unique<TextBlock>();
+    if (CSyntaxControl* viewer = GetCodeViewerControl()) {
+        viewer->SetText(code.GetText());
+        viewer->Colourise(0, -1);
+        TextBlockFiller filler(*m_codeText);
+        viewer->CopyToTextBlock(filler);
+    } else {
+        m_codeText->Clear();
+        m_codeText->AddText(0, 0, code.GetText());
+    }
+    m_codeTextOf = &macro;
+    m_codeTextStamp = macro.GetCodeViewStamp();
+    m_layoutValid = false;
 }
 
 void CBrevantoView::SetDrawingSize(int cx, int cy) { SetScrollSizes(2, {cx, cy}); }
@@ -337,8 +405,20 @@ void CBrevantoView::ShowZoomStatus() {
 
 void CBrevantoView::EnsureLayout(plat::DC& dc, bool force) {
     if (!m_flowline || (m_layoutValid && !force)) return;
-    m_painter->Layout(m_flowline->GetVisibleFlowline(), kFlowViewIcons, FlowchartOriginFor(dc, m_flowline), &dc);
+    if (m_kind == kViewSource)
+        LayoutSource(*m_flowline->GetVisibleFlowline(), dc);
+    else
+        m_painter->Layout(m_flowline->GetVisibleFlowline(), kFlowViewIcons, FlowchartOriginFor(dc, m_flowline), &dc);
     m_layoutValid = true;
+}
+
+void CBrevantoView::LayoutSource(BVFlowline& shown, plat::DC& dc) {
+    if (!shown.IsCodeViewBuilt())
+        shown.GenerateCodeView(this);
+    else if (!m_codeText || m_codeTextOf != &shown || m_codeTextStamp != shown.GetCodeViewStamp())
+        ShowCodeView(shown, shown.GetCodeBuffer());
+    m_painter->LayoutSource(&shown.GetCodeBuffer(), &shown, m_codeText.get(), kFlowViewSource,
+                            GetDrawingOrigin(kViewSource), &dc);
 }
 
 POINT CBrevantoView::ToLogical(wxPoint client) const {
@@ -412,12 +492,23 @@ void CBrevantoView::OnDraw(plat::DC& dc, bool printing, SIZE corner) {
         DrawChart(dc, printing, corner);
         return;
     }
-    if (m_kind == kViewSource && !printing) {
+    if (m_kind == kViewSource) DrawSource(dc, printing, corner);
+}
+
+void CBrevantoView::DrawSource(plat::DC& dc, bool printing, SIZE corner) {
+    BVFlowline* shown = m_flowline->GetVisibleFlowline();
+    if (!shown->IsCodeViewBuilt()) UpdateCodeView();
+    if (!printing) {
         const SIZE ext = dc.GetWindowExt();
         dc.FillSolidRect(RECT{0, 0, ext.cx, -ext.cy}, 0xFFFFFF);
         dc.FillSolidRect(RECT{0, 0, corner.cx, corner.cy}, 0xFFFFFF);
         dc.SetBkColor(0xFFFFFF);
     }
+    EnsureLayout(dc, false);
+    const POINT origin = GetDrawingOrigin(kViewSource);
+    m_painter->PaintBackdrop(0, origin, &dc);
+    m_painter->Paint(shown, POINT{0, 0}, &dc, false);
+    m_painter->PaintBackdrop(1, origin, &dc);
 }
 
 void CBrevantoView::DrawChart(plat::DC& dc, bool printing, SIZE corner) {
@@ -510,7 +601,10 @@ std::vector<BVCommand*> CBrevantoView::CommandsInRect(BVFlowline& flowline, cons
 
 BVPoint CBrevantoView::GetExtent(BVFlowline& flowline) {
     auto dc = GetPreparedDC();
-    m_painter->Layout(&flowline, kFlowViewIcons, FlowchartOriginFor(*dc, m_flowline), dc.get());
+    if (m_kind == kViewSource)
+        LayoutSource(flowline, *dc);
+    else
+        m_painter->Layout(&flowline, kFlowViewIcons, FlowchartOriginFor(*dc, m_flowline), dc.get());
     if (m_flowline && &flowline == m_flowline->GetVisibleFlowline()) m_layoutValid = true;
     const RECT e = m_painter->GetExtent();
     return {e.right - e.left, e.top - e.bottom};
@@ -560,7 +654,7 @@ bool CBrevantoView::DropIconAt(int command, long parameter, int screenX, int scr
     if (!GetClientRect().Contains(client)) return false;
     if (!m_flowline) return true;
     const POINT p = ToLogical(client);
-    if (m_flowline->InsertNewCommand(command, parameter != 0, p.x, p.y, this)) Commit();
+    if (m_flowline->InsertNewCommand(command, parameter, p.x, p.y, this)) Commit();
     return true;
 }
 

@@ -12,24 +12,37 @@
 #include "editor/ui/CZoomView.h"
 #include "model/BVCommandRef.h"
 #include "model/BVFlowView.h"
+#include "model/BVFlowline.h"
 
 class BVClipboard;
 class BVCommand;
 class BVFlowline;
 class BVProject;
 class CBrevantoDoc;
+class CSyntaxControl;
 class FlowPainter;
 class FlowViewHost;
+class TextBlock;
 class wxImage;
 class wxMenu;
 namespace plat {
+class Bitmap;
 class DC;
+class Font;
 namespace ui {
 class CmdUI;
 }
 }  // namespace plat
 
-class CBrevantoView : public CZoomView, public BVFlowView {
+// The seven bars and panes a print preview puts away, in this order: components toolbar,
+// icon toolbar, main toolbar, chip view, panel, explorer panes 0 (project) and 1 (markers);
+// and whether explorer pane 2 (web links), which the preview hides too, was shown.
+struct PreviewRecord {
+    bool shown[7] = {};
+    bool webLinksShown = false;
+};
+
+class CBrevantoView : public CZoomView, public BVFlowView, public BVFlowline::CodeViewSink {
 public:
     explicit CBrevantoView(wxWindow* parent, FlowViewHost* host = nullptr);
     ~CBrevantoView() override;
@@ -54,7 +67,10 @@ public:
     void ApplyZoomFactor(double factor);
     void Refresh(bool relayout);
     void RefreshViewsOfSameFlowline(bool relayout);
+    // Regenerates the shown macro's C code for the source kind.
     void UpdateCodeView();
+    // The styled text the source kind draws (null before the first source layout).
+    const TextBlock* GetCodeText() const { return m_codeText.get(); }
     void SetDrawingSize(int cx, int cy);
     // The scroll sizes from the macro's extent with margins.
     void SetDrawingSizeFromExtent();
@@ -105,7 +121,11 @@ public:
     // Draws the macro as OnDraw does into a DC prepared by PrepareDC.
     void OnDraw(plat::DC& dc, bool printing, SIZE clientLogicalCorner);
     void Print(bool withDialog);
+    // Puts the frame's bars and panes away and shows the preview; they come back when it ends.
     void PrintPreview();
+    // The end of a preview: the frame as it was before.
+    void OnEndPrintPreview();
+    bool IsPrintPreview() const { return m_preview; }
     // Prints every page into a PDF file of the page size (points); false when it cannot be written.
     bool PrintToPdf(const std::string& path, int pageWidthPx, int pageHeightPx, int dpi);
     int CountPages(SIZE pagePixels, int printScale);
@@ -121,6 +141,8 @@ public:
     BVCommand* InsertPointAt(BVFlowline& flowline, BVPoint point, BVPoint& anchor) override;
     std::vector<BVCommand*> CommandsInRect(BVFlowline& flowline, const BVRect& rect) override;
     BVPoint GetExtent(BVFlowline& flowline) override;
+    // --- BVFlowline::CodeViewSink
+    void ShowCodeView(BVFlowline& macro, const CodeBuffer& code) override;
 
     // The document of the macro (null when none).
     BVProject* GetProject() const;
@@ -145,6 +167,8 @@ private:
 
     // Layout of the shown macro when it changed (or relayout is forced).
     void EnsureLayout(plat::DC& dc, bool force);
+    void LayoutSource(BVFlowline& flowline, plat::DC& dc);
+    void DrawSource(plat::DC& dc, bool printing, SIZE clientLogicalCorner);
     POINT ToLogical(wxPoint client) const;
     wxPoint ToClient(POINT logical) const;
     void DrawChart(plat::DC& dc, bool printing, SIZE clientLogicalCorner);
@@ -177,6 +201,8 @@ private:
     BVCommand* m_lastTooltip = nullptr;
     BVHitInfo m_hit;
     SIZE m_printedSize{0, 0};
+    bool m_frameWasMaximized = false;
+    std::unique_ptr<PreviewRecord> m_previewRecord;
 
     // Our own: the host, layout state, the drag the mouse-down left pending, the rubber band.
     FlowViewHost* m_host = nullptr;
@@ -195,7 +221,23 @@ private:
     bool m_clipboardMarks = false;
     int m_lastMenuPopup = -1;
     std::function<void(wxMenu&)> m_menuShowHook;
+    // The source kind's styled copy of the macro's C text, and the generation it was made from.
+    std::unique_ptr<TextBlock> m_codeText;
+    const BVFlowline* m_codeTextOf = nullptr;
+    std::uint32_t m_codeTextStamp = 0;
 };
+
+// Records what the host shows, then hides those and explorer pane 2 and greys the menu bar.
+PreviewRecord PutAwayFrameBars(FlowViewHost& host);
+// Shows or hides each as recorded (pane 1 through the explorer list) and enables the menu bar.
+void RestoreFrameBars(FlowViewHost& host, const PreviewRecord& record);
+
+// The flowchart font from the options (height FontSize, the face; weight 0 is the default).
+std::unique_ptr<plat::Font> CreateChartFont(int weight);
+// A picture of the language archive as a bitmap of the drawing layer (null when there is none).
+std::unique_ptr<plat::Bitmap> LoadResourceBitmap(std::uint32_t id);
+// The program's one C code viewer control (null until a view made it, or after its window went).
+CSyntaxControl* GetCodeViewerControl();
 
 // The flowline drawn with its description, backdrop, shadow and insert marker at the
 // focused icon (clipboard marks).

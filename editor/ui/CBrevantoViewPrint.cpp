@@ -10,11 +10,13 @@
 #include <wx/log.h>
 #include <wx/print.h>
 #include <wx/printdlg.h>
+#include <wx/weakref.h>
 
 #include "document/CBrevantoDoc.h"
 #include "editor/FlowPainter.h"
 #include "editor/ui/CBrevantoView.h"
 #include "editor/ui/FlowViewCommands.h"
+#include "editor/ui/FlowViewHost.h"
 #include "model/BVFlowline.h"
 #include "model/ModelHooks.h"
 #include "platform/gfx/CairoDC.h"
@@ -56,8 +58,8 @@ void PrintPage(CBrevantoView& view, plat::DC& dc, const PrintLayout& layout, int
     dc.SetViewportOrg(-(layout.pagePixels.cx * column), -(layout.pagePixels.cy * row));
     const ApplicationOptions& options = GetModelOptions();
     if (options.GetPrintBW() == 0) {
-        const COLORREF fill = options.GetBackStyle() != 0 ? static_cast<COLORREF>(options.GetBackColor()) & 0xFFFFFF
-                                                          : 0xFFFFFF;
+        const bool chart = view.GetViewKind() == kViewFlowchart && options.GetBackStyle() != 0;
+        const COLORREF fill = chart ? static_cast<COLORREF>(options.GetBackColor()) & 0xFFFFFF : 0xFFFFFF;
         dc.FillSolidRect(RECT{0, 0, layout.grid.across * layout.logicalPage.cx, -(layout.grid.down * layout.logicalPage.cy)},
                          fill);
     }
@@ -73,16 +75,12 @@ cairo_t* CairoOf(wxDC& dc) {
 // The framework's print job over the view.
 class FlowchartPrintout : public wxPrintout {
 public:
-    explicit FlowchartPrintout(CBrevantoView& view, bool preview) : wxPrintout("Flowchart"), m_view(view), m_preview(preview) {}
-    ~FlowchartPrintout() override {
-        if (m_preview) m_view.m_preview = false;
-    }
+    explicit FlowchartPrintout(CBrevantoView& view) : wxPrintout("Flowchart"), m_view(view) {}
 
     void OnPreparePrinting() override {
         if (BVFlowline* macro = m_view.GetMacro()) macro->ClearSelection();
         m_view.DragOver(false, 0, 0);
         m_view.m_printedSize = {0, 0};
-        if (m_preview) m_view.m_preview = true;
         int w = 0, h = 0;
         GetPageSizePixels(&w, &h);
         int px = 0, py = 0, sx = 0, sy = 0;
@@ -120,9 +118,60 @@ public:
 
 private:
     CBrevantoView& m_view;
-    bool m_preview;
     PrintLayout m_layout;
 };
+
+namespace {
+
+// The preview window; its closing is the end of the preview for the view (when it still lives).
+class FlowPreviewFrame : public wxPreviewFrame {
+public:
+    FlowPreviewFrame(wxPrintPreview* preview, wxWindow* parent, CBrevantoView& view)
+        : wxPreviewFrame(preview, parent, "Print Preview", wxDefaultPosition, wxSize(800, 600)), m_view(&view) {
+        Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+            if (CBrevantoView* v = m_view.get()) v->OnEndPrintPreview();
+            m_view = nullptr;
+            event.Skip();
+        });
+    }
+
+private:
+    wxWeakRef<CBrevantoView> m_view;
+};
+
+}  // namespace
+
+PreviewRecord PutAwayFrameBars(FlowViewHost& host) {
+    PreviewRecord record;
+    record.shown[0] = host.IsComponentsToolBarVisible();
+    record.shown[1] = host.IsIconToolBarVisible();
+    record.shown[2] = host.IsMainToolBarVisible();
+    record.shown[3] = host.IsChipViewVisible();
+    record.shown[4] = host.IsPanelVisible();
+    record.shown[5] = host.IsExplorerPaneVisible(0);
+    record.shown[6] = host.IsExplorerPaneVisible(1);
+    record.webLinksShown = host.IsExplorerPaneVisible(2);
+    host.ShowComponentsToolBar(false);
+    host.ShowIconToolBar(false);
+    host.ShowMainToolBar(false);
+    host.ShowChipView(false);
+    host.ShowPanel(false);
+    for (int pane = 0; pane < 3; ++pane) host.ShowExplorerPane(pane, false);
+    host.EnableMenuBar(false);
+    return record;
+}
+
+void RestoreFrameBars(FlowViewHost& host, const PreviewRecord& record) {
+    host.ShowComponentsToolBar(record.shown[0]);
+    host.ShowIconToolBar(record.shown[1]);
+    host.ShowMainToolBar(record.shown[2]);
+    host.ShowChipView(record.shown[3]);
+    host.ShowPanel(record.shown[4]);
+    host.ShowExplorerPane(0, record.shown[5]);
+    host.ShowExplorerList(1, record.shown[6], -1, true);
+    host.ShowExplorerPane(2, record.webLinksShown);
+    host.EnableMenuBar(true);
+}
 
 int CBrevantoView::CountPages(SIZE pagePixels, int printScale) {
     BVPoint size = m_flowline ? m_flowline->GetExtent(this, true) : BVPoint{1, 1};
@@ -131,20 +180,40 @@ int CBrevantoView::CountPages(SIZE pagePixels, int printScale) {
 
 void CBrevantoView::Print(bool withDialog) {
     wxPrinter printer;
-    FlowchartPrintout printout(*this, false);
+    FlowchartPrintout printout(*this);
     printer.Print(this, &printout, withDialog);
 }
 
 void CBrevantoView::PrintPreview() {
-    wxWindow* top = wxGetTopLevelParent(this);
-    auto* preview = new wxPrintPreview(new FlowchartPrintout(*this, true), new FlowchartPrintout(*this, false));
+    if (m_preview) return;
+    FlowViewHost* host = GetHost();
+    m_frameWasMaximized = host && host->IsViewFrameMaximized(*this);
+    if (host) host->MaximizeViewFrame(*this);
+    auto* preview = new wxPrintPreview(new FlowchartPrintout(*this), new FlowchartPrintout(*this));
     if (!preview->IsOk()) {
         delete preview;
+        if (host && !m_frameWasMaximized) host->RestoreViewFrame(*this);
         return;
     }
-    auto* frame = new wxPreviewFrame(preview, top, "Print Preview", wxDefaultPosition, wxSize(800, 600));
+    m_preview = true;
+    if (host) {
+        m_previewRecord = std::make_unique<PreviewRecord>(PutAwayFrameBars(*host));
+        host->ReshowMainWindow();
+    }
+    auto* frame = new FlowPreviewFrame(preview, wxGetTopLevelParent(this), *this);
     frame->Initialize();
     frame->Show();
+}
+
+void CBrevantoView::OnEndPrintPreview() {
+    if (!m_preview) return;
+    if (FlowViewHost* host = GetHost()) {
+        if (!m_frameWasMaximized) host->RestoreViewFrame(*this);
+        if (m_previewRecord) RestoreFrameBars(*host, *m_previewRecord);
+        host->ReshowMainWindow();
+    }
+    m_previewRecord.reset();
+    m_preview = false;
 }
 
 bool CBrevantoView::PrintToPdf(const std::string& path, int pageWidthPx, int pageHeightPx, int dpi) {
@@ -181,6 +250,8 @@ std::unique_ptr<wxImage> RenderFlowchartImage(BVFlowline* flowline, int zoomValu
     if (!flowline) return nullptr;
     const double scale = zoomValue * kZoomUnit;
     FlowPainter painter;
+    painter.SetChartFontSource([] { return CreateChartFont(0); });
+    painter.SetBitmapResourceLoader(LoadResourceBitmap);
     LONG width = 0, height = 0;
     {
         plat::BitmapDC measure(std::make_shared<plat::Bitmap>(256, 256));

@@ -22,6 +22,7 @@ public:
     // The picture shown (null: nothing is drawn).
     void SetImage(std::shared_ptr<plat::Bitmap> image) { m_image = std::move(image); }
     bool HasImage() const { return m_image != nullptr; }
+    const plat::Bitmap* GetImage() const { return m_image.get(); }
     // Draws the picture at the rectangle (device pixels of dc, MM_TEXT), magenta left out.
     void Paint(plat::DC& dc) const;
 

@@ -30,4 +30,29 @@ public:
     virtual void DeletePanelSelection() {}
     // Opens the macro's description editor.
     virtual void EditMacroDescription(BVFlowline* macro) {}
+
+    // The bars and panes a print preview puts away and brings back (explorer panes: 0 the
+    // project explorer, 1 the markers, 2 the web links).
+    virtual bool IsComponentsToolBarVisible() { return false; }
+    virtual bool IsIconToolBarVisible() { return false; }
+    virtual bool IsMainToolBarVisible() { return false; }
+    virtual bool IsChipViewVisible() { return false; }
+    virtual bool IsPanelVisible() { return false; }
+    virtual bool IsExplorerPaneVisible(int pane) { return false; }
+    virtual void ShowComponentsToolBar(bool show) {}
+    virtual void ShowIconToolBar(bool show) {}
+    virtual void ShowMainToolBar(bool show) {}
+    virtual void ShowChipView(bool show) {}
+    virtual void ShowPanel(bool show) {}
+    virtual void ShowExplorerPane(int pane, bool show) {}
+    // Shows or hides a pane with one of its pages (-1 keeps the page), rebuilt at once when asked.
+    virtual void ShowExplorerList(int pane, bool show, int page, bool atOnce) {}
+    // Greys (false) or enables every item of the main window's menu bar, by position.
+    virtual void EnableMenuBar(bool enable) {}
+    // Hides the main window and shows it again restored.
+    virtual void ReshowMainWindow() {}
+    // The child frame around the view: maximised, and maximising or restoring it.
+    virtual bool IsViewFrameMaximized(CBrevantoView& view) { return false; }
+    virtual void MaximizeViewFrame(CBrevantoView& view) {}
+    virtual void RestoreViewFrame(CBrevantoView& view) {}
 };
