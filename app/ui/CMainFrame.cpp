@@ -571,6 +571,11 @@ wxWindow* CMainFrame::GetPane(const std::string& name) const {
     return it == m_panes.end() ? nullptr : it->second;
 }
 
+void CMainFrame::EnableMenuBar(bool enable) {
+    if (wxMenuBar* bar = GetMenuBar())
+        for (size_t i = 0; i < bar->GetMenuCount(); ++i) bar->EnableTop(i, enable);
+}
+
 void CMainFrame::ShowBarPane(const char* name, bool show) {
     wxAuiPaneInfo& info = m_aui.GetPane(name);
     if (!info.IsOk()) return;
@@ -584,9 +589,9 @@ bool CMainFrame::IsBarPaneVisible(const char* name) const {
 }
 
 void CMainFrame::ShowMainToolBar(bool show) { ShowBarPane(kToolBarPane, show); }
-bool CMainFrame::IsMainToolBarVisible() const { return IsBarPaneVisible(kToolBarPane); }
+bool CMainFrame::IsMainToolBarVisible() { return IsBarPaneVisible(kToolBarPane); }
 void CMainFrame::ShowIconToolBar(bool show) { ShowBarPane(kIconToolBarPane, show); }
-bool CMainFrame::IsIconToolBarVisible() const { return IsBarPaneVisible(kIconToolBarPane); }
+bool CMainFrame::IsIconToolBarVisible() { return IsBarPaneVisible(kIconToolBarPane); }
 
 CCompMsgFrm* CMainFrame::GetCompilerMessages() {
     if (!m_compilerMessages) {

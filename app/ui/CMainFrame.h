@@ -63,12 +63,12 @@ public:
     wxWindow* GetPane(const std::string& name) const;
     wxAuiManager& GetAuiManager() { return m_aui; }
 
-    void ShowMainToolBar(bool show);
-    bool IsMainToolBarVisible() const;
+    void ShowMainToolBar(bool show) override;
+    bool IsMainToolBarVisible() override;
     wxAuiToolBar* GetMainToolBar() const { return m_mainToolBar; }
     // The icon toolbar, docked at the left.
-    void ShowIconToolBar(bool show);
-    bool IsIconToolBarVisible() const;
+    void ShowIconToolBar(bool show) override;
+    bool IsIconToolBarVisible() override;
     BVCommandsToolBar* GetIconToolBar() const { return m_iconToolBar; }
     IconDragRouter& GetDragRouter() { return *m_dragRouter; }
 
@@ -133,9 +133,9 @@ public:
     bool CreateDefaultPanel(CBrevantoDoc* document);
     bool LoadPanel(CBrevantoDoc* document, plat::Archive& ar);
     bool SerializePanel(plat::Archive& ar);
-    bool ShowPanel(bool show);
+    bool ShowPanel(bool show) override;
     bool ShowPanelProperties(bool show);
-    bool IsPanelVisible();
+    bool IsPanelVisible() override;
     void DestroyPanel();
     // A new component of the class on the panel, owned by the document; null when it cannot
     // be placed.
@@ -147,6 +147,8 @@ public:
     // another command.
     bool OnPanelCommand(int command);
     bool UpdatePanelCommand(int command, bool& enabled, bool& checked);
+    // The bars a print preview puts away and brings back.
+    void EnableMenuBar(bool enable) override;
     // Delete in a flowchart view acts on the panel when the panel has the focus.
     bool PanelHasFocusedSelection() override;
     void DeletePanelSelection() override;

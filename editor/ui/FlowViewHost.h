@@ -43,7 +43,7 @@ public:
     virtual void ShowIconToolBar(bool show) {}
     virtual void ShowMainToolBar(bool show) {}
     virtual void ShowChipView(bool show) {}
-    virtual void ShowPanel(bool show) {}
+    virtual bool ShowPanel(bool show) { return false; }
     virtual void ShowExplorerPane(int pane, bool show) {}
     // Shows or hides a pane with one of its pages (-1 keeps the page), rebuilt at once when asked.
     virtual void ShowExplorerList(int pane, bool show, int page, bool atOnce) {}

@@ -58,7 +58,10 @@ public:
     void ShowIconToolBar(bool show) override { ShowBar(kIcons, show); }
     void ShowMainToolBar(bool show) override { ShowBar(kMainBar, show); }
     void ShowChipView(bool show) override { ShowBar(kChip, show); }
-    void ShowPanel(bool show) override { ShowBar(kPanel, show); }
+    bool ShowPanel(bool show) override {
+        ShowBar(kPanel, show);
+        return true;
+    }
     void ShowExplorerPane(int pane, bool show) override { ShowBar(kExplorer0 + pane, show); }
     void ShowExplorerList(int pane, bool show, int page, bool atOnce) override {
         explorerList.push_back({pane, show, page, atOnce});
