@@ -23,6 +23,7 @@
 #include "cgen/ExampleRun.h"
 #include "cgen/FlowchartPrograms.h"
 #include "common/TestSupport.h"
+#include "model/Variable.h"
 #include "platform/text/Text.h"
 
 namespace {
@@ -34,6 +35,7 @@ struct Tally {
     int kept = 0;        // the chip gave C's own value where it differs from the engine's
     int uncompared = 0;  // differing globals whose C value the model lost
     std::string failure;  // empty when the program agrees
+    std::map<std::wstring, std::pair<std::string, std::string>> values;  // simulation's and chip's, by global
 };
 
 // Makes, simulates, generates, builds and runs one program.
@@ -89,12 +91,16 @@ Tally Check(const flowgen::Program& program) {
         const std::string& engine = sim.end.at(w.name);
         const std::string& onChip = chip.end.at(w.name);
         const flowgen::Predicted& model = predicted.at(w.name);
+        tally.values[w.name] = {engine, onChip};
         if (engine == onChip) {
             ++tally.agreed;
         } else if (!model.known) {
             ++tally.uncompared;
         } else if (model.text != engine && model.text == onChip) {
             ++tally.kept;
+            if (std::getenv("QV_DIFF_VERBOSE"))
+                std::printf("seed %u: %s simulation %s, chip %s\n", program.seed, plat::ToUtf8(w.name).c_str(),
+                            engine.c_str(), onChip.c_str());
         } else {
             differences += "  " + plat::ToUtf8(w.name) + ": simulation " + engine + ", chip " + onChip + ", C model " +
                            model.text + "\n";
@@ -127,6 +133,118 @@ struct Totals {
                     programs, agreed, kept, uncompared);
     }
 };
+
+// Hand-made programs over the generator's parts.
+class Hand {
+public:
+    Hand() {
+        program.seed = 0;
+        auto main = std::make_unique<flowgen::Macro>();
+        main->name = L"Main";
+        main->result = Var(L".Return", VAR_NONE);
+        program.macros.push_back(std::move(main));
+    }
+    const flowgen::Var* Global(const std::wstring& name, int type, int size = 0) {
+        program.globals.push_back(Var(name, type, size));
+        return program.globals.back().get();
+    }
+    flowgen::Macro& Macro(const std::wstring& name) {
+        auto macro = std::make_unique<flowgen::Macro>();
+        macro->name = name;
+        macro->result = Var(L".Return", VAR_NONE);
+        program.macros.push_back(std::move(macro));
+        return *program.macros.back();
+    }
+    static std::unique_ptr<flowgen::Var> Var(const std::wstring& name, int type, int size = 0) {
+        auto v = std::make_unique<flowgen::Var>();
+        v->name = name;
+        v->type = type;
+        v->size = size;
+        return v;
+    }
+    static flowgen::ExprP Literal(flowgen::Class c, const std::wstring& text) {
+        return flowgen::MakeExpr({flowgen::Expr::Literal, c, text});
+    }
+    static flowgen::ExprP Read(const flowgen::Var* v, flowgen::Class c) {
+        return flowgen::MakeExpr({flowgen::Expr::Read, c, L"", v});
+    }
+    static flowgen::ExprP Op(flowgen::Expr::Kind kind, flowgen::Class c, const std::wstring& op,
+                             std::vector<flowgen::ExprP> args) {
+        return flowgen::MakeExpr({kind, c, op, nullptr, 0, 0, std::move(args)});
+    }
+    static flowgen::Stmt Calc(std::vector<std::pair<const flowgen::Var*, flowgen::ExprP>> lines) {
+        flowgen::Stmt s;
+        s.lines = std::move(lines);
+        return s;
+    }
+    static flowgen::Stmt Call(const flowgen::Macro& callee, std::vector<flowgen::ExprP> args) {
+        flowgen::Stmt s;
+        s.kind = flowgen::Stmt::Call;
+        s.callee = &callee;
+        s.args = std::move(args);
+        return s;
+    }
+    flowgen::Block& Main() { return program.macros[0]->body; }
+
+    flowgen::Program program;
+};
+
+// Faults the checker found, each as the smallest program that showed it.
+TEST(DifferentialPrograms, Regressions) {
+    using flowgen::Class;
+    // A string parameter's local copy: the generated C called a copy routine the runtime
+    // did not have, so no program with a string parameter linked. The copy is the macro's
+    // own: changing it leaves the caller's variable as it was.
+    Hand hand;
+    const flowgen::Var* s1 = hand.Global(L"s1", VAR_STRING, 16);
+    const flowgen::Var* s2 = hand.Global(L"s2", VAR_STRING, 16);
+    flowgen::Macro& m1 = hand.Macro(L"M1");
+    m1.params.push_back(Hand::Var(L".p1", VAR_STRING, kDefaultStringSize));
+    const flowgen::Var* p1 = m1.params[0].get();
+    m1.body.push_back(Hand::Calc({{s2, Hand::Op(flowgen::Expr::Join, Class::Text, L"+",
+                                                {Hand::Read(p1, Class::Text), Hand::Literal(Class::Text, L"\"!\"")})},
+                                  {p1, Hand::Literal(Class::Text, L"\"zz\"")}}));
+    hand.Main().push_back(Hand::Calc({{s1, Hand::Literal(Class::Text, L"\"Hello\"")}}));
+    hand.Main().push_back(Hand::Call(m1, {Hand::Read(s1, Class::Text)}));
+    hand.Main().push_back(Hand::Calc({{s1, Hand::Op(flowgen::Expr::Join, Class::Text, L"+",
+                                                    {Hand::Read(s1, Class::Text), Hand::Read(s2, Class::Text)})}}));
+    hand.Main().push_back(Hand::Call(m1, {Hand::Literal(Class::Text, L"\"abc\"")}));
+    const Tally t = Check(hand.program);
+    EXPECT_EQ(t.failure, "");
+    using Both = std::pair<std::string, std::string>;
+    EXPECT_EQ(t.values.at(L"s1"), Both("\"HelloHello!\"", "\"HelloHello!\""));
+    EXPECT_EQ(t.values.at(L"s2"), Both("\"abc!\"", "\"abc!\""));
+}
+
+// The differences kept on purpose at the level of whole programs, each with both values:
+// a bool variable is one bit wide in the engine but a byte in C; a string of N elements
+// holds N characters in the engine (the stated fill without a terminator) but N - 1 in C;
+// C computes narrow operands in 16-bit int; a float beyond the 32-bit range given to an
+// integer becomes the most negative 32-bit value on the chip.
+TEST(DifferentialPrograms, KnownDifferences) {
+    using flowgen::Class;
+    Hand hand;
+    const flowgen::Var* bo = hand.Global(L"bo", VAR_BOOL);
+    const flowgen::Var* s3 = hand.Global(L"s3", VAR_STRING, 4);
+    const flowgen::Var* w1 = hand.Global(L"w1", VAR_UINT16);
+    const flowgen::Var* l1 = hand.Global(L"l1", VAR_LONG);
+    const flowgen::Var* l2 = hand.Global(L"l2", VAR_LONG);
+    hand.Main().push_back(Hand::Calc(
+        {{bo, Hand::Literal(Class::Int, L"2")},
+         {s3, Hand::Literal(Class::Text, L"\"abcd\"")},
+         {w1, Hand::Literal(Class::Int, L"1000")},
+         {l1, Hand::Op(flowgen::Expr::Binary, Class::Int, L"*", {Hand::Read(w1, Class::Int), Hand::Literal(Class::Int, L"100")})},
+         {l2, Hand::Op(flowgen::Expr::Binary, Class::Float, L"*",
+                       {Hand::Literal(Class::Float, L"1000.75"), Hand::Literal(Class::Float, L"3000000.0")})}}));
+    const Tally t = Check(hand.program);
+    EXPECT_EQ(t.failure, "");
+    EXPECT_EQ(t.kept, 4);
+    using Both = std::pair<std::string, std::string>;
+    EXPECT_EQ(t.values.at(L"bo"), Both("0", "2"));
+    EXPECT_EQ(t.values.at(L"s3"), Both("\"abcd\"", "\"abc\""));
+    EXPECT_EQ(t.values.at(L"l1"), Both("100000", "34464"));
+    EXPECT_EQ(t.values.at(L"l2"), Both("-1292717312", "-2147483648"));
+}
 
 TEST(DifferentialPrograms, FixedSeeds) {
     Totals totals;

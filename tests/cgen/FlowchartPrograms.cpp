@@ -93,7 +93,7 @@ public:
         static const wchar_t* const globalNames[] = {L"b1", L"b2", L"i1", L"i2", L"l1", L"w1",
                                                      L"u1", L"bo", L"f1", L"f2", L"s1", L"s2"};
         for (size_t i = 0; i < std::size(globalTypes); ++i)
-            m_program.globals.push_back(NewVar(globalNames[i], globalTypes[i], globalTypes[i] == VAR_STRING ? 16 : 0));
+            m_program.globals.push_back(NewVar(globalNames[i], globalTypes[i], globalTypes[i] == VAR_STRING ? 12 + 8 * (i % 2) : 0));
         // Signatures first: a macro calls only macros after it, so none calls itself.
         const int helpers = 1 + Pick(2);
         m_program.macros.push_back(std::make_unique<Macro>());
@@ -185,7 +185,12 @@ private:
         if (choice < 4) {
             for (int n = 0, lines = 1 + Pick(3); n < lines; ++n) {
                 const Var* target = From(m_writable);
-                s.lines.push_back({target, Value(ClassOf(target->type), 3)});
+                // A bool mostly gets a truth value: any other value is one of the known
+                // differences (one bit in the engine, a byte in C), which would hide the rest.
+                if (target->type == VAR_BOOL && Pick(4))
+                    s.lines.push_back({target, Pick(3) ? Condition() : Make({Expr::Literal, Class::Int, Pick(2) ? L"1" : L"0"})});
+                else
+                    s.lines.push_back({target, Value(ClassOf(target->type), 3)});
             }
         } else if (choice == 4) {
             if (!CallInto(s)) return Statement(depth);
@@ -662,6 +667,10 @@ std::wstring TypeName(int type) {
 }
 
 }  // namespace
+
+ExprP MakeExpr(Expr e) {
+    return Make(std::move(e));
+}
 
 std::unique_ptr<Program> Generate(std::uint32_t seed) {
     auto program = std::make_unique<Program>();

@@ -74,6 +74,9 @@ struct Program {
     std::vector<std::unique_ptr<Macro>> macros;  // the first is the main macro
 };
 
+// An expression node (for hand-made programs).
+ExprP MakeExpr(Expr e);
+
 // A random program of the seed.
 std::unique_ptr<Program> Generate(std::uint32_t seed);
 
