@@ -16,12 +16,12 @@
 // (QV_DIFF_SECONDS, QV_DIFF_FIRST_SEED).
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 
 #include "cgen/ExampleProject.h"
 #include "cgen/ExampleRun.h"
 #include "cgen/FlowchartPrograms.h"
+#include "cgen/LongRun.h"
 #include "common/TestSupport.h"
 #include "model/Variable.h"
 #include "platform/text/Text.h"
@@ -254,13 +254,11 @@ TEST(DifferentialPrograms, FixedSeeds) {
 
 // Runs only when asked for (make diffcheck): new seeds until the time is up.
 TEST(DifferentialPrograms, LongRun) {
-    const char* seconds = std::getenv("QV_DIFF_SECONDS");
-    if (!seconds) GTEST_SKIP() << "set QV_DIFF_SECONDS";
-    const char* first = std::getenv("QV_DIFF_FIRST_SEED");
-    std::uint32_t seed = first ? static_cast<std::uint32_t>(std::strtoul(first, nullptr, 10)) : 1000;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(seconds));
+    const difftest::LongRun run = difftest::LongRunFromEnvironment();
+    if (!run.asked) GTEST_SKIP() << "set QV_DIFF_SECONDS";
+    std::uint32_t seed = run.firstSeed;
     Totals totals;
-    while (std::chrono::steady_clock::now() < end && !::testing::Test::HasFailure()) totals.Add(*flowgen::Generate(seed++));
+    while (run.TimeLeft()) totals.Add(*flowgen::Generate(seed++));
     std::printf("checked program seeds up to %u\n", seed - 1);
     totals.Print();
 }

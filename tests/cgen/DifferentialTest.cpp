@@ -15,7 +15,6 @@
 // drawing new seeds for n seconds (QV_DIFF_SECONDS, QV_DIFF_FIRST_SEED).
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -27,6 +26,7 @@
 
 #include "cgen/AvrRun.h"
 #include "cgen/CModel.h"
+#include "cgen/LongRun.h"
 #include "cgen/StatementRows.h"
 #include "engine/CompileFixture.h"
 #include "model/CNames.h"
@@ -489,13 +489,11 @@ TEST_F(Differential, FixedSeeds) {
 
 // Runs only when asked for (make diffcheck): new seeds until the time is up.
 TEST_F(Differential, LongRun) {
-    const char* seconds = std::getenv("QV_DIFF_SECONDS");
-    if (!seconds) GTEST_SKIP() << "set QV_DIFF_SECONDS";
-    const char* first = std::getenv("QV_DIFF_FIRST_SEED");
-    std::uint32_t seed = first ? static_cast<std::uint32_t>(std::strtoul(first, nullptr, 10)) : 1000;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(seconds));
+    const difftest::LongRun run = difftest::LongRunFromEnvironment();
+    if (!run.asked) GTEST_SKIP() << "set QV_DIFF_SECONDS";
+    std::uint32_t seed = run.firstSeed;
     int known = 0;
-    while (std::chrono::steady_clock::now() < end) known += Check(seed++, 150);
+    while (run.TimeLeft()) known += Check(seed++, 150);
     std::printf("checked seeds up to %u; %d rows gave C's own value where it differs from the engine's\n",
                 seed - 1, known);
 }
