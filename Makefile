@@ -35,10 +35,12 @@ bench: bootstrap
 	@cmake --build build-release -j $(JOBS)
 	@for b in build-release/bin/bench_*; do [ -x "$$b" ] || continue; "$$b" || { echo "$$b failed"; exit 1; }; done
 
-# The simulation-against-chip checker on random expressions, for SECONDS seconds.
+# The simulation-against-chip checker for SECONDS seconds: half on random expressions, half on
+# random whole programs.
 SECONDS ?= 600
 diffcheck: build
-	@cd $(BUILD) && QV_SOURCE_DIR=$(CURDIR) QV_DIFF_SECONDS=$(SECONDS) bin/test_cgen --gtest_filter='Differential.*'
+	@cd $(BUILD) && QV_SOURCE_DIR=$(CURDIR) QV_DIFF_SECONDS=$$(( $(SECONDS) / 2 )) bin/test_cgen --gtest_filter='Differential.*'
+	@cd $(BUILD) && QV_SOURCE_DIR=$(CURDIR) QV_DIFF_SECONDS=$$(( ($(SECONDS) + 1) / 2 )) bin/test_cgen --gtest_filter='DifferentialPrograms.*'
 
 fuzz: bootstrap
 	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Test -DQV_FUZZ=ON -DQV_SANITIZE=OFF >/dev/null

@@ -440,6 +440,13 @@ QVI_ROUTINE QVI_STR* QVI_SHEAD(QVI_CSTR* src1, KT_UINT16 len1, QVI_CSTR* src2, K
 	return dst;
 }
 
+/* The same join under the name a string parameter's local copy is made with. */
+QVI_ROUTINE QVI_STR* QVI_CONCATENATE(QVI_CSTR* src1, KT_UINT16 len1, QVI_CSTR* src2, KT_UINT16 len2, QVI_STR* dst,
+					 KT_UINT16 dstlen)
+{
+	return QVI_SHEAD(src1, len1, src2, len2, dst, dstlen);
+}
+
 /* At most count characters from start; negative start and count count as 0. */
 QVI_ROUTINE QVI_STR* QVI_Cut(QVI_CSTR* src, KT_UINT16 srclen, KT_SINT32 start, KT_SINT32 count, QVI_STR* dst,
 						KT_UINT16 dstlen)

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <memory>
 
+#include "cgen/ExampleProject.h"
 #include "cgen/ExampleRun.h"
 #include "common/TestSupport.h"
 #include "components/host/CPanelHost.h"
@@ -163,34 +164,11 @@ std::vector<std::uint8_t> WithoutIds(std::vector<std::uint8_t> bytes) {
     return bytes;
 }
 
-class Project {
+class Project : public examplechip::ExampleProject {
 public:
-    Project() {
-        SetMessageBoxHook([this](const std::wstring& text, UINT, UINT) {
-            messages += plat::ToUtf8(text) + "\n";
-            return IDNO;
-        });
-        document.SetFrame(&frame);
-        document.SetPanelHost(&panel);
-    }
-    ~Project() {
-        document.OnCloseDocument();
-        SetMessageBoxHook(nullptr);
-    }
-    bool Open(const fs::path& path) {
-        if (document.OnOpenDocument(plat::FromUtf8(path.string()))) return true;
-        messages += "not opened: " + plat::ToUtf8(document.GetLastError()) + "\n";
-        return false;
-    }
     Observation Simulate(const Case& c) {
         return examplechip::RunInSimulation(document, c.watches, c.ports, c.maxChanges, 200000);
     }
-
-    icontest::Texts texts;
-    qvexamples::ExampleFrame frame;
-    CPanelHost panel;
-    CBrevantoDoc document;
-    std::string messages;
 };
 
 ::testing::AssertionResult Matches(const Observation& o, const Expected& e) {
