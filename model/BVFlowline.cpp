@@ -61,6 +61,17 @@ bool IsUnusedSlot(const Variable& slot) {
            slot.GetKey().empty();
 }
 
+// Whether a goto icon lies in the flowline or its icons' branches (as HasGotoTo walks them).
+bool HasGotoIcon(const BVFlowline& flowline) {
+    for (BVCommand* icon : flowline.Commands()) {
+        if (auto* point = dynamic_cast<BVConPtCmd*>(icon); point && !point->IsLabel()) return true;
+        for (int i = 0; i < icon->GetBranchCount(); ++i) {
+            if (BVFlowline* b = icon->GetBranch(i); b && HasGotoIcon(*b)) return true;
+        }
+    }
+    return false;
+}
+
 void Visit(BVCommand* icon, void (*apply)(BVFlowline&, BVCommand*), BVFlowline& top) {
     apply(top, icon);
     for (int i = 0; i < icon->GetBranchCount(); ++i) {
@@ -502,10 +513,12 @@ bool BVFlowline::CheckConnectionPoints(std::wstring& doubled, std::wstring& miss
     missing.clear();
     int counts[26] = {};
     CountLabels(counts);
+    // Only gotos answer HasGotoTo: without one, no letter needs its walk over the macro.
+    const bool gotos = HasGotoIcon(*this);
     for (int i = 0; i < kMaxConnectionPoints; ++i) {
         const std::wstring letter(1, static_cast<wchar_t>(L'A' + i));
         if (counts[i] > 1) doubled += letter;
-        if (counts[i] == 0 && HasGotoTo(letter)) missing += letter;
+        if (counts[i] == 0 && gotos && HasGotoTo(letter)) missing += letter;
     }
     return doubled.empty() && missing.empty();
 }
