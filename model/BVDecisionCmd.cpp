@@ -193,9 +193,12 @@ std::wstring BVDecisionCmd::GetHeaderText(int indent, int constancy, std::uint32
 
 void BVDecisionCmd::WriteCode(BVPICDevice* chip, CodeBuffer& out, BVFlowline*, int depth) {
     std::uint32_t value = 0;
-    const int constancy = GetConstancy(value);
     BVProject* document = GetTopFlowline() ? GetTopFlowline()->GetDocument() : nullptr;
-    const bool hash = document && document->UsesConditionalCompilation() && constancy != 0;
+    const bool conditional = document && document->UsesConditionalCompilation();
+    // The constancy check evaluates the condition against the whole project: only the
+    // conditional-compilation form uses it.
+    const int constancy = conditional ? GetConstancy(value) : 0;
+    const bool hash = conditional && constancy != 0;
     const std::wstring p = MakeTabs(depth);
 
     out.BeginSpan(this, 0, kKindDecision, depth, 0);

@@ -56,11 +56,27 @@ public:
     }
 };
 
+bool IsUnusedSlot(const Variable& slot) {
+    return slot.GetName().empty() && slot.GetMacro().empty() && !slot.IsArray() && slot.GetQualifiedName().empty() &&
+           slot.GetKey().empty();
+}
+
+// Whether a goto icon lies in the flowline or its icons' branches (as HasGotoTo walks them).
+bool HasGotoIcon(const BVFlowline& flowline) {
+    for (BVCommand* icon : flowline.Commands()) {
+        if (auto* point = dynamic_cast<BVConPtCmd*>(icon); point && !point->IsLabel()) return true;
+        for (int i = 0; i < icon->GetBranchCount(); ++i) {
+            if (BVFlowline* b = icon->GetBranch(i); b && HasGotoIcon(*b)) return true;
+        }
+    }
+    return false;
+}
+
 void Visit(BVCommand* icon, void (*apply)(BVFlowline&, BVCommand*), BVFlowline& top) {
     apply(top, icon);
     for (int i = 0; i < icon->GetBranchCount(); ++i) {
         if (BVFlowline* b = icon->GetBranch(i)) {
-            for (BVCommand* c : b->GetCommands()) Visit(c, apply, top);
+            for (BVCommand* c : b->Commands()) Visit(c, apply, top);
         }
     }
 }
@@ -92,8 +108,6 @@ std::wstring& LoadingMacroName() {
 BVFlowline::BVFlowline() : m_id(NextIconId()) {
     static const bool classesKept = !ModelClassList().empty();
     (void)classesKept;
-    for (Variable& v : m_params) v.SetType(VAR_NONE);
-    for (Variable& v : m_locals) v.SetType(VAR_NONE);
     m_returnValue.SetName(L"Return");
     m_returnValue.SetType(VAR_NONE);
 }
@@ -143,9 +157,26 @@ void BVFlowline::InitBranch(const std::wstring& name) {
     PushFrontStartStop(true, true, name);
 }
 
+BVFlowline::Slots::Slots() {
+    for (Variable& v : params) v.SetType(VAR_NONE);
+    for (Variable& v : locals) v.SetType(VAR_NONE);
+}
+
+BVFlowline::Slots& BVFlowline::EditSlots() {
+    if (!m_slots) m_slots = std::make_unique<Slots>();
+    return *m_slots;
+}
+
+const BVFlowline::Slots& BVFlowline::ReadSlotsView() const {
+    static Slots unused;  // only ever read
+    return m_slots ? *m_slots : unused;
+}
+
 void BVFlowline::RequalifySlots() {
-    for (Variable& v : m_params) v.SetName(QualifyVarName(v.GetName(true), m_name));
-    for (Variable& v : m_locals) v.SetName(QualifyVarName(v.GetName(true), m_name));
+    // Unused slots keep no name to qualify.
+    if (!m_slots) return;
+    for (Variable& v : m_slots->params) v.SetName(QualifyVarName(v.GetName(true), m_name));
+    for (Variable& v : m_slots->locals) v.SetName(QualifyVarName(v.GetName(true), m_name));
 }
 
 void BVFlowline::CopyHeader(const BVFlowline& other) {
@@ -154,11 +185,15 @@ void BVFlowline::CopyHeader(const BVFlowline& other) {
     m_returnValue.CopyFrom(other.m_returnValue);
     m_returnValue.SetName(L"Return");
     m_paramCount = other.m_paramCount;
-    for (int i = 0; i < kMaxParams; ++i)
-        m_params[static_cast<size_t>(i)].CopyFrom(other.m_params[static_cast<size_t>(i)]);
     m_localCount = other.m_localCount;
-    for (int i = 0; i < kMaxLocals; ++i)
-        m_locals[static_cast<size_t>(i)].CopyFrom(other.m_locals[static_cast<size_t>(i)]);
+    if (other.m_slots || m_slots) {
+        Slots& mine = EditSlots();
+        const Slots& theirs = other.ReadSlotsView();
+        for (int i = 0; i < kMaxParams; ++i)
+            mine.params[static_cast<size_t>(i)].CopyFrom(theirs.params[static_cast<size_t>(i)]);
+        for (int i = 0; i < kMaxLocals; ++i)
+            mine.locals[static_cast<size_t>(i)].CopyFrom(theirs.locals[static_cast<size_t>(i)]);
+    }
     RequalifySlots();
 }
 
@@ -185,14 +220,18 @@ void BVFlowline::CopyCommands(const BVFlowline& other) {
 void BVFlowline::Rename(const std::wstring& newName, const std::wstring& oldName) {
     m_name = newName;
     auto requalify = [&](Variable& slot) {
+        // An unused slot has no name to refer to, and renaming would leave it as it is.
+        if (IsUnusedSlot(slot)) return;
         const std::wstring before = QualifyVarName(slot.GetName(true), oldName);
         const std::wstring after = QualifyVarName(slot.GetName(true), m_name);
         if (before != after) RenameReference(before, after, 2);
         slot.SetName(after);
     };
-    for (Variable& v : m_params) requalify(v);
-    for (Variable& v : m_locals) requalify(v);
-    for (BVCommand* icon : GetCommands()) icon->SetMacroName(newName);
+    if (m_slots) {
+        for (Variable& v : m_slots->params) requalify(v);
+        for (Variable& v : m_slots->locals) requalify(v);
+    }
+    for (BVCommand* icon : Commands()) icon->SetMacroName(newName);
 }
 
 // --- Icons -------------------------------------------------------------------------------
@@ -290,11 +329,11 @@ void BVFlowline::SetLocalCount(int n) {
 }
 
 Variable* BVFlowline::GetParam(int index) {
-    return index >= 0 && index < kMaxParams ? &m_params[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && index < kMaxParams ? &EditSlots().params[static_cast<size_t>(index)] : nullptr;
 }
 
 Variable* BVFlowline::GetLocal(int index) {
-    return index >= 0 && index < kMaxLocals ? &m_locals[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && index < kMaxLocals ? &EditSlots().locals[static_cast<size_t>(index)] : nullptr;
 }
 
 void BVFlowline::RegisterVariables(VarManager& set, bool reuseExisting) {
@@ -305,8 +344,8 @@ void BVFlowline::RegisterVariables(VarManager& set, bool reuseExisting) {
         else
             set.AddLocalCopy(v, macro);
     };
-    for (int i = 0; i < m_localCount; ++i) enter(m_locals[static_cast<size_t>(i)]);
-    for (int i = 0; i < m_paramCount; ++i) enter(m_params[static_cast<size_t>(i)]);
+    for (int i = 0; i < m_localCount; ++i) enter(EditSlots().locals[static_cast<size_t>(i)]);
+    for (int i = 0; i < m_paramCount; ++i) enter(EditSlots().params[static_cast<size_t>(i)]);
     if (m_returnValue.GetType() != VAR_NONE) {
         if (reuseExisting && set.FindVariable(QualifyReturnName(macro)))
             set.AddRefReturn(macro);
@@ -326,8 +365,7 @@ void BVFlowline::UnregisterVariables(VarManager& set) {
 
 // --- Archive ----------------------------------------------------------------------------------
 
-void BVFlowline::ReadSlots(plat::Archive& ar, std::array<Variable, 32>* locals, std::array<Variable, 12>* params,
-                           std::int32_t& count, int limit, int version) {
+void BVFlowline::ReadSlots(plat::Archive& ar, bool locals, std::int32_t& count, int limit, int version) {
     LONG inUse = 0, stored = 0;
     ar >> inUse >> stored;
     // A count outside the slots would index past them; surplus stored slots are read and
@@ -337,8 +375,9 @@ void BVFlowline::ReadSlots(plat::Archive& ar, std::array<Variable, 32>* locals, 
     count = inUse;
     for (LONG i = 0; i < stored; ++i) {
         Variable dropped;
-        Variable& slot =
-            i < limit ? (locals ? (*locals)[static_cast<size_t>(i)] : (*params)[static_cast<size_t>(i)]) : dropped;
+        Variable& slot = i >= limit ? dropped
+                         : locals   ? EditSlots().locals[static_cast<size_t>(i)]
+                                    : EditSlots().params[static_cast<size_t>(i)];
         if (version < 34) {
             std::wstring name;
             LONG type = 0;
@@ -347,7 +386,7 @@ void BVFlowline::ReadSlots(plat::Archive& ar, std::array<Variable, 32>* locals, 
             slot.SetType(type);
         } else {
             slot.Serialize(ar);
-            slot.SetName(QualifyVarName(slot.GetName(true), m_name));
+            if (!IsUnusedSlot(slot)) slot.SetName(QualifyVarName(slot.GetName(true), m_name));
         }
     }
 }
@@ -356,10 +395,12 @@ void BVFlowline::Serialize(plat::Archive& ar) {
     if (ar.IsStoring()) {
         ar << m_name << kReservedPair << kReservedPair << m_description;
         m_returnValue.Serialize(ar);
+        // Storing leaves a variable as it is (Serialize is not const).
+        Slots& slots = const_cast<Slots&>(ReadSlotsView());
         ar << static_cast<LONG>(m_paramCount) << static_cast<LONG>(kMaxParams);
-        for (Variable& v : m_params) v.Serialize(ar);
+        for (Variable& v : slots.params) v.Serialize(ar);
         ar << static_cast<LONG>(m_localCount) << static_cast<LONG>(kMaxLocals);
-        for (Variable& v : m_locals) v.Serialize(ar);
+        for (Variable& v : slots.locals) v.Serialize(ar);
         ar << static_cast<LONG>(m_number) << static_cast<BYTE>(m_locked) << static_cast<BYTE>(m_hiddenBody);
         SerializeCommands(ar);
         return;
@@ -377,7 +418,7 @@ void BVFlowline::Serialize(plat::Archive& ar) {
         } else {
             m_returnValue.Serialize(ar);
         }
-        ReadSlots(ar, nullptr, &m_params, m_paramCount, kMaxParams, v);
+        ReadSlots(ar, false, m_paramCount, kMaxParams, v);
     }
     if (v >= 18 && v <= 38) {
         LONG dropped = 0;
@@ -386,7 +427,7 @@ void BVFlowline::Serialize(plat::Archive& ar) {
         ar >> dropped;
         ar.ReadBytes(8);
     }
-    if (v >= 19) ReadSlots(ar, &m_locals, nullptr, m_localCount, kMaxLocals, v);
+    if (v >= 19) ReadSlots(ar, true, m_localCount, kMaxLocals, v);
     if (v >= 25) {
         LONG number = 0;
         ar >> number;
@@ -442,7 +483,7 @@ std::wstring BVFlowline::GetSignatureText(bool withReturn, bool withParameters) 
     if (withParameters) {
         for (int i = 0; i < m_paramCount; ++i) {
             if (i > 0) text += L", ";
-            const Variable& p = m_params[static_cast<size_t>(i)];
+            const Variable& p = ReadSlotsView().params[static_cast<size_t>(i)];
             text += GetVarTypeText(p.GetType(), p.GetArraySize());
         }
     }
@@ -472,10 +513,12 @@ bool BVFlowline::CheckConnectionPoints(std::wstring& doubled, std::wstring& miss
     missing.clear();
     int counts[26] = {};
     CountLabels(counts);
+    // Only gotos answer HasGotoTo: without one, no letter needs its walk over the macro.
+    const bool gotos = HasGotoIcon(*this);
     for (int i = 0; i < kMaxConnectionPoints; ++i) {
         const std::wstring letter(1, static_cast<wchar_t>(L'A' + i));
         if (counts[i] > 1) doubled += letter;
-        if (counts[i] == 0 && HasGotoTo(letter)) missing += letter;
+        if (counts[i] == 0 && gotos && HasGotoTo(letter)) missing += letter;
     }
     return doubled.empty() && missing.empty();
 }
@@ -565,29 +608,29 @@ BVCommand* BVFlowline::CreateCommand(int commandId) {
 // --- Operations on the icons ------------------------------------------------------------------
 
 void BVFlowline::ClearBreakpoints() {
-    for (BVCommand* icon : GetCommands()) icon->ClearBreakpoints();
+    for (BVCommand* icon : Commands()) icon->ClearBreakpoints();
 }
 
 BVCommand* BVFlowline::FindLabel(int number) {
-    for (BVCommand* icon : GetCommands()) {
+    for (BVCommand* icon : Commands()) {
         if (BVCommand* found = icon->FindLabel(number)) return found;
     }
     return nullptr;
 }
 
 bool BVFlowline::HasGotoTo(const std::wstring& label) {
-    for (BVCommand* icon : GetCommands()) {
+    for (BVCommand* icon : Commands()) {
         if (icon->HasGotoTo(label)) return true;
     }
     return false;
 }
 
 void BVFlowline::CountLabels(int (&counts)[26]) {
-    for (BVCommand* icon : GetCommands()) icon->CountLabels(counts);
+    for (BVCommand* icon : Commands()) icon->CountLabels(counts);
 }
 
 int BVFlowline::FindExpressionError(BVCommand*& icon, std::wstring& text) {
-    for (BVCommand* c : GetCommands()) {
+    for (BVCommand* c : Commands()) {
         if (const int code = c->FindExpressionError(icon, text); code != 0) return code;
     }
     return 0;
@@ -595,18 +638,18 @@ int BVFlowline::FindExpressionError(BVCommand*& icon, std::wstring& text) {
 
 int BVFlowline::CountIcons() const {
     int n = 0;
-    for (BVCommand* icon : GetCommands()) n += icon->CountIcons();
+    for (BVCommand* icon : Commands()) n += icon->CountIcons();
     return n;
 }
 
 void BVFlowline::CollectBreakpoints(std::vector<int>& markers) {
-    for (BVCommand* icon : GetCommands()) icon->CollectBreakpoints(markers);
+    for (BVCommand* icon : Commands()) icon->CollectBreakpoints(markers);
 }
 
 void BVFlowline::AssignMarkers() {
     BVProject* document = GetDocument();
     if (!document || !document->IsInCircuitDebugging()) return;
-    for (BVCommand* icon : GetCommands()) {
+    for (BVCommand* icon : Commands()) {
         if (icon->IsActive(0)) icon->SetMarker(MarkerCounter()++);
     }
 }
@@ -614,7 +657,7 @@ void BVFlowline::AssignMarkers() {
 BVCommand* BVFlowline::FindByMarker(int number) {
     BVProject* document = GetDocument();
     if (!document || !document->IsInCircuitDebugging()) return nullptr;
-    for (BVCommand* icon : GetCommands()) {
+    for (BVCommand* icon : Commands()) {
         if (BVCommand* found = icon->FindByMarker(number)) return found;
     }
     return nullptr;

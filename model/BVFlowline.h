@@ -55,6 +55,37 @@ public:
     BVCommand* GetLastCommand() const;
     // The icons in order (this flowline only).
     std::vector<BVCommand*> GetCommands() const;
+    // The same icons walked in place, without building a list: for loops that neither add
+    // nor remove icons of this flowline.
+    class CommandRange {
+    public:
+        class iterator {
+        public:
+            explicit iterator(const BVTreeLink* at) { Settle(at); }
+            BVCommand* operator*() const { return m_icon; }
+            iterator& operator++() {
+                Settle(m_at->next);
+                return *this;
+            }
+            bool operator!=(const iterator& other) const { return m_at != other.m_at; }
+
+        private:
+            void Settle(const BVTreeLink* at) {
+                m_icon = nullptr;
+                while (at && !(m_icon = dynamic_cast<BVCommand*>(at->owner))) at = at->next;
+                m_at = at;
+            }
+            const BVTreeLink* m_at = nullptr;
+            BVCommand* m_icon = nullptr;
+        };
+        explicit CommandRange(const BVTreeLink* first) : m_first(first) {}
+        iterator begin() const { return iterator(m_first); }
+        iterator end() const { return iterator(nullptr); }
+
+    private:
+        const BVTreeLink* m_first;
+    };
+    CommandRange Commands() const { return CommandRange(link.firstChild); }
     // Links the icon in after `after` (at the end when null) and enters it, with every
     // icon in its branches, in the macro's id map.
     void InsertCommand(BVCommand* icon, BVCommand* after);
@@ -244,15 +275,23 @@ private:
     void RequalifySlots();
     // Puts a new start or end icon at the front of the list.
     void PushFrontStartStop(bool isStart, bool hidden, const std::wstring& description);
-    void ReadSlots(plat::Archive& ar, std::array<Variable, 32>* locals, std::array<Variable, 12>* params,
-                   std::int32_t& count, int limit, int version);
+    // The parameter and local slots, made when first needed: most flowlines are branches,
+    // which never use theirs.
+    struct Slots {
+        Slots();
+        std::array<Variable, kMaxParams> params;
+        std::array<Variable, kMaxLocals> locals;
+    };
+    Slots& EditSlots();
+    // The slots, or unused ones while there are none.
+    const Slots& ReadSlotsView() const;
+    void ReadSlots(plat::Archive& ar, bool locals, std::int32_t& count, int limit, int version);
 
     std::wstring m_name;
     std::wstring m_description;
     std::int32_t m_paramCount = 0;
     std::int32_t m_localCount = 0;
-    std::array<Variable, kMaxParams> m_params;
-    std::array<Variable, kMaxLocals> m_locals;
+    std::unique_ptr<Slots> m_slots;
     Variable m_returnValue;
     NibbleMap<std::uint32_t, BVCommand*> m_idMap{true};
     std::uint32_t m_id;

@@ -29,19 +29,19 @@ void BVFlowline::AttachToIcon(BVCommand* icon) {
 }
 
 void BVFlowline::NumberLoopCounters(int& next) {
-    for (BVCommand* icon : GetCommands()) icon->NumberLoopCounters(next);
+    for (BVCommand* icon : Commands()) icon->NumberLoopCounters(next);
 }
 
 void BVFlowline::DeclareLoopCounters(std::wstring& text) {
-    for (BVCommand* icon : GetCommands()) icon->DeclareLoopCounters(text);
+    for (BVCommand* icon : Commands()) icon->DeclareLoopCounters(text);
 }
 
 void BVFlowline::WriteInterruptHandlers(std::wstring& text) {
-    for (BVCommand* icon : GetCommands()) icon->WriteInterruptHandler(text);
+    for (BVCommand* icon : Commands()) icon->WriteInterruptHandler(text);
 }
 
 bool BVFlowline::CheckTarget(BVPICDevice* chip, BVCommand*& icon) {
-    for (BVCommand* c : GetCommands()) {
+    for (BVCommand* c : Commands()) {
         if (!c->CheckTarget(chip, icon)) return false;
     }
     return true;
@@ -64,7 +64,7 @@ void BVFlowline::GetPrototype(std::wstring& text) {
     }
     Calculation scratch;
     for (int i = 0; i < m_paramCount; ++i) {
-        const Variable& p = m_params[static_cast<size_t>(i)];
+        const Variable& p = ReadSlotsView().params[static_cast<size_t>(i)];
         if (i > 0) text += L", ";
         text += GetCTypeName(p.GetType(), true) + L" ";
         // The name alone: a subscript at the array's size would be out of range.
@@ -82,7 +82,7 @@ void BVFlowline::GetPrototype(std::wstring& text) {
 void BVFlowline::WriteLocalDeclarations(std::wstring& text) {
     for (int pass = 0; pass < 2; ++pass) {
         for (int i = 0; i < m_localCount; ++i) {
-            const Variable& v = m_locals[static_cast<size_t>(i)];
+            const Variable& v = ReadSlotsView().locals[static_cast<size_t>(i)];
             if (v.IsConstant() != (pass == 0)) continue;
             if (v.GetType() == VAR_STRING) text += L"\t" + v.GetSizeDefine();
             text += L"\t" + v.GetCDeclaration();
@@ -102,7 +102,7 @@ void BVFlowline::WriteBody(BVPICDevice* chip, CodeBuffer& out, int depth, int ma
     Calculation scratch;
     if (top) {
         for (int i = 0; i < m_paramCount; ++i) {
-            const Variable& p = m_params[static_cast<size_t>(i)];
+            const Variable& p = ReadSlotsView().params[static_cast<size_t>(i)];
             if (p.GetType() != VAR_STRING) continue;
             const std::wstring x = plat::MakeUpper(QualifyVarName(p.GetName(false), m_name));
             const std::wstring n = StripArrayIndex(MemberCName(scratch, x, this));
@@ -118,7 +118,7 @@ void BVFlowline::WriteBody(BVPICDevice* chip, CodeBuffer& out, int depth, int ma
     if (marker >= 0) out.Append(tabs + plat::Format(L"ICD_PUSH(%d);\n\n", marker));
     const bool icd = document && document->IsInCircuitDebugging();
     BVFlowline* macro = GetTopFlowline();
-    for (BVCommand* icon : GetCommands()) {
+    for (BVCommand* icon : Commands()) {
         const bool disabled = icon->GetFlag(kFlagDisabled, 0);
         if (disabled) out.Append(tabs + L"#if 0 // Disabled code\n");
         if (icd && icon->IsActive(0)) out.Append(plat::Format(L"%sQV_MARKER(%d);\n", tabs, icon->GetMarker(1)));

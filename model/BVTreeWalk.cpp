@@ -133,7 +133,7 @@ BVCommand* FindPrevCommandInDocument(BVProject* document, const BVCommand* icon,
 
 BVCommand* FindCommandById(const BVFlowline* flowline, unsigned id) {
     if (!flowline) return nullptr;
-    for (BVCommand* icon : flowline->GetCommands()) {
+    for (BVCommand* icon : flowline->Commands()) {
         if (icon->GetId() == id) return icon;
         for (int i = 0; i < icon->GetBranchCount(); ++i) {
             if (BVCommand* found = FindCommandById(icon->GetBranch(i), id)) return found;

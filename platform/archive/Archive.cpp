@@ -255,6 +255,30 @@ std::uint64_t Archive::ReadStringLength(bool& unicode) {
 
 void Archive::WriteString(std::wstring_view text) {
     CheckStoring();
+    // Short texts (most of them) go out in one write: marker, length and units.
+    constexpr size_t kShort = 120;
+    if (text.size() <= kShort) {
+        BYTE record[4 + 2 * 2 * kShort];
+        size_t n = 4;
+        bool plain = true;
+        for (wchar_t c : text) {
+            const auto u = static_cast<std::uint32_t>(c);
+            if (u >= 0xD800 && (u < 0xE000 || u > 0xFFFF)) {
+                plain = false;  // surrogates and characters beyond the first plane
+                break;
+            }
+            record[n++] = static_cast<BYTE>(u & 0xFF);
+            record[n++] = static_cast<BYTE>(u >> 8);
+        }
+        if (plain) {
+            record[0] = 0xFF;
+            record[1] = 0xFE;
+            record[2] = 0xFF;
+            record[3] = static_cast<BYTE>(text.size());
+            Write(record, n);
+            return;
+        }
+    }
     const std::vector<std::uint8_t> bytes = ToUtf16LEBytes(text);
     WriteStringLength(bytes.size() / 2);
     Write(bytes.data(), bytes.size());
@@ -264,11 +288,20 @@ std::wstring Archive::ReadString() {
     CheckLoading();
     bool unicode = false;
     const std::uint64_t length = ReadStringLength(unicode);
+    if (length == 0) return std::wstring();
     const std::uint64_t remaining = GetRemaining();
     if (unicode ? length > remaining / 2 : length > remaining) Throw(ArchiveException::endOfFile);
-    const std::vector<BYTE> bytes = ReadBytes(unicode ? length * 2 : length);
-    if (unicode) return FromUtf16LEBytes(bytes.data(), bytes.size());
-    return FromCp1252(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    const size_t size = static_cast<size_t>(unicode ? length * 2 : length);
+    BYTE small[256];
+    std::vector<BYTE> large;
+    BYTE* bytes = small;
+    if (size > sizeof small) {
+        large.resize(size);
+        bytes = large.data();
+    }
+    ReadExact(bytes, size);
+    if (unicode) return FromUtf16LEBytes(bytes, size);
+    return FromCp1252(std::string_view(reinterpret_cast<const char*>(bytes), size));
 }
 
 Archive& Archive::operator<<(const std::wstring& text) {

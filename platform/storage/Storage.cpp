@@ -613,9 +613,14 @@ public:
         const std::uint64_t size = Size();
         if (m_pos >= size || cb == 0) return S_OK;
         const size_t n = std::min<std::uint64_t>(cb, size - m_pos);
-        if (gsf_input_seek(m_input, static_cast<gsf_off_t>(m_pos), G_SEEK_SET) ||
-            !gsf_input_read(m_input, n, static_cast<guint8*>(pv)))
+        // A large read, or a window that cannot be read (a damaged block further on),
+        // reads just what was asked.
+        if (Buffered(m_pos, n) || (n < kReadAhead && Fill(m_pos, size))) {
+            std::memcpy(pv, m_buffer.data() + (m_pos - m_bufferStart), n);
+        } else if (gsf_input_seek(m_input, static_cast<gsf_off_t>(m_pos), G_SEEK_SET) ||
+                   !gsf_input_read(m_input, n, static_cast<guint8*>(pv))) {
             return STG_E_DOCFILECORRUPT;
+        }
         m_pos += n;
         if (pcbRead) *pcbRead = static_cast<ULONG>(n);
         return S_OK;
@@ -652,15 +657,43 @@ public:
     }
 
 private:
+    // Archives read a few bytes at a time; each read of libgsf costs a seek and a block
+    // look-up, so reads are served from a window read ahead of the position.
+    static constexpr size_t kReadAhead = 64 * 1024;
+
     std::uint64_t Size() const {
-        const gsf_off_t size = gsf_input_size(m_input);
-        return size < 0 ? 0 : static_cast<std::uint64_t>(size);
+        if (m_size < 0) {
+            const gsf_off_t size = gsf_input_size(m_input);
+            m_size = size < 0 ? 0 : size;
+        }
+        return static_cast<std::uint64_t>(m_size);
+    }
+
+    bool Buffered(std::uint64_t pos, size_t n) const {
+        return pos >= m_bufferStart && pos - m_bufferStart + n <= m_buffer.size();
+    }
+
+    // Reads the window at pos; false (and no window) when those bytes cannot be read.
+    bool Fill(std::uint64_t pos, std::uint64_t size) {
+        m_buffer.clear();
+        m_bufferStart = pos;
+        const size_t n = static_cast<size_t>(std::min<std::uint64_t>(kReadAhead, size - pos));
+        m_buffer.resize(n);
+        if (gsf_input_seek(m_input, static_cast<gsf_off_t>(pos), G_SEEK_SET) ||
+            !gsf_input_read(m_input, n, m_buffer.data())) {
+            m_buffer.clear();
+            return false;
+        }
+        return true;
     }
 
     GsfInput* m_input;
     std::wstring m_name;
     DWORD m_mode;
     std::uint64_t m_pos = 0;
+    mutable gsf_off_t m_size = -1;  // the stream's size never changes while it is read
+    std::vector<std::uint8_t> m_buffer;
+    std::uint64_t m_bufferStart = 0;
 };
 
 class GsfStorage final : public Counted<IStorage> {

@@ -176,6 +176,29 @@ TEST(Flowline, RenameRequalifiesSlotsAndPassesTheNameDown) {
     EXPECT_EQ(copy.GetReturnValue()->GetName(), L"Return");
 }
 
+// A goto deep in branches is found; labels alone, or a goto with its label, leave nothing
+// missing.
+TEST(Flowline, GotosInsideBranchesAreChecked) {
+    BVFlowline m;
+    m.InitEmpty(L"M");
+    m.InsertCommand(Label(0), m.GetFirstCommand());
+    auto* loop = new BVLoopCmd(L"M");
+    m.InsertCommand(loop, m.GetFirstCommand());
+    auto* decision = new BVDecisionCmd(L"M");
+    loop->GetBody()->InsertCommand(decision, loop->GetBody()->GetFirstCommand());
+    std::wstring doubled, missing;
+    EXPECT_TRUE(m.CheckConnectionPoints(doubled, missing));
+    EXPECT_EQ(missing, L"");
+
+    BVFlowline* branch = decision->GetBranch(0);
+    branch->InsertCommand(Goto(0), branch->GetFirstCommand());
+    EXPECT_TRUE(m.CheckConnectionPoints(doubled, missing));
+    branch->InsertCommand(Goto(4), branch->GetFirstCommand());
+    EXPECT_FALSE(m.CheckConnectionPoints(doubled, missing));
+    EXPECT_EQ(doubled, L"");
+    EXPECT_EQ(missing, L"E");
+}
+
 TEST(Flowline, LabelsAndConnectionPointChecks) {
     BVFlowline m;
     m.InitEmpty(L"M");

@@ -253,6 +253,62 @@ TEST(Storage, OpenFailuresGiveStatuses) {
     EXPECT_EQ(StgCreateDocfile(FromPath(dir / "folder.qvp"), kCreate, root.out()), STG_E_ACCESSDENIED);
 }
 
+// Archives read a few bytes at a time and may seek: pieces of every size, seeks back into
+// bytes read before and reads running over the end give exactly the stream's bytes.
+TEST(Storage, PiecewiseReadsAndSeeksGiveTheStreamsBytes) {
+    qvtest::TempDir dir;
+    const fs::path file = dir / "pieces.qvp";
+    const auto big = Pattern(200000, 5);
+    const auto small = Pattern(3000, 6);
+    {
+        Ref<IStorage> root;
+        ASSERT_EQ(StgCreateDocfile(FromPath(file), kCreate, root.out()), S_OK);
+        PutStream(root.get(), L"MAIN", big);
+        PutStream(root.get(), L"Small", small);
+    }
+    Ref<IStorage> root;
+    ASSERT_EQ(StgOpenStorage(FromPath(file), kRead, root.out()), S_OK);
+    for (const auto* expected : {&big, &small}) {
+        Ref<IStream> s;
+        ASSERT_EQ(root->OpenStream(expected == &big ? L"MAIN" : L"Small", kRead, s.out()), S_OK);
+        const size_t size = expected->size();
+        // Consecutive pieces of 1, 3, 7, 1000 and 70000 bytes over the whole stream.
+        std::vector<std::uint8_t> whole;
+        const size_t pieces[] = {1, 3, 7, 1000, 70000};
+        for (size_t i = 0; whole.size() < size; ++i) {
+            std::vector<std::uint8_t> buf(pieces[i % 5]);
+            ULONG got = 0;
+            ASSERT_EQ(s->Read(buf.data(), static_cast<ULONG>(buf.size()), &got), S_OK);
+            ASSERT_GT(got, 0u);
+            whole.insert(whole.end(), buf.begin(), buf.begin() + got);
+        }
+        EXPECT_EQ(whole, *expected);
+        // Seeks back, into the middle and past the end.
+        struct Step {
+            std::int64_t to;
+            ULONG count, expect;
+        };
+        const Step steps[] = {{0, 5, 5},
+                              {static_cast<std::int64_t>(size / 2), 100, 100},
+                              {10, 4, 4},
+                              {static_cast<std::int64_t>(size) - 5, 10, 5},
+                              {static_cast<std::int64_t>(size) + 10, 4, 0},
+                              {static_cast<std::int64_t>(size) - 70000 > 0 ? static_cast<std::int64_t>(size) - 70000 : 1,
+                               65536, 65536 < size - 1 ? 65536 : static_cast<ULONG>(size - 1)}};
+        for (const Step& step : steps) {
+            std::uint64_t pos = 0;
+            ASSERT_EQ(s->Seek(step.to, STREAM_SEEK_SET, &pos), S_OK);
+            std::vector<std::uint8_t> buf(step.count);
+            ULONG got = 99;
+            ASSERT_EQ(s->Read(buf.data(), step.count, &got), S_OK);
+            ASSERT_EQ(got, step.expect) << step.to;
+            if (got) EXPECT_TRUE(std::equal(buf.begin(), buf.begin() + got, expected->begin() + step.to)) << step.to;
+            ASSERT_EQ(s->Seek(0, STREAM_SEEK_CUR, &pos), S_OK);
+            EXPECT_EQ(pos, static_cast<std::uint64_t>(step.to) + got);
+        }
+    }
+}
+
 TEST(Storage, DamagedFilesNeverCrash) {
     qvtest::TempDir dir;
     const fs::path good = dir / "good.qvp";
