@@ -24,7 +24,7 @@ void FlowPainter::Layout(BVFlowline* flowline, int view, POINT origin, plat::DC*
     DCState state(dc);
     if (dc) SelectChartFont(state);
     // Outside a batch every icon is measured anew.
-    if (m_batchDepth == 0) m_snapshots.clear();
+    if (m_batchDepth == 0) DropSnapshots();
     LayoutFlowline(flowline, origin, dc);
     const FlowlineLayout& fl = FlowLayoutOf(flowline);
     m_extent = Moved(fl.rect, fl.origin.x, fl.origin.y);
@@ -47,8 +47,7 @@ void FlowPainter::LayoutFlowline(BVFlowline* flowline, POINT origin, plat::DC* d
     const BVCommand* last = flowline->GetLastCommand();
     for (BVCommand* c = flowline->GetFirstCommand(); c; c = NextInFlowline(c)) {
         const POINT at{origin.x, origin.y + fl.rect.bottom};
-        LayoutCommand(c, at, dc);
-        const IconLayout& il = LayoutOf(c);
+        IconLayout& il = LayoutCommand(c, at, dc);
         LONG bottom;
         if (!c->GetFlag(kFlagHidden, 0)) {
             bottom = il.origin.y + il.icon.bottom + (il.tail.bottom - il.tail.top) + il.BranchHeight();
@@ -60,9 +59,8 @@ void FlowPainter::LayoutFlowline(BVFlowline* flowline, POINT origin, plat::DC* d
             const BVFlowline* previous = flowline->link.prev ? dynamic_cast<BVFlowline*>(flowline->link.prev->owner) : nullptr;
             if (c == first && previous) {
                 if (const IconLayout* owner = Find(flowline->GetOwnerCommand())) {
-                    IconLayout& hidden = LayoutOf(c);
-                    fl.rect.top = owner->anchors[kAnchorSub0][kAnchorHout].y - hidden.icon.bottom;
-                    hidden.icon.top = fl.rect.top;
+                    fl.rect.top = owner->anchors[kAnchorSub0][kAnchorHout].y - il.icon.bottom;
+                    il.icon.top = fl.rect.top;
                 }
             }
             bottom = at.y;
@@ -84,7 +82,7 @@ void FlowPainter::LayoutFlowline(BVFlowline* flowline, POINT origin, plat::DC* d
     fl.rect.bottom = std::min<LONG>(fl.rect.bottom, -2 * sz.gap);
 }
 
-void FlowPainter::LayoutCommand(BVCommand* c, POINT position, plat::DC* dc) {
+IconLayout& FlowPainter::LayoutCommand(BVCommand* c, POINT position, plat::DC* dc) {
     Render& skin = *m_skin;
     const std::wstring name = c->GetTypeName();
     const bool measure = NeedsMeasure(c);
@@ -127,7 +125,7 @@ void FlowPainter::LayoutCommand(BVCommand* c, POINT position, plat::DC* dc) {
         }
         if (!il.textAtHead && !IsEmptyRect(il.annotation) && il.annotation.top > 0) tailExtra = il.annotation.top;
         if (il.head.top > 0) il.origin.y -= il.head.top;
-        Snapshot snapshot;
+        Snapshot snapshot = TakeSpareSnapshot();
         m_recording = &snapshot;
         SetIconVariables(c, -1, nullptr);
         m_recording = nullptr;
@@ -163,18 +161,20 @@ void FlowPainter::LayoutCommand(BVCommand* c, POINT position, plat::DC* dc) {
         branch.left = std::min(branch.left, bl.origin.x + bl.rect.left - origin.x);
         if (bl.rect.bottom < branch.bottom) branch.bottom = bl.rect.bottom - tailExtra;
     }
-    IconLayout& done = LayoutOf(c);  // the branches' layouts may have moved the map's nodes
+    IconLayout& done = il;  // the map's elements stay where they are when it grows
     done.branch = branch;
     const RECT iconAbs = Moved(done.icon, done.origin.x, done.origin.y);
     const RECT branchAbs = Moved(done.branch, done.origin.x, done.origin.y + done.icon.bottom);
     const POINT tail = done.TailOrigin();
     const RECT tailAbs = Moved(done.tail, tail.x, tail.y);
     done.bounds = Join(Join(iconAbs, branchAbs), tailAbs);
+    return done;
 }
 
 void FlowPainter::StoreSnapshot(IconLayout& layout, Snapshot&& snapshot) {
     if (m_batchDepth > 0 && layout.snapshot >= 0 && layout.snapshot < static_cast<int>(m_snapshots.size())) {
-        m_snapshots[static_cast<std::size_t>(layout.snapshot)] = std::move(snapshot);
+        std::swap(m_snapshots[static_cast<std::size_t>(layout.snapshot)], snapshot);
+        m_spareSnapshots.push_back(std::move(snapshot));
     } else {
         layout.snapshot = static_cast<int>(m_snapshots.size());
         m_snapshots.push_back(std::move(snapshot));
@@ -184,21 +184,26 @@ void FlowPainter::StoreSnapshot(IconLayout& layout, Snapshot&& snapshot) {
 SIZE FlowPainter::MeasureMultilineText(plat::DC* dc, const std::wstring& text, int widthLimit,
                                        int heightLimit) const {
     if (!dc) return {0, 0};
-    std::wstring shown;
-    shown.reserve(text.size());
-    for (wchar_t ch : text) {
-        if (ch == L'\r') continue;
-        shown += ch;
-        if (ch == L'&') shown += L'&';
+    // Carriage returns are dropped and "&" doubled (as the text is drawn); most texts have neither.
+    std::wstring copy;
+    std::wstring_view shown = text;
+    if (text.find_first_of(L"\r&") != std::wstring::npos) {
+        copy.reserve(text.size() + 8);
+        for (wchar_t ch : text) {
+            if (ch == L'\r') continue;
+            copy += ch;
+            if (ch == L'&') copy += L'&';
+        }
+        shown = copy;
     }
     LONG width = 0, lines = 0;
     std::size_t start = 0;
     while (true) {
         const std::size_t cut = shown.find(L'\n', start);
-        const std::wstring_view line = std::wstring_view(shown).substr(start, cut == std::wstring::npos ? std::wstring::npos : cut - start);
+        const std::wstring_view line = shown.substr(start, cut == std::wstring_view::npos ? std::wstring_view::npos : cut - start);
         width = std::max(width, Metrics().Extent(*dc, line).cx);
         ++lines;
-        if (cut == std::wstring::npos) break;
+        if (cut == std::wstring_view::npos) break;
         start = cut + 1;
     }
     LONG height = lines * Metrics().FontHeight(*dc) + 8;

@@ -178,9 +178,19 @@ public:
 private:
     struct PaintState;
     // One icon part's level-0 variables, kept flat (a copy of the level's trie per icon is
-    // far too big for macros of thousands of icons) and replayed over the level's names.
+    // far too big for macros of thousands of icons) and replayed over the level's names:
+    // the names with their numbers, their texts one after another in one buffer.
     struct Snapshot {
-        std::vector<std::pair<std::wstring, Render::Value>> values;
+        struct Entry {
+            Render::IconName key;
+            std::uint32_t textStart = 0;
+            double number = 0;
+            std::uint32_t textLength = 0;
+        };
+        std::vector<Entry> values;
+        std::wstring texts;
+        void Add(const Render::IconName& key, double number, std::wstring_view text);
+        std::wstring_view TextOf(const Entry& e) const { return std::wstring_view(texts).substr(e.textStart, e.textLength); }
     };
 
     Render& SkinOf(int view) { return *m_skins[static_cast<std::size_t>(view & 3)]; }
@@ -195,18 +205,21 @@ private:
 
     // Layout
     void LayoutFlowline(BVFlowline* flowline, POINT origin, plat::DC* dc);
-    void LayoutCommand(BVCommand* command, POINT position, plat::DC* dc);
+    IconLayout& LayoutCommand(BVCommand* command, POINT position, plat::DC* dc);
     bool NeedsMeasure(const BVCommand* command) const;
     void MeasureTexts(const BVCommand* command, IconLayout& layout, plat::DC* dc);
     SIZE MeasureMultilineText(plat::DC* dc, const std::wstring& text, int widthLimit, int heightLimit) const;
     void StoreSnapshot(IconLayout& layout, Snapshot&& snapshot);
+    Snapshot TakeSpareSnapshot();
+    void DropSnapshots();
     // Level 0 back to the standard names of the icon or source variables, cheaply.
     void ResetIconLevel(bool source);
     void Replay(const Snapshot& snapshot, bool source);
     // Sets a level-0 variable, noting it in the snapshot being recorded.
-    void Put(std::wstring_view name, const Render::Value& value);
-    void PutNumber(std::wstring_view name, std::int64_t number) { Put(name, Render::Value(static_cast<double>(number))); }
-    void PutString(std::wstring_view name, std::wstring_view text) { Put(name, Render::Value(0, std::wstring(text))); }
+    void PutNumber(const Render::IconName& key, std::int64_t number);
+    void PutString(const Render::IconName& key, std::wstring_view text);
+    void PutNumber(std::wstring_view name, std::int64_t number) { PutNumber(Render::IconName(name), number); }
+    void PutString(std::wstring_view name, std::wstring_view text) { PutString(Render::IconName(name), text); }
 
     // Painting
     void PaintConnectors(BVFlowline* flowline, POINT offset, plat::DC* dc, POINT& current, bool& hasCurrent,
@@ -250,6 +263,7 @@ private:
     int m_batchDepth = 0;
     std::vector<SourceSpanRecord> m_spans;
     std::vector<Snapshot> m_snapshots;
+    std::vector<Snapshot> m_spareSnapshots;  // emptied ones whose buffers the next layout reuses
 
     // Our own: the records per view kind (the painter's cache), settings and providers.
     std::array<std::unordered_map<const BVCommand*, IconLayout>, 4> m_layouts;
@@ -263,6 +277,5 @@ private:
     COLORREF m_iconBack = 0xFFFFFF;
     plat::DC* m_layoutDC = nullptr;  // the DC of the running source layout
     Snapshot* m_recording = nullptr;
-    Render::VariableMap m_iconNames, m_sourceNames;
     friend class RecordingSkinTexts;
 };
