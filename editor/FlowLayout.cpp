@@ -2,6 +2,7 @@
 // under their icon, annotations beside and descriptions left of each icon. Every size
 // comes from the skin, measured with the icon's variables set.
 #include <algorithm>
+#include <limits>
 
 #include "editor/DCState.h"
 #include "editor/FlowPainter.h"
@@ -45,9 +46,12 @@ void FlowPainter::LayoutFlowline(BVFlowline* flowline, POINT origin, plat::DC* d
     fl.rect = RECT{};
     const BVCommand* first = flowline->GetFirstCommand();
     const BVCommand* last = flowline->GetLastCommand();
+    PaintRun& run = m_runs[static_cast<std::size_t>(m_view & 3)][flowline];
+    run.steps.clear();
     for (BVCommand* c = flowline->GetFirstCommand(); c; c = NextInFlowline(c)) {
         const POINT at{origin.x, origin.y + fl.rect.bottom};
         IconLayout& il = LayoutCommand(c, at, dc);
+        run.steps.push_back(PaintRun::Step{c, c->GetId(), &il});
         LONG bottom;
         if (!c->GetFlag(kFlagHidden, 0)) {
             bottom = il.origin.y + il.icon.bottom + (il.tail.bottom - il.tail.top) + il.BranchHeight();
@@ -80,6 +84,40 @@ void FlowPainter::LayoutFlowline(BVFlowline* flowline, POINT origin, plat::DC* d
         }
     }
     fl.rect.bottom = std::min<LONG>(fl.rect.bottom, -2 * sz.gap);
+    BuildPaintRun(flowline, run);
+}
+
+void FlowPainter::BuildPaintRun(const BVFlowline*, PaintRun& run) {
+    const std::size_t n = run.steps.size();
+    run.boundsLow.resize(n);
+    run.boundsHigh.resize(n);
+    run.joinLow.resize(n);
+    run.joinHigh.resize(n);
+    POINT out{};
+    for (std::size_t i = 0; i < n; ++i) {
+        const IconLayout& il = *run.steps[i].layout;
+        run.boundsLow[i] = std::min(il.bounds.top, il.bounds.bottom);
+        run.boundsHigh[i] = std::max(il.bounds.top, il.bounds.bottom);
+        // The connector from the icon before (step 0's comes from outside and is never passed).
+        const LONG in = il.origin.y + il.anchors[kAnchorMain0][kAnchorIn].y;
+        run.joinLow[i] = i == 0 ? in : std::min(in, out.y);
+        run.joinHigh[i] = i == 0 ? in : std::max(in, out.y);
+        out = run.steps[i].command->GetBranchCount() == 0 ? Plus(il.origin, il.anchors[kAnchorMain0][kAnchorOut])
+                                                          : Plus(il.TailOrigin(), il.anchors[kAnchorMain1][kAnchorOut]);
+    }
+    constexpr LONG kTop = std::numeric_limits<LONG>::max() / 2, kBottom = std::numeric_limits<LONG>::min() / 2;
+    run.lowestBoundsBefore.assign(n + 1, kTop);
+    run.lowestJoinBefore.assign(n + 1, kTop);
+    for (std::size_t k = 2; k <= n; ++k) {
+        run.lowestBoundsBefore[k] = std::min(run.lowestBoundsBefore[k - 1], run.boundsLow[k - 1]);
+        run.lowestJoinBefore[k] = std::min(run.lowestJoinBefore[k - 1], run.joinLow[k - 1]);
+    }
+    run.highestBoundsFrom.assign(n + 1, kBottom);
+    run.highestJoinFrom.assign(n + 1, kBottom);
+    for (std::size_t k = n; k-- > 0;) {
+        run.highestBoundsFrom[k] = std::max(run.highestBoundsFrom[k + 1], run.boundsHigh[k]);
+        run.highestJoinFrom[k] = std::max(run.highestJoinFrom[k + 1], run.joinHigh[k]);
+    }
 }
 
 IconLayout& FlowPainter::LayoutCommand(BVCommand* c, POINT position, plat::DC* dc) {

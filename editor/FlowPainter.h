@@ -243,6 +243,28 @@ private:
     void LayoutSourceSpan(POINT origin, const std::wstring& text, const CodeSpan& span, int bufferIndex,
                           std::vector<int>& recordOfSpan, std::vector<int>& ownerSpan);
 
+    // A laid-out flowline's icons in order with the y ranges (without the paint offset) that
+    // hold everything a paint tests of each, so that a paint passes the icons above and
+    // below the clip box without looking their records up. Steps from 1 on can be passed.
+    struct PaintRun {
+        struct Step {
+            const BVCommand* command;
+            std::uint32_t id;
+            const IconLayout* layout;
+        };
+        std::vector<Step> steps;
+        // Per step: the y range of its bounds and of the connector that reaches it.
+        std::vector<LONG> boundsLow, boundsHigh, joinLow, joinHigh;
+        // [k]: the lowest of steps 1 .. k-1, and the highest of steps k .. end.
+        std::vector<LONG> lowestBoundsBefore, lowestJoinBefore, highestBoundsFrom, highestJoinFrom;
+    };
+    void BuildPaintRun(const BVFlowline* flowline, PaintRun& run);
+    // The run of a flowline when it still matches it, with the steps [1, first) above the
+    // clip box and [last, end) below it; null when culling is off or cannot be trusted.
+    const PaintRun* UsableRun(const BVFlowline* flowline, POINT offset, std::size_t& first, std::size_t& last) const;
+    bool PassesStep(const PaintRun*& run, std::size_t i, const BVCommand* command, std::size_t first,
+                    std::size_t last) const;
+
     // Fields in the order the painter is described.
     int m_insertMargin = 11;
     int m_selectionPenUnit = 3;
@@ -268,6 +290,7 @@ private:
     // Our own: the records per view kind (the painter's cache), settings and providers.
     std::array<std::unordered_map<const BVCommand*, IconLayout>, 4> m_layouts;
     std::array<std::unordered_map<const BVFlowline*, FlowlineLayout>, 4> m_flowLayouts;
+    std::array<std::unordered_map<const BVFlowline*, PaintRun>, 4> m_runs;
     ApplicationOptions* m_settings;
     const TextMetricsSource* m_metrics = nullptr;
     Render::BitmapResourceLoader m_loader;

@@ -102,6 +102,10 @@ public:
     void SetColour(int slot, COLORREF colour);
     void SetTransform(POINT origin, double scaleX, double scaleY, double angle);
     void ResetTransform();
+    // True while the transform maps every point to itself.
+    bool HasPlainTransform() const {
+        return m_a == 1 && m_b == 0 && m_c == 0 && m_d == 1 && m_translate.x == 0 && m_translate.y == 0;
+    }
     void TransformPoint(POINT origin, POINT& point) const;
     void TransformRect(POINT origin, RECT& rect) const;
     TextBlock* SetStyledText(std::wstring_view name, const TextBlock& block);
