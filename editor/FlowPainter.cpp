@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "editor/DCState.h"
 #include "editor/TextMetrics.h"
@@ -267,6 +268,7 @@ FlowPainter::Snapshot FlowPainter::TakeSpareSnapshot() {
     if (m_spareSnapshots.empty()) return Snapshot();
     Snapshot snapshot = std::move(m_spareSnapshots.back());
     m_spareSnapshots.pop_back();
+    snapshot.hasIcon = false;
     snapshot.values.clear();
     snapshot.texts.clear();
     return snapshot;
@@ -299,6 +301,23 @@ const auto& SourceKeys() {
 }
 }  // namespace
 
+void FlowPainter::PutIconVariables(const std::array<std::int32_t, 17>& numbers, std::wstring_view description,
+                                   std::wstring_view annotation) {
+    const auto& k = IconKeys();
+    for (std::size_t i = 0; i < k.size(); ++i) {
+        if (i == kDs) m_skin->SetString(k[i], description, 0);
+        else if (i == kAs || i == kIs) m_skin->SetString(k[i], annotation, 0);
+        else m_skin->SetNumber(k[i], numbers[i], 0);
+    }
+    if (!m_recording) return;
+    m_recording->hasIcon = true;
+    m_recording->iconNumbers = numbers;
+    m_recording->descriptionLength = static_cast<std::uint32_t>(description.size());
+    m_recording->annotationLength = static_cast<std::uint32_t>(annotation.size());
+    m_recording->texts.append(description);
+    m_recording->texts.append(annotation);
+}
+
 void FlowPainter::ResetIconLevel(bool source) {
     Render& skin = *m_skin;
     // What an icon added before (its texts, marks, macro definitions) goes with the level.
@@ -311,7 +330,16 @@ void FlowPainter::ResetIconLevel(bool source) {
 }
 
 void FlowPainter::Replay(const Snapshot& snapshot, bool source) {
-    ResetIconLevel(source);
+    if (snapshot.hasIcon && !source) {
+        m_skin->ClearLevel(0);
+        const std::wstring_view texts(snapshot.texts);
+        Snapshot* recording = std::exchange(m_recording, nullptr);
+        PutIconVariables(snapshot.iconNumbers, texts.substr(0, snapshot.descriptionLength),
+                         texts.substr(snapshot.descriptionLength, snapshot.annotationLength));
+        m_recording = recording;
+    } else {
+        ResetIconLevel(source);
+    }
     for (const Snapshot::Entry& e : snapshot.values) m_skin->SetValue(e.key, e.number, snapshot.TextOf(e), 0);
 }
 
@@ -324,25 +352,23 @@ void FlowPainter::SetIconVariables(const BVCommand* command, int snapshot, const
     if (snapshot >= 0 && snapshot < static_cast<int>(m_snapshots.size())) {
         Replay(m_snapshots[static_cast<std::size_t>(snapshot)], false);
     } else {
-        ResetIconLevel(false);
-        const auto& k = IconKeys();
-        PutNumber(k[kIx], layout.shift.x);
-        PutNumber(k[kIy], layout.shift.y);
-        PutNumber(k[kDx0], 0);
-        PutNumber(k[kDy0], 0);
-        PutNumber(k[kDx1], layout.description.cx);
-        PutNumber(k[kDy1], layout.description.cy);
-        PutString(k[kDs], command->GetDescription());
-        PutNumber(k[kAx0], layout.annotationBox.left);
-        PutNumber(k[kAy0], layout.annotationBox.top);
-        PutNumber(k[kAx1], layout.annotationBox.right);
-        PutNumber(k[kAy1], layout.annotationBox.bottom);
-        PutNumber(k[kIh], layout.textAtHead ? 1 : 0);
-        PutString(k[kAs], layout.annotationText);
-        PutString(k[kIs], layout.annotationText);
-        PutNumber(k[kAview], command->IsAnnotationShown() ? 1 : 0);
-        PutNumber(k[kCu], command->IsCustomCodeOn() ? 1 : 0);
-        PutNumber(k[kIc], command->GetKind());
+        // Every standard name is set below, so clearing the level is enough.
+        m_skin->ClearLevel(0);
+        const std::wstring description = command->GetDescription();
+        std::array<std::int32_t, 17> n{};
+        n[kIx] = layout.shift.x;
+        n[kIy] = layout.shift.y;
+        n[kDx1] = layout.description.cx;
+        n[kDy1] = layout.description.cy;
+        n[kAx0] = layout.annotationBox.left;
+        n[kAy0] = layout.annotationBox.top;
+        n[kAx1] = layout.annotationBox.right;
+        n[kAy1] = layout.annotationBox.bottom;
+        n[kIh] = layout.textAtHead ? 1 : 0;
+        n[kAview] = command->IsAnnotationShown() ? 1 : 0;
+        n[kCu] = command->IsCustomCodeOn() ? 1 : 0;
+        n[kIc] = command->GetKind();
+        PutIconVariables(n, description, layout.annotationText);
         if (!branch) {
             RecordingSkinTexts texts(*this);
             icon->SetSkinTexts(texts, -1);

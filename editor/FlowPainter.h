@@ -179,7 +179,8 @@ private:
     struct PaintState;
     // One icon part's level-0 variables, kept flat (a copy of the level's trie per icon is
     // far too big for macros of thousands of icons) and replayed over the level's names:
-    // the names with their numbers, their texts one after another in one buffer.
+    // the icon's standard variables when it has them (their texts first in the buffer),
+    // then the names put after them with their numbers and texts.
     struct Snapshot {
         struct Entry {
             Render::IconName key;
@@ -187,6 +188,9 @@ private:
             double number = 0;
             std::uint32_t textLength = 0;
         };
+        bool hasIcon = false;
+        std::array<std::int32_t, 17> iconNumbers{};
+        std::uint32_t descriptionLength = 0, annotationLength = 0;
         std::vector<Entry> values;
         std::wstring texts;
         void Add(const Render::IconName& key, double number, std::wstring_view text);
@@ -211,6 +215,10 @@ private:
     SIZE MeasureMultilineText(plat::DC* dc, const std::wstring& text, int widthLimit, int heightLimit) const;
     void StoreSnapshot(IconLayout& layout, Snapshot&& snapshot);
     Snapshot TakeSpareSnapshot();
+    // Sets the icon's standard level-0 variables (in the order of their names), noting them
+    // in the snapshot being recorded.
+    void PutIconVariables(const std::array<std::int32_t, 17>& numbers, std::wstring_view description,
+                          std::wstring_view annotation);
     void DropSnapshots();
     // Level 0 back to the standard names of the icon or source variables, cheaply.
     void ResetIconLevel(bool source);

@@ -202,7 +202,8 @@ void Render::SetNumberAndText(const IconName& key, double number, std::wstring_v
     }
     Value& stored = slot.values[static_cast<std::size_t>(level)];
     stored.number = number;
-    stored.text.assign(text);  // keeps the slot's buffer
+    if (text.empty()) stored.text.clear();
+    else stored.text.assign(text);  // keeps the slot's buffer
     m_levelMapMade[static_cast<std::size_t>(level)] = false;
 }
 
