@@ -51,7 +51,7 @@ void FlowPainter::LayoutFlowline(BVFlowline* flowline, POINT origin, plat::DC* d
     for (BVCommand* c = flowline->GetFirstCommand(); c; c = NextInFlowline(c)) {
         const POINT at{origin.x, origin.y + fl.rect.bottom};
         IconLayout& il = LayoutCommand(c, at, dc);
-        run.steps.push_back(PaintRun::Step{c, c->GetId(), &il});
+        run.steps.push_back(PaintRun::Step{c, c->GetId(), &il, POINT{}});
         LONG bottom;
         if (!c->GetFlag(kFlagHidden, 0)) {
             bottom = il.origin.y + il.icon.bottom + (il.tail.bottom - il.tail.top) + il.BranchHeight();
@@ -104,6 +104,7 @@ void FlowPainter::BuildPaintRun(const BVFlowline*, PaintRun& run) {
         run.joinHigh[i] = i == 0 ? in : std::max(in, out.y);
         out = run.steps[i].command->GetBranchCount() == 0 ? Plus(il.origin, il.anchors[kAnchorMain0][kAnchorOut])
                                                           : Plus(il.TailOrigin(), il.anchors[kAnchorMain1][kAnchorOut]);
+        run.steps[i].out = out;
     }
     constexpr LONG kTop = std::numeric_limits<LONG>::max() / 2, kBottom = std::numeric_limits<LONG>::min() / 2;
     run.lowestBoundsBefore.assign(n + 1, kTop);

@@ -285,10 +285,7 @@ void FlowPainter::PaintConnectors(BVFlowline* flowline, POINT offset, plat::DC* 
     const PaintRun::Step* passed = nullptr;
     const auto catchUp = [&] {
         if (!passed) return;
-        const IconLayout& il = *passed->layout;
-        current = passed->command->GetBranchCount() == 0
-                      ? Plus(Plus(il.origin, offset), il.anchors[kAnchorMain0][kAnchorOut])
-                      : Plus(Plus(il.TailOrigin(), offset), il.anchors[kAnchorMain1][kAnchorOut]);
+        current = Plus(passed->out, offset);
         hasCurrent = true;
         previousDisabled = passed->command->IsDisabledInContext();
         passed = nullptr;

@@ -258,7 +258,8 @@ private:
         struct Step {
             const BVCommand* command;
             std::uint32_t id;
-            const IconLayout* layout;
+            const IconLayout* layout;  // only compared: the record the run was made from
+            POINT out;                 // where the icon's connector leaves it
         };
         std::vector<Step> steps;
         // Per step: the y range of its bounds and of the connector that reaches it.
