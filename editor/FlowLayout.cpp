@@ -26,6 +26,7 @@ void FlowPainter::Layout(BVFlowline* flowline, int view, POINT origin, plat::DC*
     if (dc) SelectChartFont(state);
     // Outside a batch every icon is measured anew.
     if (m_batchDepth == 0) DropSnapshots();
+    m_layoutTexts.heightKnown = m_layoutTexts.abcKnown = false;
     LayoutFlowline(flowline, origin, dc);
     const FlowlineLayout& fl = FlowLayoutOf(flowline);
     m_extent = Moved(fl.rect, fl.origin.x, fl.origin.y);
@@ -220,13 +221,13 @@ void FlowPainter::StoreSnapshot(IconLayout& layout, Snapshot&& snapshot) {
     }
 }
 
-SIZE FlowPainter::MeasureMultilineText(plat::DC* dc, const std::wstring& text, int widthLimit,
+SIZE FlowPainter::MeasureMultilineText(plat::DC* dc, std::wstring_view text, int widthLimit,
                                        int heightLimit) const {
     if (!dc) return {0, 0};
     // Carriage returns are dropped and "&" doubled (as the text is drawn); most texts have neither.
     std::wstring copy;
     std::wstring_view shown = text;
-    if (text.find_first_of(L"\r&") != std::wstring::npos) {
+    if (text.find_first_of(L"\r&") != std::wstring_view::npos) {
         copy.reserve(text.size() + 8);
         for (wchar_t ch : text) {
             if (ch == L'\r') continue;
@@ -245,7 +246,11 @@ SIZE FlowPainter::MeasureMultilineText(plat::DC* dc, const std::wstring& text, i
         if (cut == std::wstring_view::npos) break;
         start = cut + 1;
     }
-    LONG height = lines * Metrics().FontHeight(*dc) + 8;
+    if (!m_layoutTexts.heightKnown) {
+        m_layoutTexts.fontHeight = Metrics().FontHeight(*dc);
+        m_layoutTexts.heightKnown = true;
+    }
+    LONG height = lines * m_layoutTexts.fontHeight + 8;
     if (widthLimit > 0) width = std::min<LONG>(width, widthLimit);
     if (heightLimit > 0) height = std::min<LONG>(height, heightLimit);
     return {width, height};
@@ -255,13 +260,20 @@ void FlowPainter::MeasureTexts(const BVCommand* c, IconLayout& il, plat::DC* dc)
     il.description = SIZE{};
     if (m_settings->GetDescriptionIcons() != 0) {
         const bool limit = m_settings->GetLimitDescriptionSize() != 0;
-        const SIZE s = MeasureMultilineText(dc, L" " + c->GetDescription() + L" ",
-                                            limit ? m_settings->GetMaxDisplayName() : 0,
+        std::wstring& shown = m_layoutTexts.description;
+        shown.assign(L" ");
+        shown.append(c->GetDescription());
+        shown.append(L" ");
+        const SIZE s = MeasureMultilineText(dc, shown, limit ? m_settings->GetMaxDisplayName() : 0,
                                             limit ? m_settings->GetMaxAnnotationY() : 0);
         il.description = {s.cx, -s.cy};
     }
     const SIZE text = MeasureMultilineText(dc, il.annotationText, 0, 0);
-    const SIZE abc = MeasureMultilineText(dc, L"ABC", 0, 0);
+    if (!m_layoutTexts.abcKnown) {
+        m_layoutTexts.abc = MeasureMultilineText(dc, L"ABC", 0, 0);
+        m_layoutTexts.abcKnown = true;
+    }
+    const SIZE abc = m_layoutTexts.abc;
     LONG width = std::max(text.cx, abc.cx), height = std::max(text.cy, abc.cy);
     // The natural size, before the icon's own limits, is what the model reads back.
     if (m_view == kFlowViewIcons) {

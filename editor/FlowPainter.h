@@ -212,7 +212,7 @@ private:
     IconLayout& LayoutCommand(BVCommand* command, POINT position, plat::DC* dc);
     bool NeedsMeasure(const BVCommand* command) const;
     void MeasureTexts(const BVCommand* command, IconLayout& layout, plat::DC* dc);
-    SIZE MeasureMultilineText(plat::DC* dc, const std::wstring& text, int widthLimit, int heightLimit) const;
+    SIZE MeasureMultilineText(plat::DC* dc, std::wstring_view text, int widthLimit, int heightLimit) const;
     void StoreSnapshot(IconLayout& layout, Snapshot&& snapshot);
     Snapshot TakeSpareSnapshot();
     // Sets the icon's standard level-0 variables (in the order of their names), noting them
@@ -309,5 +309,13 @@ private:
     COLORREF m_iconBack = 0xFFFFFF;
     plat::DC* m_layoutDC = nullptr;  // the DC of the running source layout
     Snapshot* m_recording = nullptr;
+    // What stays the same for every icon of one layout: the font's height and the size of "ABC".
+    struct LayoutTexts {
+        bool heightKnown = false, abcKnown = false;
+        int fontHeight = 0;
+        SIZE abc{};
+        std::wstring description;  // the description being measured, with its blanks
+    };
+    mutable LayoutTexts m_layoutTexts;
     friend class RecordingSkinTexts;
 };
