@@ -71,8 +71,10 @@ std::unique_ptr<BVFlowline> BigMacro(int icons, BVCommand*& middle) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // "layout": only the whole-macro layout, repeated (for a profiler).
+    // "layout": only the whole-macro layout, repeated; "screen": only the screenful's
+    // repaint, repeated (for a profiler).
     const bool layoutOnly = argc > 1 && std::string_view(argv[1]) == "layout";
+    const bool screenOnly = argc > 1 && std::string_view(argv[1]) == "screen";
     ApplicationOptions options;
     FlowPainter painter(&options);
     BVCommand* middle = nullptr;
@@ -114,7 +116,18 @@ int main(int argc, char** argv) {
         painter.PaintBackdrop(1, POINT{0, 0}, &dc);
     };
     paintScreen(screen);
+    if (screenOnly) {
+        std::printf("bench_painter: a 1280 x 800 screenful repaints in %.2f ms of processor time\n", MedianCpuMs(201, [&] {
+                        paintScreen(screen);
+                        screen.Flush();
+                    }));
+        return 0;
+    }
     const double screenMs = MedianMs(21, [&] {
+        paintScreen(screen);
+        screen.Flush();
+    });
+    const double screenCpuMs = MedianCpuMs(21, [&] {
         paintScreen(screen);
         screen.Flush();
     });
@@ -137,8 +150,9 @@ int main(int argc, char** argv) {
     std::printf("bench_painter: layout of the whole macro %.2f ms (goal 50 ms: %.0f%% of it), %.2f ms of processor time\n",
                 layoutMs, layoutMs / 50.0 * 100.0, layoutCpuMs);
     std::printf("bench_painter: re-layout during an annotation drag %.2f ms\n", batchMs);
-    std::printf("bench_painter: a 1280 x 800 screenful repaints in %.2f ms (one 60 Hz frame is %.2f ms: %.0f%% of it)\n",
-                screenMs, frameMs, screenMs / frameMs * 100.0);
+    std::printf("bench_painter: a 1280 x 800 screenful repaints in %.2f ms (one 60 Hz frame is %.2f ms: %.0f%% of it), "
+                "%.2f ms of processor time\n",
+                screenMs, frameMs, screenMs / frameMs * 100.0, screenCpuMs);
     std::printf("bench_painter: the whole macro painted once in %.1f ms\n", wholeMs);
     return 0;
 }

@@ -2,6 +2,7 @@
 // under their icon, annotations beside and descriptions left of each icon. Every size
 // comes from the skin, measured with the icon's variables set.
 #include <algorithm>
+#include <limits>
 
 #include "editor/DCState.h"
 #include "editor/FlowPainter.h"
@@ -24,7 +25,8 @@ void FlowPainter::Layout(BVFlowline* flowline, int view, POINT origin, plat::DC*
     DCState state(dc);
     if (dc) SelectChartFont(state);
     // Outside a batch every icon is measured anew.
-    if (m_batchDepth == 0) m_snapshots.clear();
+    if (m_batchDepth == 0) DropSnapshots();
+    m_layoutTexts.heightKnown = m_layoutTexts.abcKnown = false;
     LayoutFlowline(flowline, origin, dc);
     const FlowlineLayout& fl = FlowLayoutOf(flowline);
     m_extent = Moved(fl.rect, fl.origin.x, fl.origin.y);
@@ -45,10 +47,12 @@ void FlowPainter::LayoutFlowline(BVFlowline* flowline, POINT origin, plat::DC* d
     fl.rect = RECT{};
     const BVCommand* first = flowline->GetFirstCommand();
     const BVCommand* last = flowline->GetLastCommand();
+    PaintRun& run = m_runs[static_cast<std::size_t>(m_view & 3)][flowline];
+    run.steps.clear();
     for (BVCommand* c = flowline->GetFirstCommand(); c; c = NextInFlowline(c)) {
         const POINT at{origin.x, origin.y + fl.rect.bottom};
-        LayoutCommand(c, at, dc);
-        const IconLayout& il = LayoutOf(c);
+        IconLayout& il = LayoutCommand(c, at, dc);
+        run.steps.push_back(PaintRun::Step{c, c->GetId(), &il, POINT{}});
         LONG bottom;
         if (!c->GetFlag(kFlagHidden, 0)) {
             bottom = il.origin.y + il.icon.bottom + (il.tail.bottom - il.tail.top) + il.BranchHeight();
@@ -60,9 +64,8 @@ void FlowPainter::LayoutFlowline(BVFlowline* flowline, POINT origin, plat::DC* d
             const BVFlowline* previous = flowline->link.prev ? dynamic_cast<BVFlowline*>(flowline->link.prev->owner) : nullptr;
             if (c == first && previous) {
                 if (const IconLayout* owner = Find(flowline->GetOwnerCommand())) {
-                    IconLayout& hidden = LayoutOf(c);
-                    fl.rect.top = owner->anchors[kAnchorSub0][kAnchorHout].y - hidden.icon.bottom;
-                    hidden.icon.top = fl.rect.top;
+                    fl.rect.top = owner->anchors[kAnchorSub0][kAnchorHout].y - il.icon.bottom;
+                    il.icon.top = fl.rect.top;
                 }
             }
             bottom = at.y;
@@ -82,9 +85,44 @@ void FlowPainter::LayoutFlowline(BVFlowline* flowline, POINT origin, plat::DC* d
         }
     }
     fl.rect.bottom = std::min<LONG>(fl.rect.bottom, -2 * sz.gap);
+    BuildPaintRun(flowline, run);
 }
 
-void FlowPainter::LayoutCommand(BVCommand* c, POINT position, plat::DC* dc) {
+void FlowPainter::BuildPaintRun(const BVFlowline*, PaintRun& run) {
+    const std::size_t n = run.steps.size();
+    run.boundsLow.resize(n);
+    run.boundsHigh.resize(n);
+    run.joinLow.resize(n);
+    run.joinHigh.resize(n);
+    POINT out{};
+    for (std::size_t i = 0; i < n; ++i) {
+        const IconLayout& il = *run.steps[i].layout;
+        run.boundsLow[i] = std::min(il.bounds.top, il.bounds.bottom);
+        run.boundsHigh[i] = std::max(il.bounds.top, il.bounds.bottom);
+        // The connector from the icon before (step 0's comes from outside and is never passed).
+        const LONG in = il.origin.y + il.anchors[kAnchorMain0][kAnchorIn].y;
+        run.joinLow[i] = i == 0 ? in : std::min(in, out.y);
+        run.joinHigh[i] = i == 0 ? in : std::max(in, out.y);
+        out = run.steps[i].command->GetBranchCount() == 0 ? Plus(il.origin, il.anchors[kAnchorMain0][kAnchorOut])
+                                                          : Plus(il.TailOrigin(), il.anchors[kAnchorMain1][kAnchorOut]);
+        run.steps[i].out = out;
+    }
+    constexpr LONG kTop = std::numeric_limits<LONG>::max() / 2, kBottom = std::numeric_limits<LONG>::min() / 2;
+    run.lowestBoundsBefore.assign(n + 1, kTop);
+    run.lowestJoinBefore.assign(n + 1, kTop);
+    for (std::size_t k = 2; k <= n; ++k) {
+        run.lowestBoundsBefore[k] = std::min(run.lowestBoundsBefore[k - 1], run.boundsLow[k - 1]);
+        run.lowestJoinBefore[k] = std::min(run.lowestJoinBefore[k - 1], run.joinLow[k - 1]);
+    }
+    run.highestBoundsFrom.assign(n + 1, kBottom);
+    run.highestJoinFrom.assign(n + 1, kBottom);
+    for (std::size_t k = n; k-- > 0;) {
+        run.highestBoundsFrom[k] = std::max(run.highestBoundsFrom[k + 1], run.boundsHigh[k]);
+        run.highestJoinFrom[k] = std::max(run.highestJoinFrom[k + 1], run.joinHigh[k]);
+    }
+}
+
+IconLayout& FlowPainter::LayoutCommand(BVCommand* c, POINT position, plat::DC* dc) {
     Render& skin = *m_skin;
     const std::wstring name = c->GetTypeName();
     const bool measure = NeedsMeasure(c);
@@ -127,7 +165,7 @@ void FlowPainter::LayoutCommand(BVCommand* c, POINT position, plat::DC* dc) {
         }
         if (!il.textAtHead && !IsEmptyRect(il.annotation) && il.annotation.top > 0) tailExtra = il.annotation.top;
         if (il.head.top > 0) il.origin.y -= il.head.top;
-        Snapshot snapshot;
+        Snapshot snapshot = TakeSpareSnapshot();
         m_recording = &snapshot;
         SetIconVariables(c, -1, nullptr);
         m_recording = nullptr;
@@ -163,45 +201,56 @@ void FlowPainter::LayoutCommand(BVCommand* c, POINT position, plat::DC* dc) {
         branch.left = std::min(branch.left, bl.origin.x + bl.rect.left - origin.x);
         if (bl.rect.bottom < branch.bottom) branch.bottom = bl.rect.bottom - tailExtra;
     }
-    IconLayout& done = LayoutOf(c);  // the branches' layouts may have moved the map's nodes
+    IconLayout& done = il;  // the map's elements stay where they are when it grows
     done.branch = branch;
     const RECT iconAbs = Moved(done.icon, done.origin.x, done.origin.y);
     const RECT branchAbs = Moved(done.branch, done.origin.x, done.origin.y + done.icon.bottom);
     const POINT tail = done.TailOrigin();
     const RECT tailAbs = Moved(done.tail, tail.x, tail.y);
     done.bounds = Join(Join(iconAbs, branchAbs), tailAbs);
+    return done;
 }
 
 void FlowPainter::StoreSnapshot(IconLayout& layout, Snapshot&& snapshot) {
     if (m_batchDepth > 0 && layout.snapshot >= 0 && layout.snapshot < static_cast<int>(m_snapshots.size())) {
-        m_snapshots[static_cast<std::size_t>(layout.snapshot)] = std::move(snapshot);
+        std::swap(m_snapshots[static_cast<std::size_t>(layout.snapshot)], snapshot);
+        m_spareSnapshots.push_back(std::move(snapshot));
     } else {
         layout.snapshot = static_cast<int>(m_snapshots.size());
         m_snapshots.push_back(std::move(snapshot));
     }
 }
 
-SIZE FlowPainter::MeasureMultilineText(plat::DC* dc, const std::wstring& text, int widthLimit,
+SIZE FlowPainter::MeasureMultilineText(plat::DC* dc, std::wstring_view text, int widthLimit,
                                        int heightLimit) const {
     if (!dc) return {0, 0};
-    std::wstring shown;
-    shown.reserve(text.size());
-    for (wchar_t ch : text) {
-        if (ch == L'\r') continue;
-        shown += ch;
-        if (ch == L'&') shown += L'&';
+    // Carriage returns are dropped and "&" doubled (as the text is drawn); most texts have neither.
+    std::wstring copy;
+    std::wstring_view shown = text;
+    if (text.find_first_of(L"\r&") != std::wstring_view::npos) {
+        copy.reserve(text.size() + 8);
+        for (wchar_t ch : text) {
+            if (ch == L'\r') continue;
+            copy += ch;
+            if (ch == L'&') copy += L'&';
+        }
+        shown = copy;
     }
     LONG width = 0, lines = 0;
     std::size_t start = 0;
     while (true) {
         const std::size_t cut = shown.find(L'\n', start);
-        const std::wstring_view line = std::wstring_view(shown).substr(start, cut == std::wstring::npos ? std::wstring::npos : cut - start);
+        const std::wstring_view line = shown.substr(start, cut == std::wstring_view::npos ? std::wstring_view::npos : cut - start);
         width = std::max(width, Metrics().Extent(*dc, line).cx);
         ++lines;
-        if (cut == std::wstring::npos) break;
+        if (cut == std::wstring_view::npos) break;
         start = cut + 1;
     }
-    LONG height = lines * Metrics().FontHeight(*dc) + 8;
+    if (!m_layoutTexts.heightKnown) {
+        m_layoutTexts.fontHeight = Metrics().FontHeight(*dc);
+        m_layoutTexts.heightKnown = true;
+    }
+    LONG height = lines * m_layoutTexts.fontHeight + 8;
     if (widthLimit > 0) width = std::min<LONG>(width, widthLimit);
     if (heightLimit > 0) height = std::min<LONG>(height, heightLimit);
     return {width, height};
@@ -211,13 +260,20 @@ void FlowPainter::MeasureTexts(const BVCommand* c, IconLayout& il, plat::DC* dc)
     il.description = SIZE{};
     if (m_settings->GetDescriptionIcons() != 0) {
         const bool limit = m_settings->GetLimitDescriptionSize() != 0;
-        const SIZE s = MeasureMultilineText(dc, L" " + c->GetDescription() + L" ",
-                                            limit ? m_settings->GetMaxDisplayName() : 0,
+        std::wstring& shown = m_layoutTexts.description;
+        shown.assign(L" ");
+        shown.append(c->GetDescription());
+        shown.append(L" ");
+        const SIZE s = MeasureMultilineText(dc, shown, limit ? m_settings->GetMaxDisplayName() : 0,
                                             limit ? m_settings->GetMaxAnnotationY() : 0);
         il.description = {s.cx, -s.cy};
     }
     const SIZE text = MeasureMultilineText(dc, il.annotationText, 0, 0);
-    const SIZE abc = MeasureMultilineText(dc, L"ABC", 0, 0);
+    if (!m_layoutTexts.abcKnown) {
+        m_layoutTexts.abc = MeasureMultilineText(dc, L"ABC", 0, 0);
+        m_layoutTexts.abcKnown = true;
+    }
+    const SIZE abc = m_layoutTexts.abc;
     LONG width = std::max(text.cx, abc.cx), height = std::max(text.cy, abc.cy);
     // The natural size, before the icon's own limits, is what the model reads back.
     if (m_view == kFlowViewIcons) {

@@ -67,6 +67,59 @@ bool FlowPainter::IsSegmentVisible(POINT a, POINT b) const {
     return IsVisible(POINT{}, box);
 }
 
+const FlowPainter::PaintRun* FlowPainter::UsableRun(const BVFlowline* flowline, POINT offset, std::size_t& first,
+                                                    std::size_t& last) const {
+    if (!(m_options & kPaintCullToClip) || IsEmptyRect(m_clip) || !m_skin || !m_skin->HasPlainTransform()) return nullptr;
+    const auto& runs = m_runs[static_cast<std::size_t>(m_view & 3)];
+    const auto it = runs.find(flowline);
+    if (it == runs.end() || it->second.steps.empty()) return nullptr;
+    const PaintRun& run = it->second;
+    const PaintRun::Step& head = run.steps.front();
+    if (flowline->GetFirstCommand() != head.command || head.command->GetId() != head.id || Find(head.command) != head.layout)
+        return nullptr;
+    // The margins the icon and connector tests grow their rectangles by.
+    const FlowchartSizes sz = GetFlowchartSizes();
+    const LONG iconMargin = sz.width, joinMargin = sz.height / 8;
+    const LONG clipLow = std::min(m_clip.top, m_clip.bottom) - offset.y;
+    const LONG clipHigh = std::max(m_clip.top, m_clip.bottom) - offset.y;
+    const std::size_t n = run.steps.size();
+    // Steps 1 .. k-1 all above the clip box: true for k = 1, and for ever fewer k.
+    const auto above = [&](std::size_t k) {
+        return run.lowestBoundsBefore[k] - iconMargin >= clipHigh && run.lowestJoinBefore[k] - joinMargin >= clipHigh;
+    };
+    // Steps k .. end all below it: true for k = n, and for ever fewer k.
+    const auto below = [&](std::size_t k) {
+        return run.highestBoundsFrom[k] + iconMargin <= clipLow && run.highestJoinFrom[k] + joinMargin <= clipLow;
+    };
+    std::size_t lo = 1, hi = n;  // the largest k with above(k)
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo + 1) / 2;
+        if (above(mid)) lo = mid;
+        else hi = mid - 1;
+    }
+    first = lo;
+    lo = 1, hi = n;  // the smallest k with below(k)
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (below(mid)) hi = mid;
+        else lo = mid + 1;
+    }
+    last = lo;
+    return &run;
+}
+
+// Whether a paint can pass step i of its run without looking at the icon; drops the run
+// once the flowline no longer matches it.
+bool FlowPainter::PassesStep(const PaintRun*& run, std::size_t i, const BVCommand* c, std::size_t first,
+                             std::size_t last) const {
+    if (!run) return false;
+    if (i >= run->steps.size() || run->steps[i].command != c || run->steps[i].id != c->GetId()) {
+        run = nullptr;
+        return false;
+    }
+    return i >= 1 && (i < first || i >= last);
+}
+
 // --- Tools -----------------------------------------------------------------------------
 
 bool FlowPainter::InCircuitDebugging(const BVCommand* command) const {
@@ -226,7 +279,23 @@ void FlowPainter::PaintConnectors(BVFlowline* flowline, POINT offset, plat::DC* 
         }
         DrawConnector(icon, a, b, dc);
     };
-    for (BVCommand* c = flowline->GetFirstCommand(); c; c = NextInFlowline(c)) {
+    // Icons passed without drawing still leave the connector's start where they end.
+    std::size_t first = 0, last = 0, i = 0;
+    const PaintRun* run = UsableRun(flowline, offset, first, last);
+    const PaintRun::Step* passed = nullptr;
+    const auto catchUp = [&] {
+        if (!passed) return;
+        current = Plus(passed->out, offset);
+        hasCurrent = true;
+        previousDisabled = passed->command->IsDisabledInContext();
+        passed = nullptr;
+    };
+    for (BVCommand* c = flowline->GetFirstCommand(); c; c = NextInFlowline(c), ++i) {
+        if (PassesStep(run, i, c, first, last)) {
+            passed = &run->steps[i];
+            continue;
+        }
+        catchUp();
         const IconLayout* found = Find(c);
         if (!found) continue;
         const IconLayout& il = *found;
@@ -274,11 +343,15 @@ void FlowPainter::PaintConnectors(BVFlowline* flowline, POINT offset, plat::DC* 
         hasCurrent = true;
         previousDisabled = c->IsDisabledInContext();
     }
+    catchUp();
 }
 
 void FlowPainter::PaintCommands(BVFlowline* flowline, POINT offset, plat::DC* dc, int pass, DCState& state) {
     const FlowchartSizes sz = GetFlowchartSizes();
-    for (BVCommand* c = flowline->GetFirstCommand(); c; c = NextInFlowline(c)) {
+    std::size_t first = 0, last = 0, i = 0;
+    const PaintRun* run = UsableRun(flowline, offset, first, last);
+    for (BVCommand* c = flowline->GetFirstCommand(); c; c = NextInFlowline(c), ++i) {
+        if (PassesStep(run, i, c, first, last)) continue;
         const IconLayout* found = Find(c);
         if (!found) continue;
         const IconLayout& il = *found;

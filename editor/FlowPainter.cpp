@@ -3,6 +3,8 @@
 #include "editor/FlowPainter.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 #include "editor/DCState.h"
 #include "editor/TextMetrics.h"
@@ -238,7 +240,7 @@ public:
     explicit RecordingSkinTexts(FlowPainter& painter) : m_painter(painter) {}
     void SetString(const std::wstring& name, const std::wstring& text, int index) override {
         if (index == 0)
-            m_painter.PutString(name, text);
+            m_painter.PutString(Render::IconName(name), text);
         else if (m_painter.m_skin)
             m_painter.m_skin->SetString(name, text, index);
     }
@@ -247,34 +249,98 @@ private:
     FlowPainter& m_painter;
 };
 
-void FlowPainter::Put(std::wstring_view name, const Render::Value& value) {
-    m_skin->SetValue(name, value, 0);
-    if (m_recording) m_recording->values.emplace_back(std::wstring(name), value);
+void FlowPainter::Snapshot::Add(const Render::IconName& key, double number, std::wstring_view text) {
+    values.push_back(Entry{key, static_cast<std::uint32_t>(texts.size()), number, static_cast<std::uint32_t>(text.size())});
+    texts.append(text);
+}
+
+void FlowPainter::PutNumber(const Render::IconName& key, std::int64_t number) {
+    m_skin->SetNumber(key, static_cast<double>(number), 0);
+    if (m_recording) m_recording->Add(key, static_cast<double>(number), {});
+}
+
+void FlowPainter::PutString(const Render::IconName& key, std::wstring_view text) {
+    m_skin->SetString(key, text, 0);
+    if (m_recording) m_recording->Add(key, 0, text);
+}
+
+FlowPainter::Snapshot FlowPainter::TakeSpareSnapshot() {
+    if (m_spareSnapshots.empty()) return Snapshot();
+    Snapshot snapshot = std::move(m_spareSnapshots.back());
+    m_spareSnapshots.pop_back();
+    snapshot.hasIcon = false;
+    snapshot.values.clear();
+    snapshot.texts.clear();
+    return snapshot;
+}
+
+void FlowPainter::DropSnapshots() {
+    for (Snapshot& s : m_snapshots) m_spareSnapshots.push_back(std::move(s));
+    m_snapshots.clear();
+}
+
+namespace {
+// The standard level-0 names of the icon and source variables.
+template <std::size_t N>
+std::array<Render::IconName, N> Keys(const wchar_t* const (&names)[N]) {
+    std::array<Render::IconName, N> keys;
+    for (std::size_t i = 0; i < N; ++i) keys[i] = Render::IconName(names[i]);
+    return keys;
+}
+const wchar_t* const kIconNames[] = {L"Ix", L"Iy", L"Dx0", L"Dy0", L"Dx1", L"Dy1", L"Ds", L"Ax0", L"Ay0",
+                                     L"Ax1", L"Ay1", L"Ih", L"As", L"Is", L"Aview", L"Cu", L"Ic"};
+const wchar_t* const kSourceNames[] = {L"Ix", L"Iy", L"Ax0", L"Ay0", L"Ax1", L"Ay1", L"As", L"Ic"};
+enum IconKey { kIx, kIy, kDx0, kDy0, kDx1, kDy1, kDs, kAx0, kAy0, kAx1, kAy1, kIh, kAs, kIs, kAview, kCu, kIc };
+const auto& IconKeys() {
+    static const auto keys = Keys(kIconNames);
+    return keys;
+}
+const auto& SourceKeys() {
+    static const auto keys = Keys(kSourceNames);
+    return keys;
+}
+}  // namespace
+
+void FlowPainter::PutIconVariables(const std::array<std::int32_t, 17>& numbers, std::wstring_view description,
+                                   std::wstring_view annotation) {
+    const auto& k = IconKeys();
+    for (std::size_t i = 0; i < k.size(); ++i) {
+        if (i == kDs) m_skin->SetString(k[i], description, 0);
+        else if (i == kAs || i == kIs) m_skin->SetString(k[i], annotation, 0);
+        else m_skin->SetNumber(k[i], numbers[i], 0);
+    }
+    if (!m_recording) return;
+    m_recording->hasIcon = true;
+    m_recording->iconNumbers = numbers;
+    m_recording->descriptionLength = static_cast<std::uint32_t>(description.size());
+    m_recording->annotationLength = static_cast<std::uint32_t>(annotation.size());
+    m_recording->texts.append(description);
+    m_recording->texts.append(annotation);
 }
 
 void FlowPainter::ResetIconLevel(bool source) {
     Render& skin = *m_skin;
-    Render::VariableMap& names = source ? m_sourceNames : m_iconNames;
-    if (names.IsEmpty()) {
-        static const wchar_t* const kIcon[] = {L"Ix", L"Iy", L"Dx0", L"Dy0", L"Dx1", L"Dy1", L"Ds", L"Ax0", L"Ay0",
-                                               L"Ax1", L"Ay1", L"Ih", L"As", L"Is", L"Aview", L"Cu", L"Ic"};
-        static const wchar_t* const kSource[] = {L"Ix", L"Iy", L"Ax0", L"Ay0", L"Ax1", L"Ay1", L"As", L"Ic"};
-        skin.ClearLevel(0);
-        if (source)
-            for (const wchar_t* n : kSource) skin.SetNumber(n, 0, 0);
-        else
-            for (const wchar_t* n : kIcon) skin.SetNumber(n, 0, 0);
-        names = skin.GetLevel(0);
-        return;
-    }
-    // The merge keeps the trie's shared paths and drops what an icon added before (its
-    // texts, marks, macro definitions), as clearing the level would.
-    skin.SetLevel(0, names);
+    // What an icon added before (its texts, marks, macro definitions) goes with the level.
+    skin.ClearLevel(0);
+    const Render::Value zero;
+    if (source)
+        for (const Render::IconName& key : SourceKeys()) skin.SetValue(key, zero, 0);
+    else
+        for (const Render::IconName& key : IconKeys()) skin.SetValue(key, zero, 0);
 }
 
 void FlowPainter::Replay(const Snapshot& snapshot, bool source) {
-    ResetIconLevel(source);
-    for (const auto& [name, value] : snapshot.values) m_skin->SetValue(name, value, 0);
+    if (snapshot.hasIcon && !source) {
+        m_skin->ClearLevel(0);
+        const std::wstring_view texts(snapshot.texts);
+        Snapshot* recording = std::exchange(m_recording, nullptr);
+        PutIconVariables(snapshot.iconNumbers, texts.substr(0, snapshot.descriptionLength),
+                         texts.substr(snapshot.descriptionLength, snapshot.annotationLength));
+        m_recording = recording;
+    } else {
+        ResetIconLevel(source);
+    }
+    for (const Snapshot::Entry& e : snapshot.values) m_skin->SetValue(e.key, e.number, snapshot.TextOf(e), 0);
 }
 
 void FlowPainter::SetIconVariables(const BVCommand* command, int snapshot, const BVFlowline* branch) {
@@ -286,24 +352,23 @@ void FlowPainter::SetIconVariables(const BVCommand* command, int snapshot, const
     if (snapshot >= 0 && snapshot < static_cast<int>(m_snapshots.size())) {
         Replay(m_snapshots[static_cast<std::size_t>(snapshot)], false);
     } else {
-        ResetIconLevel(false);
-        PutNumber(L"Ix", layout.shift.x);
-        PutNumber(L"Iy", layout.shift.y);
-        PutNumber(L"Dx0", 0);
-        PutNumber(L"Dy0", 0);
-        PutNumber(L"Dx1", layout.description.cx);
-        PutNumber(L"Dy1", layout.description.cy);
-        PutString(L"Ds", command->GetDescription());
-        PutNumber(L"Ax0", layout.annotationBox.left);
-        PutNumber(L"Ay0", layout.annotationBox.top);
-        PutNumber(L"Ax1", layout.annotationBox.right);
-        PutNumber(L"Ay1", layout.annotationBox.bottom);
-        PutNumber(L"Ih", layout.textAtHead ? 1 : 0);
-        PutString(L"As", layout.annotationText);
-        PutString(L"Is", layout.annotationText);
-        PutNumber(L"Aview", command->IsAnnotationShown() ? 1 : 0);
-        PutNumber(L"Cu", command->IsCustomCodeOn() ? 1 : 0);
-        PutNumber(L"Ic", command->GetKind());
+        // Every standard name is set below, so clearing the level is enough.
+        m_skin->ClearLevel(0);
+        const std::wstring description = command->GetDescription();
+        std::array<std::int32_t, 17> n{};
+        n[kIx] = layout.shift.x;
+        n[kIy] = layout.shift.y;
+        n[kDx1] = layout.description.cx;
+        n[kDy1] = layout.description.cy;
+        n[kAx0] = layout.annotationBox.left;
+        n[kAy0] = layout.annotationBox.top;
+        n[kAx1] = layout.annotationBox.right;
+        n[kAy1] = layout.annotationBox.bottom;
+        n[kIh] = layout.textAtHead ? 1 : 0;
+        n[kAview] = command->IsAnnotationShown() ? 1 : 0;
+        n[kCu] = command->IsCustomCodeOn() ? 1 : 0;
+        n[kIc] = command->GetKind();
+        PutIconVariables(n, description, layout.annotationText);
         if (!branch) {
             RecordingSkinTexts texts(*this);
             icon->SetSkinTexts(texts, -1);
@@ -312,7 +377,8 @@ void FlowPainter::SetIconVariables(const BVCommand* command, int snapshot, const
     if (branch) {
         RecordingSkinTexts texts(*this);
         icon->SetSkinTexts(texts, BranchIndex(command, branch));
-        PutString(L"Fs", branch->GetName());
+        static const Render::IconName kFs(L"Fs");
+        PutString(kFs, branch->GetName());
     }
 }
 

@@ -178,9 +178,23 @@ public:
 private:
     struct PaintState;
     // One icon part's level-0 variables, kept flat (a copy of the level's trie per icon is
-    // far too big for macros of thousands of icons) and replayed over the level's names.
+    // far too big for macros of thousands of icons) and replayed over the level's names:
+    // the icon's standard variables when it has them (their texts first in the buffer),
+    // then the names put after them with their numbers and texts.
     struct Snapshot {
-        std::vector<std::pair<std::wstring, Render::Value>> values;
+        struct Entry {
+            Render::IconName key;
+            std::uint32_t textStart = 0;
+            double number = 0;
+            std::uint32_t textLength = 0;
+        };
+        bool hasIcon = false;
+        std::array<std::int32_t, 17> iconNumbers{};
+        std::uint32_t descriptionLength = 0, annotationLength = 0;
+        std::vector<Entry> values;
+        std::wstring texts;
+        void Add(const Render::IconName& key, double number, std::wstring_view text);
+        std::wstring_view TextOf(const Entry& e) const { return std::wstring_view(texts).substr(e.textStart, e.textLength); }
     };
 
     Render& SkinOf(int view) { return *m_skins[static_cast<std::size_t>(view & 3)]; }
@@ -195,18 +209,25 @@ private:
 
     // Layout
     void LayoutFlowline(BVFlowline* flowline, POINT origin, plat::DC* dc);
-    void LayoutCommand(BVCommand* command, POINT position, plat::DC* dc);
+    IconLayout& LayoutCommand(BVCommand* command, POINT position, plat::DC* dc);
     bool NeedsMeasure(const BVCommand* command) const;
     void MeasureTexts(const BVCommand* command, IconLayout& layout, plat::DC* dc);
-    SIZE MeasureMultilineText(plat::DC* dc, const std::wstring& text, int widthLimit, int heightLimit) const;
+    SIZE MeasureMultilineText(plat::DC* dc, std::wstring_view text, int widthLimit, int heightLimit) const;
     void StoreSnapshot(IconLayout& layout, Snapshot&& snapshot);
+    Snapshot TakeSpareSnapshot();
+    // Sets the icon's standard level-0 variables (in the order of their names), noting them
+    // in the snapshot being recorded.
+    void PutIconVariables(const std::array<std::int32_t, 17>& numbers, std::wstring_view description,
+                          std::wstring_view annotation);
+    void DropSnapshots();
     // Level 0 back to the standard names of the icon or source variables, cheaply.
     void ResetIconLevel(bool source);
     void Replay(const Snapshot& snapshot, bool source);
     // Sets a level-0 variable, noting it in the snapshot being recorded.
-    void Put(std::wstring_view name, const Render::Value& value);
-    void PutNumber(std::wstring_view name, std::int64_t number) { Put(name, Render::Value(static_cast<double>(number))); }
-    void PutString(std::wstring_view name, std::wstring_view text) { Put(name, Render::Value(0, std::wstring(text))); }
+    void PutNumber(const Render::IconName& key, std::int64_t number);
+    void PutString(const Render::IconName& key, std::wstring_view text);
+    void PutNumber(std::wstring_view name, std::int64_t number) { PutNumber(Render::IconName(name), number); }
+    void PutString(std::wstring_view name, std::wstring_view text) { PutString(Render::IconName(name), text); }
 
     // Painting
     void PaintConnectors(BVFlowline* flowline, POINT offset, plat::DC* dc, POINT& current, bool& hasCurrent,
@@ -230,6 +251,29 @@ private:
     void LayoutSourceSpan(POINT origin, const std::wstring& text, const CodeSpan& span, int bufferIndex,
                           std::vector<int>& recordOfSpan, std::vector<int>& ownerSpan);
 
+    // A laid-out flowline's icons in order with the y ranges (without the paint offset) that
+    // hold everything a paint tests of each, so that a paint passes the icons above and
+    // below the clip box without looking their records up. Steps from 1 on can be passed.
+    struct PaintRun {
+        struct Step {
+            const BVCommand* command;
+            std::uint32_t id;
+            const IconLayout* layout;  // only compared: the record the run was made from
+            POINT out;                 // where the icon's connector leaves it
+        };
+        std::vector<Step> steps;
+        // Per step: the y range of its bounds and of the connector that reaches it.
+        std::vector<LONG> boundsLow, boundsHigh, joinLow, joinHigh;
+        // [k]: the lowest of steps 1 .. k-1, and the highest of steps k .. end.
+        std::vector<LONG> lowestBoundsBefore, lowestJoinBefore, highestBoundsFrom, highestJoinFrom;
+    };
+    void BuildPaintRun(const BVFlowline* flowline, PaintRun& run);
+    // The run of a flowline when it still matches it, with the steps [1, first) above the
+    // clip box and [last, end) below it; null when culling is off or cannot be trusted.
+    const PaintRun* UsableRun(const BVFlowline* flowline, POINT offset, std::size_t& first, std::size_t& last) const;
+    bool PassesStep(const PaintRun*& run, std::size_t i, const BVCommand* command, std::size_t first,
+                    std::size_t last) const;
+
     // Fields in the order the painter is described.
     int m_insertMargin = 11;
     int m_selectionPenUnit = 3;
@@ -250,10 +294,12 @@ private:
     int m_batchDepth = 0;
     std::vector<SourceSpanRecord> m_spans;
     std::vector<Snapshot> m_snapshots;
+    std::vector<Snapshot> m_spareSnapshots;  // emptied ones whose buffers the next layout reuses
 
     // Our own: the records per view kind (the painter's cache), settings and providers.
     std::array<std::unordered_map<const BVCommand*, IconLayout>, 4> m_layouts;
     std::array<std::unordered_map<const BVFlowline*, FlowlineLayout>, 4> m_flowLayouts;
+    std::array<std::unordered_map<const BVFlowline*, PaintRun>, 4> m_runs;
     ApplicationOptions* m_settings;
     const TextMetricsSource* m_metrics = nullptr;
     Render::BitmapResourceLoader m_loader;
@@ -263,6 +309,13 @@ private:
     COLORREF m_iconBack = 0xFFFFFF;
     plat::DC* m_layoutDC = nullptr;  // the DC of the running source layout
     Snapshot* m_recording = nullptr;
-    Render::VariableMap m_iconNames, m_sourceNames;
+    // What stays the same for every icon of one layout: the font's height and the size of "ABC".
+    struct LayoutTexts {
+        bool heightKnown = false, abcKnown = false;
+        int fontHeight = 0;
+        SIZE abc{};
+        std::wstring description;  // the description being measured, with its blanks
+    };
+    mutable LayoutTexts m_layoutTexts;
     friend class RecordingSkinTexts;
 };

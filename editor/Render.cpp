@@ -80,7 +80,7 @@ void Render::Clear() {
     m_kinds.clear();
     delete m_root;
     m_root = nullptr;
-    for (VariableMap& level : m_levels) level.RemoveAll();
+    for (int level = 0; level < 4; ++level) ClearLevel(level);
     m_bitmaps.clear();
     m_styled.clear();
 }
@@ -134,9 +134,77 @@ void Render::BuildIndexes() {
 
 // --- Variables -------------------------------------------------------------------------
 
+std::uint32_t Render::SlotOf(const IconName& key) const {
+    std::uint64_t low = 0;
+    std::uint32_t high = 0;
+    std::memcpy(&low, key.bytes.data(), 8);
+    std::memcpy(&high, key.bytes.data() + 8, 4);
+    const auto home = [](std::uint64_t l, std::uint32_t h, std::size_t mask) {
+        const std::uint64_t mixed = (l ^ (static_cast<std::uint64_t>(h) * 0xC2B2AE3D27D4EB4Full)) * 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(mixed >> 32) & mask;
+    };
+    if (m_slotCells.empty()) m_slotCells.resize(64);
+    std::size_t mask = m_slotCells.size() - 1;
+    std::size_t i = home(low, high, mask);
+    for (; m_slotCells[i].slot != 0; i = (i + 1) & mask)
+        if (m_slotCells[i].low == low && m_slotCells[i].high == high) return m_slotCells[i].slot - 1;
+    const auto index = static_cast<std::uint32_t>(m_slots.size());
+    m_slots.emplace_back().key = key;
+    if (2 * m_slots.size() > m_slotCells.size()) {
+        std::vector<SlotCell> cells(m_slotCells.size() * 2);
+        mask = cells.size() - 1;
+        for (const SlotCell& c : m_slotCells) {
+            if (c.slot == 0) continue;
+            std::size_t j = home(c.low, c.high, mask);
+            while (cells[j].slot != 0) j = (j + 1) & mask;
+            cells[j] = c;
+        }
+        m_slotCells.swap(cells);
+        i = home(low, high, mask);
+        while (m_slotCells[i].slot != 0) i = (i + 1) & mask;
+    }
+    m_slotCells[i] = SlotCell{low, high, index + 1};
+    return index;
+}
+
 void Render::SetValue(std::wstring_view name, const Value& value, int level) {
     if (level < 0 || level > 3) return;
-    m_levels[level].SetAt(IconName(name), value);
+    SetValue(IconName(name), value, level);
+}
+
+void Render::SetValue(const IconName& key, const Value& value, int level) {
+    if (level < 0 || level > 3) return;
+    SetNumberAndText(key, value.number, value.text, level);
+}
+
+void Render::SetNumber(const IconName& key, double number, int level) {
+    if (level < 0 || level > 3) return;
+    SetNumberAndText(key, number, {}, level);
+}
+
+void Render::SetString(const IconName& key, std::wstring_view text, int level) {
+    if (level < 0 || level > 3) return;
+    SetNumberAndText(key, 0, text, level);
+}
+
+void Render::SetValue(const IconName& key, double number, std::wstring_view text, int level) {
+    if (level < 0 || level > 3) return;
+    SetNumberAndText(key, number, text, level);
+}
+
+void Render::SetNumberAndText(const IconName& key, double number, std::wstring_view text, int level) {
+    const std::uint32_t index = SlotOf(key);
+    VariableSlot& slot = m_slots[index];
+    const std::uint8_t bit = static_cast<std::uint8_t>(1u << level);
+    if (!(slot.levels & bit)) {
+        slot.levels |= bit;
+        m_levelSlots[static_cast<std::size_t>(level)].push_back(index);
+    }
+    Value& stored = slot.values[static_cast<std::size_t>(level)];
+    stored.number = number;
+    if (text.empty()) stored.text.clear();
+    else stored.text.assign(text);  // keeps the slot's buffer
+    m_levelMapMade[static_cast<std::size_t>(level)] = false;
 }
 
 void Render::SetNumber(std::wstring_view name, std::int64_t number, int level) {
@@ -148,75 +216,86 @@ void Render::SetString(std::wstring_view name, std::wstring_view text, int level
 }
 
 bool Render::GetVariable(std::wstring_view name, Value& value, bool& constant) const {
-    const IconName key(name);
-    bool found = false;
-    value = Value();
-    constant = false;
-    for (int level = 0; level < 4; ++level) {
-        if (const Value* v = m_levels[level].LookupPtr(key)) {
-            value = *v;
-            constant = m_constant[level];
-            found = true;
-            break;
-        }
+    const std::uint32_t index = SlotOf(IconName(name));
+    const VariableSlot& slot = m_slots[index];
+    const int level = LevelOf(slot);
+    const bool found = level >= 0;
+    if (found) {
+        value = slot.values[static_cast<std::size_t>(level)];
+        constant = m_constant[static_cast<std::size_t>(level)];
+    } else {
+        value = Value();
+        constant = false;
     }
     if (m_reads) {
-        const auto same = [&](const VariableRead& r) { return r.key.bytes == key.bytes; };
+        const auto same = [&](const VariableRead& r) { return r.slot == index; };
         if (std::find_if(m_reads->begin(), m_reads->end(), same) == m_reads->end())
-            m_reads->push_back(VariableRead{key, found, constant, value});
+            m_reads->push_back(VariableRead{index, found, constant, value});
     }
     return found;
 }
 
 void Render::ClearLevel(int level) {
-    if (level >= 0 && level <= 3) m_levels[level].RemoveAll();
-}
-
-const Render::VariableMap& Render::GetLevel(int level) const {
-    return m_levels[(level >= 0 && level <= 3) ? level : 0];
+    if (level < 0 || level > 3) return;
+    std::vector<std::uint32_t>& held = m_levelSlots[static_cast<std::size_t>(level)];
+    const std::uint8_t keep = static_cast<std::uint8_t>(~(1u << level));
+    for (std::uint32_t index : held) m_slots[index].levels &= keep;
+    held.clear();
+    m_levelMapMade[static_cast<std::size_t>(level)] = false;
 }
 
 namespace {
-// The keys of `from` that `keep` does not hold, found by walking both tries together.
-void MissingKeys(const Render::VariableMap::Node* from, const Render::VariableMap::Node* keep, int depth,
-                 std::array<std::uint32_t, 24>& path, std::vector<Render::IconName>& out) {
+// Every entry of a level map with its key, rebuilt from the trie path.
+template <typename Visit>
+void EachEntry(const Render::VariableMap::Node* node, int depth, std::array<std::uint32_t, 24>& path, Visit&& visit) {
     if (depth == Render::VariableMap::kLevels) {
-        if (from->value && !(keep && keep->value)) {
-            Render::IconName key;
-            for (int level = 0; level < Render::VariableMap::kLevels; ++level) {
-                const int b = Render::VariableMap::kLevels - 1 - level;  // most significant first
-                key.bytes[b / 2] = static_cast<char>(static_cast<std::uint8_t>(key.bytes[b / 2]) |
-                                                     (b % 2 == 0 ? path[level] : path[level] << 4));
-            }
-            out.push_back(key);
+        if (!node->value) return;
+        Render::IconName key;
+        for (int level = 0; level < Render::VariableMap::kLevels; ++level) {
+            const int b = Render::VariableMap::kLevels - 1 - level;  // most significant first
+            key.bytes[b / 2] = static_cast<char>(static_cast<std::uint8_t>(key.bytes[b / 2]) |
+                                                 (b % 2 == 0 ? path[level] : path[level] << 4));
         }
+        visit(key, *node->value);
         return;
     }
     for (std::uint32_t i = 0; i < 16; ++i) {
-        if (!(from->childMask & (1u << i))) continue;
+        if (!(node->childMask & (1u << i))) continue;
         path[depth] = i;
-        MissingKeys(from->children[i], keep ? keep->children[i] : nullptr, depth + 1, path, out);
+        EachEntry(node->children[i], depth + 1, path, visit);
     }
 }
 }  // namespace
 
-void Render::SetLevel(int level, const VariableMap& map) {
-    if (level < 0 || level > 3 || &map == &m_levels[level]) return;
-    VariableMap& target = m_levels[level];
-    // Snapshots of one level mostly hold the same names: keep the shared paths, drop what
-    // the new map lacks and merge the rest in.
-    if (target.GetRoot() && map.GetRoot() && target.IsMostSignificantFirst() && map.IsMostSignificantFirst()) {
-        target.CopyFrom(map);
-        // The merged map holds old names only when it counts more entries than the new one.
-        if (target.GetCount() != map.GetCount()) {
-            std::array<std::uint32_t, 24> path{};
-            std::vector<IconName> missing;
-            MissingKeys(target.GetRoot(), map.GetRoot(), 0, path, missing);
-            for (const IconName& key : missing) target.RemoveKey(key);
-        }
-        return;
+const Render::VariableMap& Render::GetLevel(int level) const {
+    const std::size_t l = static_cast<std::size_t>((level >= 0 && level <= 3) ? level : 0);
+    if (!m_levelMapMade[l]) {
+        VariableMap& map = m_levelMaps[l];
+        map.RemoveAll();
+        for (std::uint32_t index : m_levelSlots[l]) map.SetAt(m_slots[index].key, m_slots[index].values[l]);
+        m_levelMapMade[l] = true;
     }
-    target = map;
+    return m_levelMaps[l];
+}
+
+void Render::SetLevel(int level, const VariableMap& map) {
+    if (level < 0 || level > 3) return;
+    const std::size_t l = static_cast<std::size_t>(level);
+    if (&map == &m_levelMaps[l] && m_levelMapMade[l]) return;
+    // The map may be this level's own (made earlier, since changed): read it before clearing.
+    std::vector<std::pair<IconName, Value>> entries;
+    if (map.GetRoot()) {
+        std::array<std::uint32_t, 24> path{};
+        if (map.IsMostSignificantFirst()) {
+            EachEntry(map.GetRoot(), 0, path, [&](const IconName& key, const Value& v) { entries.emplace_back(key, v); });
+        } else {
+            VariableMap ordered;  // the keys read back in this engine's nibble order
+            ordered.CopyFrom(map);
+            EachEntry(ordered.GetRoot(), 0, path, [&](const IconName& key, const Value& v) { entries.emplace_back(key, v); });
+        }
+    }
+    ClearLevel(level);
+    for (const auto& [key, value] : entries) SetValue(key, value, level);
 }
 
 void Render::SetLevelConstant(bool constant, int level) {
@@ -330,12 +409,16 @@ bool Render::StartPass(plat::DC* dc) {
 
 XMLTag* Render::FindIcon(XMLTag* root, std::wstring_view name, std::wstring_view part) const {
     if (root != m_root || !root) return FindIconUncached(root, name, part);
-    auto it = m_foundIcons.find(name);
-    if (it == m_foundIcons.end()) it = m_foundIcons.emplace(std::wstring(name), std::vector<FoundIcon>()).first;
-    for (const FoundIcon& f : it->second)
+    if (!m_lastIconName || *m_lastIconName != name) {
+        auto it = m_foundIcons.find(name);
+        if (it == m_foundIcons.end()) it = m_foundIcons.emplace(std::wstring(name), std::vector<FoundIcon>()).first;
+        m_lastIconName = &it->first;
+        m_lastIconParts = &it->second;
+    }
+    for (const FoundIcon& f : *m_lastIconParts)
         if (f.part == part) return f.icon;
     XMLTag* icon = FindIconUncached(root, name, part);
-    it->second.push_back(FoundIcon{std::wstring(part), icon});
+    m_lastIconParts->push_back(FoundIcon{std::wstring(part), icon});
     return icon;
 }
 
@@ -629,22 +712,22 @@ bool Render::FindAnchor(std::wstring_view name, std::wstring_view part, std::wst
 
 void Render::DropCaches() {
     m_foundIcons.clear();
+    m_lastIconName = nullptr;
+    m_lastIconParts = nullptr;
     m_passResults.clear();
     ++m_folds;  // a pass being recorded is not kept
 }
 
 bool Render::ReadsStillHold(const std::vector<VariableRead>& reads) const {
     for (const VariableRead& r : reads) {
-        const Value* now = nullptr;
-        bool constant = false;
-        for (int level = 0; level < 4 && !now; ++level) {
-            now = m_levels[level].LookupPtr(r.key);
-            constant = m_constant[level];
-        }
-        if ((now != nullptr) != r.found) return false;
-        if (!now) continue;
-        if (constant != r.constant || std::bit_cast<std::uint64_t>(now->number) != std::bit_cast<std::uint64_t>(r.value.number) ||
-            now->text != r.value.text)
+        const VariableSlot& slot = m_slots[r.slot];
+        const int level = LevelOf(slot);
+        if ((level >= 0) != r.found) return false;
+        if (level < 0) continue;
+        const Value& now = slot.values[static_cast<std::size_t>(level)];
+        if (m_constant[static_cast<std::size_t>(level)] != r.constant ||
+            std::bit_cast<std::uint64_t>(now.number) != std::bit_cast<std::uint64_t>(r.value.number) ||
+            now.text != r.value.text)
             return false;
     }
     return true;

@@ -3,6 +3,7 @@
 // caller's variables in four levels, evaluates the skin's expressions and draws, measures,
 // evaluates and searches icon parts through a device context.
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -38,6 +39,7 @@ public:
         std::array<char, 12> bytes{};
         IconName() = default;
         explicit IconName(std::wstring_view name);
+        bool operator==(const IconName&) const = default;
     };
 
     struct Value {
@@ -80,6 +82,10 @@ public:
 
     // --- Variables ----------------------------------------------------------------------
     void SetValue(std::wstring_view name, const Value& value, int level);
+    void SetValue(const IconName& key, const Value& value, int level);
+    void SetNumber(const IconName& key, double number, int level);
+    void SetString(const IconName& key, std::wstring_view text, int level);
+    void SetValue(const IconName& key, double number, std::wstring_view text, int level);
     void SetNumber(std::wstring_view name, std::int64_t number, int level);
     void SetString(std::wstring_view name, std::wstring_view text, int level);
     bool GetVariable(std::wstring_view name, Value& value, bool& constant) const;
@@ -96,6 +102,10 @@ public:
     void SetColour(int slot, COLORREF colour);
     void SetTransform(POINT origin, double scaleX, double scaleY, double angle);
     void ResetTransform();
+    // True while the transform maps every point to itself.
+    bool HasPlainTransform() const {
+        return m_a == 1 && m_b == 0 && m_c == 0 && m_d == 1 && m_translate.x == 0 && m_translate.y == 0;
+    }
     void TransformPoint(POINT origin, POINT& point) const;
     void TransformRect(POINT origin, RECT& rect) const;
     TextBlock* SetStyledText(std::wstring_view name, const TextBlock& block);
@@ -211,7 +221,28 @@ private:
     NibbleMap<IconName, PartMap> m_icons;
     NibbleMap<IconName, XMLTag*> m_templates;
     plat::DC* m_defaultDC = nullptr;
-    std::array<VariableMap, 4> m_levels;
+    // The variable levels: every name ever used gets one slot, which holds its value on each
+    // level; a level's map is made only when someone asks for it.
+    struct VariableSlot {
+        IconName key;
+        std::uint8_t levels = 0;  // bit n: level n holds a value
+        std::array<Value, 4> values;
+    };
+    // Open addressing from a name's bytes to its slot (index + 1; 0 is a free cell).
+    struct SlotCell {
+        std::uint64_t low = 0;
+        std::uint32_t high = 0;
+        std::uint32_t slot = 0;
+    };
+    mutable std::vector<SlotCell> m_slotCells;
+    mutable std::vector<VariableSlot> m_slots;
+    std::array<std::vector<std::uint32_t>, 4> m_levelSlots;  // the slots each level holds
+    mutable std::array<VariableMap, 4> m_levelMaps;
+    mutable std::array<bool, 4> m_levelMapMade{};
+    std::uint32_t SlotOf(const IconName& key) const;
+    void SetNumberAndText(const IconName& key, double number, std::wstring_view text, int level);
+    // The nearest level holding the slot, or -1.
+    int LevelOf(const VariableSlot& slot) const { return slot.levels ? std::countr_zero(slot.levels) : -1; }
     std::array<bool, 4> m_constant{};
     BitmapStore m_bitmaps;
     std::map<std::wstring, std::unique_ptr<TextBlock>> m_styled;
@@ -243,8 +274,11 @@ private:
         XMLTag* icon;
     };
     mutable std::unordered_map<std::wstring, std::vector<FoundIcon>, ViewHash, std::equal_to<>> m_foundIcons;
+    // The entry of the name asked for last (the painter asks for one icon's parts in a row).
+    mutable const std::wstring* m_lastIconName = nullptr;
+    mutable std::vector<FoundIcon>* m_lastIconParts = nullptr;
     struct VariableRead {
-        IconName key;
+        std::uint32_t slot;
         bool found;
         bool constant;
         Value value;

@@ -4,54 +4,73 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace {
 
-// What a measurement depends on: the DC's font and mapping scale, and the text.
-struct ExtentKey {
+// What a measurement depends on besides the text: the DC's font and mapping scale.
+struct FontState {
     plat::DeviceFont font;
     SIZE windowExt{}, viewportExt{};
-    std::wstring text;
-    bool operator==(const ExtentKey& o) const {
-        return font == o.font && windowExt.cx == o.windowExt.cx && windowExt.cy == o.windowExt.cy &&
-               viewportExt.cx == o.viewportExt.cx && viewportExt.cy == o.viewportExt.cy && text == o.text;
+    bool Matches(const plat::DC& dc) const {
+        const SIZE w = dc.GetWindowExt(), v = dc.GetViewportExt();
+        return w.cx == windowExt.cx && w.cy == windowExt.cy && v.cx == viewportExt.cx && v.cy == viewportExt.cy &&
+               dc.GetDeviceFont() == font;
     }
 };
 
-struct ExtentHash {
-    std::size_t operator()(const ExtentKey& k) const {
-        std::size_t h = std::hash<std::wstring>{}(k.text);
-        const auto mix = [&h](std::size_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
-        mix(std::hash<std::string>{}(k.font.family));
-        mix(static_cast<std::size_t>(k.font.pixelHeight) * 31 + static_cast<std::size_t>(k.font.weight));
-        mix((k.font.italic ? 1u : 0u) | (k.font.underline ? 2u : 0u) | (k.font.strikeOut ? 4u : 0u));
-        mix(static_cast<std::size_t>(k.windowExt.cx) * 131 + static_cast<std::size_t>(k.windowExt.cy));
-        mix(static_cast<std::size_t>(k.viewportExt.cx) * 131 + static_cast<std::size_t>(k.viewportExt.cy));
-        return h;
-    }
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::wstring_view s) const { return std::hash<std::wstring_view>{}(s); }
 };
+using Sizes = std::unordered_map<std::wstring, SIZE, TextHash, std::equal_to<>>;
 
 // Text shaping is the slow part of a layout and the same few texts come back for every
-// icon, so sizes are kept per thread (a bounded number of them).
+// icon, so sizes are kept per thread, per font state (a bounded number of them).
 class DeviceMetrics : public TextMetricsSource {
 public:
     SIZE Extent(const plat::DC& dc, std::wstring_view line) const override {
-        thread_local std::unordered_map<ExtentKey, SIZE, ExtentHash> sizes;
-        thread_local ExtentKey key;
-        key.font = dc.GetDeviceFont();
-        key.windowExt = dc.GetWindowExt();
-        key.viewportExt = dc.GetViewportExt();
-        key.text.assign(line);
-        if (auto it = sizes.find(key); it != sizes.end()) return it->second;
+        thread_local Kept kept;
+        auto* sizes = &kept.For(dc);
+        if (auto it = sizes->find(line); it != sizes->end()) return it->second;
         const SIZE size = dc.GetTextExtent(line);
-        if (sizes.size() >= kKept) sizes.clear();
-        sizes.emplace(key, size);
+        if (kept.count >= kKept) {
+            kept.Clear();
+            sizes = &kept.For(dc);
+        }
+        sizes->emplace(std::wstring(line), size);
+        ++kept.count;
         return size;
     }
     int FontHeight(const plat::DC& dc) const override { return dc.GetTextMetrics().tmHeight; }
 
 private:
-    static constexpr std::size_t kKept = 8192;
+    static constexpr std::size_t kKept = 32768;
+    struct Kept {
+        std::vector<std::pair<FontState, Sizes>> fonts;
+        std::size_t last = 0;
+        std::size_t count = 0;
+        // The sizes of the DC's font state; the state of the call before is tried first.
+        Sizes& For(const plat::DC& dc) {
+            if (last < fonts.size() && fonts[last].first.Matches(dc)) return fonts[last].second;
+            for (std::size_t i = 0; i < fonts.size(); ++i) {
+                if (fonts[i].first.Matches(dc)) {
+                    last = i;
+                    return fonts[i].second;
+                }
+            }
+            FontState state{dc.GetDeviceFont(), dc.GetWindowExt(), dc.GetViewportExt()};
+            fonts.emplace_back(std::move(state), Sizes());
+            last = fonts.size() - 1;
+            return fonts[last].second;
+        }
+        void Clear() {
+            fonts.clear();
+            last = 0;
+            count = 0;
+        }
+    };
 };
 
 }  // namespace

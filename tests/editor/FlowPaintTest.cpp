@@ -206,4 +206,68 @@ TEST_F(PaintTest, ALoopWithItsTextAtTheTailPaintsItsAnnotationThere) {
     EXPECT_TRUE(atTail) << dc.Dump();
 }
 
+TEST_F(PaintTest, AScreenfulOfALongMacroPaintsAsAWalkOverEveryIcon) {
+    // Plain icons, a decision with icons in both branches, disabled icons, a loop with its
+    // text at the tail and one with its body: a window anywhere in it.
+    std::vector<BVCommand*> icons;
+    std::vector<BVFlowline*> branches;
+    for (int round = 0; round < 30; ++round) {
+        for (int i = 0; i < 3; ++i) {
+            auto* plain = new TestIcon(i == 1 ? L"BVDelayCmd" : L"BVCalculationCmd", L"x = " + std::to_wstring(round * 3 + i));
+            if ((round + i) % 7 == 0) plain->SetFlag(kFlagDisabled, true, 0);
+            icons.push_back(plain);
+        }
+        auto* decision = new TestBranchIcon(2);
+        AddToBranch(decision->GetBranch(0), {new TestIcon(L"BVCalculationCmd", L"y = 1")});
+        AddToBranch(decision->GetBranch(1), {new TestIcon(L"BVOutputCmd", L"y = 2"), new TestIcon()});
+        if (round % 5 == 2) decision->SetFlag(kFlagDisabled, true, 0);
+        auto* loop = new TestBranchIcon(1, L"BVLoopCmd", kKindLoop);
+        loop->textAtTail = round % 2 == 0;
+        AddToBranch(loop->GetBranch(0), {new TestIcon(L"BVCalculationCmd", L"i = i + 1")});
+        icons.insert(icons.end(), {decision, loop});
+        branches.insert(branches.end(), {decision->GetBranch(0), decision->GetBranch(1), loop->GetBranch(0)});
+    }
+    auto macro = MakeMacro(icons);
+    branches.push_back(macro.get());
+    Layout(*macro);
+    const RECT extent = painter.GetExtent();
+    ASSERT_LT(extent.bottom, -20000);
+    // Windows of 3,000 units: the top, inside, across the end, past it; each pass, the
+    // shadow one moved by its offset.
+    std::vector<LONG> tops = {0, -2950, -9000, -14321, extent.bottom + 1500, extent.bottom - 4000};
+    // Windows whose grown clip box just misses a decision or a loop, from below and above:
+    // their parts and connectors reach further than the icon's bounds.
+    for (std::size_t at : {std::size_t{23}, std::size_t{44}}) {
+        const IconLayout& l = L(icons[at]);
+        tops.push_back(l.bounds.top + 30 + 3000 + FlowPainter::kGrowClip);
+        tops.push_back(l.bounds.bottom - 30 - FlowPainter::kGrowClip);
+    }
+    auto paintAll = [&] {
+        std::vector<std::string> pictures;
+        for (LONG top : tops) {
+            for (bool shadow : {true, false}) {
+                MapAsView(dc, 500, top);
+                dc.Recorder().Clear();
+                painter.Paint(macro.get(), shadow ? painter.GetShadowOffset() : POINT{0, 0}, &dc, shadow);
+                pictures.push_back(dc.Dump());
+            }
+        }
+        return pictures;
+    };
+    const std::vector<std::string> painted = paintAll();
+    // An icon without a layout record in front of each flowline's icons paints nothing, but
+    // makes the painter look at every icon of every flowline.
+    for (BVFlowline* f : branches) f->InsertCommand(new TestIcon(), f->GetFirstCommand());
+    const std::vector<std::string> walked = paintAll();
+    ASSERT_EQ(painted.size(), walked.size());
+    for (std::size_t i = 0; i < painted.size(); ++i) {
+        SCOPED_TRACE("window " + std::to_string(i / 2) + (i % 2 == 0 ? " (shadow)" : ""));
+        EXPECT_EQ(painted[i], walked[i]);
+        if (i / 2 != 5) {
+            EXPECT_NE(painted[i].find("Rectangle"), std::string::npos) << "the window shows icons";
+        }
+    }
+    EXPECT_EQ(painted[11].find("Rectangle"), std::string::npos) << "nothing past the end";
+}
+
 }  // namespace
