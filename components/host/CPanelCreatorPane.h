@@ -103,6 +103,7 @@ public:
     bool CreatePropertiesPane();
     bool HasPropertiesPane() const { return m_propertiesState.has_value(); }
     const std::optional<PanelDockState>& GetPropertiesPaneState() const { return m_propertiesState; }
+    void SetPropertiesPaneState(const PanelDockState& state) { m_propertiesState = state; }
 
     // Attaches the background item to this pane, naming it when it has no name.
     void InitBackground(const std::wstring& name);

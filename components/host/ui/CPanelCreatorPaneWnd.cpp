@@ -4,6 +4,7 @@
 #include <wx/menu.h>
 
 #include "components/host/ui/CPanelTrackerWndLoop.h"
+#include "components/host/ui/CPropertiesPane.h"
 #include "controls/framework/IQuorvaneViewV5.h"
 #include "platform/gfx/CairoDC.h"
 #include "platform/gfx/GdiObjects.h"
@@ -140,6 +141,11 @@ CPanelCreatorPaneWnd::~CPanelCreatorPaneWnd() {
     if (HasCapture()) ReleaseMouse();
     if (wxAuiManager* manager = GetManager()) {
         if (manager->GetPane(this).IsOk()) manager->DetachPane(this);
+        if (m_properties && manager->GetPane(m_properties).IsOk()) manager->DetachPane(m_properties);
+    }
+    if (m_properties) {
+        m_properties->Destroy();
+        m_properties = nullptr;
     }
     if (m_destroyed) m_destroyed(this);
     m_created = false;
@@ -193,12 +199,53 @@ void CPanelCreatorPaneWnd::DockInto(wxAuiManager& manager) {
     } else {
         ApplyPanelDockState(GetDockState(), GetBackground().GetText(), manager.GetPane(this));
     }
+    MakePropertiesPane(manager);
     manager.Update();
     // Docked, the background's geometry follows the frame; floating, the user may set it.
     GetBackground().EnableGeometryProperties(GetDockState().floating);
 }
 
+void CPanelCreatorPaneWnd::MakePropertiesPane(wxAuiManager& manager) {
+    if (m_properties || !HasPropertiesPane()) return;
+    auto* pane = new CPropertiesPane(this);
+    pane->SetDockState(*GetPropertiesPaneState());
+    pane->SetSelectHandler([this](CPanelItem* item) {
+        Select(item);
+        InvalidateAndUpdate();
+    });
+    if (!pane->CreateFromState(manager)) {
+        delete pane;
+        return;
+    }
+    m_properties = pane;
+    m_properties->ShowItem(GetCurrentItem());
+}
+
+void CPanelCreatorPaneWnd::ShowItemProperties(CPanelItem* item) {
+    if (m_properties) m_properties->ShowItem(item == &GetBackground() ? nullptr : item);
+}
+
+void CPanelCreatorPaneWnd::ShowPropertiesPane(bool show) {
+    CPanelCreatorPane::ShowPropertiesPane(show);
+    wxAuiManager* manager = GetManager();
+    if (!m_properties || !manager) return;
+    wxAuiPaneInfo& info = manager->GetPane(m_properties);
+    if (!info.IsOk()) return;
+    info.Show(show);
+    manager->Update();
+}
+
+bool CPanelCreatorPaneWnd::IsPropertiesPaneVisible() const {
+    wxAuiManager* manager = GetManager();
+    if (m_properties && manager) {
+        const wxAuiPaneInfo& info = manager->GetPane(m_properties);
+        if (info.IsOk()) return info.IsShown();
+    }
+    return CPanelCreatorPane::IsPropertiesPaneVisible();
+}
+
 void CPanelCreatorPaneWnd::Serialize(plat::Archive& ar) {
+    if (ar.IsStoring() && m_properties) SetPropertiesPaneState(m_properties->GetDockState());
     if (ar.IsStoring()) {
         if (wxAuiManager* manager = GetManager()) {
             const wxAuiPaneInfo& info = manager->GetPane(this);

@@ -7,9 +7,12 @@
 #include <string>
 
 #include <wx/aui/framemanager.h>
+#include <wx/weakref.h>
 #include <wx/window.h>
 
 #include "components/host/CPanelCreatorPane.h"
+#include "components/host/ui/CPropertiesPane.h"
+
 
 class wxMenu;
 
@@ -52,7 +55,10 @@ public:
     void MoveFloatingFrame(POINT point) override;
     void SizeFloatingFrame(POINT point, SIZE size) override;
 
-    bool IsPropertiesPaneVisible() const override { return CPanelCreatorPane::IsPropertiesPaneVisible(); }
+    // The properties pane beside the panel, made when the panel docks into a frame.
+    void ShowPropertiesPane(bool show) override;
+    bool IsPropertiesPaneVisible() const override;
+    CPropertiesPane* GetPropertiesPane() const { return m_properties.get(); }
 
 protected:
     bool CreatePaneWindow(const std::wstring& caption, const RECT& rect, DWORD style) override;
@@ -60,6 +66,7 @@ protected:
     void ShowContextMenu(const PanelContextMenu& menu, POINT clientPoint) override;
     void TakeFocus() override;
     void CloseAlerts() override;
+    void ShowItemProperties(CPanelItem* item) override;
 
 private:
     void OnPaint(wxPaintEvent& event);
@@ -74,7 +81,11 @@ private:
     void FollowFloatingFrame();
     void ShowCursorAt(POINT point);
 
+    void MakePropertiesPane(wxAuiManager& manager);
+
     wxWindow* m_owner;
+    // The frame may destroy it first when the frame goes.
+    wxWeakRef<CPropertiesPane> m_properties;
     bool m_created = false;
     int m_cursor = -2;
     std::function<void(CPanelCreatorPane*)> m_destroyed;

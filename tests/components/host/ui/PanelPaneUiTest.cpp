@@ -154,6 +154,33 @@ TEST_F(PanelPaneUiTest, DraggingAnItemMovesItOntoTheGrid) {
     EXPECT_EQ(shape->GetRect(), (RECT{75, 43, 155, 123}));
 }
 
+TEST_F(PanelPaneUiTest, ThePropertiesPaneFollowsTheCurrentItem) {
+    pane.reset();
+    Pump(50);
+    auto made = std::make_unique<CPanelCreatorPaneWnd>(frame);
+    made->InitBackground(L"Panel");
+    ASSERT_TRUE(made->CreatePane(nullptr, L"Panel", RECT{0, 0, 500, 400}, false, true, PanelDockState::kAlignBottom,
+                                 CPanelCreatorPane::kPaneStyle));
+    ASSERT_TRUE(made->CreatePropertiesPane());
+    made->DockInto(*aui);
+    pane = std::move(made);
+    ASSERT_TRUE(PumpUntil([&] { return pane->IsShownOnScreen() && pane->GetClientSize().y > 100; }));
+    CPropertiesPane* properties = pane->GetPropertiesPane();
+    ASSERT_NE(properties, nullptr);
+    EXPECT_TRUE(pane->IsPropertiesPaneVisible());
+    EXPECT_EQ(properties->GetShownItem(), nullptr);
+
+    CPanelItem* shape = AddShape(RECT{16, 16, 96, 96});
+    ASSERT_TRUE(Play(Click(40, 40), [&] { return !wxWindow::GetCapture() && pane->GetCurrentItem() == shape; }));
+    EXPECT_EQ(properties->GetShownItem(), shape);
+    pane->Select(nullptr);
+    EXPECT_EQ(properties->GetShownItem(), nullptr);
+
+    pane->ShowPropertiesPane(false);
+    EXPECT_FALSE(pane->IsPropertiesPaneVisible());
+    EXPECT_FALSE(properties->IsShown());
+}
+
 TEST_F(PanelPaneUiTest, EscapeCancelsADrag) {
     CPanelItem* shape = AddShape(RECT{16, 16, 96, 96});
     bool moved = false;
