@@ -24,6 +24,7 @@
 #include "model/ModelHooks.h"
 #include "platform/gfx/CairoDC.h"
 #include "platform/ui/ResourceModule.h"
+#include "platform/ui/PaintPicture.h"
 #include "support/ApplicationOptions.h"
 #include "support/LanguageText.h"
 #include "support/TextUtilities.h"
@@ -460,25 +461,7 @@ void CBrevantoView::OnPaint(wxPaintEvent&) {
         }
         dc.Flush();
     }
-#ifdef __WXGTK3__
-    if (cairo_t* cr = GTKPaintContext()) {
-        cairo_save(cr);
-        cairo_set_source_surface(cr, picture->Surface(), 0, 0);
-        cairo_paint(cr);
-        cairo_restore(cr);
-        return;
-    }
-#endif
-    wxImage image(size.x, size.y);
-    unsigned char* rgb = image.GetData();
-    for (int y = 0; y < size.y; ++y)
-        for (int x = 0; x < size.x; ++x, rgb += 3) {
-            const std::uint32_t p = picture->Pixel(x, y);
-            rgb[0] = static_cast<unsigned char>(p >> 16);
-            rgb[1] = static_cast<unsigned char>(p >> 8);
-            rgb[2] = static_cast<unsigned char>(p);
-        }
-    target.DrawBitmap(wxBitmap(image), 0, 0);
+    plat::ui::PaintPicture(*this, target, *picture);
 }
 
 void CBrevantoView::OnDraw(plat::DC& dc, bool printing, SIZE corner) {

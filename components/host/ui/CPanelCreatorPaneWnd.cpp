@@ -9,6 +9,7 @@
 #include "platform/gfx/CairoDC.h"
 #include "platform/gfx/GdiObjects.h"
 #include "platform/ui/Commands.h"
+#include "platform/ui/PaintPicture.h"
 #include "platform/ui/ResourceModule.h"
 #include "support/ui/DesktopAlert.h"
 
@@ -347,13 +348,7 @@ void CPanelCreatorPaneWnd::OnPaint(wxPaintEvent&) {
         Paint(dc, SIZE{size.x, size.y});
         dc.Flush();
     }
-    // The window's own Cairo context takes the finished picture in one copy.
-    if (cairo_t* cr = GTKPaintContext()) {
-        cairo_save(cr);
-        cairo_set_source_surface(cr, picture->Surface(), 0, 0);
-        cairo_paint(cr);
-        cairo_restore(cr);
-    }
+    plat::ui::PaintPicture(*this, target, *picture);
 }
 
 void CPanelCreatorPaneWnd::OnLeftDown(wxMouseEvent& event) {
