@@ -1,5 +1,6 @@
 // Run-time commands of the panel command icon on named panel items.
 #include <cwctype>
+#include <initializer_list>
 
 #include "components/host/CPanelBevel.h"
 #include "components/host/CPanelCreatorPane.h"
@@ -54,9 +55,9 @@ enum PanelCommand {
 };
 
 // The arguments of one command in the running simulation: values are evaluated in the
-// icon's macro, results stored into the program's variables. A value that cannot be worked
-// out stops the command before it changes anything (a half-parsed expression would move or
-// recolour the item by an undefined amount).
+// icon's macro, results stored into the program's variables. Every value is worked out (each
+// one that cannot be is reported), and the command changes the item only when all of them
+// could be: a half-parsed expression would move or recolour it by an undefined amount.
 class Arguments {
 public:
     Arguments(BVExecContext& context, BVCommand* icon, int count, const std::wstring* texts)
@@ -68,6 +69,13 @@ public:
         if (TrimExpressionText(text, true).empty() || calculation.ParseForCommand(text, L"@exp", m_icon, true) != 0)
             return Unknown();
         return m_context.EvaluateToInteger(m_icon, calculation, value) == KTE_STATE_FINISHED;
+    }
+    // The values of the first arguments, in order; false when any of them failed.
+    bool Integers(std::initializer_list<int*> values) {
+        bool all = true;
+        int i = 0;
+        for (int* value : values) all = Integer(i++, *value) && all;
+        return all;
     }
     bool String(int i, std::wstring& value) {
         Calculation calculation;
@@ -143,7 +151,7 @@ bool CPanelCreatorPane::ExecuteObjectCommand(BVExecContext& context, BVCommand* 
             item->SetHidden(command == kHide);
             break;
         case kMove:
-            if (args.Integer(0, a) && args.Integer(1, b)) {
+            if (args.Integers({&a, &b})) {
                 const POINT at = item->GetPosition();
                 item->SetPosition(POINT{PanelAdd(at.x, a), PanelAdd(at.y, b)});
             }
@@ -155,7 +163,7 @@ bool CPanelCreatorPane::ExecuteObjectCommand(BVExecContext& context, BVCommand* 
             break;
         }
         case kSetPos:
-            if (args.Integer(0, a) && args.Integer(1, b)) item->SetPosition(POINT{a, b});
+            if (args.Integers({&a, &b})) item->SetPosition(POINT{a, b});
             break;
         case kGetSize: {
             SIZE size = item->GetSize();
@@ -167,7 +175,7 @@ bool CPanelCreatorPane::ExecuteObjectCommand(BVExecContext& context, BVCommand* 
             break;
         }
         case kSetSize:
-            if (!args.Integer(0, a) || !args.Integer(1, b)) break;
+            if (!args.Integers({&a, &b})) break;
             if (line)
                 line->SetEnd(POINT{PanelAdd(line->GetStart().x, a), PanelAdd(line->GetStart().y, b)});
             else
@@ -183,7 +191,7 @@ bool CPanelCreatorPane::ExecuteObjectCommand(BVExecContext& context, BVCommand* 
             break;
         }
         case kSetCoords:
-            if (!args.Integer(0, a) || !args.Integer(1, b) || !args.Integer(2, c) || !args.Integer(3, d)) break;
+            if (!args.Integers({&a, &b, &c, &d})) break;
             if (line) {
                 line->SetStart(POINT{a, b});
                 line->SetEnd(POINT{c, d});
@@ -200,7 +208,7 @@ bool CPanelCreatorPane::ExecuteObjectCommand(BVExecContext& context, BVCommand* 
             }
             break;
         case kSetColor:
-            if (args.Integer(0, a) && args.Integer(1, b) && args.Integer(2, c) && args.Integer(3, d))
+            if (args.Integers({&a, &b, &c, &d}))
                 item->SetColour(a, MakeColour(b, c, d));
             break;
         case kGetText:

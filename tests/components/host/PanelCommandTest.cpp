@@ -188,18 +188,19 @@ TEST_F(PanelCommandTest, TextsBevelsAndPicturesTakeTheirOwnCommands) {
 TEST_F(PanelCommandTest, BadArgumentsAreReportedAndChangeNothing) {
     CPanelShape* lamp = Item(std::make_unique<CPanelShape>(&pane, POINT{10, 20}, 30, 40), L"Lamp");
     // A result that names no variable is reported and the others are still stored; a value
-    // that does not parse stops its command; a text is no number and a constant no variable.
+    // that does not parse keeps its command from changing the item, each bad value reported;
+    // a text is no number and a constant no variable.
     VarValue five;
     five.integer = 5;
     doc->GetVarManager().AddVariable(L"K", VAR_LONG, L"")->SetConstantValue(five, L"5");
     Program({L"Lamp:GetPos:nosuch:y", L"Lamp:SetPos:1:2 +", L"Lamp:Move:nosuch:5", L"Lamp:GetText:s",
-             L"Lamp:GetSize:s:K", L"Lamp:SetText:1"});
+             L"Lamp:GetSize:s:K", L"Lamp:SetText:1", L"Lamp:SetPos:nosuch:nosuch"});
     Simulate();
     EXPECT_EQ(Int(L"y"), 20);
     EXPECT_EQ(lamp->GetPosition(), (POINT{10, 20}));
     const std::wstring unknown = L"Error: unknown variable.";
     EXPECT_EQ(messages.texts, (std::vector<std::wstring>{unknown, unknown, unknown, WrongKind(L"GetText"), unknown,
-                                                         unknown, WrongKind(L"SetText")}));
+                                                         unknown, WrongKind(L"SetText"), unknown, unknown}));
 }
 
 TEST_F(PanelCommandTest, TheResultTellsWhetherTheCommandWasForAnItem) {
