@@ -434,16 +434,10 @@ wxPoint CBrevantoView::ToClient(POINT logical) const {
 }
 
 void CBrevantoView::OnPaint(wxPaintEvent&) {
-    wxPaintDC target(this);
-    const wxSize size = GetClientSize();
-    if (size.x <= 0 || size.y <= 0) return;
-    auto picture = std::make_shared<plat::Bitmap>(size.x, size.y);
-    if (picture->IsNull()) return;
-    {
-        plat::BitmapDC dc(picture);
-        dc.FillSolidRect(RECT{0, 0, size.x, size.y}, RGB(236, 233, 216));
+    plat::ui::PaintBuffered(*this, [this](plat::DC& dc, SIZE client) {
+        dc.FillSolidRect(RECT{0, 0, client.cx, client.cy}, RGB(236, 233, 216));
         PrepareDC(dc);
-        const POINT corner = dc.DPtoLP(POINT{size.x, size.y});
+        const POINT corner = dc.DPtoLP(POINT{client.cx, client.cy});
         OnDraw(dc, false, SIZE{corner.x, corner.y});
         // Feedback in device pixels: the insert marker and the rubber band.
         dc.SetMapMode(plat::MM_TEXT);
@@ -459,9 +453,7 @@ void CBrevantoView::OnPaint(wxPaintEvent&) {
             dc.SelectObject(oldPen);
             dc.SelectObject(oldBrush);
         }
-        dc.Flush();
-    }
-    plat::ui::PaintPicture(*this, target, *picture);
+    });
 }
 
 void CBrevantoView::OnDraw(plat::DC& dc, bool printing, SIZE corner) {

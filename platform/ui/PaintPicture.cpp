@@ -1,6 +1,7 @@
 #include "platform/ui/PaintPicture.h"
 
 #include <cstdint>
+#include <memory>
 
 #include <cairo.h>
 
@@ -9,9 +10,12 @@
 #include <wx/image.h>
 #include <wx/window.h>
 
+#include "platform/gfx/CairoDC.h"
 #include "platform/gfx/GdiObjects.h"
 
 namespace plat::ui {
+
+namespace {
 
 void PaintPicture(wxWindow& window, wxPaintDC& target, const plat::Bitmap& picture) {
 #ifdef __WXGTK3__
@@ -36,6 +40,22 @@ void PaintPicture(wxWindow& window, wxPaintDC& target, const plat::Bitmap& pictu
             rgb[2] = static_cast<unsigned char>(p);
         }
     target.DrawBitmap(wxBitmap(image), 0, 0);
+}
+
+}  // namespace
+
+void PaintBuffered(wxWindow& window, const std::function<void(plat::DC& dc, SIZE client)>& draw) {
+    wxPaintDC target(&window);
+    const wxSize size = window.GetClientSize();
+    if (size.x <= 0 || size.y <= 0) return;
+    auto picture = std::make_shared<plat::Bitmap>(size.x, size.y);
+    if (picture->IsNull()) return;
+    {
+        plat::BitmapDC dc(picture);
+        draw(dc, SIZE{size.x, size.y});
+        dc.Flush();
+    }
+    PaintPicture(window, target, *picture);
 }
 
 }  // namespace plat::ui

@@ -1,18 +1,21 @@
 #pragma once
-// Puts a finished off-screen picture into a window being painted, in one copy.
-#include "platform/PlatformApi.h"
+// Double-buffered painting of a window: the window's paint handler draws into an off-screen
+// picture of its client size, which then reaches the window in one copy.
+#include <functional>
 
-class wxPaintDC;
+#include "platform/PlatformApi.h"
+#include "platform/types.h"
+
 class wxWindow;
 
 namespace plat {
-class Bitmap;
+class DC;
 }
 
 namespace plat::ui {
 
-// Draws picture at the window's top left; call from the window's paint handler with its
-// paint context.
-QV_PLATFORM_API void PaintPicture(wxWindow& window, wxPaintDC& target, const plat::Bitmap& picture);
+// Call from the window's paint handler. draw gets a DC over the picture (device pixels from
+// the client's top left) and the client size; nothing is drawn for an empty client area.
+QV_PLATFORM_API void PaintBuffered(wxWindow& window, const std::function<void(plat::DC& dc, SIZE client)>& draw);
 
 }  // namespace plat::ui

@@ -338,17 +338,7 @@ void CPanelCreatorPaneWnd::OnMenu(wxCommandEvent& event) {
 }
 
 void CPanelCreatorPaneWnd::OnPaint(wxPaintEvent&) {
-    wxPaintDC target(this);
-    const wxSize size = GetClientSize();
-    if (size.x <= 0 || size.y <= 0) return;
-    auto picture = std::make_shared<plat::Bitmap>(size.x, size.y);
-    if (picture->IsNull()) return;
-    {
-        plat::BitmapDC dc(picture);
-        Paint(dc, SIZE{size.x, size.y});
-        dc.Flush();
-    }
-    plat::ui::PaintPicture(*this, target, *picture);
+    plat::ui::PaintBuffered(*this, [this](plat::DC& dc, SIZE client) { Paint(dc, client); });
 }
 
 void CPanelCreatorPaneWnd::OnLeftDown(wxMouseEvent& event) {
