@@ -4,6 +4,7 @@
 namespace plat {
 class Archive;
 }
+class BVComponent;
 class CBrevantoDoc;
 
 class BVPanelHost {
@@ -15,4 +16,11 @@ public:
     virtual bool LoadPanel(CBrevantoDoc* document, plat::Archive& ar) = 0;
     // The panel of a new project or of a file older than the panel record.
     virtual bool CreateDefaultPanel(CBrevantoDoc* document) = 0;
+
+    // --- The panel's component items (nothing without a panel)
+    // The panel's current item is a component item.
+    virtual bool IsPanelComponentSelected() { return false; }
+    // Drops the item of the component's name; false when there is none.
+    virtual bool RemovePanelComponent(BVComponent* component) { return false; }
+    virtual void RedrawPanel() {}
 };

@@ -459,6 +459,17 @@ public:
     virtual void ShowComponentProperties(bool show) {}
     virtual void EditPinConnections() {}
 
+    // --- Removing placed components (document/CBrevantoDocComponents.cpp)
+    // A selected component that is also the panel's current item.
+    bool IsComponentSelected();
+    // Refused (false, with a message) while an icon calls one of its macros or, when asking,
+    // while a component uses it as its industrial-controller module; asks first when ask is
+    // set. Then it leaves the document, the key map and the panel, and the program counts as
+    // changed (no undo step: the undo history holds no components).
+    bool RemoveComponent(BVComponent* component, bool ask);
+    // RemoveComponent of the selected component, asking; none is selected afterwards.
+    bool RemoveSelectedComponent();
+
 private:
     BVComponent* m_selectedComponent = nullptr;
 };

@@ -18,6 +18,7 @@
 class BVComponent;
 class CBrevantoDoc;
 class CPanelComponent;
+class CPanelCreatorPane;
 
 // What the panel asks of the project document about its components: the current component,
 // and the commands that act on the selected one.
@@ -30,6 +31,21 @@ public:
     virtual bool RemoveSelectedComponent() = 0;
     virtual void ShowComponentProperties(bool show) = 0;
     virtual void EditPinConnections() = 0;
+};
+
+// The actions as the project document carries them out (the pane's document at the time
+// of each call; nothing without one).
+class CDocumentComponentActions final : public CPanelComponentActions {
+public:
+    explicit CDocumentComponentActions(const CPanelCreatorPane& pane) : m_pane(pane) {}
+    void SetCurrentComponent(BVComponent* component) override;
+    bool IsComponentSelected() override;
+    bool RemoveSelectedComponent() override;
+    void ShowComponentProperties(bool show) override;
+    void EditPinConnections() override;
+
+private:
+    const CPanelCreatorPane& m_pane;
 };
 
 // The pane's commands, its context menu and its window id.
@@ -174,7 +190,10 @@ public:
     // The component the document takes as current (the pane's own record when no document
     // actions are connected).
     BVComponent* GetCurrentComponent() const { return m_currentComponent; }
+    // Other actions than the document's (null: the document's again).
     void SetComponentActions(CPanelComponentActions* actions) { m_componentActions = actions; }
+    // The actions in force: those set, else the document's; null without either.
+    CPanelComponentActions* GetComponentActions() const;
 
     // 0 editing, 1 simulating; returns the previous mode. The grid is hidden while
     // simulating without changing the panel's own grid setting.
@@ -255,6 +274,7 @@ private:
     int m_simulationMode = 0;
     BVComponent* m_currentComponent = nullptr;
     CPanelComponentActions* m_componentActions = nullptr;
+    mutable CDocumentComponentActions m_documentActions{*this};
     // Simulation: the control keys go to, and the one that took the last button press.
     CPanelComponent* m_keyTarget = nullptr;
     CPanelComponent* m_mouseTarget = nullptr;

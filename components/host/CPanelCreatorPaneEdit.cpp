@@ -181,11 +181,40 @@ bool CPanelCreatorPane::RemoveComponent(BVComponent* component) {
     return false;
 }
 
+// --- The document's component actions -------------------------------------------------------------
+
+void CDocumentComponentActions::SetCurrentComponent(BVComponent* component) {
+    if (CBrevantoDoc* document = m_pane.GetDocument()) document->SetSelectedComponent(component);
+}
+
+bool CDocumentComponentActions::IsComponentSelected() {
+    CBrevantoDoc* document = m_pane.GetDocument();
+    return document && document->IsComponentSelected();
+}
+
+bool CDocumentComponentActions::RemoveSelectedComponent() {
+    CBrevantoDoc* document = m_pane.GetDocument();
+    return document && document->RemoveSelectedComponent();
+}
+
+void CDocumentComponentActions::ShowComponentProperties(bool show) {
+    if (CBrevantoDoc* document = m_pane.GetDocument()) document->ShowComponentProperties(show);
+}
+
+void CDocumentComponentActions::EditPinConnections() {
+    if (CBrevantoDoc* document = m_pane.GetDocument()) document->EditPinConnections();
+}
+
+CPanelComponentActions* CPanelCreatorPane::GetComponentActions() const {
+    if (m_componentActions) return m_componentActions;
+    return m_document ? &m_documentActions : nullptr;
+}
+
 // --- Selection -----------------------------------------------------------------------------------
 
 void CPanelCreatorPane::SetCurrentComponent(BVComponent* component) {
     m_currentComponent = component;
-    if (m_componentActions) m_componentActions->SetCurrentComponent(component);
+    if (CPanelComponentActions* actions = GetComponentActions()) actions->SetCurrentComponent(component);
 }
 
 void CPanelCreatorPane::Select(CPanelItem* item) {
@@ -260,9 +289,10 @@ bool CPanelCreatorPane::DoBringToFront() { return m_current && BringToFront(m_cu
 bool CPanelCreatorPane::DoSendToBack() { return m_current && SendToBack(m_current); }
 
 bool CPanelCreatorPane::DeleteSelection() {
-    if (m_componentActions ? m_componentActions->IsComponentSelected() : IsComponentSelected()) {
+    CPanelComponentActions* actions = GetComponentActions();
+    if (actions ? actions->IsComponentSelected() : IsComponentSelected()) {
         // The document owns the component and asks its own question.
-        return m_componentActions && m_componentActions->RemoveSelectedComponent();
+        return actions && actions->RemoveSelectedComponent();
     }
     if (!m_current) return false;
     const std::wstring question = FormatMessageText(PanelText(164), {m_current->GetName()});
@@ -272,16 +302,17 @@ bool CPanelCreatorPane::DeleteSelection() {
 
 bool CPanelCreatorPane::IsCommandEnabled(UINT id) const {
     auto* component = dynamic_cast<CPanelComponent*>(m_current);
+    CPanelComponentActions* actions = GetComponentActions();
     switch (id) {
         case kCmdPanelDuplicate:
         case kCmdPanelBringToFront:
         case kCmdPanelSendToBack:
             return m_current != nullptr;
         case kCmdPanelDelete:
-            return m_current != nullptr || (m_componentActions && m_componentActions->IsComponentSelected());
+            return m_current != nullptr || (actions && actions->IsComponentSelected());
         case kCmdPanelComponentProperties:
         case kCmdPanelPinConnections:
-            return m_componentActions && m_componentActions->IsComponentSelected();
+            return actions && actions->IsComponentSelected();
         case kCmdPanelCustomiseCode:
             return component != nullptr;
         case kCmdPanelComponentHelp:
@@ -307,10 +338,10 @@ bool CPanelCreatorPane::OnCommand(UINT id) {
         case kCmdPanelDelete:
             return DeleteSelection();
         case kCmdPanelComponentProperties:
-            m_componentActions->ShowComponentProperties(true);
+            GetComponentActions()->ShowComponentProperties(true);
             return true;
         case kCmdPanelPinConnections:
-            m_componentActions->EditPinConnections();
+            GetComponentActions()->EditPinConnections();
             return true;
         case kCmdPanelCustomiseCode:
             if (component->GetComponent()) component->GetComponent()->CustomiseCode(nullptr);

@@ -18,6 +18,11 @@ public:
     // Destroys any panel and reads one; archive errors pass to the caller (no panel then).
     bool LoadPanel(CBrevantoDoc* document, plat::Archive& ar) override;
     bool CreateDefaultPanel(CBrevantoDoc* document) override;
+    bool IsPanelComponentSelected() override { return m_pane && m_pane->IsComponentSelected(); }
+    bool RemovePanelComponent(BVComponent* component) override { return m_pane && m_pane->RemoveComponent(component); }
+    void RedrawPanel() override {
+        if (m_pane) m_pane->Redraw();
+    }
 
     CPanelCreatorPane* GetPanelPane() const { return m_pane.get(); }
     void DestroyPanel();

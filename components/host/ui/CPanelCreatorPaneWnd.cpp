@@ -183,6 +183,7 @@ bool CPanelCreatorPaneWnd::CreatePaneWindow(const std::wstring& caption, const R
     Bind(wxEVT_MENU, &CPanelCreatorPaneWnd::OnMenu, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) {});
     Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+        FollowDocking();
         FollowFloatingFrame();
         event.Skip();
     });
@@ -397,6 +398,29 @@ void CPanelCreatorPaneWnd::OnSize(wxSizeEvent& event) {
     FollowFloatingFrame();
     Refresh();
     event.Skip();
+}
+
+void CPanelCreatorPaneWnd::FollowDocking() {
+    wxAuiManager* manager = GetManager();
+    if (!manager) return;
+    const wxAuiPaneInfo& info = manager->GetPane(this);
+    if (!info.IsOk()) return;
+    const PanelDockState before = GetDockState();
+    PanelDockState state = before;
+    ReadPanelDockState(info, *this, state);
+    if (state == before) return;
+    SetDockState(state);
+    if (state.floating == before.floating && state.alignment == before.alignment) return;
+    CPanelCreator& background = GetBackground();
+    const wxSize size = GetClientSize();
+    background.SetSizeEx(SIZE{size.x, size.y}, false);
+    if (!state.floating) {
+        const wxPoint at = GetPosition();
+        background.SetPositionEx(POINT{at.x, at.y}, false);
+    }
+    background.EnableGeometryProperties(state.floating);
+    // The grid shows the background's entries enabled or disabled as they are now.
+    if (!GetCurrentItem()) ShowItemProperties(&background);
 }
 
 void CPanelCreatorPaneWnd::FollowFloatingFrame() {

@@ -79,6 +79,9 @@ private:
     void OnSize(wxSizeEvent& event);
     void OnMenu(wxCommandEvent& event);
     void FollowFloatingFrame();
+    // After the user docked, floated or moved the pane through wxAUI: the docking record,
+    // the background's place and size, and its geometry entries (editable only floating).
+    void FollowDocking();
     void ShowCursorAt(POINT point);
 
     void MakePropertiesPane(wxAuiManager& manager);

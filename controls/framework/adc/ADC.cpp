@@ -13,8 +13,10 @@
 #include "controls/framework/adc/AdcPictures.h"
 #include "controls/framework/adc/AdcTexts.h"
 #include "platform/com/ComError.h"
+#include "platform/com/ComHolders.h"
 #include "platform/com/ComServer.h"
 #include "platform/gfx/CairoDC.h"
+#include "platform/registry/Registry.h"
 #include "platform/text/Text.h"
 
 namespace {
@@ -447,7 +449,15 @@ QV_COM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv)
 QV_COM_EXPORT HRESULT DllCanUnloadNow() { return g_locks.CanUnloadNow(); }
 
 QV_COM_EXPORT HRESULT DllRegisterServer() {
-    return plat::RegisterInprocServer(adc::kClsidADC, L"ADC", ThisLibraryPath());
+    const HRESULT hr = plat::RegisterInprocServer(adc::kClsidADC, L"ADC", ThisLibraryPath());
+    if (FAILED(hr)) return hr;
+    // The host names placed controls after the ProgID's class part: "ADC(0)", "ADC(1)"...
+    plat::RegKey progId;
+    if (progId.Create(plat::HKEY_CLASSES_ROOT, L"CLSID\\" + plat::GuidToText(adc::kClsidADC) + L"\\ProgID") !=
+            ERROR_SUCCESS ||
+        progId.SetStringValue(L"", L"QV5_AVR_ADC.ADC") != ERROR_SUCCESS)
+        return SELFREG_E_CLASS;
+    return S_OK;
 }
 
 QV_COM_EXPORT HRESULT DllUnregisterServer() { return plat::UnregisterInprocServer(adc::kClsidADC); }

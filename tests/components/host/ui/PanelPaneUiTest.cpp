@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/aui/framemanager.h>
+#include <wx/aui/dockart.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
@@ -349,6 +350,54 @@ TEST_F(PanelPaneUiTest, TheDockingRecordSurvivesWxAui) {
         reread.Serialize(ar);
         EXPECT_EQ(reread.GetDockState(), applied);
     }
+}
+
+// The background's x, y, width and height entries: enabled or not.
+std::vector<bool> GeometryEnabled(CPanelCreator& background) {
+    std::vector<bool> out;
+    for (DWORD id : {kPropHeight, kPropWidth, kPropX, kPropY}) out.push_back(background.FindProperty(id)->IsEnabled());
+    return out;
+}
+
+TEST_F(PanelPaneUiTest, DraggingTheCaptionFloatsThePaneAndWxAuiDocksItBack) {
+    CPanelCreator& background = pane->GetBackground();
+    const std::vector<bool> off(4, false), on(4, true);
+    ASSERT_EQ(GeometryEnabled(background), off);
+    ASSERT_FALSE(pane->GetDockState().floating);
+
+    // The user drags the caption (above the pane's window) away: wxAUI floats the pane.
+    const int caption = aui->GetArtProvider()->GetMetric(wxAUI_DOCKART_CAPTION_SIZE);
+    const wxPoint grip = pane->GetScreenPosition() + wxPoint(pane->GetSize().x / 3, -caption / 2 - 1);
+    std::vector<Step> drag{[this, grip] { sim.MouseMove(grip); }, [this] { sim.MouseDown(); }};
+    for (int i = 1; i <= 8; ++i)
+        drag.push_back([this, grip, i] { sim.MouseMove(grip + wxPoint(i * 6, -i * 30)); });
+    drag.push_back([this] { sim.MouseUp(); });
+    ASSERT_TRUE(Play(drag, [&] { return pane->GetDockState().floating; }))
+        << "floating in wxAUI: " << aui->GetPane(pane.get()).IsFloating();
+
+    // The record holds the floating frame's place; the background follows the frame and
+    // its geometry can be edited.
+    const wxWindow* floatingFrame = wxGetTopLevelParent(pane.get());
+    ASSERT_NE(floatingFrame, frame);
+    ASSERT_TRUE(PumpUntil([&] {
+        const wxPoint at = floatingFrame->GetPosition();
+        return background.GetPosition().x == at.x && background.GetPosition().y == at.y;
+    }));
+    const PanelDockState floated = pane->GetDockState();
+    const wxAuiPaneInfo& info = aui->GetPane(pane.get());
+    EXPECT_EQ(floated.floatingRect.left, info.floating_pos.x);
+    EXPECT_EQ(floated.floatingRect.top, info.floating_pos.y);
+    EXPECT_EQ(GeometryEnabled(background), on);
+    EXPECT_EQ(background.GetSize().cx, pane->GetClientSize().x);
+
+    // Docked again at the left through wxAUI: docked record, entries disabled again.
+    aui->GetPane(pane.get()).Dock().Left();
+    aui->Update();
+    ASSERT_TRUE(PumpUntil([&] { return !pane->GetDockState().floating; }));
+    EXPECT_EQ(pane->GetDockState().alignment, PanelDockState::kAlignLeft);
+    EXPECT_EQ(wxGetTopLevelParent(pane.get()), frame);
+    EXPECT_EQ(GeometryEnabled(background), off);
+    ASSERT_TRUE(PumpUntil([&] { return background.GetSize().cx == pane->GetClientSize().x; }));
 }
 
 }  // namespace

@@ -1,0 +1,87 @@
+// Removing placed components: the checks that keep a called or still used component, the
+// question, and the component leaving the document, the key map and the panel.
+#include <algorithm>
+#include <list>
+
+#include "components/host/BVComponent.h"
+#include "components/host/DornModuleTable.h"
+#include "controls/framework/IQuorvaneComponentV5Ptr.h"
+#include "document/BVPanelHost.h"
+#include "document/CBrevantoDoc.h"
+#include "document/DocumentTexts.h"
+#include "model/BVCommand.h"
+#include "model/BVFlowline.h"
+#include "platform/com/ComError.h"
+#include "support/MessageBox.h"
+#include "targets/BVPICDevice.h"
+
+namespace {
+
+// Port (pin 0) of the component; -1 when it has no pin or its control cannot tell.
+LONG FirstPinPort(BVComponent& component) {
+    if (!component.HasComponentInterface()) return -1;
+    try {
+        IQuorvaneComponentV5Ptr control = component.GetInterface();
+        return control.PinCount() > 0 ? control.GetPort(0) : -1;
+    } catch (const plat::ComError&) {
+        return -1;
+    }
+}
+
+bool NeedsModules(const BVComponent& component) {
+    std::list<KT_DORN_MODULE> modules;
+    int terminal = 0;
+    return GetDornModulesForComponent(component.GetClassId(), modules, &terminal) > 0;
+}
+
+}  // namespace
+
+bool CBrevantoDoc::IsComponentSelected() {
+    return GetSelectedComponent() != nullptr && m_panel && m_panel->IsPanelComponentSelected();
+}
+
+bool CBrevantoDoc::RemoveComponent(BVComponent* component, bool ask) {
+    auto it = std::find_if(m_p->components.begin(), m_p->components.end(),
+                           [component](const auto& c) { return c.get() == component; });
+    if (!component || it == m_p->components.end()) return false;
+    const std::wstring name = component->FormatName(1);
+
+    BVCommand* icon = nullptr;
+    BVFlowline* macro = nullptr;
+    if (FindMacroCall(std::wstring(), name, &icon, &macro)) {
+        DocMessage(200, {macro ? macro->GetName() : L"?", icon ? icon->GetDescription() : L"?"},
+                   MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+
+    const BVPICDevice* chip = GetDevice();
+    const int record = FindDornComponentIndex(component->GetClassId());
+    if (ask && chip && chip->IsIndustrialController() && record > 0) {
+        const LONG code = DornConnectionValue(static_cast<int>(component->GetInstanceNumber()), record);
+        for (const auto& other : m_p->components) {
+            if (other.get() == component || FindDornComponentIndex(other->GetClassId()) > 0) continue;
+            if (!NeedsModules(*other) || FirstPinPort(*other) != code) continue;
+            DocMessage(33472, {name, other->FormatName(1)}, MB_OK | MB_ICONEXCLAMATION);
+            return false;
+        }
+    }
+
+    if (ask && DocMessage(164, {name}, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+
+    std::unique_ptr<BVComponent> removed = std::move(*it);
+    m_p->components.erase(it);
+    if (m_selectedComponent == component) m_selectedComponent = nullptr;
+    m_p->keyMap.ClearComponent(name);
+    if (m_panel) m_panel->RemovePanelComponent(component);
+    removed.reset();
+    if (m_panel) m_panel->RedrawPanel();
+    SetProgramModified(true, false);
+    return true;
+}
+
+bool CBrevantoDoc::RemoveSelectedComponent() {
+    BVComponent* selected = GetSelectedComponent();
+    if (!selected || !RemoveComponent(selected, true)) return false;
+    m_selectedComponent = nullptr;
+    return true;
+}

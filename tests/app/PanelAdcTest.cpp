@@ -1,0 +1,217 @@
+// The analogue-input control on the running program's panel: a project with the control
+// (QV5_AVR_ADC.so) placed and a flowchart that keeps reading it into a variable is opened in
+// the main frame, the simulation is started from the menu, and the knob is turned with the
+// mouse on the panel; the running flowchart's variable takes each new reading. Every wait is
+// bounded, and message boxes are logged, not shown.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/evtloop.h>
+#include <wx/stopwatch.h>
+#include <wx/uiaction.h>
+
+#include "app/CBrevantoApp.h"
+#include "app/ui/CMainFrame.h"
+#include "app/ui/CMultiViewSingleDocTemplate.h"
+#include "common/TestSupport.h"
+#include "components/host/BVComponent.h"
+#include "components/host/CPanelComponent.h"
+#include "components/host/CPanelHost.h"
+#include "components/host/ui/CPanelCreatorPaneWnd.h"
+#include "document/BVDocumentFrame.h"
+#include "document/CBrevantoDoc.h"
+#include "document/ProjectDocumentFactory.h"
+#include "engine/KTE_Core.h"
+#include "model/BVExecContext.h"
+#include "model/BVLoopCmd.h"
+#include "model/BVMacroCallCmd.h"
+#include "model/CommandRefList.h"
+#include "model/Variable.h"
+#include "platform/com/ComServer.h"
+#include "platform/sys/Sys.h"
+#include "platform/text/Text.h"
+#include "platform/ui/Commands.h"
+#include "support/MessageBox.h"
+#include "support/TestLog.h"
+#include "tools/ProjectBuilder.h"
+
+namespace {
+
+constexpr CLSID kAdc{0x6AF35A21, 0xED97, 0x44F7, {0x89, 0x10, 0xA1, 0xF6, 0x01, 0x05, 0x9C, 0x72}};
+constexpr UINT kCmdRun = 32783, kCmdStop = 32785;
+
+void Pump() {
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
+        while (loop->Pending()) loop->Dispatch();
+        loop->Yield(true);
+    }
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+}
+
+bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
+    wxStopWatch watch;
+    while (!condition()) {
+        if (watch.Time() > timeoutMs) return false;
+        Pump();
+        wxMilliSleep(5);
+    }
+    return true;
+}
+
+CMainFrame& Frame() { return *CBrevantoApp::Get()->GetMainFrame(); }
+CMultiViewSingleDocTemplate& Template() { return *CBrevantoApp::Get()->GetDocTemplate(); }
+
+// The new project takes the proposed options (the default chip) as they are.
+class AcceptingFrame : public BVDocumentFrame {
+public:
+    bool RunProjectOptions(CBrevantoDoc&, ProjectOptionsData&) override { return true; }
+};
+
+void Choose(UINT command) {
+    wxCommandEvent event(wxEVT_MENU, plat::ui::WxIdOf(command));
+    event.SetEventObject(&Frame());
+    Frame().GetEventHandler()->ProcessEvent(event);
+}
+
+class PanelAdcTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(CBrevantoApp::Get(), nullptr);
+        ASSERT_NE(CBrevantoApp::Get()->GetMainFrame(), nullptr);
+        m_factory = CBrevantoApp::Get()->GetDocumentFactory();
+        ASSERT_EQ(plat::RegisterServer(plat::ProgramPath(L"QV5_AVR_ADC.so")), S_OK);
+        CBrevantoDoc::SetDefaultChip(L"", true);  // the ATmega328P, with its converter
+        CBrevantoDoc::ResetDefaultChipCache();
+        CBrevantoApp::Get()->SetDocumentFactory([] { return CreateProjectDocument(); });
+        // Boxes are noted here instead of the test log, answered without saving anything.
+        KT_ATE::SetRunning(false);
+        SetMessageBoxHook([this](const std::wstring& text, UINT type, UINT) {
+            messages.push_back(plat::ToUtf8(text));
+            return (type & 0xF) == MB_YESNOCANCEL || (type & 0xF) == MB_YESNO ? IDNO : IDOK;
+        });
+    }
+    void TearDown() override {
+        if (CBrevantoDoc* doc = CBrevantoApp::GetDocument(); doc && doc->IsSimulationRunning()) Choose(kCmdStop);
+        if (CBrevantoApp::GetDocument()) CBrevantoApp::GetDocument()->SetModifiedFlag(false);
+        Template().CloseDocument();
+        CBrevantoApp::Get()->SetDocumentFactory(m_factory);
+        Pump();
+        SetMessageBoxHook(nullptr);
+        KT_ATE::SetRunning(true);
+    }
+    // The compile errors of the last start.
+    static std::string Errors(CBrevantoDoc& doc) {
+        std::string out;
+        if (CommandRefList* list = doc.GetCommandRefList(0))
+            for (int i = 0; i < list->GetCount(); ++i) out += plat::ToUtf8(list->GetText(i)) + "\n";
+        return out;
+    }
+    std::string Messages() const {
+        std::string out;
+        for (const std::string& m : messages) out += m + "\n";
+        return out;
+    }
+
+    // The project: the control on the panel, a byte v, and a main macro that reads the
+    // control into v for ever. Returns the control's instance name.
+    std::wstring WriteProject(const std::filesystem::path& file) {
+        CPanelCreatorPane::ResetPlacementPoint();
+        CPanelHost panel;
+        AcceptingFrame frame;
+        auto doc = std::make_unique<CBrevantoDoc>();
+        doc->SetFrame(&frame);
+        doc->SetPanelHost(&panel);
+        EXPECT_TRUE(doc->OnNewDocument());
+        CPanelCreatorPane* pane = panel.GetPanelPane();
+        EXPECT_NE(pane, nullptr);
+        if (!pane) return {};
+        auto adc = std::make_unique<BVComponent>(kAdc, pane, doc.get(), doc->NextInstanceNumber(kAdc));
+        EXPECT_TRUE(adc->HasControl());
+        BVComponent* c = adc.get();
+        pane->AddComponent(c);
+        doc->AddComponent(std::move(adc));
+        doc->AutoConnectPins(c);
+        const std::wstring name = c->FormatName(1);
+        qvexamples::Global(*doc, L"v", VAR_BYTE);
+        BVFlowline* body = qvexamples::WhileLoop(doc->GetFirstMacro(), L"1")->GetBody();
+        auto* read = new BVMacroCallCmd(true);
+        read->SetComponentName(name);
+        read->SetCall(L"ReadAsByte", {}, L"v");
+        qvexamples::Add(body, read);
+        EXPECT_TRUE(doc->OnSaveDocument(plat::FromUtf8(file.string()))) << plat::ToUtf8(doc->GetLastError());
+        panel.DestroyPanel();
+        return name;
+    }
+
+    static std::int64_t ReadV(CBrevantoDoc& doc) {
+        BVExecContext* context = doc.GetExecContext();
+        KTE_Var* v = context ? context->GetCore().GetGlobals().Find(L"v") : nullptr;
+        return v ? v->GetInt64(0) : -1;
+    }
+
+    qvtest::TempDir dir;
+    CBrevantoApp::DocumentFactory m_factory;
+    wxUIActionSimulator sim;
+    std::vector<std::string> messages;
+};
+
+TEST_F(PanelAdcTest, TheKnobTurnedWithTheMouseIsReadByTheRunningFlowchart) {
+    const auto file = dir / "knob.qvf";
+    const std::wstring name = WriteProject(file);
+    ASSERT_FALSE(name.empty());
+
+    CBrevantoDoc* doc = Template().OpenDocumentFile(plat::FromUtf8(file.string()));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->GetComponentCount(), 1);
+    auto* window = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanelPane());
+    ASSERT_NE(window, nullptr);
+    auto* item = dynamic_cast<CPanelComponent*>(window->FindItem(name));
+    ASSERT_NE(item, nullptr);
+    ASSERT_EQ(item->GetComponent(), doc->FindComponent(name));
+    const RECT r = item->GetRect();
+    ASSERT_EQ(r.right - r.left, 50);
+    Frame().Raise();
+    ASSERT_TRUE(PumpUntil([&] {
+        const wxSize client = window->GetClientSize();
+        return window->IsShownOnScreen() && client.x >= r.right && client.y >= r.bottom;
+    })) << "the panel does not show the control";
+
+    Choose(kCmdRun);
+    ASSERT_TRUE(PumpUntil([&] { return doc->IsSimulationRunning() && window->GetSimulationMode() == 1; }))
+        << Messages() << Errors(*doc);
+    ASSERT_TRUE(PumpUntil([&] { return doc->GetExecContext() && doc->GetExecContext()->GetStepCount() > 2 && ReadV(*doc) == 0; }))
+        << "v is " << ReadV(*doc);
+
+    // A press above the knob's centre turns it half way: 50 of 100, read as a byte 127.
+    auto at = [&](int x, int y) { return window->ClientToScreen(wxPoint(r.left + x, r.top + y)); };
+    sim.MouseMove(at(25, 5));
+    PumpUntil([] { return false; }, 50);
+    sim.MouseDown();
+    ASSERT_TRUE(PumpUntil([&] { return ReadV(*doc) == 127; })) << "v is " << ReadV(*doc);
+    // Dragged round to the right with the button held: 80, read as 204.
+    for (int i = 1; i <= 4; ++i) {
+        const double angle = 3.14159265 / 2 * (1 - i / 4.0);
+        sim.MouseMove(at(25 + static_cast<int>(20 * std::cos(angle)), 25 - static_cast<int>(20 * std::sin(angle))));
+        PumpUntil([] { return false; }, 30);
+    }
+    sim.MouseUp();
+    ASSERT_TRUE(PumpUntil([&] { return ReadV(*doc) == 204; })) << "v is " << ReadV(*doc);
+    // Simulating, the click selected nothing on the panel.
+    EXPECT_EQ(window->GetCurrentItem(), nullptr);
+    EXPECT_EQ(item->GetRect().left, r.left);
+
+    Choose(kCmdStop);
+    ASSERT_TRUE(PumpUntil([&] { return !doc->IsSimulationRunning() && window->GetSimulationMode() == 0; }));
+    // The one box of the run is the program folder's missing image control, at the open.
+    for (const std::string& m : messages) EXPECT_NE(m.find("AlphaImageControl"), std::string::npos) << m;
+}
+
+}  // namespace
