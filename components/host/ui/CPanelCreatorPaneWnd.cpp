@@ -380,6 +380,9 @@ void CPanelCreatorPaneWnd::ShowCursorAt(POINT point) {
 
 void CPanelCreatorPaneWnd::OnKeyDown(wxKeyEvent& event) {
     if (GetSimulationMode() != 0 && OnSimulationKey(QV_WM_KEYDOWN, VirtualKey(event.GetKeyCode()))) return;
+    // The release deletes; the press is kept from the menu's Delete shortcut, which would
+    // delete (and ask) a second time.
+    if (GetSimulationMode() == 0 && event.GetKeyCode() == WXK_DELETE && HasSelection() && FindFocus() == this) return;
     event.Skip();
 }
 

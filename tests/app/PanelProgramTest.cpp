@@ -1,8 +1,8 @@
-// The analogue-input control on the running program's panel: a project with the control
-// (QV5_AVR_ADC.so) placed and a flowchart that keeps reading it into a variable is opened in
-// the main frame, the simulation is started from the menu, and the knob is turned with the
-// mouse on the panel; the running flowchart's variable takes each new reading. Every wait is
-// bounded, and message boxes are logged, not shown.
+// The simulation panel in the running program's main frame, with a project that has the
+// analogue-input control (QV5_AVR_ADC.so) placed and a flowchart that keeps reading it into a
+// variable: the knob turned with the mouse in simulation mode is read by the running
+// flowchart; the panel's menu entries; Delete on the control's item removes the component.
+// Every wait is bounded, and message boxes are noted, not shown.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <wx/evtloop.h>
+#include <wx/menu.h>
 #include <wx/stopwatch.h>
 #include <wx/uiaction.h>
 
@@ -38,6 +39,7 @@
 #include "platform/sys/Sys.h"
 #include "platform/text/Text.h"
 #include "platform/ui/Commands.h"
+#include "platform/ui/ResourceModule.h"
 #include "support/MessageBox.h"
 #include "support/TestLog.h"
 #include "tools/ProjectBuilder.h"
@@ -81,7 +83,7 @@ void Choose(UINT command) {
     Frame().GetEventHandler()->ProcessEvent(event);
 }
 
-class PanelAdcTest : public ::testing::Test {
+class PanelProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(CBrevantoApp::Get(), nullptr);
@@ -95,7 +97,7 @@ protected:
         KT_ATE::SetRunning(false);
         SetMessageBoxHook([this](const std::wstring& text, UINT type, UINT) {
             messages.push_back(plat::ToUtf8(text));
-            return (type & 0xF) == MB_YESNOCANCEL || (type & 0xF) == MB_YESNO ? IDNO : IDOK;
+            return (type & 0xF) == MB_YESNOCANCEL || (type & 0xF) == MB_YESNO ? answer : IDOK;
         });
     }
     void TearDown() override {
@@ -161,9 +163,21 @@ protected:
     CBrevantoApp::DocumentFactory m_factory;
     wxUIActionSimulator sim;
     std::vector<std::string> messages;
+    int answer = IDNO;
 };
 
-TEST_F(PanelAdcTest, TheKnobTurnedWithTheMouseIsReadByTheRunningFlowchart) {
+bool IsEnabled(UINT command, bool* checked = nullptr) {
+    wxUpdateUIEvent event(plat::ui::WxIdOf(command));
+    event.SetEventObject(&Frame());
+    Frame().GetEventHandler()->ProcessEvent(event);
+    if (checked) *checked = event.GetChecked();
+    return event.GetEnabled();
+}
+
+// The panel's entries of the document's menus.
+constexpr UINT kPanelMenuCommands[] = {32926, 33205, 32996, 32997, 32998, 32999, 33000, 33001, 33002, 33006};
+
+TEST_F(PanelProgramTest, TheKnobTurnedWithTheMouseIsReadByTheRunningFlowchart) {
     const auto file = dir / "knob.qvf";
     const std::wstring name = WriteProject(file);
     ASSERT_FALSE(name.empty());
@@ -212,6 +226,88 @@ TEST_F(PanelAdcTest, TheKnobTurnedWithTheMouseIsReadByTheRunningFlowchart) {
     ASSERT_TRUE(PumpUntil([&] { return !doc->IsSimulationRunning() && window->GetSimulationMode() == 0; }));
     // The one box of the run is the program folder's missing image control, at the open.
     for (const std::string& m : messages) EXPECT_NE(m.find("AlphaImageControl"), std::string::npos) << m;
+}
+
+TEST_F(PanelProgramTest, ThePanelsMenuEntriesAndDeleteOnTheControlsItem) {
+    auto module = plat::ui::GetResourceModule();
+    ASSERT_TRUE(module);
+    for (UINT menu : {426u, 428u}) {
+        std::unique_ptr<wxMenuBar> bar(module->LoadMenuBar(menu));
+        ASSERT_NE(bar, nullptr) << menu;
+        for (UINT command : kPanelMenuCommands)
+            EXPECT_NE(bar->FindItem(plat::ui::WxIdOf(command)), nullptr) << "menu " << menu << " command " << command;
+    }
+
+    const auto file = dir / "menu.qvf";
+    const std::wstring name = WriteProject(file);
+    CBrevantoDoc* doc = Template().OpenDocumentFile(plat::FromUtf8(file.string()));
+    ASSERT_NE(doc, nullptr);
+    auto* window = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanelPane());
+    ASSERT_NE(window, nullptr);
+    wxMenuBar* bar = Frame().GetMenuBar();
+    for (UINT command : kPanelMenuCommands) EXPECT_NE(bar->FindItem(plat::ui::WxIdOf(command)), nullptr) << command;
+    Frame().Raise();
+    ASSERT_TRUE(PumpUntil([&] { return window->IsShownOnScreen(); }));
+
+    // Add Text from the menu puts a text on the panel; the panel entry is ticked and hides it.
+    bool ticked = false;
+    EXPECT_TRUE(IsEnabled(32996));
+    const size_t items = window->GetItems().size();
+    Choose(32996);
+    EXPECT_EQ(window->GetItems().size(), items + 1);
+    EXPECT_TRUE(IsEnabled(32926, &ticked));
+    EXPECT_TRUE(ticked);
+    Choose(32926);
+    ASSERT_TRUE(PumpUntil([&] { return !window->IsShownOnScreen(); }));
+    EXPECT_FALSE(IsEnabled(32996));
+    Choose(32926);
+    ASSERT_TRUE(PumpUntil([&] { return window->IsShownOnScreen(); }));
+    EXPECT_TRUE(IsEnabled(32996));
+
+    // While simulating no item can be added.
+    Choose(kCmdRun);
+    ASSERT_TRUE(PumpUntil([&] { return doc->IsSimulationRunning(); })) << Messages();
+    EXPECT_FALSE(IsEnabled(32996));
+    Choose(kCmdStop);
+    ASSERT_TRUE(PumpUntil([&] { return !doc->IsSimulationRunning() && window->GetSimulationMode() == 0; }));
+
+    // A click selects the control's item; Delete asks and, since a flowchart icon calls the
+    // control, refuses: the component stays. Without the call, Yes removes it.
+    auto* item = dynamic_cast<CPanelComponent*>(window->FindItem(name));
+    ASSERT_NE(item, nullptr);
+    const RECT r = item->GetRect();
+    sim.MouseMove(window->ClientToScreen(wxPoint(r.left + 25, r.top + 25)));
+    PumpUntil([] { return false; }, 50);
+    sim.MouseClick();
+    ASSERT_TRUE(PumpUntil([&] { return window->GetCurrentItem() == item && !wxWindow::GetCapture(); }));
+    EXPECT_TRUE(doc->IsComponentSelected());
+    EXPECT_TRUE(window->IsCommandEnabled(33201));
+    EXPECT_TRUE(window->IsCommandEnabled(33202));
+    messages.clear();
+    sim.Char(WXK_DELETE);
+    ASSERT_TRUE(PumpUntil([&] { return !messages.empty(); })) << "Delete asked nothing";
+    PumpUntil([] { return false; }, 100);
+    ASSERT_EQ(messages.size(), 1u) << Messages();
+    EXPECT_NE(messages[0].find("cannot be removed"), std::string::npos) << Messages();
+    EXPECT_EQ(doc->GetComponentCount(), 1);
+
+    BVFlowline* main = doc->GetFirstMacro();
+    BVCommand* loop = nullptr;
+    for (BVCommand* icon : main->GetCommands())
+        if (!loop && dynamic_cast<BVLoopCmd*>(icon)) loop = icon;
+    ASSERT_NE(loop, nullptr);
+    ASSERT_TRUE(main->DeleteCommand(loop));
+    doc->RefreshViews(main, true);
+    answer = IDYES;
+    messages.clear();
+    window->SetFocus();
+    sim.Char(WXK_DELETE);
+    ASSERT_TRUE(PumpUntil([&] { return doc->GetComponentCount() == 0; })) << Messages();
+    EXPECT_EQ(messages, (std::vector<std::string>{"Delete " + plat::ToUtf8(name) + "?"}));
+    EXPECT_EQ(window->FindItem(name), nullptr);
+    EXPECT_EQ(doc->FindComponent(name), nullptr);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_FALSE(window->IsCommandEnabled(33201));
 }
 
 }  // namespace
