@@ -21,6 +21,7 @@
 
 #include "platform/ui/Commands.h"
 #include "app/AppTestSupport.h"
+#include "app/GuiPump.h"
 #include "app/CBrevantoApp.h"
 #include "app/DocumentBuildHost.h"
 #include "app/ui/CBrevantoDocManager.h"
@@ -114,24 +115,8 @@ private:
 
 [[maybe_unused]] ::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
 
-void PumpOnce() {
-    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
-        while (loop->Pending()) loop->Dispatch();
-        loop->Yield(true);
-    }
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
-}
-
-bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
-    wxStopWatch watch;
-    while (!condition()) {
-        if (watch.Time() > timeoutMs) return false;
-        PumpOnce();
-        wxMilliSleep(5);
-    }
-    return true;
-}
+using apptest::PumpOnce;
+using apptest::PumpUntil;
 
 // Runs show() (a modal loop); act() is called every 20 ms inside it until it returns true. A
 // dialog still open after the time is ended with -999.

@@ -15,10 +15,10 @@
 
 #include <wx/evtloop.h>
 #include <wx/menu.h>
-#include <wx/stopwatch.h>
 #include <wx/uiaction.h>
 
 #include "app/CBrevantoApp.h"
+#include "app/GuiPump.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CMultiViewSingleDocTemplate.h"
 #include "common/TestSupport.h"
@@ -49,24 +49,7 @@ namespace {
 constexpr CLSID kAdc{0x6AF35A21, 0xED97, 0x44F7, {0x89, 0x10, 0xA1, 0xF6, 0x01, 0x05, 0x9C, 0x72}};
 constexpr UINT kCmdRun = 32783, kCmdStop = 32785;
 
-void Pump() {
-    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
-        while (loop->Pending()) loop->Dispatch();
-        loop->Yield(true);
-    }
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
-}
-
-bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
-    wxStopWatch watch;
-    while (!condition()) {
-        if (watch.Time() > timeoutMs) return false;
-        Pump();
-        wxMilliSleep(5);
-    }
-    return true;
-}
+using apptest::PumpUntil;
 
 CMainFrame& Frame() { return *CBrevantoApp::Get()->GetMainFrame(); }
 CMultiViewSingleDocTemplate& Template() { return *CBrevantoApp::Get()->GetDocTemplate(); }
@@ -105,7 +88,7 @@ protected:
         if (CBrevantoApp::GetDocument()) CBrevantoApp::GetDocument()->SetModifiedFlag(false);
         Template().CloseDocument();
         CBrevantoApp::Get()->SetDocumentFactory(m_factory);
-        Pump();
+        apptest::PumpOnce();
         SetMessageBoxHook(nullptr);
         KT_ATE::SetRunning(true);
     }

@@ -76,6 +76,14 @@ inline std::wstring CurrentProfile() {
     return value;
 }
 
+// A document whose component commands note what they were asked.
+class CommandDoc : public CBrevantoDoc {
+public:
+    void ShowComponentProperties(bool show) override { asked.push_back(show ? L"pages" : L"pages quietly"); }
+    void EditPinConnections() override { asked.push_back(L"pins"); }
+    std::vector<std::wstring> asked;
+};
+
 class ComponentTest : public ::testing::Test {
 protected:
     void SetUp() override {

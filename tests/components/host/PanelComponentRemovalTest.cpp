@@ -19,14 +19,6 @@ using namespace comptest;
 
 namespace {
 
-// A document whose component commands note what they were asked.
-class CommandDoc : public CBrevantoDoc {
-public:
-    void ShowComponentProperties(bool show) override { asked.push_back(show ? L"pages" : L"pages quietly"); }
-    void EditPinConnections() override { asked.push_back(L"pins"); }
-    std::vector<std::wstring> asked;
-};
-
 class PanelComponentRemovalTest : public ComponentTest {
 protected:
     void SetUp() override {

@@ -1,0 +1,12 @@
+#pragma once
+// Event pumping of the window tests of the application, with a bounded wait.
+#include <functional>
+
+namespace apptest {
+
+// Dispatches what is pending, then the pending events and an idle pass.
+void PumpOnce();
+// Pumps until the condition holds; false when it did not within the time.
+bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+
+}  // namespace apptest
