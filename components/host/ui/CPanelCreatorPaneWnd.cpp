@@ -205,6 +205,7 @@ void CPanelCreatorPaneWnd::DockInto(wxAuiManager& manager) {
     manager.Update();
     // Docked, the background's geometry follows the frame; floating, the user may set it.
     GetBackground().EnableGeometryProperties(GetDockState().floating);
+    m_recordApplied = true;
 }
 
 void CPanelCreatorPaneWnd::MakePropertiesPane(wxAuiManager& manager) {
@@ -404,7 +405,8 @@ void CPanelCreatorPaneWnd::OnSize(wxSizeEvent& event) {
 }
 
 void CPanelCreatorPaneWnd::FollowDocking() {
-    wxAuiManager* manager = GetManager();
+    // Until the record has its place in wxAUI, wxAUI's own first place is not the user's.
+    wxAuiManager* manager = m_recordApplied ? GetManager() : nullptr;
     if (!manager) return;
     const wxAuiPaneInfo& info = manager->GetPane(this);
     if (!info.IsOk()) return;

@@ -90,6 +90,8 @@ private:
     // The frame may destroy it first when the frame goes.
     wxWeakRef<CPropertiesPane> m_properties;
     bool m_created = false;
+    // DockInto has given wxAUI the docking record.
+    bool m_recordApplied = false;
     int m_cursor = -2;
     std::function<void(CPanelCreatorPane*)> m_destroyed;
     std::function<void(CPanelCreatorPaneWnd&)> m_createdHook;
