@@ -140,7 +140,13 @@ IconLayout& FlowPainter::LayoutCommand(BVCommand* c, POINT position, plat::DC* d
         MeasureTexts(c, il, dc);
         il.shift = POINT{};
         il.head = il.icon = il.annotation = il.tail = RECT{};
+        // The icon's variables are recorded as they are set for measuring; only a pushed
+        // icon changes three of them afterwards.
+        Snapshot snapshot = TakeSpareSnapshot();
+        m_recording = &snapshot;
         SetIconVariables(c, -1, nullptr);
+        m_recording = nullptr;
+        const std::uint64_t setWrites = skin.GetLevelWrites(0);
         skin.MeasureIcon(name, L"main0", il.head, dc);
         skin.MeasureIcon(name, L"main1", il.tail, dc);
         if (c->IsAnnotationShown() && !c->GetFlag(kFlagHidden, 0)) {
@@ -162,13 +168,13 @@ IconLayout& FlowPainter::LayoutCommand(BVCommand* c, POINT position, plat::DC* d
             il.annotation.bottom -= d;
             il.annotationBox.top -= d;
             il.annotationBox.bottom -= d;
+            snapshot.PatchPush(il.shift.y, il.annotationBox.top, il.annotationBox.bottom);
         }
         if (!il.textAtHead && !IsEmptyRect(il.annotation) && il.annotation.top > 0) tailExtra = il.annotation.top;
         if (il.head.top > 0) il.origin.y -= il.head.top;
-        Snapshot snapshot = TakeSpareSnapshot();
-        m_recording = &snapshot;
-        SetIconVariables(c, -1, nullptr);
-        m_recording = nullptr;
+        // Level 0 back to the recorded variables when the annotation's macros or the push
+        // changed it (what setting them again would give).
+        if (skin.GetLevelWrites(0) != setWrites || snapshot.pushed) Replay(snapshot, false);
         StoreSnapshot(il, std::move(snapshot));
     }
     il.icon = il.head;

@@ -269,6 +269,7 @@ FlowPainter::Snapshot FlowPainter::TakeSpareSnapshot() {
     Snapshot snapshot = std::move(m_spareSnapshots.back());
     m_spareSnapshots.pop_back();
     snapshot.hasIcon = false;
+    snapshot.pushed = false;
     snapshot.values.clear();
     snapshot.texts.clear();
     return snapshot;
@@ -300,6 +301,13 @@ const auto& SourceKeys() {
     return keys;
 }
 }  // namespace
+
+void FlowPainter::Snapshot::PatchPush(std::int32_t iy, std::int32_t ay0, std::int32_t ay1) {
+    iconNumbers[kIy] = iy;
+    iconNumbers[kAy0] = ay0;
+    iconNumbers[kAy1] = ay1;
+    pushed = true;
+}
 
 void FlowPainter::PutIconVariables(const std::array<std::int32_t, 17>& numbers, std::wstring_view description,
                                    std::wstring_view annotation) {

@@ -189,11 +189,14 @@ private:
             std::uint32_t textLength = 0;
         };
         bool hasIcon = false;
+        bool pushed = false;  // an annotation moved the icon after it was recorded
         std::array<std::int32_t, 17> iconNumbers{};
         std::uint32_t descriptionLength = 0, annotationLength = 0;
         std::vector<Entry> values;
         std::wstring texts;
         void Add(const Render::IconName& key, double number, std::wstring_view text);
+        // The icon's "Iy", "Ay0" and "Ay1" after an annotation pushed it down.
+        void PatchPush(std::int32_t iy, std::int32_t ay0, std::int32_t ay1);
         std::wstring_view TextOf(const Entry& e) const { return std::wstring_view(texts).substr(e.textStart, e.textLength); }
     };
 

@@ -205,6 +205,7 @@ void Render::SetNumberAndText(const IconName& key, double number, std::wstring_v
     if (text.empty()) stored.text.clear();
     else stored.text.assign(text);  // keeps the slot's buffer
     m_levelMapMade[static_cast<std::size_t>(level)] = false;
+    ++m_levelWrites[static_cast<std::size_t>(level)];
 }
 
 void Render::SetNumber(std::wstring_view name, std::int64_t number, int level) {
@@ -242,6 +243,7 @@ void Render::ClearLevel(int level) {
     for (std::uint32_t index : held) m_slots[index].levels &= keep;
     held.clear();
     m_levelMapMade[static_cast<std::size_t>(level)] = false;
+    ++m_levelWrites[static_cast<std::size_t>(level)];
 }
 
 namespace {

@@ -90,6 +90,9 @@ public:
     void SetString(std::wstring_view name, std::wstring_view text, int level);
     bool GetVariable(std::wstring_view name, Value& value, bool& constant) const;
     void ClearLevel(int level);
+    // Counts every change to a level (a value set, the level cleared): equal counts mean
+    // the level holds what it held.
+    std::uint64_t GetLevelWrites(int level) const { return m_levelWrites[static_cast<std::size_t>(level & 3)]; }
     const VariableMap& GetLevel(int level) const;
     void SetLevel(int level, const VariableMap& map);
     void SetLevelConstant(bool constant, int level);
@@ -237,6 +240,7 @@ private:
     mutable std::vector<SlotCell> m_slotCells;
     mutable std::vector<VariableSlot> m_slots;
     std::array<std::vector<std::uint32_t>, 4> m_levelSlots;  // the slots each level holds
+    std::array<std::uint64_t, 4> m_levelWrites{};
     mutable std::array<VariableMap, 4> m_levelMaps;
     mutable std::array<bool, 4> m_levelMapMade{};
     std::uint32_t SlotOf(const IconName& key) const;
