@@ -36,7 +36,7 @@ struct Rounds {
     int count = 0;
 };
 
-Rounds Measure(int rounds, const std::function<void()>& work) {
+Rounds TimeRounds(int rounds, const std::function<void()>& work) {
     std::vector<double> cpu, wall;
     for (int i = 0; i < rounds; ++i) {
         const auto wallStart = std::chrono::steady_clock::now();
@@ -96,17 +96,17 @@ int main(int argc, char** argv) {
     layout();  // loads the skin, measures every text once
     if (layoutOnly) {
         const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 21;
-        const Rounds r = Measure(rounds, layout);
+        const Rounds r = TimeRounds(rounds, layout);
         std::printf("bench_painter: layout of the whole macro, %d rounds: median %.2f ms, best %.2f ms of processor "
                     "time\n",
                     r.count, r.cpuMedian, r.cpuBest);
         return 0;
     }
-    const Rounds layoutRounds = Measure(31, layout);
+    const Rounds layoutRounds = TimeRounds(31, layout);
     const RECT extent = painter.GetExtent();
 
     // An annotation drag: one icon stamped, the rest re-positioned from their measures.
-    const Rounds batch = Measure(11, [&] {
+    const Rounds batch = TimeRounds(11, [&] {
         const std::uint32_t generation = painter.BeginLayoutBatch(true);
         SetLayoutStamp(middle, generation);
         layout();
@@ -131,12 +131,12 @@ int main(int argc, char** argv) {
     };
     paintScreen();
     if (screenOnly) {
-        const Rounds r = Measure(201, paintScreen);
+        const Rounds r = TimeRounds(201, paintScreen);
         std::printf("bench_painter: a 1280 x 800 screenful repaints in %.2f ms of processor time (median, best %.2f ms)\n",
                     r.cpuMedian, r.cpuBest);
         return 0;
     }
-    const Rounds screenRounds = Measure(41, paintScreen);
+    const Rounds screenRounds = TimeRounds(41, paintScreen);
 
     // The whole macro (what an image export of it costs), at a tenth of the zoom.
     const int wholeHeight = (extent.top - extent.bottom) / 25 + 10;
@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
     whole.SetWindowExt(1000, 1000);
     whole.SetViewportExt(40, -40);
     whole.SetViewportOrg(5 - extent.left / 25, 5);
-    const Rounds wholeRounds = Measure(5, [&] {
+    const Rounds wholeRounds = TimeRounds(5, [&] {
         painter.Paint(macro.get(), POINT{0, 0}, &whole, false);
         whole.Flush();
     });

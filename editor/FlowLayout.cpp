@@ -124,15 +124,17 @@ void FlowPainter::BuildPaintRun(const BVFlowline*, PaintRun& run) {
 
 IconLayout& FlowPainter::LayoutCommand(BVCommand* c, POINT position, plat::DC* dc) {
     Render& skin = *m_skin;
-    const std::wstring name = c->GetTypeName();
     const bool measure = NeedsMeasure(c);
     IconLayout& il = LayoutOf(c);
     il.origin = position;
     LONG tailExtra = 0;
+    std::wstring name;  // the skin icon, when measured
     if (!measure) {
         if (il.head.top > 0) il.origin.y -= il.head.top;
         if (!il.textAtHead && !IsEmptyRect(il.annotation) && il.annotation.top > 0) tailExtra = il.annotation.top;
     } else {
+        name = c->GetTypeName();
+        const SkinIconParts parts = PartsOf(name);
         const BVPoint offset = c->GetAnnotationPos();
         il.annotationOffset = {offset.x, offset.y};
         il.annotationText = c->GetAnnotationText(-1);
@@ -147,16 +149,17 @@ IconLayout& FlowPainter::LayoutCommand(BVCommand* c, POINT position, plat::DC* d
         SetIconVariables(c, -1, nullptr);
         m_recording = nullptr;
         const std::uint64_t setWrites = skin.GetLevelWrites(0);
-        skin.MeasureIcon(name, L"main0", il.head, dc);
-        skin.MeasureIcon(name, L"main1", il.tail, dc);
+        skin.MeasureIcon(parts.part[kAnchorMain0], il.head, dc);
+        skin.MeasureIcon(parts.part[kAnchorMain1], il.tail, dc);
         if (c->IsAnnotationShown() && !c->GetFlag(kFlagHidden, 0)) {
-            skin.EvaluateIcon(name, il.textAtHead ? L"main0" : L"main1", 0);
+            skin.EvaluateIcon(parts.part[il.textAtHead ? kAnchorMain0 : kAnchorMain1], 0);
             Render::Value value;
             bool constant = false;
-            const std::wstring annotationIcon =
-                skin.GetVariable(L"anno_i", value, constant) ? value.text : std::wstring(L"annotation");
-            if (!il.annotationText.empty() || skin.GetIconNumber(annotationIcon, L"", L"always", 0) != 0)
-                skin.MeasureIcon(annotationIcon, L"", il.annotation, dc);
+            static const std::wstring kAnnotation(L"annotation");
+            const bool named = skin.GetVariable(L"anno_i", value, constant);
+            XMLTag* annotationIcon = PartsOf(named ? value.text : kAnnotation).whole;
+            if (!il.annotationText.empty() || skin.GetIconNumber(annotationIcon, L"always", 0) != 0)
+                skin.MeasureIcon(annotationIcon, il.annotation, dc);
         }
         if (il.textAtHead && !IsEmptyRect(il.annotation) && il.annotation.top > il.head.top) {
             // A tall annotation pushes the icon down inside its slot.
@@ -183,13 +186,14 @@ IconLayout& FlowPainter::LayoutCommand(BVCommand* c, POINT position, plat::DC* d
         // Only the joints the icon has are ever read: the tail's and the branch joints for
         // an icon with branches, the later-branch pieces for one with two or more.
         const int branches = c->GetBranchCount();
+        const SkinIconParts parts = PartsOf(name);  // found again should a measure have folded the skin
         il.anchors = {};
         for (std::size_t p = 0; p < kAnchorParts.size(); ++p) {
             if ((p == kAnchorMain1 && branches == 0) || ((p == kAnchorSub0 || p == kAnchorSub1) && branches < 2))
                 continue;
             for (std::size_t a = 0; a < kAnchorNames.size(); ++a) {
                 if (branches == 0 && a > kAnchorOut) continue;
-                skin.FindAnchor(name, kAnchorParts[p], kAnchorNames[a], il.anchors[p][a]);
+                skin.FindAnchor(parts.part[p], kAnchorNames[a], il.anchors[p][a]);
             }
         }
     }

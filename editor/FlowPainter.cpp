@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "editor/DCState.h"
+#include "editor/FlowPainterParts.h"
 #include "editor/TextMetrics.h"
 #include "model/BVCommand.h"
 #include "model/BVFlowline.h"
@@ -232,6 +233,30 @@ const FlowlineLayout* FlowPainter::GetFlowlineLayout(const BVFlowline* flowline,
     return it == map.end() ? nullptr : &it->second;
 }
 
+const FlowPainter::SkinIconParts& FlowPainter::PartsOf(std::wstring_view name) {
+    FoundParts& found = m_foundParts;
+    const Render& skin = *m_skin;
+    if (found.skin != &skin || found.generation != skin.GetCacheGeneration()) {
+        found.byName.clear();
+        found.lastName = nullptr;
+        found.last = nullptr;
+        found.skin = &skin;
+        found.generation = skin.GetCacheGeneration();
+    }
+    if (found.lastName && *found.lastName == name) return *found.last;
+    auto it = found.byName.find(name);
+    if (it == found.byName.end()) {
+        SkinIconParts parts;
+        XMLTag* root = skin.GetRoot();
+        for (std::size_t p = 0; p < parts.part.size(); ++p) parts.part[p] = skin.FindIcon(root, name, flowpaint::kAnchorParts[p]);
+        parts.whole = skin.FindIcon(root, name, L"");
+        it = found.byName.emplace(std::wstring(name), parts).first;
+    }
+    found.lastName = &it->first;
+    found.last = &it->second;
+    return it->second;
+}
+
 // --- Skin variables --------------------------------------------------------------------
 
 // The texts an icon fills, noted in the snapshot being recorded.
@@ -309,13 +334,22 @@ void FlowPainter::Snapshot::PatchPush(std::int32_t iy, std::int32_t ay0, std::in
     pushed = true;
 }
 
+const std::array<std::uint32_t, 17>& FlowPainter::IconSlots() {
+    if (m_slotsSkin != m_skin) {
+        const auto& k = IconKeys();
+        for (std::size_t i = 0; i < k.size(); ++i) m_iconSlots[i] = m_skin->GetSlot(k[i]);
+        m_slotsSkin = m_skin;
+    }
+    return m_iconSlots;
+}
+
 void FlowPainter::PutIconVariables(const std::array<std::int32_t, 17>& numbers, std::wstring_view description,
                                    std::wstring_view annotation) {
-    const auto& k = IconKeys();
-    for (std::size_t i = 0; i < k.size(); ++i) {
-        if (i == kDs) m_skin->SetString(k[i], description, 0);
-        else if (i == kAs || i == kIs) m_skin->SetString(k[i], annotation, 0);
-        else m_skin->SetNumber(k[i], numbers[i], 0);
+    const auto& slots = IconSlots();
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        if (i == kDs) m_skin->SetAtSlot(slots[i], 0, description, 0);
+        else if (i == kAs || i == kIs) m_skin->SetAtSlot(slots[i], 0, annotation, 0);
+        else m_skin->SetAtSlot(slots[i], numbers[i], {}, 0);
     }
     if (!m_recording) return;
     m_recording->hasIcon = true;

@@ -22,6 +22,7 @@ class BVFlowline;
 class CodeBuffer;
 class DCState;
 class TextMetricsSource;
+class XMLTag;
 struct CodeSpan;
 
 namespace plat {
@@ -200,6 +201,17 @@ private:
         std::wstring_view TextOf(const Entry& e) const { return std::wstring_view(texts).substr(e.textStart, e.textLength); }
     };
 
+    // One skin icon's parts (main0, sub0, main1, sub1 in the order of IconAnchorPart; whole:
+    // the part without a name), as the skin finds them.
+    struct SkinIconParts {
+        std::array<XMLTag*, 4> part{};
+        XMLTag* whole = nullptr;
+    };
+    // The parts of the running skin's icon of that name; the reference holds until the next call.
+    const SkinIconParts& PartsOf(std::wstring_view name);
+    // The running skin's slots of the standard icon variables.
+    const std::array<std::uint32_t, 17>& IconSlots();
+
     Render& SkinOf(int view) { return *m_skins[static_cast<std::size_t>(view & 3)]; }
     void LoadIconSkin(int view);
     void LoadSourceSkin(int view);
@@ -320,5 +332,20 @@ private:
         std::wstring description;  // the description being measured, with its blanks
     };
     mutable LayoutTexts m_layoutTexts;
+    // Skin icons found by name, for one skin while what it finds stays the same.
+    struct PartsHash {
+        using is_transparent = void;
+        std::size_t operator()(std::wstring_view s) const { return std::hash<std::wstring_view>{}(s); }
+    };
+    struct FoundParts {
+        const Render* skin = nullptr;
+        std::uint64_t generation = 0;
+        std::unordered_map<std::wstring, SkinIconParts, PartsHash, std::equal_to<>> byName;
+        const std::wstring* lastName = nullptr;
+        const SkinIconParts* last = nullptr;
+    };
+    FoundParts m_foundParts;
+    const Render* m_slotsSkin = nullptr;
+    std::array<std::uint32_t, 17> m_iconSlots{};
     friend class RecordingSkinTexts;
 };

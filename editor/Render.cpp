@@ -173,27 +173,21 @@ void Render::SetValue(std::wstring_view name, const Value& value, int level) {
 }
 
 void Render::SetValue(const IconName& key, const Value& value, int level) {
-    if (level < 0 || level > 3) return;
-    SetNumberAndText(key, value.number, value.text, level);
+    SetAtSlot(SlotOf(key), value.number, value.text, level);
 }
 
-void Render::SetNumber(const IconName& key, double number, int level) {
-    if (level < 0 || level > 3) return;
-    SetNumberAndText(key, number, {}, level);
-}
+void Render::SetNumber(const IconName& key, double number, int level) { SetAtSlot(SlotOf(key), number, {}, level); }
 
 void Render::SetString(const IconName& key, std::wstring_view text, int level) {
-    if (level < 0 || level > 3) return;
-    SetNumberAndText(key, 0, text, level);
+    SetAtSlot(SlotOf(key), 0, text, level);
 }
 
 void Render::SetValue(const IconName& key, double number, std::wstring_view text, int level) {
-    if (level < 0 || level > 3) return;
-    SetNumberAndText(key, number, text, level);
+    SetAtSlot(SlotOf(key), number, text, level);
 }
 
-void Render::SetNumberAndText(const IconName& key, double number, std::wstring_view text, int level) {
-    const std::uint32_t index = SlotOf(key);
+void Render::SetAtSlot(std::uint32_t index, double number, std::wstring_view text, int level) {
+    if (level < 0 || level > 3 || index >= m_slots.size()) return;
     VariableSlot& slot = m_slots[index];
     const std::uint8_t bit = static_cast<std::uint8_t>(1u << level);
     if (!(slot.levels & bit)) {
@@ -539,12 +533,15 @@ void Render::DrawChildren(XMLTag* element, POINT origin, int nesting) {
 bool Render::MeasureIcon(std::wstring_view name, std::wstring_view part, RECT& rect, plat::DC* dc) {
     rect = RECT{};
     if (m_dc) return false;
-    XMLTag* icon = FindIcon(m_root, name, part);
-    if (!icon) return false;
+    return MeasureIcon(FindIcon(m_root, name, part), rect, dc);
+}
+
+bool Render::MeasureIcon(XMLTag* icon, RECT& rect, plat::DC*) {
+    rect = RECT{};
+    if (m_dc || !icon) return false;
     const bool outermost = m_callDepth == 0;
     Pass pass(*this);
-    StartPass(dc ? dc : m_defaultDC);
-    m_dc = nullptr;  // measuring draws nothing
+    StartPass(nullptr);  // measuring draws nothing and reads no text sizes
     if (outermost) {
         if (const PassResult* known = FindPassResult(icon, false, {})) {
             rect = known->rect;
@@ -652,8 +649,11 @@ void Render::MeasureChildren(XMLTag* element, RECT& rect, int nesting) {
 
 bool Render::EvaluateIcon(std::wstring_view name, std::wstring_view part, int level) {
     if (m_dc) return false;
-    XMLTag* icon = FindIcon(m_root, name, part);
-    if (!icon) return false;
+    return EvaluateIcon(FindIcon(m_root, name, part), level);
+}
+
+bool Render::EvaluateIcon(XMLTag* icon, int level) {
+    if (m_dc || !icon) return false;
     Pass pass(*this);
     StartPass(nullptr);
     EvaluateChildren(icon, level, 0);
@@ -683,8 +683,12 @@ void Render::EvaluateChildren(XMLTag* element, int level, int nesting) {
 bool Render::FindAnchor(std::wstring_view name, std::wstring_view part, std::wstring_view anchor, POINT& point) {
     point = POINT{};
     if (m_dc) return false;
-    XMLTag* icon = FindIcon(m_root, name, part);
-    if (!icon) return false;
+    return FindAnchor(FindIcon(m_root, name, part), anchor, point);
+}
+
+bool Render::FindAnchor(XMLTag* icon, std::wstring_view anchor, POINT& point) {
+    point = POINT{};
+    if (m_dc || !icon) return false;
     const bool outermost = m_callDepth == 0;
     Pass pass(*this);
     StartPass(nullptr);
@@ -787,7 +791,10 @@ bool Render::SearchAnchor(XMLTag* element, std::wstring_view anchor, POINT& poin
 }
 
 double Render::GetIconNumber(std::wstring_view name, std::wstring_view part, std::wstring_view attribute, double def) {
-    XMLTag* icon = FindIcon(m_root, name, part);
+    return GetIconNumber(FindIcon(m_root, name, part), attribute, def);
+}
+
+double Render::GetIconNumber(XMLTag* icon, std::wstring_view attribute, double def) {
     if (!icon) return def;
     Pass pass(*this);
     return GetAttributeNumberOr(icon, attribute, def);

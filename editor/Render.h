@@ -89,6 +89,10 @@ public:
     void SetNumber(std::wstring_view name, std::int64_t number, int level);
     void SetString(std::wstring_view name, std::wstring_view text, int level);
     bool GetVariable(std::wstring_view name, Value& value, bool& constant) const;
+    // A name's variable slot, to set it again without looking the name up (a slot stays
+    // the name's as long as the engine lives).
+    std::uint32_t GetSlot(const IconName& key) const { return SlotOf(key); }
+    void SetAtSlot(std::uint32_t slot, double number, std::wstring_view text, int level);
     void ClearLevel(int level);
     // Counts every change to a level (a value set, the level cleared): equal counts mean
     // the level holds what it held.
@@ -122,6 +126,14 @@ public:
     bool EvaluateIcon(std::wstring_view name, std::wstring_view part, int level);
     bool FindAnchor(std::wstring_view name, std::wstring_view part, std::wstring_view anchor, POINT& point);
     double GetIconNumber(std::wstring_view name, std::wstring_view part, std::wstring_view attribute, double def);
+    // The same on an icon FindIcon(GetRoot(), ...) found (null: no such icon), for callers
+    // that ask for one icon many times. What FindIcon finds stays the same while
+    // GetCacheGeneration() does.
+    bool MeasureIcon(XMLTag* icon, RECT& rect, plat::DC* dc);
+    bool EvaluateIcon(XMLTag* icon, int level);
+    bool FindAnchor(XMLTag* icon, std::wstring_view anchor, POINT& point);
+    double GetIconNumber(XMLTag* icon, std::wstring_view attribute, double def);
+    std::uint64_t GetCacheGeneration() const { return m_folds; }
     Value GetSetting(std::wstring_view setting, std::wstring_view attribute, const Value& def);
 
     // --- Expressions --------------------------------------------------------------------
@@ -244,7 +256,6 @@ private:
     mutable std::array<VariableMap, 4> m_levelMaps;
     mutable std::array<bool, 4> m_levelMapMade{};
     std::uint32_t SlotOf(const IconName& key) const;
-    void SetNumberAndText(const IconName& key, double number, std::wstring_view text, int level);
     // The nearest level holding the slot, or -1.
     int LevelOf(const VariableSlot& slot) const { return slot.levels ? std::countr_zero(slot.levels) : -1; }
     std::array<bool, 4> m_constant{};
