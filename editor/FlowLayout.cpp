@@ -26,7 +26,7 @@ void FlowPainter::Layout(BVFlowline* flowline, int view, POINT origin, plat::DC*
     if (dc) SelectChartFont(state);
     // Outside a batch every icon is measured anew.
     if (m_batchDepth == 0) DropSnapshots();
-    m_layoutTexts.heightKnown = m_layoutTexts.abcKnown = false;
+    m_layoutTexts.heightKnown = m_layoutTexts.abcKnown = m_layoutTexts.descriptionKnown = false;
     LayoutFlowline(flowline, origin, dc);
     const FlowlineLayout& fl = FlowLayoutOf(flowline);
     m_extent = Moved(fl.rect, fl.origin.x, fl.origin.y);
@@ -51,8 +51,9 @@ void FlowPainter::LayoutFlowline(BVFlowline* flowline, POINT origin, plat::DC* d
     run.steps.clear();
     for (BVCommand* c = flowline->GetFirstCommand(); c; c = NextInFlowline(c)) {
         const POINT at{origin.x, origin.y + fl.rect.bottom};
-        IconLayout& il = LayoutCommand(c, at, dc);
-        run.steps.push_back(PaintRun::Step{c, c->GetId(), &il, POINT{}});
+        int branches = 0;
+        IconLayout& il = LayoutCommand(c, at, dc, branches);
+        run.steps.push_back(PaintRun::Step{c, c->GetId(), &il, POINT{}, branches > 0});
         LONG bottom;
         if (!c->GetFlag(kFlagHidden, 0)) {
             bottom = il.origin.y + il.icon.bottom + (il.tail.bottom - il.tail.top) + il.BranchHeight();
@@ -103,8 +104,8 @@ void FlowPainter::BuildPaintRun(const BVFlowline*, PaintRun& run) {
         const LONG in = il.origin.y + il.anchors[kAnchorMain0][kAnchorIn].y;
         run.joinLow[i] = i == 0 ? in : std::min(in, out.y);
         run.joinHigh[i] = i == 0 ? in : std::max(in, out.y);
-        out = run.steps[i].command->GetBranchCount() == 0 ? Plus(il.origin, il.anchors[kAnchorMain0][kAnchorOut])
-                                                          : Plus(il.TailOrigin(), il.anchors[kAnchorMain1][kAnchorOut]);
+        out = !run.steps[i].hasBranches ? Plus(il.origin, il.anchors[kAnchorMain0][kAnchorOut])
+                                        : Plus(il.TailOrigin(), il.anchors[kAnchorMain1][kAnchorOut]);
         run.steps[i].out = out;
     }
     constexpr LONG kTop = std::numeric_limits<LONG>::max() / 2, kBottom = std::numeric_limits<LONG>::min() / 2;
@@ -122,9 +123,10 @@ void FlowPainter::BuildPaintRun(const BVFlowline*, PaintRun& run) {
     }
 }
 
-IconLayout& FlowPainter::LayoutCommand(BVCommand* c, POINT position, plat::DC* dc) {
+IconLayout& FlowPainter::LayoutCommand(BVCommand* c, POINT position, plat::DC* dc, int& branches) {
     Render& skin = *m_skin;
     const bool measure = NeedsMeasure(c);
+    branches = c->GetBranchCount();
     IconLayout& il = LayoutOf(c);
     il.origin = position;
     LONG tailExtra = 0;
@@ -185,7 +187,6 @@ IconLayout& FlowPainter::LayoutCommand(BVCommand* c, POINT position, plat::DC* d
     if (measure) {
         // Only the joints the icon has are ever read: the tail's and the branch joints for
         // an icon with branches, the later-branch pieces for one with two or more.
-        const int branches = c->GetBranchCount();
         const SkinIconParts parts = PartsOf(name);  // found again should a measure have folded the skin
         il.anchors = {};
         for (std::size_t p = 0; p < kAnchorParts.size(); ++p) {
@@ -202,7 +203,7 @@ IconLayout& FlowPainter::LayoutCommand(BVCommand* c, POINT position, plat::DC* d
     RECT branch{};
     const POINT origin = il.origin;
     const LONG iconBottom = il.icon.bottom;
-    for (int i = 0; i < c->GetBranchCount(); ++i) {
+    for (int i = 0; i < branches; ++i) {
         BVFlowline* b = c->GetBranch(i);
         if (!b) continue;
         LayoutFlowline(b, {origin.x + branch.right, origin.y + iconBottom}, dc);
@@ -237,7 +238,7 @@ SIZE FlowPainter::MeasureMultilineText(plat::DC* dc, std::wstring_view text, int
     // Carriage returns are dropped and "&" doubled (as the text is drawn); most texts have neither.
     std::wstring copy;
     std::wstring_view shown = text;
-    if (text.find_first_of(L"\r&") != std::wstring_view::npos) {
+    if (std::any_of(text.begin(), text.end(), [](wchar_t ch) { return ch == L'\r' || ch == L'&'; })) {
         copy.reserve(text.size() + 8);
         for (wchar_t ch : text) {
             if (ch == L'\r') continue;
@@ -270,12 +271,22 @@ void FlowPainter::MeasureTexts(const BVCommand* c, IconLayout& il, plat::DC* dc)
     il.description = SIZE{};
     if (m_settings->GetDescriptionIcons() != 0) {
         const bool limit = m_settings->GetLimitDescriptionSize() != 0;
+        const int widthLimit = limit ? m_settings->GetMaxDisplayName() : 0;
+        const int heightLimit = limit ? m_settings->GetMaxAnnotationY() : 0;
+        // Icons in a row often have the same description (most have none): the DC stays
+        // as it is through one layout, so the size of the one before holds.
         std::wstring& shown = m_layoutTexts.description;
-        shown.assign(L" ");
-        shown.append(c->GetDescription());
-        shown.append(L" ");
-        const SIZE s = MeasureMultilineText(dc, shown, limit ? m_settings->GetMaxDisplayName() : 0,
-                                            limit ? m_settings->GetMaxAnnotationY() : 0);
+        m_layoutTexts.next.assign(L" ");
+        m_layoutTexts.next.append(c->GetDescription());
+        m_layoutTexts.next.append(L" ");
+        if (!m_layoutTexts.descriptionKnown || m_layoutTexts.next != shown ||
+            m_layoutTexts.descriptionLimits != POINT{widthLimit, heightLimit}) {
+            shown.swap(m_layoutTexts.next);
+            m_layoutTexts.descriptionSize = MeasureMultilineText(dc, shown, widthLimit, heightLimit);
+            m_layoutTexts.descriptionLimits = POINT{widthLimit, heightLimit};
+            m_layoutTexts.descriptionKnown = true;
+        }
+        const SIZE s = m_layoutTexts.descriptionSize;
         il.description = {s.cx, -s.cy};
     }
     const SIZE text = MeasureMultilineText(dc, il.annotationText, 0, 0);

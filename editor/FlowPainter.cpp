@@ -236,25 +236,21 @@ const FlowlineLayout* FlowPainter::GetFlowlineLayout(const BVFlowline* flowline,
 const FlowPainter::SkinIconParts& FlowPainter::PartsOf(std::wstring_view name) {
     FoundParts& found = m_foundParts;
     const Render& skin = *m_skin;
-    if (found.skin != &skin || found.generation != skin.GetCacheGeneration()) {
-        found.byName.clear();
-        found.lastName = nullptr;
-        found.last = nullptr;
+    // A skin has a few dozen icon names: a short list searched in order beats hashing each name.
+    constexpr std::size_t kKeptNames = 64;
+    if (found.skin != &skin || found.generation != skin.GetCacheGeneration() || found.names.size() >= kKeptNames) {
+        found.names.clear();
         found.skin = &skin;
         found.generation = skin.GetCacheGeneration();
     }
-    if (found.lastName && *found.lastName == name) return *found.last;
-    auto it = found.byName.find(name);
-    if (it == found.byName.end()) {
-        SkinIconParts parts;
-        XMLTag* root = skin.GetRoot();
-        for (std::size_t p = 0; p < parts.part.size(); ++p) parts.part[p] = skin.FindIcon(root, name, flowpaint::kAnchorParts[p]);
-        parts.whole = skin.FindIcon(root, name, L"");
-        it = found.byName.emplace(std::wstring(name), parts).first;
-    }
-    found.lastName = &it->first;
-    found.last = &it->second;
-    return it->second;
+    for (const auto& [known, parts] : found.names)
+        if (std::wstring_view(known) == name) return parts;
+    SkinIconParts parts;
+    XMLTag* root = skin.GetRoot();
+    for (std::size_t p = 0; p < parts.part.size(); ++p) parts.part[p] = skin.FindIcon(root, name, flowpaint::kAnchorParts[p]);
+    parts.whole = skin.FindIcon(root, name, L"");
+    found.names.emplace_back(std::wstring(name), parts);
+    return found.names.back().second;
 }
 
 // --- Skin variables --------------------------------------------------------------------
@@ -346,11 +342,15 @@ const std::array<std::uint32_t, 17>& FlowPainter::IconSlots() {
 void FlowPainter::PutIconVariables(const std::array<std::int32_t, 17>& numbers, std::wstring_view description,
                                    std::wstring_view annotation) {
     const auto& slots = IconSlots();
+    std::array<double, 17> values{};
+    std::array<std::wstring_view, 17> texts{};
     for (std::size_t i = 0; i < slots.size(); ++i) {
-        if (i == kDs) m_skin->SetAtSlot(slots[i], 0, description, 0);
-        else if (i == kAs || i == kIs) m_skin->SetAtSlot(slots[i], 0, annotation, 0);
-        else m_skin->SetAtSlot(slots[i], numbers[i], {}, 0);
+        if (i == kDs) texts[i] = description;
+        else if (i == kAs || i == kIs) texts[i] = annotation;
+        else values[i] = numbers[i];
     }
+    // What an icon added before (its texts, marks, macro definitions) goes with the level.
+    m_skin->ResetLevel(0, slots.data(), values.data(), texts.data(), slots.size());
     if (!m_recording) return;
     m_recording->hasIcon = true;
     m_recording->iconNumbers = numbers;
@@ -373,7 +373,6 @@ void FlowPainter::ResetIconLevel(bool source) {
 
 void FlowPainter::Replay(const Snapshot& snapshot, bool source) {
     if (snapshot.hasIcon && !source) {
-        m_skin->ClearLevel(0);
         const std::wstring_view texts(snapshot.texts);
         Snapshot* recording = std::exchange(m_recording, nullptr);
         PutIconVariables(snapshot.iconNumbers, texts.substr(0, snapshot.descriptionLength),
@@ -394,8 +393,6 @@ void FlowPainter::SetIconVariables(const BVCommand* command, int snapshot, const
     if (snapshot >= 0 && snapshot < static_cast<int>(m_snapshots.size())) {
         Replay(m_snapshots[static_cast<std::size_t>(snapshot)], false);
     } else {
-        // Every standard name is set below, so clearing the level is enough.
-        m_skin->ClearLevel(0);
         const std::wstring description = command->GetDescription();
         std::array<std::int32_t, 17> n{};
         n[kIx] = layout.shift.x;

@@ -224,14 +224,15 @@ private:
 
     // Layout
     void LayoutFlowline(BVFlowline* flowline, POINT origin, plat::DC* dc);
-    IconLayout& LayoutCommand(BVCommand* command, POINT position, plat::DC* dc);
+    // branches: how many branches the icon has.
+    IconLayout& LayoutCommand(BVCommand* command, POINT position, plat::DC* dc, int& branches);
     bool NeedsMeasure(const BVCommand* command) const;
     void MeasureTexts(const BVCommand* command, IconLayout& layout, plat::DC* dc);
     SIZE MeasureMultilineText(plat::DC* dc, std::wstring_view text, int widthLimit, int heightLimit) const;
     void StoreSnapshot(IconLayout& layout, Snapshot&& snapshot);
     Snapshot TakeSpareSnapshot();
-    // Sets the icon's standard level-0 variables (in the order of their names), noting them
-    // in the snapshot being recorded.
+    // Level 0 cleared and set to the icon's standard variables (in the order of their
+    // names), noted in the snapshot being recorded.
     void PutIconVariables(const std::array<std::int32_t, 17>& numbers, std::wstring_view description,
                           std::wstring_view annotation);
     void DropSnapshots();
@@ -275,6 +276,7 @@ private:
             std::uint32_t id;
             const IconLayout* layout;  // only compared: the record the run was made from
             POINT out;                 // where the icon's connector leaves it
+            bool hasBranches;
         };
         std::vector<Step> steps;
         // Per step: the y range of its bounds and of the connector that reaches it.
@@ -329,20 +331,18 @@ private:
         bool heightKnown = false, abcKnown = false;
         int fontHeight = 0;
         SIZE abc{};
-        std::wstring description;  // the description being measured, with its blanks
+        std::wstring description;  // the description measured last, with its blanks
+        std::wstring next;         // the one to measure
+        bool descriptionKnown = false;
+        POINT descriptionLimits{};
+        SIZE descriptionSize{};
     };
     mutable LayoutTexts m_layoutTexts;
     // Skin icons found by name, for one skin while what it finds stays the same.
-    struct PartsHash {
-        using is_transparent = void;
-        std::size_t operator()(std::wstring_view s) const { return std::hash<std::wstring_view>{}(s); }
-    };
     struct FoundParts {
         const Render* skin = nullptr;
         std::uint64_t generation = 0;
-        std::unordered_map<std::wstring, SkinIconParts, PartsHash, std::equal_to<>> byName;
-        const std::wstring* lastName = nullptr;
-        const SkinIconParts* last = nullptr;
+        std::vector<std::pair<std::wstring, SkinIconParts>> names;
     };
     FoundParts m_foundParts;
     const Render* m_slotsSkin = nullptr;

@@ -202,6 +202,27 @@ void Render::SetAtSlot(std::uint32_t index, double number, std::wstring_view tex
     ++m_levelWrites[static_cast<std::size_t>(level)];
 }
 
+void Render::ResetLevel(int level, const std::uint32_t* slots, const double* numbers, const std::wstring_view* texts,
+                        std::size_t count) {
+    if (level < 0 || level > 3) return;
+    ClearLevel(level);
+    std::vector<std::uint32_t>& held = m_levelSlots[static_cast<std::size_t>(level)];
+    const std::uint8_t bit = static_cast<std::uint8_t>(1u << level);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (slots[i] >= m_slots.size()) continue;
+        VariableSlot& slot = m_slots[slots[i]];
+        if (!(slot.levels & bit)) {
+            slot.levels |= bit;
+            held.push_back(slots[i]);
+        }
+        Value& stored = slot.values[static_cast<std::size_t>(level)];
+        stored.number = numbers[i];
+        if (texts[i].empty()) stored.text.clear();
+        else stored.text.assign(texts[i]);
+    }
+    ++m_levelWrites[static_cast<std::size_t>(level)];
+}
+
 void Render::SetNumber(std::wstring_view name, std::int64_t number, int level) {
     SetValue(name, Value(static_cast<double>(number)), level);
 }
@@ -454,11 +475,11 @@ XMLTag* Render::FindTemplate(std::wstring_view name, const XMLTag* holder) const
 }
 
 XMLTag* Render::TakenBranch(XMLTag* element) {
-    const bool positive = element->NameIs(L"if");
+    const bool positive = Classify(element) == SkinElement::kIf;
     const bool truth = GetAttributeNumber(element, L"cond") != 0;
     if (truth == positive) return element;
     XMLTag* next = NextElement(element);
-    return (next && next->NameIs(L"else")) ? next : nullptr;
+    return (next && Classify(next) == SkinElement::kElse) ? next : nullptr;
 }
 
 bool Render::DrawIcon(std::wstring_view name, std::wstring_view part, POINT origin, plat::DC* dc) {
@@ -654,10 +675,44 @@ bool Render::EvaluateIcon(std::wstring_view name, std::wstring_view part, int le
 
 bool Render::EvaluateIcon(XMLTag* icon, int level) {
     if (m_dc || !icon) return false;
+    // Most icon parts define nothing: walking them would only spend work of a budget that
+    // the next call starts afresh.
+    if (m_callDepth == 0 && IsInert(icon, 0)) return true;
     Pass pass(*this);
     StartPass(nullptr);
     EvaluateChildren(icon, level, 0);
     return true;
+}
+
+bool Render::IsInert(const XMLTag* element, int nesting) const {
+    if (nesting > kMaxNesting) return false;
+    const ElementInfo& known = Info(element);
+    if (known.inertGeneration == m_folds) return known.inert;
+    bool inert = true;
+    for (const XMLTag* c = element->firstChild; c && inert; c = c->nextSibling) {
+        if (c->name.empty()) continue;
+        switch (Classify(c)) {
+        case SkinElement::kFill:
+        case SkinElement::kBlock:
+        case SkinElement::kBmpBlock:
+        case SkinElement::kElse: inert = IsInert(c, nesting + 1); break;
+        case SkinElement::kIf:
+        case SkinElement::kIfNot: {
+            // A missing condition is looked up as a variable; a plain number cannot fold.
+            const XMLAttribute* cond = c->FindAttribute(L"cond");
+            inert = cond && (cond->value.empty() || skin::IsPlainDecimal(cond->value)) && IsInert(c, nesting + 1);
+            break;
+        }
+        case SkinElement::kVar:
+        case SkinElement::kMacro: inert = false; break;
+        default: break;
+        }
+    }
+    // Elements of the map keep their place when it grows, so the entry is still ours.
+    ElementInfo& info = m_kinds.find(element)->second;
+    info.inert = inert;
+    info.inertGeneration = m_folds;
+    return inert;
 }
 
 void Render::EvaluateChildren(XMLTag* element, int level, int nesting) {

@@ -93,6 +93,10 @@ public:
     // the name's as long as the engine lives).
     std::uint32_t GetSlot(const IconName& key) const { return SlotOf(key); }
     void SetAtSlot(std::uint32_t slot, double number, std::wstring_view text, int level);
+    // The level cleared, then each slot set in turn to its number and text (as ClearLevel
+    // and SetAtSlot for each would).
+    void ResetLevel(int level, const std::uint32_t* slots, const double* numbers, const std::wstring_view* texts,
+                    std::size_t count);
     void ClearLevel(int level);
     // Counts every change to a level (a value set, the level cleared): equal counts mean
     // the level holds what it held.
@@ -192,6 +196,7 @@ private:
     void DrawChildren(XMLTag* element, POINT origin, int nesting);
     void MeasureChildren(XMLTag* element, RECT& rect, int nesting);
     void EvaluateChildren(XMLTag* element, int level, int nesting);
+    bool IsInert(const XMLTag* element, int nesting) const;
     bool SearchAnchor(XMLTag* element, std::wstring_view anchor, POINT& point, int nesting);
     // Runs with the holder's "x", "y" added to the current offset.
     template <typename Run>
@@ -226,6 +231,11 @@ public:
         bool definitionsKnown = false;
         // The element's "var" and "macro" children in document order (variable lookups).
         std::vector<const XMLTag*> definitions;
+        // Evaluating the element's children sets nothing and folds nothing (no definitions
+        // reachable, every condition on the way a plain number); worked out for one
+        // generation of the skin's attributes.
+        bool inert = false;
+        std::uint64_t inertGeneration = ~std::uint64_t{0};
     };
     const ElementInfo& Info(const XMLTag* tag) const;
     const std::vector<const XMLTag*>& Definitions(const XMLTag* tag) const;
@@ -339,4 +349,6 @@ std::int32_t ColourArg(double v);
 std::wstring FormatFixed3(double v);
 // A decimal number read as far as it goes, without the process locale.
 double ReadDecimal(std::wstring_view text);
+// Digits and points only, starting with a digit: an expression that is one number token.
+bool IsPlainDecimal(std::wstring_view text);
 }  // namespace skin
