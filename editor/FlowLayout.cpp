@@ -148,7 +148,7 @@ IconLayout& FlowPainter::LayoutCommand(BVCommand* c, POINT position, plat::DC* d
         // icon changes three of them afterwards.
         Snapshot snapshot = TakeSpareSnapshot();
         m_recording = &snapshot;
-        SetIconVariables(c, -1, nullptr);
+        SetIconVariables(c, il, -1, nullptr);
         m_recording = nullptr;
         const std::uint64_t setWrites = skin.GetLevelWrites(0);
         skin.MeasureIcon(parts.part[kAnchorMain0], il.head, dc);

@@ -386,9 +386,13 @@ void FlowPainter::Replay(const Snapshot& snapshot, bool source) {
 
 void FlowPainter::SetIconVariables(const BVCommand* command, int snapshot, const BVFlowline* branch) {
     if (!m_skin || !command) return;
+    static const IconLayout kEmpty;
     const IconLayout* found = Find(command);
-    const IconLayout empty;
-    const IconLayout& layout = found ? *found : empty;
+    SetIconVariables(command, found ? *found : kEmpty, snapshot, branch);
+}
+
+void FlowPainter::SetIconVariables(const BVCommand* command, const IconLayout& layout, int snapshot,
+                                   const BVFlowline* branch) {
     auto* icon = const_cast<BVCommand*>(command);
     if (snapshot >= 0 && snapshot < static_cast<int>(m_snapshots.size())) {
         Replay(m_snapshots[static_cast<std::size_t>(snapshot)], false);

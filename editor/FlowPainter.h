@@ -230,6 +230,8 @@ private:
     void MeasureTexts(const BVCommand* command, IconLayout& layout, plat::DC* dc);
     SIZE MeasureMultilineText(plat::DC* dc, std::wstring_view text, int widthLimit, int heightLimit) const;
     void StoreSnapshot(IconLayout& layout, Snapshot&& snapshot);
+    // SetIconVariables with the icon's record at hand.
+    void SetIconVariables(const BVCommand* command, const IconLayout& layout, int snapshot, const BVFlowline* branch);
     Snapshot TakeSpareSnapshot();
     // Level 0 cleared and set to the icon's standard variables (in the order of their
     // names), noted in the snapshot being recorded.
