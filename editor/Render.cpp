@@ -205,9 +205,25 @@ void Render::SetAtSlot(std::uint32_t index, double number, std::wstring_view tex
 void Render::ResetLevel(int level, const std::uint32_t* slots, const double* numbers, const std::wstring_view* texts,
                         std::size_t count) {
     if (level < 0 || level > 3) return;
-    ClearLevel(level);
     std::vector<std::uint32_t>& held = m_levelSlots[static_cast<std::size_t>(level)];
     const std::uint8_t bit = static_cast<std::uint8_t>(1u << level);
+    if (held.size() >= count && std::equal(slots, slots + count, held.begin())) {
+        // The level starts with these slots already (the last reset put them there): only
+        // what came after them goes, and the values are written in place.
+        const std::uint8_t keep = static_cast<std::uint8_t>(~bit);
+        for (std::size_t i = count; i < held.size(); ++i) m_slots[held[i]].levels &= keep;
+        held.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            Value& stored = m_slots[slots[i]].values[static_cast<std::size_t>(level)];
+            stored.number = numbers[i];
+            if (texts[i].empty()) stored.text.clear();
+            else stored.text.assign(texts[i]);
+        }
+        m_levelMapMade[static_cast<std::size_t>(level)] = false;
+        ++m_levelWrites[static_cast<std::size_t>(level)];
+        return;
+    }
+    ClearLevel(level);
     for (std::size_t i = 0; i < count; ++i) {
         if (slots[i] >= m_slots.size()) continue;
         VariableSlot& slot = m_slots[slots[i]];

@@ -151,6 +151,30 @@ TEST(SkinIconHandle, ResettingALevelIsClearingAndSettingEachSlot) {
     }
     EXPECT_EQ(one.GetLevel(0).GetCount(), each.GetLevel(0).GetCount());
     EXPECT_EQ(one.GetLevel(0).GetCount(), 4);
+    // Reset again over the same slots (as for the next icon) after other names came and an
+    // own slot was cleared by hand: the newcomers go, the slots hold the new values.
+    const std::vector<std::uint32_t> unique = {slots[0], slots[1], slots[2], slots[4]};
+    const double again[] = {-1, 0, 2, 3};
+    const std::wstring_view againTexts[] = {L"", L"", L"t", L"far text"};
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        for (Render* r : {&one, &each}) {
+            r->SetNumber(L"extra", round, 0);
+            if (round == 2) r->SetString(L"Ds", L"changed", 0);
+        }
+        one.ResetLevel(0, unique.data(), again, againTexts, unique.size());
+        each.ClearLevel(0);
+        for (std::size_t i = 0; i < unique.size(); ++i) each.SetAtSlot(unique[i], again[i], againTexts[i], 0);
+        for (const wchar_t* name : {L"Ix", L"Ds", L"Iy", L"far", L"old", L"extra"}) {
+            SCOPED_TRACE(name);
+            Render::Value a, b;
+            bool ca = false, cb = false;
+            EXPECT_EQ(one.GetVariable(name, a, ca), each.GetVariable(name, b, cb));
+            EXPECT_EQ(a.number, b.number);
+            EXPECT_EQ(a.text, b.text);
+        }
+        EXPECT_EQ(one.GetLevel(0).GetCount(), 4);
+    }
     // A level out of range changes nothing.
     const std::uint64_t before = one.GetLevelWrites(0);
     one.ResetLevel(4, slots.data(), numbers, texts, slots.size());
