@@ -1,8 +1,8 @@
 // Layout and painting of a 10,000-icon macro with the built-in skin and the drawing layer's
 // own text measurement: the whole macro laid out, one annotation drag re-laid out inside a
 // batch, a visible screenful painted (shadow, icons, annotations) into a 1280 x 800 picture
-// at the view's zoom of 100, and the whole macro painted once. Each figure is the median and best
-// processor time of several rounds, with the median wall-clock time.
+// at the view's zoom of 100, and the whole macro painted once. Each figure is the median and
+// best processor time of several rounds, with the median wall-clock time.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -97,9 +97,10 @@ int main(int argc, char** argv) {
     if (layoutOnly) {
         const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 21;
         const Rounds r = TimeRounds(rounds, layout);
-        std::printf("bench_painter: layout of the whole macro, %d rounds: median %.2f ms, best %.2f ms of processor "
-                    "time\n",
-                    r.count, r.cpuMedian, r.cpuBest);
+        std::printf(
+            "bench_painter: layout of the whole macro, %d rounds: median %.2f ms, best %.2f ms of processor "
+            "time\n",
+            r.count, r.cpuMedian, r.cpuBest);
         return 0;
     }
     const Rounds layoutRounds = TimeRounds(31, layout);
@@ -132,8 +133,9 @@ int main(int argc, char** argv) {
     paintScreen();
     if (screenOnly) {
         const Rounds r = TimeRounds(201, paintScreen);
-        std::printf("bench_painter: a 1280 x 800 screenful repaints in %.2f ms of processor time (median, best %.2f ms)\n",
-                    r.cpuMedian, r.cpuBest);
+        std::printf(
+            "bench_painter: a 1280 x 800 screenful repaints in %.2f ms of processor time (median, best %.2f ms)\n",
+            r.cpuMedian, r.cpuBest);
         return 0;
     }
     const Rounds screenRounds = TimeRounds(41, paintScreen);
@@ -153,19 +155,23 @@ int main(int argc, char** argv) {
     const double frameMs = 1000.0 / 60.0;
     std::printf("bench_painter: 10,000 icons, extent %ld x %ld units\n", static_cast<long>(extent.right - extent.left),
                 static_cast<long>(extent.top - extent.bottom));
-    std::printf("bench_painter: layout of the whole macro %.2f ms of processor time (goal 50 ms: %.0f%% of it; median of "
-                "%d rounds, best %.2f ms), %.2f ms wall clock\n",
-                layoutRounds.cpuMedian, layoutRounds.cpuMedian / 50.0 * 100.0, layoutRounds.count, layoutRounds.cpuBest,
-                layoutRounds.wallMedian);
-    std::printf("bench_painter: re-layout during an annotation drag %.2f ms of processor time (median of %d rounds, "
-                "best %.2f ms)\n",
-                batch.cpuMedian, batch.count, batch.cpuBest);
-    std::printf("bench_painter: a 1280 x 800 screenful repaints in %.2f ms of processor time (one 60 Hz frame is %.2f "
-                "ms: %.0f%% of it; median of %d rounds, best %.2f ms), %.2f ms wall clock\n",
-                screenRounds.cpuMedian, frameMs, screenRounds.cpuMedian / frameMs * 100.0, screenRounds.count,
-                screenRounds.cpuBest, screenRounds.wallMedian);
-    std::printf("bench_painter: the whole macro painted once in %.1f ms of processor time (median of %d rounds, best "
-                "%.1f ms), %.1f ms wall clock\n",
-                wholeRounds.cpuMedian, wholeRounds.count, wholeRounds.cpuBest, wholeRounds.wallMedian);
+    std::printf(
+        "bench_painter: layout of the whole macro %.2f ms of processor time (goal 50 ms: %.0f%% of it; median of "
+        "%d rounds, best %.2f ms), %.2f ms wall clock\n",
+        layoutRounds.cpuMedian, layoutRounds.cpuMedian / 50.0 * 100.0, layoutRounds.count, layoutRounds.cpuBest,
+        layoutRounds.wallMedian);
+    std::printf(
+        "bench_painter: re-layout during an annotation drag %.2f ms of processor time (median of %d rounds, "
+        "best %.2f ms)\n",
+        batch.cpuMedian, batch.count, batch.cpuBest);
+    std::printf(
+        "bench_painter: a 1280 x 800 screenful repaints in %.2f ms of processor time (one 60 Hz frame is %.2f "
+        "ms: %.0f%% of it; median of %d rounds, best %.2f ms), %.2f ms wall clock\n",
+        screenRounds.cpuMedian, frameMs, screenRounds.cpuMedian / frameMs * 100.0, screenRounds.count,
+        screenRounds.cpuBest, screenRounds.wallMedian);
+    std::printf(
+        "bench_painter: the whole macro painted once in %.1f ms of processor time (median of %d rounds, best "
+        "%.1f ms), %.1f ms wall clock\n",
+        wholeRounds.cpuMedian, wholeRounds.count, wholeRounds.cpuBest, wholeRounds.wallMedian);
     return 0;
 }

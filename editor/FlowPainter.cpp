@@ -247,7 +247,8 @@ const FlowPainter::SkinIconParts& FlowPainter::PartsOf(std::wstring_view name) {
         if (std::wstring_view(known) == name) return parts;
     SkinIconParts parts;
     XMLTag* root = skin.GetRoot();
-    for (std::size_t p = 0; p < parts.part.size(); ++p) parts.part[p] = skin.FindIcon(root, name, flowpaint::kAnchorParts[p]);
+    for (std::size_t p = 0; p < parts.part.size(); ++p)
+        parts.part[p] = skin.FindIcon(root, name, flowpaint::kAnchorParts[p]);
     parts.whole = skin.FindIcon(root, name, L"");
     found.names.emplace_back(std::wstring(name), parts);
     return found.names.back().second;

@@ -22,8 +22,8 @@ TEST(SkinIconHandle, AFoundIconAnswersAsItsName) {
         const wchar_t* name;
         const wchar_t* part;
     };
-    const Part parts[] = {{L"BVCalculationCmd", L"main0"}, {L"BVDecisionCmd", L"main0"}, {L"BVDecisionCmd", L"sub0"},
-                          {L"BVDecisionCmd", L"main1"},    {L"BVLoopCmd", L"main1"},       {L"annotation", L""},
+    const Part parts[] = {{L"BVCalculationCmd", L"main0"}, {L"BVDecisionCmd", L"main0"},  {L"BVDecisionCmd", L"sub0"},
+                          {L"BVDecisionCmd", L"main1"},    {L"BVLoopCmd", L"main1"},      {L"annotation", L""},
                           {L"BVStartCmd", L"main0"},       {L"BVCalculationCmd", L"sub1"}};
     const wchar_t* const anchors[] = {L"in", L"out", L"hin", L"hout", L"ins", L"none"};
     Render byName, byTag;
@@ -64,7 +64,8 @@ TEST(SkinIconHandle, AFoundIconAnswersAsItsName) {
     EXPECT_NE(byTag.GetCacheGeneration(), generation);
 }
 
-const wchar_t* const kEvaluateSkin = LR"(<root>
+const wchar_t* const kEvaluateSkin =
+    LR"(<root>
     <icon name="plain"><if cond="1"><rectangle x0="0" y0="0" x1="1" y1="1"/></if>
       <block><line x0="0" y0="0" x1="1" y1="1"/></block><template name="t"/></icon>
     <icon name="folds"><if cond="K*2"><rectangle x0="0" y0="0" x1="1" y1="1"/></if></icon>
@@ -182,8 +183,8 @@ TEST(SkinIconHandle, ResettingALevelIsClearingAndSettingEachSlot) {
 }
 
 TEST(SkinIconHandle, FoldedNumbersReadAsTheEvaluatorReadsThem) {
-    const wchar_t* const texts[] = {L"12", L"12.500", L"007", L"1.2.3", L"0.000", L"4294967296.000", L"0x1F",
-                                    L"-2.000", L".5", L"3 ", L"2e3", L"'7'"};
+    const wchar_t* const texts[] = {L"12",   L"12.500", L"007", L"1.2.3", L"0.000", L"4294967296.000",
+                                    L"0x1F", L"-2.000", L".5",  L"3 ",    L"2e3",   L"'7'"};
     for (const wchar_t* text : texts) {
         SCOPED_TRACE(text);
         Render r;
