@@ -1,11 +1,12 @@
 // Layout and painting of a 10,000-icon macro with the built-in skin and the drawing layer's
 // own text measurement: the whole macro laid out, one annotation drag re-laid out inside a
 // batch, a visible screenful painted (shadow, icons, annotations) into a 1280 x 800 picture
-// at the view's zoom of 100, and the whole macro painted once. Figures are medians.
-#include "BenchTiming.h"
+// at the view's zoom of 100, and the whole macro painted once. Each figure is the median and
+// best processor time of several rounds, with the median wall-clock time.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <string_view>
@@ -28,15 +29,25 @@ double ThreadCpuMs() {
     return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-double MedianCpuMs(int rounds, const std::function<void()>& work) {
-    std::vector<double> times;
+// Several rounds of a piece of work: the median and best processor time and the median
+// wall-clock time, so that one round slowed by another program does not decide a figure.
+struct Rounds {
+    double cpuMedian = 0, cpuBest = 0, wallMedian = 0;
+    int count = 0;
+};
+
+Rounds TimeRounds(int rounds, const std::function<void()>& work) {
+    std::vector<double> cpu, wall;
     for (int i = 0; i < rounds; ++i) {
-        const double start = ThreadCpuMs();
+        const auto wallStart = std::chrono::steady_clock::now();
+        const double cpuStart = ThreadCpuMs();
         work();
-        times.push_back(ThreadCpuMs() - start);
+        cpu.push_back(ThreadCpuMs() - cpuStart);
+        wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart).count());
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    std::sort(cpu.begin(), cpu.end());
+    std::sort(wall.begin(), wall.end());
+    return Rounds{cpu[cpu.size() / 2], cpu.front(), wall[wall.size() / 2], rounds};
 }
 
 // Ten icons a round: six plain icons, a decision with one icon in each branch, a loop
@@ -71,8 +82,9 @@ std::unique_ptr<BVFlowline> BigMacro(int icons, BVCommand*& middle) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // "layout": only the whole-macro layout, repeated; "screen": only the screenful's
-    // repaint, repeated (for a profiler).
+    // "layout [n]": only the whole-macro layout, n times (21 unless given); "screen": only
+    // the screenful's repaint, repeated (both for a profiler: the skin is loaded and every
+    // text measured by one layout before).
     const bool layoutOnly = argc > 1 && std::string_view(argv[1]) == "layout";
     const bool screenOnly = argc > 1 && std::string_view(argv[1]) == "screen";
     ApplicationOptions options;
@@ -80,26 +92,28 @@ int main(int argc, char** argv) {
     BVCommand* middle = nullptr;
     auto macro = BigMacro(10000, middle);
     plat::ImageDC probe(1, 1);
-    painter.Layout(macro.get(), kFlowViewIcons, POINT{0, 0}, &probe);  // loads the skin
-    const double layoutMs =
-        MedianMs(11, [&] { painter.Layout(macro.get(), kFlowViewIcons, POINT{0, 0}, &probe); });
-    const double layoutCpuMs =
-        MedianCpuMs(11, [&] { painter.Layout(macro.get(), kFlowViewIcons, POINT{0, 0}, &probe); });
-    const RECT extent = painter.GetExtent();
+    auto layout = [&] { painter.Layout(macro.get(), kFlowViewIcons, POINT{0, 0}, &probe); };
+    layout();  // loads the skin, measures every text once
     if (layoutOnly) {
-        std::printf("bench_painter: layout of the whole macro %.2f ms of processor time\n",
-                    MedianCpuMs(41, [&] { painter.Layout(macro.get(), kFlowViewIcons, POINT{0, 0}, &probe); }));
+        const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 21;
+        const Rounds r = TimeRounds(rounds, layout);
+        std::printf(
+            "bench_painter: layout of the whole macro, %d rounds: median %.2f ms, best %.2f ms of processor "
+            "time\n",
+            r.count, r.cpuMedian, r.cpuBest);
         return 0;
     }
+    const Rounds layoutRounds = TimeRounds(31, layout);
+    const RECT extent = painter.GetExtent();
 
     // An annotation drag: one icon stamped, the rest re-positioned from their measures.
-    const double batchMs = MedianMs(11, [&] {
+    const Rounds batch = TimeRounds(11, [&] {
         const std::uint32_t generation = painter.BeginLayoutBatch(true);
         SetLayoutStamp(middle, generation);
-        painter.Layout(macro.get(), kFlowViewIcons, POINT{0, 0}, &probe);
+        layout();
         painter.BeginLayoutBatch(false);
     });
-    painter.Layout(macro.get(), kFlowViewIcons, POINT{0, 0}, &probe);
+    layout();
 
     // A screenful around the middle icon, as the view paints it.
     const IconLayout* at = painter.GetIconLayout(middle, kFlowViewIcons);
@@ -109,37 +123,31 @@ int main(int argc, char** argv) {
     screen.SetViewportExt(400, -400);
     screen.SetViewportOrg(640, 400 + at->origin.y * 2 / 5);
     const POINT shadow = painter.GetShadowOffset();
-    auto paintScreen = [&](plat::DC& dc) {
-        painter.PaintBackdrop(0, POINT{0, 0}, &dc);
-        painter.Paint(macro.get(), shadow, &dc, true);
-        painter.Paint(macro.get(), POINT{0, 0}, &dc, false);
-        painter.PaintBackdrop(1, POINT{0, 0}, &dc);
+    auto paintScreen = [&] {
+        painter.PaintBackdrop(0, POINT{0, 0}, &screen);
+        painter.Paint(macro.get(), shadow, &screen, true);
+        painter.Paint(macro.get(), POINT{0, 0}, &screen, false);
+        painter.PaintBackdrop(1, POINT{0, 0}, &screen);
+        screen.Flush();
     };
-    paintScreen(screen);
+    paintScreen();
     if (screenOnly) {
-        std::printf("bench_painter: a 1280 x 800 screenful repaints in %.2f ms of processor time\n", MedianCpuMs(201, [&] {
-                        paintScreen(screen);
-                        screen.Flush();
-                    }));
+        const Rounds r = TimeRounds(201, paintScreen);
+        std::printf(
+            "bench_painter: a 1280 x 800 screenful repaints in %.2f ms of processor time (median, best %.2f ms)\n",
+            r.cpuMedian, r.cpuBest);
         return 0;
     }
-    const double screenMs = MedianMs(21, [&] {
-        paintScreen(screen);
-        screen.Flush();
-    });
-    const double screenCpuMs = MedianCpuMs(21, [&] {
-        paintScreen(screen);
-        screen.Flush();
-    });
+    const Rounds screenRounds = TimeRounds(41, paintScreen);
 
-    // The whole macro once (what an image export of it costs), at a tenth of the zoom.
+    // The whole macro (what an image export of it costs), at a tenth of the zoom.
     const int wholeHeight = (extent.top - extent.bottom) / 25 + 10;
     plat::ImageDC whole((extent.right - extent.left) / 25 + 10, std::min(wholeHeight, 32000), painter.GetBackColour());
     whole.SetMapMode(plat::MM_ANISOTROPIC);
     whole.SetWindowExt(1000, 1000);
     whole.SetViewportExt(40, -40);
     whole.SetViewportOrg(5 - extent.left / 25, 5);
-    const double wholeMs = MedianMs(3, [&] {
+    const Rounds wholeRounds = TimeRounds(5, [&] {
         painter.Paint(macro.get(), POINT{0, 0}, &whole, false);
         whole.Flush();
     });
@@ -147,12 +155,23 @@ int main(int argc, char** argv) {
     const double frameMs = 1000.0 / 60.0;
     std::printf("bench_painter: 10,000 icons, extent %ld x %ld units\n", static_cast<long>(extent.right - extent.left),
                 static_cast<long>(extent.top - extent.bottom));
-    std::printf("bench_painter: layout of the whole macro %.2f ms (goal 50 ms: %.0f%% of it), %.2f ms of processor time\n",
-                layoutMs, layoutMs / 50.0 * 100.0, layoutCpuMs);
-    std::printf("bench_painter: re-layout during an annotation drag %.2f ms\n", batchMs);
-    std::printf("bench_painter: a 1280 x 800 screenful repaints in %.2f ms (one 60 Hz frame is %.2f ms: %.0f%% of it), "
-                "%.2f ms of processor time\n",
-                screenMs, frameMs, screenMs / frameMs * 100.0, screenCpuMs);
-    std::printf("bench_painter: the whole macro painted once in %.1f ms\n", wholeMs);
+    std::printf(
+        "bench_painter: layout of the whole macro %.2f ms of processor time (goal 50 ms: %.0f%% of it; median of "
+        "%d rounds, best %.2f ms), %.2f ms wall clock\n",
+        layoutRounds.cpuMedian, layoutRounds.cpuMedian / 50.0 * 100.0, layoutRounds.count, layoutRounds.cpuBest,
+        layoutRounds.wallMedian);
+    std::printf(
+        "bench_painter: re-layout during an annotation drag %.2f ms of processor time (median of %d rounds, "
+        "best %.2f ms)\n",
+        batch.cpuMedian, batch.count, batch.cpuBest);
+    std::printf(
+        "bench_painter: a 1280 x 800 screenful repaints in %.2f ms of processor time (one 60 Hz frame is %.2f "
+        "ms: %.0f%% of it; median of %d rounds, best %.2f ms), %.2f ms wall clock\n",
+        screenRounds.cpuMedian, frameMs, screenRounds.cpuMedian / frameMs * 100.0, screenRounds.count,
+        screenRounds.cpuBest, screenRounds.wallMedian);
+    std::printf(
+        "bench_painter: the whole macro painted once in %.1f ms of processor time (median of %d rounds, best "
+        "%.1f ms), %.1f ms wall clock\n",
+        wholeRounds.cpuMedian, wholeRounds.count, wholeRounds.cpuBest, wholeRounds.wallMedian);
     return 0;
 }

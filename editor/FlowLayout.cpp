@@ -26,7 +26,7 @@ void FlowPainter::Layout(BVFlowline* flowline, int view, POINT origin, plat::DC*
     if (dc) SelectChartFont(state);
     // Outside a batch every icon is measured anew.
     if (m_batchDepth == 0) DropSnapshots();
-    m_layoutTexts.heightKnown = m_layoutTexts.abcKnown = false;
+    m_layoutTexts.heightKnown = m_layoutTexts.abcKnown = m_layoutTexts.descriptionKnown = false;
     LayoutFlowline(flowline, origin, dc);
     const FlowlineLayout& fl = FlowLayoutOf(flowline);
     m_extent = Moved(fl.rect, fl.origin.x, fl.origin.y);
@@ -51,8 +51,9 @@ void FlowPainter::LayoutFlowline(BVFlowline* flowline, POINT origin, plat::DC* d
     run.steps.clear();
     for (BVCommand* c = flowline->GetFirstCommand(); c; c = NextInFlowline(c)) {
         const POINT at{origin.x, origin.y + fl.rect.bottom};
-        IconLayout& il = LayoutCommand(c, at, dc);
-        run.steps.push_back(PaintRun::Step{c, c->GetId(), &il, POINT{}});
+        int branches = 0;
+        IconLayout& il = LayoutCommand(c, at, dc, branches);
+        run.steps.push_back(PaintRun::Step{c, c->GetId(), &il, POINT{}, branches > 0});
         LONG bottom;
         if (!c->GetFlag(kFlagHidden, 0)) {
             bottom = il.origin.y + il.icon.bottom + (il.tail.bottom - il.tail.top) + il.BranchHeight();
@@ -103,8 +104,8 @@ void FlowPainter::BuildPaintRun(const BVFlowline*, PaintRun& run) {
         const LONG in = il.origin.y + il.anchors[kAnchorMain0][kAnchorIn].y;
         run.joinLow[i] = i == 0 ? in : std::min(in, out.y);
         run.joinHigh[i] = i == 0 ? in : std::max(in, out.y);
-        out = run.steps[i].command->GetBranchCount() == 0 ? Plus(il.origin, il.anchors[kAnchorMain0][kAnchorOut])
-                                                          : Plus(il.TailOrigin(), il.anchors[kAnchorMain1][kAnchorOut]);
+        out = !run.steps[i].hasBranches ? Plus(il.origin, il.anchors[kAnchorMain0][kAnchorOut])
+                                        : Plus(il.TailOrigin(), il.anchors[kAnchorMain1][kAnchorOut]);
         run.steps[i].out = out;
     }
     constexpr LONG kTop = std::numeric_limits<LONG>::max() / 2, kBottom = std::numeric_limits<LONG>::min() / 2;
@@ -122,17 +123,20 @@ void FlowPainter::BuildPaintRun(const BVFlowline*, PaintRun& run) {
     }
 }
 
-IconLayout& FlowPainter::LayoutCommand(BVCommand* c, POINT position, plat::DC* dc) {
+IconLayout& FlowPainter::LayoutCommand(BVCommand* c, POINT position, plat::DC* dc, int& branches) {
     Render& skin = *m_skin;
-    const std::wstring name = c->GetTypeName();
     const bool measure = NeedsMeasure(c);
+    branches = c->GetBranchCount();
     IconLayout& il = LayoutOf(c);
     il.origin = position;
     LONG tailExtra = 0;
+    std::wstring name;  // the skin icon, when measured
     if (!measure) {
         if (il.head.top > 0) il.origin.y -= il.head.top;
         if (!il.textAtHead && !IsEmptyRect(il.annotation) && il.annotation.top > 0) tailExtra = il.annotation.top;
     } else {
+        name = c->GetTypeName();
+        const SkinIconParts parts = PartsOf(name);
         const BVPoint offset = c->GetAnnotationPos();
         il.annotationOffset = {offset.x, offset.y};
         il.annotationText = c->GetAnnotationText(-1);
@@ -140,17 +144,24 @@ IconLayout& FlowPainter::LayoutCommand(BVCommand* c, POINT position, plat::DC* d
         MeasureTexts(c, il, dc);
         il.shift = POINT{};
         il.head = il.icon = il.annotation = il.tail = RECT{};
-        SetIconVariables(c, -1, nullptr);
-        skin.MeasureIcon(name, L"main0", il.head, dc);
-        skin.MeasureIcon(name, L"main1", il.tail, dc);
+        // The icon's variables are recorded as they are set for measuring; only a pushed
+        // icon changes three of them afterwards.
+        Snapshot snapshot = TakeSpareSnapshot();
+        m_recording = &snapshot;
+        SetIconVariables(c, il, -1, nullptr);
+        m_recording = nullptr;
+        const std::uint64_t setWrites = skin.GetLevelWrites(0);
+        skin.MeasureIcon(parts.part[kAnchorMain0], il.head, dc);
+        skin.MeasureIcon(parts.part[kAnchorMain1], il.tail, dc);
         if (c->IsAnnotationShown() && !c->GetFlag(kFlagHidden, 0)) {
-            skin.EvaluateIcon(name, il.textAtHead ? L"main0" : L"main1", 0);
+            skin.EvaluateIcon(parts.part[il.textAtHead ? kAnchorMain0 : kAnchorMain1], 0);
             Render::Value value;
             bool constant = false;
-            const std::wstring annotationIcon =
-                skin.GetVariable(L"anno_i", value, constant) ? value.text : std::wstring(L"annotation");
-            if (!il.annotationText.empty() || skin.GetIconNumber(annotationIcon, L"", L"always", 0) != 0)
-                skin.MeasureIcon(annotationIcon, L"", il.annotation, dc);
+            static const std::wstring kAnnotation(L"annotation");
+            const bool named = skin.GetVariable(L"anno_i", value, constant);
+            XMLTag* annotationIcon = PartsOf(named ? value.text : kAnnotation).whole;
+            if (!il.annotationText.empty() || skin.GetIconNumber(annotationIcon, L"always", 0) != 0)
+                skin.MeasureIcon(annotationIcon, il.annotation, dc);
         }
         if (il.textAtHead && !IsEmptyRect(il.annotation) && il.annotation.top > il.head.top) {
             // A tall annotation pushes the icon down inside its slot.
@@ -162,13 +173,13 @@ IconLayout& FlowPainter::LayoutCommand(BVCommand* c, POINT position, plat::DC* d
             il.annotation.bottom -= d;
             il.annotationBox.top -= d;
             il.annotationBox.bottom -= d;
+            snapshot.PatchPush(il.shift.y, il.annotationBox.top, il.annotationBox.bottom);
         }
         if (!il.textAtHead && !IsEmptyRect(il.annotation) && il.annotation.top > 0) tailExtra = il.annotation.top;
         if (il.head.top > 0) il.origin.y -= il.head.top;
-        Snapshot snapshot = TakeSpareSnapshot();
-        m_recording = &snapshot;
-        SetIconVariables(c, -1, nullptr);
-        m_recording = nullptr;
+        // Level 0 back to the recorded variables when the annotation's macros or the push
+        // changed it (what setting them again would give).
+        if (skin.GetLevelWrites(0) != setWrites || snapshot.pushed) Replay(snapshot, false);
         StoreSnapshot(il, std::move(snapshot));
     }
     il.icon = il.head;
@@ -176,14 +187,14 @@ IconLayout& FlowPainter::LayoutCommand(BVCommand* c, POINT position, plat::DC* d
     if (measure) {
         // Only the joints the icon has are ever read: the tail's and the branch joints for
         // an icon with branches, the later-branch pieces for one with two or more.
-        const int branches = c->GetBranchCount();
+        const SkinIconParts parts = PartsOf(name);  // found again should a measure have folded the skin
         il.anchors = {};
         for (std::size_t p = 0; p < kAnchorParts.size(); ++p) {
             if ((p == kAnchorMain1 && branches == 0) || ((p == kAnchorSub0 || p == kAnchorSub1) && branches < 2))
                 continue;
             for (std::size_t a = 0; a < kAnchorNames.size(); ++a) {
                 if (branches == 0 && a > kAnchorOut) continue;
-                skin.FindAnchor(name, kAnchorParts[p], kAnchorNames[a], il.anchors[p][a]);
+                skin.FindAnchor(parts.part[p], kAnchorNames[a], il.anchors[p][a]);
             }
         }
     }
@@ -192,7 +203,7 @@ IconLayout& FlowPainter::LayoutCommand(BVCommand* c, POINT position, plat::DC* d
     RECT branch{};
     const POINT origin = il.origin;
     const LONG iconBottom = il.icon.bottom;
-    for (int i = 0; i < c->GetBranchCount(); ++i) {
+    for (int i = 0; i < branches; ++i) {
         BVFlowline* b = c->GetBranch(i);
         if (!b) continue;
         LayoutFlowline(b, {origin.x + branch.right, origin.y + iconBottom}, dc);
@@ -227,7 +238,7 @@ SIZE FlowPainter::MeasureMultilineText(plat::DC* dc, std::wstring_view text, int
     // Carriage returns are dropped and "&" doubled (as the text is drawn); most texts have neither.
     std::wstring copy;
     std::wstring_view shown = text;
-    if (text.find_first_of(L"\r&") != std::wstring_view::npos) {
+    if (std::any_of(text.begin(), text.end(), [](wchar_t ch) { return ch == L'\r' || ch == L'&'; })) {
         copy.reserve(text.size() + 8);
         for (wchar_t ch : text) {
             if (ch == L'\r') continue;
@@ -260,12 +271,22 @@ void FlowPainter::MeasureTexts(const BVCommand* c, IconLayout& il, plat::DC* dc)
     il.description = SIZE{};
     if (m_settings->GetDescriptionIcons() != 0) {
         const bool limit = m_settings->GetLimitDescriptionSize() != 0;
+        const int widthLimit = limit ? m_settings->GetMaxDisplayName() : 0;
+        const int heightLimit = limit ? m_settings->GetMaxAnnotationY() : 0;
+        // Icons in a row often have the same description (most have none): the DC stays
+        // as it is through one layout, so the size of the one before holds.
         std::wstring& shown = m_layoutTexts.description;
-        shown.assign(L" ");
-        shown.append(c->GetDescription());
-        shown.append(L" ");
-        const SIZE s = MeasureMultilineText(dc, shown, limit ? m_settings->GetMaxDisplayName() : 0,
-                                            limit ? m_settings->GetMaxAnnotationY() : 0);
+        m_layoutTexts.next.assign(L" ");
+        m_layoutTexts.next.append(c->GetDescription());
+        m_layoutTexts.next.append(L" ");
+        if (!m_layoutTexts.descriptionKnown || m_layoutTexts.next != shown ||
+            m_layoutTexts.descriptionLimits != POINT{widthLimit, heightLimit}) {
+            shown.swap(m_layoutTexts.next);
+            m_layoutTexts.descriptionSize = MeasureMultilineText(dc, shown, widthLimit, heightLimit);
+            m_layoutTexts.descriptionLimits = POINT{widthLimit, heightLimit};
+            m_layoutTexts.descriptionKnown = true;
+        }
+        const SIZE s = m_layoutTexts.descriptionSize;
         il.description = {s.cx, -s.cy};
     }
     const SIZE text = MeasureMultilineText(dc, il.annotationText, 0, 0);

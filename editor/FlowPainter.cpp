@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "editor/DCState.h"
+#include "editor/FlowPainterParts.h"
 #include "editor/TextMetrics.h"
 #include "model/BVCommand.h"
 #include "model/BVFlowline.h"
@@ -232,6 +233,27 @@ const FlowlineLayout* FlowPainter::GetFlowlineLayout(const BVFlowline* flowline,
     return it == map.end() ? nullptr : &it->second;
 }
 
+const FlowPainter::SkinIconParts& FlowPainter::PartsOf(std::wstring_view name) {
+    FoundParts& found = m_foundParts;
+    const Render& skin = *m_skin;
+    // A skin has a few dozen icon names: a short list searched in order beats hashing each name.
+    constexpr std::size_t kKeptNames = 64;
+    if (found.skin != &skin || found.generation != skin.GetCacheGeneration() || found.names.size() >= kKeptNames) {
+        found.names.clear();
+        found.skin = &skin;
+        found.generation = skin.GetCacheGeneration();
+    }
+    for (const auto& [known, parts] : found.names)
+        if (std::wstring_view(known) == name) return parts;
+    SkinIconParts parts;
+    XMLTag* root = skin.GetRoot();
+    for (std::size_t p = 0; p < parts.part.size(); ++p)
+        parts.part[p] = skin.FindIcon(root, name, flowpaint::kAnchorParts[p]);
+    parts.whole = skin.FindIcon(root, name, L"");
+    found.names.emplace_back(std::wstring(name), parts);
+    return found.names.back().second;
+}
+
 // --- Skin variables --------------------------------------------------------------------
 
 // The texts an icon fills, noted in the snapshot being recorded.
@@ -269,6 +291,7 @@ FlowPainter::Snapshot FlowPainter::TakeSpareSnapshot() {
     Snapshot snapshot = std::move(m_spareSnapshots.back());
     m_spareSnapshots.pop_back();
     snapshot.hasIcon = false;
+    snapshot.pushed = false;
     snapshot.values.clear();
     snapshot.texts.clear();
     return snapshot;
@@ -301,14 +324,34 @@ const auto& SourceKeys() {
 }
 }  // namespace
 
+void FlowPainter::Snapshot::PatchPush(std::int32_t iy, std::int32_t ay0, std::int32_t ay1) {
+    iconNumbers[kIy] = iy;
+    iconNumbers[kAy0] = ay0;
+    iconNumbers[kAy1] = ay1;
+    pushed = true;
+}
+
+const std::array<std::uint32_t, 17>& FlowPainter::IconSlots() {
+    if (m_slotsSkin != m_skin) {
+        const auto& k = IconKeys();
+        for (std::size_t i = 0; i < k.size(); ++i) m_iconSlots[i] = m_skin->GetSlot(k[i]);
+        m_slotsSkin = m_skin;
+    }
+    return m_iconSlots;
+}
+
 void FlowPainter::PutIconVariables(const std::array<std::int32_t, 17>& numbers, std::wstring_view description,
                                    std::wstring_view annotation) {
-    const auto& k = IconKeys();
-    for (std::size_t i = 0; i < k.size(); ++i) {
-        if (i == kDs) m_skin->SetString(k[i], description, 0);
-        else if (i == kAs || i == kIs) m_skin->SetString(k[i], annotation, 0);
-        else m_skin->SetNumber(k[i], numbers[i], 0);
+    const auto& slots = IconSlots();
+    std::array<double, 17> values{};
+    std::array<std::wstring_view, 17> texts{};
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        if (i == kDs) texts[i] = description;
+        else if (i == kAs || i == kIs) texts[i] = annotation;
+        else values[i] = numbers[i];
     }
+    // What an icon added before (its texts, marks, macro definitions) goes with the level.
+    m_skin->ResetLevel(0, slots.data(), values.data(), texts.data(), slots.size());
     if (!m_recording) return;
     m_recording->hasIcon = true;
     m_recording->iconNumbers = numbers;
@@ -331,7 +374,6 @@ void FlowPainter::ResetIconLevel(bool source) {
 
 void FlowPainter::Replay(const Snapshot& snapshot, bool source) {
     if (snapshot.hasIcon && !source) {
-        m_skin->ClearLevel(0);
         const std::wstring_view texts(snapshot.texts);
         Snapshot* recording = std::exchange(m_recording, nullptr);
         PutIconVariables(snapshot.iconNumbers, texts.substr(0, snapshot.descriptionLength),
@@ -345,15 +387,17 @@ void FlowPainter::Replay(const Snapshot& snapshot, bool source) {
 
 void FlowPainter::SetIconVariables(const BVCommand* command, int snapshot, const BVFlowline* branch) {
     if (!m_skin || !command) return;
+    static const IconLayout kEmpty;
     const IconLayout* found = Find(command);
-    const IconLayout empty;
-    const IconLayout& layout = found ? *found : empty;
+    SetIconVariables(command, found ? *found : kEmpty, snapshot, branch);
+}
+
+void FlowPainter::SetIconVariables(const BVCommand* command, const IconLayout& layout, int snapshot,
+                                   const BVFlowline* branch) {
     auto* icon = const_cast<BVCommand*>(command);
     if (snapshot >= 0 && snapshot < static_cast<int>(m_snapshots.size())) {
         Replay(m_snapshots[static_cast<std::size_t>(snapshot)], false);
     } else {
-        // Every standard name is set below, so clearing the level is enough.
-        m_skin->ClearLevel(0);
         const std::wstring description = command->GetDescription();
         std::array<std::int32_t, 17> n{};
         n[kIx] = layout.shift.x;

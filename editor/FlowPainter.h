@@ -22,6 +22,7 @@ class BVFlowline;
 class CodeBuffer;
 class DCState;
 class TextMetricsSource;
+class XMLTag;
 struct CodeSpan;
 
 namespace plat {
@@ -189,13 +190,27 @@ private:
             std::uint32_t textLength = 0;
         };
         bool hasIcon = false;
+        bool pushed = false;  // an annotation moved the icon after it was recorded
         std::array<std::int32_t, 17> iconNumbers{};
         std::uint32_t descriptionLength = 0, annotationLength = 0;
         std::vector<Entry> values;
         std::wstring texts;
         void Add(const Render::IconName& key, double number, std::wstring_view text);
+        // The icon's "Iy", "Ay0" and "Ay1" after an annotation pushed it down.
+        void PatchPush(std::int32_t iy, std::int32_t ay0, std::int32_t ay1);
         std::wstring_view TextOf(const Entry& e) const { return std::wstring_view(texts).substr(e.textStart, e.textLength); }
     };
+
+    // One skin icon's parts (main0, sub0, main1, sub1 in the order of IconAnchorPart; whole:
+    // the part without a name), as the skin finds them.
+    struct SkinIconParts {
+        std::array<XMLTag*, 4> part{};
+        XMLTag* whole = nullptr;
+    };
+    // The parts of the running skin's icon of that name; the reference holds until the next call.
+    const SkinIconParts& PartsOf(std::wstring_view name);
+    // The running skin's slots of the standard icon variables.
+    const std::array<std::uint32_t, 17>& IconSlots();
 
     Render& SkinOf(int view) { return *m_skins[static_cast<std::size_t>(view & 3)]; }
     void LoadIconSkin(int view);
@@ -209,14 +224,17 @@ private:
 
     // Layout
     void LayoutFlowline(BVFlowline* flowline, POINT origin, plat::DC* dc);
-    IconLayout& LayoutCommand(BVCommand* command, POINT position, plat::DC* dc);
+    // branches: how many branches the icon has.
+    IconLayout& LayoutCommand(BVCommand* command, POINT position, plat::DC* dc, int& branches);
     bool NeedsMeasure(const BVCommand* command) const;
     void MeasureTexts(const BVCommand* command, IconLayout& layout, plat::DC* dc);
     SIZE MeasureMultilineText(plat::DC* dc, std::wstring_view text, int widthLimit, int heightLimit) const;
     void StoreSnapshot(IconLayout& layout, Snapshot&& snapshot);
+    // SetIconVariables with the icon's record at hand.
+    void SetIconVariables(const BVCommand* command, const IconLayout& layout, int snapshot, const BVFlowline* branch);
     Snapshot TakeSpareSnapshot();
-    // Sets the icon's standard level-0 variables (in the order of their names), noting them
-    // in the snapshot being recorded.
+    // Level 0 cleared and set to the icon's standard variables (in the order of their
+    // names), noted in the snapshot being recorded.
     void PutIconVariables(const std::array<std::int32_t, 17>& numbers, std::wstring_view description,
                           std::wstring_view annotation);
     void DropSnapshots();
@@ -260,6 +278,7 @@ private:
             std::uint32_t id;
             const IconLayout* layout;  // only compared: the record the run was made from
             POINT out;                 // where the icon's connector leaves it
+            bool hasBranches;
         };
         std::vector<Step> steps;
         // Per step: the y range of its bounds and of the connector that reaches it.
@@ -314,8 +333,21 @@ private:
         bool heightKnown = false, abcKnown = false;
         int fontHeight = 0;
         SIZE abc{};
-        std::wstring description;  // the description being measured, with its blanks
+        std::wstring description;  // the description measured last, with its blanks
+        std::wstring next;         // the one to measure
+        bool descriptionKnown = false;
+        POINT descriptionLimits{};
+        SIZE descriptionSize{};
     };
     mutable LayoutTexts m_layoutTexts;
+    // Skin icons found by name, for one skin while what it finds stays the same.
+    struct FoundParts {
+        const Render* skin = nullptr;
+        std::uint64_t generation = 0;
+        std::vector<std::pair<std::wstring, SkinIconParts>> names;
+    };
+    FoundParts m_foundParts;
+    const Render* m_slotsSkin = nullptr;
+    std::array<std::uint32_t, 17> m_iconSlots{};
     friend class RecordingSkinTexts;
 };

@@ -173,27 +173,21 @@ void Render::SetValue(std::wstring_view name, const Value& value, int level) {
 }
 
 void Render::SetValue(const IconName& key, const Value& value, int level) {
-    if (level < 0 || level > 3) return;
-    SetNumberAndText(key, value.number, value.text, level);
+    SetAtSlot(SlotOf(key), value.number, value.text, level);
 }
 
-void Render::SetNumber(const IconName& key, double number, int level) {
-    if (level < 0 || level > 3) return;
-    SetNumberAndText(key, number, {}, level);
-}
+void Render::SetNumber(const IconName& key, double number, int level) { SetAtSlot(SlotOf(key), number, {}, level); }
 
 void Render::SetString(const IconName& key, std::wstring_view text, int level) {
-    if (level < 0 || level > 3) return;
-    SetNumberAndText(key, 0, text, level);
+    SetAtSlot(SlotOf(key), 0, text, level);
 }
 
 void Render::SetValue(const IconName& key, double number, std::wstring_view text, int level) {
-    if (level < 0 || level > 3) return;
-    SetNumberAndText(key, number, text, level);
+    SetAtSlot(SlotOf(key), number, text, level);
 }
 
-void Render::SetNumberAndText(const IconName& key, double number, std::wstring_view text, int level) {
-    const std::uint32_t index = SlotOf(key);
+void Render::SetAtSlot(std::uint32_t index, double number, std::wstring_view text, int level) {
+    if (level < 0 || level > 3 || index >= m_slots.size()) return;
     VariableSlot& slot = m_slots[index];
     const std::uint8_t bit = static_cast<std::uint8_t>(1u << level);
     if (!(slot.levels & bit)) {
@@ -205,6 +199,44 @@ void Render::SetNumberAndText(const IconName& key, double number, std::wstring_v
     if (text.empty()) stored.text.clear();
     else stored.text.assign(text);  // keeps the slot's buffer
     m_levelMapMade[static_cast<std::size_t>(level)] = false;
+    ++m_levelWrites[static_cast<std::size_t>(level)];
+}
+
+void Render::ResetLevel(int level, const std::uint32_t* slots, const double* numbers, const std::wstring_view* texts,
+                        std::size_t count) {
+    if (level < 0 || level > 3) return;
+    std::vector<std::uint32_t>& held = m_levelSlots[static_cast<std::size_t>(level)];
+    const std::uint8_t bit = static_cast<std::uint8_t>(1u << level);
+    if (held.size() >= count && std::equal(slots, slots + count, held.begin())) {
+        // The level starts with these slots already (the last reset put them there): only
+        // what came after them goes, and the values are written in place.
+        const std::uint8_t keep = static_cast<std::uint8_t>(~bit);
+        for (std::size_t i = count; i < held.size(); ++i) m_slots[held[i]].levels &= keep;
+        held.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            Value& stored = m_slots[slots[i]].values[static_cast<std::size_t>(level)];
+            stored.number = numbers[i];
+            if (texts[i].empty()) stored.text.clear();
+            else stored.text.assign(texts[i]);
+        }
+        m_levelMapMade[static_cast<std::size_t>(level)] = false;
+        ++m_levelWrites[static_cast<std::size_t>(level)];
+        return;
+    }
+    ClearLevel(level);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (slots[i] >= m_slots.size()) continue;
+        VariableSlot& slot = m_slots[slots[i]];
+        if (!(slot.levels & bit)) {
+            slot.levels |= bit;
+            held.push_back(slots[i]);
+        }
+        Value& stored = slot.values[static_cast<std::size_t>(level)];
+        stored.number = numbers[i];
+        if (texts[i].empty()) stored.text.clear();
+        else stored.text.assign(texts[i]);
+    }
+    ++m_levelWrites[static_cast<std::size_t>(level)];
 }
 
 void Render::SetNumber(std::wstring_view name, std::int64_t number, int level) {
@@ -242,6 +274,7 @@ void Render::ClearLevel(int level) {
     for (std::uint32_t index : held) m_slots[index].levels &= keep;
     held.clear();
     m_levelMapMade[static_cast<std::size_t>(level)] = false;
+    ++m_levelWrites[static_cast<std::size_t>(level)];
 }
 
 namespace {
@@ -458,11 +491,11 @@ XMLTag* Render::FindTemplate(std::wstring_view name, const XMLTag* holder) const
 }
 
 XMLTag* Render::TakenBranch(XMLTag* element) {
-    const bool positive = element->NameIs(L"if");
+    const bool positive = Classify(element) == SkinElement::kIf;
     const bool truth = GetAttributeNumber(element, L"cond") != 0;
     if (truth == positive) return element;
     XMLTag* next = NextElement(element);
-    return (next && next->NameIs(L"else")) ? next : nullptr;
+    return (next && Classify(next) == SkinElement::kElse) ? next : nullptr;
 }
 
 bool Render::DrawIcon(std::wstring_view name, std::wstring_view part, POINT origin, plat::DC* dc) {
@@ -537,12 +570,15 @@ void Render::DrawChildren(XMLTag* element, POINT origin, int nesting) {
 bool Render::MeasureIcon(std::wstring_view name, std::wstring_view part, RECT& rect, plat::DC* dc) {
     rect = RECT{};
     if (m_dc) return false;
-    XMLTag* icon = FindIcon(m_root, name, part);
-    if (!icon) return false;
+    return MeasureIcon(FindIcon(m_root, name, part), rect, dc);
+}
+
+bool Render::MeasureIcon(XMLTag* icon, RECT& rect, plat::DC*) {
+    rect = RECT{};
+    if (m_dc || !icon) return false;
     const bool outermost = m_callDepth == 0;
     Pass pass(*this);
-    StartPass(dc ? dc : m_defaultDC);
-    m_dc = nullptr;  // measuring draws nothing
+    StartPass(nullptr);  // measuring draws nothing and reads no text sizes
     if (outermost) {
         if (const PassResult* known = FindPassResult(icon, false, {})) {
             rect = known->rect;
@@ -650,12 +686,49 @@ void Render::MeasureChildren(XMLTag* element, RECT& rect, int nesting) {
 
 bool Render::EvaluateIcon(std::wstring_view name, std::wstring_view part, int level) {
     if (m_dc) return false;
-    XMLTag* icon = FindIcon(m_root, name, part);
-    if (!icon) return false;
+    return EvaluateIcon(FindIcon(m_root, name, part), level);
+}
+
+bool Render::EvaluateIcon(XMLTag* icon, int level) {
+    if (m_dc || !icon) return false;
+    // Most icon parts define nothing: walking them would only spend work of a budget that
+    // the next call starts afresh.
+    if (m_callDepth == 0 && IsInert(icon, 0)) return true;
     Pass pass(*this);
     StartPass(nullptr);
     EvaluateChildren(icon, level, 0);
     return true;
+}
+
+bool Render::IsInert(const XMLTag* element, int nesting) const {
+    if (nesting > kMaxNesting) return false;
+    const ElementInfo& known = Info(element);
+    if (known.inertGeneration == m_folds) return known.inert;
+    bool inert = true;
+    for (const XMLTag* c = element->firstChild; c && inert; c = c->nextSibling) {
+        if (c->name.empty()) continue;
+        switch (Classify(c)) {
+        case SkinElement::kFill:
+        case SkinElement::kBlock:
+        case SkinElement::kBmpBlock:
+        case SkinElement::kElse: inert = IsInert(c, nesting + 1); break;
+        case SkinElement::kIf:
+        case SkinElement::kIfNot: {
+            // A missing condition is looked up as a variable; a plain number cannot fold.
+            const XMLAttribute* cond = c->FindAttribute(L"cond");
+            inert = cond && (cond->value.empty() || skin::IsPlainDecimal(cond->value)) && IsInert(c, nesting + 1);
+            break;
+        }
+        case SkinElement::kVar:
+        case SkinElement::kMacro: inert = false; break;
+        default: break;
+        }
+    }
+    // Elements of the map keep their place when it grows, so the entry is still ours.
+    ElementInfo& info = m_kinds.find(element)->second;
+    info.inert = inert;
+    info.inertGeneration = m_folds;
+    return inert;
 }
 
 void Render::EvaluateChildren(XMLTag* element, int level, int nesting) {
@@ -681,8 +754,12 @@ void Render::EvaluateChildren(XMLTag* element, int level, int nesting) {
 bool Render::FindAnchor(std::wstring_view name, std::wstring_view part, std::wstring_view anchor, POINT& point) {
     point = POINT{};
     if (m_dc) return false;
-    XMLTag* icon = FindIcon(m_root, name, part);
-    if (!icon) return false;
+    return FindAnchor(FindIcon(m_root, name, part), anchor, point);
+}
+
+bool Render::FindAnchor(XMLTag* icon, std::wstring_view anchor, POINT& point) {
+    point = POINT{};
+    if (m_dc || !icon) return false;
     const bool outermost = m_callDepth == 0;
     Pass pass(*this);
     StartPass(nullptr);
@@ -785,7 +862,10 @@ bool Render::SearchAnchor(XMLTag* element, std::wstring_view anchor, POINT& poin
 }
 
 double Render::GetIconNumber(std::wstring_view name, std::wstring_view part, std::wstring_view attribute, double def) {
-    XMLTag* icon = FindIcon(m_root, name, part);
+    return GetIconNumber(FindIcon(m_root, name, part), attribute, def);
+}
+
+double Render::GetIconNumber(XMLTag* icon, std::wstring_view attribute, double def) {
     if (!icon) return def;
     Pass pass(*this);
     return GetAttributeNumberOr(icon, attribute, def);

@@ -89,7 +89,18 @@ public:
     void SetNumber(std::wstring_view name, std::int64_t number, int level);
     void SetString(std::wstring_view name, std::wstring_view text, int level);
     bool GetVariable(std::wstring_view name, Value& value, bool& constant) const;
+    // A name's variable slot, to set it again without looking the name up (a slot stays
+    // the name's as long as the engine lives).
+    std::uint32_t GetSlot(const IconName& key) const { return SlotOf(key); }
+    void SetAtSlot(std::uint32_t slot, double number, std::wstring_view text, int level);
+    // The level cleared, then each slot set in turn to its number and text (as ClearLevel
+    // and SetAtSlot for each would).
+    void ResetLevel(int level, const std::uint32_t* slots, const double* numbers, const std::wstring_view* texts,
+                    std::size_t count);
     void ClearLevel(int level);
+    // Counts every change to a level (a value set, the level cleared): equal counts mean
+    // the level holds what it held.
+    std::uint64_t GetLevelWrites(int level) const { return m_levelWrites[static_cast<std::size_t>(level & 3)]; }
     const VariableMap& GetLevel(int level) const;
     void SetLevel(int level, const VariableMap& map);
     void SetLevelConstant(bool constant, int level);
@@ -119,6 +130,14 @@ public:
     bool EvaluateIcon(std::wstring_view name, std::wstring_view part, int level);
     bool FindAnchor(std::wstring_view name, std::wstring_view part, std::wstring_view anchor, POINT& point);
     double GetIconNumber(std::wstring_view name, std::wstring_view part, std::wstring_view attribute, double def);
+    // The same on an icon FindIcon(GetRoot(), ...) found (null: no such icon), for callers
+    // that ask for one icon many times. What FindIcon finds stays the same while
+    // GetCacheGeneration() does.
+    bool MeasureIcon(XMLTag* icon, RECT& rect, plat::DC* dc);
+    bool EvaluateIcon(XMLTag* icon, int level);
+    bool FindAnchor(XMLTag* icon, std::wstring_view anchor, POINT& point);
+    double GetIconNumber(XMLTag* icon, std::wstring_view attribute, double def);
+    std::uint64_t GetCacheGeneration() const { return m_folds; }
     Value GetSetting(std::wstring_view setting, std::wstring_view attribute, const Value& def);
 
     // --- Expressions --------------------------------------------------------------------
@@ -177,6 +196,7 @@ private:
     void DrawChildren(XMLTag* element, POINT origin, int nesting);
     void MeasureChildren(XMLTag* element, RECT& rect, int nesting);
     void EvaluateChildren(XMLTag* element, int level, int nesting);
+    bool IsInert(const XMLTag* element, int nesting) const;
     bool SearchAnchor(XMLTag* element, std::wstring_view anchor, POINT& point, int nesting);
     // Runs with the holder's "x", "y" added to the current offset.
     template <typename Run>
@@ -211,6 +231,11 @@ public:
         bool definitionsKnown = false;
         // The element's "var" and "macro" children in document order (variable lookups).
         std::vector<const XMLTag*> definitions;
+        // Evaluating the element's children sets nothing and folds nothing (no definitions
+        // reachable, every condition on the way a plain number); worked out for one
+        // generation of the skin's attributes.
+        bool inert = false;
+        std::uint64_t inertGeneration = ~std::uint64_t{0};
     };
     const ElementInfo& Info(const XMLTag* tag) const;
     const std::vector<const XMLTag*>& Definitions(const XMLTag* tag) const;
@@ -237,10 +262,10 @@ private:
     mutable std::vector<SlotCell> m_slotCells;
     mutable std::vector<VariableSlot> m_slots;
     std::array<std::vector<std::uint32_t>, 4> m_levelSlots;  // the slots each level holds
+    std::array<std::uint64_t, 4> m_levelWrites{};
     mutable std::array<VariableMap, 4> m_levelMaps;
     mutable std::array<bool, 4> m_levelMapMade{};
     std::uint32_t SlotOf(const IconName& key) const;
-    void SetNumberAndText(const IconName& key, double number, std::wstring_view text, int level);
     // The nearest level holding the slot, or -1.
     int LevelOf(const VariableSlot& slot) const { return slot.levels ? std::countr_zero(slot.levels) : -1; }
     std::array<bool, 4> m_constant{};
@@ -324,4 +349,6 @@ std::int32_t ColourArg(double v);
 std::wstring FormatFixed3(double v);
 // A decimal number read as far as it goes, without the process locale.
 double ReadDecimal(std::wstring_view text);
+// Digits and points only, starting with a digit: an expression that is one number token.
+bool IsPlainDecimal(std::wstring_view text);
 }  // namespace skin

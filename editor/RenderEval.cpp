@@ -62,6 +62,13 @@ double ReadDecimal(std::wstring_view text) {
     return value;
 }
 
+bool IsPlainDecimal(std::wstring_view text) {
+    if (text.empty() || text[0] < L'0' || text[0] > L'9') return false;
+    for (wchar_t c : text)
+        if ((c < L'0' || c > L'9') && c != L'.') return false;
+    return true;
+}
+
 }  // namespace skin
 
 namespace {
@@ -319,6 +326,13 @@ double Render::GetAttributeNumber(XMLTag* element, std::wstring_view attribute) 
     int flags = 0;
     if (XMLAttribute* a = element->FindAttribute(attribute)) {
         if (a->value.empty()) return 0;
+        if (skin::IsPlainDecimal(a->value)) {
+            // One number token and nothing else (a folded attribute): what Evaluate gives
+            // for it, without making its text.
+            Pass inner(*this);
+            if (!Spend(1 + static_cast<std::int64_t>(a->value.size()))) return 0;
+            return skin::ReadDecimal(a->value);
+        }
         const double number = Evaluate(a->value, 0, flags, element).number;
         // Only literals, operators and constant levels: the result is written back.
         if ((flags & (kFromConstantLevel | kOperator)) &&

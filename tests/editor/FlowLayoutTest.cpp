@@ -220,3 +220,102 @@ TEST_F(PainterTest, LockedLayoutAndPaintDoNothing) {
 }
 
 }  // namespace
+
+// An icon part whose macros overwrite the icon's own variables when the annotation is
+// worked out: the anchors and the snapshot still see the variables the painter set.
+const wchar_t* const kMeddlingSkin = LR"(<root>
+    <icon name="annotation"><rectangle x0="Ax0" y0="Ay0" x1="Ax1" y1="Ay1"/></icon>
+    <icon name="boxed"><rectangle x0="Ax0-5" y0="Ay0" x1="Ax1" y1="Ay1"/></icon>
+    <icon name="Plain" part="main0">
+      <rectangle x0="-W/2" y0="Iy" x1="W/2" y1="Iy-H"/>
+      <anchor name="in" x="Ix" y="Iy"/>
+      <anchor name="out" x="Ix+Ay0" y="Iy-H"/>
+    </icon>
+    <icon name="Meddles" part="main0">
+      <macro name="Iy" value="Iy-40"/>
+      <macro name="Ax0" value="999"/>
+      <macro name="anno_i" value="'boxed'"/>
+      <rectangle x0="-W/2" y0="Iy" x1="W/2" y1="Iy-H"/>
+      <anchor name="in" x="Ix" y="Iy"/>
+      <anchor name="out" x="Ix+Ay0" y="Iy-H"/>
+    </icon>
+  </root>)";
+
+TEST_F(PainterTest, MacrosOfAnIconLeaveItsOwnVariablesToItsAnchors) {
+    Render& skin = *painter.GetSkin(kFlowViewIcons);
+    ASSERT_TRUE(skin.LoadText(kMeddlingSkin));
+    painter.SetConstants(skin);
+    struct Case {
+        const char* what;
+        BVPoint offset;
+        LONG iy;  // the icon's "Iy" after the layout
+    };
+    const Case cases[] = {{"not pushed", {36, 0}, 0}, {"pushed down by its annotation", {36, 50}, -50}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* plain = new TestIcon(L"Plain", L"note");
+        auto* meddles = new TestIcon(L"Meddles", L"note");
+        plain->SetAnnotationPos(c.offset);
+        meddles->SetAnnotationPos(c.offset);
+        auto macro = MakeMacro({plain, meddles});
+        Layout(*macro);
+        const IconLayout& p = L(plain);
+        const IconLayout& m = L(meddles);
+        EXPECT_EQ(p.shift.y, c.iy);
+        EXPECT_EQ(m.shift.y, c.iy);
+        for (const IconLayout* l : {&p, &m}) {
+            EXPECT_EQ(l->anchors[kAnchorMain0][kAnchorIn].x, 0);
+            EXPECT_EQ(l->anchors[kAnchorMain0][kAnchorIn].y, c.iy);
+            EXPECT_EQ(l->anchors[kAnchorMain0][kAnchorOut].x, l->annotationBox.top);
+            EXPECT_EQ(l->anchors[kAnchorMain0][kAnchorOut].y, c.iy - 100);
+            EXPECT_RECT(l->head, -125, c.iy, 125, c.iy - 100);
+        }
+        // The annotation itself is measured after the macros ran, with the icon they name.
+        EXPECT_EQ(p.annotation.left, p.annotationBox.left);
+        EXPECT_EQ(m.annotation.right, 994);  // Ax0 - 5 from the macro, the rightmost x
+        for (const BVCommand* icon : {static_cast<BVCommand*>(plain), static_cast<BVCommand*>(meddles)}) {
+            painter.SetIconVariables(icon, L(icon).snapshot, nullptr);
+            Render::Value v;
+            bool constant = false;
+            ASSERT_TRUE(skin.GetVariable(L"Iy", v, constant));
+            EXPECT_EQ(v.number, c.iy);
+            ASSERT_TRUE(skin.GetVariable(L"Ax0", v, constant));
+            EXPECT_EQ(v.number, L(icon).annotationBox.left);
+            EXPECT_FALSE(skin.GetVariable(L"anno_i", v, constant));
+        }
+    }
+}
+
+TEST_F(PainterTest, IconsInARowWithOneDescriptionEachMeasureTheirOwn) {
+    options.SetDescriptionIcons(1);
+    FlowPainter fresh(&options);
+    fresh.SetTextMetrics(&metrics);
+    const std::wstring descriptions[] = {L"aa", L"aa", L"bbb", L"", L"", L"aa", L"a\nbbbbb"};
+    const SIZE expected[] = {{40, -28}, {40, -28}, {50, -28}, {20, -28}, {20, -28}, {40, -28}, {60, -48}};
+    std::vector<BVCommand*> icons;
+    for (const std::wstring& d : descriptions) {
+        auto* icon = new TestIcon();
+        icon->SetDescription(d);
+        icons.push_back(icon);
+    }
+    auto macro = MakeMacro(icons);
+    for (int round = 0; round < 2; ++round) {
+        fresh.Layout(macro.get(), kFlowViewIcons, POINT{0, 0}, &dc);
+        for (std::size_t i = 0; i < icons.size(); ++i) {
+            SCOPED_TRACE(i);
+            const IconLayout* l = fresh.GetIconLayout(icons[i], kFlowViewIcons);
+            ASSERT_NE(l, nullptr);
+            EXPECT_EQ(l->description.cx, expected[i].cx);
+            EXPECT_EQ(l->description.cy, expected[i].cy);
+        }
+        // The limits take part: a layout with them cuts the same texts.
+        options.SetLimitDescriptionSize(1);
+        options.SetMaxDisplayName(45);
+        options.SetMaxAnnotationY(30);
+        fresh.Layout(macro.get(), kFlowViewIcons, POINT{0, 0}, &dc);
+        EXPECT_EQ(fresh.GetIconLayout(icons[2], kFlowViewIcons)->description.cx, 45);
+        EXPECT_EQ(fresh.GetIconLayout(icons[6], kFlowViewIcons)->description.cy, -30);
+        EXPECT_EQ(fresh.GetIconLayout(icons[0], kFlowViewIcons)->description.cx, 40);
+        options.SetLimitDescriptionSize(0);
+    }
+}
