@@ -38,9 +38,14 @@ bench: bootstrap
 # The simulation-against-chip checker for SECONDS seconds: half on random expressions, half on
 # random whole programs.
 SECONDS ?= 600
+# Both halves run even when the first finds a disagreement; simavr's own leaks are suppressed
+# as in ctest.
 diffcheck: build
-	@cd $(BUILD) && QV_SOURCE_DIR=$(CURDIR) QV_DIFF_SECONDS=$$(( $(SECONDS) / 2 )) bin/test_cgen --gtest_filter='Differential.*'
-	@cd $(BUILD) && QV_SOURCE_DIR=$(CURDIR) QV_DIFF_SECONDS=$$(( ($(SECONDS) + 1) / 2 )) bin/test_cgen --gtest_filter='DifferentialPrograms.*'
+	@cd $(BUILD) || exit 1; export QV_SOURCE_DIR=$(CURDIR) \
+		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0; \
+	QV_DIFF_SECONDS=$$(( $(SECONDS) / 2 )) bin/test_cgen --gtest_filter='Differential.*'; expressions=$$?; \
+	QV_DIFF_SECONDS=$$(( ($(SECONDS) + 1) / 2 )) bin/test_cgen --gtest_filter='DifferentialPrograms.*'; programs=$$?; \
+	[ $$expressions -eq 0 ] && [ $$programs -eq 0 ]
 
 fuzz: bootstrap
 	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Test -DQV_FUZZ=ON -DQV_SANITIZE=OFF >/dev/null

@@ -32,7 +32,14 @@ void KTE_Code::AppendCopy(const KTE_Code& other, bool separate) {
         return;
     }
     if (separate && !m_instrs.empty()) Append(std::make_unique<KTE_Instr_Pop>());
-    for (const auto& instr : other.m_instrs) Append(instr->Clone());
+    // A branch's target counts from the start of its own block: it moves with the block.
+    const std::uint32_t base = GetSize();
+    for (const auto& instr : other.m_instrs) {
+        std::unique_ptr<KTE_Instr> copy = instr->Clone();
+        if (auto* branch = dynamic_cast<KTE_Instr_BranchCond*>(copy.get()))
+            branch->SetTarget(branch->GetTarget() + base);
+        Append(std::move(copy));
+    }
     if (other.m_localCount > m_localCount) SetLocalCount(other.m_localCount);
 }
 

@@ -16,7 +16,13 @@
 // (QV_DIFF_SECONDS, QV_DIFF_FIRST_SEED).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 
 #include "cgen/ExampleProject.h"
 #include "cgen/ExampleRun.h"
@@ -30,11 +36,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Every generated loop ends after a few rounds: a program that runs longer than this in the
+// simulation (or than its cycles on the chip) fails with its seed instead of hanging the run.
+constexpr std::size_t kMaxSteps = 400000;
+constexpr std::uint64_t kMaxInstructions = 20000000;
+constexpr std::uint64_t kMaxCycles = 400000000;
+
 struct Tally {
     int agreed = 0;      // globals with the same value on both sides
     int kept = 0;        // the chip gave C's own value where it differs from the engine's
     int uncompared = 0;  // differing globals whose C value the model lost
     std::string failure;  // empty when the program agrees
+    std::uint64_t instructions = 0;  // the simulation's engine instructions
     std::map<std::wstring, std::pair<std::string, std::string>> values;  // simulation's and chip's, by global
 };
 
@@ -62,7 +75,8 @@ Tally Check(const flowgen::Program& program) {
         return tally;
     }
     const std::vector<examplechip::Watch> watches = flowgen::Watches(program);
-    const examplechip::Observation sim = examplechip::RunInSimulation(project.document, watches, "", 0, 400000);
+    const examplechip::Observation sim = examplechip::RunInSimulation(project.document, watches, "", 0, kMaxSteps, kMaxInstructions);
+    tally.instructions = sim.instructions;
     if (!sim.ended) {
         tally.failure = "the simulation did not end: " + sim.log + "\n" + project.messages + flowgen::Listing(program);
         return tally;
@@ -80,7 +94,7 @@ Tally Check(const flowgen::Program& program) {
         tally.failure = log + "\n" + text;
         return tally;
     }
-    const examplechip::Observation chip = examplechip::RunOnChip(elf, watches, "", 0, 400000000);
+    const examplechip::Observation chip = examplechip::RunOnChip(elf, watches, "", 0, kMaxCycles);
     if (!chip.ended) {
         tally.failure = "the chip did not end: " + chip.log + "\n" + text;
         return tally;
@@ -116,21 +130,66 @@ Tally Check(const flowgen::Program& program) {
     return tally;
 }
 
+// The last guard of a long run: the limits above end every program the engine steps through,
+// but a fault inside one step (an endless jump inside an icon's code) never returns to them.
+// A program still running after this long ends the process with its seed and listing, so a
+// hang is never silent.
+class Watchdog {
+public:
+    explicit Watchdog(const flowgen::Program& program)
+        : m_thread([this, seed = program.seed, listing = flowgen::Listing(program)] {
+              std::unique_lock<std::mutex> lock(m_mutex);
+              if (m_done.wait_for(lock, std::chrono::minutes(10), [this] { return m_finished; })) return;
+              std::fprintf(stderr, "seed %u has not ended after 10 minutes: stopped\n%s\n", seed, listing.c_str());
+              std::fflush(stderr);
+              std::_Exit(3);
+          }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_one();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread;
+};
+
 // A tally of many programs: fails with each disagreeing program.
 struct Totals {
-    int programs = 0, agreed = 0, kept = 0, uncompared = 0;
+    int programs = 0, agreed = 0, kept = 0, uncompared = 0, failed = 0;
+    std::uint64_t mostInstructions = 0;
+    std::vector<std::uint32_t> failedSeeds;
     void Add(const flowgen::Program& program) {
-        const Tally t = Check(program);
+        Tally t;
+        {
+            Watchdog watchdog(program);
+            t = Check(program);
+        }
         ++programs;
         agreed += t.agreed;
         kept += t.kept;
         uncompared += t.uncompared;
-        EXPECT_EQ(t.failure, "") << flowgen::Listing(program);
+        mostInstructions = std::max(mostInstructions, t.instructions);
+        if (!t.failure.empty()) {
+            ++failed;
+            failedSeeds.push_back(program.seed);
+        }
+        EXPECT_EQ(t.failure, "") << "seed " << program.seed << "\n" << flowgen::Listing(program);
     }
     void Print() const {
         std::printf("%d programs: %d globals agreed, %d gave C's own value where it differs from the engine's, "
-                    "%d differing ones not compared (C's value undefined)\n",
-                    programs, agreed, kept, uncompared);
+                    "%d differing ones not compared (C's value undefined); %d failed",
+                    programs, agreed, kept, uncompared, failed);
+        for (std::uint32_t seed : failedSeeds) std::printf(" %u", seed);
+        std::printf("; at most %llu engine instructions in one program\n",
+                    static_cast<unsigned long long>(mostInstructions));
+        std::fflush(stdout);
     }
 };
 
@@ -214,6 +273,26 @@ TEST(DifferentialPrograms, Regressions) {
     using Both = std::pair<std::string, std::string>;
     EXPECT_EQ(t.values.at(L"s1"), Both("\"HelloHello!\"", "\"HelloHello!\""));
     EXPECT_EQ(t.values.at(L"s2"), Both("\"abc!\"", "\"abc!\""));
+
+    // A short circuit in a later line of a calculation icon: the simulation jumped back into
+    // the icon's first line and ran its lines again without end.
+    Hand joined;
+    const flowgen::Var* b1 = joined.Global(L"b1", VAR_BYTE);
+    const flowgen::Var* bo = joined.Global(L"bo", VAR_BOOL);
+    const flowgen::Var* bo2 = joined.Global(L"bo2", VAR_BOOL);
+    auto compare = [](const flowgen::Var* v, const wchar_t* op, const wchar_t* n) {
+        return Hand::Op(flowgen::Expr::Binary, Class::Int, op, {Hand::Read(v, Class::Int), Hand::Literal(Class::Int, n)});
+    };
+    joined.Main().push_back(Hand::Calc(
+        {{b1, Hand::Literal(Class::Int, L"3")},
+         {b1, Hand::Op(flowgen::Expr::Binary, Class::Int, L"+", {Hand::Read(b1, Class::Int), Hand::Literal(Class::Int, L"1")})},
+         {bo, Hand::Op(flowgen::Expr::Binary, Class::Int, L"&&", {compare(b1, L">", L"5"), compare(b1, L"<", L"9")})},
+         {bo2, Hand::Op(flowgen::Expr::Binary, Class::Int, L"||", {compare(b1, L"==", L"4"), compare(b1, L"==", L"0")})}}));
+    const Tally u = Check(joined.program);
+    EXPECT_EQ(u.failure, "");
+    EXPECT_EQ(u.values.at(L"b1"), Both("4", "4"));
+    EXPECT_EQ(u.values.at(L"bo"), Both("0", "0"));
+    EXPECT_EQ(u.values.at(L"bo2"), Both("1", "1"));
 }
 
 // The differences kept on purpose at the level of whole programs, each with both values:
@@ -246,6 +325,73 @@ TEST(DifferentialPrograms, KnownDifferences) {
     EXPECT_EQ(t.values.at(L"l2"), Both("-1292717312", "-2147483648"));
 }
 
+// Macros that return a string. C passes the caller's variable as the return value, so in
+// the macro "Return" is that variable, with its size: a short one truncates each step of
+// the value (s1), and the macro's own writes to it are writes of the return value (s6);
+// the engine keeps its own "Return" and gives it over at the end. A dropped value goes to
+// the one string temporary, which the macro's next string expression overwrites (s4).
+TEST(DifferentialPrograms, StringReturnValues) {
+    using flowgen::Class;
+    using flowgen::Expr;
+    Hand hand;
+    const flowgen::Var* s1 = hand.Global(L"s1", VAR_STRING, 6);
+    const flowgen::Var* s2 = hand.Global(L"s2", VAR_STRING, 20);
+    const flowgen::Var* s3 = hand.Global(L"s3", VAR_STRING, 20);
+    const flowgen::Var* s4 = hand.Global(L"s4", VAR_STRING, 20);
+    const flowgen::Var* s5 = hand.Global(L"s5", VAR_STRING, 20);
+    const flowgen::Var* s6 = hand.Global(L"s6", VAR_STRING, 20);
+    const flowgen::Var* b1 = hand.Global(L"b1", VAR_BYTE);
+    auto text = [](const wchar_t* t) { return Hand::Literal(Class::Text, t); };
+    auto join = [](flowgen::ExprP a, flowgen::ExprP b) {
+        return Hand::Op(Expr::Join, Class::Text, L"+", {std::move(a), std::move(b)});
+    };
+    auto returning = [&](const std::wstring& name) -> flowgen::Macro& {
+        flowgen::Macro& m = hand.Macro(name);
+        m.result = Hand::Var(L".Return", VAR_STRING, kDefaultStringSize);
+        return m;
+    };
+    flowgen::Macro& m1 = returning(L"M1");
+    m1.params.push_back(Hand::Var(L".p1", VAR_BYTE));
+    const flowgen::Var* r1 = m1.result.get();
+    m1.body.push_back(Hand::Calc({{r1, text(L"\"abc\"")}}));
+    m1.body.push_back(Hand::Calc({{r1, join(Hand::Read(r1, Class::Text), text(L"\"-defgh\""))},
+                                  {b1, Hand::Op(Expr::Binary, Class::Int, L"+",
+                                                {Hand::Read(b1, Class::Int), Hand::Read(m1.params[0].get(), Class::Int)})}}));
+    flowgen::Macro& m2 = returning(L"M2");
+    const flowgen::Var* r2 = m2.result.get();
+    m2.body.push_back(Hand::Calc({{r2, text(L"\"ab\"")},
+                                  {s3, join(join(Hand::Read(s2, Class::Text), text(L"\"12\"")), text(L"\"34\""))},
+                                  {s4, join(Hand::Read(r2, Class::Text), text(L"\"!\""))}}));
+    flowgen::Macro& m3 = returning(L"M3");
+    m3.body.push_back(Hand::Calc({{m3.result.get(), text(L"\"r\"")}, {s6, text(L"\"w\"")}}));
+    auto call = [&](const flowgen::Macro& m, std::vector<flowgen::ExprP> args, const flowgen::Var* target) {
+        flowgen::Stmt s = Hand::Call(m, std::move(args));
+        s.target = target;
+        hand.Main().push_back(std::move(s));
+    };
+    hand.Main().push_back(Hand::Calc({{s1, text(L"\"x\"")}, {s2, text(L"\"y\"")}, {s3, text(L"\"\"")},
+                                      {s4, text(L"\"\"")}, {s5, text(L"\"\"")}, {s6, text(L"\"\"")},
+                                      {b1, Hand::Literal(Class::Int, L"1")}}));
+    call(m1, {Hand::Literal(Class::Int, L"2")}, s1);
+    call(m1, {Hand::Literal(Class::Int, L"3")}, s2);
+    call(m1, {Hand::Literal(Class::Int, L"4")}, nullptr);
+    call(m2, {}, s5);
+    call(m2, {}, nullptr);
+    call(m3, {}, s6);
+    const Tally t = Check(hand.program);
+    EXPECT_EQ(t.failure, "");
+    using Both = std::pair<std::string, std::string>;
+    EXPECT_EQ(t.values.at(L"s1"), Both("\"abc-de\"", "\"abc-d\""));
+    EXPECT_EQ(t.values.at(L"s2"), Both("\"abc-defgh\"", "\"abc-defgh\""));
+    EXPECT_EQ(t.values.at(L"s3"), Both("\"abc-defgh1234\"", "\"abc-defgh1234\""));
+    EXPECT_EQ(t.values.at(L"s4"), Both("\"ab!\"", "\"abc-defgh12!\""));
+    EXPECT_EQ(t.values.at(L"s5"), Both("\"ab\"", "\"ab\""));
+    EXPECT_EQ(t.values.at(L"s6"), Both("\"r\"", "\"w\""));
+    EXPECT_EQ(t.values.at(L"b1"), Both("10", "10"));
+    EXPECT_EQ(t.kept, 2);        // s1, s6
+    EXPECT_EQ(t.uncompared, 1);  // s4
+}
+
 TEST(DifferentialPrograms, FixedSeeds) {
     Totals totals;
     for (std::uint32_t seed = 1; seed <= 12; ++seed) totals.Add(*flowgen::Generate(seed));
@@ -258,8 +404,15 @@ TEST(DifferentialPrograms, LongRun) {
     if (!run.asked) GTEST_SKIP() << "set QV_DIFF_SECONDS";
     std::uint32_t seed = run.firstSeed;
     Totals totals;
-    while (run.TimeLeft()) totals.Add(*flowgen::Generate(seed++));
-    std::printf("checked program seeds up to %u\n", seed - 1);
+    while (run.TimeLeft()) {
+        totals.Add(*flowgen::Generate(seed++));
+        if (totals.programs % 50 == 0) {
+            std::printf("%d programs, seeds %u to %u, %d failed\n", totals.programs, run.firstSeed, seed - 1,
+                        totals.failed);
+            std::fflush(stdout);
+        }
+    }
+    std::printf("checked program seeds %u to %u\n", run.firstSeed, seed - 1);
     totals.Print();
 }
 

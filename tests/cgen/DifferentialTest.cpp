@@ -434,12 +434,14 @@ protected:
 
     int Check(std::uint32_t seed, int count) {
         const Outcome outcome = RunSeed(seed, count);
+        disagreements += static_cast<int>(outcome.found.size());
         for (const Disagreement& d : outcome.found)
             ADD_FAILURE() << "seed " << seed << ": " << d.statement << "\n  engine " << d.engine << ", chip "
                           << d.chip << "\n  C: " << d.c;
         return outcome.known;
     }
 
+    int disagreements = 0;
     compiletest::BuiltinRules rules;
     compiletest::CompileEnv env;
     KTE_Compile compiler;
@@ -493,9 +495,11 @@ TEST_F(Differential, LongRun) {
     if (!run.asked) GTEST_SKIP() << "set QV_DIFF_SECONDS";
     std::uint32_t seed = run.firstSeed;
     int known = 0;
-    while (run.TimeLeft()) known += Check(seed++, 150);
-    std::printf("checked seeds up to %u; %d rows gave C's own value where it differs from the engine's\n",
-                seed - 1, known);
+    constexpr int kRows = 150;
+    while (run.TimeLeft()) known += Check(seed++, kRows);
+    std::printf("checked expression seeds %u to %u: %u generated statements, %d disagreements; %d rows gave C's "
+                "own value where it differs from the engine's\n",
+                run.firstSeed, seed - 1, (seed - run.firstSeed) * kRows, disagreements, known);
 }
 
 }  // namespace

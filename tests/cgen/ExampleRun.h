@@ -37,6 +37,7 @@ struct Observation {
     std::vector<PortChange> changes;
     bool ended = false;
     Values end;  // at the end of the program (empty when it did not end)
+    std::uint64_t instructions = 0;  // the simulation's: engine instructions run
 };
 
 std::string Describe(const Observation& o);
@@ -58,9 +59,10 @@ Observation RunOnChip(const std::filesystem::path& elf, const std::vector<Watch>
 
 // Runs the document's simulation one step per time slice, from its start to the main
 // macro's end icon (a breakpoint there keeps the run's values readable), until maxChanges
-// port changes were seen (0: no limit), or for at most maxSteps steps. Delays run on a
-// clock that advances one millisecond each time it is read.
+// port changes were seen (0: no limit), or for at most maxSteps steps and maxInstructions
+// engine instructions (0: no limit). Delays run on a clock that advances one millisecond
+// each time it is read.
 Observation RunInSimulation(CBrevantoDoc& document, const std::vector<Watch>& watches, const std::string& ports,
-                            std::size_t maxChanges, std::size_t maxSteps);
+                            std::size_t maxChanges, std::size_t maxSteps, std::uint64_t maxInstructions = 0);
 
 }  // namespace examplechip

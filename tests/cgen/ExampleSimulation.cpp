@@ -43,7 +43,7 @@ Values ReadAll(BVExecContext& context, const std::vector<Watch>& watches) {
 }  // namespace
 
 Observation RunInSimulation(CBrevantoDoc& document, const std::vector<Watch>& watches, const std::string& ports,
-                            std::size_t maxChanges, std::size_t maxSteps) {
+                            std::size_t maxChanges, std::size_t maxSteps, std::uint64_t maxInstructions) {
     Observation o;
     BVCommand* end = document.GetFirstMacro() ? document.GetFirstMacro()->GetLastCommand() : nullptr;
     if (!end) {
@@ -67,11 +67,22 @@ Observation RunInSimulation(CBrevantoDoc& document, const std::vector<Watch>& wa
     }
     std::map<char, DWORD> last;
     for (char port : ports) last[port] = 0;
+    std::uint32_t counted = document.GetExecContext() ? document.GetExecContext()->GetCore().GetStepCount() : 0;
     for (std::size_t step = 0; step < maxSteps; ++step) {
         const bool going = document.RunTimeSlice(0);
         BVExecContext* context = document.GetExecContext();
         if (!going || !context) {
             o.log = "the run stopped before the main macro's end icon";
+            return o;
+        }
+        // The core counts in 32 bits; a step runs far fewer than 2^32 instructions.
+        const std::uint32_t count = context->GetCore().GetStepCount();
+        o.instructions += count - counted;
+        counted = count;
+        if (maxInstructions && o.instructions > maxInstructions) {
+            o.log = "the program ran more than " + std::to_string(maxInstructions) + " engine instructions (" +
+                    std::to_string(step + 1) + " steps)";
+            document.StopSimulation();
             return o;
         }
         for (char port : ports) {

@@ -104,7 +104,8 @@ public:
             macro->name = L"M" + std::to_wstring(m);
             static const int paramTypes[] = {VAR_BYTE,  VAR_INT,  VAR_LONG,  VAR_UINT16,
                                              VAR_UINT32, VAR_BOOL, VAR_FLOAT, VAR_STRING};
-            static const int resultTypes[] = {VAR_NONE, VAR_BYTE, VAR_INT, VAR_LONG, VAR_UINT16, VAR_UINT32, VAR_FLOAT};
+            static const int resultTypes[] = {VAR_NONE,   VAR_BYTE,  VAR_INT,   VAR_LONG,
+                                              VAR_UINT16, VAR_UINT32, VAR_FLOAT, VAR_STRING};
             for (int i = 0, n = Pick(4); i < n; ++i) {
                 const int type = From(paramTypes);
                 macro->params.push_back(NewVar(L".p" + std::to_wstring(i + 1), type, type == VAR_STRING ? kDefaultStringSize : 0));
@@ -113,7 +114,8 @@ public:
                 const int type = From(paramTypes);
                 macro->locals.push_back(NewVar(L".x" + std::to_wstring(i + 1), type, type == VAR_STRING ? kDefaultStringSize : 0));
             }
-            macro->result = NewVar(L".Return", From(resultTypes), 0);
+            const int resultType = From(resultTypes);
+            macro->result = NewVar(L".Return", resultType, resultType == VAR_STRING ? kDefaultStringSize : 0);
             m_program.macros.push_back(std::move(macro));
         }
         for (size_t m = m_program.macros.size(); m-- > 0;) Body(m);
@@ -246,7 +248,9 @@ private:
             // A string argument is a variable or a literal.
             s.args.push_back(c == Class::Text ? Term(true) : Value(c, 2));
         }
-        if (callee.result->type != VAR_NONE && Pick(4)) {
+        // A string return value always has a variable to go to (see Model: a dropped one
+        // is written into the string temporary).
+        if (callee.result->type != VAR_NONE && (ClassOf(callee.result->type) == Class::Text || Pick(4))) {
             std::vector<const Var*> same;
             for (const Var* v : m_writable)
                 if (ClassOf(v->type) == ClassOf(callee.result->type)) same.push_back(v);
@@ -436,7 +440,7 @@ private:
                 else r.s = plat::ToUtf8(e.op.substr(1, e.op.size() - 2));
                 break;
             case Expr::Read: {
-                const MValue& v = m_values.at(e.var);
+                const MValue& v = Value(e.var);
                 r = v;
                 if (ClassOf(e.var->type) == Class::Int) r.i = {v.i.v, CTypeOf(e.var->type)};
                 break;
@@ -466,13 +470,13 @@ private:
             case Expr::IntToFloat: r.f = static_cast<float>(a[0].i.v); break;
             case Expr::Fabs: r.f = std::fabs(a[0].f); break;
             case Expr::Length: {
-                const MValue& v = m_values.at(e.var);
+                const MValue& v = Value(e.var);
                 r = v;
                 r.i = {static_cast<std::int64_t>(v.s.size()), cmodel::Type::Long};
                 break;
             }
             case Expr::Cut: {
-                const MValue& v = m_values.at(e.var);
+                const MValue& v = Value(e.var);
                 r = v;
                 const std::string& s = v.s;
                 const auto n = static_cast<std::int64_t>(s.size());
@@ -482,7 +486,7 @@ private:
                 break;
             }
             case Expr::Case: {
-                const MValue& v = m_values.at(e.var);
+                const MValue& v = Value(e.var);
                 r = v;
                 for (char& c : r.s)
                     c = static_cast<char>(e.op == L"ToUpper$" ? std::toupper(static_cast<unsigned char>(c))
@@ -497,7 +501,9 @@ private:
 
     // Gives the target the value as the C assignment does.
     void Assign(const Var* target, MValue v, Class from) {
+        target = Storage(target);
         MValue& t = m_values[target];
+        if (target == &m_lostText) v.known = false;
         t.known = v.known;
         t.undefined = v.undefined;
         switch (ClassOf(target->type)) {
@@ -554,15 +560,45 @@ private:
                 for (const ExprP& a : s.args) args.push_back(Eval(*a));
                 for (size_t k = 0; k < args.size(); ++k)
                     Assign(s.callee->params[k].get(), args[k], s.args[k]->cls);
+                const Var* result = s.callee->result.get();
+                if (ClassOf(result->type) != Class::Text) {
+                    Execute(s.callee->body);
+                    if (s.target) Assign(s.target, m_values[result], ClassOf(result->type));
+                    break;
+                }
+                // C passes the caller's variable as the string return value: in the macro,
+                // its "Return" is that variable, of that size. A dropped value goes to the
+                // one string temporary, which the macro's own string expressions overwrite
+                // (the model does not follow that).
+                const Var* before = m_alias.count(result) ? m_alias[result] : nullptr;
+                m_alias[result] = s.target ? Storage(s.target) : &m_lostText;
                 Execute(s.callee->body);
-                if (s.target) Assign(s.target, m_values[s.callee->result.get()], ClassOf(s.callee->result->type));
+                if (before) m_alias[result] = before;
+                else m_alias.erase(result);
                 break;
             }
         }
     }
 
+    // Where the variable's value lives: a string return value in the caller's variable.
+    const Var* Storage(const Var* v) const {
+        const auto it = m_alias.find(v);
+        return it == m_alias.end() ? v : it->second;
+    }
+    const MValue& Value(const Var* v) {
+        const Var* at = Storage(v);
+        if (at == &m_lostText) {
+            MValue& lost = m_values[at];
+            lost.known = false;
+            return lost;
+        }
+        return m_values.at(at);
+    }
+
     const Program& m_program;
     std::map<const Var*, MValue> m_values;
+    std::map<const Var*, const Var*> m_alias;  // a called macro's string return value: its storage
+    const Var m_lostText{L"QVI_TMP_STR", VAR_STRING, 20};
     bool m_uncertain = false;  // a branch was chosen on a value the model lost
 };
 

@@ -134,6 +134,47 @@ TEST_F(CompileRunTest, ShortCircuitSkipsTheRightOperand) {
     EXPECT_NE((dynamic_cast<KTE_Instr_Bool<KTE_U64, KTE_U64>*>(code.At(5))), nullptr);
 }
 
+// A calculation icon runs its lines as one block: a short circuit in a later line jumps
+// inside its own line. Its target counted from the line's start, so it jumped back into
+// the first line and ran the lines again without end.
+TEST_F(CompileRunTest, ShortCircuitInALaterLineOfAJoinedBlock) {
+    struct JoinCase {
+        const wchar_t* second;
+        std::int64_t b;
+    };
+    const JoinCase cases[] = {{L"@set b = a || (1 / 0)", 1}, {L"@set b = (a > 9) && (1 / 0)", 0},
+                              {L"@set b = (a > 9) || (c == 5)", 1}, {L"@set b = a && (c == 4)", 0}};
+    for (const JoinCase& c : cases) {
+        SCOPED_TRACE(Narrow(c.second));
+        env.Declare();
+        KTE_Code first, second, joined;
+        env.CompileInto(first, L"@set a = a + 1");
+        env.CompileInto(second, c.second);
+        joined.AppendCopy(first, true);
+        joined.AppendCopy(second, true);
+        // Checked before the run: a target left behind would run it without end.
+        int branches = 0;
+        for (std::uint32_t i = 0; i < second.GetSize(); ++i)
+            if (auto* branch = dynamic_cast<KTE_Instr_BranchCond*>(second.At(i))) {
+                auto* moved = dynamic_cast<KTE_Instr_BranchCond*>(joined.At(first.GetSize() + 1 + i));
+                ASSERT_NE(moved, nullptr);
+                ASSERT_EQ(moved->GetTarget(), branch->GetTarget() + first.GetSize() + 1);
+                ++branches;
+            }
+        ASSERT_EQ(branches, 1);
+        for (const bool flat : {true, false}) {
+            env.Declare();
+            env.core.SetFlatExecution(flat);
+            KTE_Frame frame;
+            frame.Init(nullptr, &joined, 0);
+            EXPECT_EQ(env.core.Run(&frame), KTE_STATE_FINISHED);
+            EXPECT_EQ(env.Run(L"@exp a").GetInt64(), 4);
+            EXPECT_EQ(env.Run(L"@exp b").GetInt64(), c.b);
+        }
+        env.core.SetFlatExecution(true);
+    }
+}
+
 TEST_F(CompileRunTest, OperatorsPickTheTypedInstructionOfTheirOperands) {
     auto first = [&](const wchar_t* text, std::uint32_t at) {
         KTE_Compile compiler;
