@@ -8,15 +8,19 @@
 // are WORD 0x7FFF then DWORD (0x80000000|index for a class). One index sequence,
 // starting at 1, counts classes and objects in the order they are first written.
 //
-// The archive does not buffer: every item goes straight to or from the file, so the
-// file position is always exact. Everything read from a file is checked against the
-// bytes that remain in it before anything is allocated for it.
+// The archive buffers: storing collects small items and writes them in blocks, loading
+// reads ahead in blocks. Flush, Close, GetFile and the destructor bring the file up to
+// date (pending bytes written; a loading file set back to the first byte not yet used),
+// so whoever looks at the file through the archive sees the exact position. Everything
+// read from a file is checked against the bytes that remain in it before anything is
+// allocated for it.
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <exception>
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/archive/Object.h"
@@ -70,7 +74,8 @@ public:
 
     bool IsLoading() const { return m_mode == load; }
     bool IsStoring() const { return m_mode == store; }
-    File* GetFile() const { return m_file; }
+    // The file, brought up to date with what the archive has written or read.
+    File* GetFile() const;
 
     // Storing: flushes the file. Loading: nothing to do.
     void Flush();
@@ -87,30 +92,40 @@ public:
     void EnsureAvailable(std::uint64_t count) const;
     // Exactly count bytes; endOfFile (before allocating) when fewer remain.
     std::vector<BYTE> ReadBytes(std::uint64_t count);
+    // Loading: when the next count bytes equal bytes, reads past them and returns true;
+    // otherwise (also when fewer remain) reads nothing and returns false. For records
+    // longer than the buffer it always returns false.
+    bool SkipIfNext(const BYTE* bytes, size_t count);
 
     // --- Numbers (little-endian) -----------------------------------------------------
-    Archive& operator<<(BYTE v);
-    Archive& operator<<(WORD v);
-    Archive& operator<<(SHORT v);
-    Archive& operator<<(DWORD v);  // also COLORREF
-    Archive& operator<<(LONG v);
-    Archive& operator<<(std::int64_t v);
-    Archive& operator<<(std::uint64_t v);
-    Archive& operator<<(bool v);  // one byte, 0 or 1
+    // Served from the buffer inline; the file is reached only when the buffer is used up.
+    Archive& operator<<(BYTE v) { return PutNumber(v); }
+    Archive& operator<<(WORD v) { return PutNumber(v); }
+    Archive& operator<<(SHORT v) { return PutNumber(v); }
+    Archive& operator<<(DWORD v) { return PutNumber(v); }  // also COLORREF
+    Archive& operator<<(LONG v) { return PutNumber(v); }
+    Archive& operator<<(std::int64_t v) { return PutNumber(v); }
+    Archive& operator<<(std::uint64_t v) { return PutNumber(v); }
+    Archive& operator<<(bool v) { return PutNumber(static_cast<BYTE>(v ? 1 : 0)); }  // one byte, 0 or 1
     Archive& operator<<(float v);
     Archive& operator<<(double v);
     // A char or wchar_t would silently widen to a 32-bit integer: say which width is meant.
     Archive& operator<<(char) = delete;
     Archive& operator<<(wchar_t) = delete;
 
-    Archive& operator>>(BYTE& v);
-    Archive& operator>>(WORD& v);
-    Archive& operator>>(SHORT& v);
-    Archive& operator>>(DWORD& v);
-    Archive& operator>>(LONG& v);
-    Archive& operator>>(std::int64_t& v);
-    Archive& operator>>(std::uint64_t& v);
-    Archive& operator>>(bool& v);  // any nonzero byte is true
+    Archive& operator>>(BYTE& v) { return GetNumber(v); }
+    Archive& operator>>(WORD& v) { return GetNumber(v); }
+    Archive& operator>>(SHORT& v) { return GetNumber(v); }
+    Archive& operator>>(DWORD& v) { return GetNumber(v); }
+    Archive& operator>>(LONG& v) { return GetNumber(v); }
+    Archive& operator>>(std::int64_t& v) { return GetNumber(v); }
+    Archive& operator>>(std::uint64_t& v) { return GetNumber(v); }
+    Archive& operator>>(bool& v) {  // any nonzero byte is true
+        BYTE b;
+        GetNumber(b);
+        v = b != 0;
+        return *this;
+    }
     Archive& operator>>(float& v);
     Archive& operator>>(double& v);
 
@@ -180,16 +195,81 @@ public:
     }
 
 private:
+    // The index of each object and class written so far, by address: open addressing over
+    // a table of a power-of-two size, at most half full (index 0 marks a free place).
+    class StoreIndex {
+    public:
+        // The index stored for key; 0 for none.
+        DWORD Find(const void* key) const;
+        // Stores (or replaces) key's index, which is never 0.
+        void Set(const void* key, DWORD index);
+
+    private:
+        struct Entry {
+            const void* key = nullptr;
+            DWORD index = 0;
+        };
+        size_t Place(const void* key) const;
+        std::vector<Entry> m_entries;
+        size_t m_used = 0;
+    };
+
     struct LoadEntry {
         const RuntimeClass* cls = nullptr;  // set for a class entry
         Object* object = nullptr;           // set for an object entry (null for index 0)
         UINT schema = 0;
     };
 
+    // Little-endian on every host: the bytes are put together one by one (the compiler
+    // makes this a plain load or store on little-endian machines).
+    template <class T>
+    Archive& PutNumber(T v) {
+        using U = std::make_unsigned_t<T>;
+        U u = static_cast<U>(v);
+        BYTE b[sizeof(T)];
+        for (size_t i = 0; i < sizeof(T); ++i) {
+            b[i] = static_cast<BYTE>(u & 0xFF);
+            u = static_cast<U>(u >> 8);
+        }
+        if (static_cast<size_t>(m_writeEnd - m_writeNext) >= sizeof(T)) {
+            std::memcpy(m_writeNext, b, sizeof(T));
+            m_writeNext += sizeof(T);
+        } else {
+            WriteSlow(b, sizeof(T));
+        }
+        return *this;
+    }
+    template <class T>
+    Archive& GetNumber(T& v) {
+        using U = std::make_unsigned_t<T>;
+        BYTE b[sizeof(T)];
+        if (static_cast<size_t>(m_readEnd - m_readNext) >= sizeof(T)) {
+            std::memcpy(b, m_readNext, sizeof(T));
+            m_readNext += sizeof(T);
+        } else {
+            ReadExact(b, sizeof(T));
+        }
+        U u = 0;
+        for (size_t i = sizeof(T); i-- > 0;) u = static_cast<U>((u << 8) | b[i]);
+        v = static_cast<T>(u);
+        return *this;
+    }
+
     void CheckStoring() const;
     void CheckLoading() const;
     void CheckOpen() const;
     void ReadExact(void* buffer, size_t count);
+    // The buffer's slow paths: a write that does not fit, a read beyond what was read ahead.
+    void WriteSlow(const void* buffer, size_t count);
+    size_t ReadSlow(BYTE* out, size_t count);
+    // Writes the pending bytes (storing) or sets the file back to the logical position and
+    // forgets what was read ahead (loading).
+    void SyncFile() const;
+    // Loading: reads ahead until at least count bytes are buffered; false when the file
+    // ends (or cannot be read) first.
+    bool BufferAtLeast(size_t count);
+    BYTE* Buffer() const;
+    std::uint64_t LogicalPosition() const;
     void WriteStringLength(std::uint64_t length);
     std::uint64_t ReadStringLength(bool& unicode);
     void CheckMapCount() const;
@@ -197,12 +277,22 @@ private:
 
     File* m_file;
     Mode m_mode;
+    // The buffer: [m_writeNext, m_writeEnd) is free room when storing, [m_readNext,
+    // m_readEnd) the bytes read ahead when loading; the other pair stays empty, so the
+    // inline paths fall through to the checks of the slow ones.
+    static constexpr size_t kBufferSize = 8192;
+    mutable std::unique_ptr<BYTE[]> m_buffer;
+    mutable BYTE* m_writeNext = nullptr;
+    mutable BYTE* m_writeEnd = nullptr;
+    mutable const BYTE* m_readNext = nullptr;
+    mutable const BYTE* m_readEnd = nullptr;
+    mutable std::uint64_t m_readStart = 0;  // file position of the buffer's first byte
     mutable std::uint64_t m_length = 0;  // file length, read once for loading
     mutable bool m_lengthKnown = false;
 
     int m_depth = 0;       // objects being read or written, one inside the other
     DWORD m_mapCount = 1;  // next index of the one sequence (0 is the null object)
-    std::unordered_map<const void*, DWORD> m_storeMap;
+    StoreIndex m_storeMap;
     std::vector<LoadEntry> m_loadArray;
 };
 

@@ -89,6 +89,8 @@ public:
 
     const std::vector<std::uint8_t>& Data() const { return m_data; }
     std::vector<std::uint8_t> Detach();
+    // Makes room for a file of this many bytes at once (the length stays as it is).
+    void Reserve(size_t bytes) { m_data.reserve(bytes); }
 
 private:
     std::vector<std::uint8_t> m_data;
