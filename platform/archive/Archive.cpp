@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <typeinfo>
 
 #include "platform/text/Text.h"
 
@@ -58,10 +59,13 @@ ArchiveException::ArchiveException(Cause cause, std::wstring fileName)
 
 Archive::Archive(File& file, Mode mode) : m_file(&file), m_mode(mode) {
     if (mode == load) m_loadArray.push_back(LoadEntry{});  // index 0: the null object
+    // A class derived from MemFile may write in its own way: only MemFile itself is
+    // appended to in place.
+    if (mode == store && typeid(file) == typeid(MemFile)) m_memory = static_cast<MemFile*>(&file);
 }
 
 Archive::~Archive() {
-    // An archive left without Close still hands its bytes (or its position) to the file.
+    // An archive left without Close still hands its position to the file.
     try {
         if (m_file) SyncFile();
     } catch (...) {
@@ -79,15 +83,7 @@ BYTE* Archive::Buffer() const {
 }
 
 void Archive::SyncFile() const {
-    if (m_mode == store) {
-        if (!m_writeNext) return;
-        BYTE* const base = m_buffer.get();
-        const size_t pending = static_cast<size_t>(m_writeNext - base);
-        m_writeNext = base;  // dropped first, so a failing write is not repeated
-        if (pending) m_file->Write(base, pending);
-        return;
-    }
-    if (!m_readNext) return;
+    if (m_mode == store || !m_readNext) return;
     const bool unused = m_readNext != m_readEnd;
     const std::uint64_t pos = LogicalPosition();
     m_readNext = m_readEnd = nullptr;
@@ -119,10 +115,7 @@ void Archive::CheckLoading() const {
 
 void Archive::Flush() {
     CheckOpen();
-    if (m_mode == store) {
-        SyncFile();
-        m_file->Flush();
-    }
+    if (m_mode == store) m_file->Flush();
 }
 
 void Archive::Close() {
@@ -130,7 +123,7 @@ void Archive::Close() {
     Flush();
     SyncFile();
     m_file = nullptr;
-    m_writeNext = m_writeEnd = nullptr;
+    m_memory = nullptr;
     m_readNext = m_readEnd = nullptr;
 }
 
@@ -227,9 +220,8 @@ bool Archive::SkipIfNext(const BYTE* bytes, size_t count) {
 }
 
 void Archive::Write(const void* buffer, size_t count) {
-    if (count && static_cast<size_t>(m_writeEnd - m_writeNext) >= count) {
-        std::memcpy(m_writeNext, buffer, count);
-        m_writeNext += count;
+    if (m_memory && count) {
+        m_memory->Put(buffer, count);
         return;
     }
     WriteSlow(buffer, count);
@@ -237,17 +229,7 @@ void Archive::Write(const void* buffer, size_t count) {
 
 void Archive::WriteSlow(const void* buffer, size_t count) {
     CheckStoring();
-    if (count == 0) return;
-    SyncFile();
-    BYTE* const base = Buffer();
-    m_writeNext = base;
-    m_writeEnd = base + kBufferSize;
-    if (count >= kBufferSize) {
-        m_file->Write(buffer, count);
-        return;
-    }
-    std::memcpy(base, buffer, count);
-    m_writeNext = base + count;
+    if (count) m_file->Write(buffer, count);
 }
 
 std::uint64_t Archive::GetRemaining() const {

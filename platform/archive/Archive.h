@@ -8,12 +8,11 @@
 // are WORD 0x7FFF then DWORD (0x80000000|index for a class). One index sequence,
 // starting at 1, counts classes and objects in the order they are first written.
 //
-// The archive buffers: storing collects small items and writes them in blocks, loading
-// reads ahead in blocks. Flush, Close, GetFile and the destructor bring the file up to
-// date (pending bytes written; a loading file set back to the first byte not yet used),
-// so whoever looks at the file through the archive sees the exact position. Everything
-// read from a file is checked against the bytes that remain in it before anything is
-// allocated for it.
+// Storing writes every item straight to the file (a memory file is appended to in place),
+// so the file is always up to date. Loading reads ahead in blocks; Close, GetFile and the
+// destructor set the file back to the first byte not yet used, so whoever looks at the
+// file through the archive sees the exact position. Everything read from a file is
+// checked against the bytes that remain in it before anything is allocated for it.
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -74,7 +73,7 @@ public:
 
     bool IsLoading() const { return m_mode == load; }
     bool IsStoring() const { return m_mode == store; }
-    // The file, brought up to date with what the archive has written or read.
+    // The file, set to the archive's position (loading reads ahead).
     File* GetFile() const;
 
     // Storing: flushes the file. Loading: nothing to do.
@@ -231,12 +230,10 @@ private:
             b[i] = static_cast<BYTE>(u & 0xFF);
             u = static_cast<U>(u >> 8);
         }
-        if (static_cast<size_t>(m_writeEnd - m_writeNext) >= sizeof(T)) {
-            std::memcpy(m_writeNext, b, sizeof(T));
-            m_writeNext += sizeof(T);
-        } else {
+        if (m_memory)
+            m_memory->Put(b, sizeof(T));
+        else
             WriteSlow(b, sizeof(T));
-        }
         return *this;
     }
     template <class T>
@@ -259,11 +256,11 @@ private:
     void CheckLoading() const;
     void CheckOpen() const;
     void ReadExact(void* buffer, size_t count);
-    // The buffer's slow paths: a write that does not fit, a read beyond what was read ahead.
+    // A write through the file's own Write (with the checks), a read beyond what was read
+    // ahead.
     void WriteSlow(const void* buffer, size_t count);
     size_t ReadSlow(BYTE* out, size_t count);
-    // Writes the pending bytes (storing) or sets the file back to the logical position and
-    // forgets what was read ahead (loading).
+    // Loading: sets the file back to the logical position and forgets what was read ahead.
     void SyncFile() const;
     // Loading: reads ahead until at least count bytes are buffered; false when the file
     // ends (or cannot be read) first.
@@ -277,13 +274,12 @@ private:
 
     File* m_file;
     Mode m_mode;
-    // The buffer: [m_writeNext, m_writeEnd) is free room when storing, [m_readNext,
-    // m_readEnd) the bytes read ahead when loading; the other pair stays empty, so the
-    // inline paths fall through to the checks of the slow ones.
+    // Storing into a memory file (of that very class): its bytes are appended in place.
+    // Loading: [m_readNext, m_readEnd) are the bytes read ahead. Both stay empty otherwise,
+    // so the inline paths fall through to the checks of the slow ones.
+    MemFile* m_memory = nullptr;
     static constexpr size_t kBufferSize = 8192;
     mutable std::unique_ptr<BYTE[]> m_buffer;
-    mutable BYTE* m_writeNext = nullptr;
-    mutable BYTE* m_writeEnd = nullptr;
     mutable const BYTE* m_readNext = nullptr;
     mutable const BYTE* m_readEnd = nullptr;
     mutable std::uint64_t m_readStart = 0;  // file position of the buffer's first byte

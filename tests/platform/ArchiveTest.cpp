@@ -755,17 +755,20 @@ private:
 }  // namespace
 
 TEST(ArchiveBuffering, TheFileIsUpToDateWheneverItIsLookedAt) {
-    // Storing: GetFile hands over what is pending, the destructor the rest.
+    // Storing: each item is in the file at once, in a memory file (appended in place, or
+    // written over where the file was set back) as in any other file.
     MemFile out;
-    {
-        Archive ar(out, Archive::store);
+    DamagedFile other(Bytes{}, 1000);  // a file of another class
+    for (MemFile* file : {&out, static_cast<MemFile*>(&other)}) {
+        Archive ar(*file, Archive::store);
         ar << WORD{0x0201} << BYTE{3};
-        EXPECT_TRUE(out.Data().empty());  // still in the archive's buffer
-        EXPECT_EQ(ar.GetFile()->GetLength(), 3u);
-        EXPECT_EQ(out.Data(), Hex("01 02 03"));
-        ar << DWORD{0x07060504};
+        EXPECT_EQ(file->Data(), Hex("01 02 03"));
+        file->Seek(1, plat::File::begin);
+        ar << BYTE{9};
+        file->SeekToEnd();
+        ar.Write("\x04\x05", 2);
+        EXPECT_EQ(file->Data(), Hex("01 09 03 04 05"));
     }
-    EXPECT_EQ(out.Data(), Hex("01 02 03 04 05 06 07"));
 
     // Loading: the file is set back to the first byte not used, after Close, GetFile and
     // the destructor alike, so archives can take turns over one file.
