@@ -15,8 +15,8 @@
 // checked against the bytes that remain in it before anything is allocated for it.
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -97,7 +97,8 @@ public:
     bool SkipIfNext(const BYTE* bytes, size_t count);
 
     // --- Numbers (little-endian) -----------------------------------------------------
-    // Served from the buffer inline; the file is reached only when the buffer is used up.
+    // Inline: loading takes them from the bytes read ahead, storing appends them in place to
+    // a memory file; other cases go through the file's own Read and Write.
     Archive& operator<<(BYTE v) { return PutNumber(v); }
     Archive& operator<<(WORD v) { return PutNumber(v); }
     Archive& operator<<(SHORT v) { return PutNumber(v); }
