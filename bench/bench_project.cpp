@@ -1,16 +1,21 @@
 // Saving and opening a generated project file of 1,000, 10,000 and 100,000 icons in the
 // main macro (ten icons a round: seven calculations, a decision with a calculation in each
 // branch, a count loop around one), with a few globals and the real panel. The figures are
-// medians; the growth columns give the time per 1,000 icons, so linear growth keeps them
-// level, and the last line compares 100,000 icons with 100 times 1,000.
-#include "BenchTiming.h"
+// medians of seven rounds at every size (the first rounds of an open also fault in fresh
+// memory, as the project being replaced stays until the new one has read: the first open
+// is shown apart); the growth columns give the time per 1,000 icons, so linear growth keeps
+// them level, and the last line compares 100,000 icons with 100 times 1,000.
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <time.h>
 
 #include "components/host/CPanelHost.h"
 #include "document/BVDocumentFrame.h"
@@ -67,13 +72,62 @@ void BuildProject(CBrevantoDoc& doc, int icons) {
     }
 }
 
+// One piece of work timed over several rounds: medians of wall-clock time, processor
+// time (user and system) and minor page faults.
+struct Timing {
+    double wallMs = 0, cpuMs = 0, faults = 0;
+    double firstWallMs = 0, firstFaults = 0;  // the first round
+};
+
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+long MinorFaults() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
+double SystemMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_stime.tv_sec * 1000.0 + u.ru_stime.tv_usec / 1000.0;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+Timing TimeRounds(int rounds, const std::function<void()>& work, bool verbose, const char* what) {
+    std::vector<double> wall, cpu, faults;
+    for (int i = 0; i < rounds; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpu0 = CpuMs();
+        const long faults0 = MinorFaults();
+        const double system0 = SystemMs();
+        work();
+        const double systemMs = SystemMs() - system0;
+        faults.push_back(static_cast<double>(MinorFaults() - faults0));
+        cpu.push_back(CpuMs() - cpu0);
+        wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        if (verbose)
+            std::printf("bench_project:   %s round %d: %.2f ms, processor %.2f ms (system %.2f), %.0f page faults\n",
+                        what, i + 1, wall.back(), cpu.back(), systemMs, faults.back());
+    }
+    return {Median(wall), Median(cpu), Median(faults), wall.front(), faults.front()};
+}
+
 struct Figures {
     int icons = 0;
-    double saveMs = 0, openMs = 0;
+    Timing save, open;
     std::uintmax_t bytes = 0;
 };
 
-Figures Measure(int icons, const std::wstring& folder) {
+Figures Measure(int icons, const std::wstring& folder, int roundsWanted, bool verbose) {
     ChipFrame frame;
     CPanelHost panel;
     CBrevantoDoc doc;
@@ -85,15 +139,15 @@ Figures Measure(int icons, const std::wstring& folder) {
     }
     BuildProject(doc, icons);
     const std::wstring path = folder + L"bench" + std::to_wstring(icons) + L".qvf";
-    const int rounds = icons >= 100000 ? 3 : 7;
+    const int rounds = roundsWanted > 0 ? roundsWanted : 7;
     Figures f;
     f.icons = icons;
     bool ok = true;
-    f.saveMs = MedianMs(rounds, [&] { ok = doc.OnSaveDocument(path) && ok; });
+    f.save = TimeRounds(rounds, [&] { ok = doc.OnSaveDocument(path) && ok; }, verbose, "save");
     CBrevantoDoc loaded;
     loaded.SetFrame(&frame);
     loaded.SetPanelHost(&panel);
-    f.openMs = MedianMs(rounds, [&] { ok = loaded.OnOpenDocument(path) && ok; });
+    f.open = TimeRounds(rounds, [&] { ok = loaded.OnOpenDocument(path) && ok; }, verbose, "open");
     if (!ok || loaded.GetFirstMacro()->GetCommands().size() != doc.GetFirstMacro()->GetCommands().size()) {
         std::printf("bench_project: the %d-icon project did not save and open again\n", icons);
         std::exit(1);
@@ -105,18 +159,32 @@ Figures Measure(int icons, const std::wstring& folder) {
 
 }  // namespace
 
-int main() {
+// With arguments (icons, then rounds), one size only with the figures of each round: a
+// run for a profiler.
+int main(int argc, char** argv) {
     const std::wstring folder = plat::TempFolder();
+    if (argc > 1) {
+        const Figures f = Measure(std::atoi(argv[1]), folder, argc > 2 ? std::atoi(argv[2]) : 1, true);
+        std::printf("bench_project: %d icons: save %.2f ms (processor %.2f), open %.2f ms (processor %.2f)\n",
+                    f.icons, f.save.wallMs, f.save.cpuMs, f.open.wallMs, f.open.cpuMs);
+        return 0;
+    }
     std::vector<Figures> all;
-    for (int icons : {1000, 10000, 100000}) all.push_back(Measure(icons, folder));
-    std::printf("bench_project: icons      file bytes   save ms   open ms   save ms/1k   open ms/1k\n");
+    for (int icons : {1000, 10000, 100000}) all.push_back(Measure(icons, folder, 0, false));
+    std::printf("bench_project: icons      file bytes   save ms (processor)   open ms (processor)  open ms/1k "
+                "(processor)  first open ms (faults)\n");
     for (const Figures& f : all)
-        std::printf("bench_project: %7d %14ju %9.2f %9.2f %12.3f %12.3f\n", f.icons, f.bytes, f.saveMs, f.openMs,
-                    f.saveMs * 1000.0 / f.icons, f.openMs * 1000.0 / f.icons);
+        std::printf("bench_project: %7d %14ju %9.2f %11.2f %9.2f %11.2f %11.3f %11.3f %14.2f %8.0f\n", f.icons, f.bytes,
+                    f.save.wallMs, f.save.cpuMs, f.open.wallMs, f.open.cpuMs, f.open.wallMs * 1000.0 / f.icons,
+                    f.open.cpuMs * 1000.0 / f.icons, f.open.firstWallMs, f.open.firstFaults);
     const Figures& ten = all[1];
-    std::printf("bench_project: 10,000 icons: save %.2f ms (goal 100 ms: %.0f%% of it), open %.2f ms (%.0f%%)\n",
-                ten.saveMs, ten.saveMs, ten.openMs, ten.openMs);
-    std::printf("bench_project: 100,000 icons against 100 x 1,000: save x%.2f, open x%.2f (1.00 is linear)\n",
-                all[2].saveMs / (100.0 * all[0].saveMs), all[2].openMs / (100.0 * all[0].openMs));
+    std::printf("bench_project: 10,000 icons: save %.2f ms (goal 100 ms: %.0f%% of it), open %.2f ms (%.0f%%); "
+                "processor time save %.2f ms, open %.2f ms\n",
+                ten.save.wallMs, ten.save.wallMs, ten.open.wallMs, ten.open.wallMs, ten.save.cpuMs, ten.open.cpuMs);
+    std::printf("bench_project: 100,000 icons against 100 x 1,000: save x%.2f, open x%.2f (processor time x%.2f), "
+                "first open x%.2f (1.00 is linear)\n",
+                all[2].save.wallMs / (100.0 * all[0].save.wallMs), all[2].open.wallMs / (100.0 * all[0].open.wallMs),
+                all[2].open.cpuMs / (100.0 * all[0].open.cpuMs),
+                all[2].open.firstWallMs / (100.0 * all[0].open.firstWallMs));
     return 0;
 }

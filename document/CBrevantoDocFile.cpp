@@ -324,11 +324,14 @@ bool CBrevantoDoc::ReadProjectStorage(HRESULT opened, plat::IStorage* root) {
     std::unique_ptr<Project> previous = std::move(m_p);
     Reset();
     const LONG previousLoaded = LoadedVersion();
+    std::uint64_t mainBytes = 0;
     bool ok = false;
     try {
         plat::OleStreamFile file(stream);
         plat::Archive ar(file, plat::Archive::load);
         Serialize(ar, root);
+        ar.Close();
+        mainBytes = file.GetPosition();
         ok = true;
     } catch (const LoadAborted&) {
         m_lastError = L"load aborted";
@@ -352,6 +355,8 @@ bool CBrevantoDoc::ReadProjectStorage(HRESULT opened, plat::IStorage* root) {
     previous.reset();
     m_modified = false;
     ClearUndo();
+    // The snapshot holds most of what the archive read.
+    ExpectSnapshotSize(static_cast<size_t>(mainBytes));
     SaveUndoStep();
     return true;
 }

@@ -4,6 +4,9 @@
 
 void CUndo::SaveUndoStep() {
     auto file = std::make_unique<plat::MemFile>(static_cast<size_t>(m_growth));
+    const size_t expected = m_expectedSize ? m_expectedSize : m_undo.empty() ? 0 : m_undo.front()->Data().size();
+    m_expectedSize = 0;
+    if (expected) file->Reserve(expected + expected / 16 + static_cast<size_t>(m_growth));
     {
         plat::Archive ar(*file, plat::Archive::store);
         SerializeUndo(ar);

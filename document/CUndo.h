@@ -33,6 +33,9 @@ public:
         m_undo.clear();
         m_redo.clear();
     }
+    // The size the next snapshot is expected to reach, so that its memory is made at once
+    // (without it, the size of the newest snapshot is taken).
+    void ExpectSnapshotSize(size_t bytes) { m_expectedSize = bytes; }
 
 protected:
     // Writes or reads one snapshot.
@@ -48,4 +51,5 @@ private:
     std::deque<std::unique_ptr<plat::MemFile>> m_redo;
     int m_levels;
     int m_growth;
+    size_t m_expectedSize = 0;
 };

@@ -2,9 +2,9 @@
 
 #include "engine/KTE_Instr.h"
 
-KTE_Code::KTE_Code() {
-    m_instrs.reserve(64);
-}
+// Most blocks stay empty (every icon and calculation holds one before it is compiled), so
+// room is made at the first instruction.
+KTE_Code::KTE_Code() = default;
 
 KTE_Code::KTE_Code(const KTE_Code& other) : KTE_Code() {
     *this = other;
@@ -21,6 +21,7 @@ KTE_Code& KTE_Code::operator=(const KTE_Code& other) {
 std::uint32_t KTE_Code::Append(std::unique_ptr<KTE_Instr> instr) {
     if (!instr) return GetSize();
     DropFlat();
+    if (m_instrs.capacity() == 0) m_instrs.reserve(16);
     m_instrs.push_back(std::move(instr));
     return GetSize() - 1;
 }

@@ -1,6 +1,7 @@
 #include "model/BVFlowline.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "model/BVProject.h"
 #include "model/CodeBuffer.h"
@@ -70,6 +71,23 @@ bool HasGotoIcon(const BVFlowline& flowline) {
         }
     }
     return false;
+}
+
+// The stored record of a parameter or local slot never used (as a new flowline's slots
+// are): most flowlines write all of theirs in this form.
+const std::vector<BYTE>& UnusedSlotRecord() {
+    static const std::vector<BYTE> record = [] {
+        plat::MemFile file(256);
+        Variable slot;
+        slot.SetType(VAR_NONE);
+        {
+            plat::Archive ar(file, plat::Archive::store);
+            slot.Serialize(ar);
+            ar.Close();
+        }
+        return file.Data();
+    }();
+    return record;
 }
 
 void Visit(BVCommand* icon, void (*apply)(BVFlowline&, BVCommand*), BVFlowline& top) {
@@ -267,12 +285,12 @@ void BVFlowline::RemoveCommand(BVCommand* icon) {
 
 void BVFlowline::EnterInMap(BVCommand* icon) {
     Visit(
-        icon, [](BVFlowline& top, BVCommand* c) { top.m_idMap.SetAt(c->GetId(), c); }, *GetTopFlowline());
+        icon, [](BVFlowline& top, BVCommand* c) { top.m_idMap[c->GetId()] = c; }, *GetTopFlowline());
 }
 
 void BVFlowline::LeaveMap(BVCommand* icon) {
     Visit(
-        icon, [](BVFlowline& top, BVCommand* c) { top.m_idMap.RemoveKey(c->GetId()); }, *GetTopFlowline());
+        icon, [](BVFlowline& top, BVCommand* c) { top.m_idMap.erase(c->GetId()); }, *GetTopFlowline());
 }
 
 bool BVFlowline::HasInnerIcons() const {
@@ -300,12 +318,12 @@ bool BVFlowline::Encloses(const BVCommand* icon) const {
 }
 
 void BVFlowline::UnmapCommand(const BVCommand* icon) {
-    if (LookupCommand(icon->GetId()) == icon) m_idMap.RemoveKey(icon->GetId());
+    if (LookupCommand(icon->GetId()) == icon) m_idMap.erase(icon->GetId());
 }
 
 BVCommand* BVFlowline::LookupCommand(std::uint32_t id) const {
-    BVCommand* icon = nullptr;
-    return m_idMap.Lookup(id, icon) ? icon : nullptr;
+    const auto found = m_idMap.find(id);
+    return found == m_idMap.end() ? nullptr : found->second;
 }
 
 BVProject* BVFlowline::GetDocument() const {
@@ -373,9 +391,14 @@ void BVFlowline::ReadSlots(plat::Archive& ar, bool locals, std::int32_t& count, 
     if (inUse < 0 || inUse > limit || stored < 0)
         throw plat::ArchiveException(plat::ArchiveException::genericException);
     count = inUse;
+    // In a file of this version, a record of an unused slot that has not been made yet (or
+    // is dropped) is read past: reading it would leave the slot as it is made.
+    const std::vector<BYTE>& unused = UnusedSlotRecord();
+    const bool skipUnused = version == plat::kCurrentDocumentVersion;
     for (LONG i = 0; i < stored; ++i) {
-        Variable dropped;
-        Variable& slot = i >= limit ? dropped
+        if (skipUnused && (i >= limit || !m_slots) && ar.SkipIfNext(unused.data(), unused.size())) continue;
+        std::optional<Variable> dropped;
+        Variable& slot = i >= limit ? dropped.emplace()
                          : locals   ? EditSlots().locals[static_cast<size_t>(i)]
                                     : EditSlots().params[static_cast<size_t>(i)];
         if (version < 34) {
@@ -395,12 +418,22 @@ void BVFlowline::Serialize(plat::Archive& ar) {
     if (ar.IsStoring()) {
         ar << m_name << kReservedPair << kReservedPair << m_description;
         m_returnValue.Serialize(ar);
-        // Storing leaves a variable as it is (Serialize is not const).
+        // Storing leaves a variable as it is (Serialize is not const). Slots not made yet
+        // are all unused: their records are written as they are.
+        const std::vector<BYTE>& unused = UnusedSlotRecord();
+        auto writeSlots = [&](auto& made) {
+            for (Variable& v : made) {
+                if (m_slots)
+                    v.Serialize(ar);
+                else
+                    ar.Write(unused.data(), unused.size());
+            }
+        };
         Slots& slots = const_cast<Slots&>(ReadSlotsView());
         ar << static_cast<LONG>(m_paramCount) << static_cast<LONG>(kMaxParams);
-        for (Variable& v : slots.params) v.Serialize(ar);
+        writeSlots(slots.params);
         ar << static_cast<LONG>(m_localCount) << static_cast<LONG>(kMaxLocals);
-        for (Variable& v : slots.locals) v.Serialize(ar);
+        writeSlots(slots.locals);
         ar << static_cast<LONG>(m_number) << static_cast<BYTE>(m_locked) << static_cast<BYTE>(m_hiddenBody);
         SerializeCommands(ar);
         return;
@@ -461,9 +494,11 @@ void BVFlowline::SerializeBranch(plat::Archive& ar) {
 
 void BVFlowline::SerializeCommands(plat::Archive& ar) {
     if (ar.IsStoring()) {
-        const std::vector<BVCommand*> icons = GetCommands();
-        ar.WriteCount(icons.size());
-        for (BVCommand* icon : icons) ar.WriteObject(icon);
+        // Writing an icon leaves the list as it is: walked in place.
+        size_t count = 0;
+        for ([[maybe_unused]] BVCommand* icon : Commands()) ++count;
+        ar.WriteCount(count);
+        for (BVCommand* icon : Commands()) ar.WriteObject(icon);
         return;
     }
     const DWORD count = ar.ReadCount();

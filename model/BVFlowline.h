@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "model/BVCommand.h"
 #include "model/BVTreeLink.h"
-#include "model/NibbleMap.h"
 #include "model/Variable.h"
 #include "platform/archive/Object.h"
 
@@ -106,8 +106,7 @@ public:
     // Removes the icon's own entry (an icon that is being destroyed).
     void UnmapCommand(const BVCommand* icon);
     BVCommand* LookupCommand(std::uint32_t id) const;
-    int GetIdMapCount() const { return m_idMap.GetCount(); }
-    const NibbleMap<std::uint32_t, BVCommand*>& GetIdMap() const { return m_idMap; }
+    int GetIdMapCount() const { return static_cast<int>(m_idMap.size()); }
 
     // --- Header
     const std::wstring& GetName() const { return m_name; }
@@ -293,7 +292,7 @@ private:
     std::int32_t m_localCount = 0;
     std::unique_ptr<Slots> m_slots;
     Variable m_returnValue;
-    NibbleMap<std::uint32_t, BVCommand*> m_idMap{true};
+    std::unordered_map<std::uint32_t, BVCommand*> m_idMap;
     std::uint32_t m_id;
     bool m_locked = false;
     bool m_hiddenBody = false;

@@ -9,7 +9,6 @@
 #include "engine/KTE_TextUtil.h"
 #include "model/BVCommand.h"
 #include "model/BVFlowline.h"
-#include "model/BVOperand.h"
 #include "platform/archive/Archive.h"
 #include "platform/text/Text.h"
 
@@ -135,19 +134,47 @@ void Calculation::SetEngineError(const KTE_Exception& e) {
 
 // --- Setting, parsing, compiling ------------------------------------------------------------
 
+namespace {
+
+// The text SetText keeps for a trimmed text, with the error of the parse check.
+struct CheckedText {
+    std::wstring text;
+    std::wstring error;
+};
+
+CheckedText CheckText(const std::wstring& trimmed, const std::wstring& grammar) {
+    CheckedText checked{trimmed, {}};
+    try {
+        KTE_Compile parser;
+        KTE_Parse(Statement(grammar, trimmed), parser, kGrammarTable);
+        checked.text = parser.Beautify();
+    } catch (const KTE_Exception& e) {
+        checked.error = ErrorText(e);
+    }
+    return checked;
+}
+
+// New decisions and loops start with the condition 0 or 1: checked once.
+const CheckedText* KnownConstant(const std::wstring& trimmed, const std::wstring& grammar) {
+    if (grammar != L"@exp" || trimmed.size() != 1 || (trimmed[0] != L'0' && trimmed[0] != L'1')) return nullptr;
+    static const CheckedText zero = CheckText(L"0", L"@exp");
+    static const CheckedText one = CheckText(L"1", L"@exp");
+    return trimmed[0] == L'0' ? &zero : &one;
+}
+
+}  // namespace
+
 int Calculation::SetText(const std::wstring& text, const std::wstring& grammar) {
     m_error.clear();
     std::wstring t = TrimExpressionText(text, true);
     if (!grammar.empty() && !t.empty()) {
         m_compiled = false;
         ClearProgram();
-        try {
-            KTE_Compile parser;
-            KTE_Parse(Statement(grammar, t), parser, kGrammarTable);
-            t = parser.Beautify();
-        } catch (const KTE_Exception& e) {
-            SetEngineError(e);
-        }
+        const CheckedText* known = KnownConstant(t, grammar);
+        const CheckedText checked = known ? CheckedText{} : CheckText(t, grammar);
+        const CheckedText& result = known ? *known : checked;
+        t = result.text;
+        m_error = result.error;
     } else {
         t = plat::Trim(text);
     }
@@ -332,17 +359,18 @@ void EndParseScope() {
 // --- Persistence ---------------------------------------------------------------------------------
 
 void Calculation::Serialize(plat::Archive& ar) {
+    // Between the text and the grammar lies an old target operand's record (its text and
+    // flag, as BVOperand writes them): an empty text and a set flag now.
     if (ar.IsStoring()) {
         ar << m_text;
-        BVOperand operand;
-        operand.Serialize(ar);
+        ar << std::wstring_view() << static_cast<DWORD>(1);
         ar << m_grammar;
         return;
     }
     ar >> m_text;
-    BVOperand operand;
-    operand.Serialize(ar);
-    const std::wstring& target = operand.GetText();
+    std::wstring target;
+    DWORD flag = 0;
+    ar >> target >> flag;
     if (target.empty()) {
         ar >> m_grammar;
     } else if (target == L"0") {

@@ -1,7 +1,9 @@
 #include "platform/archive/Archive.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <typeinfo>
 
 #include "platform/text/Text.h"
 
@@ -38,24 +40,6 @@ const char* CauseName(ArchiveException::Cause cause) {
     return "unknown";
 }
 
-template <typename T>
-void PutLE(BYTE* out, T value) {
-    using U = std::make_unsigned_t<T>;
-    U u = static_cast<U>(value);
-    for (size_t i = 0; i < sizeof(T); ++i) {
-        out[i] = static_cast<BYTE>(u & 0xFF);
-        u = static_cast<U>(u >> 8);
-    }
-}
-
-template <typename T>
-T GetLE(const BYTE* in) {
-    using U = std::make_unsigned_t<T>;
-    U u = 0;
-    for (size_t i = sizeof(T); i-- > 0;) u = static_cast<U>((u << 8) | in[i]);
-    return static_cast<T>(u);
-}
-
 struct DepthGuard {
     explicit DepthGuard(int& depth) : m_depth(depth) { ++m_depth; }
     ~DepthGuard() { --m_depth; }
@@ -75,9 +59,41 @@ ArchiveException::ArchiveException(Cause cause, std::wstring fileName)
 
 Archive::Archive(File& file, Mode mode) : m_file(&file), m_mode(mode) {
     if (mode == load) m_loadArray.push_back(LoadEntry{});  // index 0: the null object
+    // A class derived from MemFile may write in its own way: only MemFile itself is
+    // appended to in place.
+    if (mode == store && typeid(file) == typeid(MemFile)) m_memory = static_cast<MemFile*>(&file);
 }
 
-Archive::~Archive() = default;
+Archive::~Archive() {
+    // An archive left without Close still hands its position to the file.
+    try {
+        if (m_file) SyncFile();
+    } catch (...) {
+    }
+}
+
+File* Archive::GetFile() const {
+    if (m_file) SyncFile();
+    return m_file;
+}
+
+BYTE* Archive::Buffer() const {
+    if (!m_buffer) m_buffer = std::make_unique<BYTE[]>(kBufferSize);
+    return m_buffer.get();
+}
+
+void Archive::SyncFile() const {
+    if (m_mode == store || !m_readNext) return;
+    const bool unused = m_readNext != m_readEnd;
+    const std::uint64_t pos = LogicalPosition();
+    m_readNext = m_readEnd = nullptr;
+    if (unused) m_file->Seek(static_cast<std::int64_t>(pos), File::begin);
+}
+
+std::uint64_t Archive::LogicalPosition() const {
+    if (!m_readNext) return m_file->GetPosition();
+    return m_readStart + static_cast<std::uint64_t>(m_readNext - m_buffer.get());
+}
 
 void Archive::Throw(ArchiveException::Cause cause) const {
     throw ArchiveException(cause, m_file ? m_file->GetFilePath() : std::wstring());
@@ -105,25 +121,113 @@ void Archive::Flush() {
 void Archive::Close() {
     if (!m_file) return;
     Flush();
+    SyncFile();
     m_file = nullptr;
+    m_memory = nullptr;
+    m_readNext = m_readEnd = nullptr;
 }
 
 // --- Raw bytes -------------------------------------------------------------------
 
-size_t Archive::Read(void* buffer, size_t count) {
-    CheckLoading();
-    if (count == 0) return 0;
-    auto* out = static_cast<BYTE*>(buffer);
+namespace {
+
+// Reads until count bytes are in or the file has no more.
+size_t ReadFully(File& file, BYTE* out, size_t count) {
     size_t done = 0;
     while (done < count) {
-        const size_t n = m_file->Read(out + done, count - done);
+        const size_t n = file.Read(out + done, count - done);
         if (n == 0) break;
         done += n;
     }
     return done;
 }
 
+}  // namespace
+
+size_t Archive::Read(void* buffer, size_t count) {
+    if (count && static_cast<size_t>(m_readEnd - m_readNext) >= count) {
+        std::memcpy(buffer, m_readNext, count);
+        m_readNext += count;
+        return count;
+    }
+    return ReadSlow(static_cast<BYTE*>(buffer), count);
+}
+
+size_t Archive::ReadSlow(BYTE* out, size_t count) {
+    CheckLoading();
+    if (count == 0) return 0;
+    size_t done = 0;
+    if (m_readNext) {
+        done = static_cast<size_t>(m_readEnd - m_readNext);
+        if (done) std::memcpy(out, m_readNext, done);
+        m_readNext = m_readEnd = nullptr;  // the file is now at the logical position
+    }
+    const size_t rest = count - done;
+    if (rest >= kBufferSize) return done + ReadFully(*m_file, out + done, rest);
+    BYTE* const base = Buffer();
+    m_readStart = m_file->GetPosition();
+    size_t got = 0;
+    try {
+        got = ReadFully(*m_file, base, kBufferSize);
+    } catch (const FileException&) {
+        // Damage further on than this read needs: read just what was asked.
+        m_file->Seek(static_cast<std::int64_t>(m_readStart), File::begin);
+        return done + ReadFully(*m_file, out + done, rest);
+    }
+    const size_t n = std::min(rest, got);
+    if (n) std::memcpy(out + done, base, n);
+    m_readNext = base + n;
+    m_readEnd = base + got;
+    return done + n;
+}
+
+bool Archive::BufferAtLeast(size_t count) {
+    CheckLoading();
+    if (count > kBufferSize) return false;
+    BYTE* const base = Buffer();
+    size_t have = 0;
+    if (m_readNext) {
+        // The bytes not used yet move to the front, the rest of the buffer is read after them.
+        have = static_cast<size_t>(m_readEnd - m_readNext);
+        m_readStart += static_cast<std::uint64_t>(m_readNext - base);
+        std::memmove(base, m_readNext, have);
+    } else {
+        m_readStart = m_file->GetPosition();
+    }
+    m_readNext = base;
+    m_readEnd = base + have;
+    const auto backToBuffered = [&] { m_file->Seek(static_cast<std::int64_t>(m_readStart + have), File::begin); };
+    try {
+        m_readEnd += ReadFully(*m_file, base + have, kBufferSize - have);
+    } catch (const FileException&) {
+        // Damage further on: just what is asked for, and if that cannot be read either,
+        // the file goes back to the end of what is buffered.
+        backToBuffered();
+        try {
+            m_readEnd += ReadFully(*m_file, base + have, count - have);
+        } catch (const FileException&) {
+            backToBuffered();
+        }
+    }
+    return static_cast<size_t>(m_readEnd - m_readNext) >= count;
+}
+
+bool Archive::SkipIfNext(const BYTE* bytes, size_t count) {
+    if (static_cast<size_t>(m_readEnd - m_readNext) < count && !BufferAtLeast(count)) return false;
+    if (count && std::memcmp(m_readNext, bytes, count) != 0) return false;
+    m_readNext += count;
+    return true;
+}
+
 void Archive::Write(const void* buffer, size_t count) {
+    if (m_memory && count) {
+        m_memory->Put(buffer, count);
+        return;
+    }
+    WriteSlow(buffer, count);
+}
+
+void Archive::WriteSlow(const void* buffer, size_t count) {
     CheckStoring();
     if (count) m_file->Write(buffer, count);
 }
@@ -134,7 +238,7 @@ std::uint64_t Archive::GetRemaining() const {
         m_length = m_file->GetLength();
         m_lengthKnown = true;
     }
-    const std::uint64_t pos = m_file->GetPosition();
+    const std::uint64_t pos = LogicalPosition();
     return pos >= m_length ? 0 : m_length - pos;
 }
 
@@ -154,40 +258,6 @@ std::vector<BYTE> Archive::ReadBytes(std::uint64_t count) {
 }
 
 // --- Numbers -----------------------------------------------------------------------
-
-#define QV_ARCHIVE_INT_IO(T)             \
-    Archive& Archive::operator<<(T v) {  \
-        BYTE b[sizeof(T)];               \
-        PutLE<T>(b, v);                  \
-        Write(b, sizeof b);              \
-        return *this;                    \
-    }                                    \
-    Archive& Archive::operator>>(T& v) { \
-        BYTE b[sizeof(T)];               \
-        ReadExact(b, sizeof b);          \
-        v = GetLE<T>(b);                 \
-        return *this;                    \
-    }
-
-QV_ARCHIVE_INT_IO(BYTE)
-QV_ARCHIVE_INT_IO(WORD)
-QV_ARCHIVE_INT_IO(SHORT)
-QV_ARCHIVE_INT_IO(DWORD)
-QV_ARCHIVE_INT_IO(LONG)
-QV_ARCHIVE_INT_IO(std::int64_t)
-QV_ARCHIVE_INT_IO(std::uint64_t)
-#undef QV_ARCHIVE_INT_IO
-
-Archive& Archive::operator<<(bool v) {
-    return *this << static_cast<BYTE>(v ? 1 : 0);
-}
-
-Archive& Archive::operator>>(bool& v) {
-    BYTE b;
-    *this >> b;
-    v = b != 0;
-    return *this;
-}
 
 Archive& Archive::operator<<(float v) {
     std::uint32_t bits;
@@ -300,7 +370,16 @@ std::wstring Archive::ReadString() {
         bytes = large.data();
     }
     ReadExact(bytes, size);
-    if (unicode) return FromUtf16LEBytes(bytes, size);
+    if (unicode) {
+        // Units outside the surrogate range are the characters themselves.
+        std::wstring text(size / 2, L'\0');
+        for (size_t i = 0; i < text.size(); ++i) {
+            const auto u = static_cast<std::uint32_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+            if (u >= 0xD800 && u <= 0xDFFF) return FromUtf16LEBytes(bytes, size);
+            text[i] = static_cast<wchar_t>(u);
+        }
+        return text;
+    }
     return FromCp1252(std::string_view(reinterpret_cast<const char*>(bytes), size));
 }
 
@@ -348,6 +427,32 @@ DWORD Archive::ReadCount() {
 
 // --- Objects -------------------------------------------------------------------------
 
+size_t Archive::StoreIndex::Place(const void* key) const {
+    // Addresses differ mostly in their middle bits: mixed, then the top bits taken.
+    const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key)) * 0x9E3779B97F4A7C15ull;
+    const size_t mask = m_entries.size() - 1;
+    size_t i = static_cast<size_t>(bits >> 32) & mask;
+    while (m_entries[i].index != 0 && m_entries[i].key != key) i = (i + 1) & mask;
+    return i;
+}
+
+DWORD Archive::StoreIndex::Find(const void* key) const {
+    if (m_entries.empty()) return 0;
+    return m_entries[Place(key)].index;
+}
+
+void Archive::StoreIndex::Set(const void* key, DWORD index) {
+    if (2 * (m_used + 1) > m_entries.size()) {
+        std::vector<Entry> old = std::move(m_entries);
+        m_entries.assign(old.empty() ? 64 : 2 * old.size(), Entry{});
+        for (const Entry& e : old)
+            if (e.index != 0) m_entries[Place(e.key)] = e;
+    }
+    Entry& e = m_entries[Place(key)];
+    if (e.index == 0) ++m_used;
+    e = Entry{key, index};
+}
+
 void Archive::CheckMapCount() const {
     if (m_mapCount >= kMaxMapCount) Throw(ArchiveException::badIndex);
 }
@@ -357,7 +462,7 @@ void Archive::MapObject(const Object* object) {
     if (!object) return;
     CheckMapCount();
     if (m_mode == store) {
-        m_storeMap[object] = m_mapCount++;
+        m_storeMap.Set(object, m_mapCount++);
     } else {
         m_loadArray.push_back(LoadEntry{nullptr, const_cast<Object*>(object), 0});
         ++m_mapCount;
@@ -367,9 +472,7 @@ void Archive::MapObject(const Object* object) {
 void Archive::WriteClass(const RuntimeClass* cls) {
     CheckStoring();
     if (!cls || !cls->IsSerializable()) Throw(ArchiveException::badClass);
-    const auto found = m_storeMap.find(cls);
-    if (found != m_storeMap.end()) {
-        const DWORD index = found->second;
+    if (const DWORD index = m_storeMap.Find(cls)) {
         if (index < kBigObjectTag) {
             *this << static_cast<WORD>(kClassTag | index);
         } else {
@@ -382,7 +485,7 @@ void Archive::WriteClass(const RuntimeClass* cls) {
     *this << kNewClassTag << static_cast<WORD>(cls->m_wSchema) << static_cast<WORD>(nameLength);
     Write(cls->m_lpszClassName, nameLength);
     CheckMapCount();
-    m_storeMap[cls] = m_mapCount++;
+    m_storeMap.Set(cls, m_mapCount++);
 }
 
 void Archive::WriteObject(const Object* object) {
@@ -391,9 +494,7 @@ void Archive::WriteObject(const Object* object) {
         *this << kNullTag;
         return;
     }
-    const auto found = m_storeMap.find(object);
-    if (found != m_storeMap.end()) {
-        const DWORD index = found->second;
+    if (const DWORD index = m_storeMap.Find(object)) {
         if (index < kBigObjectTag) {
             *this << static_cast<WORD>(index);
         } else {
@@ -404,7 +505,7 @@ void Archive::WriteObject(const Object* object) {
     if (m_depth >= kMaxObjectDepth) Throw(ArchiveException::genericException);
     WriteClass(object->GetRuntimeClass());
     CheckMapCount();
-    m_storeMap[object] = m_mapCount++;
+    m_storeMap.Set(object, m_mapCount++);
     const DepthGuard guard(m_depth);
     // Serialize is not const, but storing leaves the object as it is.
     const_cast<Object*>(object)->Serialize(*this);

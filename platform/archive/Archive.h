@@ -8,15 +8,18 @@
 // are WORD 0x7FFF then DWORD (0x80000000|index for a class). One index sequence,
 // starting at 1, counts classes and objects in the order they are first written.
 //
-// The archive does not buffer: every item goes straight to or from the file, so the
-// file position is always exact. Everything read from a file is checked against the
-// bytes that remain in it before anything is allocated for it.
+// Storing writes every item straight to the file (a memory file is appended to in place),
+// so the file is always up to date. Loading reads ahead in blocks; Close, GetFile and the
+// destructor set the file back to the first byte not yet used, so whoever looks at the
+// file through the archive sees the exact position. Everything read from a file is
+// checked against the bytes that remain in it before anything is allocated for it.
 #include <cstdint>
+#include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/archive/Object.h"
@@ -70,7 +73,8 @@ public:
 
     bool IsLoading() const { return m_mode == load; }
     bool IsStoring() const { return m_mode == store; }
-    File* GetFile() const { return m_file; }
+    // The file, set to the archive's position (loading reads ahead).
+    File* GetFile() const;
 
     // Storing: flushes the file. Loading: nothing to do.
     void Flush();
@@ -87,30 +91,41 @@ public:
     void EnsureAvailable(std::uint64_t count) const;
     // Exactly count bytes; endOfFile (before allocating) when fewer remain.
     std::vector<BYTE> ReadBytes(std::uint64_t count);
+    // Loading: when the next count bytes equal bytes, reads past them and returns true;
+    // otherwise (also when fewer remain) reads nothing and returns false. For records
+    // longer than the buffer it always returns false.
+    bool SkipIfNext(const BYTE* bytes, size_t count);
 
     // --- Numbers (little-endian) -----------------------------------------------------
-    Archive& operator<<(BYTE v);
-    Archive& operator<<(WORD v);
-    Archive& operator<<(SHORT v);
-    Archive& operator<<(DWORD v);  // also COLORREF
-    Archive& operator<<(LONG v);
-    Archive& operator<<(std::int64_t v);
-    Archive& operator<<(std::uint64_t v);
-    Archive& operator<<(bool v);  // one byte, 0 or 1
+    // Inline: loading takes them from the bytes read ahead, storing appends them in place to
+    // a memory file; other cases go through the file's own Read and Write.
+    Archive& operator<<(BYTE v) { return PutNumber(v); }
+    Archive& operator<<(WORD v) { return PutNumber(v); }
+    Archive& operator<<(SHORT v) { return PutNumber(v); }
+    Archive& operator<<(DWORD v) { return PutNumber(v); }  // also COLORREF
+    Archive& operator<<(LONG v) { return PutNumber(v); }
+    Archive& operator<<(std::int64_t v) { return PutNumber(v); }
+    Archive& operator<<(std::uint64_t v) { return PutNumber(v); }
+    Archive& operator<<(bool v) { return PutNumber(static_cast<BYTE>(v ? 1 : 0)); }  // one byte, 0 or 1
     Archive& operator<<(float v);
     Archive& operator<<(double v);
     // A char or wchar_t would silently widen to a 32-bit integer: say which width is meant.
     Archive& operator<<(char) = delete;
     Archive& operator<<(wchar_t) = delete;
 
-    Archive& operator>>(BYTE& v);
-    Archive& operator>>(WORD& v);
-    Archive& operator>>(SHORT& v);
-    Archive& operator>>(DWORD& v);
-    Archive& operator>>(LONG& v);
-    Archive& operator>>(std::int64_t& v);
-    Archive& operator>>(std::uint64_t& v);
-    Archive& operator>>(bool& v);  // any nonzero byte is true
+    Archive& operator>>(BYTE& v) { return GetNumber(v); }
+    Archive& operator>>(WORD& v) { return GetNumber(v); }
+    Archive& operator>>(SHORT& v) { return GetNumber(v); }
+    Archive& operator>>(DWORD& v) { return GetNumber(v); }
+    Archive& operator>>(LONG& v) { return GetNumber(v); }
+    Archive& operator>>(std::int64_t& v) { return GetNumber(v); }
+    Archive& operator>>(std::uint64_t& v) { return GetNumber(v); }
+    Archive& operator>>(bool& v) {  // any nonzero byte is true
+        BYTE b;
+        GetNumber(b);
+        v = b != 0;
+        return *this;
+    }
     Archive& operator>>(float& v);
     Archive& operator>>(double& v);
 
@@ -180,16 +195,79 @@ public:
     }
 
 private:
+    // The index of each object and class written so far, by address: open addressing over
+    // a table of a power-of-two size, at most half full (index 0 marks a free place).
+    class StoreIndex {
+    public:
+        // The index stored for key; 0 for none.
+        DWORD Find(const void* key) const;
+        // Stores (or replaces) key's index, which is never 0.
+        void Set(const void* key, DWORD index);
+
+    private:
+        struct Entry {
+            const void* key = nullptr;
+            DWORD index = 0;
+        };
+        size_t Place(const void* key) const;
+        std::vector<Entry> m_entries;
+        size_t m_used = 0;
+    };
+
     struct LoadEntry {
         const RuntimeClass* cls = nullptr;  // set for a class entry
         Object* object = nullptr;           // set for an object entry (null for index 0)
         UINT schema = 0;
     };
 
+    // Little-endian on every host: the bytes are put together one by one (the compiler
+    // makes this a plain load or store on little-endian machines).
+    template <class T>
+    Archive& PutNumber(T v) {
+        using U = std::make_unsigned_t<T>;
+        U u = static_cast<U>(v);
+        BYTE b[sizeof(T)];
+        for (size_t i = 0; i < sizeof(T); ++i) {
+            b[i] = static_cast<BYTE>(u & 0xFF);
+            u = static_cast<U>(u >> 8);
+        }
+        if (m_memory)
+            m_memory->Put(b, sizeof(T));
+        else
+            WriteSlow(b, sizeof(T));
+        return *this;
+    }
+    template <class T>
+    Archive& GetNumber(T& v) {
+        using U = std::make_unsigned_t<T>;
+        BYTE b[sizeof(T)];
+        if (static_cast<size_t>(m_readEnd - m_readNext) >= sizeof(T)) {
+            std::memcpy(b, m_readNext, sizeof(T));
+            m_readNext += sizeof(T);
+        } else {
+            ReadExact(b, sizeof(T));
+        }
+        U u = 0;
+        for (size_t i = sizeof(T); i-- > 0;) u = static_cast<U>((u << 8) | b[i]);
+        v = static_cast<T>(u);
+        return *this;
+    }
+
     void CheckStoring() const;
     void CheckLoading() const;
     void CheckOpen() const;
     void ReadExact(void* buffer, size_t count);
+    // A write through the file's own Write (with the checks), a read beyond what was read
+    // ahead.
+    void WriteSlow(const void* buffer, size_t count);
+    size_t ReadSlow(BYTE* out, size_t count);
+    // Loading: sets the file back to the logical position and forgets what was read ahead.
+    void SyncFile() const;
+    // Loading: reads ahead until at least count bytes are buffered; false when the file
+    // ends (or cannot be read) first.
+    bool BufferAtLeast(size_t count);
+    BYTE* Buffer() const;
+    std::uint64_t LogicalPosition() const;
     void WriteStringLength(std::uint64_t length);
     std::uint64_t ReadStringLength(bool& unicode);
     void CheckMapCount() const;
@@ -197,12 +275,21 @@ private:
 
     File* m_file;
     Mode m_mode;
+    // Storing into a memory file (of that very class): its bytes are appended in place.
+    // Loading: [m_readNext, m_readEnd) are the bytes read ahead. Both stay empty otherwise,
+    // so the inline paths fall through to the checks of the slow ones.
+    MemFile* m_memory = nullptr;
+    static constexpr size_t kBufferSize = 8192;
+    mutable std::unique_ptr<BYTE[]> m_buffer;
+    mutable const BYTE* m_readNext = nullptr;
+    mutable const BYTE* m_readEnd = nullptr;
+    mutable std::uint64_t m_readStart = 0;  // file position of the buffer's first byte
     mutable std::uint64_t m_length = 0;  // file length, read once for loading
     mutable bool m_lengthKnown = false;
 
     int m_depth = 0;       // objects being read or written, one inside the other
     DWORD m_mapCount = 1;  // next index of the one sequence (0 is the null object)
-    std::unordered_map<const void*, DWORD> m_storeMap;
+    StoreIndex m_storeMap;
     std::vector<LoadEntry> m_loadArray;
 };
 

@@ -89,6 +89,19 @@ public:
 
     const std::vector<std::uint8_t>& Data() const { return m_data; }
     std::vector<std::uint8_t> Detach();
+    // Makes room for a file of this many bytes at once (the length stays as it is).
+    void Reserve(size_t bytes) { m_data.reserve(bytes); }
+    // Write without the virtual call, for archives' small items: appended in place at the
+    // end of the file, anywhere else the same as Write.
+    void Put(const void* bytes, size_t count) {
+        if (m_pos != m_data.size()) {
+            Write(bytes, count);
+            return;
+        }
+        const auto* first = static_cast<const std::uint8_t*>(bytes);
+        m_data.insert(m_data.end(), first, first + count);
+        m_pos += count;
+    }
 
 private:
     std::vector<std::uint8_t> m_data;

@@ -21,6 +21,7 @@
 #include "model/Calculation.h"
 #include "model/IconFixture.h"
 #include "platform/storage/OleStreamFile.h"
+#include "platform/text/Text.h"
 #include "platform/storage/Storage.h"
 #include "support/MessageBox.h"
 
@@ -393,6 +394,46 @@ TEST(Flowline, MacroRecordIsReadByVersionBand) {
     EXPECT_EQ(m.GetNumber(), 3);
     ExpectIdMapHolds(m);
     EXPECT_EQ(TreeIcons(m).size(), TreeIcons(source).size());
+}
+
+TEST(Flowline, UnusedSlotRecordsAreReadPastAndWrittenAgain) {
+    // Used slots among unused ones, an unnamed slot that differs from an unused one only in
+    // a field, and a macro without used slots: each reads back to the same bytes.
+    BVFlowline used;
+    used.InitEmpty(L"M");
+    used.GetParam(5)->SetName(L"M.p");
+    used.GetParam(5)->SetType(VAR_INT);
+    used.SetParamCount(6);
+    used.GetLocal(31)->SetName(L"M.n");
+    used.GetLocal(31)->SetType(VAR_BYTE);
+    used.GetLocal(30)->SetDescription(L"unnamed");
+    used.GetLocal(29)->SetType(VAR_INT);  // no name, another type
+    BVFlowline plain;
+    plain.InitEmpty(L"Plain");
+    for (BVFlowline* source : {&used, &plain}) {
+        SCOPED_TRACE(plat::ToUtf8(source->GetName()));
+        const std::vector<std::uint8_t> bytes = WriteMacro(*source);
+        BVFlowline back;
+        ReadMacro(back, bytes);
+        EXPECT_EQ(WriteMacro(back), bytes);
+        for (int i = 0; i < 12; ++i) {
+            EXPECT_EQ(back.GetParam(i)->GetQualifiedName(), source->GetParam(i)->GetQualifiedName());
+            EXPECT_EQ(back.GetParam(i)->GetType(), source->GetParam(i)->GetType());
+        }
+        for (int i = 0; i < 32; ++i) {
+            EXPECT_EQ(back.GetLocal(i)->GetQualifiedName(), source->GetLocal(i)->GetQualifiedName());
+            EXPECT_EQ(back.GetLocal(i)->GetType(), source->GetLocal(i)->GetType());
+            EXPECT_EQ(back.GetLocal(i)->GetDescription(), source->GetLocal(i)->GetDescription());
+        }
+    }
+    BVFlowline back;
+    ReadMacro(back, WriteMacro(used));
+    EXPECT_EQ(back.GetParam(5)->GetQualifiedName(), L"M.p");
+    EXPECT_EQ(back.GetParamCount(), 6);
+    EXPECT_EQ(back.GetLocal(31)->GetQualifiedName(), L"M.n");
+    EXPECT_EQ(back.GetLocal(30)->GetDescription(), L"unnamed");
+    EXPECT_EQ(back.GetLocal(29)->GetType(), VAR_INT);
+    EXPECT_EQ(back.GetLocal(0)->GetType(), VAR_NONE);
 }
 
 TEST(Flowline, MacroRoundTripThroughACompoundFile) {

@@ -733,3 +733,152 @@ TEST(ArchiveState, DocumentVersionAndModifiedFlagsScopesRestoreOnEveryExit) {
     EXPECT_EQ(plat::DocumentVersion(), 42);
     EXPECT_FALSE(plat::ModifiedFlagsSwitch());
 }
+
+// --- Buffering ----------------------------------------------------------------------------
+
+namespace {
+
+// A memory file whose bytes from `damagedFrom` on cannot be read (as a damaged block of a
+// compound file): a read that reaches them throws.
+class DamagedFile : public MemFile {
+public:
+    DamagedFile(Bytes bytes, size_t damagedFrom) : MemFile(std::move(bytes)), m_damagedFrom(damagedFrom) {}
+    size_t Read(void* buffer, size_t count) override {
+        if (count && GetPosition() + count > m_damagedFrom) throw plat::FileException(plat::FileException::hardIO);
+        return MemFile::Read(buffer, count);
+    }
+
+private:
+    size_t m_damagedFrom;
+};
+
+}  // namespace
+
+TEST(ArchiveBuffering, TheFileIsUpToDateWheneverItIsLookedAt) {
+    // Storing: each item is in the file at once, in a memory file (appended in place, or
+    // written over where the file was set back) as in any other file.
+    MemFile out;
+    DamagedFile other(Bytes{}, 1000);  // a file of another class
+    for (MemFile* file : {&out, static_cast<MemFile*>(&other)}) {
+        Archive ar(*file, Archive::store);
+        ar << WORD{0x0201} << BYTE{3};
+        EXPECT_EQ(file->Data(), Hex("01 02 03"));
+        file->Seek(1, plat::File::begin);
+        ar << BYTE{9};
+        file->SeekToEnd();
+        ar.Write("\x04\x05", 2);
+        EXPECT_EQ(file->Data(), Hex("01 09 03 04 05"));
+    }
+
+    // Loading: the file is set back to the first byte not used, after Close, GetFile and
+    // the destructor alike, so archives can take turns over one file.
+    Bytes bytes(20000);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
+    MemFile in(bytes);
+    {
+        Archive ar(in, Archive::load);
+        BYTE b = 0;
+        ar >> b;
+        EXPECT_EQ(b, bytes[0]);
+        EXPECT_EQ(ar.GetFile()->GetPosition(), 1u);
+        WORD w = 0;
+        ar >> w;
+        EXPECT_EQ(w, bytes[1] | (bytes[2] << 8));
+        EXPECT_EQ(ar.GetRemaining(), bytes.size() - 3);
+        ar.Close();
+    }
+    EXPECT_EQ(in.GetPosition(), 3u);
+    {
+        Archive ar(in, Archive::load);
+        BYTE b = 0;
+        ar >> b;
+        EXPECT_EQ(b, bytes[3]);
+    }
+    EXPECT_EQ(in.GetPosition(), 4u);
+}
+
+TEST(ArchiveBuffering, ItemsAcrossBlockBoundariesAndLargeReads) {
+    std::vector<std::wstring> texts;
+    for (int i = 0; i < 600; ++i) texts.push_back(std::wstring(static_cast<size_t>(i % 130), L'a' + i % 26));
+    Bytes big(30000);
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i ^ (i >> 8));
+    const Bytes bytes = Store([&](Archive& ar) {
+        for (DWORD i = 0; i < 3000; ++i) ar << i << BYTE{0xA5};
+        for (const auto& t : texts) ar << t;
+        ar.Write(big.data(), big.size());
+        ar << std::uint64_t{0x1122334455667788};
+    });
+    EXPECT_EQ(bytes.size(), 3000u * 5 + [&] {
+        size_t n = 0;
+        for (const auto& t : texts) n += 4 + 2 * t.size();
+        return n;
+    }() + big.size() + 8);
+
+    MemFile file(bytes);
+    Archive ar(file, Archive::load);
+    for (DWORD i = 0; i < 3000; ++i) {
+        DWORD d = 0;
+        BYTE b = 0;
+        ar >> d >> b;
+        ASSERT_EQ(d, i);
+        ASSERT_EQ(b, 0xA5);
+    }
+    for (const auto& t : texts) ASSERT_EQ(ar.ReadString(), t);
+    Bytes back(big.size());
+    EXPECT_EQ(ar.Read(back.data(), back.size()), back.size());
+    EXPECT_EQ(back, big);
+    std::uint64_t q = 0;
+    ar >> q;
+    EXPECT_EQ(q, 0x1122334455667788u);
+    EXPECT_EQ(ar.GetRemaining(), 0u);
+}
+
+TEST(ArchiveBuffering, DamageBeyondWhatIsReadIsNeverReached) {
+    // Reading ahead must not turn a file that reads into one that fails.
+    Bytes bytes(100);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i);
+    DamagedFile file(bytes, 40);
+    Archive ar(file, Archive::load);
+    for (int i = 0; i < 40; ++i) {
+        BYTE b = 0xFF;
+        ar >> b;
+        ASSERT_EQ(b, i);
+    }
+    BYTE b = 0;
+    EXPECT_THROW(ar >> b, plat::FileException);
+}
+
+TEST(ArchiveBuffering, SkipIfNextReadsPastOnlyAnExactMatch) {
+    const Bytes record = Hex("FF FE FF 00 05 00 00 00");
+    Bytes bytes;
+    for (int i = 0; i < 1500; ++i) bytes.insert(bytes.end(), record.begin(), record.end());  // beyond one block
+    bytes.push_back(0x42);
+    MemFile file(bytes);
+    Archive ar(file, Archive::load);
+    BYTE first = 0;
+    ar >> first;  // the records now start one byte into the buffer
+    EXPECT_EQ(first, 0xFF);
+    const Bytes shifted = Cat({Bytes(record.begin() + 1, record.end()), Bytes{record[0]}});
+    int skipped = 0;
+    while (ar.SkipIfNext(shifted.data(), shifted.size())) ++skipped;
+    EXPECT_EQ(skipped, 1499);
+    // Not an exact match (and then too few bytes left): nothing is read.
+    EXPECT_FALSE(ar.SkipIfNext(record.data(), record.size()));
+    EXPECT_EQ(ar.GetRemaining(), record.size());
+    const Bytes tail = Cat({Bytes(record.begin() + 1, record.end()), Bytes{0x42}});
+    EXPECT_FALSE(ar.SkipIfNext(Cat({tail, Bytes{0}}).data(), tail.size() + 1));
+    EXPECT_TRUE(ar.SkipIfNext(tail.data(), tail.size()));
+    EXPECT_EQ(ar.GetRemaining(), 0u);
+
+    // Before damaged bytes it matches what can be read, and never throws.
+    DamagedFile damaged(bytes, 20);
+    Archive before(damaged, Archive::load);
+    EXPECT_TRUE(before.SkipIfNext(record.data(), record.size()));
+    EXPECT_TRUE(before.SkipIfNext(record.data(), record.size()));
+    EXPECT_FALSE(before.SkipIfNext(record.data(), record.size()));
+    EXPECT_EQ(before.GetFile()->GetPosition(), 16u);
+
+    MemFile storing;
+    Archive wrong(storing, Archive::store);
+    EXPECT_THROW(wrong.SkipIfNext(record.data(), record.size()), ArchiveException);
+}
