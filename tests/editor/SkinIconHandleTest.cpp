@@ -4,6 +4,7 @@
 // a time, and the full evaluator do.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,18 @@ TEST(SkinIconHandle, EvaluatingAPartThatDefinesNothingChangesNothing) {
     EXPECT_EQ(v.number, 6);
 }
 
+// Both renders answer each name alike.
+void ExpectSameVariables(Render& one, Render& each, std::initializer_list<const wchar_t*> names) {
+    for (const wchar_t* name : names) {
+        SCOPED_TRACE(name);
+        Render::Value a, b;
+        bool ca = false, cb = false;
+        EXPECT_EQ(one.GetVariable(name, a, ca), each.GetVariable(name, b, cb));
+        EXPECT_EQ(a.number, b.number);
+        EXPECT_EQ(a.text, b.text);
+    }
+}
+
 TEST(SkinIconHandle, ResettingALevelIsClearingAndSettingEachSlot) {
     Render one, each;
     const std::vector<std::wstring> names = {L"Ix", L"Ds", L"Iy", L"Ix", L"far"};
@@ -142,14 +155,7 @@ TEST(SkinIconHandle, ResettingALevelIsClearingAndSettingEachSlot) {
     EXPECT_NE(one.GetLevelWrites(0), writes);
     each.ClearLevel(0);
     for (std::size_t i = 0; i < slots.size(); ++i) each.SetAtSlot(slots[i], numbers[i], texts[i], 0);
-    for (const wchar_t* name : {L"Ix", L"Ds", L"Iy", L"far", L"old", L"kept"}) {
-        SCOPED_TRACE(name);
-        Render::Value a, b;
-        bool ca = false, cb = false;
-        EXPECT_EQ(one.GetVariable(name, a, ca), each.GetVariable(name, b, cb));
-        EXPECT_EQ(a.number, b.number);
-        EXPECT_EQ(a.text, b.text);
-    }
+    ExpectSameVariables(one, each, {L"Ix", L"Ds", L"Iy", L"far", L"old", L"kept"});
     EXPECT_EQ(one.GetLevel(0).GetCount(), each.GetLevel(0).GetCount());
     EXPECT_EQ(one.GetLevel(0).GetCount(), 4);
     // Reset again over the same slots (as for the next icon) after other names came and an
@@ -166,14 +172,7 @@ TEST(SkinIconHandle, ResettingALevelIsClearingAndSettingEachSlot) {
         one.ResetLevel(0, unique.data(), again, againTexts, unique.size());
         each.ClearLevel(0);
         for (std::size_t i = 0; i < unique.size(); ++i) each.SetAtSlot(unique[i], again[i], againTexts[i], 0);
-        for (const wchar_t* name : {L"Ix", L"Ds", L"Iy", L"far", L"old", L"extra"}) {
-            SCOPED_TRACE(name);
-            Render::Value a, b;
-            bool ca = false, cb = false;
-            EXPECT_EQ(one.GetVariable(name, a, ca), each.GetVariable(name, b, cb));
-            EXPECT_EQ(a.number, b.number);
-            EXPECT_EQ(a.text, b.text);
-        }
+        ExpectSameVariables(one, each, {L"Ix", L"Ds", L"Iy", L"far", L"old", L"extra"});
         EXPECT_EQ(one.GetLevel(0).GetCount(), 4);
     }
     // A level out of range changes nothing.
