@@ -207,7 +207,7 @@ TEST_F(PanelProgramTest, TheKnobTurnedWithTheMouseIsReadByTheRunningFlowchart) {
 
     Choose(kCmdStop);
     ASSERT_TRUE(PumpUntil([&] { return !doc->IsSimulationRunning() && window->GetSimulationMode() == 0; }));
-    // The one box of the run is the program folder's missing image control, at the open.
+    // No box in the run but the missing image control's, should the program folder lack it.
     for (const std::string& m : messages) EXPECT_NE(m.find("AlphaImageControl"), std::string::npos) << m;
 }
 
