@@ -80,8 +80,7 @@ bool CBrevantoDoc::RemoveComponent(BVComponent* component, bool ask) {
 }
 
 bool CBrevantoDoc::RemoveSelectedComponent() {
+    // Removing the selected component also clears the selection.
     BVComponent* selected = GetSelectedComponent();
-    if (!selected || !RemoveComponent(selected, true)) return false;
-    m_selectedComponent = nullptr;
-    return true;
+    return selected && RemoveComponent(selected, true);
 }

@@ -370,16 +370,7 @@ std::wstring Archive::ReadString() {
         bytes = large.data();
     }
     ReadExact(bytes, size);
-    if (unicode) {
-        // Units outside the surrogate range are the characters themselves.
-        std::wstring text(size / 2, L'\0');
-        for (size_t i = 0; i < text.size(); ++i) {
-            const auto u = static_cast<std::uint32_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-            if (u >= 0xD800 && u <= 0xDFFF) return FromUtf16LEBytes(bytes, size);
-            text[i] = static_cast<wchar_t>(u);
-        }
-        return text;
-    }
+    if (unicode) return FromUtf16LEBytes(bytes, size);
     return FromCp1252(std::string_view(reinterpret_cast<const char*>(bytes), size));
 }
 

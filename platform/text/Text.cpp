@@ -153,6 +153,15 @@ std::vector<std::uint8_t> ToUtf16LEBytes(std::wstring_view text) {
 }
 
 std::wstring FromUtf16LEBytes(const std::uint8_t* data, size_t size) {
+    // Units outside the surrogate range are the characters themselves.
+    std::wstring text(size / 2, L'\0');
+    bool plain = true;
+    for (size_t i = 0; plain && i < text.size(); ++i) {
+        const auto u = static_cast<std::uint32_t>(data[2 * i] | (data[2 * i + 1] << 8));
+        plain = u < 0xD800 || u > 0xDFFF;
+        text[i] = static_cast<wchar_t>(u);
+    }
+    if (plain) return text;
     std::u16string units;
     units.reserve(size / 2);
     for (size_t i = 0; i + 1 < size; i += 2)
