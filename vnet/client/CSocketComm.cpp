@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -119,6 +121,9 @@ bool CSocketComm::OpenClient(const std::wstring& address, const std::wstring& po
         ::close(fd);
         return false;
     }
+    // Packets are small and each is a whole message part: send them at once.
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     if (m_state->readerActive || m_state->fd >= 0) m_state = std::make_shared<State>();
     m_state->fd = fd;
     m_state->stopped = false;

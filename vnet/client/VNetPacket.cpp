@@ -1,9 +1,10 @@
 #include "vnet/client/VNetPacket.h"
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 
 #include "platform/text/Text.h"
-#include "support/KTUUID.h"
 #include "vnet/client/CSocketComm.h"
 
 namespace vnet {
@@ -45,28 +46,88 @@ bool IsGuidText(const BYTE* text, size_t length) {
     return true;
 }
 
+namespace {
+// xoshiro256**: fast, and seeded from the system's entropy once per thread.
+struct IdGenerator {
+    std::uint64_t s[4];
+    IdGenerator() {
+        std::random_device device;
+        for (auto& word : s) word = (std::uint64_t(device()) << 32) ^ device();
+        if (!(s[0] | s[1] | s[2] | s[3])) s[0] = 1;
+    }
+    static std::uint64_t Rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+    std::uint64_t Next() {
+        const std::uint64_t result = Rotl(s[1] * 5, 7) * 9;
+        const std::uint64_t t = s[1] << 17;
+        s[2] ^= s[0];
+        s[3] ^= s[1];
+        s[1] ^= s[2];
+        s[0] ^= s[3];
+        s[2] ^= t;
+        s[3] = Rotl(s[3], 45);
+        return result;
+    }
+};
+
+void WriteMessageId(BYTE* out) {
+    thread_local IdGenerator generator;
+    BYTE raw[16];
+    const std::uint64_t a = generator.Next(), b = generator.Next();
+    for (int i = 0; i < 8; ++i) {
+        raw[i] = static_cast<BYTE>(a >> (8 * i));
+        raw[8 + i] = static_cast<BYTE>(b >> (8 * i));
+    }
+    raw[6] = static_cast<BYTE>((raw[6] & 0x0F) | 0x40);  // version 4
+    raw[8] = static_cast<BYTE>((raw[8] & 0x3F) | 0x80);  // RFC 4122 variant
+    static const char kHex[] = "0123456789abcdef";
+    size_t at = 0;
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) out[at++] = '-';
+        out[at++] = static_cast<BYTE>(kHex[raw[i] >> 4]);
+        out[at++] = static_cast<BYTE>(kHex[raw[i] & 15]);
+    }
+}
+
+void FillPacket(BYTE* out, const BYTE* id, LONG type, DWORD index, DWORD count, DWORD length, const BYTE* body) {
+    std::memcpy(out, id, kIdLength);
+    PutU32(out + kOffType, static_cast<std::uint32_t>(type));
+    PutU32(out + kOffIndex, index);
+    PutU32(out + kOffCount, count);
+    PutU32(out + kOffLength, length);
+    const size_t offset = static_cast<size_t>(index - 1) * kChunkSize;
+    size_t n = 0;
+    if (body && offset < length) {
+        n = std::min<size_t>(length - offset, kChunkSize);
+        std::memcpy(out + kOffChunk, body + offset, n);
+    }
+    std::memset(out + kOffChunk + n, 0, kPacketSize - kOffChunk - n);
+}
+}  // namespace
+
+std::string NewMessageId() {
+    BYTE id[kIdLength];
+    WriteMessageId(id);
+    return std::string(reinterpret_cast<const char*>(id), kIdLength);
+}
+
 std::vector<Packet> BuildPackets(LONG type, DWORD length, const BYTE* body) {
     const DWORD count = PacketCount(length);
-    KTUUID id;
-    id.Generate();
-    const std::string idText = plat::ToUtf8(id.ToString());
+    BYTE id[kIdLength];
+    WriteMessageId(id);
     std::vector<Packet> packets(count);
-    size_t offset = 0;
-    for (DWORD index = 1; index <= count; ++index) {
-        Packet& p = packets[index - 1];
-        p.fill(0);
-        std::memcpy(p.data(), idText.data(), kIdLength);
-        PutU32(p.data() + kOffType, static_cast<std::uint32_t>(type));
-        PutU32(p.data() + kOffIndex, index);
-        PutU32(p.data() + kOffCount, count);
-        PutU32(p.data() + kOffLength, length);
-        if (body && offset < length) {
-            const size_t n = std::min<size_t>(length - offset, kChunkSize);
-            std::memcpy(p.data() + kOffChunk, body + offset, n);
-            offset += n;
-        }
-    }
+    for (DWORD index = 1; index <= count; ++index)
+        FillPacket(packets[index - 1].data(), id, type, index, count, length, body);
     return packets;
+}
+
+void AppendPackets(std::vector<BYTE>& out, LONG type, DWORD length, const BYTE* body) {
+    const DWORD count = PacketCount(length);
+    BYTE id[kIdLength];
+    WriteMessageId(id);
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(count) * kPacketSize);
+    for (DWORD index = 1; index <= count; ++index)
+        FillPacket(out.data() + at + (index - 1) * kPacketSize, id, type, index, count, length, body);
 }
 
 bool ParseBusRecord(const BYTE* body, size_t length, BusRecord& out) {

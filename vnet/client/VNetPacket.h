@@ -45,8 +45,13 @@ DWORD PacketCount(DWORD length);
 PacketFields ReadPacketFields(const BYTE* packet);
 // The id is 8-4-4-4-12 lower- or upper-case hexadecimal digits with hyphens.
 bool IsGuidText(const BYTE* text, size_t length);
+// A new message id: a random (version 4) GUID in lower case from a generator seeded once
+// per thread, so that making one costs no system call.
+std::string NewMessageId();
 // The packets of one message, all with one new id.
 std::vector<Packet> BuildPackets(LONG type, DWORD length, const BYTE* body);
+// The same packets appended to a byte queue.
+void AppendPackets(std::vector<BYTE>& out, LONG type, DWORD length, const BYTE* body);
 
 std::uint32_t GetU32(const BYTE* p);
 void PutU32(BYTE* p, std::uint32_t v);

@@ -1,8 +1,8 @@
 #pragma once
 // The relay server of the network simulation: one event loop over non-blocking sockets that
 // serves many nets and clients. Every peer is treated as hostile: packets are checked field
-// by field, queues and messages are bounded, stalled peers are dropped, and a client acts
-// only on the net it created or joined.
+// by field, queues, reads and messages are bounded, stalled and idle peers are dropped, and a
+// client acts only on the net it created or joined.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -10,19 +10,27 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "vnet/client/VNetPacket.h"
 
 struct VNetServerOptions {
+    using Clock = std::chrono::steady_clock;
     std::string bindAddress = "0.0.0.0";
     std::uint16_t port = 4360;
-    size_t maxQueuedBytes = 4u << 20;  // unsent bytes per client before it is dropped
+    size_t maxQueuedBytes = 4u << 20;      // unsent bytes per client before it is dropped
+    size_t readPauseBytes = 1u << 20;      // no reading from a client while this much waits for it
+    size_t readBytesPerPass = 64u << 10;   // read from one client in one pass, so none starves the rest
     DWORD maxMessageLength = 1u << 20;
-    size_t maxClients = 1024;
-    int partialTimeoutMs = 10000;   // a half packet or half message older than this drops the peer
-    int unjoinedTimeoutMs = 300000; // a connection that never joins a net
-    int writeStallMs = 30000;       // queued bytes that make no progress for this long
+    size_t maxClients = 0;                 // 0: as many as the descriptor limit leaves room for
+    size_t maxClientsPerAddress = 64;
+    int partialTimeoutMs = 10000;          // a half packet or half message that makes no progress
+    int unjoinedTimeoutMs = 300000;        // a connection that is not on a net
+    int idleTimeoutMs = 3600000;           // a joined client that sends nothing
+    int writeStallMs = 30000;              // queued bytes that make no progress for this long
+    int acceptPauseMs = 1000;              // listening rests this long when descriptors run out
+    std::function<Clock::time_point()> clock;  // the time-outs' clock; none: the steady clock
 };
 
 class VNetServer {
@@ -39,29 +47,37 @@ public:
     // One pass of the loop: waits at most timeoutMs for events.
     void Poll(int timeoutMs);
     void SetLogSink(std::function<void(const std::string&)> sink) { m_log = std::move(sink); }
-    size_t ClientCount() const { return m_clients.size(); }
-    size_t NetCount() const { return m_nets.size(); }
-    // Safe from any thread: the most unsent bytes one client has had queued, and how many
-    // clients were dropped.
+    // Safe from any thread.
+    size_t ClientCount() const { return m_clientCount.load(); }
+    size_t NetCount() const { return m_netCount.load(); }
+    // The most unsent bytes one client has had queued, and how many clients were dropped.
     size_t PeakQueuedBytes() const { return m_peakQueued.load(); }
     size_t DropCount() const { return m_dropCount.load(); }
+    // The client limit in force (known after Listen), and whether accepting rests for want
+    // of descriptors.
+    size_t MaxClients() const { return m_maxClients; }
+    bool ListeningPaused() const { return m_listenPaused.load(); }
 
 private:
-    using Clock = std::chrono::steady_clock;
+    using Clock = VNetServerOptions::Clock;
     struct Client {
         int fd = -1;
         std::uint64_t id = 0;
+        std::uint32_t address = 0;
         std::string peer;
-        std::vector<BYTE> in;
+        std::vector<BYTE> in;  // received bytes not yet handled
         std::vector<BYTE> out;
         size_t outSent = 0;
         std::wstring net, instance;
+        std::u16string net16, instance16;  // for checking bus senders without decoding them
         std::string msgId;
         DWORD msgNext = 0, msgCount = 0, msgLength = 0;
         LONG msgType = 0;
         std::vector<BYTE> msgBody;
-        Clock::time_point connected, partialSince, lastWrite;
-        bool partial = false;
+        Clock::time_point unjoinedSince, partialSince, lastWrite, lastReceived;
+        std::uint32_t interest = 0;  // the events epoll watches for
+        bool partial = false, dead = false;
+        size_t Queued() const { return out.size() - outSent; }
     };
     struct Net {
         std::uint64_t owner = 0;
@@ -69,16 +85,23 @@ private:
         std::map<std::wstring, std::wstring> nodeLists; // instance -> its last type-10 body
     };
 
+    Clock::time_point Now() const;
     void Accept();
+    void PauseListening();
     void ReadFrom(Client& c);
+    // Handles the whole packets received so far, until the client must wait for its queue.
+    void HandleInput(Client& c);
+    bool ReadingPaused(const Client& c) const { return c.Queued() >= m_options.readPauseBytes; }
     void WriteTo(Client& c);
     bool HandlePacket(Client& c, const BYTE* packet);
     bool HandleMessage(Client& c, LONG type, const std::vector<BYTE>& body);
+    bool SenderIsOwnNode(const Client& c, const std::vector<BYTE>& body) const;
     void Send(Client& c, LONG type, const std::vector<BYTE>& body);
     void SendText(Client& c, LONG type, const std::wstring& text);
     void SendToNet(const std::wstring& net, std::uint64_t except, LONG type, const std::vector<BYTE>& body);
     void Leave(Client& c, const char* why);
-    void Drop(std::uint64_t id, const std::string& reason);
+    void Drop(Client& c, const std::string& reason);
+    void Reap();
     void CheckTimeouts();
     void UpdateInterest(Client& c);
     Client* Find(std::uint64_t id);
@@ -88,11 +111,17 @@ private:
     VNetServerOptions m_options;
     int m_listen = -1;
     int m_epoll = -1;
+    int m_spare = -1;  // given up to accept and close a connection when descriptors run out
     std::uint16_t m_port = 0;
     std::uint64_t m_nextId = 1;
+    size_t m_maxClients = 0;
+    Clock::time_point m_listenPausedUntil{};
     std::map<std::uint64_t, std::unique_ptr<Client>> m_clients;
+    std::unordered_map<std::uint32_t, size_t> m_perAddress;
     std::map<std::wstring, Net> m_nets;
     std::vector<std::pair<std::uint64_t, std::string>> m_drops;
+    std::vector<std::uint64_t> m_resume;  // clients whose reading may go on
     std::function<void(const std::string&)> m_log;
-    std::atomic<size_t> m_peakQueued{0}, m_dropCount{0};
+    std::atomic<size_t> m_peakQueued{0}, m_dropCount{0}, m_clientCount{0}, m_netCount{0};
+    std::atomic<bool> m_listenPaused{false};
 };

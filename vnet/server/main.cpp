@@ -1,4 +1,6 @@
-// QVNetServer [--address A] [--port N]: the relay server of the network simulation.
+// QVNetServer [--address A] [--port N] [--per-address N] [--idle-minutes N]: the relay server of
+// the network simulation.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -23,8 +25,18 @@ int main(int argc, char** argv) {
             options.port = static_cast<std::uint16_t>(port);
         } else if (!std::strcmp(argv[i], "--address") && i + 1 < argc) {
             options.bindAddress = argv[++i];
+        } else if ((!std::strcmp(argv[i], "--per-address") || !std::strcmp(argv[i], "--idle-minutes")) && i + 1 < argc) {
+            const bool perAddress = !std::strcmp(argv[i], "--per-address");
+            char* end = nullptr;
+            const long value = std::strtol(argv[++i], &end, 10);
+            if (*end || value < 1 || value > 100000) {
+                std::fprintf(stderr, "QVNetServer: bad %s\n", perAddress ? "connection limit" : "idle time");
+                return 2;
+            }
+            if (perAddress) options.maxClientsPerAddress = static_cast<size_t>(value);
+            else options.idleTimeoutMs = static_cast<int>(std::min<long>(value * 60000L, 0x7FFFFFFF));
         } else {
-            std::fprintf(stderr, "usage: QVNetServer [--address A] [--port N]\n");
+            std::fprintf(stderr, "usage: QVNetServer [--address A] [--port N] [--per-address N] [--idle-minutes N]\n");
             return 2;
         }
     }
