@@ -21,7 +21,7 @@ struct VNetServerOptions {
     std::uint16_t port = 4360;
     size_t maxQueuedBytes = 4u << 20;      // unsent bytes per client before it is dropped
     size_t readPauseBytes = 1u << 20;      // no reading from a client while this much waits for it
-    size_t readBytesPerPass = 64u << 10;   // read from one client in one pass, so none starves the rest
+    size_t readBytesPerPass = 32u << 10;   // read from one client in one pass, so none starves the rest
     DWORD maxMessageLength = 1u << 20;
     size_t maxClients = 0;                 // 0: as many as the descriptor limit leaves room for
     size_t maxClientsPerAddress = 64;
