@@ -66,6 +66,16 @@ TEST(VNetPacketTest, HostileInputIsBounded) {
         joiner.Receive(p[0].data(), type, length);
     }
     EXPECT_EQ(joiner.PendingCount(), 4u);
+    // A message may be as long as the limit and no longer, whatever its packets hold.
+    for (const auto& [size, whole] : {std::pair<DWORD, bool>{2000, true}, {2001, false}, {2040, false}}) {
+        vnet::PacketJoiner limited(4, 2000);
+        const std::vector<BYTE> body(size, 'q');
+        std::optional<std::vector<BYTE>> got;
+        for (const auto& p : vnet::BuildPackets(3, size, body.data())) got = limited.Receive(p.data(), type, length);
+        EXPECT_EQ(got.has_value(), whole) << size;
+        if (got) EXPECT_EQ(*got, body);
+        EXPECT_EQ(limited.PendingCount(), 0u);
+    }
     // A bus record whose data length runs past the body, or is negative, is refused.
     std::vector<BYTE> record;
     ASSERT_TRUE(vnet::BuildBusRecord(1, L"n.i.node", 7, reinterpret_cast<const BYTE*>("xy"), 2, record));

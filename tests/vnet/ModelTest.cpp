@@ -284,6 +284,51 @@ TEST(VNetArchiveTest, EmptyNetAndRelinkedNodes) {
     EXPECT_EQ(back.GetOwnerID(), Uuid(3));
 }
 
+TEST(VNetArchiveTest, JoinedMembersComeBeforePlacedOnes) {
+    Bytes want;
+    want.part(Uuid(1), L"lab", RECT{}).str(L"").u16(0);
+    want.u16(1).cls("VQVInstance").part(Uuid(2), L"A", RECT{}).u16(0);  // joined
+    want.u16(1).u16(0x8001).part(Uuid(3), L"B", RECT{}).u16(0);          // placed
+    VNet net;
+    net.SerializeBuffer(want.b.data(), want.b.size());
+    ASSERT_EQ(net.JoinedMembers().size(), 1u);
+    ASSERT_EQ(net.PlacedMembers().size(), 1u);
+    EXPECT_EQ(net.JoinedMembers()[0]->GetName(), L"A");
+    EXPECT_EQ(net.PlacedMembers()[0]->GetName(), L"B");
+    EXPECT_EQ(net.SerializeBuffer(), want.b);
+}
+
+TEST(VNetArchiveTest, ANodeKeepsTheFirstVertexWithItsId) {
+    VNet net(L"lab");
+    net.AddMember(new VQVInstance(L"A"));
+    net.AddMember(new VQVInstance(L"B"));
+    net.PlaceMember(L"A");
+    net.PlaceMember(L"B");
+    auto* na = new VNode(L"rs", 5);
+    auto* nb = new VNode(L"rs", 5);
+    net.FindMember(L"A")->AddNode(na);
+    net.FindMember(L"B")->AddNode(nb);
+    net.AddPendingVertex(na->ConnectVertex());
+    net.AddPendingVertex(nb->ConnectVertex());
+    ASSERT_TRUE(net.FinishPendingWire());
+    // A second wire whose end claims the same node.
+    auto* impostor = new VVertex(POINT{200, 200}, VVertex::nodeEnd);
+    net.AddPendingVertex(impostor);
+    net.AddPendingVertex(new VVertex(POINT{300, 300}, VVertex::junction));
+    ASSERT_TRUE(net.FinishPendingWire());
+    impostor->SetUuidString(na->GetConnectionID());
+    const std::vector<BYTE> bytes = net.SerializeBuffer();
+
+    VNet back;
+    back.SerializeBuffer(bytes.data(), bytes.size());
+    ASSERT_EQ(back.Segments().size(), 2u);
+    VNode* a = back.FindMember(L"A")->FindNode(L"rs");
+    ASSERT_NE(a->GetVertex(), nullptr);
+    EXPECT_EQ(a->GetVertex(), back.Segments()[0]->Vertices().front());
+    EXPECT_NE(a->GetVertex(), back.Segments()[1]->Vertices().front());
+    EXPECT_EQ(back.FindMember(L"B")->FindNode(L"rs")->GetVertex(), back.Segments()[0]->Vertices().back());
+}
+
 TEST(VNetArchiveTest, MalformedArchivesAreRefusedWithoutLeaks) {
     VNet net(L"lab");
     net.AddMember(new VQVInstance(L"A"));

@@ -222,15 +222,16 @@ TEST_F(ServerFixture, LoadManyClientsOnSeveralNets) {
 
 namespace {
 
-// 50 clients on 10 nets exchange messages of mixed sizes for 30 seconds (QV_VNET_LOAD_SECONDS
+// 50 clients on 10 nets exchange messages of mixed sizes over 500 rounds (QV_VNET_LOAD_ROUNDS
 // overrides): every receiver gets every other member's messages in order, nobody is dropped
-// and no client's queue at the server grows without bound.
+// and no client's queue at the server grows without bound. At most a few rounds are in
+// flight, so a slow machine makes the test slower, never different.
 TEST_F(ServerFixture, SustainedLoadOfFiftyClientsOnTenNets) {
-    constexpr int kNets = 10, kPerNet = 5;
-    int seconds = 30;
-    // A busy machine (the whole test suite at once) can be slow to connect 50 clients.
+    constexpr int kNets = 10, kPerNet = 5, kWindow = 4;
+    int rounds = 500;
+    // Every wait is for progress a busy machine (the whole test suite at once) can make slowly.
     auto WaitLong = [&](const std::function<bool()>& done) { return queue.RunUntil(done, 60000ms); };
-    if (const char* s = std::getenv("QV_VNET_LOAD_SECONDS")) seconds = std::max(1, std::atoi(s));
+    if (const char* s = std::getenv("QV_VNET_LOAD_ROUNDS")) rounds = std::max(1, std::atoi(s));
     std::vector<std::unique_ptr<TestHost>> hosts;
     std::vector<std::unique_ptr<CQuorClientManager>> clients;
     std::vector<std::unique_ptr<TestDocument>> docs;
@@ -266,9 +267,16 @@ TEST_F(ServerFixture, SustainedLoadOfFiftyClientsOnTenNets) {
 
     std::mt19937 random(7);
     size_t sent = 0;
+    std::vector<size_t> sentBy(size_t(rounds), 0);  // deliveries due once each round is in
     std::vector<int> counter(clients.size(), 0);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
+    for (int r = 0; r < rounds; ++r) {
+        if (r >= kWindow) {
+            const size_t due = sentBy[size_t(r - kWindow)];
+            ASSERT_TRUE(WaitLong([&] {
+                drain();
+                return received >= due;
+            })) << "round " << r << ": " << received << " of " << due;
+        }
         for (size_t c = 0; c < clients.size(); ++c) {
             if (random() % 2) continue;
             const int k = counter[c]++;
@@ -278,8 +286,7 @@ TEST_F(ServerFixture, SustainedLoadOfFiftyClientsOnTenNets) {
                       0);
             sent += kPerNet - 1;
         }
-        queue.RunUntil([] { return false; }, 20ms);
-        drain();
+        sentBy[size_t(r)] = sent;
     }
     ASSERT_TRUE(WaitLong([&] {
         drain();
