@@ -275,6 +275,14 @@ TEST_F(ComponentTest, NetworkMessagesAndNodesOnTheNet) {
         EXPECT_EQ(buffer[0], 1);
         EXPECT_EQ(buffer[1], 2);
     }
+    {
+        // The length word is little-endian and bounds what is read from a longer array.
+        ScopedFailure fail("QV_HOSTTEST_FAIL", "LongArray");
+        EXPECT_EQ(c->FetchVNodeMessage(0, length, buffer), 3);
+        EXPECT_EQ(length, 3);
+        ASSERT_TRUE(buffer);
+        EXPECT_EQ(std::vector<BYTE>(buffer.get(), buffer.get() + 3), (std::vector<BYTE>{7, 8, 9}));
+    }
     const std::vector<BYTE> wire = VNodeMessage::MakeSerial({'h', 'i'}, 9600, 8).Bytes();
     auto copy = std::make_unique<BYTE[]>(wire.size());
     std::copy(wire.begin(), wire.end(), copy.get());

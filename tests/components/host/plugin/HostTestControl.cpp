@@ -279,6 +279,7 @@ public:
         if (id != kGeneralMethodFetchVNodeMessage) return S_OK;
         std::vector<BYTE> bytes = m_outgoing ? WrapFetchedMessage(*m_outgoing) : std::vector<BYTE>{0, 0};
         if (Named("QV_HOSTTEST_FAIL", L"ShortMessage")) bytes = {0x40, 0x00, 1, 2};  // claims 64 bytes
+        if (Named("QV_HOSTTEST_FAIL", L"LongArray")) bytes = {3, 0, 7, 8, 9, 0xAA, 0xBB};  // more than it claims
         m_outgoing.reset();
         VariantClear(v);
         *v = plat::ComVariant::Array(VT_UI1, plat::MakeByteArray(bytes)).Detach();
