@@ -50,6 +50,14 @@ TEST(VNetPacketTest, SplitAndJoinAtChunkBoundaries) {
     }
     EXPECT_NE(vnet::ReadPacketFields(vnet::BuildPackets(2, 0, nullptr)[0].data()).id,
               vnet::ReadPacketFields(vnet::BuildPackets(2, 0, nullptr)[0].data()).id);
+    // Ids are lower-case version-4 GUID texts.
+    for (int i = 0; i < 64; ++i) {
+        const std::string id = vnet::NewMessageId();
+        ASSERT_TRUE(vnet::IsGuidText(reinterpret_cast<const BYTE*>(id.data()), id.size())) << id;
+        EXPECT_EQ(id.find_first_of("ABCDEF"), std::string::npos) << id;
+        EXPECT_EQ(id[14], '4') << id;
+        EXPECT_NE(std::string("89ab").find(id[19]), std::string::npos) << id;
+    }
 }
 
 TEST(VNetPacketTest, HostileInputIsBounded) {
