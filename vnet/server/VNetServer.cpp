@@ -477,7 +477,14 @@ void VNetServer::Leave(Client& c, const char* why) {
 
 void VNetServer::Send(Client& c, LONG type, const std::vector<BYTE>& body) {
     if (c.dead) return;
-    AppendPackets(c.out, type, static_cast<DWORD>(body.size()), body.data());
+    std::vector<BYTE> packets;
+    AppendPackets(packets, type, static_cast<DWORD>(body.size()), body.data());
+    Queue(c, packets);
+}
+
+void VNetServer::Queue(Client& c, const std::vector<BYTE>& packets) {
+    if (c.dead) return;
+    c.out.insert(c.out.end(), packets.begin(), packets.end());
     const size_t queued = c.Queued();
     if (queued > m_peakQueued.load()) m_peakQueued.store(queued);
     if (queued > m_options.maxQueuedBytes) return Drop(c, "dropped: too many bytes queued");
@@ -495,8 +502,12 @@ void VNetServer::SendToNet(const std::wstring& net, std::uint64_t except, LONG t
     ids.reserve(it->second.members.size());
     for (const auto& [name, id] : it->second.members)
         if (id != except) ids.push_back(id);
+    if (ids.empty()) return;
+    // One message, so one id and one set of packets for every member.
+    std::vector<BYTE> packets;
+    AppendPackets(packets, type, static_cast<DWORD>(body.size()), body.data());
     for (std::uint64_t id : ids)
-        if (Client* m = Find(id)) Send(*m, type, body);
+        if (Client* m = Find(id)) Queue(*m, packets);
 }
 
 void VNetServer::WriteTo(Client& c) {

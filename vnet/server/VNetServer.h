@@ -97,6 +97,8 @@ private:
     bool HandleMessage(Client& c, LONG type, const std::vector<BYTE>& body);
     bool SenderIsOwnNode(const Client& c, const std::vector<BYTE>& body) const;
     void Send(Client& c, LONG type, const std::vector<BYTE>& body);
+    // Appends whole packets to the client's queue and writes what the socket takes.
+    void Queue(Client& c, const std::vector<BYTE>& packets);
     void SendText(Client& c, LONG type, const std::wstring& text);
     void SendToNet(const std::wstring& net, std::uint64_t except, LONG type, const std::vector<BYTE>& body);
     void Leave(Client& c, const char* why);
