@@ -2,7 +2,8 @@
 // 127.0.0.1: delivery latency at 500 bus messages a second in nets of 10 (median and 99th
 // percentile), then throughput with a bounded number of messages in flight. Prints each
 // figure and the server-to-reference ratios (goals: p99 within 2x, throughput at least
-// 0.8x). Exits non-zero when a message is lost, duplicated, reordered or misdelivered.
+// 0.8x), the best of three rounds each. Exits non-zero when a message is lost, duplicated,
+// reordered or misdelivered, or when the server drops a client.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -339,7 +340,7 @@ void Keep(Figures& best, const Figures& f, int round) {
 int main() {
     Figures server, reference;
     bool ok = true;
-    for (int round = 0; round < 2 && ok; ++round) {
+    for (int round = 0; round < 3 && ok; ++round) {
         {
             MinimalRelay relay;
             std::atomic<bool> stop{false};
