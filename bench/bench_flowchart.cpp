@@ -5,8 +5,8 @@
 // process. Prints iterations per second, steps per iteration and the ratio to Lua (goal:
 // at least 1). A wrong result fails the program.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -17,7 +17,6 @@ extern "C" {
 #include <lualib.h>
 }
 
-#include "bench/BenchTiming.h"
 #include "document/BVDocumentFrame.h"
 #include "document/BVPanelHost.h"
 #include "document/CBrevantoDoc.h"
@@ -34,6 +33,22 @@ extern "C" {
 namespace {
 
 constexpr int kLoopCount = 100000;
+
+// The median processor time of the thread over rounds of the work, in ms: on a shared
+// machine wall time measures the neighbours too.
+template <class Work>
+double MedianCpuMs(int rounds, Work&& work) {
+    std::vector<double> times;
+    for (int i = 0; i < rounds; ++i) {
+        timespec a{}, b{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+        work();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+        times.push_back((b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
 
 class ChipFrame : public BVDocumentFrame {
 public:
@@ -162,8 +177,8 @@ int main() {
     double flowMs = 0, luaMs = 0;
     std::vector<double> flowTimes, luaTimes;
     for (int round = 0; round < 5; ++round) {
-        flowTimes.push_back(MedianMs(1, flowchart));
-        luaTimes.push_back(MedianMs(31, lua));
+        flowTimes.push_back(MedianCpuMs(1, flowchart));
+        luaTimes.push_back(MedianCpuMs(31, lua));
     }
     std::sort(flowTimes.begin(), flowTimes.end());
     std::sort(luaTimes.begin(), luaTimes.end());
@@ -175,6 +190,7 @@ int main() {
         return 1;
     }
     const double flowRate = kLoopCount / (flowMs / 1000.0), luaRate = kLoopCount / (luaMs / 1000.0);
+    std::printf("(processor time of the thread, medians)\n");
     std::printf("flowchart counting loop, %d iterations: %.2f ms (%.3g iterations/s, %.2f steps an iteration, %.0f ns a step)\n",
                 kLoopCount, flowMs, flowRate, static_cast<double>(steps) / kLoopCount, flowMs * 1e6 / steps);
     std::printf("Lua 5.4: %.3f ms (%.3g iterations/s)\n", luaMs, luaRate);
