@@ -56,7 +56,7 @@ public:
     int FontHeight(const plat::DC& dc) const override { return dc.GetTextMetrics().tmHeight; }
 
 private:
-    static constexpr std::size_t kKept = 32768;
+    static constexpr std::size_t kKept = 131072;
     // The sizes measured or used since the last turn, per font state (a bounded number).
     struct Generation {
         std::vector<std::pair<FontState, Sizes>> fonts;
