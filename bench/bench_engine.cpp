@@ -1,7 +1,8 @@
 // Speed of the stack machine: a counting loop with an add, a multiply, a bit test and a
 // compare, as one hand-built code block, against the same loop in Lua 5.4 in the same
-// process. Reports instructions and loop iterations per second, allocations per loop,
-// and the ratio of the two iteration rates.
+// process, with 32-bit and with 64-bit globals. Reports instructions and loop iterations per
+// second, allocations per loop, and the ratio of the iteration rates; a wrong result fails
+// the program.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <map>
 #include <new>
 #include <string>
+#include <vector>
 
 extern "C" {
 #include <lauxlib.h>
@@ -40,17 +42,31 @@ void operator delete(void* p, std::size_t) noexcept {
 namespace {
 
 constexpr std::int32_t kLoopCount = 100000;
+bool g_failed = false;  // a benchmark gave a wrong result
+
+void Fail(benchmark::State& state, const char* why) {
+    g_failed = true;
+    state.SkipWithError(why);
+}
+constexpr std::uint32_t kTypeS64 = KTE_KIND_SIGNED | 64;
+
+// The sum the loop leaves: an operator's result is a signed 32-bit temporary, so the sum
+// wraps at 32 bits whatever the width of s.
+std::int64_t ExpectedSum(std::int64_t n) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(3 * (n * (n - 1) / 2)));
+}
 
 // while (i < n) { s = s + i * 3; if (i & 1) odd = odd + 1; i = i + 1; }
 struct EngineLoop {
     KTE_Core core;
     KTE_Code code;
+    std::uint32_t type;
     std::uint32_t i, s, odd;
 
-    EngineLoop() {
-        i = enginecode::DeclareGlobal(core, L"i", KTE_TYPE_S32, 0, 0);
-        s = enginecode::DeclareGlobal(core, L"s", KTE_TYPE_S32, 0, 0);
-        odd = enginecode::DeclareGlobal(core, L"odd", KTE_TYPE_S32, 0, 0);
+    explicit EngineLoop(std::uint32_t t) : type(t) {
+        i = enginecode::DeclareGlobal(core, L"i", type, 0, 0);
+        s = enginecode::DeclareGlobal(core, L"s", type, 0, 0);
+        odd = enginecode::DeclareGlobal(core, L"odd", type, 0, 0);
         enginecode::AppendCountingLoop(code, i, s, odd, kLoopCount);
     }
 
@@ -58,14 +74,14 @@ struct EngineLoop {
 
     void Clear() {
         for (std::uint32_t id : {i, s, odd}) {
-            Global(id).Init(static_cast<std::int32_t>(id), KTE_TYPE_S32, KTE_Value(std::int32_t{0}));
+            Global(id).Init(static_cast<std::int32_t>(id), type, KTE_Value(std::int32_t{0}));
             Global(id).SetFlags(KTE_FLAG_HAS_VALUE);
         }
     }
 };
 
-void RunEngineLoop(benchmark::State& state, bool flat) {
-    EngineLoop loop;
+void RunEngineLoop(benchmark::State& state, bool flat, std::uint32_t type) {
+    EngineLoop loop(type);
     loop.core.SetFlatExecution(flat);
     KTE_Frame frame;
     frame.Init(nullptr, &loop.code, 0);
@@ -81,8 +97,9 @@ void RunEngineLoop(benchmark::State& state, bool flat) {
         steps += loop.core.GetStepCount() - before;
     }
     const std::int64_t n = kLoopCount;
-    if (loop.Global(loop.s).GetInt64() != 3 * (n * (n - 1) / 2) || loop.Global(loop.odd).GetInt64() != n / 2)
-        state.SkipWithError("wrong result");
+    if (loop.Global(loop.s).GetInt64() != ExpectedSum(n) || loop.Global(loop.odd).GetInt64() != n / 2 ||
+        loop.Global(loop.i).GetInt64() != n)
+        Fail(state, "wrong result");
     state.SetItemsProcessed(state.iterations() * kLoopCount);
     state.counters["instr/s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
     state.counters["instr/iter"] = static_cast<double>(steps) / (static_cast<double>(state.iterations()) * kLoopCount);
@@ -91,10 +108,13 @@ void RunEngineLoop(benchmark::State& state, bool flat) {
 
 // The flat execution form (the default) and the instructions' own Execute.
 void BM_EngineLoop(benchmark::State& state) {
-    RunEngineLoop(state, true);
+    RunEngineLoop(state, true, KTE_TYPE_S32);
+}
+void BM_EngineLoop64(benchmark::State& state) {
+    RunEngineLoop(state, true, kTypeS64);
 }
 void BM_EngineLoopInstructions(benchmark::State& state) {
-    RunEngineLoop(state, false);
+    RunEngineLoop(state, false, KTE_TYPE_S32);
 }
 
 const char* kLuaLoop = R"(
@@ -113,7 +133,7 @@ void BM_LuaLoop(benchmark::State& state) {
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
     if (luaL_dostring(L, kLuaLoop) != LUA_OK) {
-        state.SkipWithError(lua_tostring(L, -1));
+        Fail(state, lua_tostring(L, -1));
         lua_close(L);
         return;
     }
@@ -123,7 +143,7 @@ void BM_LuaLoop(benchmark::State& state) {
         lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
         lua_pushinteger(L, kLoopCount);
         if (lua_pcall(L, 1, 2, 0) != LUA_OK) {
-            state.SkipWithError(lua_tostring(L, -1));
+            Fail(state, lua_tostring(L, -1));
             break;
         }
         s = lua_tointeger(L, -2);
@@ -131,12 +151,13 @@ void BM_LuaLoop(benchmark::State& state) {
         lua_pop(L, 2);
     }
     const lua_Integer n = kLoopCount;
-    if (s != 3 * (n * (n - 1) / 2) || odd != n / 2) state.SkipWithError("wrong result");
+    if (s != 3 * (n * (n - 1) / 2) || odd != n / 2) Fail(state, "wrong result");
     state.SetItemsProcessed(state.iterations() * kLoopCount);
     lua_close(L);
 }
 
 BENCHMARK(BM_EngineLoop);
+BENCHMARK(BM_EngineLoop64);
 BENCHMARK(BM_EngineLoopInstructions);
 BENCHMARK(BM_LuaLoop);
 
@@ -145,6 +166,7 @@ class RateReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
+            if (run.error_occurred) g_failed = true;
             auto it = run.counters.find("items_per_second");
             if (it != run.counters.end()) rates[run.benchmark_name()] = it->second.value;
         }
@@ -156,18 +178,34 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Medians of five repetitions unless told otherwise: the machine may be shared.
+    std::vector<char*> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=5", aggregates = "--benchmark_display_aggregates_only=true";
+    args.insert(args.begin() + 1, {repetitions.data(), aggregates.data()});
+    argc = static_cast<int>(args.size());
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    auto lua = reporter.rates.find("BM_LuaLoop");
-    for (const char* name : {"BM_EngineLoop", "BM_EngineLoopInstructions"}) {
-        auto engine = reporter.rates.find(name);
+    auto rate = [&](const std::string& name) {
+        auto it = reporter.rates.find(name + "_median");
+        return it != reporter.rates.end() ? it : reporter.rates.find(name);
+    };
+    auto lua = rate("BM_LuaLoop");
+    for (const char* name : {"BM_EngineLoop", "BM_EngineLoop64", "BM_EngineLoopInstructions"}) {
+        auto engine = rate(name);
         if (engine == reporter.rates.end() || lua == reporter.rates.end() || engine->second <= 0) continue;
-        std::printf("%s: loop iterations per second: engine %.3g, Lua %.3g; engine/Lua = %.3f\n", name,
-                    engine->second, lua->second, engine->second / lua->second);
+        const double ratio = engine->second / lua->second;
+        std::printf("%s: loop iterations per second: engine %.3g, Lua %.3g; engine/Lua = %.3f", name, engine->second,
+                    lua->second, ratio);
+        if (std::string(name) != "BM_EngineLoopInstructions") std::printf(" (goal >= 2: %s)", ratio >= 2 ? "met" : "NOT met");
+        std::printf("\n");
     }
-    std::printf("(the same loop as a flowchart of icons needs the flowchart model's execution context: not measured)\n");
+    if (g_failed) {
+        std::fprintf(stderr, "bench_engine: a benchmark gave a wrong result\n");
+        return 1;
+    }
     return 0;
 }

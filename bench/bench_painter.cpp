@@ -173,5 +173,24 @@ int main(int argc, char** argv) {
         "bench_painter: the whole macro painted once in %.1f ms of processor time (median of %d rounds, best "
         "%.1f ms), %.1f ms wall clock\n",
         wholeRounds.cpuMedian, wholeRounds.count, wholeRounds.cpuBest, wholeRounds.wallMedian);
+
+    // Layout per 1,000 icons as the macro grows (six new texts every ten icons, so the
+    // larger macros hold more texts than the text-size cache keeps): the first layout of
+    // each macro and the median of three more. Flat figures are the goal.
+    double perThousand[2] = {};
+    for (int icons : {1000, 10000, 30000, 60000, 100000}) {
+        BVCommand* unused = nullptr;
+        auto sized = BigMacro(icons, unused);
+        auto run = [&] { painter.Layout(sized.get(), kFlowViewIcons, POINT{0, 0}, &probe); };
+        const Rounds first = TimeRounds(1, run);
+        const Rounds again = TimeRounds(3, run);
+        const double k = icons / 1000.0;
+        if (icons == 1000) perThousand[0] = again.cpuMedian / k;
+        perThousand[1] = again.cpuMedian / k;
+        std::printf("bench_painter: %6d icons: first layout %.2f ms per 1,000 icons, again %.2f ms per 1,000 icons\n",
+                    icons, first.cpuMedian / k, again.cpuMedian / k);
+    }
+    std::printf("bench_painter: layout per 1,000 icons at 100,000 over that at 1,000: x%.2f (1.00 is flat)\n",
+                perThousand[1] / perThousand[0]);
     return 0;
 }

@@ -432,6 +432,9 @@ private:
     // Run state.
     bool m_running = false;
     bool m_inSlice = false;
+    // Steps between two reads of the clock in a time slice: doubled while that many steps
+    // take less than a tick of the clock, halved when they take more.
+    std::uint32_t m_clockStride = 1;
     std::unique_ptr<BVExecContext> m_context;
     DWORD m_tickInterval = 0;
     DWORD m_lastTick = 0;

@@ -177,10 +177,23 @@ bool CBrevantoDoc::RunTimeSlice(DWORD budgetMs) {
         const DWORD start = Now();
         bool more = false;
         try {
-            do {
+            DWORD read = start;
+            std::uint32_t left = m_clockStride;
+            for (;;) {
                 more = m_context->Step();
-            } while (more && m_running && Now() - start < budgetMs &&
-                     !(m_context->GetCore().GetCallFlags() & kCallFlagPaused));
+                if (!more || !m_running || budgetMs == 0) break;
+                if (m_context->GetCore().GetCallFlags() & kCallFlagPaused) break;
+                if (--left != 0) continue;
+                const DWORD now = Now();
+                if (now - start >= budgetMs) break;
+                constexpr std::uint32_t kMaxStride = 64;
+                if (now == read)
+                    m_clockStride = m_clockStride < kMaxStride ? m_clockStride * 2 : kMaxStride;
+                else if (now - read > 1)
+                    m_clockStride = m_clockStride > 1 ? m_clockStride / 2 : 1;
+                read = now;
+                left = m_clockStride;
+            }
         } catch (const plat::ComError& e) {
             // A component control that failed a call ends the run with the COM error's text.
             more = false;

@@ -32,44 +32,58 @@ class DeviceMetrics : public TextMetricsSource {
 public:
     SIZE Extent(const plat::DC& dc, std::wstring_view line) const override {
         thread_local Kept kept;
-        auto* sizes = &kept.For(dc);
-        if (auto it = sizes->find(line); it != sizes->end()) return it->second;
-        const SIZE size = dc.GetTextExtent(line);
-        if (kept.count >= kKept) {
-            kept.Clear();
-            sizes = &kept.For(dc);
+        Sizes& sizes = kept.recent.For(dc);
+        if (auto it = sizes.find(line); it != sizes.end()) return it->second;
+        // A size of the older half moves back to the recent one; a new text is measured.
+        SIZE size;
+        Sizes* older = kept.older.Find(dc);
+        auto it = older ? older->find(line) : Sizes::iterator();
+        if (older && it != older->end())
+            size = it->second;
+        else
+            size = dc.GetTextExtent(line);
+        Sizes* into = &sizes;
+        if (kept.recent.count >= kKept / 2) {
+            // The half not used since the last turn goes; the rest stays known.
+            kept.older = std::move(kept.recent);
+            kept.recent = Generation();
+            into = &kept.recent.For(dc);
         }
-        sizes->emplace(std::wstring(line), size);
-        ++kept.count;
+        into->emplace(std::wstring(line), size);
+        ++kept.recent.count;
         return size;
     }
     int FontHeight(const plat::DC& dc) const override { return dc.GetTextMetrics().tmHeight; }
 
 private:
-    static constexpr std::size_t kKept = 32768;
-    struct Kept {
+    static constexpr std::size_t kKept = 131072;
+    // The sizes measured or used since the last turn, per font state (a bounded number).
+    struct Generation {
         std::vector<std::pair<FontState, Sizes>> fonts;
         std::size_t last = 0;
         std::size_t count = 0;
-        // The sizes of the DC's font state; the state of the call before is tried first.
-        Sizes& For(const plat::DC& dc) {
-            if (last < fonts.size() && fonts[last].first.Matches(dc)) return fonts[last].second;
+        // The sizes of the DC's font state, or null; the state of the call before is tried first.
+        Sizes* Find(const plat::DC& dc) {
+            if (last < fonts.size() && fonts[last].first.Matches(dc)) return &fonts[last].second;
             for (std::size_t i = 0; i < fonts.size(); ++i) {
                 if (fonts[i].first.Matches(dc)) {
                     last = i;
-                    return fonts[i].second;
+                    return &fonts[i].second;
                 }
             }
+            return nullptr;
+        }
+        Sizes& For(const plat::DC& dc) {
+            if (Sizes* sizes = Find(dc)) return *sizes;
             FontState state{dc.GetDeviceFont(), dc.GetWindowExt(), dc.GetViewportExt()};
             fonts.emplace_back(std::move(state), Sizes());
             last = fonts.size() - 1;
             return fonts[last].second;
         }
-        void Clear() {
-            fonts.clear();
-            last = 0;
-            count = 0;
-        }
+    };
+    // At most kKept sizes in all: when the recent half is full it becomes the older half.
+    struct Kept {
+        Generation recent, older;
     };
 };
 

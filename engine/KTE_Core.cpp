@@ -31,7 +31,7 @@ bool IsReadable(const KTE_VarRef& ref) {
 }
 
 BVCommand* CommandOf(const BVTreeLink* link) {
-    return link ? dynamic_cast<BVCommand*>(link->owner) : nullptr;
+    return link ? AsCommand(link->owner) : nullptr;
 }
 
 }  // namespace

@@ -71,6 +71,24 @@ std::uint32_t TempType(Repr r) {
     return r == kU ? KTE_TYPE_U32 : r == kS ? KTE_TYPE_S32 : KTE_TYPE_FLOAT;
 }
 
+// Every register of a variable or a temporary holds its value in the normal form of its
+// type: signed kinds sign-extended from the type's width, unsigned kinds masked to it.
+// An operation's result is a 32-bit temporary, so it is normalised as it is written.
+template <class K, class V>
+inline __attribute__((always_inline)) void Put(Reg& d, V v) {
+    if constexpr (std::is_same_v<K, KTE_U64>)
+        d.u = static_cast<std::uint32_t>(v);
+    else if constexpr (std::is_same_v<K, KTE_S64>)
+        d.s = static_cast<std::int32_t>(static_cast<U>(v));
+    else
+        d.f = v;
+}
+
+bool IsSignedKind(std::uint32_t type) {
+    const std::uint32_t k = type & KTE_KIND_MASK;
+    return k == KTE_KIND_INTEGER || k == KTE_KIND_SIGNED;
+}
+
 template <template <class, class, class> class I>
 struct BinaryOf;
 template <template <class, class> class I>
@@ -380,6 +398,21 @@ private:
         return static_cast<std::uint32_t>(m_flat->entries.size() - 1);
     }
     std::uint32_t AddState(const std::vector<Entry>& stack);
+    // Whether a normalised register read as kind is that register as it is.
+    static bool SameRead(const Entry& e, Repr kind) {
+        if (e.repr == kF || kind == kF) return e.repr == kind;
+        return KTE_Var::KeepsFullWidth(e.type) || e.repr == kU || kind == kS;
+    }
+    // Whether e, read as the kind of type t, is already the normal form of a t.
+    static bool Fits(const Entry& e, std::uint32_t t) {
+        if (KTE_Var::KeepsFullWidth(t)) return true;
+        if ((e.kind != kVar && e.kind != kTemp) || e.repr == kF || KTE_Var::KeepsFullWidth(e.type)) return false;
+        const std::uint32_t w = t & KTE_WIDTH_MASK, ew = e.type & KTE_WIDTH_MASK;
+        const std::uint32_t k = t & KTE_KIND_MASK;
+        if (k == KTE_KIND_CHAR) return false;
+        if (IsSignedKind(t)) return IsSignedKind(e.type) ? ew <= w : ew < w;
+        return !IsSignedKind(e.type) && (e.type & KTE_KIND_MASK) != KTE_KIND_CHAR && ew <= w;
+    }
     bool Operand(const Entry& e) const { return e.kind == kVar || e.kind == kConst || e.kind == kTemp || e.kind == kRef; }
     bool HasReal(const std::vector<Entry>& stack) const {
         return !stack.empty() && stack.front().kind == kReal;
@@ -480,9 +513,7 @@ std::uint32_t Lowerer::Read(const Entry& e, Repr kind, std::uint32_t at) {
         Emit(op);
         return op.d;
     }
-    const bool wide = KTE_Var::KeepsFullWidth(e.type);
-    const bool same = e.repr == kF ? kind == kF : (kind != kF && wide);
-    if (same) return e.reg;
+    if (SameRead(e, kind)) return e.reg;
     FlatOp op;
     op.code = kConv;
     op.d = NewReg();
@@ -694,14 +725,18 @@ bool Lowerer::Assign(std::uint32_t i) {
             store = kStoreMask;
         else if (!wide && (k == KTE_KIND_INTEGER || k == KTE_KIND_SIGNED))
             store = kStoreSext;
-        const bool sameRepr = src.repr == kF ? kind == kF : (kind != kF && KTE_Var::KeepsFullWidth(src.type));
+        if (store != kStoreChar && Fits(src, t)) store = kStore;
+        const bool sameRepr = SameRead(src, kind);
         if (store == kStore && src.kind == kTemp && src.reg == m_lastTempReg && m_pending == 0 && sameRepr) {
             // The operation that made the value writes the variable itself.
             FlatOp& last = m_flat->ops[m_lastOp];
             last.d = target.reg;
             last.n += 1;
         } else {
-            const std::uint32_t a = Read(src, kind, i);
+            // Masking to a width no wider than the source's own takes the signed form as it is.
+            const bool masks = store == kStoreMask && src.repr == kS && (src.kind == kVar || src.kind == kTemp) &&
+                               (t & KTE_WIDTH_MASK) <= (src.type & KTE_WIDTH_MASK);
+            const std::uint32_t a = masks ? src.reg : Read(src, kind, i);
             FlatOp op = Op(store, i);
             op.d = target.reg;
             op.a = a;
@@ -1036,9 +1071,9 @@ KTE_FlatRun::Bound KTE_FlatRun::Bind() {
         if (v.written && (!(flags & KTE_FLAG_HAS_VALUE) || !OnlyOwnPart(value, repr))) return Bound::Refused;
         Reg& r = regs[v.reg];
         if (repr == kU)
-            r.u = value.u;
+            r.u = KTE_Var::Mask(v.type, value.u);
         else if (repr == kS)
-            r.s = value.s;
+            r.u = KTE_Var::SignExtend(v.type, static_cast<U>(value.s));
         else
             r.f = value.f;
     }
@@ -1163,7 +1198,7 @@ struct Ctx {
 template <template <class, class, class> class I, class Rk, class Lk, class Rtk>
 inline __attribute__((always_inline)) void DoBinary(Reg* R, const FlatOp& op, const Ctx& ctx) {
     if constexpr (ReprOf<Rk>() != kNone && ReprOf<Lk>() != kNone && ReprOf<Rtk>() != kNone)
-        F<Rk>(R[op.d]) = BinaryOf<I>::Op::Apply(ctx, F<Lk>(R[op.a]), F<Rtk>(R[op.b]));
+        Put<Rk>(R[op.d], BinaryOf<I>::Op::Apply(ctx, F<Lk>(R[op.a]), F<Rtk>(R[op.b])));
 }
 
 // An integer operation whose result is kept and then tested by a jump: to x when
@@ -1171,8 +1206,8 @@ inline __attribute__((always_inline)) void DoBinary(Reg* R, const FlatOp& op, co
 template <template <class, class, class> class I, class Rk, class Lk, class Rtk>
 inline __attribute__((always_inline)) bool DoFused(Reg* R, const FlatOp& op, const Ctx& ctx) {
     if constexpr ((ReprOf<Rk>() == kU || ReprOf<Rk>() == kS) && ReprOf<Lk>() != kNone && ReprOf<Rtk>() != kNone) {
-        F<Rk>(R[op.d]) = BinaryOf<I>::Op::Apply(ctx, F<Lk>(R[op.a]), F<Rtk>(R[op.b]));
-        return (R[op.d].u == op.type) == (op.mask != 0);
+        Put<Rk>(R[op.d], BinaryOf<I>::Op::Apply(ctx, F<Lk>(R[op.a]), F<Rtk>(R[op.b])));
+        return (static_cast<std::uint32_t>(R[op.d].u) == op.type) == (op.mask != 0);
     }
     return false;
 }
@@ -1226,7 +1261,7 @@ KTE_FlatOutcome KTE_FlatRun::Run(std::uint32_t start) {
         KTE_FLAT_JUMP(to);                                                                   \
     }
 #define KTE_FLAT_CASE_UN(I, Rk, Ak)                                                    \
-    Op_##I##_##Rk##_##Ak : F<Rk>(R[pc->d]) = UnaryOf<I>::Op::Apply(Ctx{*this, *pc, steps}, F<Ak>(R[pc->a])); \
+    Op_##I##_##Rk##_##Ak : Put<Rk>(R[pc->d], UnaryOf<I>::Op::Apply(Ctx{*this, *pc, steps}, F<Ak>(R[pc->a]))); \
     KTE_FLAT_NEXT();
     KTE_OPERATOR_INSTANCES(KTE_FLAT_CASE_BIN)
     KTE_UNARY_INSTANCES(KTE_FLAT_CASE_UN)
@@ -1234,12 +1269,12 @@ KTE_FlatOutcome KTE_FlatRun::Run(std::uint32_t start) {
 #undef KTE_FLAT_CASE_UN
 MulAddS : {
     const Ctx ctx{*this, *pc, steps};
-    R[pc->d].s = kte_ops::AddOp::Apply(ctx, R[pc->a].s, kte_ops::MulOp::Apply(ctx, R[pc->b].s, R[pc->x].s));
+    Put<KTE_S64>(R[pc->d], kte_ops::AddOp::Apply(ctx, R[pc->a].s, kte_ops::MulOp::Apply(ctx, R[pc->b].s, R[pc->x].s)));
     KTE_FLAT_NEXT();
 }
 MulAddU : {
     const Ctx ctx{*this, *pc, steps};
-    R[pc->d].u = kte_ops::AddOp::Apply(ctx, R[pc->a].u, kte_ops::MulOp::Apply(ctx, R[pc->b].u, R[pc->x].u));
+    Put<KTE_U64>(R[pc->d], kte_ops::AddOp::Apply(ctx, R[pc->a].u, kte_ops::MulOp::Apply(ctx, R[pc->b].u, R[pc->x].u)));
     KTE_FLAT_NEXT();
 }
 Conv : {

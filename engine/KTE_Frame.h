@@ -49,6 +49,9 @@ public:
 
     // Binds owner, code and flags: index 0, running, empty stack, one empty slot per local.
     void Init(BVCommand* owner, KTE_Code* code, std::uint32_t flags);
+    // As Init, but the slots' storage is kept from earlier runs, so that a frame run again
+    // and again allocates nothing once it has grown.
+    void Rebind(BVCommand* owner, KTE_Code* code, std::uint32_t flags);
     // No owner, code or flags, running, no slots, empty stack.
     void Reset();
     // Clamped to the code's size.
@@ -87,9 +90,9 @@ public:
     void SetFlags(std::uint32_t flags) { m_flags = flags; }
     KTE_ValueStack& GetStack() { return m_stack; }
     const KTE_ValueStack& GetStack() const { return m_stack; }
-    std::uint32_t GetSlotCount() const { return static_cast<std::uint32_t>(m_slots.size()); }
+    std::uint32_t GetSlotCount() const { return m_slotCount; }
     // Slot i, or null when i is not below the slot count.
-    KTE_Var* GetSlot(std::uint32_t i) { return i < m_slots.size() ? &m_slots[i] : nullptr; }
+    KTE_Var* GetSlot(std::uint32_t i) { return i < m_slotCount ? &m_slots[i] : nullptr; }
 
 private:
     void MakeSlots();
@@ -97,7 +100,8 @@ private:
     BVCommand* m_owner = nullptr;
     KTE_Code* m_code = nullptr;
     std::uint32_t m_index = 0;
-    std::vector<KTE_Var> m_slots;
+    std::vector<KTE_Var> m_slots;  // the first m_slotCount are the frame's; the rest are kept for reuse
+    std::uint32_t m_slotCount = 0;
     KTE_ValueStack m_stack;
     std::uint32_t m_flags = 0;
     std::int32_t m_state = KTE_STATE_RUNNING;

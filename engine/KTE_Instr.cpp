@@ -43,7 +43,7 @@ bool EqualsNumber(const KTE_VarRef& ref, std::uint32_t number) {
 BVCommand* FirstCommandOf(BVFlowline* macro) {
     auto* node = dynamic_cast<BVTreeNode*>(macro);
     const BVTreeLink* first = node ? node->link.firstChild : nullptr;
-    return first ? dynamic_cast<BVCommand*>(first->owner) : nullptr;
+    return first ? AsCommand(first->owner) : nullptr;
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ std::wstring ModelText(std::uint32_t number) {
 
 // --- Construction --------------------------------------------------------------------
 
-BVCommand::BVCommand() : m_id(NextIconId()) {
+BVCommand::BVCommand() : BVTreeNode(Kind::Command), m_id(NextIconId()) {
     const ApplicationOptions& o = GetModelOptions();
     m_annotationMode = o.GetAnnotationMode();
     const IconAreaSize area = GetIconAreaSize();
@@ -77,7 +77,7 @@ void BVCommand::SetDefaultAnnotationX(std::int32_t x) {
 // --- Tree ----------------------------------------------------------------------------
 
 BVFlowline* BVCommand::GetFlowline() const {
-    return link.parent ? dynamic_cast<BVFlowline*>(link.parent->owner) : nullptr;
+    return link.parent ? AsFlowline(link.parent->owner) : nullptr;
 }
 
 BVFlowline* BVCommand::GetTopFlowline() const {
@@ -88,7 +88,7 @@ BVFlowline* BVCommand::GetTopFlowline() const {
 int BVCommand::GetBranchCount() const {
     int n = 0;
     for (const BVTreeLink* c = link.firstChild; c; c = c->next) {
-        if (dynamic_cast<BVFlowline*>(c->owner)) ++n;
+        if (AsFlowline(c->owner)) ++n;
     }
     return n;
 }
@@ -96,7 +96,7 @@ int BVCommand::GetBranchCount() const {
 BVFlowline* BVCommand::GetBranch(int index) const {
     int n = 0;
     for (const BVTreeLink* c = link.firstChild; c; c = c->next) {
-        auto* branch = dynamic_cast<BVFlowline*>(c->owner);
+        auto* branch = AsFlowline(c->owner);
         if (branch && n++ == index) return branch;
     }
     return nullptr;

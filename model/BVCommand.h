@@ -266,5 +266,10 @@ BVCommand* ReadCommand(plat::Archive& ar);
 // Writes the stamp into all four view records.
 void SetLayoutStamp(BVCommand* icon, std::uint32_t stamp);
 bool CommandHasBreakpoint(const BVCommand* icon, int part);
+
+// The icon a tree node is, or null.
+inline BVCommand* AsCommand(BVTreeNode* node) {
+    return node && node->kind == BVTreeNode::Kind::Command ? static_cast<BVCommand*>(node) : nullptr;
+}
 // The icon kind's language texts.
 std::wstring ModelText(std::uint32_t number);

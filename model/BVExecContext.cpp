@@ -55,7 +55,7 @@ public:
 };
 
 BVCommand* NextSibling(const BVCommand* icon) {
-    return icon->link.next ? dynamic_cast<BVCommand*>(icon->link.next->owner) : nullptr;
+    return icon->link.next ? AsCommand(icon->link.next->owner) : nullptr;
 }
 
 }  // namespace
@@ -312,9 +312,18 @@ BVPanelCommands* BVExecContext::GetPanelPane() {
 
 // --- Services for the icons ---------------------------------------------------------------------
 
+BVExecContext::FrameLease::FrameLease(BVExecContext& context)
+    : frame(*(context.m_frameDepth < context.m_frames.size()
+                  ? context.m_frames[context.m_frameDepth]
+                  : context.m_frames.emplace_back(std::make_unique<KTE_Frame>()))),
+      m_context(context) {
+    ++context.m_frameDepth;
+}
+
 int BVExecContext::Execute(BVCommand* command, KTE_Code& code) {
-    KTE_Frame frame;
-    frame.Init(command, &code, m_core.GetCallFlags());
+    FrameLease lease(*this);
+    KTE_Frame& frame = lease.frame;
+    frame.Rebind(command, &code, m_core.GetCallFlags());
     std::int32_t state = KTE_STATE_IDLE;
     try {
         state = m_core.Run(&frame);
@@ -337,8 +346,9 @@ int BVExecContext::ExecuteCalculation(BVCommand* command, Calculation& calculati
 }
 
 int BVExecContext::Evaluate(BVCommand* command, KTE_Code& code, KTE_Var& result) {
-    KTE_Frame frame;
-    frame.Init(command, &code, 0);
+    FrameLease lease(*this);
+    KTE_Frame& frame = lease.frame;
+    frame.Rebind(command, &code, 0);
     std::int32_t state = KTE_STATE_IDLE;
     try {
         state = m_core.GetFrameResult(&frame, result);

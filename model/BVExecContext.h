@@ -6,6 +6,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/KTE_Core.h"
 
@@ -122,6 +123,21 @@ public:
 private:
     // Compiles (or, resetting, resets) every icon of every macro; false when any failed.
     bool WalkIcons(bool compile);
+
+    // The frames icons run their code in, one per nesting depth, reused from step to step.
+    class FrameLease {
+    public:
+        explicit FrameLease(BVExecContext& context);
+        ~FrameLease() { --m_context.m_frameDepth; }
+        FrameLease(const FrameLease&) = delete;
+        FrameLease& operator=(const FrameLease&) = delete;
+        KTE_Frame& frame;
+
+    private:
+        BVExecContext& m_context;
+    };
+    std::vector<std::unique_ptr<KTE_Frame>> m_frames;
+    std::size_t m_frameDepth = 0;
 
     BVExecCore m_core;
     std::unique_ptr<PortState> m_ports;

@@ -123,7 +123,7 @@ std::wstring& LoadingMacroName() {
 
 // --- Construction --------------------------------------------------------------------
 
-BVFlowline::BVFlowline() : m_id(NextIconId()) {
+BVFlowline::BVFlowline() : BVTreeNode(Kind::Flowline), m_id(NextIconId()) {
     static const bool classesKept = !ModelClassList().empty();
     (void)classesKept;
     m_returnValue.SetName(L"Return");
@@ -255,17 +255,17 @@ void BVFlowline::Rename(const std::wstring& newName, const std::wstring& oldName
 // --- Icons -------------------------------------------------------------------------------
 
 BVCommand* BVFlowline::GetFirstCommand() const {
-    return link.firstChild ? dynamic_cast<BVCommand*>(link.firstChild->owner) : nullptr;
+    return link.firstChild ? AsCommand(link.firstChild->owner) : nullptr;
 }
 
 BVCommand* BVFlowline::GetLastCommand() const {
-    return link.lastChild ? dynamic_cast<BVCommand*>(link.lastChild->owner) : nullptr;
+    return link.lastChild ? AsCommand(link.lastChild->owner) : nullptr;
 }
 
 std::vector<BVCommand*> BVFlowline::GetCommands() const {
     std::vector<BVCommand*> icons;
     for (const BVTreeLink* c = link.firstChild; c; c = c->next) {
-        if (auto* icon = dynamic_cast<BVCommand*>(c->owner)) icons.push_back(icon);
+        if (auto* icon = AsCommand(c->owner)) icons.push_back(icon);
     }
     return icons;
 }
@@ -300,7 +300,7 @@ bool BVFlowline::HasInnerIcons() const {
 }
 
 BVCommand* BVFlowline::GetOwnerCommand() const {
-    return link.parent ? dynamic_cast<BVCommand*>(link.parent->owner) : nullptr;
+    return link.parent ? AsCommand(link.parent->owner) : nullptr;
 }
 
 BVFlowline* BVFlowline::GetTopFlowline() {

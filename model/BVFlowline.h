@@ -72,7 +72,7 @@ public:
         private:
             void Settle(const BVTreeLink* at) {
                 m_icon = nullptr;
-                while (at && !(m_icon = dynamic_cast<BVCommand*>(at->owner))) at = at->next;
+                while (at && !(m_icon = AsCommand(at->owner))) at = at->next;
                 m_at = at;
             }
             const BVTreeLink* m_at = nullptr;
@@ -317,3 +317,8 @@ const std::vector<const plat::RuntimeClass*>& ModelClassList();
 
 // The name of the macro being read (set by a macro's record before its icons are read).
 std::wstring& LoadingMacroName();
+
+// The flowline a tree node is, or null.
+inline BVFlowline* AsFlowline(BVTreeNode* node) {
+    return node && node->kind == BVTreeNode::Kind::Flowline ? static_cast<BVFlowline*>(node) : nullptr;
+}

@@ -29,7 +29,7 @@ constexpr std::uint32_t kTextTimes = 318;
 constexpr const wchar_t* kGrammarExp = L"@exp";
 
 BVCommand* NextSibling(const BVCommand* icon) {
-    return icon->link.next ? dynamic_cast<BVCommand*>(icon->link.next->owner) : nullptr;
+    return icon->link.next ? AsCommand(icon->link.next->owner) : nullptr;
 }
 
 }  // namespace

@@ -23,13 +23,17 @@ public:
     BVTreeLink* lastChild = nullptr;
 };
 
-// An object that starts with a tree link: icons and flowlines.
+// An object that starts with a tree link: icons and flowlines. The kind tells which, so
+// that walking the tree needs no run-time type look-up.
 class BVTreeNode {
 public:
-    BVTreeNode() : link(this) {}
+    enum class Kind : unsigned char { Command, Flowline };
+
+    explicit BVTreeNode(Kind kind) : link(this), kind(kind) {}
     BVTreeNode(const BVTreeNode&) = delete;
     BVTreeNode& operator=(const BVTreeNode&) = delete;
     virtual ~BVTreeNode() { link.Unlink(); }
 
     BVTreeLink link;
+    const Kind kind;
 };

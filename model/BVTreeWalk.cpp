@@ -8,23 +8,23 @@
 namespace {
 
 BVCommand* NextSibling(const BVCommand* icon) {
-    return icon->link.next ? dynamic_cast<BVCommand*>(icon->link.next->owner) : nullptr;
+    return icon->link.next ? AsCommand(icon->link.next->owner) : nullptr;
 }
 
 BVCommand* PrevSibling(const BVCommand* icon) {
-    return icon->link.prev ? dynamic_cast<BVCommand*>(icon->link.prev->owner) : nullptr;
+    return icon->link.prev ? AsCommand(icon->link.prev->owner) : nullptr;
 }
 
 BVFlowline* NextBranch(const BVFlowline* branch) {
     for (const BVTreeLink* l = branch->link.next; l; l = l->next) {
-        if (auto* b = dynamic_cast<BVFlowline*>(l->owner)) return b;
+        if (auto* b = AsFlowline(l->owner)) return b;
     }
     return nullptr;
 }
 
 BVFlowline* PrevBranch(const BVFlowline* branch) {
     for (const BVTreeLink* l = branch->link.prev; l; l = l->prev) {
-        if (auto* b = dynamic_cast<BVFlowline*>(l->owner)) return b;
+        if (auto* b = AsFlowline(l->owner)) return b;
     }
     return nullptr;
 }

@@ -8,6 +8,7 @@
 #include "document/ProjectFixture.h"
 #include "model/BVCommand.h"
 #include "model/BVExecContext.h"
+#include "model/BVLoopCmd.h"
 #include "model/Calculation.h"
 #include "model/VarManager.h"
 #include "model/VarUsage.h"
@@ -371,6 +372,71 @@ TEST_F(ProjectTest, ValuesAndWatchesDuringARun) {
         EXPECT_EQ(got, r.watched) << plat::ToUtf8(r.mark);
     }
     doc->StopSimulation();
+}
+
+// A full-speed slice ends at the first read of the clock that shows its budget passed. Quick
+// steps share reads of the clock, at most 64 steps to a read; slow ones read it after each step.
+TEST_F(ProjectTest, AFullSpeedSliceEndsWhenItsBudgetHasPassed) {
+    doc->GetVarManager().AddVariable(L"x", VAR_LONG, L"");
+    auto* loop = new BVLoopCmd(doc->GetFirstMacro()->GetName());
+    loop->GetCondition().SetText(L"1", L"@exp");
+    doc->GetFirstMacro()->InsertCommand(loop, doc->GetFirstMacro()->GetFirstCommand());
+    AddCalculation(*loop->GetBody(), {L"x = x + 1"});
+    const struct {
+        std::uint32_t stepsPerMs;
+        std::uint32_t least, most;  // steps of a 30 ms slice
+    } rows[] = {{1, 30, 30}, {1000, 29000, 31000 + 64}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.stepsPerMs);
+        std::uint32_t reads = 0;
+        doc->SetTickSource([&] {
+            ++reads;
+            const BVExecContext* run = doc->GetExecContext();
+            return 5000 + (run ? run->GetStepCount() : 0) / r.stepsPerMs;
+        });
+        doc->SetSliceBudget(30);
+        doc->RunSimulation(true);
+        for (int slice = 0; slice < 3; ++slice) {
+            const std::uint32_t before = doc->GetExecContext()->GetStepCount();
+            reads = 0;
+            ASSERT_TRUE(doc->RunTimeSlice(30));
+            const std::uint32_t steps = doc->GetExecContext()->GetStepCount() - before;
+            EXPECT_GE(steps, r.least);
+            EXPECT_LE(steps, r.most);
+            if (r.stepsPerMs > 1) EXPECT_LT(reads * 16, steps);
+        }
+        const std::uint32_t before = doc->GetExecContext()->GetStepCount();
+        EXPECT_TRUE(doc->RunTimeSlice(0));  // a slice of no budget is one step
+        EXPECT_EQ(doc->GetExecContext()->GetStepCount(), before + 1);
+        doc->StopSimulation();
+    }
+}
+
+// At full speed a breakpoint inside a loop pauses the slice before the icon on every pass,
+// with the values and the step count of that point.
+TEST_F(ProjectTest, ABreakpointInsideALoopPausesEveryPass) {
+    doc->GetVarManager().AddVariable(L"x", VAR_LONG, L"");
+    doc->GetVarManager().AddVariable(L"y", VAR_LONG, L"");
+    auto* loop = new BVLoopCmd(doc->GetFirstMacro()->GetName());
+    loop->GetCondition().SetText(L"x < 4", L"@exp");
+    doc->GetFirstMacro()->InsertCommand(loop, doc->GetFirstMacro()->GetFirstCommand());
+    AddCalculation(*loop->GetBody(), {L"y = y + x"});
+    AddCalculation(*loop->GetBody(), {L"x = x + 1"})->SetBreakpoint(true, 0);
+    doc->SetSliceBudget(30);
+    doc->RunSimulation(true);
+    for (int pass = 0; pass < 4; ++pass) {
+        SCOPED_TRACE(pass);
+        ASSERT_TRUE(doc->RunTimeSlice(30));
+        ASSERT_TRUE(doc->IsSimulationPaused());
+        EXPECT_EQ(doc->GetVarManager().GetIntValue(L"x"), pass);
+        EXPECT_EQ(doc->GetVarManager().GetIntValue(L"y"), pass * (pass + 1) / 2);
+        // The start icon, the loop test and the first calculation; then each pass the second
+        // calculation, the loop's end, its test and the first calculation again.
+        EXPECT_EQ(doc->GetExecContext()->GetStepCount(), 3u + 4u * pass);
+        doc->RunSimulation(true);
+    }
+    EXPECT_FALSE(doc->RunTimeSlice(30));  // the last pass ends the program
+    EXPECT_FALSE(doc->IsSimulationRunning());
 }
 
 TEST_F(ProjectTest, ChosenSpeedsSpaceTheTicksAndStepIntoStartsPaused) {

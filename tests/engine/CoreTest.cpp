@@ -224,6 +224,42 @@ TEST(KTE_Core, PushOperationsStoreTypedTemporaries) {
     EXPECT_EQ(frame.GetSlot(3)->GetDimSize(0), 4u);
 }
 
+// A rebound frame is as a freshly made one: its slots are fresh and as many as the new
+// code's locals, whatever ran in it before.
+TEST(KTE_Core, ReboundFrameHasFreshSlotsForItsCode) {
+    KTE_Core core;
+    KTE_Code fill = CodeOf(Instrs(ProbeOf([](KTE_Core& c) {
+                               c.PushString(0, 1, L"left over");
+                               c.PushInt(2, 1, -5);
+                           })),
+                           3);
+    KTE_Frame frame;
+    frame.Init(nullptr, &fill, 0);
+    core.Run(&frame);
+    for (std::uint32_t locals : {1u, 5u, 0u, 3u}) {
+        SCOPED_TRACE(locals);
+        KTE_Code code = CodeOf(Instrs(KTE_Instr_Cell::Integer(7)), locals);
+        frame.Rebind(nullptr, &code, 0x2);
+        EXPECT_EQ(frame.GetSlotCount(), locals);
+        EXPECT_EQ(frame.GetSlot(locals), nullptr);
+        EXPECT_EQ(frame.GetFlags(), 0x2u);
+        EXPECT_EQ(frame.GetIndex(), 0u);
+        EXPECT_EQ(frame.GetState(), KTE_STATE_RUNNING);
+        EXPECT_EQ(frame.GetStack().GetDepth(), 0u);
+        const KTE_Var fresh;
+        for (std::uint32_t i = 0; i < locals; ++i) {
+            const KTE_Var* slot = frame.GetSlot(i);
+            EXPECT_TRUE(slot->Equals(fresh, true, true)) << i;
+            EXPECT_EQ(slot->GetName(), L"");
+            EXPECT_EQ(slot->GetId(), 0);
+            EXPECT_EQ(slot->GetFlags(), 0u);
+        }
+        EXPECT_EQ(core.Run(&frame), KTE_STATE_FINISHED);
+        frame.Rebind(nullptr, &fill, 0);
+        core.Run(&frame);  // fills the slots again for the next row
+    }
+}
+
 // --- Results ---------------------------------------------------------------------------
 
 TEST(KTE_Core, FrameResults) {

@@ -199,6 +199,51 @@ TEST(FlatRun, CountingLoopKeepsValuesAndSteps) {
     EXPECT_EQ(loop.core.GetStepCount(), 1000u * 26 + 500u * 6 + 4);
 }
 
+// Long enough for s to pass 2^31. An operator's result is a 32-bit temporary, so the sum
+// wraps at 32 bits whatever the width of s; the flat form of the 32-bit loop is as short as
+// that of the 64-bit one.
+TEST(FlatRun, CountingLoopWrapsAsTheInstructionsDo) {
+    constexpr std::int64_t n = 40000;
+    const std::int64_t sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(3 * (n * (n - 1) / 2)));
+    ASSERT_NE(sum, 3 * (n * (n - 1) / 2));
+    const struct {
+        std::uint32_t type;
+        std::int64_t s;
+    } rows[] = {{KTE_TYPE_S32, sum}, {KTE_KIND_SIGNED | 64, sum}, {KTE_TYPE_U32, static_cast<std::uint32_t>(sum)}};
+    std::uint32_t ops[3] = {};
+    for (size_t r = 0; r < std::size(rows); ++r) {
+        SCOPED_TRACE(rows[r].type);
+        std::uint32_t steps[2];
+        for (int flat = 0; flat < 2; ++flat) {
+            Loop loop(static_cast<std::int32_t>(n), rows[r].type);
+            loop.core.SetFlatExecution(flat != 0);
+            KTE_Var out;
+            EXPECT_EQ(loop.core.Evaluate(loop.code, out), KTE_STATE_FINISHED);
+            EXPECT_EQ(loop.Value(loop.i), n);
+            EXPECT_EQ(loop.Value(loop.s), rows[r].s);
+            EXPECT_EQ(loop.Value(loop.odd), n / 2);
+            steps[flat] = loop.core.GetStepCount();
+            if (flat) {
+                ASSERT_TRUE(loop.code.GetFlat());
+                ops[r] = KTE_GetFlatStats(*loop.code.GetFlat()).ops;
+            }
+        }
+        EXPECT_EQ(steps[1], steps[0]);
+    }
+    EXPECT_EQ(ops[0], ops[1]);
+}
+
+// Results with bits above 32 set are tested, stored and converted as 32-bit temporaries.
+TEST_F(FlatRunTest, ResultsBeyondThirtyTwoBitsAreThirtyTwoBitTemporaries) {
+    for (const wchar_t* text :
+         {L"@exp (l * l) || 0", L"@exp (l * l) && 1", L"@exp (u + 1) || 0", L"@exp (u + 1) && 1",
+          L"@exp l * l * 3", L"@exp (l * l) == 1410065408", L"@exp -l * l < 0", L"@set l = l * l",
+          L"@set l = u + l", L"@set u = l * -1", L"@set w = u + u", L"@set a = u * 3", L"@set f = u + 1",
+          L"@set i = u >> 1", L"@set i = l * 7", L"@set u = u * u + l"}) {
+        Compare(text);
+    }
+}
+
 TEST(FlatRun, CodeChangesAndNewDeclarationsAreSeen) {
     Loop loop(10);
     KTE_Var out;
