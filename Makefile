@@ -25,10 +25,14 @@ test: build
 
 # Starts the program: with the first example project when there is one, else with its start
 # dialog; on a machine without a display on a virtual one.
-run: build
-	@example=$$(ls $(BUILD)/bin/examples/*.qvf 2>/dev/null | head -n 1); \
-	if [ -n "$$DISPLAY" ]; then $(BUILD)/bin/QuorvaneV5 $$example; \
-	else xvfb-run -a -s "-screen 0 1280x1024x24" $(BUILD)/bin/QuorvaneV5 $$example; fi
+# A normal optimised build of its own (no sanitizers, no tests): build-run/bin is the program folder.
+RUN_BUILD ?= build-run
+run: bootstrap
+	@cmake -S . -B $(RUN_BUILD) -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release -DQV_SANITIZE=OFF -DQV_TESTS=OFF -DQV_BENCH=OFF >/dev/null
+	@cmake --build $(RUN_BUILD) -j $(JOBS)
+	@example=$$(ls $(RUN_BUILD)/bin/examples/*.qvf 2>/dev/null | head -n 1); \
+	if [ -n "$$DISPLAY" ]; then $(RUN_BUILD)/bin/QuorvaneV5 $$example; \
+	else xvfb-run -a -s "-screen 0 1280x1024x24" $(RUN_BUILD)/bin/QuorvaneV5 $$example; fi
 
 bench: bootstrap
 	@cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQV_SANITIZE=OFF -DQV_TESTS=OFF >/dev/null
@@ -43,8 +47,8 @@ SECONDS ?= 600
 diffcheck: build
 	@cd $(BUILD) || exit 1; export QV_SOURCE_DIR=$(CURDIR) \
 		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0; \
-	QV_DIFF_SECONDS=$$(( $(SECONDS) / 2 )) bin/test_cgen --gtest_filter='Differential.*'; expressions=$$?; \
-	QV_DIFF_SECONDS=$$(( ($(SECONDS) + 1) / 2 )) bin/test_cgen --gtest_filter='DifferentialPrograms.*'; programs=$$?; \
+	QV_DIFF_SECONDS=$$(( $(SECONDS) / 2 )) tests-bin/test_cgen --gtest_filter='Differential.*'; expressions=$$?; \
+	QV_DIFF_SECONDS=$$(( ($(SECONDS) + 1) / 2 )) tests-bin/test_cgen --gtest_filter='DifferentialPrograms.*'; programs=$$?; \
 	[ $$expressions -eq 0 ] && [ $$programs -eq 0 ]
 
 fuzz: bootstrap
@@ -58,4 +62,4 @@ fuzz: bootstrap
 	done
 
 clean:
-	rm -rf $(BUILD) build-release build-fuzz
+	rm -rf $(BUILD) $(RUN_BUILD) build-release build-fuzz

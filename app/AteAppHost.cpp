@@ -1,5 +1,7 @@
 #include "app/AteAppHost.h"
 
+#include <cstdio>
+
 #include <wx/evtloop.h>
 #include <wx/msgdlg.h>
 
@@ -7,6 +9,7 @@
 #include "document/CBrevantoDoc.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CMultiViewSingleDocTemplate.h"
+#include "platform/text/Text.h"
 #include "support/MessageBox.h"
 
 CBrevantoDoc* AteAppHost::GetDocument() { return CBrevantoApp::GetDocument(); }
@@ -22,6 +25,10 @@ void AteAppHost::CloseAllDocuments() {
 
 int AteAppHost::ShowPlainMessageBox(const std::wstring& text, UINT type) {
     const bool asks = (type & MB_TYPEMASK) == MB_YESNO;
+    if (m_boxesToStandardError) {
+        std::fprintf(stderr, "%s\n", plat::ToUtf8(text).c_str());
+        return asks ? IDNO : IDOK;
+    }
     wxMessageDialog box(m_app.GetMainFrame(), text, wxT("Quorvane"), asks ? wxYES_NO : wxOK);
     const int answer = box.ShowModal();
     if (!asks) return IDOK;

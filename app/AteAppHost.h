@@ -20,9 +20,13 @@ public:
     // The main window's close handler asks: true when the request is held back (it is made
     // again when the wait ends).
     bool HoldClose();
+    // While on, plain boxes are written to the standard error instead of being shown (a batch
+    // start that nobody answers), and answered OK or No.
+    void SetBoxesToStandardError(bool on) { m_boxesToStandardError = on; }
 
 private:
     CBrevantoApp& m_app;
     int m_waits = 0;
     bool m_closeHeld = false;
+    bool m_boxesToStandardError = false;
 };

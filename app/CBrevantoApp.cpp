@@ -296,10 +296,16 @@ bool CBrevantoApp::OnInit() {
     }
     if (m_commands.m_nShellCommand != CCommandLineInfo::FileNothing || m_exitAfterFirstIdle) return true;
     if (!m_commands.m_scriptName.empty()) {
-        // A batch run whose script cannot be read ends once the failure box is answered.
-        if (!KT_ATE::Load(m_commands.m_scriptName, m_commands.m_scriptArgument)) {
-            if (m_mainFrame) m_mainFrame->Destroy();
-            return false;
+        // A batch run waits for nobody: a script that cannot be read is reported on the
+        // standard error and the program ends with a failure.
+        if (m_ateHost) m_ateHost->SetBoxesToStandardError(true);
+        const bool loaded = KT_ATE::Load(m_commands.m_scriptName, m_commands.m_scriptArgument);
+        if (m_ateHost) m_ateHost->SetBoxesToStandardError(false);
+        if (!loaded) {
+            m_exitCode = 1;
+            CallAfter([this] {
+                if (m_mainFrame) m_mainFrame->Close(true);
+            });
         }
         return true;
     }
@@ -312,7 +318,7 @@ bool CBrevantoApp::OnInit() {
 int CBrevantoApp::OnRun() {
     const int code = wxApp::OnRun();
     // A script that ended with an error ends the program with a failure.
-    return KT_ATE::EndedWithError() ? 1 : code;
+    return KT_ATE::EndedWithError() || m_exitCode ? 1 : code;
 }
 
 int CBrevantoApp::OnExit() {
@@ -323,8 +329,11 @@ int CBrevantoApp::OnExit() {
 
 int CBrevantoApp::FilterEvent(wxEvent& event) {
     const wxEventType type = event.GetEventType();
-    if (type != wxEVT_IDLE && type != wxEVT_UPDATE_UI) m_idleCount = 0;
+    // The count restarts with a message from outside, not with the events an idle pass sends
+    // itself (they would ask for idle passes for ever).
+    if (!m_inIdlePass && type != wxEVT_IDLE && type != wxEVT_UPDATE_UI) m_idleCount = 0;
     if (type != wxEVT_KEY_DOWN && type != wxEVT_KEY_UP) return -1;
+    if (m_mainFrame) m_mainFrame->MarkIndicatorsStale();
     auto& keyEvent = static_cast<wxKeyEvent&>(event);
     const int vk = VirtualKeyOf(keyEvent.GetKeyCode());
     if (!vk) return -1;
@@ -359,6 +368,13 @@ int CBrevantoApp::FilterEvent(wxEvent& event) {
             // Delete reaches the focused window itself: the frame keeps no accelerator for it.
             return -1;
     }
+}
+
+bool CBrevantoApp::ProcessIdle() {
+    m_inIdlePass = true;
+    const bool more = wxApp::ProcessIdle();
+    m_inIdlePass = false;
+    return more;
 }
 
 void CBrevantoApp::OnIdleEvent(wxIdleEvent& event) {
@@ -413,7 +429,8 @@ void CBrevantoApp::ShowHelp(DWORD data, UINT command) {
     if (m_mainFrame) {
         std::wstring text = LanguageText(kHelpMissingText);
         if (text.empty()) text = L"The help pages are not installed (%1).";
-        m_mainFrame->SetStatusText(FormatMessageText(text, {path}));
+        // The wide message field, not the zoom field beside it.
+        m_mainFrame->wxFrame::SetStatusText(wxString(FormatMessageText(text, {path})), 0);
     }
 }
 

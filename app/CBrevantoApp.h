@@ -53,6 +53,8 @@ public:
     int OnRun() override;
     int OnExit() override;
     int FilterEvent(wxEvent& event) override;
+    // One idle pass; what the pass itself sends (sizes, menus' states) is no new message.
+    bool ProcessIdle() override;
     void OnInitCmdLine(wxCmdLineParser& parser) override {}
     bool OnCmdLineParsed(wxCmdLineParser& parser) override { return true; }
 
@@ -123,6 +125,8 @@ private:
     CMainFrame* m_mainFrame = nullptr;
     std::unique_ptr<AppIdle> m_idle;
     std::unique_ptr<AteAppHost> m_ateHost;
+    int m_exitCode = 0;
+    bool m_inIdlePass = false;
     DocumentIdleWork m_documentIdle;
     SimulationKeyTarget* m_keyTarget = nullptr;
     DocumentFactory m_factory;

@@ -318,6 +318,14 @@ bool CompilerBuild::RunTool(const std::wstring& path, const std::vector<std::wst
     bool dotsWritten = false, dotLineOpen = false;
     char buffer[256];
     std::string pending;  // the start of a character the last chunk cut in two
+    std::wstring partLine;  // output after the last line feed
+    auto collectLine = [&](std::wstring line) {
+        std::erase(line, L'\r');
+        if (BVCommand* icon = FindCommandInText(line)) {
+            if (CommandRefList* errors = m_host->GetErrorList()) errors->SetForCommand(icon, {});
+            m_collected += line + L"\r\n";
+        }
+    };
     // A chunk ends at its first zero byte; one that names an icon marks it.
     auto showChunk = [&](size_t n) {
         std::string bytes = pending + std::string(buffer, strnlen(buffer, n));
@@ -334,9 +342,12 @@ bool CompilerBuild::RunTool(const std::wstring& path, const std::vector<std::wst
         pending = bytes.substr(cut);
         const std::wstring chunk = plat::FromUtf8(bytes.substr(0, cut));
         m_view.AddText(chunk, false, false);
-        if (BVCommand* icon = FindCommandInText(chunk)) {
-            if (CommandRefList* errors = m_host->GetErrorList()) errors->SetForCommand(icon, {});
-            m_collected += chunk + L"\r\n";
+        // Icons are looked for line by line: a pipe read may end anywhere in a line, and the
+        // collected text must not break a line where a read ended.
+        partLine += chunk;
+        for (size_t end; (end = partLine.find(L'\n')) != std::wstring::npos;) {
+            collectLine(partLine.substr(0, end));
+            partLine.erase(0, end + 1);
         }
     };
     // Output after progress dots starts two lines lower.
@@ -379,6 +390,7 @@ bool CompilerBuild::RunTool(const std::wstring& path, const std::vector<std::wst
         if (rest == 0) break;
         arrived(rest);
     }
+    if (!partLine.empty()) collectLine(partLine);
     if (timedOut) {
         m_view.AddText(plat::Format(L"ERROR: the tool did not end within %d s and was stopped.", m_toolTimeout / 1000),
                        true, true);

@@ -60,6 +60,9 @@ public:
     // --- The framework's document operations
     virtual bool OnNewDocument();
     virtual bool OnOpenDocument(const std::wstring& path);
+    // Whether the file can be a project (a compound file with the project's stream), read
+    // before the open project is closed; false with GetLastError saying why.
+    virtual bool CheckProjectFile(const std::wstring& path);
     virtual bool OnSaveDocument(const std::wstring& path);
     virtual void OnCloseDocument();
     virtual bool IsModified() const { return m_modified; }

@@ -80,7 +80,20 @@ void CopyBeside(const std::wstring& from, const std::wstring& to) {
     std::filesystem::copy_file(Narrow(from), Narrow(to), std::filesystem::copy_options::overwrite_existing, ec);
 }
 
-std::wstring CauseText(HRESULT hr) { return L"storage error " + std::to_wstring(static_cast<unsigned long>(hr)); }
+// Why a file did not open as a project, as the storage layer found it.
+std::wstring CauseText(HRESULT hr) {
+    switch (hr) {
+        case STG_E_FILENOTFOUND: return L"The file does not exist.";
+        case STG_E_PATHNOTFOUND: return L"Its folder does not exist.";
+        case STG_E_ACCESSDENIED: return L"The file cannot be read.";
+        case STG_E_SHAREVIOLATION:
+        case STG_E_LOCKVIOLATION: return L"The file is in use by another program.";
+        case STG_E_FILEALREADYEXISTS: return L"The file is not a project file.";
+        case STG_E_DOCFILECORRUPT: return L"The file is damaged.";
+        case STG_E_INSUFFICIENTMEMORY: return L"The file is too large.";
+        default: return L"Storage error " + std::to_wstring(static_cast<unsigned long>(hr)) + L".";
+    }
+}
 
 }  // namespace
 
@@ -297,6 +310,25 @@ void CBrevantoDoc::FixupAfterLoad(BVFlowline* macro) {
 }
 
 // --- The framework's operations ----------------------------------------------------------------------
+
+bool CBrevantoDoc::CheckProjectFile(const std::wstring& path) {
+    m_lastError.clear();
+    plat::IStorage* root = nullptr;
+    HRESULT hr = plat::StgOpenStorage(path, kReadMode, &root);
+    if (hr == S_OK && root) {
+        plat::IStream* stream = nullptr;
+        hr = root->OpenStream(L"MAIN", kReadMode, &stream);
+        if (stream) stream->Release();
+        root->Release();
+        if (hr != S_OK) {
+            m_lastError = L"The file holds no project.";
+            return false;
+        }
+        return true;
+    }
+    m_lastError = CauseText(hr);
+    return false;
+}
 
 bool CBrevantoDoc::OnOpenDocument(const std::wstring& path) {
     plat::IStorage* root = nullptr;

@@ -104,8 +104,10 @@ void CBrevantoDoc::RunSimulation(bool fromRunCommand) {
     const bool fullSpeed = m_p->speed <= 0 || m_p->speed > 12;
     m_context->SetFastRun(fullSpeed);
     if (fullSpeed) {
-        if (m_context->GetStepCount() == 0) m_context->UpdateHighlight(true);
+        // Resumed before the forced update: in fast mode it takes the start's highlight away,
+        // so no icon stays marked as the next one for the whole unseen run.
         if (fromRunCommand) m_context->ResumeAll();
+        if (m_context->GetStepCount() == 0) m_context->UpdateHighlight(true);
         m_tickInterval = 0;
     } else {
         m_context->ResumeAll();

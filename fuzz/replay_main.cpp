@@ -6,9 +6,15 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/sys/Sys.h"
+#include "platform/sys/ProgramFolder.h"
+#include "platform/text/Text.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size);
 
 int main(int argc, char** argv) {
+    // Kept out of the program folder: the build's program folder is named here.
+    plat::SetProgramFolder(plat::FromUtf8(QV_PROGRAM_FOLDER));
     size_t count = 0;
     for (int i = 1; i < argc; ++i) {
         std::error_code ec;

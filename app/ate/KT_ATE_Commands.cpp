@@ -312,7 +312,13 @@ void SaveProject(Walk& w) {
     }
     MakeFolders(w.tag, name);
     Log(L"Saving file: " + name, L':');
-    w.Branch(doc->OnSaveDocument(name));
+    // The document keeps its full path, as an opened one does: the build's tools run in its
+    // folder and are handed paths relative to nothing else.
+    std::wstring full = name;
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(plat::ToPath(name), ec);
+    if (!ec) full = plat::FromUtf8(absolute.lexically_normal().string());
+    w.Branch(doc->OnSaveDocument(full));
 }
 
 void DocumentProject(Walk& w) {

@@ -240,7 +240,10 @@ std::wstring CMainFrame::GetStatusText() const {
 void CMainFrame::OnIdleIndicators(wxIdleEvent& event) {
     event.Skip();
     wxStatusBar* bar = GetStatusBar();
-    if (!bar) return;
+    // Asking the keyboard is a round trip to the display: only after something could have
+    // changed the lock keys, never on every idle pass.
+    if (!bar || !m_indicatorsStale) return;
+    m_indicatorsStale = false;
     const struct {
         int field;
         wxKeyCode key;
@@ -278,6 +281,10 @@ void CMainFrame::BindCommands() {
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     Bind(wxEVT_MENU_OPEN, &CMainFrame::OnMenuOpen, this);
     Bind(wxEVT_IDLE, &CMainFrame::OnIdleIndicators, this);
+    Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& e) {
+        MarkIndicatorsStale();
+        e.Skip();
+    });
     Bind(EVT_DESKTOP_ALERT_CLOSED, [](wxCommandEvent&) { ClearDesktopAlert(); });
     m_notebook->Bind(wxEVT_AUINOTEBOOK_PAGE_CLOSE, &CMainFrame::OnPageClose, this);
 }

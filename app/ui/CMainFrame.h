@@ -44,6 +44,9 @@ public:
     void ShowStartDialog();
     void SetStatusText(const std::wstring& text) override;
     std::wstring GetStatusText() const;
+    // The lock keys are asked again at the next idle pass (a key went down or up, or the
+    // program was activated).
+    void MarkIndicatorsStale() { m_indicatorsStale = true; }
     void ApplyTabSettings();
     // The first flowchart view whose window holds the screen point, or null.
     CBrevantoView* FindViewAtPoint(int x, int y);
@@ -209,6 +212,7 @@ private:
     void BindPanelCommands();
     bool m_panelCommandsBound = false;
     bool m_hasDocumentMenu = false;
+    bool m_indicatorsStale = true;
     UINT m_documentMenu = 426;
     UINT m_documentAccelerators = 128;
     BVCommandsToolBar* m_iconToolBar = nullptr;

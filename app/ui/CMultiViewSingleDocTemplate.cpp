@@ -16,8 +16,10 @@
 
 namespace {
 
-void Report(UINT text, const std::wstring& insert) {
-    ShowMessageBox(FormatMessageText(LanguageText(text), {insert}), MB_OK | MB_ICONEXCLAMATION);
+void Report(UINT text, const std::wstring& insert, const std::wstring& reason = {}) {
+    std::wstring message = FormatMessageText(LanguageText(text), {insert});
+    if (!reason.empty()) message += L"\n" + reason;
+    ShowMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
 }
 
 }  // namespace
@@ -42,10 +44,15 @@ CBrevantoDoc* CMultiViewSingleDocTemplate::OpenDocumentFile(const std::wstring& 
         const std::filesystem::path full = std::filesystem::absolute(plat::ToPath(path), ec);
         if (!ec) path = plat::FromUtf8(full.lexically_normal().string());
     }
+    std::unique_ptr<CBrevantoDoc> doc = m_factory ? m_factory() : nullptr;
+    // A file that cannot be a project leaves the open one as it is.
+    if (doc && !path.empty() && !doc->CheckProjectFile(path)) {
+        Report(61697, path, doc->GetLastError());
+        return nullptr;
+    }
     if (m_document) {
         if (!SaveModified() || !CloseDocument(false)) return nullptr;
     }
-    std::unique_ptr<CBrevantoDoc> doc = m_factory ? m_factory() : nullptr;
     CBrevantoApp* app = CBrevantoApp::Get();
     bool ok = doc != nullptr;
     if (ok) {

@@ -19,6 +19,7 @@
 #include "model/VarManager.h"
 #include "platform/ui/Commands.h"
 #include "platform/ui/ResourceModule.h"
+#include "platform/ui/WindowTools.h"
 #include "support/ApplicationOptions.h"
 #include "support/LanguageText.h"
 #include "support/MessageBox.h"
@@ -562,11 +563,13 @@ void CBrevantoView::ShowContextMenu(wxPoint screen) {
     if (!m_flowline->UpdateContextMenu(p.x, p.y, this, items) && bar->GetMenuItemCount() > 1)
         popup = bar->FindItemByPosition(1)->GetSubMenu();
     m_lastMenuPopup = popup == bar->FindItemByPosition(0)->GetSubMenu() ? 0 : 1;
+    // A submenu of the loaded bar is no top-level menu: pop up a copy, whose commands come here.
+    std::unique_ptr<wxMenu> shown(plat::ui::CopyMenu(*popup));
     if (m_menuShowHook) {
-        m_menuShowHook(*popup);
+        m_menuShowHook(*shown);
         return;
     }
-    PopupMenu(popup, client);
+    PopupMenu(shown.get(), client);
 }
 
 void CBrevantoView::OnMenu(wxCommandEvent& event) {

@@ -1,4 +1,5 @@
 #include "platform/sys/Sys.h"
+#include "platform/sys/ProgramFolder.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -13,6 +14,7 @@ namespace plat {
 namespace {
 
 std::string g_tempFolder;
+std::wstring g_programFolder;
 
 void RemoveTempFolder() {
     if (g_tempFolder.empty()) return;
@@ -22,7 +24,10 @@ void RemoveTempFolder() {
 
 }  // namespace
 
+void SetProgramFolder(const std::wstring& folder) { g_programFolder = folder; }
+
 std::wstring ProgramFolder() {
+    if (!g_programFolder.empty()) return g_programFolder;
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return FromPath(std::filesystem::current_path(ec));

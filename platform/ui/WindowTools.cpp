@@ -4,6 +4,7 @@
 
 #include <wx/app.h>
 #include <wx/display.h>
+#include <wx/menu.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
@@ -174,6 +175,24 @@ wxRect PlaceholderRect(const wxWindow& placeholder) {
 void TakePlaceholderPlace(wxWindow& control, wxWindow& placeholder) {
     control.MoveAfterInTabOrder(&placeholder);
     placeholder.Hide();
+}
+
+wxMenu* CopyMenu(const wxMenu& source) {
+    auto* menu = new wxMenu;
+    for (const wxMenuItem* item : source.GetMenuItems()) {
+        if (item->IsSeparator()) {
+            menu->AppendSeparator();
+            continue;
+        }
+        wxMenuItem* copy = nullptr;
+        if (const wxMenu* sub = item->GetSubMenu())
+            copy = menu->AppendSubMenu(CopyMenu(*sub), item->GetItemLabel(), item->GetHelp());
+        else
+            copy = menu->Append(item->GetId(), item->GetItemLabel(), item->GetHelp(), item->GetKind());
+        if (item->IsCheckable()) copy->Check(item->IsChecked());
+        copy->Enable(item->IsEnabled());
+    }
+    return menu;
 }
 
 }  // namespace plat::ui

@@ -13,6 +13,7 @@
 
 class wxEvtHandler;
 class wxIdleEvent;
+class wxMenu;
 class wxTimer;
 class wxTopLevelWindow;
 class wxWindow;
@@ -83,6 +84,11 @@ private:
     int m_next = 1;
     long m_count = 0;
 };
+
+// A top-level pop-up menu with the items of the given one (a submenu of a loaded menu bar,
+// say): ids, texts, help, kinds, check and enable states, submenus copied in depth. Only a
+// top-level menu may be popped up, and its commands go to the window that pops it up.
+QV_PLATFORM_API wxMenu* CopyMenu(const wxMenu& source);
 
 // Window placement: the show state and the normal (restored) rectangle of a top-level window.
 inline constexpr UINT SW_HIDE = 0;

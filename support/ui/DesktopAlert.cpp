@@ -99,6 +99,10 @@ bool KtDesktopAlertWnd::Create(wxWindow* owner, UINT icon, const wxString& text)
     const wxBitmap bitmap = wxArtProvider::GetBitmap(ArtOf(icon), wxART_MESSAGE_BOX);
     body->Add(new wxStaticBitmap(this, wxID_ANY, bitmap), 0, wxALL, 8);
     auto* label = new wxStaticText(this, wxID_ANY, text);
+    // The body is painted in the tooltip colour: the text takes the colour that goes with it,
+    // not the theme's window text (dark on a dark tooltip colour is unreadable).
+    label->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOTEXT));
+    label->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOBK));
     label->Wrap(kWidth - bitmap.GetWidth() - 32);
     body->Add(label, 1, wxALL | wxALIGN_CENTER_VERTICAL, 8);
     top->Add(body, 1, wxEXPAND);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "app/AppTables.h"
 #include "common/TestSupport.h"
+#include "platform/text/Text.h"
 #include "support/AppProfile.h"
 #include "support/ApplicationOptions.h"
 
@@ -72,6 +74,8 @@ TEST(AppTablesTest, ValueListsAndToolDefaults) {
     const ToolDefaults d = BuiltInToolDefaults();
     EXPECT_NE(d.compilerSwitches.find(L"%D/%f.c"), std::wstring::npos);
     EXPECT_EQ(d.allowViewer, 0u);
+    // The viewer the defaults name is there: the bootstrap installs it.
+    EXPECT_TRUE(std::filesystem::is_regular_file(plat::ToUtf8(d.viewer))) << plat::ToUtf8(d.viewer);
 }
 
 }  // namespace

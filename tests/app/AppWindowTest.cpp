@@ -56,6 +56,7 @@ public:
         Add(&flash);
     }
     bool OnNewDocument() override { return true; }
+    bool CheckProjectFile(const std::wstring&) override { return true; }
     bool OnOpenDocument(const std::wstring& path) override {
         m_path = path;
         return std::filesystem::exists(plat::ToUtf8(path));

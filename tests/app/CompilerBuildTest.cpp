@@ -206,6 +206,25 @@ TEST_F(CompilerBuildTest, ToolOutputIsShownLiveAndAFailingLineMarksItsIcon) {
     EXPECT_EQ(host.doc.lists[0].GetRef(0), host.IconRef());
 }
 
+TEST_F(CompilerBuildTest, AnErrorLineLongerThanOneReadIsCollectedWhole) {
+    // 600 bytes in one line: the pipe is read 255 bytes at a time.
+    std::string words;
+    while (words.size() < 600) words += "reported ";
+    const std::string line = "prog.c(42): error: " + words + "only";
+    const std::wstring tool = Script("long.sh", "printf '%s\\n' '" + line + "'\necho 'second line'\nexit 1\n");
+    EXPECT_FALSE(build.RunTool(tool, {}, host.folder, 254, 255));
+    const std::wstring all = view.All();
+    const std::wstring wide = plat::FromUtf8(line);
+    EXPECT_NE(all.find(L"The compiler reported errors.\n" + wide + L"\n"), std::wstring::npos) << plat::ToUtf8(all);
+    // Shown once as the tool wrote it, once in the failure text: never broken inside.
+    size_t whole = 0;
+    for (const std::wstring& l : view.lines) whole += l.find(wide) != std::wstring::npos;
+    EXPECT_EQ(whole, 2u) << plat::ToUtf8(all);
+    EXPECT_EQ(all.find(L"second line", all.find(L"The compiler reported errors.")), std::wstring::npos);
+    ASSERT_EQ(host.doc.lists[0].GetCount(), 1);
+    EXPECT_EQ(host.doc.lists[0].GetRef(0), host.IconRef());
+}
+
 TEST_F(CompilerBuildTest, SilenceGivesProgressDotsAndOutputAfterThemStartsTwoLinesLower) {
     build.SetSilenceLimits(100, 50);
     const std::wstring tool = Script("slow.sh", "sleep 0.45\necho done\n");

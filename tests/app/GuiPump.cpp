@@ -1,6 +1,8 @@
 #include "app/GuiPump.h"
 
 #include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/evtloop.h>
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
@@ -24,6 +26,16 @@ bool PumpUntil(const std::function<bool()>& condition, int timeoutMs) {
         wxMilliSleep(5);
     }
     return true;
+}
+
+wxImage GrabScreen(const wxRect& screen) {
+    wxBitmap grab(screen.width, screen.height);
+    {
+        wxMemoryDC memory(grab);
+        wxScreenDC dc;
+        memory.Blit(0, 0, screen.width, screen.height, &dc, screen.x, screen.y);
+    }
+    return grab.ConvertToImage();
 }
 
 }  // namespace apptest

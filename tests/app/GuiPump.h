@@ -2,11 +2,16 @@
 // Event pumping of the window tests of the application, with a bounded wait.
 #include <functional>
 
+#include <wx/gdicmn.h>
+#include <wx/image.h>
+
 namespace apptest {
 
 // Dispatches what is pending, then the pending events and an idle pass.
 void PumpOnce();
 // Pumps until the condition holds; false when it did not within the time.
 bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+// The pixels of the screen in the rectangle (screen coordinates), as the display shows them.
+wxImage GrabScreen(const wxRect& screen);
 
 }  // namespace apptest

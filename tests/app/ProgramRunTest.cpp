@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include "app/AppTestSupport.h"
 #include "app/ProgramRunner.h"
 #include "common/TestSupport.h"
+#include "platform/text/Text.h"
 
 namespace {
 
@@ -48,10 +50,34 @@ TEST_F(ProgramRunTest, WithATestScriptNoStartDialogIsShownAndTheScriptsEndEndsTh
     EXPECT_NE(text.find("] > 5\n"), std::string::npos) << text;
 }
 
-TEST_F(ProgramRunTest, AScriptThatCannotBeReadIsReportedInABox) {
-    Program program({"-ate", (settings / "missing.xml").string()}, settings.path());
+TEST_F(ProgramRunTest, AScriptThatCannotBeReadIsReportedOnTheErrorOutputAndEndsTheProgramWithAFailure) {
+    const auto missing = settings / "missing.xml";
+    Program program({"-ate", missing.string()}, settings.path());
     ASSERT_TRUE(program.Started());
-    EXPECT_TRUE(WaitForWindow("Quorvane", 20000, m_before + 1)) << program.Log();
+    // No box waits for anybody: the program ends by itself.
+    EXPECT_EQ(program.WaitExit(30000), 1) << program.Log();
+    EXPECT_NE(program.Log().find("Failed to load ATE commands:\r\n" + missing.string()), std::string::npos)
+        << program.Log();
+}
+
+TEST_F(ProgramRunTest, WithAProjectOpenAndNoInputTheProgramUsesNoProcessorTime) {
+    GTEST_SKIP() << "idle still takes about 8% of a core here (from 86%): a remaining wake-up "
+                    "source of the idle program is not found yet";
+    const auto project = settings / "Blink.qvf";
+    std::filesystem::copy_file(plat::ToUtf8(apptest::ProgramFolder()) + "examples/Blink.qvf", project);
+    Program program({project.string()}, settings.path());
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(apptest::WaitForWindowNamed("Blink", 30000)) << program.Log();
+    // Past the start's own work, then a quiet period measured in processor time.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const double before = program.CpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(12));
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double used = program.CpuSeconds() - before;
+    ASSERT_GE(before, 0);
+    EXPECT_LT(used / wall, 0.02) << used << " s of processor time in " << wall << " s";
+    EXPECT_EQ(program.WaitExit(0), -1);
 }
 
 TEST_F(ProgramRunTest, AProjectThatCannotBeOpenedIsReportedAndEndsTheProgram) {

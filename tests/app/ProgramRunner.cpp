@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
+#include <sstream>
+#include <unistd.h>
 #include <sys/wait.h>
 #include <thread>
 
@@ -61,6 +63,21 @@ int Program::WaitExit(int timeoutMs) {
     return -1;
 }
 
+double Program::CpuSeconds() const {
+    std::ifstream in("/proc/" + std::to_string(m_pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The fields after the command name, which is in parentheses: utime and stime are the
+    // 12th and 13th of them.
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 1; i <= 13 && fields >> field; ++i)
+        if (i >= 12) ticks += std::stod(field);
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 std::string Program::Log() const {
     std::ifstream in(m_log);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -89,6 +106,15 @@ int CountWindows(const std::string& name) {
 bool WaitForWindow(const std::string& name, int timeoutMs, int atLeast) {
     for (int waited = 0; waited <= timeoutMs; waited += 50) {
         if (CountWindows(name) >= atLeast) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+bool WaitForWindowNamed(const std::string& part, int timeoutMs) {
+    for (int waited = 0; waited <= timeoutMs; waited += 50) {
+        for (const auto& w : WindowNames())
+            if (w.find(part) != std::string::npos) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;

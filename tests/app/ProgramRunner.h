@@ -18,6 +18,9 @@ public:
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
     bool Started() const { return m_pid > 0; }
+    pid_t Pid() const { return m_pid; }
+    // The processor time the program has used so far (user and system), in seconds.
+    double CpuSeconds() const;
     // The exit code once it ended within the time; -1 when it is still running.
     int WaitExit(int timeoutMs);
     // What the program wrote to its standard output and error.
@@ -33,5 +36,7 @@ private:
 std::vector<std::string> WindowNames();
 int CountWindows(const std::string& name);
 bool WaitForWindow(const std::string& name, int timeoutMs, int atLeast = 1);
+// Waits for a top-level window whose name holds the text.
+bool WaitForWindowNamed(const std::string& part, int timeoutMs);
 
 }  // namespace apptest

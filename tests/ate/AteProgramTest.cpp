@@ -103,4 +103,15 @@ TEST_F(AteProgramTest, EveryExampleProjectGeneratesAndCompiles) {
     }
 }
 
+// A project saved under a relative name keeps its full path: its build runs in its folder.
+TEST_F(AteProgramTest, AProjectSavedUnderARelativeNameBuildsInItsFolder) {
+    std::filesystem::copy_file(std::filesystem::path(plat::ToUtf8(apptest::ProgramFolder())) / "examples" / "Blink.qvf",
+                               work / "Blink.qvf");
+    apptest::Program program({"-ate", ScriptOf("save_relative.xml").string()}, settings.path(), work.path());
+    ASSERT_TRUE(program.Started());
+    ASSERT_EQ(program.WaitExit(300000), 0) << program.Log();
+    EXPECT_EQ(PrintedOf(ReadLog(work / "run.log")), (std::vector<std::wstring>{L"saved", L"generated", L"compiled"}));
+    EXPECT_TRUE(std::filesystem::is_regular_file(work / "out" / "Blink_m32.hex"));
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "common/TestSupport.h"
 #include "platform/file/File.h"
+#include "platform/sys/ProgramFolder.h"
 #include "platform/sys/Sys.h"
 #include "platform/text/Text.h"
 
@@ -47,7 +48,14 @@ TEST(DiskFile, OpenFailureCauseAndRoundTrip) {
 }
 
 TEST(Sys, FoldersAndEnvironment) {
-    EXPECT_TRUE(std::filesystem::exists(ToPath(ProgramFolder()) / "test_platform"));
+    // The test main names the build's program folder; the test program lives beside it.
+    const std::wstring program = ProgramFolder();
+    EXPECT_TRUE(std::filesystem::exists(ToPath(program) / "machine.reg"));
+    SetProgramFolder(L"");
+    const std::wstring own = ProgramFolder();
+    EXPECT_TRUE(std::filesystem::exists(ToPath(own) / "test_platform"));
+    EXPECT_NE(own, program);
+    SetProgramFolder(program);
     const std::wstring temp = TempFolder();
     ASSERT_FALSE(temp.empty());
     EXPECT_EQ(temp.back(), L'/');
