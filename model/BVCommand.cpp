@@ -500,19 +500,6 @@ std::wstring MakeAnsiSafe(const std::wstring& text) {
     return out;
 }
 
-std::wstring CommentLineText(const std::wstring& text) {
-    std::wstring out = text;
-    for (wchar_t& c : out) {
-        if (c == L'\n' || c == L'\r') c = L' ';
-    }
-    // A backslash at the end (blanks after it included) splices the next line in C.
-    size_t k = out.find_last_not_of(L" \t");
-    while (k != std::wstring::npos && out[k] == L'\\') {
-        out.erase(k);
-        k = out.find_last_not_of(L" \t");
-    }
-    return out;
-}
 
 void SetLayoutStamp(BVCommand* icon, std::uint32_t stamp) {
     if (!icon) return;
