@@ -12,6 +12,10 @@
 #include "platform/archive/Object.h"
 #include "support/BitAndCLiteral.h"  // CommentLineText for the icons' comments
 
+// The largest annotation offset (either sign) and box size a file may give an icon: far
+// beyond what editing makes, small enough that layout sums stay well inside 32 bits.
+inline constexpr std::int32_t kAnnotationGeometryLimit = 16384;
+
 class BVExecContext;
 class BVFlowline;
 class BVPICDevice;
