@@ -321,6 +321,20 @@ int CBrevantoApp::OnExit() {
     return wxApp::OnExit();
 }
 
+void CBrevantoApp::CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, wxEvent& event) const {
+    try {
+        wxApp::CallEventHandler(handler, functor, event);
+    } catch (...) {
+        ShowUnexpectedErrorBox();
+    }
+}
+
+bool CBrevantoApp::OnExceptionInMainLoop() {
+    // What escaped past the handlers (a deferred call, say): the same box, and the loop goes on.
+    ShowUnexpectedErrorBox();
+    return true;
+}
+
 int CBrevantoApp::FilterEvent(wxEvent& event) {
     const wxEventType type = event.GetEventType();
     if (type != wxEVT_IDLE && type != wxEVT_UPDATE_UI) m_idleCount = 0;

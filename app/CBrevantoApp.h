@@ -53,6 +53,10 @@ public:
     int OnRun() override;
     int OnExit() override;
     int FilterEvent(wxEvent& event) override;
+    // An exception that escapes an event handler is reported with the unexpected-error box
+    // and the program goes on; the event counts as handled.
+    void CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, wxEvent& event) const override;
+    bool OnExceptionInMainLoop() override;
     void OnInitCmdLine(wxCmdLineParser& parser) override {}
     bool OnCmdLineParsed(wxCmdLineParser& parser) override { return true; }
 
