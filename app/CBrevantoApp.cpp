@@ -327,6 +327,20 @@ int CBrevantoApp::OnExit() {
     return wxApp::OnExit();
 }
 
+void CBrevantoApp::CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, wxEvent& event) const {
+    try {
+        wxApp::CallEventHandler(handler, functor, event);
+    } catch (...) {
+        ShowUnexpectedErrorBox();
+    }
+}
+
+bool CBrevantoApp::OnExceptionInMainLoop() {
+    // What escaped past the handlers (a deferred call, say): the same box, and the loop goes on.
+    ShowUnexpectedErrorBox();
+    return true;
+}
+
 int CBrevantoApp::FilterEvent(wxEvent& event) {
     const wxEventType type = event.GetEventType();
     // The count restarts with a message from outside, not with the events an idle pass sends

@@ -55,6 +55,10 @@ public:
     int FilterEvent(wxEvent& event) override;
     // One idle pass; what the pass itself sends (sizes, menus' states) is no new message.
     bool ProcessIdle() override;
+    // An exception that escapes an event handler is reported with the unexpected-error box
+    // and the program goes on; the event counts as handled.
+    void CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, wxEvent& event) const override;
+    bool OnExceptionInMainLoop() override;
     void OnInitCmdLine(wxCmdLineParser& parser) override {}
     bool OnCmdLineParsed(wxCmdLineParser& parser) override { return true; }
 

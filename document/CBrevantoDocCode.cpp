@@ -168,9 +168,7 @@ bool CBrevantoDoc::ComponentGetsCode(BVComponent* component) {
 
 std::wstring& CBrevantoDoc::WriteCFileHeader(std::wstring& out, bool framed) {
     const std::wstring stars(84, L'*');
-    out.clear();
-    if (framed) out += L"//" + stars + L"\n";
-    out += L"\n";
+    out = L"\n";
     out += L"File name:     " + GetCFilePath() + L"\n";
     out += L"Title:         " + MakeAnsiSafe(GetProjectTitle()) + L"\n";
     std::wstring description = GetProjectDescription();
@@ -190,7 +188,13 @@ std::wstring& CBrevantoDoc::WriteCFileHeader(std::wstring& out, bool framed) {
     out += AppProfile::GetString(L"Info", L"WebAddress", kDefaultWebAddress) + L"\n";
     plat::Replace(out, L"\r\n", L"\n");
     if (framed) {
-        plat::Replace(out, L"\n", L"\n//**  ");
+        // Each line of the block is comment text: a lone carriage return in a title or a
+        // folder name would otherwise end the comment and start a line of C.
+        std::wstring block = L"//" + stars + L"\n//**  ";
+        size_t start = 0;
+        for (size_t end; (end = out.find(L'\n', start)) != std::wstring::npos; start = end + 1)
+            block += CommentLineText(std::wstring_view(out).substr(start, end - start)) + L"\n//**  ";
+        out = block + CommentLineText(std::wstring_view(out).substr(start));
         out += L"\n//" + stars + L"\n";
     }
     out += L"\n\n";

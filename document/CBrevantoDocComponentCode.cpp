@@ -100,9 +100,9 @@ void CBrevantoDoc::WriteComponentCode(CodeBuffer& out, bool definesPass) {
     if (definesPass) {
         for (const auto& r : records) {
             const BVExtDevCode& code = r->code;
-            out.Append(L"\n\n//" + code.displayName + L": //Defines:\n" + code.defines + L"\n");
+            out.Append(L"\n\n//" + CommentLineText(code.displayName) + L": //Defines:\n" + code.defines + L"\n");
             if (code.macros.empty()) continue;
-            out.Append(L"\n\n//" + code.displayName + L": " + DocText(kTextPrototypes) + L"\n");
+            out.Append(L"\n\n//" + CommentLineText(code.displayName) + L": " + DocText(kTextPrototypes) + L"\n");
             for (const auto& m : code.macros) out.Append(m->BuildPrototype(code.instanceName) + L";\n");
         }
         out.Append(L"\n");
@@ -110,7 +110,7 @@ void CBrevantoDoc::WriteComponentCode(CodeBuffer& out, bool definesPass) {
     }
     for (const auto& r : records) {
         BVExtDevCode& code = r->code;
-        out.Append(L"\n\n//" + code.displayName + L": " + DocText(kTextFunctions) + L"\n");
+        out.Append(L"\n\n//" + CommentLineText(code.displayName) + L": " + DocText(kTextFunctions) + L"\n");
         for (const auto& m : code.macros) {
             std::wstring body = m->QualifyMacroCalls(code);
             IndentCodeLines(body, 1);

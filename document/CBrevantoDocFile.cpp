@@ -18,6 +18,7 @@
 #include "model/VarManager.h"
 #include "platform/archive/Archive.h"
 #include "platform/com/Com.h"
+#include "platform/file/ReplaceLock.h"
 #include "platform/storage/OleStreamFile.h"
 #include "platform/storage/Storage.h"
 #include "platform/text/Text.h"
@@ -74,11 +75,9 @@ std::vector<std::wstring> ReadStringList(plat::Archive& ar) {
 
 std::string Narrow(const std::wstring& path) { return plat::ToUtf8(path); }
 
-// Copies a file, replacing an older copy; failures are ignored.
-void CopyBeside(const std::wstring& from, const std::wstring& to) {
-    std::error_code ec;
-    std::filesystem::copy_file(Narrow(from), Narrow(to), std::filesystem::copy_options::overwrite_existing, ec);
-}
+// Copies a file, replacing an older copy whole (a save killed meanwhile leaves the older
+// copy); failures are ignored.
+void CopyBeside(const std::wstring& from, const std::wstring& to) { plat::CopyFileReplacing(Narrow(from), Narrow(to)); }
 
 // Why a file did not open as a project, as the storage layer found it.
 std::wstring CauseText(HRESULT hr) {

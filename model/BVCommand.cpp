@@ -1,5 +1,7 @@
 #include "model/BVCommand.h"
 
+#include <algorithm>
+
 #include "model/BVProject.h"
 #include "model/CodeBuffer.h"
 #include "model/BVCommandRef.h"
@@ -420,10 +422,13 @@ void BVCommand::Serialize(plat::Archive& ar) {
             ar.EnsureAvailable(8);
             LONG x = 0, y = 0;
             ar >> x >> y;
-            m_annotationPos = {x, y};
+            // Editing keeps them within a few icon widths; a damaged file must not give a box
+            // the view cannot lay out or paint.
+            auto bounded = [](LONG v, LONG low) { return std::clamp<LONG>(v, low, kAnnotationGeometryLimit); };
+            m_annotationPos = {bounded(x, -kAnnotationGeometryLimit), bounded(y, -kAnnotationGeometryLimit)};
             ar.EnsureAvailable(8);
             ar >> x >> y;
-            m_annotationSize = {x, y};
+            m_annotationSize = {bounded(x, 0), bounded(y, 0)};
         }
     }
     m_modified = false;
@@ -500,19 +505,6 @@ std::wstring MakeAnsiSafe(const std::wstring& text) {
     return out;
 }
 
-std::wstring CommentLineText(const std::wstring& text) {
-    std::wstring out = text;
-    for (wchar_t& c : out) {
-        if (c == L'\n' || c == L'\r') c = L' ';
-    }
-    // A backslash at the end (blanks after it included) splices the next line in C.
-    size_t k = out.find_last_not_of(L" \t");
-    while (k != std::wstring::npos && out[k] == L'\\') {
-        out.erase(k);
-        k = out.find_last_not_of(L" \t");
-    }
-    return out;
-}
 
 void SetLayoutStamp(BVCommand* icon, std::uint32_t stamp) {
     if (!icon) return;

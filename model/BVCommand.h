@@ -10,6 +10,11 @@
 
 #include "model/BVTreeLink.h"
 #include "platform/archive/Object.h"
+#include "support/BitAndCLiteral.h"  // CommentLineText for the icons' comments
+
+// The largest annotation offset (either sign) and box size a file may give an icon: far
+// beyond what editing makes, small enough that layout sums stay well inside 32 bits.
+inline constexpr std::int32_t kAnnotationGeometryLimit = 16384;
 
 class BVExecContext;
 class BVFlowline;
@@ -258,9 +263,6 @@ std::wstring ToCrLf(const std::wstring& text);
 std::wstring FromCrLf(const std::wstring& text);
 // Every character above 255 becomes "?".
 std::wstring MakeAnsiSafe(const std::wstring& text);
-// A user text made safe for the end of a "//" line: line breaks become blanks and trailing
-// backslashes go, so the comment cannot run into the next line of C.
-std::wstring CommentLineText(const std::wstring& text);
 // Reads an icon: an object that must be a BVCommand or derived from it.
 BVCommand* ReadCommand(plat::Archive& ar);
 // Writes the stamp into all four view records.

@@ -328,9 +328,10 @@ void BVInterruptCmd::WriteInterruptHandler(std::wstring& text) {
         const int index = chip ? chip->FindInterrupt(name) : -1;
         if (index >= 0) code = chip->GetInterrupt(index).HandlerCode;
     }
-    std::wstring h = plat::Format(L"//Handler code for [%s]\n", name) + code;
+    // The name stays comment text: escapes are expanded in the code only.
+    std::wstring h = code;
     plat::Replace(h, L"%n", s.handlerMacro);
-    text += ExpandEscapes(h) + L"\n\n";
+    text += L"//Handler code for [" + CommentLineText(name) + L"]\n" + ExpandEscapes(h) + L"\n\n";
 }
 
 // --- Target and names ------------------------------------------------------------------------------

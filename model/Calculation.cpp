@@ -275,7 +275,7 @@ void Calculation::TranslateToC(std::wstring& out, BVFlowline* macro, BVProject* 
         if (Scope().count > 0 && Scope().buffer)
             Scope().buffer->AddError(e.GetCategory(), KTE_LoadText(static_cast<std::uint32_t>(e.GetTextNumber())),
                                      e.GetText());
-        out = plat::Format(L"/* Error: %s */", text.c_str());
+        out = L"/* Error: " + CommentLineText(text) + L" */";
     }
 }
 

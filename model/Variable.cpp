@@ -350,16 +350,10 @@ std::wstring Variable::GetSizeDefine() const {
 namespace {
 
 // " // description", kept on its one line: a description read from a file has not been
-// through SetDescription, and a line break or a closing backslash would end the comment
-// early or carry it onto the next declaration.
+// through SetDescription.
 std::wstring LineComment(const std::wstring& description) {
     if (description.empty()) return {};
-    std::wstring text = description;
-    for (wchar_t& c : text) {
-        if (c == L'\n' || c == L'\r') c = L' ';
-    }
-    while (!text.empty() && text.back() == L'\\') text.pop_back();
-    return L" // " + text;
+    return L" // " + CommentLineText(description);
 }
 
 }  // namespace

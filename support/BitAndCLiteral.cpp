@@ -158,6 +158,23 @@ std::wstring EscapeCString(std::wstring_view text, bool skipEnds) {
     return out;
 }
 
+std::wstring CommentLineText(std::wstring_view text) {
+    std::wstring out;
+    out.reserve(text.size());
+    for (const wchar_t c : text) {
+        // "*/" would end a block comment and "/*" inside one is a compiler warning.
+        if (!out.empty() && ((c == L'/' && out.back() == L'*') || (c == L'*' && out.back() == L'/'))) out += L' ';
+        out += c == L'\n' || c == L'\r' ? L' ' : c;
+    }
+    // A backslash at the end (blanks after it included) splices the next line in C.
+    size_t k = out.find_last_not_of(L" \t");
+    while (k != std::wstring::npos && out[k] == L'\\') {
+        out.erase(k);
+        k = out.find_last_not_of(L" \t");
+    }
+    return out;
+}
+
 bool ParseCInteger(std::wstring_view text, std::uint32_t& value) {
     value = 0;
     std::uint32_t base = 10;

@@ -22,6 +22,10 @@ bool UnquoteCLiteral(std::wstring_view literal, std::wstring& out);
 std::wstring EscapeCChar(wchar_t c);
 // The text as a C string literal; with skipEnds its first and last characters are left out.
 std::wstring EscapeCString(std::wstring_view text, bool skipEnds);
+// A text made safe inside a C comment, of either kind: line breaks (a lone carriage return
+// included, which C compilers take as one) become blanks, trailing backslashes go and "*/"
+// and "/*" are broken up, so the comment cannot end early or run into the next line of C.
+std::wstring CommentLineText(std::wstring_view text);
 // A C integer literal: "0x"/"0X" hexadecimal, "0b"/"0B" binary, leading "0" octal, else
 // decimal; wraps modulo 2^32. False (value 0) at a character that is not a digit of the base.
 bool ParseCInteger(std::wstring_view text, std::uint32_t& value);

@@ -63,3 +63,5 @@ int ShowMessageBoxId(UINT textNumber, UINT type, UINT helpId) {
     if (!KT_ATE::IsRunning()) return ShowOnScreen(text, type, helpId == static_cast<UINT>(-1) ? textNumber : helpId);
     return LogAndAnswer(text, type);
 }
+
+void ShowUnexpectedErrorBox() { ShowMessageBoxId(283, MB_OK | MB_ICONERROR, 0); }

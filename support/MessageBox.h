@@ -68,6 +68,10 @@ int ShowMessageBox(std::wstring_view text, UINT type = MB_OK, UINT helpId = 0);
 // of (UINT)-1 makes the text number the help context.
 int ShowMessageBoxId(UINT textNumber, UINT type = MB_OK, UINT helpId = static_cast<UINT>(-1));
 
+// The box for an exception that escaped a command: language text 283 as an error, no help.
+// The program goes on after it.
+void ShowUnexpectedErrorBox();
+
 // The answer a box of that type gets in batch mode.
 int BatchMessageBoxAnswer(UINT type);
 

@@ -20,6 +20,8 @@ void PanelDockState::Serialize(plat::Archive& ar) {
     ar >> floatingRect.left >> floatingRect.top >> floatingRect.right >> floatingRect.bottom;
     ar >> dockedRect.left >> dockedRect.top >> dockedRect.right >> dockedRect.bottom;
     ar >> floats;
+    floatingRect = BoundedPanelRect(floatingRect, kPaneCoordinateLimit);
+    dockedRect = BoundedPanelRect(dockedRect, kPaneCoordinateLimit);
     alignment = align & kAlignMask;
     visible = shown != 0;
     floating = floats != 0;
@@ -99,7 +101,8 @@ bool CPanelCreatorPane::CreateFromState(CBrevantoDoc* document) {
     m_document = document;
     const POINT at = m_background.GetPosition();
     const SIZE size = m_background.GetSize();
-    return CreatePaneWindow(m_background.GetText(), RECT{at.x, at.y, at.x + size.cx, at.y + size.cy}, kPaneStyle);
+    const RECT rect{at.x, at.y, PanelAdd(at.x, size.cx), PanelAdd(at.y, size.cy)};
+    return CreatePaneWindow(m_background.GetText(), BoundedPanelRect(rect, kPaneCoordinateLimit), kPaneStyle);
 }
 
 CPanelItem* CPanelCreatorPane::AppendItem(std::unique_ptr<CPanelItem> item) {

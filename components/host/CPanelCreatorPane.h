@@ -73,6 +73,10 @@ struct PanelContextMenu {
 };
 
 // A docking pane's record as the framework stores it: 44 bytes.
+// The largest window coordinate (either sign) a pane's rectangles may have: X11 keeps window
+// positions and sizes in 16 bits.
+inline constexpr LONG kPaneCoordinateLimit = 32767;
+
 struct PanelDockState {
     static constexpr DWORD kAlignMask = 0xF000;
     static constexpr DWORD kAlignLeft = 0x1000;

@@ -72,7 +72,7 @@ void CPanelItem::Serialize(plat::Archive& ar) {
     SetSizable(sizable);
     // An item that is not sizable still gets its stored size.
     SetSizable(true);
-    CPanelItem::SetRect(rect);
+    CPanelItem::SetRect(BoundedPanelRect(rect));
     SetSizable(sizable);
 }
 
@@ -139,6 +139,11 @@ SIZE CPanelItem::SetSize(SIZE size) {
     SetEntryValue(m_pWidthProperty, size.cx);
     SetEntryValue(m_pHeightProperty, size.cy);
     return previous;
+}
+
+RECT BoundedPanelRect(const RECT& rect, LONG limit) {
+    auto bound = [limit](LONG v) { return std::clamp<LONG>(v, -limit, limit); };
+    return RECT{bound(rect.left), bound(rect.top), bound(rect.right), bound(rect.bottom)};
 }
 
 RECT CPanelItem::GetRect() const { return m_rect; }

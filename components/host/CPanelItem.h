@@ -24,6 +24,12 @@ constexpr LONG PanelSub(LONG a, LONG b) {
     return static_cast<LONG>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
 }
 
+// The largest coordinate (either sign) an item's rectangle may have when read from a file:
+// far beyond any panel, small enough that sizes and sums of two stay inside 32 bits.
+inline constexpr LONG kPanelCoordinateLimit = 1 << 24;
+// Every coordinate of the rectangle brought within the limit.
+RECT BoundedPanelRect(const RECT& rect, LONG limit = kPanelCoordinateLimit);
+
 // The entry ids of the base item (also the numbers of their language texts).
 enum PanelItemPropertyId : DWORD {
     kPropItemGroup = 466,

@@ -10,6 +10,7 @@
 #include "platform/com/ComHolders.h"
 #include "platform/profile/Profile.h"
 #include "platform/text/Text.h"
+#include "support/BitAndCLiteral.h"
 #include "controls/framework/ControlMessages.h"
 
 namespace {
@@ -117,6 +118,6 @@ std::wstring ExtractCodeBlock(const std::wstring& text, const std::wstring& code
         }
     }
     // A block still open at the end would carry the rest of the file into the program.
-    if (!found || !closed || inside) return L"//Error Reading Code For " + description + L"::" + codeName + L"\r\n";
+    if (!found || !closed || inside) return L"//Error Reading Code For " + CommentLineText(description + L"::" + codeName) + L"\r\n";
     return result;
 }

@@ -3,6 +3,7 @@
 #include "editor/ui/CBrevantoView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <wx/tooltip.h>
 
@@ -501,25 +502,38 @@ void CBrevantoView::DrawChart(plat::DC& dc, bool printing, SIZE corner) {
             dc.FillSolidRect(RECT{0, 0, w, h}, 0xFFFFFF);
             DCState state(&dc);
             const int zoom = std::max(1, m_zoomValue);
+            // Only the lines and marks that fall in the painted area: the drawing can be far
+            // larger than the window.
+            const RECT clip = dc.GetClipBox();
+            const double left = std::max<double>(0, std::min(clip.left, clip.right));
+            const double right = std::min<double>(w, std::max(clip.left, clip.right));
+            const double top = std::min<double>(0, std::max(clip.top, clip.bottom));
+            const double bottom = std::max<double>(h, std::min(clip.top, clip.bottom));
             if (style == 1) {
                 state.SelectPen(1, static_cast<std::int32_t>(back));
                 const double s = 2400.0 / zoom;
-                for (double x = 0; x < w; x += s) {
-                    dc.MoveTo(static_cast<int>(x), 0);
-                    dc.LineTo(static_cast<int>(x), h);
+                for (double k = std::ceil(left / s); k * s < right + 1; ++k) {
+                    const int x = static_cast<int>(k * s);
+                    if (x >= w) break;
+                    dc.MoveTo(x, static_cast<int>(top));
+                    dc.LineTo(x, static_cast<int>(bottom));
                 }
-                for (double y = 0; y > h; y -= s) {
-                    dc.MoveTo(0, static_cast<int>(y));
-                    dc.LineTo(w, static_cast<int>(y));
+                for (double k = std::ceil(-top / s); -k * s > bottom - 1; ++k) {
+                    const int y = static_cast<int>(-k * s);
+                    if (y <= h) break;
+                    dc.MoveTo(static_cast<int>(left), y);
+                    dc.LineTo(static_cast<int>(right), y);
                 }
             } else {
                 state.SelectPen(250 / zoom, static_cast<std::int32_t>(back));
                 state.SelectBrush(static_cast<std::int32_t>(back), 0);
                 const double s = 7500.0 / zoom;
                 const int m = 1000 / zoom, a = m / 2, q = a / 2;
-                for (double gx = 0; gx < w; gx += s)
-                    for (double gy = 0; gy > h; gy -= s) {
-                        const int x = static_cast<int>(gx), y = static_cast<int>(gy);
+                // A mark reaches m beyond its grid point.
+                const double x0 = std::max(0.0, std::ceil((left - m) / s)), y0 = std::max(0.0, std::ceil((-top - m) / s));
+                for (double i = x0; i * s < w && i * s <= right + m; ++i)
+                    for (double j = y0; -j * s > h && -j * s >= bottom - m; ++j) {
+                        const int x = static_cast<int>(i * s), y = static_cast<int>(-j * s);
                         if (style == 2) {
                             dc.Ellipse(x, y, x + m, y + m);
                         } else {

@@ -173,6 +173,9 @@ private:
     wxPoint ToClient(POINT logical) const;
     void DrawChart(plat::DC& dc, bool printing, SIZE clientLogicalCorner);
     void Commit();
+    // Pastes the clipboard's icons into the macro; a block that cannot be read (any program
+    // can put one on the clipboard) is reported and pastes nothing.
+    bool PasteInto(BVFlowline* target);
     void ShowMarkerAt(wxPoint client, bool redrawNow);
     void HideMarker();
     void UpdateTooltip(BVCommand* icon);

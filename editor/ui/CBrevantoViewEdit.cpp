@@ -313,7 +313,7 @@ void CBrevantoView::FinishIconDrag(wxPoint client, bool copy) {
         m_flowline->CopyToClipboard(*m_clipboard);
         UpdateClipboardMarks();
         m_flowline->ClearSelection();
-        done = target->PasteFromClipboard(*m_clipboard, project ? &project->GetVarManager() : nullptr);
+        done = PasteInto(target);
     } else {
         done = m_flowline->MoveSelectionAfter(target->GetFocusedCommand());
     }
@@ -625,6 +625,16 @@ void CBrevantoView::SetAnnotationFlags(UINT command) {
     Commit();
 }
 
+bool CBrevantoView::PasteInto(BVFlowline* target) {
+    BVProject* project = GetProject();
+    try {
+        return target->PasteFromClipboard(*m_clipboard, project ? &project->GetVarManager() : nullptr);
+    } catch (const std::exception&) {
+        ShowUnexpectedErrorBox();
+        return false;
+    }
+}
+
 bool CBrevantoView::ExecuteCommand(UINT command) {
     using namespace flowcmd;
     switch (command) {
@@ -662,7 +672,7 @@ bool CBrevantoView::ExecuteCommand(UINT command) {
         if (simulating) return true;
         m_flowline->ClearSelection();
         // A refused paste (locked macro, no icons on the clipboard) changes nothing.
-        if (m_flowline->PasteFromClipboard(*m_clipboard, project ? &project->GetVarManager() : nullptr)) Commit();
+        if (PasteInto(m_flowline)) Commit();
         else RefreshViewsOfSameFlowline(false);
         return true;
     case kDelete:

@@ -93,4 +93,32 @@ int CreateTempBeside(const std::filesystem::path& target, std::filesystem::path&
     return -EEXIST;
 }
 
+int CopyFileReplacing(const std::filesystem::path& from, const std::filesystem::path& target) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return errno;
+    ReplaceLock lock;
+    int err = lock.Acquire(target, true);
+    std::filesystem::path temp;
+    const int out = err == 0 ? CreateTempBeside(target, temp) : -err;
+    if (out < 0) err = -out;
+    char buffer[65536];
+    while (err == 0) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) err = errno;
+        if (got <= 0) break;
+        for (ssize_t done = 0; err == 0 && done < got;) {
+            const ssize_t put = ::write(out, buffer + done, static_cast<size_t>(got - done));
+            if (put < 0 && errno != EINTR) err = errno;
+            if (put > 0) done += put;
+        }
+    }
+    if (err == 0 && ::fsync(out) != 0) err = errno;
+    if (out >= 0 && ::close(out) != 0 && err == 0) err = errno;
+    ::close(in);
+    if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
+    if (err != 0 && !temp.empty()) ::unlink(temp.c_str());
+    return err;
+}
+
 }  // namespace plat

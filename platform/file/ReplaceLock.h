@@ -41,6 +41,11 @@ private:
 QV_PLATFORM_API int CreateTempBeside(const std::filesystem::path& target, std::filesystem::path& temp,
                                      unsigned mode = 0666);
 
+// Copies from over target the same way: into a temporary file beside target, flushed to
+// disk, then renamed over it, under target's lock, so target is always the old copy or the
+// whole new one. 0 or an errno value.
+QV_PLATFORM_API int CopyFileReplacing(const std::filesystem::path& from, const std::filesystem::path& target);
+
 // Whether a file name is one of target's temporary files.
 QV_PLATFORM_API bool IsTempOf(const std::filesystem::path& target, const std::string& leaf);
 

@@ -86,7 +86,7 @@ void KtHexFile::SetMap16F() {
 
 void KtHexFile::SetMap18F() { ApplyMap(MapOf(2)); }
 
-void KtHexFile::StoreByte(std::uint64_t m, int byte) {
+bool KtHexFile::StoreByte(std::uint64_t m, int byte) {
     auto inRange = [m](int start, int end) { return m >= static_cast<std::uint64_t>(start) && m <= static_cast<std::uint64_t>(end); };
     if (inRange(m_progStart, m_progEnd)) {
         int index = static_cast<int>(m);
@@ -95,10 +95,10 @@ void KtHexFile::StoreByte(std::uint64_t m, int byte) {
     } else if (inRange(m_eeStart, m_eeEnd)) {
         int offset = static_cast<int>(m - static_cast<std::uint64_t>(m_eeStart));
         if (!m_is18F) {
-            if (offset % 2 != 0) return;
+            if (offset % 2 != 0) return true;
             offset /= 2;
         }
-        if (offset >= kEEPROMEntries) return;  // the 18F range is wider than the image
+        if (offset >= kEEPROMEntries) return true;  // the 18F range is wider than the image
         EEPROM[static_cast<size_t>(offset)] = byte;
         HighestEEPROMIndex = std::max(HighestEEPROMIndex, offset);
     } else if (inRange(m_idStart, m_idEnd)) {
@@ -121,7 +121,12 @@ void KtHexFile::StoreByte(std::uint64_t m, int byte) {
             (k % 2 == 0 ? m_scratchLow : m_scratchHigh)[word] = byte;
             m_configSeen[word] = true;
         }
+    } else if (m < static_cast<std::uint64_t>(m_idStart) || m > static_cast<std::uint64_t>(m_eeEnd)) {
+        // Past program memory and outside the chip's other pages: the file is for a bigger
+        // memory than the map holds, and dropping the byte would cut the program silently.
+        return false;
     }
+    return true;
 }
 
 bool KtHexFile::ImportHEXFile(const std::vector<std::string>& lines) {
@@ -167,7 +172,11 @@ bool KtHexFile::ImportHEXFile(const std::vector<std::string>& lines) {
         case 0x00:
             if (line.size() < 11 + 2 * static_cast<size_t>(count))
                 throw EVantrel("Bad HEX file (record too short in line " + lineNumber + ")", kImportSource);
-            for (int g = 0; g < count; ++g) StoreByte(upper + address + static_cast<std::uint64_t>(g), bytes[4 + static_cast<size_t>(g)]);
+            for (int g = 0; g < count; ++g) {
+                if (!StoreByte(upper + address + static_cast<std::uint64_t>(g), bytes[4 + static_cast<size_t>(g)]))
+                    throw EVantrel("Bad HEX file (data beyond the chip's memory map in line " + lineNumber + ")",
+                                   kImportSource);
+            }
             break;
         case 0x01: eof = true; break;
         case 0x02: throw EVantrel("Bad HEX file (extended segment address record found)", kImportSource);

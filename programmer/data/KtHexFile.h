@@ -65,7 +65,7 @@ private:
     struct Map;
     static const Map& MapOf(int which);  // 0 16F, 1 16F19xx, 2 18F
     void ApplyMap(const Map& map);
-    void StoreByte(std::uint64_t m, int byte);
+    bool StoreByte(std::uint64_t m, int byte);  // false: beyond the map's memory
 
     QLPState& m_state;
     std::array<bool, kConfigEntries> m_configSeen{};

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include <wx/evtloop.h>
 #include <wx/choicdlg.h>
@@ -41,6 +42,7 @@
 #include "model/DocFixture.h"
 #include "targets/BVPICDevice.h"
 #include "platform/text/Text.h"
+#include "platform/ui/Clipboard.h"
 #include "platform/ui/Gui.h"
 #include "support/AppProfile.h"
 #include "support/LanguageText.h"
@@ -732,6 +734,61 @@ TEST_F(MainFrameTest, ClosingTheProjectDuringABuildStopsTheBuildAndClosesAfterIt
     EXPECT_TRUE(stillOpen);
     EXPECT_LT(watch.Time(), 20000);
     EXPECT_EQ(Frame().GetNotebook()->GetPageCount(), 0u);
+}
+
+// Any program can put a block in the icons' private format on the clipboard: a damaged one
+// pasted from the menu ends in the unexpected-error box, the document as it was and the
+// program still running; and so does any exception that escapes a command's handler.
+TEST_F(MainFrameTest, ADamagedIconBlockPastesNothingAndEscapedExceptionsEndInTheErrorBox) {
+    CBrevantoDoc* doc = OpenExample("Blink");
+    ASSERT_NE(doc, nullptr);
+    CBrevantoView* view = ReadyView();
+    ASSERT_NE(view, nullptr);
+    BVFlowline* macro = view->GetMacro();
+    const size_t count = macro->GetCommands().size();
+    macro->SelectCommand(macro->GetCommands()[1]);
+    const std::vector<std::uint8_t> block = macro->WriteSelectionBlock(nullptr);
+    macro->ClearSelection();
+    ASSERT_GT(block.size(), 40u);
+    const std::vector<std::uint8_t> before = doc->GetCurrentSnapshot();
+    ASSERT_FALSE(doc->IsModified());
+    const std::wstring box = L"AfxMessageBox: " + LanguageText(283);
+
+    std::vector<std::uint8_t> half(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(block.size() / 2));
+    std::vector<std::uint8_t> unknownClass = block;
+    unknownClass[29] = 'X';  // the first icon's class name: count, class tag, schema, length, name
+    for (const auto& damaged : {half, unknownClass}) {
+        ASSERT_TRUE(plat::ui::PutOnClipboard({{L"Quorvanev5 Icons", damaged}}, L"damaged"));
+        PumpOnce();
+        KT_ATE::ClearUnwrittenLog();
+        Choose(57637);
+        PumpOnce();
+        EXPECT_NE(KT_ATE::GetUnwrittenLog().find(box), std::wstring::npos) << plat::ToUtf8(KT_ATE::GetUnwrittenLog());
+        EXPECT_EQ(macro->GetCommands().size(), count);
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_TRUE(doc->GetCurrentSnapshot() == before);
+    }
+    // The same block whole still pastes.
+    ASSERT_TRUE(plat::ui::PutOnClipboard({{L"Quorvanev5 Icons", block}}, L"whole"));
+    PumpOnce();
+    Choose(57637);
+    EXPECT_EQ(macro->GetCommands().size(), count + 1);
+    EXPECT_TRUE(doc->IsModified());
+
+    // Another handler's exception, a menu command's and a queued event's: the same box.
+    wxEvtHandler handler;
+    handler.Bind(wxEVT_MENU, [](wxCommandEvent&) { throw std::runtime_error("escaped"); });
+    handler.Bind(wxEVT_THREAD, [](wxThreadEvent&) { throw 7; });
+    KT_ATE::ClearUnwrittenLog();
+    wxCommandEvent menu(wxEVT_MENU, 1);
+    handler.ProcessEvent(menu);
+    wxQueueEvent(&handler, new wxThreadEvent(wxEVT_THREAD, 1));
+    ASSERT_TRUE(PumpUntil([&] {
+        const std::wstring& log = KT_ATE::GetUnwrittenLog();
+        const size_t first = log.find(box);
+        return first != std::wstring::npos && log.find(box, first + box.size()) != std::wstring::npos;
+    }));
+    EXPECT_TRUE(Frame().IsShown());
 }
 
 TEST_F(MainFrameTest, TheOutsideViewerOfTheSettingsOpensAFile) {

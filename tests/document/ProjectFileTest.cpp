@@ -1,7 +1,11 @@
 // The project file: new documents, save and reload byte for byte, olefile interop, the
 // version gates of old files, backups, refused files, and the component sub-storages.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -17,6 +21,7 @@
 #include "model/VarValue.h"
 #include "model/Variable.h"
 #include "platform/storage/OleStreamFile.h"
+#include "platform/sys/Sys.h"
 #include "targets/BVPICDevice.h"
 #include "targets/PortRef.h"
 
@@ -319,6 +324,47 @@ TEST_F(ProjectTest, SavingAnOldFileLeavesBothBackupsOnceThenOnlyTheFirst) {
     ASSERT_TRUE(d->OnSaveDocument(W(file)));
     EXPECT_EQ(ReadBytes(dir / "old.qvf.001"), saved);
     EXPECT_FALSE(fs::exists(dir / "old.qvf.v30"));
+}
+
+// The saver the next test starts: it may write fewer bytes than the project has, so the
+// kernel kills it (SIGXFSZ) part-way through the backup copy, the first thing a save writes.
+TEST_F(ProjectTest, BackupChild) {
+    const auto file = plat::GetEnv(L"QV_BACKUP_CHILD");
+    if (!file) GTEST_SKIP() << "runs only as the saver of the test below";
+    auto d = Reload(plat::ToUtf8(*file));
+    const rlimit limit{static_cast<rlim_t>(fs::file_size(plat::ToUtf8(*file)) / 2),
+                       static_cast<rlim_t>(fs::file_size(plat::ToUtf8(*file)) / 2)};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    d->OnSaveDocument(*file);
+}
+
+TEST_F(ProjectTest, ASaveKilledDuringTheBackupLeavesTheOldBackupWhole) {
+    BuildProject(*doc);
+    const fs::path file = dir / "p.qvf";
+    ASSERT_TRUE(doc->OnSaveDocument(W(file)));
+    ASSERT_TRUE(doc->OnSaveDocument(W(file)));
+    const auto backup = ReadBytes(dir / "p.qvf.001");
+    const auto project = ReadBytes(file);
+    ASSERT_GT(backup.size(), 1024u);
+
+    const std::string log = (dir / "child.log").string();
+    fs::create_directory(dir / "tmp");  // what the killed saver leaves in its temporary folders
+    const int pid = qvtest::StartThisProgram(
+        "ProjectTest.BackupChild", {"QV_BACKUP_CHILD=" + file.string(), "TMPDIR=" + (dir / "tmp").string()}, log);
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
+
+    EXPECT_EQ(ReadBytes(dir / "p.qvf.001"), backup);
+    EXPECT_EQ(ReadBytes(file), project);
+    // The next save makes the backup anew and takes the dead saver's leftovers away.
+    ASSERT_TRUE(doc->OnSaveDocument(W(file)));
+    EXPECT_EQ(ReadBytes(dir / "p.qvf.001"), project);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"child.log", "p.qvf", "p.qvf.001", "tmp"}));
 }
 
 TEST_F(ProjectTest, RefusedFilesLeaveTheOpenDocumentAsItWas) {

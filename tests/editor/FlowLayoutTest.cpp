@@ -3,6 +3,11 @@
 // push their icon down, descriptions, gaps, and the layout batches.
 #include "editor/PainterFixture.h"
 
+#include <cstdlib>
+
+#include "platform/archive/Archive.h"
+#include "platform/file/File.h"
+
 namespace {
 
 using namespace paintertest;
@@ -97,6 +102,39 @@ TEST_F(PainterTest, ATallAnnotationPushesTheIconDown) {
     EXPECT_EQ(l.icon.bottom, -150);
     EXPECT_EQ(l.icon.left, -125);
     EXPECT_GT(l.icon.right, 125);
+}
+
+// Icons read from a file whose annotation offsets and sizes are anything: laying them out and
+// painting them stays inside 32 bits and gives a drawing of sane extent.
+TEST_F(PainterTest, AnnotationsReadFromADamagedFileLayOutAndPaint) {
+    const BVPoint values[] = {{0x40000000, 0x40000000}, {0x7FFFFFFF, 0x7FFFFFFF}, {-0x7FFFFFFF - 1, -0x7FFFFFFF - 1},
+                              {0x7FFFFFFF, -0x7FFFFFFF - 1}};
+    plat::DocumentVersionScope version(42);
+    std::vector<BVCommand*> icons;
+    for (const BVPoint& v : values) {
+        TestIcon written(L"BVCalculationCmd", L"note");
+        written.SetAnnotationPos(v);
+        written.SetAnnotationSize(v);
+        plat::MemFile file(256);
+        {
+            plat::Archive ar(file, plat::Archive::store);
+            written.Serialize(ar);
+            ar.Close();
+        }
+        auto* icon = new TestIcon(L"BVCalculationCmd", L"note");
+        plat::MemFile back(file.Detach());
+        plat::Archive ar(back, plat::Archive::load);
+        icon->Serialize(ar);
+        icon->SetFlag(kFlagAnnotationShown, true, 0);
+        icons.push_back(icon);
+    }
+    auto macro = MakeMacro(icons);
+    Layout(*macro);
+    painter.Paint(macro.get(), POINT{0, 0}, &dc, false);
+    const RECT extent = painter.GetExtent();
+    const std::int64_t limit = 16LL * kAnnotationGeometryLimit;
+    EXPECT_LT(std::abs(static_cast<std::int64_t>(extent.right) - extent.left), limit) << Str(extent);
+    EXPECT_LT(std::abs(static_cast<std::int64_t>(extent.bottom) - extent.top), limit) << Str(extent);
 }
 
 TEST_F(PainterTest, DescriptionAndAnnotationBoxSizes) {

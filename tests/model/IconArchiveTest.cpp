@@ -98,6 +98,31 @@ TEST(IconArchive, BaseRecordIsReadByVersionBand) {
     EXPECT_TRUE(icon.GetFlag(kFlagModified, 0));
 }
 
+// Annotation geometry from a file is bounded where it is read, so that no layout or paint of
+// it runs over 32 bits or over a drawing of a billion units; what editing makes is kept.
+TEST(IconArchive, AnnotationGeometryIsBoundedWhereRead) {
+    const std::int32_t k = kAnnotationGeometryLimit;
+    struct Case {
+        std::int32_t x, y, w, h;
+        BVPoint pos, size;
+    } cases[] = {
+        {36, -200, 475, 300, {36, -200}, {475, 300}},
+        {500, 200, 0, 1, {500, 200}, {0, 1}},
+        {0x40000000, 0x40000000, 0x40000000, 0x40000000, {k, k}, {k, k}},
+        {0x7FFFFFFF, -0x7FFFFFFF - 1, 0x7FFFFFFF, -0x7FFFFFFF - 1, {k, -k}, {k, 0}},
+        {-5, k, -1, k, {-5, k}, {0, k}},
+    };
+    const std::string head = Str("D") + " " + I32(7) + " 01 00 01 " + Str("x") + " " + I32(0) + " " + Str("C") + " 01 " +
+                             I32(2) + " ";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        BVCommand icon;
+        ReadRecord(icon, head + I32(c.x) + " " + I32(c.y) + " " + I32(c.w) + " " + I32(c.h) + " 01", 42);
+        EXPECT_EQ(icon.GetAnnotationPos(), c.pos);
+        EXPECT_EQ(icon.GetAnnotationSize(true), c.size);
+    }
+}
+
 TEST(IconArchive, ShortRecordsRaiseEndOfFile) {
     const std::string full = kBase;
     const std::vector<std::uint8_t> bytes = FromHex(full);

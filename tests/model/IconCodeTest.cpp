@@ -48,6 +48,9 @@ TEST(IconCode, IndentAndTabs) {
     // A comment text cannot splice the next line of C.
     EXPECT_EQ(CommentLineText(L"ends in \\"), L"ends in ");
     EXPECT_EQ(CommentLineText(L"two\nlines\\ \\  "), L"two lines");
+    // Nor end early: a lone carriage return is a line end to C compilers, "*/" ends a block.
+    EXPECT_EQ(CommentLineText(L"a\r#error x\r"), L"a #error x ");
+    EXPECT_EQ(CommentLineText(L"x */ y /* z **/"), L"x * / y / * z ** /");
 }
 
 TEST(IconCode, CCodeAndCommentIcons) {

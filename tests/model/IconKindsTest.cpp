@@ -399,6 +399,15 @@ TEST_F(IconKinds, InterruptCodeAndSimulation) {
     custom.SetEnabling(false);
     Add(&project.main, &custom);
     EXPECT_NE(custom.GetCode(0, {}).find(L"puts(\"a\\n\");\n"), std::wstring::npos);
+    // Its name is comment text: a line break or an escape in it never starts a line of C.
+    custom.GetSettings().customName = L"T\r#error a\\n#error b";
+    custom.GetSettings().customHandlerCode = L"x = 1;\\n";
+    std::wstring customHandler;
+    custom.SetEnabling(true);
+    custom.WriteInterruptHandler(customHandler);
+    custom.SetEnabling(false);
+    EXPECT_NE(customHandler.find(L"//Handler code for [T #error a\\n#error b]\nx = 1;\n"), std::wstring::npos)
+        << plat::ToUtf8(customHandler);
     project.main.RemoveCommand(&custom);
     auto* unknown = Add(&project.main, new BVInterruptCmd());
     unknown->GetSettings().sourceName = L"NOPE";

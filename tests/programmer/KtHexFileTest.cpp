@@ -74,7 +74,7 @@ TEST(KtHexFileTest, WordMapRegionRules) {
         Data(0x4000, {0x12, 0x03, 0x34, 0x00}),  // ID words 0 and 1
         Data(0x400F, {0x2F}),                    // only the high byte of configuration word 0
         Data(0x4200, {0xAA, 0x55, 0xBB, 0x66}),  // odd EEPROM bytes are dropped
-        Data(0x8000, {0x99}),                    // in no region
+        Data(0x400C, {0x99, 0x3F}),              // the chip's device word: no entry of the image
         kEof,
     }));
     EXPECT_FALSE(image.Is18F());
@@ -117,7 +117,7 @@ TEST(KtHexFileTest, ByteMapRegionRules) {
         Upper(0x0020), Data(0x0000, {1, 2, 3, 4, 5, 6, 7, 8}),
         Upper(0x0030), Data(0x0001, {0x22}), Data(0x000D, {0x40}),
         Upper(0x00F0), Data(0x0000, {0x10, 0x11}), Data(0x03FF, {0x3F}), Data(0x0400, {0x99}),
-        Upper(0xFFFF), Data(0xFFFF, {0x01}),                   // far beyond every region
+        Upper(0x003F), Data(0xFFFE, {0x01, 0x02}),             // device ID: no entry of the image
         kEof,
     }));
     EXPECT_EQ(image.Program[1], 0xEF);
@@ -130,6 +130,44 @@ TEST(KtHexFileTest, ByteMapRegionRules) {
     EXPECT_EQ(image.EEPROM[1], 0x11);
     EXPECT_EQ(image.EEPROM[1023], 0x3F);
     EXPECT_EQ(image.HighestEEPROMIndex, 1023);  // offset 1024 and above is dropped
+}
+
+// Data past program memory that lands in none of the chip's other pages means the file is for
+// a bigger memory: it is refused, never cut to what fits.
+TEST(KtHexFileTest, DataBeyondTheMapIsRefused) {
+    struct Case {
+        const char* chip;
+        std::vector<std::string> lines;
+        int line;
+    };
+    // A 1 MB program in 16-byte records, as a compiler for a bigger chip writes it.
+    std::vector<std::string> megabyte;
+    for (unsigned a = 0; a < 0x100000; a += 16) {
+        if (a % 0x10000 == 0) megabyte.push_back(Upper(a >> 16));
+        megabyte.push_back(Data(a & 0xFFFF, std::vector<int>(16, static_cast<int>(a >> 4) & 0xFF)));
+    }
+    megabyte.push_back(kEof);
+    const Case cases[] = {
+        {"PIC18F4550", megabyte, 4 + 0x20000 / 16},  // two upper-address records before it
+        {"PIC18F4550", {Upper(0x0100), Data(0x0000, {0x01}), kEof}, 2},  // above the EEPROM page
+        {"PIC18F4550", {Upper(0xFFFF), Data(0xFFFF, {0x01}), kEof}, 2},
+        {"PIC16F877A", megabyte, 2 + 0x4400 / 16},                      // past the EEPROM page
+        {"PIC16F877A", {Data(0x0000, {0x01, 0x30}), Data(0x8000, {0x99}), kEof}, 2},
+    };
+    for (const Case& c : cases) {
+        ProgramFolder folder;
+        folder.state.ChipName = c.chip;
+        KtHexFile image(folder.state);
+        try {
+            image.ImportHEXFile(c.lines);
+            ADD_FAILURE() << "accepted for " << c.chip << " (" << c.lines.size() << " lines)";
+        } catch (const EVantrel& e) {
+            EXPECT_EQ(e.BareMessage(),
+                      "Bad HEX file (data beyond the chip's memory map in line " + std::to_string(c.line) + ")");
+            EXPECT_EQ(e.Source(), "KtHexFile::ImportHEXFile");
+        }
+        EXPECT_FALSE(image.Loaded);
+    }
 }
 
 std::vector<std::string> Export(const KtHexFile& image) {

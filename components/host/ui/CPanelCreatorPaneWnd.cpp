@@ -120,7 +120,9 @@ void ReadPanelDockState(const wxAuiPaneInfo& info, const wxWindow& window, Panel
         const wxPoint at = info.floating_pos;
         const wxSize size = info.floating_size;
         if (size.x > 0 && size.y > 0)
-            state.floatingRect = RECT{at.x, at.y, at.x + size.x - kFrameExtraWidth, at.y + size.y - kFrameExtraHeight};
+            state.floatingRect = BoundedPanelRect(
+                RECT{at.x, at.y, at.x + size.x - kFrameExtraWidth, at.y + size.y - kFrameExtraHeight},
+                kPaneCoordinateLimit);
         return;
     }
     if (!state.visible) return;
@@ -128,10 +130,11 @@ void ReadPanelDockState(const wxAuiPaneInfo& info, const wxWindow& window, Panel
     const wxSize size = window.GetSize();
     RECT& r = state.dockedRect;
     if (state.alignment == PanelDockState::kAlignTop || state.alignment == PanelDockState::kAlignBottom) {
-        if (size.y > 0) r.bottom = r.top + size.y;
+        if (size.y > 0) r.bottom = PanelAdd(r.top, size.y);
     } else if (size.x > 0) {
-        r.right = r.left + size.x;
+        r.right = PanelAdd(r.left, size.x);
     }
+    r = BoundedPanelRect(r, kPaneCoordinateLimit);
 }
 
 // --- The window --------------------------------------------------------------------------------------

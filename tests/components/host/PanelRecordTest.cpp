@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -299,6 +300,41 @@ TEST_F(PanelRecordTest, OutOfRangeAndForeignValuesFromAFile) {
         EXPECT_EQ(back.FindProperty(kPropPictureMode)->GetText(), L"Zentriert");
         EXPECT_TRUE(back.IsGridShown());  // any nonzero byte is true
         EXPECT_FALSE(back.IsSnapToGrid());
+    }
+}
+
+// Rectangles of a file are brought within what a window and a panel can hold where they are
+// read, so that no size or sum of them overflows on opening; ordinary ones stay as stored.
+TEST_F(PanelRecordTest, RectanglesFromAFileAreBoundedWhereRead) {
+    constexpr LONG kMin = std::numeric_limits<LONG>::min(), kMax = std::numeric_limits<LONG>::max();
+    struct Case {
+        RECT stored;
+        RECT pane;  // the dock record's rectangles as loaded
+        RECT item;  // an item's rectangle as loaded
+    };
+    const LONG w = kPaneCoordinateLimit, p = kPanelCoordinateLimit;
+    const Case cases[] = {
+        {{-40, 16, 300, 150}, {-40, 16, 300, 150}, {-40, 16, 300, 150}},
+        {{kMax - 5, kMax - 5, kMax, kMax}, {w, w, w, w}, {p, p, p, p}},
+        {{kMax, kMin, kMin, kMax}, {w, -w, -w, w}, {p, -p, -p, p}},
+        {{0, 0, kMax, kMax}, {0, 0, w, w}, {0, 0, p, p}},
+    };
+    for (const Case& c : cases) {
+        Bytes b;
+        DockRecord(b, 0x8000, c.stored);
+        b.item(kIdBack, L"Panel", L"Panel", true, c.stored);
+        b.str(L"Centre").u32(0).i32(8).i32(8).u8(1).u8(1).noPicture();
+        b.u16(1).newClass("CPanelShape").item(kIdShape, L"Shape0", L"", true, c.stored);
+        b.pen(0x11000, 1, 0).u32(0).u32(0xFFFFFF).u32(0).str(L"Circle");
+        DockRecord(b, 0x4000, c.stored);
+        auto host = LoadHost(b.data());
+        const CPanelCreatorPane* pane = host->GetPanelPane();
+        ASSERT_NE(pane, nullptr);
+        EXPECT_EQ(pane->GetDockState().dockedRect, c.pane) << c.stored.left << "," << c.stored.top;
+        EXPECT_EQ(pane->GetDockState().floatingRect, c.pane);
+        EXPECT_EQ(pane->GetBackground().GetRect(), c.item);
+        ASSERT_EQ(pane->GetItems().size(), 1u);
+        EXPECT_EQ(pane->GetItems()[0]->GetRect(), c.item);
     }
 }
 
