@@ -167,9 +167,16 @@ public:
 
     // Work allowed in one drawing, measuring or evaluating call (elements visited,
     // characters scanned, lines drawn); past it the call winds down without drawing more.
-    static constexpr std::int64_t kWorkBudget = 4'000'000;
+    // The costs below weigh each step by what it really takes, so that a whole call stays
+    // within a few milliseconds; the built-in skins use a small part of it.
+    static constexpr std::int64_t kWorkBudget = 400'000;
     // What one drawn line, curve segment or bitmap cell costs of it.
-    static constexpr std::int64_t kPrimitiveCost = 50;
+    static constexpr std::int64_t kPrimitiveCost = 500;
+    // What one evaluation costs besides the characters it scans, one scope searched for a
+    // variable, and one expansion of a macro.
+    static constexpr std::int64_t kEvaluateCost = 4;
+    static constexpr std::int64_t kScopeCost = 4;
+    static constexpr std::int64_t kMacroCost = 32;
     // Element nesting a pass follows (blocks, templates calling templates).
     static constexpr int kMaxNesting = 200;
 

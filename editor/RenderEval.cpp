@@ -211,7 +211,7 @@ constexpr std::size_t kMaxJoinedText = 65536;
 Render::Value Render::Evaluate(std::wstring_view text, int depth, int& flags, const XMLTag* scope) {
     if (depth > kMaxDepth) return {};
     Pass pass(*this);
-    if (!Spend(1 + static_cast<std::int64_t>(text.size()))) return {};
+    if (!Spend(kEvaluateCost + static_cast<std::int64_t>(text.size()))) return {};
     const Token t = SplitToken(text);
     const std::wstring_view left = text.substr(0, t.start);
     const std::wstring_view right = t.next <= text.size() ? text.substr(t.next) : std::wstring_view();
@@ -287,7 +287,7 @@ bool Render::LookupVariable(std::wstring_view name, const XMLTag* scope, int dep
     }
     for (const XMLTag* holder = scope; holder; holder = holder->parent) {
         const XMLTag* macro = nullptr;
-        if (!Spend(1)) return false;
+        if (!Spend(kScopeCost)) return false;
         for (const XMLTag* c : Definitions(holder)) {
             if (!Spend(1)) return false;
             const bool isVar = Classify(c) == SkinElement::kVar;
@@ -301,6 +301,7 @@ bool Render::LookupVariable(std::wstring_view name, const XMLTag* scope, int dep
             if (!macro) macro = c;
         }
         if (macro) {
+            if (!Spend(kMacroCost)) return false;
             if (const XMLAttribute* v = macro->FindAttribute(L"value")) value = Evaluate(v->value, depth, flags, macro);
             flags |= kFromMacro;
             return true;

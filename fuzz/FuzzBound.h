@@ -1,7 +1,8 @@
 #pragma once
 // The work one fuzz input may take. Every target runs each input under a FuzzBound, which
 // ends the run with a report and abort() (so libFuzzer keeps the input as a crash, and the
-// corpus replay fails) when the input takes more than kCpuSeconds of processor time, asks
+// corpus replay fails) when the input takes more than kCpuSeconds of processor time (or the
+// target's own smaller bound), asks
 // for more than kMegabytes in one allocation, or holds more than kMegabytes of heap more
 // than when it started. The heap is watched through the sanitizer's allocation hooks, so
 // only in sanitizer builds; the time bound holds everywhere.
@@ -57,12 +58,12 @@ inline void OnFree(const volatile void* p) {
 #endif
 
 inline void OnTimeUp(int) {
-    Fail("\n==fuzz bound== the input took more than 10 s of processor time\n");
+    Fail("\n==fuzz bound== the input took more processor time than its bound\n");
 }
 
 class FuzzBound {
 public:
-    FuzzBound() {
+    explicit FuzzBound(int cpuSeconds = kCpuSeconds) {
         static const bool installed = [] {
 #ifdef QV_FUZZ_HEAP_HOOKS
             __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
@@ -73,7 +74,7 @@ public:
         (void)installed;
         g_start = g_live.load();
         g_active = true;
-        SetTimer(kCpuSeconds);
+        SetTimer(cpuSeconds);
     }
     ~FuzzBound() {
         SetTimer(0);

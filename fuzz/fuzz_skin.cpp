@@ -1,9 +1,11 @@
 // Loads arbitrary bytes as a skin (up to the first NUL) and evaluates what follows as an
-// expression; draws, measures and evaluates every icon part and searches its anchors.
+// expression; draws, measures and evaluates every icon part and searches its anchors. The
+// skin engine's work budget holds what one input may cost: all of it within a few seconds.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "FuzzBound.h"
 #include "editor/Render.h"
 #include "platform/gfx/CairoDC.h"
 #include "platform/gfx/RecordingDC.h"
@@ -11,6 +13,7 @@
 #include "support/XMLTag.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+    FuzzBound bound(3);
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     const std::size_t split = bytes.find('\0');
     const std::wstring skin = plat::FromUtf8(bytes.substr(0, split));

@@ -42,6 +42,10 @@ struct HidCaps {
     bool numberedReports = false;
 };
 
+// The longest report the kernel's HID layer carries (its buffer, the id byte included); a
+// descriptor's report lengths are held to it, its counts to the largest int.
+inline constexpr int kMaxReportByteLength = 16384;
+
 // Capabilities from a HID report descriptor (the items of the first top-level collection
 // and what follows it).
 HidCaps ParseReportDescriptor(const std::uint8_t* data, std::size_t size);

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <climits>
 #include <map>
 #include <vector>
 
@@ -9,10 +11,22 @@ namespace {
 
 struct Globals {
     int usagePage = 0;
-    int reportSize = 0;
-    int reportCount = 0;
+    std::uint32_t reportSize = 0;
+    std::uint32_t reportCount = 0;
     int reportId = 0;
 };
+
+// Sums of descriptor values: their items hold up to 32 bits each, so sums are kept in 64
+// bits and stop at a bound.
+void AddBounded(std::uint64_t& sum, std::uint64_t value, std::uint64_t bound) {
+    sum = std::min(bound, sum + std::min(value, bound));
+}
+
+void AddBounded(int& count, std::uint64_t value) {
+    std::uint64_t sum = static_cast<std::uint64_t>(count);
+    AddBounded(sum, value, INT_MAX);
+    count = static_cast<int>(sum);
+}
 
 }  // namespace
 
@@ -21,7 +35,7 @@ HidCaps ParseReportDescriptor(const std::uint8_t* data, std::size_t size) {
     Globals g;
     std::vector<Globals> stack;
     // Bits per report id of each main-item kind: 0 input, 1 output, 2 feature.
-    std::map<int, long> bits[3];
+    std::map<int, std::uint64_t> bits[3];
     bool topSeen = false;
     int localUsages = 0;
     std::size_t i = 0;
@@ -43,12 +57,12 @@ HidCaps ParseReportDescriptor(const std::uint8_t* data, std::size_t size) {
         if (type == 1) {
             switch (tag) {
             case 0x0: g.usagePage = static_cast<int>(value); break;
-            case 0x7: g.reportSize = static_cast<int>(value); break;
+            case 0x7: g.reportSize = value; break;
             case 0x8:
                 g.reportId = static_cast<int>(value);
                 caps.numberedReports = true;
                 break;
-            case 0x9: g.reportCount = static_cast<int>(value); break;
+            case 0x9: g.reportCount = value; break;
             case 0xA: stack.push_back(g); break;
             case 0xB:
                 if (!stack.empty()) {
@@ -65,9 +79,11 @@ HidCaps ParseReportDescriptor(const std::uint8_t* data, std::size_t size) {
             if (tag == 0xA) {
                 if (!topSeen) caps.usagePage = g.usagePage;
                 topSeen = true;
-                ++caps.numberLinkCollectionNodes;
+                AddBounded(caps.numberLinkCollectionNodes, 1);
             } else if (kind >= 0) {
-                bits[kind][g.reportId] += static_cast<long>(g.reportSize) * g.reportCount;
+                // Past the longest report nothing more can count: the bits stop there.
+                constexpr std::uint64_t kMaxBits = std::uint64_t{kMaxReportByteLength} * 8;
+                AddBounded(bits[kind][g.reportId], std::uint64_t{g.reportSize} * g.reportCount, kMaxBits);
                 bool constant = (value & 1) != 0;
                 if (!constant) {
                     bool button = g.usagePage == 0x09 || g.reportSize == 1;
@@ -76,8 +92,8 @@ HidCaps ParseReportDescriptor(const std::uint8_t* data, std::size_t size) {
                         {&caps.numberOutputButtonCaps, &caps.numberOutputValueCaps, &caps.numberOutputDataIndices},
                         {&caps.numberFeatureButtonCaps, &caps.numberFeatureValueCaps,
                          &caps.numberFeatureDataIndices}};
-                    ++*counts[kind][button ? 0 : 1];
-                    *counts[kind][2] += g.reportCount;
+                    AddBounded(*counts[kind][button ? 0 : 1], 1);
+                    AddBounded(*counts[kind][2], g.reportCount);
                 }
             }
             localUsages = 0;
@@ -86,7 +102,8 @@ HidCaps ParseReportDescriptor(const std::uint8_t* data, std::size_t size) {
     int* lengths[3] = {&caps.inputReportByteLength, &caps.outputReportByteLength, &caps.featureReportByteLength};
     for (int kind = 0; kind < 3; ++kind)
         for (const auto& [id, count] : bits[kind]) {
-            int bytes = static_cast<int>((count + 7) / 8) + 1;  // the report id byte is counted
+            // The report id byte is counted.
+            const int bytes = static_cast<int>(std::min<std::uint64_t>((count + 7) / 8 + 1, kMaxReportByteLength));
             if (bytes > *lengths[kind]) *lengths[kind] = bytes;
         }
     (void)localUsages;

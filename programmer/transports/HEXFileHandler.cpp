@@ -1,5 +1,6 @@
 #include "programmer/transports/HEXFileHandler.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -135,14 +136,32 @@ void HEXFileHandler::ReadHexText(const std::string& text) {
         } else {
             return true;
         }
+        // A record below what the dump has reached goes into the lines that hold its
+        // addresses; its bytes never shift to the dump's end.
+        unsigned first = 0;
+        if (position && recordAddress < *position) {
+            for (; first < *count && recordAddress + first < *position; ++first) {
+                auto byte = HexField(line, 9 + 2 * first, 2);
+                if (!byte) return true;
+                const unsigned at = recordAddress + first;
+                const size_t head = dump->rfind(LineHead(at & ~0xFu));
+                const size_t entry = head == std::string::npos ? head : head + 9 + 3 * (at & 0xFu);
+                const size_t lineEnd = head == std::string::npos ? head : std::min(dump->find("\r\n", head + 2), dump->size());
+                if (head == std::string::npos || entry + 2 > lineEnd) {
+                    position = at & ~0xFu;  // not in the dump's lines: a run of its own
+                    break;
+                }
+                dump->replace(entry, 2, HexByte(*byte));
+            }
+        }
         if (!position) position = recordAddress & ~0xFu;
         auto add = [&](const std::string& entry) {
             if (*position % 16 == 0) *dump += LineHead(*position);
             *dump += entry;
             ++*position;
         };
-        while (*position < recordAddress) add("XX ");
-        for (unsigned g = 0; g < *count; ++g) {
+        while (*position < recordAddress + first) add("XX ");
+        for (unsigned g = first; g < *count; ++g) {
             auto byte = HexField(line, 9 + 2 * g, 2);
             if (!byte) break;
             add(HexByte(*byte) + " ");

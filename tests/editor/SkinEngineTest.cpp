@@ -262,3 +262,36 @@ TEST(SkinHostile, DeepHugeAndRecursiveSkinsEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts the skin functions a pass calls: one per expansion of the macro below.
+class CountingRender : public Render {
+public:
+    int calls = 0;
+    Value CallFunction(std::wstring_view) override {
+        ++calls;
+        return Value(1);
+    }
+};
+
+TEST(SkinHostile, OneCallDoesAFewThousandStepsAtMost) {
+    CountingRender r;
+    ASSERT_TRUE(r.LoadText(LR"(<root>
+      <macro name="m" value="m + m + :f"/>
+      <icon name="self"><line x0="m" y0="0" x1="1" y1="1"/></icon>
+      <icon name="many"><lines x0="0" y0="0" x1="100" y1="100" x1i="1" count="1e12"/></icon>
+    </root>)"));
+    plat::RecordingDC dc;
+    // A macro that uses itself twice: its expansions stop within the call's budget.
+    ASSERT_TRUE(r.DrawIcon(L"self", L"", POINT{}, &dc));
+    EXPECT_GT(r.calls, 0);
+    EXPECT_LT(r.calls, 10000);
+    // A count of a million millions: the lines drawn stop within the call's budget.
+    dc.Recorder().Clear();
+    ASSERT_TRUE(r.DrawIcon(L"many", L"", POINT{}, &dc));
+    EXPECT_GT(dc.Calls().size(), 100u);
+    EXPECT_LT(dc.Calls().size(), 2000u);
+}
+
+}  // namespace

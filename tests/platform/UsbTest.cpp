@@ -2,6 +2,9 @@
 // opened on a machine without the boards.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <vector>
+
 #include "platform/usb/Hid.h"
 #include "platform/usb/UsbPipe.h"
 #include "platform/usb/UsbSysfs.h"
@@ -44,6 +47,32 @@ TEST(UsbHid, ReportDescriptorCapabilities) {
     for (size_t n = 0; n < sizeof vendor; ++n) ParseReportDescriptor(vendor, n);
     const std::uint8_t longItem[] = {0xFE, 0xFF, 0x00};
     EXPECT_EQ(ParseReportDescriptor(longItem, sizeof longItem).numberLinkCollectionNodes, 0);
+}
+
+TEST(UsbHid, ReportLengthsStopAtTheLongestReport) {
+    // A vendor collection with one output item of the given 32-bit size and count, given
+    // twice; the bits of both items add up.
+    struct Case {
+        std::uint32_t size, count;
+        int length;
+    } cases[] = {
+        {8, 8191, 16383},                      // two items of 8191 bytes and the id byte
+        {8, 8192, kMaxReportByteLength},       // one byte more than a report carries
+        {0xFFFFFFFF, 0xFFFFFFFF, kMaxReportByteLength},  // the product needs 64 bits
+        {0x80000000, 2, kMaxReportByteLength},           // a size that is negative as an int
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> d = {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x77};
+        for (int k = 0; k < 4; ++k) d.push_back(static_cast<std::uint8_t>(c.size >> (8 * k)));
+        d.push_back(0x97);
+        for (int k = 0; k < 4; ++k) d.push_back(static_cast<std::uint8_t>(c.count >> (8 * k)));
+        d.insert(d.end(), {0x91, 0x02, 0x91, 0x02, 0xC0});
+        const HidCaps caps = ParseReportDescriptor(d.data(), d.size());
+        EXPECT_EQ(caps.outputReportByteLength, c.length) << c.size << " x " << c.count;
+        EXPECT_EQ(caps.numberOutputValueCaps, 2);
+        EXPECT_GE(caps.numberOutputDataIndices, 0) << c.size << " x " << c.count;
+        EXPECT_EQ(caps.numberOutputDataIndices, c.count >= 0x40000000 ? INT_MAX : static_cast<int>(2 * c.count));
+    }
 }
 
 TEST(UsbHid, SystemBackEndsOpenWithoutBoards) {

@@ -32,6 +32,16 @@ TEST(HEXFileHandlerTest, ProgramDumpStartsAtTheRecordAndPadsGaps) {
     EXPECT_TRUE(h.EEPROMDump.empty());
 }
 
+TEST(HEXFileHandlerTest, RecordsBelowTheDumpGoIntoTheirLines) {
+    HEXFileHandler h;
+    // Records in any order: one inside the first line, one across both lines.
+    h.ReadHexText(Crlf({Upper(0), Data(0x0800, Bytes(0, 16)), Data(0x0810, Bytes(0x80, 4)), Data(0x0802, {0xAA, 0xBB}),
+                        Data(0x080E, {0xCC, 0xDD, 0xEE}), Data(0x0814, {0x55}), kEof}));
+    EXPECT_EQ(h.ProgramDump,
+              "\r\n000800 00 01 AA BB 04 05 06 07 08 09 0A 0B 0C 0D CC DD "
+              "\r\n000810 EE 81 82 83 55 ");
+}
+
 TEST(HEXFileHandlerTest, AreasAreChosenByTheUpperAddress) {
     HEXFileHandler h;
     h.ReadHexText(Crlf({Upper(0x00F0), Data(0x0008, {0xAA, 0xBB}), Upper(0x0020), Data(0x0000, Bytes(1, 8)),

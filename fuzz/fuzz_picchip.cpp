@@ -1,0 +1,130 @@
+// Arbitrary bytes as the programmer's chip data: the first line names a chip, the rest is the
+// chip file and the script file at once (written as each of the three chip files, so every
+// family finds it, and as the script data file its scripts come from). A chip that loads
+// runs each of its scripts through the script interpreter on a board that answers with the
+// bytes of the file, with an image of a few words; the device-id lookup reads the file too.
+// Failures must end in the programmer's own exceptions, as its operations expect.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "FuzzBound.h"
+#include "FuzzFiles.h"
+#include "programmer/data/KtHexFile.h"
+#include "programmer/data/KtPicChip.h"
+#include "programmer/engine/EVantrel.h"
+#include "programmer/engine/Qlpcomms.h"
+#include "programmer/forms/QLPState.h"
+#include "programmer/rtl/Rtl.h"
+#include "programmer/transports/KtScriptData.h"
+#include "programmer/transports/TKtQLPCommsBase.h"
+
+namespace {
+
+class QuietHost : public QLPHost {
+public:
+    void ShowMessage(const std::string&) override {}
+    bool AskYesNo(const std::string&) override { return false; }
+    std::optional<std::string> InputBox(const std::string&, const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+};
+
+class NoDelays : public KtEngineRuntime {
+public:
+    void DelayMs(int) override {}
+    std::int64_t TickMs() override { return 0; }
+    void ProcessMessages() override {}
+    void SetHighPriority(bool) override {}
+};
+
+// A board whose answers cycle through the given bytes.
+class Board : public TKtQLPCommsBase {
+public:
+    explicit Board(const std::string& answers) : m_answers(answers) {}
+    bool CheckCable(std::string&, bool) override { return true; }
+    bool CheckBoard(std::string&) override { return true; }
+    void ClearProgramMode() override {}
+    void SetProgramMode() override {}
+    void SendCommand(int, std::int16_t) override {}
+    int ReadCommand() override {
+        if (m_answers.empty()) return 0;
+        const unsigned char a = static_cast<unsigned char>(m_answers[m_next++ % m_answers.size()]);
+        return a | (a << 8);
+    }
+    int MultiReadCommand(int values[8]) override {
+        for (int i = 0; i < 8; ++i) values[i] = ReadCommand() & 0xFF;
+        return 0;
+    }
+    bool ReadProgMem4(int words[4]) override {
+        for (int i = 0; i < 4; ++i) words[i] = ReadCommand();
+        return true;
+    }
+    bool ReadDataMem8(int bytes[8]) override { return MultiReadCommand(bytes) == 0; }
+    int GetFirmwareVersion() override { return 5; }
+    bool USBCommsOK() override { return true; }
+
+private:
+    std::string m_answers;
+    std::size_t m_next = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+    FuzzBound bound;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::size_t end = text.find('\n');
+    const std::string name = text.substr(0, std::min<std::size_t>(end, 40));
+    const std::string file = end == std::string::npos ? std::string() : text.substr(end + 1);
+    for (int n = 1; n <= 3; ++n)
+        fuzzfiles::Put(std::string(kChipFilePrefix) + std::to_string(n) + ".cfg",
+                       reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+    fuzzfiles::Put(kScriptDataFileName, reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+
+    static QuietHost host;
+    static QLPState state(fuzzfiles::Folder().string());
+    static NoDelays runtime;
+    static const bool ready = [] {
+        state.SetHost(&host);
+        state.SetStdOut(nullptr);
+        return true;
+    }();
+    (void)ready;
+    state.Log().Clear();  // the log of one input only
+
+    KtPicChip chip(state, vcl::StartsText("PIC18F", name));
+    try {
+        chip.LoadDefinition(name);
+    } catch (const vcl::Exception&) {
+        return 0;
+    }
+    try {
+        (void)chip.ChipNameFromDeviceId(chip.DeviceId);
+        KtPicChip found(state, chip.DeviceId, chip.Is18F);
+    } catch (const vcl::Exception&) {
+    }
+
+    Board board(file.substr(0, 64));
+    KtQLPComms engine{state, KtTransportSet{}, &runtime};
+    engine.Transport = &board;
+    engine.Chip = &chip;
+    KtHexFile image(state);
+    image.Program.assign(16, 0x3FFF);
+    image.HighestProgramIndex = 15;
+    for (int i = 0; i < 8; ++i) image.EEPROM[static_cast<std::size_t>(i)] = i;
+    image.HighestEEPROMIndex = 7;
+    for (const auto* script : {&chip.EraseScript, &chip.ProgScript, &chip.ConfigScript, &chip.DataScript}) {
+        int dataCount = 0, progCount = 0;
+        try {
+            engine.InterpretScript(*script, 0x1234, &image, &dataCount, &progCount, 10);
+        } catch (const vcl::Exception&) {
+            // A bad script stops the operation with its message.
+        }
+    }
+    engine.Transport = nullptr;
+    engine.Chip = nullptr;
+    return 0;
+}
