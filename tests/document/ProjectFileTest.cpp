@@ -185,205 +185,6 @@ TEST_F(ProjectTest, OlefileFindsMainWithTheSameBytes) {
     EXPECT_EQ(ReadBytes(dumped), ReadMainStream(file));
 }
 
-// --- Old versions -------------------------------------------------------------------------------------
-
-namespace {
-
-struct OldFile {
-    LONG version = 42;
-    std::wstring product = L"avr";
-    std::wstring chip = L"ATMEGA328P";
-    LONG clock = 8000000;
-    std::wstring supplementary = L"";
-    std::wstring config = L"0,0x3F\r\n";
-};
-
-// The archive fields a file of that version holds, written by hand.
-std::vector<std::uint8_t> BuildOldArchive(const OldFile& f) {
-    plat::MemFile file;
-    plat::Archive ar(file, plat::Archive::store);
-    const LONG v = f.version;
-    ar.WriteCount(0);  // components
-    ar << v;
-    if (v >= 40) ar << f.product;
-    if (v >= 42) ar << std::wstring(L"note");
-    ar << f.chip << f.clock << LONG(2);
-    if (v >= 27) {
-        ar << LONG(33) << false << true << LONG(5) << LONG(6) << true;
-        for (LONG pin : {3, 4, 3, 5}) ar << pin;
-        if (v >= 28) ar << true;
-        if (v >= 36) ar << true;
-    }
-    if (v >= 9) ar << f.config;
-    if (v >= 37) ar.WriteCount(0);
-    if (v >= 16) ar << f.supplementary << std::wstring();
-    if (v >= 38) ar << std::wstring(L"T") << std::wstring(L"D");
-    if (v >= 21) ar << std::wstring(L"panel") << LONG(3);
-    if (v >= 39) ar << DWORD(0);
-    if (v >= 25)
-        for (BYTE b = 1; b <= 8; ++b) ar << b;
-    // The macros' own records have version gates of their own (tested with the model).
-    ar.WriteCount(0);
-    {
-        plat::DocumentVersionScope scope(v);
-        VarManager globals;
-        globals.Serialize(ar);
-    }
-    BVKeyMap keys;
-    keys.Serialize(ar);
-    ar.Close();
-    return file.Detach();
-}
-
-}  // namespace
-
-TEST_F(ProjectTest, OldVersionGatesReadWhatEachVersionHolds) {
-    struct Row {
-        LONG version;
-        std::wstring supplementary;
-        bool hasTitle, suppOn, optionsA, option2;
-        LONG delay;
-        int panelLoads;
-    };
-    const LONG oldDelay = CBrevantoDoc::DefaultIcdDelay(8000000);
-    const Row rows[] = {
-        {26, L"int x;", false, true, false, false, oldDelay, 1},   // v < 27: defaults, supp on from text
-        {26, L"", false, false, false, false, oldDelay, 1},
-        {20, L"", false, false, false, false, oldDelay, 0},        // no panel record: default panel
-        {27, L"", false, false, true, false, 33, 1},
-        {36, L"", false, false, true, true, 33, 1},
-        {40, L"", true, false, true, true, 33, 1},                 // product, no note
-        {41, L"", true, false, true, true, 33, 1},
-        {42, L"", true, false, true, true, 33, 1},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.version);
-        OldFile f;
-        f.version = r.version;
-        f.supplementary = r.supplementary;
-        const fs::path file = dir / ("v" + std::to_string(r.version) + ".qvf");
-        WriteMainStream(file, BuildOldArchive(f));
-        const int loadsBefore = panel.loads;
-        auto d = Reload(file);
-        ASSERT_EQ(d->GetDevice() != nullptr, true);
-        EXPECT_EQ(d->GetIcdSettings().delay, r.delay);
-        EXPECT_EQ(d->IsSupplementaryCodeOn(), r.suppOn);
-        EXPECT_EQ(d->GetCodeOption1(), r.optionsA);
-        EXPECT_EQ(d->GetCodeOption2(), r.option2);
-        EXPECT_EQ(d->GetProjectTitle(), r.hasTitle ? L"T" : L"");
-        EXPECT_FALSE(d->IsInCircuitDebugging());  // ICD mode is cleared on load
-        EXPECT_EQ(panel.loads - loadsBefore, r.panelLoads);
-        if (r.version < 27) {
-            EXPECT_EQ(d->GetIcdSettings().breakpoints, 8);
-            EXPECT_EQ(d->GetIcdSettings().pins, (std::array<LONG, 4>{1, 6, 1, 7}));
-        } else {
-            EXPECT_TRUE(d->GetIcdSettings().customPins);  // kept, unlike the original
-            EXPECT_EQ(d->GetIcdSettings().pins, (std::array<LONG, 4>{3, 4, 3, 5}));
-        }
-        if (r.version >= 25) EXPECT_EQ(d->GetProgramId()[7], 8);
-        EXPECT_EQ(CBrevantoDoc::LoadedVersion(), r.version);
-    }
-}
-
-TEST_F(ProjectTest, ForeignProductLoadsWithoutItsChipConfiguration) {
-    OldFile avr, other;
-    avr.config = other.config = L"0x820000,0x3F\r\n";  // the chip's first fuse address
-    other.product = L"pic";
-    WriteMainStream(dir / "avr.qvf", BuildOldArchive(avr));
-    WriteMainStream(dir / "pic.qvf", BuildOldArchive(other));
-    auto a = Reload(dir / "avr.qvf");
-    auto p = Reload(dir / "pic.qvf");
-    auto word0 = [](BVPICDevice* chip) {
-        std::array<std::int32_t, BVPICDevice::kMaxConfigWords> values{};
-        std::array<std::wstring, BVPICDevice::kMaxConfigWords> names;
-        std::vector<std::wstring> options;
-        chip->GetConfigWords(values, names, options);
-        return values[0];
-    };
-    EXPECT_EQ(word0(a->GetDevice()), 0x3F);
-    EXPECT_NE(word0(p->GetDevice()), 0x3F);
-}
-
-TEST_F(ProjectTest, SavingAnOldFileLeavesBothBackupsOnceThenOnlyTheFirst) {
-    OldFile f;
-    f.version = 30;
-    const fs::path file = dir / "old.qvf";
-    WriteMainStream(file, BuildOldArchive(f));
-    const auto original = ReadBytes(file);
-    auto d = Reload(file);
-    ASSERT_TRUE(d->OnSaveDocument(W(file)));
-    EXPECT_EQ(ReadBytes(dir / "old.qvf.001"), original);
-    EXPECT_EQ(ReadBytes(dir / "old.qvf.v30"), original);
-    const auto saved = ReadBytes(file);
-    fs::remove(dir / "old.qvf.v30");
-    ASSERT_TRUE(d->OnSaveDocument(W(file)));
-    EXPECT_EQ(ReadBytes(dir / "old.qvf.001"), saved);
-    EXPECT_FALSE(fs::exists(dir / "old.qvf.v30"));
-}
-
-TEST_F(ProjectTest, RefusedFilesLeaveTheOpenDocumentAsItWas) {
-    BuildProject(*doc);
-    const fs::path good = dir / "good.qvf";
-    ASSERT_TRUE(doc->OnSaveDocument(W(good)));
-    const auto main = ReadMainStream(good);
-    const auto before = doc->GetCurrentSnapshot();
-    BVPICDevice* chip = doc->GetDevice();
-
-    OldFile tooOld;
-    tooOld.version = 6;
-    OldFile future;
-    future.version = 43;
-    OldFile noChip;
-    noChip.chip = L"NOT_A_CHIP";
-    struct Case {
-        const char* name;
-        std::vector<std::uint8_t> bytes;
-        UINT message;
-    };
-    std::vector<Case> cases = {
-        {"truncated", std::vector<std::uint8_t>(main.begin(), main.begin() + static_cast<long>(main.size() / 2)), 227},
-        {"one byte short", std::vector<std::uint8_t>(main.begin(), main.end() - 1), 227},
-        {"empty", {}, 227},
-        {"version 6", BuildOldArchive(tooOld), 228},
-        {"version 43 answered No", BuildOldArchive(future), 348},
-        {"unknown chip, options cancelled", BuildOldArchive(noChip), 262},
-        {"huge count", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, 227},
-    };
-    frame.acceptOptions = false;
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const fs::path file = dir / "bad.qvf";
-        WriteMainStream(file, c.bytes);
-        messages.texts.clear();
-        EXPECT_FALSE(doc->OnOpenDocument(W(file)));
-        EXPECT_TRUE(messages.Saw(c.message));
-        EXPECT_EQ(doc->GetDevice(), chip);
-        EXPECT_EQ(doc->GetMacroCount(), 2);
-        EXPECT_EQ(doc->GetPathName(), W(good));
-        EXPECT_EQ(PortRef::GetPortLimit(), chip->GetPortCount());
-    }
-    // Not a compound file, and no file at all.
-    {
-        std::ofstream(dir / "plain.qvf") << "not a compound file";
-    }
-    EXPECT_FALSE(doc->OnOpenDocument(W(dir / "plain.qvf")));
-    EXPECT_FALSE(doc->OnOpenDocument(W(dir / "missing.qvf")));
-    EXPECT_EQ(doc->GetCurrentSnapshot(), before);
-}
-
-TEST_F(ProjectTest, FailedSaveKeepsThePreviousFile) {
-    BuildProject(*doc);
-    const fs::path file = dir / "keep.qvf";
-    ASSERT_TRUE(doc->OnSaveDocument(W(file)));
-    const auto before = ReadBytes(file);
-    doc->SetPanelHost(nullptr);  // the panel record cannot be written
-    doc->SetProjectTitle(L"changed");
-    EXPECT_FALSE(doc->OnSaveDocument(W(file)));
-    EXPECT_EQ(ReadBytes(file), before);
-    for (const auto& e : fs::directory_iterator(dir.path()))
-        EXPECT_TRUE(e.path().filename().string().rfind("keep.qvf", 0) == 0) << e.path();
-}
-
 // --- Components through their sub-storages ----------------------------------------------------
 
 namespace {
@@ -449,6 +250,253 @@ std::unique_ptr<TestComponent> Component(LONG n, std::wstring code, DWORD clsid 
 }
 
 }  // namespace
+
+// --- Old versions -------------------------------------------------------------------------------------
+
+namespace {
+
+struct OldFile {
+    LONG version = 42;
+    std::wstring product = L"avr";
+    std::wstring chip = L"ATMEGA328P";
+    LONG clock = 8000000;
+    std::wstring supplementary = L"";
+    std::wstring config = L"0,0x3F\r\n";
+    // Components of the list; they have no sub-storage, so they are dropped after their
+    // records are read.
+    int components = 0;
+};
+
+// The archive fields a file of that version holds, written by hand.
+std::vector<std::uint8_t> BuildOldArchive(const OldFile& f) {
+    plat::MemFile file;
+    plat::Archive ar(file, plat::Archive::store);
+    const LONG v = f.version;
+    std::vector<std::unique_ptr<TestComponent>> listed;
+    for (int i = 0; i < f.components; ++i) listed.push_back(Component(i + 1, L"code"));
+    ar.WriteCount(listed.size());
+    for (const auto& c : listed) ar.WriteObject(c.get());
+    ar << v;
+    if (v >= 40) ar << f.product;
+    if (v >= 42) ar << std::wstring(L"note");
+    ar << f.chip << f.clock << LONG(2);
+    if (v >= 27) {
+        ar << LONG(33) << false << true << LONG(5) << LONG(6) << true;
+        for (LONG pin : {3, 4, 3, 5}) ar << pin;
+        if (v >= 28) ar << true;
+        if (v >= 36) ar << true;
+    }
+    if (v >= 9) ar << f.config;
+    if (v >= 37) ar.WriteCount(0);
+    if (v >= 16) ar << f.supplementary << std::wstring();
+    if (v >= 38) ar << std::wstring(L"T") << std::wstring(L"D");
+    if (v >= 21) ar << std::wstring(L"panel") << LONG(3);
+    for (int i = 0; i < f.components; ++i) {
+        if (v >= 29) ar << std::wstring(L"custom");
+        if (v >= 31) ar << LONG(0);  // no custom images
+        if (v >= 10 && v <= 20)
+            for (DWORD old = 0; old < 10; ++old) ar << DWORD(0xA0 + old);
+    }
+    if (v >= 39) ar << DWORD(0);
+    if (v >= 25)
+        for (BYTE b = 1; b <= 8; ++b) ar << b;
+    // The macros' own records have version gates of their own (tested with the model).
+    ar.WriteCount(0);
+    {
+        plat::DocumentVersionScope scope(v);
+        VarManager globals;
+        globals.Serialize(ar);
+    }
+    BVKeyMap keys;
+    keys.SetName(2, L"KEY");
+    keys.Serialize(ar);
+    ar.Close();
+    return file.Detach();
+}
+
+}  // namespace
+
+TEST_F(ProjectTest, OldVersionGatesReadWhatEachVersionHolds) {
+    struct Row {
+        LONG version;
+        std::wstring supplementary;
+        bool hasTitle, suppOn, optionsA, option2;
+        LONG delay;
+        int panelLoads;
+    };
+    const LONG oldDelay = CBrevantoDoc::DefaultIcdDelay(8000000);
+    const Row rows[] = {
+        {26, L"int x;", false, true, false, false, oldDelay, 1},   // v < 27: defaults, supp on from text
+        {26, L"", false, false, false, false, oldDelay, 1},
+        {20, L"", false, false, false, false, oldDelay, 0},        // no panel record: default panel
+        {27, L"", false, false, true, false, 33, 1},
+        {36, L"", false, false, true, true, 33, 1},
+        {40, L"", true, false, true, true, 33, 1},                 // product, no note
+        {41, L"", true, false, true, true, 33, 1},
+        {42, L"", true, false, true, true, 33, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.version);
+        OldFile f;
+        f.version = r.version;
+        f.supplementary = r.supplementary;
+        const fs::path file = dir / ("v" + std::to_string(r.version) + ".qvf");
+        WriteMainStream(file, BuildOldArchive(f));
+        const int loadsBefore = panel.loads;
+        auto d = Reload(file);
+        ASSERT_EQ(d->GetDevice() != nullptr, true);
+        EXPECT_EQ(d->GetIcdSettings().delay, r.delay);
+        EXPECT_EQ(d->IsSupplementaryCodeOn(), r.suppOn);
+        EXPECT_EQ(d->GetCodeOption1(), r.optionsA);
+        EXPECT_EQ(d->GetCodeOption2(), r.option2);
+        EXPECT_EQ(d->GetProjectTitle(), r.hasTitle ? L"T" : L"");
+        EXPECT_FALSE(d->IsInCircuitDebugging());  // ICD mode is cleared on load
+        EXPECT_EQ(panel.loads - loadsBefore, r.panelLoads);
+        if (r.version < 27) {
+            EXPECT_EQ(d->GetIcdSettings().breakpoints, 8);
+            EXPECT_EQ(d->GetIcdSettings().pins, (std::array<LONG, 4>{1, 6, 1, 7}));
+        } else {
+            EXPECT_TRUE(d->GetIcdSettings().customPins);  // kept, unlike the original
+            EXPECT_EQ(d->GetIcdSettings().pins, (std::array<LONG, 4>{3, 4, 3, 5}));
+        }
+        if (r.version >= 25) EXPECT_EQ(d->GetProgramId()[7], 8);
+        EXPECT_EQ(CBrevantoDoc::LoadedVersion(), r.version);
+    }
+}
+
+// Every version from the oldest read to the newest, with components in the list: each gate
+// reads its field exactly in its versions, or what follows is misread.
+TEST_F(ProjectTest, EveryVersionWithComponentsReadsToItsLastRecord) {
+    for (LONG version = 7; version <= 42; ++version) {
+        SCOPED_TRACE(version);
+        OldFile f;
+        f.version = version;
+        f.components = 2;
+        const fs::path file = dir / ("c" + std::to_string(version) + ".qvf");
+        WriteMainStream(file, BuildOldArchive(f));
+        CBrevantoDoc d;
+        Attach(d);
+        ASSERT_TRUE(d.OnOpenDocument(W(file))) << plat::ToUtf8(d.GetLastError());
+        EXPECT_EQ(d.GetComponentCount(), 0);
+        EXPECT_EQ(d.GetProjectTitle(), version >= 38 ? L"T" : L"");
+        const std::array<BYTE, 8> id{1, 2, 3, 4, 5, 6, 7, 8};
+        if (version >= 25) {
+            EXPECT_EQ(d.GetProgramId(), id);
+        }
+        EXPECT_EQ(d.GetKeyMap().GetName(2), L"KEY");
+        EXPECT_EQ(CBrevantoDoc::LoadedVersion(), version);
+    }
+}
+
+TEST_F(ProjectTest, ForeignProductLoadsWithoutItsChipConfiguration) {
+    OldFile avr, other;
+    avr.config = other.config = L"0x820000,0x3F\r\n";  // the chip's first fuse address
+    other.product = L"pic";
+    WriteMainStream(dir / "avr.qvf", BuildOldArchive(avr));
+    WriteMainStream(dir / "pic.qvf", BuildOldArchive(other));
+    auto a = Reload(dir / "avr.qvf");
+    auto p = Reload(dir / "pic.qvf");
+    auto word0 = [](BVPICDevice* chip) {
+        std::array<std::int32_t, BVPICDevice::kMaxConfigWords> values{};
+        std::array<std::wstring, BVPICDevice::kMaxConfigWords> names;
+        std::vector<std::wstring> options;
+        chip->GetConfigWords(values, names, options);
+        return values[0];
+    };
+    EXPECT_EQ(word0(a->GetDevice()), 0x3F);
+    EXPECT_NE(word0(p->GetDevice()), 0x3F);
+}
+
+TEST_F(ProjectTest, SavingAnOldFileLeavesBothBackupsOnceThenOnlyTheFirst) {
+    OldFile f;
+    f.version = 30;
+    const fs::path file = dir / "old.qvf";
+    WriteMainStream(file, BuildOldArchive(f));
+    const auto original = ReadBytes(file);
+    auto d = Reload(file);
+    ASSERT_TRUE(d->OnSaveDocument(W(file)));
+    EXPECT_EQ(ReadBytes(dir / "old.qvf.001"), original);
+    EXPECT_EQ(ReadBytes(dir / "old.qvf.v30"), original);
+    const auto saved = ReadBytes(file);
+    fs::remove(dir / "old.qvf.v30");
+    ASSERT_TRUE(d->OnSaveDocument(W(file)));
+    EXPECT_EQ(ReadBytes(dir / "old.qvf.001"), saved);
+    EXPECT_FALSE(fs::exists(dir / "old.qvf.v30"));
+    EXPECT_FALSE(fs::exists(dir / "old.qvf.v42"));
+
+    // A file of the current version never gets the version copy.
+    const fs::path current = dir / "current.qvf";
+    ASSERT_TRUE(doc->OnSaveDocument(W(current)));
+    ASSERT_TRUE(doc->OnSaveDocument(W(current)));
+    auto reloaded = Reload(current);
+    ASSERT_TRUE(reloaded->OnSaveDocument(W(current)));
+    EXPECT_TRUE(fs::exists(dir / "current.qvf.001"));
+    EXPECT_FALSE(fs::exists(dir / "current.qvf.v42"));
+}
+
+TEST_F(ProjectTest, RefusedFilesLeaveTheOpenDocumentAsItWas) {
+    BuildProject(*doc);
+    const fs::path good = dir / "good.qvf";
+    ASSERT_TRUE(doc->OnSaveDocument(W(good)));
+    const auto main = ReadMainStream(good);
+    const auto before = doc->GetCurrentSnapshot();
+    BVPICDevice* chip = doc->GetDevice();
+
+    OldFile tooOld;
+    tooOld.version = 6;
+    OldFile future;
+    future.version = 43;
+    OldFile noChip;
+    noChip.chip = L"NOT_A_CHIP";
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        UINT message;
+    };
+    std::vector<Case> cases = {
+        {"truncated", std::vector<std::uint8_t>(main.begin(), main.begin() + static_cast<long>(main.size() / 2)), 227},
+        {"one byte short", std::vector<std::uint8_t>(main.begin(), main.end() - 1), 227},
+        {"empty", {}, 227},
+        {"version 6", BuildOldArchive(tooOld), 228},
+        {"version 43 answered No", BuildOldArchive(future), 348},
+        {"unknown chip, options cancelled", BuildOldArchive(noChip), 262},
+        {"huge count", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, 227},
+    };
+    frame.acceptOptions = false;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir / "bad.qvf";
+        WriteMainStream(file, c.bytes);
+        messages.texts.clear();
+        EXPECT_FALSE(doc->OnOpenDocument(W(file)));
+        EXPECT_TRUE(messages.Saw(c.message));
+        EXPECT_EQ(doc->GetDevice(), chip);
+        EXPECT_EQ(doc->GetMacroCount(), 2);
+        EXPECT_EQ(doc->GetPathName(), W(good));
+        EXPECT_EQ(PortRef::GetPortLimit(), chip->GetPortCount());
+    }
+    // Not a compound file, and no file at all.
+    {
+        std::ofstream(dir / "plain.qvf") << "not a compound file";
+    }
+    EXPECT_FALSE(doc->OnOpenDocument(W(dir / "plain.qvf")));
+    EXPECT_FALSE(doc->OnOpenDocument(W(dir / "missing.qvf")));
+    EXPECT_EQ(doc->GetCurrentSnapshot(), before);
+}
+
+TEST_F(ProjectTest, FailedSaveKeepsThePreviousFile) {
+    BuildProject(*doc);
+    const fs::path file = dir / "keep.qvf";
+    ASSERT_TRUE(doc->OnSaveDocument(W(file)));
+    const auto before = ReadBytes(file);
+    doc->SetPanelHost(nullptr);  // the panel record cannot be written
+    doc->SetProjectTitle(L"changed");
+    EXPECT_FALSE(doc->OnSaveDocument(W(file)));
+    EXPECT_EQ(ReadBytes(file), before);
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        EXPECT_TRUE(e.path().filename().string().rfind("keep.qvf", 0) == 0) << e.path();
+}
+
 
 TEST_F(ProjectTest, ComponentsGoIntoNumberedSubStoragesAndADroppedOneKeepsTheRestAligned) {
     PlacingFrame placing;
