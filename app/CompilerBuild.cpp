@@ -289,6 +289,8 @@ bool CompilerBuild::Run() {
     return ok;
 }
 
+std::uint32_t CompilerBuild::Now() const { return m_ticks ? m_ticks() : plat::TickCount(); }
+
 bool CompilerBuild::RunTool(const std::wstring& path, const std::vector<std::wstring>& args,
                             const std::wstring& folder, UINT cannotStartText, UINT failedText) {
     std::wstring shown;
@@ -312,7 +314,7 @@ bool CompilerBuild::RunTool(const std::wstring& path, const std::vector<std::wst
         return false;
     }
     bool ok = true, timedOut = false;
-    const std::uint32_t started = plat::TickCount();
+    const std::uint32_t started = Now();
     std::uint32_t mark = started;
     int silence = m_firstSilence;
     bool dotsWritten = false, dotLineOpen = false;
@@ -365,11 +367,11 @@ bool CompilerBuild::RunTool(const std::wstring& path, const std::vector<std::wst
             arrived(n);
             // Silence counts from the last output, so no dot follows output at once.
             silence = m_firstSilence;
-            mark = plat::TickCount();
-        } else if (static_cast<int>(plat::TickCount() - mark) >= silence) {
+            mark = Now();
+        } else if (static_cast<int>(Now() - mark) >= silence) {
             m_view.AddText(L".", !dotLineOpen, false);
             dotsWritten = dotLineOpen = true;
-            mark = plat::TickCount();
+            mark = Now();
             silence = m_nextSilence;
         }
         m_view.PumpMessages();
@@ -377,7 +379,7 @@ bool CompilerBuild::RunTool(const std::wstring& path, const std::vector<std::wst
             ok = false;
             break;
         }
-        if (m_toolTimeout > 0 && static_cast<int>(plat::TickCount() - started) >= m_toolTimeout) {
+        if (m_toolTimeout > 0 && static_cast<int>(Now() - started) >= m_toolTimeout) {
             ok = false;
             timedOut = true;
             break;

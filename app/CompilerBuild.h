@@ -89,6 +89,8 @@ public:
     void SetSilenceLimits(int first, int next) { m_firstSilence = first, m_nextSilence = next; }
     // Milliseconds a tool may run before it is stopped and its step fails (0: no limit).
     void SetToolTimeout(int ms) { m_toolTimeout = ms; }
+    // The millisecond clock of the silence and time-out checks (the system's by default).
+    void SetTickSource(std::function<std::uint32_t()> source) { m_ticks = std::move(source); }
 
     // The whole build; the callback's overall result (false without a host).
     bool Run();
@@ -119,7 +121,10 @@ private:
     CompilerBuildHost* m_host;
     const BVPICDevice* m_chip = nullptr;
     std::wstring m_programFolder;
+    std::uint32_t Now() const;
+
     std::function<std::unique_ptr<plat::ToolProcess>()> m_factory;
+    std::function<std::uint32_t()> m_ticks;
     int m_firstSilence = 3000, m_nextSilence = 250;
     int m_toolTimeout = 300000;
     bool m_abort = false, m_busy = false, m_programmed = false;

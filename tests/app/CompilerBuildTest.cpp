@@ -225,18 +225,58 @@ TEST_F(CompilerBuildTest, AnErrorLineLongerThanOneReadIsCollectedWhole) {
     EXPECT_EQ(host.doc.lists[0].GetRef(0), host.IconRef());
 }
 
+// A tool that is silent for a number of reads, each 10 ms later on the build's clock, then
+// writes its text and ends.
+class SilentTool : public plat::ToolProcess {
+public:
+    SilentTool(std::uint32_t& now, int silentReads, std::string text) : m_now(now), m_silent(silentReads), m_text(std::move(text)) {}
+    bool Start(const std::vector<std::wstring>&, const std::wstring&, std::wstring&) override { return true; }
+    size_t Read(char* buffer, size_t max) override {
+        if (m_silent > 0) {
+            --m_silent;
+            m_now += 10;
+            return 0;
+        }
+        const size_t n = std::min(max, m_text.size());
+        std::copy_n(m_text.begin(), n, buffer);
+        m_text.erase(0, n);
+        return n;
+    }
+    bool IsRunning() override { return m_silent > 0 || !m_text.empty(); }
+    int GetExitCode() override { return IsRunning() ? -1 : 0; }
+    void Interrupt(int) override {}
+
+private:
+    std::uint32_t& m_now;
+    int m_silent;
+    std::string m_text;
+};
+
 TEST_F(CompilerBuildTest, SilenceGivesProgressDotsAndOutputAfterThemStartsTwoLinesLower) {
+    std::uint32_t now = 5000;
+    build.SetTickSource([&] { return now; });
     build.SetSilenceLimits(100, 50);
-    const std::wstring tool = Script("slow.sh", "sleep 0.45\necho done\n");
-    EXPECT_TRUE(build.RunTool(tool, {}, host.folder, 254, 255));
-    size_t dotLine = view.lines.size();
-    for (size_t i = 0; i < view.lines.size(); ++i)
-        if (!view.lines[i].empty() && view.lines[i].find_first_not_of(L'.') == std::wstring::npos) dotLine = i;
+    build.SetProcessFactory([&] { return std::make_unique<SilentTool>(now, 45, "done\n"); });
+    auto findDots = [&] {
+        size_t line = view.lines.size();
+        for (size_t i = 0; i < view.lines.size(); ++i)
+            if (!view.lines[i].empty() && view.lines[i].find_first_not_of(L'.') == std::wstring::npos) line = i;
+        return line;
+    };
+    EXPECT_TRUE(build.RunTool(Script("slow.sh", "echo done\n"), {}, host.folder, 254, 255));
+    const size_t dotLine = findDots();
     ASSERT_LT(dotLine, view.lines.size()) << plat::ToUtf8(view.All());
-    EXPECT_GE(view.lines[dotLine].size(), 3u);  // 100 ms, then every 50 ms
+    // 450 ms of silence: a dot after 100 ms, then one every 50 ms.
+    EXPECT_EQ(view.lines[dotLine], L"........");
     ASSERT_GT(view.lines.size(), dotLine + 2);
     EXPECT_TRUE(view.lines[dotLine + 1].empty());
     EXPECT_EQ(view.lines[dotLine + 2], L"done");
+    // Output resets the silence: a tool that writes at once shows no dot.
+    view.lines.clear();
+    build.SetProcessFactory([&] { return std::make_unique<SilentTool>(now, 9, "quick\n"); });
+    EXPECT_TRUE(build.RunTool(Script("quick.sh", "echo quick\n"), {}, host.folder, 254, 255));
+    EXPECT_EQ(findDots(), view.lines.size()) << plat::ToUtf8(view.All());
+    EXPECT_NE(view.All().find(L"quick"), std::wstring::npos);
 }
 
 TEST_F(CompilerBuildTest, AMissingToolFailsWithoutStartingAnything) {

@@ -89,12 +89,13 @@ TEST_F(AteScriptTest, CatDirVisitsFilesOrFoldersInNameOrderAndSkipsDotNames) {
     const auto folder = dir / "walk";
     std::filesystem::create_directories(folder / "sub1");
     std::filesystem::create_directories(folder / ".hidden");
-    for (const char* name : {"b.txt", "a.txt", "c.log", ".dot.txt", "q\"uote.txt"}) std::ofstream(folder / name) << "x";
+    for (const char* name : {"b.txt", "a.txt", "c.log", ".dot.txt", "q\"uote.txt", "s\\lash.txt"})
+        std::ofstream(folder / name) << "x";
     const std::string dirText = "&quot;" + folder.string() + "&quot;";
     const auto files = Run(R"(<var name="f[64]" type="string"/><catdir var="f" directory=")" + dirText +
                            R"(" filter="&quot;*.txt&quot;"><print output="f"/></catdir><else><print output="&quot;end&quot;"/></else>)");
     EXPECT_FALSE(files.failed) << atetest::Dump(files);
-    EXPECT_EQ(Printed(files), (std::vector<std::wstring>{L"a.txt", L"b.txt", L"q\"uote.txt", L"end"}));
+    EXPECT_EQ(Printed(files), (std::vector<std::wstring>{L"a.txt", L"b.txt", L"q\"uote.txt", L"s\\lash.txt", L"end"}));
     const auto folders = Run(R"(<var name="f[64]" type="string"/><catdir var="f" directory=")" + dirText +
                              R"(" dirs="1"><print output="f"/></catdir>)");
     EXPECT_EQ(Printed(folders), std::vector<std::wstring>{L"sub1"});
@@ -111,13 +112,14 @@ TEST_F(AteScriptTest, CatDirVisitsFilesOrFoldersInNameOrderAndSkipsDotNames) {
 }
 
 TEST_F(AteScriptTest, CatFileGivesEachLineOnceAndAnEmptyFileNone) {
-    std::ofstream(dir / "lines.txt", std::ios::binary) << "one\r\ntwo \"2\"\nthree\n";
+    // Line ends of either kind; quotes and backslashes of a line reach the variable as they are.
+    std::ofstream(dir / "lines.txt", std::ios::binary) << "one\r\ntwo \"2\"\nc:\\x\\n\r\nthree\n";
     std::ofstream(dir / "empty.txt") << "";
     const auto r = Run(R"(<var name="l[64]" type="string"/><catfile var="l" filename="&quot;)" + Path("lines.txt") +
-                       R"(&quot;"><print output="l"/></catfile><catfile var="l" filename="&quot;)" + Path("empty.txt") +
-                       R"(&quot;"><print output="&quot;never&quot;"/></catfile>)");
+                       R"(&quot;"><print output="l + &quot;|&quot;"/></catfile><catfile var="l" filename="&quot;)" +
+                       Path("empty.txt") + R"(&quot;"><print output="&quot;never&quot;"/></catfile>)");
     EXPECT_FALSE(r.failed) << atetest::Dump(r);
-    EXPECT_EQ(Printed(r), (std::vector<std::wstring>{L"one", L"two \"2\"", L"three"}));
+    EXPECT_EQ(Printed(r), (std::vector<std::wstring>{L"one|", L"two \"2\"|", L"c:\\x\\n|", L"three|"}));
     const auto missing = Run(R"(<var name="l[64]" type="string"/><catfile var="l" filename="&quot;)" + Path("none.txt") +
                              R"(&quot;"><print output="l"/></catfile>)");
     EXPECT_TRUE(missing.failed);
@@ -261,6 +263,17 @@ TEST_F(AteScriptTest, RuntimeFaultsAreWarningsThatNameTheirValue) {
     KT_ATE_Exe exe;
     exe.OnRuntimeError(0x1f, 0, KTE_VarRef());
     EXPECT_EQ(atetest::LogLines(KT_ATE::GetUnwrittenLog()).back(), L": Warning: Runtime error 0x1f, cell source: [null]");
+}
+
+TEST_F(AteScriptTest, GenerateTakesItsElseBranchWhenTheCodeHasErrors) {
+    atetest::WriteProject(dir / "good.qvf", L"ATMEGA328P");
+    atetest::WriteProject(dir / "bad.qvf", L"ATMEGA328P", {L"undeclared = 1"});
+    const std::string generate =
+        R"(<generate><print output="&quot;generated&quot;"/></generate><else><print output="&quot;failed&quot;"/></else>)";
+    const auto r = Run(R"(<load filename="&quot;)" + Path("bad.qvf") + R"(&quot;"/>)" + generate + R"(<load filename="&quot;)" +
+                       Path("good.qvf") + R"(&quot;"/>)" + generate);
+    EXPECT_FALSE(r.failed) << atetest::Dump(r);
+    EXPECT_EQ(Printed(r), (std::vector<std::wstring>{L"failed", L"generated"}));
 }
 
 TEST_F(AteScriptTest, ProjectCommandsLoadChangeTheChipSaveAndClose) {

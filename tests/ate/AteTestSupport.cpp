@@ -8,6 +8,8 @@
 #include "document/CBrevantoDoc.h"
 #include "engine/KTE_Exception.h"
 #include "document/ProjectDocumentFactory.h"
+#include "model/BVCalculationCmd.h"
+#include "model/BVFlowline.h"
 #include "platform/text/Text.h"
 #include "support/LanguageText.h"
 #include "support/MessageBox.h"
@@ -111,7 +113,8 @@ std::vector<std::wstring> Printed(const RunResult& r) {
     return out;
 }
 
-void WriteProject(const std::filesystem::path& path, const std::wstring& chip) {
+void WriteProject(const std::filesystem::path& path, const std::wstring& chip,
+                  const std::vector<std::wstring>& calculation) {
     std::unique_ptr<CBrevantoDoc> doc = CreateProjectDocument();
     ChipFrame frame;
     frame.chip = chip;
@@ -119,6 +122,12 @@ void WriteProject(const std::filesystem::path& path, const std::wstring& chip) {
     doc->SetFrame(&frame);
     doc->SetPanelHost(&panel);
     ASSERT_TRUE(doc->OnNewDocument());
+    if (!calculation.empty()) {
+        auto* icon = new BVCalculationCmd;
+        for (const std::wstring& line : calculation) icon->AddCalculation(line);
+        BVFlowline* main = doc->GetFirstMacro();
+        main->InsertCommand(icon, main->GetFirstCommand());
+    }
     ASSERT_TRUE(doc->OnSaveDocument(plat::FromUtf8(path.string())));
     doc->OnCloseDocument();
 }

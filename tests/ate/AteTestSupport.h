@@ -68,7 +68,8 @@ bool HasLine(const RunResult& r, const std::wstring& line);
 std::string Dump(const RunResult& r);
 // The print output lines, in order.
 std::vector<std::wstring> Printed(const RunResult& r);
-// Writes a new project with the chip to path.
-void WriteProject(const std::filesystem::path& path, const std::wstring& chip);
+// Writes a new project with the chip to path; with lines, Main holds a calculation of them.
+void WriteProject(const std::filesystem::path& path, const std::wstring& chip,
+                  const std::vector<std::wstring>& calculation = {});
 
 }  // namespace atetest

@@ -56,7 +56,8 @@ protected:
 TEST_F(IconAgreement, EveryIconKindGivesTheSameValuesAndPorts) {
     for (const wchar_t* name : {L"a", L"b", L"c", L"n", L"pc", L"pd", L"bit", L"cnt"}) project.Global(name, VAR_BYTE, 0);
     for (const wchar_t* name : {L"i", L"k"}) project.Global(name, VAR_INT, 0);
-    for (const wchar_t* name : {L"l", L"r", L"s1", L"t2"}) project.Global(name, VAR_LONG, 0);
+    for (const wchar_t* name : {L"l", L"r", L"s1", L"t2", L"w", L"q", L"sl"}) project.Global(name, VAR_LONG, 0);
+    project.Global(L"u", VAR_UINT32, 0);
 
     // Sum(n) = n + Sum(n - 1): a built-in's result waits in the caller while the same icon
     // runs again in the recursive call.
@@ -89,6 +90,11 @@ TEST_F(IconAgreement, EveryIconKindGivesTheSameValuesAndPorts) {
     Add(outer->GetBody(), Calc({L"b = b + 2"}));
     BVLoopCmd* wide = Add(m, CountLoop(m, 300));  // more passes than an 8-bit counter holds
     Add(wide->GetBody(), Calc({L"l = l + 1"}));
+    // The counts one past what an 8-bit and a 16-bit counter hold.
+    BVLoopCmd* full = Add(m, CountLoop(m, 256));
+    Add(full->GetBody(), Calc({L"w = w + 1"}));
+    BVLoopCmd* fuller = Add(m, CountLoop(m, 65536));
+    Add(fuller->GetBody(), Calc({L"w = w + 1"}));
     BVLoopCmd* whileLoop = Add(m, CondLoop(m, BVLoopCmd::kWhile, true, L"c < 5"));
     Add(whileLoop->GetBody(), Calc({L"c = c + 1"}));
     BVLoopCmd* untilLoop = Add(m, CondLoop(m, BVLoopCmd::kUntil, false, L"k >= 10"));
@@ -109,6 +115,14 @@ TEST_F(IconAgreement, EveryIconKindGivesTheSameValuesAndPorts) {
     Add(negative->GetBranch(0), Calc({L"r = r + 9"}));
     BVSwitchCmd* fallback = Add(m, Switch(m, L"b + 1", {L"8", L"10"}));
     Add(fallback->GetBranch(0), Calc({L"r = r * 2"}));
+    // A negative 32-bit value, and an unsigned one whose bits are those of a negative case.
+    Add(m, Calc({L"sl = -100000", L"u = 0xFFFFFFFD"}));
+    BVSwitchCmd* wideNegative = Add(m, Switch(m, L"sl", {L"100000", L"-100000"}));
+    Add(wideNegative->GetBranch(2), Calc({L"q = q + 5"}));
+    Add(wideNegative->GetBranch(0), Calc({L"q = q + 1000"}));
+    BVSwitchCmd* unsignedBits = Add(m, Switch(m, L"u", {L"3", L"-3"}));
+    Add(unsignedBits->GetBranch(2), Calc({L"q = q + 70"}));
+    Add(unsignedBits->GetBranch(0), Calc({L"q = q + 9000"}));
 
     Add(m, Output(1, L"a + 1"));                            // PORTB
     Add(m, Output(1, L"1", true, false, 0x80));             // PORTB pin 7
@@ -126,9 +140,11 @@ TEST_F(IconAgreement, EveryIconKindGivesTheSameValuesAndPorts) {
     BVExecContext run(&project.doc, false);
     ASSERT_EQ(run.GetFirstFailed(), nullptr) << plat::ToUtf8(project.doc.lists[0].GetText(0));
     project.doc.execContext = &run;
-    ASSERT_TRUE(Simulate(run));
+    ASSERT_TRUE(Simulate(run, 400000));
     auto value = [&](const wchar_t* name) { return run.GetCore().GetGlobals().Find(name)->GetInt64(0); };
     // What the flowchart's logic implies.
+    EXPECT_EQ(value(L"w"), 256 + 65536);
+    EXPECT_EQ(value(L"q"), 75);
     EXPECT_EQ(value(L"a"), 12);
     EXPECT_EQ(value(L"b"), 8);
     EXPECT_EQ(value(L"l"), 300);
@@ -148,8 +164,8 @@ TEST_F(IconAgreement, EveryIconKindGivesTheSameValuesAndPorts) {
     EXPECT_EQ(errors, 0) << program;
     using K = avrrun::Kind;
     std::vector<avrrun::Row> rows = {{K::Signed, "{ QVM_Main(); out = PORTB; }"}, {K::Signed, "PORTD & 0xF0"}};
-    const std::vector<std::wstring> names = {L"a",  L"b", L"l",  L"c",  L"k",   L"n",  L"r",
-                                             L"s1", L"t2", L"cnt", L"pc", L"bit"};
+    const std::vector<std::wstring> names = {L"a",  L"b",  L"l",   L"c",  L"k",   L"n", L"r",
+                                             L"s1", L"t2", L"cnt", L"pc", L"bit", L"w", L"q"};
     for (const std::wstring& name : names) rows.push_back({K::Signed, Read(name)});
     const avrrun::Outcome out = avrrun::RunRows(program, rows);
     ASSERT_TRUE(out.ok) << out.log << "\n" << program;
@@ -157,6 +173,58 @@ TEST_F(IconAgreement, EveryIconKindGivesTheSameValuesAndPorts) {
     EXPECT_EQ(out.values[1].Int(), ports->GetPortValue(3) & 0xF0u);
     for (size_t i = 0; i < names.size(); ++i)
         EXPECT_EQ(out.values[i + 2].Int(), value(names[i].c_str())) << plat::ToUtf8(names[i]);
+}
+
+// Loops built for the in-circuit debugger test a condition at their start inside the body,
+// after the marker: each kind must still run as often as in the simulation.
+TEST_F(IconAgreement, InCircuitBuildLoopsRunAsOftenAsTheSimulatedOnes) {
+    const std::vector<std::wstring> names = {L"c", L"k", L"e", L"n", L"f", L"g", L"h"};
+    for (const std::wstring& name : names) project.Global(name, VAR_BYTE, 0);
+    BVFlowline* m = &project.main;
+    struct Loop {
+        int kind;
+        bool atStart;
+        const wchar_t* condition;
+        const wchar_t* body;
+    };
+    const Loop loops[] = {
+        {BVLoopCmd::kWhile, true, L"c < 5", L"c = c + 1"},
+        {BVLoopCmd::kUntil, true, L"k >= 10", L"k = k + 3"},
+        {BVLoopCmd::kWhile, true, L"0", L"n = n + 1"},   // never entered
+        {BVLoopCmd::kUntil, true, L"1", L"e = e + 1"},   // never entered
+        {BVLoopCmd::kWhile, false, L"f < 3", L"f = f + 1"},
+        {BVLoopCmd::kUntil, false, L"g >= 4", L"g = g + 2"},
+    };
+    for (const Loop& l : loops) Add(Add(m, CondLoop(m, l.kind, l.atStart, l.condition))->GetBody(), Calc({l.body}));
+    Add(Add(m, CountLoop(m, 3))->GetBody(), Calc({L"h = h + 1"}));
+
+    BVExecContext run(&project.doc, false);
+    ASSERT_EQ(run.GetFirstFailed(), nullptr);
+    project.doc.execContext = &run;
+    ASSERT_TRUE(Simulate(run));
+    auto value = [&](const std::wstring& name) { return run.GetCore().GetGlobals().Find(name)->GetInt64(0); };
+    EXPECT_EQ(value(L"c"), 5);
+    EXPECT_EQ(value(L"k"), 12);
+    EXPECT_EQ(value(L"n"), 0);
+    EXPECT_EQ(value(L"e"), 0);
+    EXPECT_EQ(value(L"f"), 3);
+    EXPECT_EQ(value(L"g"), 4);
+    EXPECT_EQ(value(L"h"), 3);
+
+    project.doc.SetIcdMode(true);
+    const std::string program = ProgramText(project.doc, chip.get());
+    project.doc.SetIcdMode(false);
+    ASSERT_NE(program.find("while (1)"), std::string::npos) << program;
+    ASSERT_NE(program.find("QV_MARKER("), std::string::npos) << program;
+    std::vector<avrrun::Row> rows = {{avrrun::Kind::Signed, "{ QVM_Main(); out = 0; }"}};
+    for (const std::wstring& name : names) rows.push_back({avrrun::Kind::Signed, Read(name)});
+    // The debugger's markers and stack records are calls into its run-time; here they only
+    // mark the place.
+    const avrrun::Outcome out =
+        avrrun::RunRows("#define QV_MARKER(n)\n#define ICD_PUSH(n)\n#define ICD_POP()\n" + program, rows);
+    ASSERT_TRUE(out.ok) << out.log << "\n" << program;
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(out.values[i + 1].Int(), value(names[i])) << plat::ToUtf8(names[i]);
 }
 
 // A timer interrupt counts in its handler macro while the main macro waits for it.

@@ -179,6 +179,17 @@ TEST_F(CodeGenTest, TypeUsageLinesTellPlainAndArrayUseOfEveryType) {
              d.AppendMacro(std::move(m));
          },
          {L"#define KT_USES_FLOAT 1\n", L"#define KT_USES_UINT32 0\n"}},
+        {"a member of every type, the last type also as an array",
+         [](CBrevantoDoc& d) {
+             VarManager& g = d.GetVarManager();
+             const std::pair<const wchar_t*, int> members[] = {
+                 {L"i", VAR_INT},     {L"s[5]", VAR_STRING}, {L"f", VAR_FLOAT},   {L"l", VAR_LONG},
+                 {L"b", VAR_BOOL},    {L"w", VAR_UINT16},    {L"u", VAR_UINT32},  {L"us[3]", VAR_UINT32},
+             };
+             for (const auto& [name, type] : members) g.AddVariable(name, type, L"");
+         },
+         {L"#define KT_USES_UINT8 1\n#define KT_USES_SINT16 1\n#define KT_USES_CHAR 2\n#define KT_USES_FLOAT 1\n"
+          L"#define KT_USES_SINT32 1\n#define KT_USES_BOOL 1\n#define KT_USES_UINT16 1\n#define KT_USES_UINT32 3\n"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -200,17 +200,31 @@ TEST_F(IcdLinkTest, RepliesOfTheWrongLengthFail) {
 
 TEST_F(IcdLinkTest, ValuesAreReadLowByteFirstWithTheirSign) {
     Open(2);
-    target.memory[0x200] = 0xFF;
-    target.memory[0x201] = 0x80;
+    struct Row {
+        BYTE low, high;
+        int size, index;
+        bool signExtend;
+        LONG value;
+    };
+    // The sign is the top bit of the most significant byte read.
+    const Row rows[] = {
+        {0xFF, 0x80, 2, 0, true, -32513},
+        {0xFF, 0x80, 2, 0, false, 33023},
+        {0x80, 0x01, 2, 0, true, 0x0180},
+        {0x01, 0x80, 2, 0, true, -32767},
+        {0x7F, 0x80, 1, 1, true, -128},  // element 1 of 1-byte elements is the second byte
+        {0x7F, 0x80, 1, 0, true, 0x7F},
+        {0x7F, 0x80, 1, 1, false, 0x80},
+    };
+    for (const Row& r : rows) {
+        target.memory[0x200] = r.low;
+        target.memory[0x201] = r.high;
+        LONG value = 0x55555555;
+        EXPECT_TRUE(icd->ReadValue(0x200, reinterpret_cast<BYTE*>(&value), r.size, r.index, r.signExtend, 4));
+        EXPECT_EQ(value, r.value) << std::hex << int(r.low) << " " << int(r.high) << " " << r.size << r.signExtend;
+    }
     LONG value = 0;
     auto* bytes = reinterpret_cast<BYTE*>(&value);
-    EXPECT_TRUE(icd->ReadValue(0x200, bytes, 2, 0, true, 4));
-    EXPECT_EQ(value, -32513);
-    EXPECT_TRUE(icd->ReadValue(0x200, bytes, 2, 0, false, 4));
-    EXPECT_EQ(value, 33023);
-    // Element 1 of 1-byte elements is the second byte; sign-filled above it.
-    EXPECT_TRUE(icd->ReadValue(0x200, bytes, 1, 1, true, 4));
-    EXPECT_EQ(value, -128);
     // A failed read stops and reports false.
     target.TakeRequests();
     target.silent = true;
@@ -266,6 +280,20 @@ TEST_F(IcdLinkTest, TemporaryBreakpointIsClearedOnlyWhereTheTargetHalts) {
     EXPECT_EQ(icd->GetTemporaryBreakpoint(), -1);
     EXPECT_EQ(target.TakeRequests(), (Requests{{'A', 0}, {'B', 0}, {'D', 17, 0, 0}}));
     EXPECT_EQ(target.breakpoints, (std::set<int>{9}));
+}
+
+TEST_F(IcdLinkTest, StatusAndPollGiveTheMarkerLowByteFirst) {
+    Open(2);
+    target.script = {{0x0123}, {0x0201}};
+    target.pollsWhileRunning = 0;
+    ASSERT_TRUE(icd->SetStepMode(true));
+    ASSERT_TRUE(icd->Go());
+    EXPECT_TRUE(icd->Poll());
+    EXPECT_EQ(icd->GetMarker(), 0x0123);
+    ASSERT_TRUE(icd->Go());
+    EXPECT_TRUE(icd->QueryStatus());
+    EXPECT_EQ(icd->GetMarker(), 0x0201);
+    EXPECT_EQ(icd->GetStatusByte(), target.statusByte);
 }
 
 TEST_F(IcdLinkTest, PollReportsRunningPositionsAndTheEnd) {

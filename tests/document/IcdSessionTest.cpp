@@ -10,10 +10,14 @@
 #include "IcdSimTarget.h"
 #include "ProjectFixture.h"
 #include "document/CICD.h"
+#include "engine/KTE_Core.h"
+#include "model/BVExecContext.h"
 #include "model/BVLoopCmd.h"
 #include "model/BVMacroCallCmd.h"
 #include "model/BVSimulationViews.h"
 #include "model/VarManager.h"
+#include "model/Variable.h"
+#include "platform/text/Text.h"
 
 namespace qvdoc {
 namespace {
@@ -232,6 +236,54 @@ TEST_F(IcdSessionTest, ArrayElementsLoopPartsAndADeepTargetStack) {
     EXPECT_TRUE(doc->IsSimulationPaused());
     doc->OnSimStop();
     EXPECT_FALSE(doc->GetIcd().IsOpen());
+}
+
+TEST_F(IcdSessionTest, EveryValueKindIsReadWithItsSizeAndSign) {
+    struct Row {
+        const wchar_t* name;
+        int type;
+        std::vector<BYTE> bytes;  // on the target, low byte first
+        std::int64_t value;
+    };
+    const Row rows[] = {
+        {L"ub", VAR_BYTE, {0xF0}, 240},
+        {L"flag", VAR_BOOL, {0x01}, 1},
+        {L"ch[1]", VAR_STRING, {0xE9}, 0xE9},
+        {L"neg", VAR_INT, {0x34, 0x92}, -28108},
+        {L"pos", VAR_INT, {0x92, 0x34}, 0x3492},  // a top bit in the low byte only
+        {L"uw", VAR_UINT16, {0x34, 0x92}, 0x9234},
+        {L"sl", VAR_LONG, {0x78, 0x56, 0x34, 0x92}, -1842063752},
+        {L"pl", VAR_LONG, {0x92, 0x56, 0x34, 0x12}, 0x12345692},
+        {L"ul", VAR_UINT32, {0x78, 0x56, 0x34, 0x92}, 0x92345678},
+    };
+    VarManager& g = doc->GetVarManager();
+    CoffBuilder coff;
+    std::vector<std::pair<int, BYTE>> writes;
+    int address = 0x140;
+    for (const Row& r : rows) {
+        Variable* v = g.AddVariable(r.name, r.type, L"");
+        if (v->GetArraySize() > 0)
+            v->SetElementWatched(true, 0);
+        else
+            v->SetWatched(true);
+        coff.symbols.push_back({"QVV_" + plat::ToUtf8(plat::MakeUpper(v->GetName())), static_cast<std::uint32_t>(0x800000 + address)});
+        for (BYTE b : r.bytes) writes.push_back({address++, b});
+        address += 4;
+    }
+    CoffBuilder::Write(dir.path() / "prog.cof", coff.Build());
+    ASSERT_TRUE(doc->ReadCoffSymbols());
+    target.script[0].writes = writes;
+
+    doc->OnSimRun();
+    ASSERT_TRUE(RunUntilHalted());
+    ASSERT_EQ(Highlighted(), call1);
+    KTE_Core& core = doc->GetExecContext()->GetCore();
+    for (const Row& r : rows) {
+        const KTE_Var* v = core.GetGlobals().Find(StripArrayIndex(r.name));
+        ASSERT_NE(v, nullptr) << plat::ToUtf8(r.name);
+        EXPECT_EQ(v->GetInt64(0), r.value) << plat::ToUtf8(r.name);
+    }
+    doc->OnSimStop();
 }
 
 TEST_F(IcdSessionTest, PauseHaltsTheRunningTarget) {

@@ -190,6 +190,72 @@ TEST_F(ProjectTest, OlefileFindsMainWithTheSameBytes) {
     EXPECT_EQ(ReadBytes(dumped), ReadMainStream(file));
 }
 
+// --- Components through their sub-storages ----------------------------------------------------
+
+namespace {
+
+// A placed component of a test class: its control's state is a stream in its sub-storage,
+// its customised code a text record.
+class TestComponent : public BVComponent {
+    QV_DECLARE_SERIAL(TestComponent)
+public:
+    std::wstring FormatName(int style) const override { return style ? L"TEST(" + std::to_wstring(n) + L")" : L"TEST" + std::to_wstring(n); }
+    std::unique_ptr<KTE_ComponentMacros> QueryComponentInterface() override { return nullptr; }
+    int GetCustomFunctions(std::vector<Function>&) override { return 0; }
+    GUID GetClassId() const override { return clsid; }
+    bool SaveToStorage(plat::IStorage* storage) override {
+        plat::IStream* s = nullptr;
+        if (storage->CreateStream(L"Contents", plat::STGM_CREATE | plat::STGM_READWRITE | plat::STGM_SHARE_EXCLUSIVE, &s) != S_OK)
+            return false;
+        const std::string text = "state" + std::to_string(n);
+        s->Write(text.data(), static_cast<ULONG>(text.size()), nullptr);
+        s->Release();
+        return true;
+    }
+    void SerializeCustomCode(plat::Archive& ar) override {
+        if (ar.IsStoring())
+            ar << code;
+        else
+            ar >> code;
+    }
+    void Serialize(plat::Archive& ar) override {
+        if (ar.IsStoring())
+            ar << n << clsid.Data1;
+        else
+            ar >> n >> clsid.Data1;
+    }
+    LONG n = 0;
+    GUID clsid{0x11111111, 1, 2, {1, 2, 3, 4, 5, 6, 7, 8}};
+    std::wstring code;
+};
+QV_IMPLEMENT_SERIAL(TestComponent, BVComponent, 1)
+
+class PlacingFrame : public TestFrame {
+public:
+    GUID MigrateComponentClsid(const GUID& id) override { return id.Data1 == 0xDEAD ? GUID{} : id; }
+    bool PlaceLoadedComponent(BVComponent* c, const GUID& id, plat::IStorage* storage, int counter, bool) override {
+        plat::IStream* s = nullptr;
+        if (storage->OpenStream(L"Contents", plat::STGM_READ | plat::STGM_SHARE_EXCLUSIVE, &s) != S_OK) return false;
+        char buf[32] = {};
+        ULONG got = 0;
+        s->Read(buf, sizeof buf, &got);
+        s->Release();
+        placed.push_back(std::to_string(counter) + ":" + std::string(buf, got));
+        return true;
+    }
+    std::vector<std::string> placed;
+};
+
+std::unique_ptr<TestComponent> Component(LONG n, std::wstring code, DWORD clsid = 0x11111111) {
+    auto c = std::make_unique<TestComponent>();
+    c->n = n;
+    c->code = std::move(code);
+    c->clsid.Data1 = clsid;
+    return c;
+}
+
+}  // namespace
+
 // --- Old versions -------------------------------------------------------------------------------------
 
 namespace {
@@ -201,6 +267,9 @@ struct OldFile {
     LONG clock = 8000000;
     std::wstring supplementary = L"";
     std::wstring config = L"0,0x3F\r\n";
+    // Components of the list; they have no sub-storage, so they are dropped after their
+    // records are read.
+    int components = 0;
 };
 
 // The archive fields a file of that version holds, written by hand.
@@ -208,7 +277,10 @@ std::vector<std::uint8_t> BuildOldArchive(const OldFile& f) {
     plat::MemFile file;
     plat::Archive ar(file, plat::Archive::store);
     const LONG v = f.version;
-    ar.WriteCount(0);  // components
+    std::vector<std::unique_ptr<TestComponent>> listed;
+    for (int i = 0; i < f.components; ++i) listed.push_back(Component(i + 1, L"code"));
+    ar.WriteCount(listed.size());
+    for (const auto& c : listed) ar.WriteObject(c.get());
     ar << v;
     if (v >= 40) ar << f.product;
     if (v >= 42) ar << std::wstring(L"note");
@@ -224,6 +296,12 @@ std::vector<std::uint8_t> BuildOldArchive(const OldFile& f) {
     if (v >= 16) ar << f.supplementary << std::wstring();
     if (v >= 38) ar << std::wstring(L"T") << std::wstring(L"D");
     if (v >= 21) ar << std::wstring(L"panel") << LONG(3);
+    for (int i = 0; i < f.components; ++i) {
+        if (v >= 29) ar << std::wstring(L"custom");
+        if (v >= 31) ar << LONG(0);  // no custom images
+        if (v >= 10 && v <= 20)
+            for (DWORD old = 0; old < 10; ++old) ar << DWORD(0xA0 + old);
+    }
     if (v >= 39) ar << DWORD(0);
     if (v >= 25)
         for (BYTE b = 1; b <= 8; ++b) ar << b;
@@ -235,6 +313,7 @@ std::vector<std::uint8_t> BuildOldArchive(const OldFile& f) {
         globals.Serialize(ar);
     }
     BVKeyMap keys;
+    keys.SetName(2, L"KEY");
     keys.Serialize(ar);
     ar.Close();
     return file.Detach();
@@ -290,6 +369,30 @@ TEST_F(ProjectTest, OldVersionGatesReadWhatEachVersionHolds) {
     }
 }
 
+// Every version from the oldest read to the newest, with components in the list: each gate
+// reads its field exactly in its versions, or what follows is misread.
+TEST_F(ProjectTest, EveryVersionWithComponentsReadsToItsLastRecord) {
+    for (LONG version = 7; version <= 42; ++version) {
+        SCOPED_TRACE(version);
+        OldFile f;
+        f.version = version;
+        f.components = 2;
+        const fs::path file = dir / ("c" + std::to_string(version) + ".qvf");
+        WriteMainStream(file, BuildOldArchive(f));
+        CBrevantoDoc d;
+        Attach(d);
+        ASSERT_TRUE(d.OnOpenDocument(W(file))) << plat::ToUtf8(d.GetLastError());
+        EXPECT_EQ(d.GetComponentCount(), 0);
+        EXPECT_EQ(d.GetProjectTitle(), version >= 38 ? L"T" : L"");
+        const std::array<BYTE, 8> id{1, 2, 3, 4, 5, 6, 7, 8};
+        if (version >= 25) {
+            EXPECT_EQ(d.GetProgramId(), id);
+        }
+        EXPECT_EQ(d.GetKeyMap().GetName(2), L"KEY");
+        EXPECT_EQ(CBrevantoDoc::LoadedVersion(), version);
+    }
+}
+
 TEST_F(ProjectTest, ForeignProductLoadsWithoutItsChipConfiguration) {
     OldFile avr, other;
     avr.config = other.config = L"0x820000,0x3F\r\n";  // the chip's first fuse address
@@ -324,6 +427,16 @@ TEST_F(ProjectTest, SavingAnOldFileLeavesBothBackupsOnceThenOnlyTheFirst) {
     ASSERT_TRUE(d->OnSaveDocument(W(file)));
     EXPECT_EQ(ReadBytes(dir / "old.qvf.001"), saved);
     EXPECT_FALSE(fs::exists(dir / "old.qvf.v30"));
+    EXPECT_FALSE(fs::exists(dir / "old.qvf.v42"));
+
+    // A file of the current version never gets the version copy.
+    const fs::path current = dir / "current.qvf";
+    ASSERT_TRUE(doc->OnSaveDocument(W(current)));
+    ASSERT_TRUE(doc->OnSaveDocument(W(current)));
+    auto reloaded = Reload(current);
+    ASSERT_TRUE(reloaded->OnSaveDocument(W(current)));
+    EXPECT_TRUE(fs::exists(dir / "current.qvf.001"));
+    EXPECT_FALSE(fs::exists(dir / "current.qvf.v42"));
 }
 
 // The saver the next test starts: it may write fewer bytes than the project has, so the
@@ -430,71 +543,6 @@ TEST_F(ProjectTest, FailedSaveKeepsThePreviousFile) {
         EXPECT_TRUE(e.path().filename().string().rfind("keep.qvf", 0) == 0) << e.path();
 }
 
-// --- Components through their sub-storages ----------------------------------------------------
-
-namespace {
-
-// A placed component of a test class: its control's state is a stream in its sub-storage,
-// its customised code a text record.
-class TestComponent : public BVComponent {
-    QV_DECLARE_SERIAL(TestComponent)
-public:
-    std::wstring FormatName(int style) const override { return style ? L"TEST(" + std::to_wstring(n) + L")" : L"TEST" + std::to_wstring(n); }
-    std::unique_ptr<KTE_ComponentMacros> QueryComponentInterface() override { return nullptr; }
-    int GetCustomFunctions(std::vector<Function>&) override { return 0; }
-    GUID GetClassId() const override { return clsid; }
-    bool SaveToStorage(plat::IStorage* storage) override {
-        plat::IStream* s = nullptr;
-        if (storage->CreateStream(L"Contents", plat::STGM_CREATE | plat::STGM_READWRITE | plat::STGM_SHARE_EXCLUSIVE, &s) != S_OK)
-            return false;
-        const std::string text = "state" + std::to_string(n);
-        s->Write(text.data(), static_cast<ULONG>(text.size()), nullptr);
-        s->Release();
-        return true;
-    }
-    void SerializeCustomCode(plat::Archive& ar) override {
-        if (ar.IsStoring())
-            ar << code;
-        else
-            ar >> code;
-    }
-    void Serialize(plat::Archive& ar) override {
-        if (ar.IsStoring())
-            ar << n << clsid.Data1;
-        else
-            ar >> n >> clsid.Data1;
-    }
-    LONG n = 0;
-    GUID clsid{0x11111111, 1, 2, {1, 2, 3, 4, 5, 6, 7, 8}};
-    std::wstring code;
-};
-QV_IMPLEMENT_SERIAL(TestComponent, BVComponent, 1)
-
-class PlacingFrame : public TestFrame {
-public:
-    GUID MigrateComponentClsid(const GUID& id) override { return id.Data1 == 0xDEAD ? GUID{} : id; }
-    bool PlaceLoadedComponent(BVComponent* c, const GUID& id, plat::IStorage* storage, int counter, bool) override {
-        plat::IStream* s = nullptr;
-        if (storage->OpenStream(L"Contents", plat::STGM_READ | plat::STGM_SHARE_EXCLUSIVE, &s) != S_OK) return false;
-        char buf[32] = {};
-        ULONG got = 0;
-        s->Read(buf, sizeof buf, &got);
-        s->Release();
-        placed.push_back(std::to_string(counter) + ":" + std::string(buf, got));
-        return true;
-    }
-    std::vector<std::string> placed;
-};
-
-std::unique_ptr<TestComponent> Component(LONG n, std::wstring code, DWORD clsid = 0x11111111) {
-    auto c = std::make_unique<TestComponent>();
-    c->n = n;
-    c->code = std::move(code);
-    c->clsid.Data1 = clsid;
-    return c;
-}
-
-}  // namespace
 
 TEST_F(ProjectTest, ComponentsGoIntoNumberedSubStoragesAndADroppedOneKeepsTheRestAligned) {
     PlacingFrame placing;

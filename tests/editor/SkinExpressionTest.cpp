@@ -20,6 +20,11 @@ protected:
             <var name="v" value="7"/>
             <var name="word" value="abc"/>
             <macro name="m" value="v * 2"/>
+            <macro name="m" value="v * 5"/>
+            <var name="d" value="1"/>
+            <var name="d" value="2"/>
+            <macro name="k" value="5"/>
+            <var name="k" value="6"/>
             <macro name="self" value="self + 1"/>
             <macro name="twice" value="twice + twice"/>
             <macro name="grow" value="grow + grow + 'xxxxxxxxxxxxxxxx'"/>
@@ -35,6 +40,8 @@ protected:
         r.SetNumber(L"b", 4, 0);
         r.SetNumber(L"z", 0, 0);
         r.SetNumber(L"n", -7, 0);
+        r.SetNumber(L"minus1", -1, 0);
+        r.SetNumber(L"huge", -9.2e18, 0);
         r.SetString(L"Ds", L"cd", 0);
         r.SetString(L"if", L"Yes", 0);
     }
@@ -77,6 +84,9 @@ TEST_F(SkinExpression, NumbersFollowTheTable) {
         {L"n % 3", -1},                  // the remainder takes the left sign
         {L"5 % 0", 0},                   // our choice for a zero divisor
         {L"5.9 % 2.9", 1},               // integer parts
+        {L"n % minus1", 0},
+        {L"huge % minus1", 0},           // the smallest integer by -1 does not trap
+        {L"huge % 7", -1},               // held at the smallest 64-bit integer
         {L"5 - -3", 2},                  // unary minus after an operator is not negation
         {L"1 = 2", 0},                   // reserved
         {L":fn", 0},                     // no functions are built in
@@ -84,7 +94,9 @@ TEST_F(SkinExpression, NumbersFollowTheTable) {
         {L"", 0},
         {L"  ( ", 0},
         {L"v", 7},                       // a "var" of the root scope
-        {L"m + 1", 15},                  // a macro evaluated where it is defined
+        {L"m + 1", 15},                  // a macro evaluated where it is defined; the first of its name
+        {L"d", 1},                       // the first var of its name
+        {L"k", 6},                       // a var before a macro of the same name
         {L"word", 0},
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(Eval(c.text).number, c.number) << plat::ToUtf8(c.text);

@@ -295,10 +295,16 @@ TEST_F(IconKinds, PortStatementsSimulateAgainstTheChip) {
     project.doc.chip = chip.get();
     project.doc.globals.AddChipVariables(&project.doc);
     project.Global(L"v", VAR_BYTE, 0);
+    for (const wchar_t* name : {L"set", L"clear", L"high", L"word"}) project.Global(name, VAR_INT, 7);
     BVFlowline* m = &project.main;
     auto* single = Add(m, Output(1, L"1", true, false, 0x08));
     auto* masked = Add(m, Output(3, L"0x5A", false, true, 0xF0));
     auto* in = Add(m, Input(1, L"v", false, true, 0xF0));
+    // A single-bit input stores 0 or 1 whatever the bit's weight.
+    Add(m, Input(1, L"set", true, false, 0x08));
+    Add(m, Input(1, L"clear", true, false, 0x04));
+    Add(m, Input(3, L"high", true, false, 0x40));
+    Add(m, Input(3, L"word", false, true, 0x50));
     auto* bad = Input(5, L"v");  // PORTF: not on this chip
     BVCommand* failed = nullptr;
     EXPECT_FALSE(bad->CheckTarget(chip.get(), failed));
@@ -320,6 +326,12 @@ TEST_F(IconKinds, PortStatementsSimulateAgainstTheChip) {
     }
     EXPECT_EQ(run.GetPortState()->GetPortValue(1), 0x08u);
     EXPECT_EQ(run.GetPortState()->GetPortValue(3), 0x50u);
+    auto value = [&](const wchar_t* name) { return run.GetCore().GetGlobals().Find(name)->GetInt64(0); };
+    EXPECT_EQ(value(L"v"), 0);
+    EXPECT_EQ(value(L"set"), 1);
+    EXPECT_EQ(value(L"clear"), 0);
+    EXPECT_EQ(value(L"high"), 1);
+    EXPECT_EQ(value(L"word"), 0x50);
 }
 
 TEST_F(IconKinds, InterruptRecordsByVersion) {

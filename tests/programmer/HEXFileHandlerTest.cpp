@@ -53,6 +53,13 @@ TEST(HEXFileHandlerTest, AreasAreChosenByTheUpperAddress) {
     EXPECT_TRUE(h.ProgramDump.empty());
 }
 
+TEST(HEXFileHandlerTest, ProgramMemoryReachesUpToUpperAddress1F) {
+    HEXFileHandler h;
+    h.ReadHexText(Crlf({Upper(0x001F), Data(0xFFF0, Bytes(0x40, 16)), Upper(0x0021), Data(0x0000, {1}), kEof}));
+    EXPECT_EQ(h.ProgramDump, "\r\n1FFFF0 40 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F ");
+    EXPECT_TRUE(h.UserIDDump.empty());  // 0x21 is in no area
+}
+
 TEST(HEXFileHandlerTest, CheckCodes) {
     qvtest::TempDir dir;
     auto check = [&](const std::string& text) {

@@ -175,6 +175,7 @@ TEST(PipeTransport, CommandWordsBecomeTargetCommands) {
         {0x049, 0, {0x16, 8, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
         {0x189, 0x00FF, {0x16, 8, 4, 9, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0}},
         {0x00D, 0, {0x16, 8, 9, 0x0D, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {0x1FF, 0x0102, {0x16, 8, 3, 0x0F, 0, 0x02, 0x01, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         rig.usb2.SendCommand(c.command, static_cast<std::int16_t>(c.data));

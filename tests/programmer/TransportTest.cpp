@@ -28,6 +28,7 @@ TEST(CommandWordTest, TypesAndCodes) {
         {0x1CC, KtCmdType::Load18F, 0x0C, true},
         {0x1CD, KtCmdType::Load18F, 0x0D, true},
         {0x1CF, KtCmdType::Load18F, 0x0F, true},
+        {0x1FF, KtCmdType::Load18F, 0x0F, true},  // the last 9-bit word
         {0x200, 0x000, 0x00, false},              // beyond 9 bits
         {-1, 0x1C0, 0x0F, false},
     };

@@ -7,6 +7,8 @@
 #include "controls/framework/VNodeMessage.h"
 #include "model/BVExecContext.h"
 #include "model/BVMacroCallCmd.h"
+#include "model/BVPanelCmd.h"
+#include "model/BVPanelCommands.h"
 #include "model/CodeBuffer.h"
 #include "model/VarManager.h"
 #include "model/Variable.h"
@@ -154,6 +156,49 @@ TEST_F(ComponentCallTest, ControlsThatFailOrThrowDuringARunEndItWithTheirError) 
     EXPECT_EQ(messages.texts.size(), 1u);
 }
 
+// A panel whose every command stops the run, as a stop command handled while an icon runs.
+class StoppingPanel : public BVPanelCommands, public BVSimulationViews {
+public:
+    bool ExecuteObjectCommand(BVExecContext&, BVCommand*, const std::wstring&, int, bool, int,
+                              const std::wstring*) override {
+        ++commands;
+        document->StopSimulation();
+        return true;
+    }
+    BVPanelCommands* GetPanelPane() override { return this; }
+    CBrevantoDoc* document = nullptr;
+    int commands = 0;
+};
+
+TEST_F(ComponentCallTest, AStopDuringATimeSliceStopsTheComponentsAndReportsOnce) {
+    StoppingPanel stopper;
+    stopper.document = doc.get();
+    frame.views = &stopper;
+    Call(L"HOSTTEST(0)", L"Add", {L"1", L"1"}, L"r1");
+    auto* stop = new BVPanelCmd();
+    ASSERT_TRUE(stop->ParseCommandText(L"Lamp:Hide"));
+    main->InsertCommand(stop, main->GetCommands()[main->GetCommands().size() - 2]);
+    Call(L"HOSTTEST(1)", L"Add", {L"2", L"2"}, L"r2");
+
+    ASSERT_TRUE(doc->StartSimulation(false));
+    EXPECT_FALSE(doc->RunTimeSlice(1000));
+    EXPECT_EQ(stopper.commands, 1);
+    EXPECT_FALSE(doc->IsSimulationRunning());
+    EXPECT_EQ(doc->GetExecContext(), nullptr);
+    // Each component is told once; the icon after the stop never ran.
+    EXPECT_EQ(Count(ControlLog(*first), L"StopSimulation"), 1);
+    EXPECT_EQ(Count(ControlLog(*second), L"StopSimulation"), 1);
+    EXPECT_EQ(Count(ControlLog(*second), L"Call 0"), 0);
+    ASSERT_EQ(frame.alerts.size(), 1u);
+    EXPECT_EQ(frame.alerts[0], doc->GetStopReport());
+    EXPECT_NE(frame.alerts[0].find(L"[218]"), std::wstring::npos);
+    // The stop command afterwards finds nothing left to stop.
+    doc->StopSimulation();
+    EXPECT_EQ(frame.alerts.size(), 1u);
+    EXPECT_EQ(Count(ControlLog(*first), L"StopSimulation"), 1);
+    frame.views = nullptr;
+}
+
 TEST_F(ComponentCallTest, ACallsMessageGoesToTheNetWhenTheNodeIsOnIt) {
     Call(L"HOSTTEST(0)", L"Send", {L"\"go\""});
     frame.joined = true;
@@ -240,6 +285,19 @@ TEST_F(ComponentCallTest, OnlyCalledComponentsGetCodeAndEachInstanceItsOwnNames)
               std::wstring::npos)
         << plat::ToUtf8(f);
     EXPECT_NE(f.find(L"#include \"" + plat::ProgramPath(L"CAL/includes.c") + L"\"\n\n"), std::wstring::npos);
+
+    // A customised section stands in for the control's, and is written also where the
+    // control reports no such section (the test control reports no interrupt code).
+    first->GetCustomCode().SetCode(1002, L"isr_%I%();");
+    second->GetCustomCode().SetCode(1001, L"start_%I%();");
+    CodeBuffer initialisation, interrupts;
+    doc->WriteComponentInitialisation(initialisation);
+    doc->WriteInterruptCode(interrupts);
+    EXPECT_NE(initialisation.GetText().find(L"total_0 = 0;"), std::wstring::npos) << plat::ToUtf8(initialisation.GetText());
+    EXPECT_NE(initialisation.GetText().find(L"start_1();"), std::wstring::npos);
+    EXPECT_EQ(initialisation.GetText().find(L"total_1 = 0;"), std::wstring::npos);
+    EXPECT_NE(interrupts.GetText().find(L"isr_0();"), std::wstring::npos) << plat::ToUtf8(interrupts.GetText());
+    EXPECT_EQ(interrupts.GetText().find(L"isr_1"), std::wstring::npos);
 
     // A control that fails its code: the COM error ends the generation, no crash.
     ScopedFailure fail("QV_HOSTTEST_FAIL", "MacroCodeOverride");

@@ -14,6 +14,7 @@
 #include "components/host/plugin/HostTestIds.h"
 #include "document/CBrevantoDoc.h"
 #include "document/ProjectFixture.h"
+#include "model/BVSimulationViews.h"
 #include "platform/com/ComServer.h"
 #include "platform/registry/Registry.h"
 #include "platform/sys/Sys.h"
@@ -40,6 +41,7 @@ public:
         placed.push_back(clsid);
         return component->CreateControl(clsid, storage, nullptr, document, false);
     }
+    BVSimulationViews* GetSimulationViews() override { return views; }
     bool IsNetJoined() override { return joined; }
     void SendBusMessage(const std::wstring& node, LONG protocol, const std::vector<BYTE>& message) override {
         sent.push_back({node, protocol, message});
@@ -50,6 +52,7 @@ public:
         std::vector<BYTE> bytes;
     };
     CBrevantoDoc* document = nullptr;
+    BVSimulationViews* views = nullptr;  // the run's views, when a test gives some
     std::vector<GUID> placed;
     bool joined = false;
     std::vector<Sent> sent;

@@ -323,6 +323,27 @@ TEST_F(AdcControlTest, PlaceholdersTakeTheInstancePinAndSettings) {
     c.PutPort(0, 4);
     c.PutBit(0, 0);
     EXPECT_EQ(c.MacroCodeOverride(code), L"ADC_3|4|40|3|0|330|dummy|dummy|ADC_3");
+
+    // On the industrial controller the channel is the pin's bit, and the module number
+    // (the wide port's value) is split into its high and low byte.
+    qvtest::TempDir dir;
+    qvtest::WriteAll(dir / "ms.qvd", std::string("[Device]\r\nDORNSystem=1\r\nPortBits=8\r\n"));
+    c.PutQvdFilename(plat::FromPath(dir / "ms.qvd"));
+    const struct {
+        LONG port, bit;
+        const wchar_t* text;
+    } rows[] = {
+        {65536 + 0x0203, 1, L"ADC_3|1|40|3|0|330|2|3|ADC_3"},
+        {5, 2, L"ADC_3|2|40|3|0|330|0|5|ADC_3"},
+        {-1, 0,
+         L"ADC_3|0\r\n#error \"Error: ADC pin not connected\"\r\n|40|3|0|330|"
+         L"dummy\r\n#error \"Error: Module must be defined for ADC\"\r\n|dummy|ADC_3"},
+    };
+    for (const auto& r : rows) {
+        c.PutPort(0, r.port);
+        c.PutBit(0, r.bit);
+        EXPECT_EQ(c.MacroCodeOverride(code), r.text) << r.port;
+    }
     // A value holding its own placeholder is put in once per occurrence.
     EXPECT_EQ(ReplacePlaceholders(L"%a-%a", {{L"%a", L"[%a]"}, {L"%b", L"x"}}), L"[%a]-[%a]");
     EXPECT_EQ(ReplacePlaceholders(L"%b%b", {{L"%b", L""}}), L"");

@@ -55,6 +55,9 @@ TEST(VbRuntimeTest, ConversionsOutsideTheirRangeOverflow) {
         {"\\ truncates", [] { EXPECT_EQ(vb::IntDivide(-7, 2), -3); }, S_OK},
         {"\\ rounds its operands", [] { EXPECT_EQ(vb::IntDivide(7.5, 2.5), 4); }, S_OK},
         {"Mod keeps the sign", [] { EXPECT_EQ(vb::Mod(-7, 3), -1); }, S_OK},
+        {"CInt &O8: 8 is no octal digit", [] { vb::CInt(L"&O8"); }, CTL_E_TYPEMISMATCH},
+        {"CInt &O7", [] { EXPECT_EQ(vb::CInt(L"&O7"), 7); }, S_OK},
+        {"CInt &HG", [] { vb::CInt(L"&HG"); }, CTL_E_TYPEMISMATCH},
     };
     for (const auto& r : rows) EXPECT_EQ(Failure(r.call), r.expected) << r.what;
 }
@@ -68,7 +71,7 @@ TEST(VbRuntimeTest, ValReadsTheNumberAtTheStart) {
         {L"-5", -5},          {L"- 5", -5},        {L"1.2.3", 1.2},  {L"1e3", 1000},    {L"2D2", 200},
         {L"1e", 1},           {L"1e+", 1},         {L".5", 0.5},     {L"&HFF", 255},    {L"&HFFFF", -1},
         {L"&O17", 15},        {L"&H1G", 1},        {L"&", 0},        {L"+", 0},         {L"40\t0", 400},
-        {L"1,000", 1},
+        {L"1,000", 1},        {L"&O8", 0},         {L"&O78", 7},     {L"&O777", 511},   {L"&H7FFF", 32767},
     };
     for (size_t i = 0; i < std::size(rows); ++i) EXPECT_DOUBLE_EQ(vb::Val(rows[i].text), rows[i].value) << "row " << i;
     EXPECT_TRUE(vb::IsNumeric(L" 12.5 "));
@@ -109,6 +112,8 @@ TEST(VbRuntimeTest, FormatFollowsItsPlaceholders) {
         {0, L"0;(0);\"zero\"", L"zero"}, {5, L"Fixed", L"5.00"},          {1234.5, L"Standard", L"1,234.50"},
         {0.1234, L"Percent", L"12.34%"}, {2.5, L"", L"2.5"},              {1e-9, L"0.00", L"0.00"},
         {-0.001, L"0.00", L"0.00"},      {999.996, L"0.00", L"1000.00"},  {12345, L"Scientific", L"1.23E+04"},
+        {123, L"#,##0", L"123"},         {0, L"#,##0", L"0"},             {1234, L"#,##0", L"1,234"},
+        {-123456, L"#,##0", L"-123,456"}, {123456, L"#,##0", L"123,456"}, {12, L"#,###", L"12"},
     };
     for (const auto& r : rows) EXPECT_EQ(vb::Format(r.x, r.format), r.text) << r.x;
 }
