@@ -18,6 +18,7 @@
 #include "app/ui/CMultiViewSingleDocTemplate.h"
 #include "components/host/BVComponent.h"
 #include "components/host/ComponentControlRegistration.h"
+#include "controls/framework/ui/PropertyFrame.h"
 #include "document/CBrevantoDoc.h"
 #include "document/ExternalViewer.h"
 #include "document/ProjectDocumentFactory.h"
@@ -197,6 +198,10 @@ void CBrevantoApp::InstallHooks() {
     // A component's help file opens in the outside viewer of the settings. (Customising a
     // component's code has no dialog yet: that hook stays unset, and the command does nothing.)
     BVComponent::SetHelpHook([](const std::wstring& path, bool) { OpenInViewer(path); });
+    // A component's property pages open in the property frame over the main window.
+    BVComponent::SetPropertyFrameHook([this](IUnknown* control, const std::wstring& caption) {
+        ShowPropertyFrame(m_mainFrame, caption, control);
+    });
 }
 
 bool CBrevantoApp::OpenInViewer(const std::wstring& path) {

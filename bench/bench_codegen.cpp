@@ -48,6 +48,7 @@ public:
     }
     bool LoadPanel(CBrevantoDoc*, plat::Archive&) override { return true; }
     bool CreateDefaultPanel(CBrevantoDoc*) override { return true; }
+    void RefreshSelectedComponent() override {}
 };
 
 template <class T>

@@ -23,4 +23,6 @@ public:
     // Drops the item of the component's name; false when there is none.
     virtual bool RemovePanelComponent(BVComponent* component) { return false; }
     virtual void RedrawPanel() {}
+    // Redraws the current item's component (its properties may have changed).
+    virtual void RefreshSelectedComponent() = 0;
 };

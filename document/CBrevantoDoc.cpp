@@ -8,6 +8,7 @@
 #include "components/host/BVComponent.h"
 #include "document/BVDocumentFrame.h"
 #include "document/DocumentTexts.h"
+#include "document/KTE_CoreDeclareComponents.h"
 #include "engine/KTE_Core.h"
 #include "model/BVCommand.h"
 #include "model/BVExecContext.h"
@@ -101,7 +102,7 @@ void CBrevantoDoc::DeclareProject(KTE_Core& core) {
     core.SetProject(this);
     core.DeclareVariables(GetVarManager());
     core.DeclareMacros(this);
-    core.DeclareComponents(this);
+    DeclareComponents(core, this);
 }
 
 bool CBrevantoDoc::ResolveComponentMacroName(const std::wstring& component, const std::wstring& macro,

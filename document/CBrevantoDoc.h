@@ -453,8 +453,8 @@ private:
     std::function<bool()> m_messagesWaiting;
 
 public:
-    // --- The selected component and its commands (seams: the property frame and the pin
-    // connections dialog come with the component commands; here they do nothing)
+    // --- The selected component and its commands (seam: the pin connections dialog comes
+    // with the component commands; here it does nothing)
     void SetSelectedComponent(BVComponent* component) { m_selectedComponent = component; }
     // The selected component while it is still one of the document's; null otherwise.
     BVComponent* GetSelectedComponent() {
@@ -462,7 +462,9 @@ public:
             if (GetComponent(i) == m_selectedComponent) return m_selectedComponent;
         return nullptr;
     }
-    virtual void ShowComponentProperties(bool show) {}
+    // The selected component's property pages in the property frame (show), or only the
+    // component brought up to date (the loaders); text 216 when it names no page.
+    virtual void ShowComponentProperties(bool show);
     virtual void EditPinConnections() {}
 
     // --- Removing placed components (document/CBrevantoDocComponents.cpp)

@@ -1,5 +1,6 @@
 // The icons' port and delay code, through the document's target chip.
 #include "document/CBrevantoDoc.h"
+#include "model/BVPICDeviceCalcCode.h"
 #include "targets/BVPICDevice.h"
 
 void CBrevantoDoc::GeneratePortCode(std::wstring& out, bool output, bool oneBit, bool masked, DWORD mask,
@@ -8,9 +9,9 @@ void CBrevantoDoc::GeneratePortCode(std::wstring& out, bool output, bool oneBit,
     BVPICDevice* chip = GetDevice();
     if (!chip) return;
     if (output)
-        chip->GenerateOutputCode(out, oneBit, masked, mask, ref, macro, calculation, indent);
+        ::GenerateOutputCode(*chip, out, oneBit, masked, mask, ref, macro, calculation, indent);
     else
-        chip->GenerateInputCode(out, oneBit, masked, mask, ref, macro, calculation, indent);
+        ::GenerateInputCode(*chip, out, oneBit, masked, mask, ref, macro, calculation, indent);
 }
 
 void CBrevantoDoc::GenerateDelayCode(std::wstring& out, int unit, BVFlowline* macro, const Calculation& calculation,
@@ -18,6 +19,6 @@ void CBrevantoDoc::GenerateDelayCode(std::wstring& out, int unit, BVFlowline* ma
     BVPICDevice* chip = GetDevice();
     if (!chip) return;
     std::wstring text;
-    chip->GenerateDelayCode(text, unit, macro, calculation, indent, false);
+    ::GenerateDelayCode(*chip, text, unit, macro, calculation, indent, false);
     out += text;
 }

@@ -84,3 +84,26 @@ bool CBrevantoDoc::RemoveSelectedComponent() {
     BVComponent* selected = GetSelectedComponent();
     return selected && RemoveComponent(selected, true);
 }
+
+void CBrevantoDoc::ShowComponentProperties(bool show) {
+    BVComponent* component = GetSelectedComponent();
+    if (!component) return;
+    if (component->GetPropertyPages().empty()) {
+        if (show) DocMessage(216, {}, MB_OK);
+        return;
+    }
+    if (show) {
+        // The pages read the host's profile while the frame is open, the default one after.
+        struct ProfileScope {
+            ProfileScope() { BVComponent::SetCurrentProfile(BVComponent::kHostProfile); }
+            ~ProfileScope() { BVComponent::SetCurrentProfile(BVComponent::kDefaultProfile); }
+        };
+        {
+            ProfileScope profile;
+            component->ShowPropertyFrame(DocText(217));
+        }
+        component->GetCustomCode().SetCodeFile(component->GetCodeFilePath());
+    }
+    SetProgramModified(true, false);
+    if (m_panel) m_panel->RefreshSelectedComponent();
+}

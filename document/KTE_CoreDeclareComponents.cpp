@@ -1,6 +1,7 @@
 // Declarations of a core: the callable macros of the project's placed components.
 #include "components/host/BVComponent.h"
 #include "document/CBrevantoDoc.h"
+#include "document/KTE_CoreDeclareComponents.h"
 #include "engine/KTE_ComponentMacros.h"
 #include "engine/KTE_Core.h"
 #include "model/CNames.h"
@@ -30,25 +31,25 @@ KTE_MacroEntry MakeComponentEntry(const std::wstring& name, const std::vector<in
 
 }  // namespace
 
-void KTE_Core::DeclareComponents(CBrevantoDoc* document) {
+void DeclareComponents(KTE_Core& core, CBrevantoDoc* document) {
     if (!document) return;
-    for (int i = 0; i < document->GetComponentCount(); ++i) DeclareComponent(document->GetComponent(i));
+    for (int i = 0; i < document->GetComponentCount(); ++i) DeclareComponent(core, document->GetComponent(i));
 }
 
-void KTE_Core::DeclareComponent(BVComponent* component) {
+void DeclareComponent(KTE_Core& core, BVComponent* component) {
     const std::unique_ptr<KTE_ComponentMacros> control = RequireInterface(component);
     const std::vector<std::wstring> macros = control->MacroNames();
     for (size_t i = 0; i < macros.size(); ++i) {
-        if (!control->MacroIsPrivate(static_cast<int>(i))) DeclareComponentMacro(component, static_cast<int>(i));
+        if (!control->MacroIsPrivate(static_cast<int>(i))) DeclareComponentMacro(core, component, static_cast<int>(i));
     }
     std::vector<Function> functions;
     component->GetCustomFunctions(functions);
     for (const Function& f : functions) {
-        if (!f.GetFlag(2)) DeclareCustomFunction(component, f);
+        if (!f.GetFlag(2)) DeclareCustomFunction(core, component, f);
     }
 }
 
-void KTE_Core::DeclareComponentMacro(BVComponent* component, int macroIndex) {
+void DeclareComponentMacro(KTE_Core& core, BVComponent* component, int macroIndex) {
     const std::unique_ptr<KTE_ComponentMacros> control = RequireInterface(component);
     const std::vector<std::wstring> macros = control->MacroNames();
     if (macroIndex < 0 || static_cast<size_t>(macroIndex) >= macros.size()) return;
@@ -57,16 +58,16 @@ void KTE_Core::DeclareComponentMacro(BVComponent* component, int macroIndex) {
     std::vector<int> types;
     for (const std::wstring& p : control->MacroParameters(macroIndex))
         types.push_back(ParseVarTypeName(KTE_SplitSignature(p).type));
-    m_components.Append(
+    core.GetComponents().Append(
         MakeComponentEntry(component->FormatName(0) + L"." + sig.name, types, ParseVarTypeName(sig.type)));
 }
 
-void KTE_Core::DeclareCustomFunction(BVComponent* component, const Function& function) {
+void DeclareCustomFunction(KTE_Core& core, BVComponent* component, const Function& function) {
     if (!component) return;
     std::vector<int> types;
     for (int i = 0; i < function.GetParameterCount(); ++i)
         types.push_back(ParseVarTypeName(function.GetParameterType(i)));
-    m_components.Append(MakeComponentEntry(component->FormatName(0) + L"." + function.GetName(), types,
+    core.GetComponents().Append(MakeComponentEntry(component->FormatName(0) + L"." + function.GetName(), types,
                                            ParseVarTypeName(function.GetReturnType())));
 }
 

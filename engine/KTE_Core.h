@@ -13,11 +13,8 @@
 #include "engine/KTE_VarTable.h"
 
 class BVCommand;
-class BVComponent;
 class BVFlowline;
 class BVProject;
-class CBrevantoDoc;
-class Function;
 class KTE_Core;
 class VarManager;
 class Variable;
@@ -151,12 +148,8 @@ public:
     // The engine variable of a program variable appended to table; null when none was made.
     KTE_Var* AddVariable(KTE_VarTable& table, std::uint32_t tableBits, const std::wstring& macroName,
                          Variable* variable);
-    // The callable macros of every placed component of the document, in order.
-    void DeclareComponents(CBrevantoDoc* document);
-    // Raises the COM error (plat::ComError, E_POINTER) for a control without the component interface.
-    void DeclareComponent(BVComponent* component);
-    void DeclareComponentMacro(BVComponent* component, int macroIndex);
-    void DeclareCustomFunction(BVComponent* component, const Function& function);
+    // The placed components' callable macros are declared by the document layer
+    // (document/KTE_CoreDeclareComponents.h) into GetComponents().
     // The simulated call of a component macro with the argumentCount arguments on the stack
     // (argument 0 on top); pushes its result into resultSlot (engine/KTE_Instr_Component.cpp).
     void CallComponentMacro(const std::wstring& component, const std::wstring& macro, std::uint32_t argumentCount,

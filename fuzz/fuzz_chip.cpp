@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "model/BVPICDeviceCalcCode.h"
 #include "FuzzBound.h"
 #include "FuzzFiles.h"
 #include "engine/KTE_Exception.h"
@@ -57,8 +58,8 @@ void Services(BVPICDevice& chip) {
         chip.GetPortMask(ref);
         if (pin > 3) continue;
         for (bool oneBit : {false, true}) {
-            chip.GenerateInputCode(out, oneBit, !oneBit, 0x0F, ref, nullptr, variable, 1);
-            chip.GenerateOutputCode(out, oneBit, !oneBit, 0x0F, ref, nullptr, Constant(1), 2);
+            GenerateInputCode(chip, out, oneBit, !oneBit, 0x0F, ref, nullptr, variable, 1);
+            GenerateOutputCode(chip, out, oneBit, !oneBit, 0x0F, ref, nullptr, Constant(1), 2);
         }
     }
     for (int port = 0; port < chip.GetPortCount() && port < 20; ++port) {
@@ -68,8 +69,8 @@ void Services(BVPICDevice& chip) {
     }
     for (int input = 0; input <= chip.GetADCCount() && input < 300; ++input) chip.GetADCPin(input);
     for (int unit = 0; unit < 4; ++unit) {
-        for (std::uint32_t n : {0u, 1u, 65535u, 65536u, 4000000000u}) chip.GenerateDelayCode(out, unit, nullptr, Constant(n), 1, unit & 1);
-        chip.GenerateDelayCode(out, unit, nullptr, variable, 0, false);
+        for (std::uint32_t n : {0u, 1u, 65535u, 65536u, 4000000000u}) GenerateDelayCode(chip, out, unit, nullptr, Constant(n), 1, unit & 1);
+        GenerateDelayCode(chip, out, unit, nullptr, variable, 0, false);
     }
 
     InterruptSettings settings;

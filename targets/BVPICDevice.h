@@ -18,8 +18,6 @@
 #include "targets/PortRef.h"
 #include "targets/PortState.h"
 
-class BVFlowline;
-class Calculation;
 namespace chipfile {
 class Reader;
 }
@@ -93,16 +91,8 @@ public:
     virtual void WriteInitialise(std::wstring& out) const;
     virtual void WriteInterruptInit(std::wstring& out) const;
     virtual std::wstring GetIntHandler() const { return Code(kIntHandler); }
-    // Append the C text of a port read or write of calculation's variable or value, indented
-    // by indent tabs, to out. The mask is used when masked or oneBit. These three take a
-    // calculation's C text, so they belong to the code generator's library (document/).
-    void GenerateInputCode(std::wstring& out, bool oneBit, bool masked, DWORD mask, const PortRef& ref,
-                                   BVFlowline* macro, const Calculation& calculation, int indent) const;
-    void GenerateOutputCode(std::wstring& out, bool oneBit, bool masked, DWORD mask, const PortRef& ref,
-                                    BVFlowline* macro, const Calculation& calculation, int indent) const;
-    // Replaces out by the C text of a delay of the calculation's value in unit.
-    void GenerateDelayCode(std::wstring& out, int unit, BVFlowline* macro, const Calculation& calculation,
-                                   int indent, bool watchdog) const;
+    // The C text of port reads, writes and delays made from a calculation is the core's
+    // (model/BVPICDeviceCalcCode.h): it reads the chip's templates below.
 
     // --- Simulated state --------------------------------------------------------------------
 
@@ -190,7 +180,6 @@ public:
     const std::wstring& GetCodeReformerFile() const { return CodeReformerFile; }
     const std::vector<std::wstring>& GetDefines() const { return m_defines; }
 
-private:
     // The [Code] texts in the order Load reads them; kSpare is filled by no key.
     enum CodeIndex {
         kDirectives,
@@ -217,12 +206,14 @@ private:
         kConfigData,
         kCodeCount
     };
+    const std::wstring& Code(CodeIndex i) const { return m_code[i]; }
+
+private:
     struct PinPort {
         PortRef port;
         std::int32_t bit = -1;
     };
 
-    const std::wstring& Code(CodeIndex i) const { return m_code[i]; }
     void FreeTables();
     int LoadFile(const std::wstring& file);
     bool LoadInterrupt(const std::wstring& section, int n, const chipfile::Reader& ini);
@@ -230,8 +221,6 @@ private:
     void LoadDefines(const chipfile::Reader& ini);
     // Pins outside 1 ... Pins count as pin 1; -1 without pins.
     int PinIndex(int pin) const;
-    void GeneratePortCode(std::wstring& out, bool output, bool oneBit, bool masked, DWORD mask, const PortRef& ref,
-                          BVFlowline* macro, const Calculation& calculation, int indent) const;
 
     std::int32_t Pins = 0;
     std::wstring ChipName;

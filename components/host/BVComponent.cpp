@@ -15,6 +15,7 @@
 #include "platform/com/ComError.h"
 #include "platform/com/ComServer.h"
 #include "platform/com/Persist.h"
+#include "platform/com/PropertyPage.h"
 #include "platform/gfx/Gdi.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/Text.h"
@@ -29,6 +30,7 @@ namespace {
 DWORD g_objectCounter = 0;
 BVComponent::CustomiseCodeHook g_customiseHook;
 BVComponent::HelpHook g_helpHook;
+BVComponent::PropertyFrameHook g_propertyFrameHook;
 
 constexpr const wchar_t* kProfileKey = L"SOFTWARE\\Vantrelco\\QuorVaneV5\\Info";
 // More custom images than any control keeps: a control that never ends its list.
@@ -316,6 +318,23 @@ std::vector<std::wstring> BVComponent::GetImageFilePaths() const {
 
 void BVComponent::SetCustomiseCodeHook(CustomiseCodeHook hook) { g_customiseHook = std::move(hook); }
 void BVComponent::SetHelpHook(HelpHook hook) { g_helpHook = std::move(hook); }
+void BVComponent::SetPropertyFrameHook(PropertyFrameHook hook) { g_propertyFrameHook = std::move(hook); }
+
+std::vector<CLSID> BVComponent::GetPropertyPages() const {
+    std::vector<CLSID> ids;
+    plat::ComPtr<ISpecifyPropertyPages> specify = QueryOrNull<ISpecifyPropertyPages>(m_control.Get());
+    CAUUID pages;
+    if (!specify || FAILED(specify->GetPages(&pages))) return ids;
+    ids.assign(pages.pElems, pages.pElems + pages.cElems);
+    CoTaskMemFree(pages.pElems);
+    return ids;
+}
+
+bool BVComponent::ShowPropertyFrame(const std::wstring& caption) {
+    if (!g_propertyFrameHook || !m_control) return false;
+    g_propertyFrameHook(m_control.Get(), caption);
+    return true;
+}
 
 void BVComponent::CustomiseCode(const wchar_t* macro) {
     if (g_customiseHook) g_customiseHook(*this, macro);

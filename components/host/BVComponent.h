@@ -113,8 +113,16 @@ public:
     // --- User commands; their windows come with the shell (hooks)
     using CustomiseCodeHook = std::function<void(BVComponent& component, const wchar_t* macro)>;
     using HelpHook = std::function<void(const std::wstring& path, bool htmlHelp)>;
+    // The property frame over the program's main window for the control, with the caption.
+    using PropertyFrameHook = std::function<void(IUnknown* control, const std::wstring& caption)>;
     static void SetCustomiseCodeHook(CustomiseCodeHook hook);
     static void SetHelpHook(HelpHook hook);
+    static void SetPropertyFrameHook(PropertyFrameHook hook);
+    // The class ids of the pages the control names (ISpecifyPropertyPages); none without a
+    // control or without that interface.
+    std::vector<CLSID> GetPropertyPages() const;
+    // Shows the control's pages in the installed frame; false when none is installed.
+    bool ShowPropertyFrame(const std::wstring& caption);
     void CustomiseCode(const wchar_t* macro);
     void ShowHelp();
 

@@ -23,6 +23,9 @@ public:
     void RedrawPanel() override {
         if (m_pane) m_pane->Redraw();
     }
+    void RefreshSelectedComponent() override {
+        if (m_pane) m_pane->RefreshSelectedComponent();
+    }
 
     CPanelCreatorPane* GetPanelPane() const { return m_pane.get(); }
     void DestroyPanel();

@@ -143,6 +143,8 @@ HRESULT ComponentControl::QueryInterface(REFIID riid, void** ppv) {
         *ppv = static_cast<IPersistStorage*>(this);
     else if (riid == IQuorvaneViewV5::kIid)
         *ppv = static_cast<IQuorvaneViewV5*>(this);
+    else if (riid == ISpecifyPropertyPages::kIid)
+        *ppv = static_cast<ISpecifyPropertyPages*>(this);
     else
         return E_NOINTERFACE;
     AddRef();
@@ -654,12 +656,16 @@ HRESULT ComponentControl::SetViewSite(IQuorvaneViewSiteV5* site) {
     return S_OK;
 }
 
-HRESULT ComponentControl::get_PropertyPages(VARIANT* v) {
-    if (!v) return E_POINTER;
-    std::vector<std::wstring> ids;
-    for (const CLSID& id : m_identity.propertyPages) ids.push_back(plat::GuidToText(id));
-    VariantInit(v);
-    *v = plat::ComVariant::Array(VT_BSTR, plat::MakeStringArray(ids)).Detach();
+HRESULT ComponentControl::GetPages(CAUUID* pages) {
+    if (!pages) return E_POINTER;
+    pages->cElems = 0;
+    pages->pElems = nullptr;
+    const std::vector<CLSID>& ids = m_identity.propertyPages;
+    if (ids.empty()) return S_OK;
+    pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(ids.size() * sizeof(GUID)));
+    if (!pages->pElems) return E_OUTOFMEMORY;
+    std::copy(ids.begin(), ids.end(), pages->pElems);
+    pages->cElems = static_cast<ULONG>(ids.size());
     return S_OK;
 }
 

@@ -20,6 +20,7 @@
 #include "platform/com/ComServer.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Persist.h"
+#include "platform/com/PropertyPage.h"
 
 // One macro: display name, macro name and return type joined by bars; its parameters the
 // same way.
@@ -76,7 +77,8 @@ QV_FRAMEWORK_API void SavePropertyBag(plat::IStorage* storage, const plat::Prope
 
 class QV_FRAMEWORK_API ComponentControl : public IQuorvaneComponentV5,
                                           public IPersistStorage,
-                                          public IQuorvaneViewV5 {
+                                          public IQuorvaneViewV5,
+                                          public ISpecifyPropertyPages {
 public:
     ComponentControl(const ComponentControl&) = delete;
     ComponentControl& operator=(const ComponentControl&) = delete;
@@ -173,7 +175,9 @@ public:
     HRESULT Draw(plat::DC* dc, LONG left, LONG top) override;
     HRESULT OnMouse(UINT message, LONG x, LONG y, LONG buttons) override;
     HRESULT SetViewSite(IQuorvaneViewSiteV5* site) override;
-    HRESULT get_PropertyPages(VARIANT* pVal) override;
+
+    // ISpecifyPropertyPages: the identity's page class ids, in order.
+    HRESULT GetPages(CAUUID* pages) override;
     HRESULT OnKey(UINT message, LONG keyCode, LONG buttons) override;
 
     // The property bag's own layout: pins first, then the control's properties.

@@ -1,10 +1,10 @@
 #pragma once
 // What a windowless control offers the panel beside the component interface: its size,
-// drawing through the drawing layer into the panel's picture, the mouse and the keys, and
-// the class ids of its property pages. The host owns the panel window: it hands the control
-// a drawing context and the messages that fall to it, in the control's own coordinates. The
-// panel installs a site the control tells when its picture or its size changed. Same rules
-// as the component interface: HRESULTs, nothing else thrown.
+// drawing through the drawing layer into the panel's picture, the mouse and the keys (its
+// property pages it names through ISpecifyPropertyPages). The host owns the panel window:
+// it hands the control a drawing context and the messages that fall to it, in the
+// control's own coordinates. The panel installs a site the control tells when its picture
+// or its size changed. Same rules as the component interface: HRESULTs, nothing else thrown.
 #include "platform/com/Com.h"
 
 namespace plat {
@@ -45,8 +45,6 @@ public:
     virtual HRESULT OnMouse(UINT message, LONG x, LONG y, LONG buttons) = 0;
     // The panel's site (null to let it go); the control keeps a reference.
     virtual HRESULT SetViewSite(IQuorvaneViewSiteV5* site) = 0;
-    // The class ids of the control's property pages, as an array of String ("{...}").
-    virtual HRESULT get_PropertyPages(VARIANT* pVal) = 0;
     // A key message (QV_WM_KEYDOWN, QV_WM_KEYUP) with the platform's key code, buttons and
     // shift state as QV_MK_* flags. S_OK when the control used it, S_FALSE otherwise.
     virtual HRESULT OnKey(UINT message, LONG keyCode, LONG buttons) = 0;

@@ -1,7 +1,9 @@
 // The simulation panel in the running program's main frame, with a project that has the
 // analogue-input control (QV5_AVR_ADC.so) placed and a flowchart that keeps reading it into a
 // variable: the knob turned with the mouse in simulation mode is read by the running
-// flowchart; the panel's menu entries; Delete on the control's item removes the component.
+// flowchart; the panel's menu entries; Delete on the control's item removes the component;
+// the item's Component Properties command opens the control's page, made by its plug-in, in
+// the property frame, and OK applies the edit to the component.
 // Every wait is bounded, and message boxes are noted, not shown.
 #include <gtest/gtest.h>
 
@@ -13,8 +15,12 @@
 #include <string>
 #include <vector>
 
+#include <wx/button.h>
 #include <wx/evtloop.h>
 #include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/stopwatch.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include "app/CBrevantoApp.h"
@@ -26,6 +32,10 @@
 #include "components/host/CPanelComponent.h"
 #include "components/host/CPanelHost.h"
 #include "components/host/ui/CPanelCreatorPaneWnd.h"
+#include "controls/adc/AdcTexts.h"
+#include "controls/framework/PropertyAccess.h"
+#include "controls/framework/ui/PageWidgets.h"
+#include "controls/framework/ui/PropertyFrame.h"
 #include "document/BVDocumentFrame.h"
 #include "document/CBrevantoDoc.h"
 #include "document/ProjectDocumentFactory.h"
@@ -46,7 +56,7 @@
 
 namespace {
 
-constexpr CLSID kAdc{0x6AF35A21, 0xED97, 0x44F7, {0x89, 0x10, 0xA1, 0xF6, 0x01, 0x05, 0x9C, 0x72}};
+constexpr CLSID kAdc = adc::kClsidADC;
 constexpr UINT kCmdRun = 32783, kCmdStop = 32785;
 
 using apptest::PumpUntil;
@@ -291,6 +301,96 @@ TEST_F(PanelProgramTest, ThePanelsMenuEntriesAndDeleteOnTheControlsItem) {
     EXPECT_EQ(doc->FindComponent(name), nullptr);
     EXPECT_TRUE(doc->IsModified());
     EXPECT_FALSE(window->IsCommandEnabled(33201));
+}
+
+// Acts on the modal dialog that opens while the timer runs; ends every modal dialog when the
+// time is up, so a stuck dialog fails the test instead of hanging it.
+class ModalDriver : public wxTimer {
+public:
+    ModalDriver(std::function<bool(wxDialog&)> act, int timeoutMs) : m_act(std::move(act)), m_timeout(timeoutMs) {
+        Start(20);
+    }
+    void Notify() override {
+        wxDialog* modal = nullptr;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal()) modal = d;
+        if (modal && !done) done = m_act(*modal);
+        if (m_watch.Time() > m_timeout) {
+            timedOut = true;
+            if (modal) modal->EndModal(wxID_CANCEL);
+            Stop();
+        }
+    }
+    bool done = false, timedOut = false;
+
+private:
+    std::function<bool(wxDialog&)> m_act;
+    int m_timeout;
+    wxStopWatch m_watch;
+};
+
+TEST_F(PanelProgramTest, TheItemsPropertiesCommandOpensThePluginsPageAndOkAppliesIt) {
+    const auto file = dir / "pages.qvf";
+    const std::wstring name = WriteProject(file);
+    CBrevantoDoc* doc = Template().OpenDocumentFile(plat::FromUtf8(file.string()));
+    ASSERT_NE(doc, nullptr);
+    auto* window = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanelPane());
+    ASSERT_NE(window, nullptr);
+    auto* item = dynamic_cast<CPanelComponent*>(window->FindItem(name));
+    ASSERT_NE(item, nullptr);
+    BVComponent* component = doc->FindComponent(name);
+    ASSERT_NE(component, nullptr);
+    plat::ComPtr<IDispatch> control;
+    ASSERT_EQ(control.QueryFrom(component->GetControlUnknown()), S_OK);
+    ASSERT_EQ(vb::GetIntegerProperty(control.Get(), L"VRefOpt"), 0);
+    doc->SetModifiedFlag(false);
+    Frame().Raise();
+    ASSERT_TRUE(PumpUntil([&] { return window->IsShownOnScreen(); }));
+
+    // The user picks Component Properties from the item's context menu.
+    bool offered = false;
+    CPanelCreatorPaneWnd::SetMenuRunner([&](wxWindow&, wxMenu& menu, const wxPoint&) {
+        wxMenuItem* entry = menu.FindItem(plat::ui::WxIdOf(33201));
+        offered = entry && entry->IsEnabled();
+        return offered ? entry->GetId() : 0;
+    });
+    std::wstring caption, tab, pageLibrary;
+    ModalDriver driver(
+        [&](wxDialog& dialog) {
+            auto* frame = dynamic_cast<PropertyFrame*>(&dialog);
+            if (!frame || frame->PageCount() != 1) return false;
+            caption = dialog.GetTitle().ToStdWstring();
+            tab = dynamic_cast<wxNotebook*>(frame->PageHolder(0)->GetParent())->GetPageText(0).ToStdWstring();
+            auto* vref = dynamic_cast<pagewidgets::ComboBox*>(wxWindow::FindWindowByName("ucComboVrefOpt", frame));
+            if (!vref) return false;
+            // The page's window is an object of the plug-in's code.
+            pageLibrary = plat::ModulePathOf(*reinterpret_cast<void* const*>(vref->GetParent()));
+            vref->SetListIndex(1);
+            auto* ok = dynamic_cast<wxButton*>(dialog.FindWindow(wxID_OK));
+            wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+            click.SetEventObject(ok);
+            ok->GetEventHandler()->ProcessEvent(click);
+            return true;
+        },
+        8000);
+    const RECT r = item->GetRect();
+    sim.MouseMove(window->ClientToScreen(wxPoint(r.left + 25, r.top + 25)));
+    PumpUntil([] { return false; }, 50);
+    sim.MouseClick();
+    ASSERT_TRUE(PumpUntil([&] { return window->GetCurrentItem() == item && !wxWindow::GetCapture(); }));
+    sim.MouseClick(wxMOUSE_BTN_RIGHT);
+    const bool closed = PumpUntil([&] { return driver.done || driver.timedOut; }, 9000);
+    driver.Stop();
+    CPanelCreatorPaneWnd::SetMenuRunner(nullptr);
+    ASSERT_TRUE(offered) << "the context menu offers no Component Properties";
+    ASSERT_TRUE(closed && driver.done && !driver.timedOut) << "the property frame did not open" << Messages();
+
+    EXPECT_EQ(caption, L"Component Properties");
+    EXPECT_EQ(tab, L"ADC");
+    EXPECT_EQ(pageLibrary, plat::ProgramPath(L"QV5_AVR_ADC.so"));
+    EXPECT_EQ(vb::GetIntegerProperty(control.Get(), L"VRefOpt"), 1);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_TRUE(messages.empty()) << Messages();
 }
 
 }  // namespace

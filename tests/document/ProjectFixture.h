@@ -83,8 +83,9 @@ public:
         value = 0;
         return true;
     }
+    void RefreshSelectedComponent() override { ++refreshes; }
     LONG value = 7;
-    int loads = 0, defaults = 0;
+    int loads = 0, defaults = 0, refreshes = 0;
 };
 
 // Records every message box and answers from a queue (No when it is empty).

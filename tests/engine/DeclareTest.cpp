@@ -1,4 +1,5 @@
 // Declaring a project's globals, macros and component macros into a core.
+#include "document/KTE_CoreDeclareComponents.h"
 #include "engine/CompileFixture.h"
 #include "platform/com/ComError.h"
 
@@ -104,7 +105,7 @@ TEST_F(DeclareTest, ComponentMacrosAreDeclaredUnlessPrivateOrSampledByTheHost) {
     Function hidden(L"Helper", L"void");
     hidden.SetFlag(2, true);
     adc.functions = {custom, hidden};
-    env.core.DeclareComponent(&adc);
+    DeclareComponent(env.core, &adc);
     ASSERT_EQ(comps.GetSize(), 6u);
     EXPECT_EQ(comps.At(4)->name, L"ADC1.ReadAsByte");
     EXPECT_EQ(comps.At(5)->name, L"ADC1.Scale");
@@ -115,7 +116,7 @@ TEST_F(DeclareTest, ComponentMacrosAreDeclaredUnlessPrivateOrSampledByTheHost) {
     TestComponent silent(L"X1", L"X(1)");
     silent.offersInterface = false;
     try {
-        env.core.DeclareComponent(&silent);
+        DeclareComponent(env.core, &silent);
         ADD_FAILURE() << "no COM error";
     } catch (const plat::ComError& e) {
         EXPECT_EQ(e.Error(), E_POINTER);

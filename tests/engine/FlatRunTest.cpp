@@ -3,6 +3,7 @@
 #include <cstring>
 #include <optional>
 
+#include "document/KTE_CoreDeclareComponents.h"
 #include "bench/EngineCode.h"
 #include "engine/CompileFixture.h"
 #include "engine/KTE_Flat.h"
@@ -77,7 +78,7 @@ protected:
         if (tolerant) {
             tolerantCore.DeclareVariables(env.doc.globals);
             tolerantCore.DeclareMacros(&env.doc);
-            tolerantCore.DeclareComponents(&env.doc);
+            DeclareComponents(tolerantCore, &env.doc);
         }
         KTE_Core& core = tolerant ? tolerantCore : env.core;
         core.SetFlatExecution(flat);

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The layering check: a fixture tree with upward includes fails, the real tree passes."""
+"""The layering check: a fixture tree with upward includes or upward forward declarations
+fails, the real tree passes."""
 import os
 import subprocess
 import sys
@@ -36,6 +37,23 @@ cases = [
     ({"controls/led/a.cpp": '#include "controls/framework/f.h"\n#include "document/d.h"\n',
       "controls/framework/f.h": "", "document/d.h": ""}, ["controls/led/a.cpp:2: controls/led may not include document/d.h"]),
     ({"programmer/a.cpp": '#include "engine/e.h"\n', "engine/e.h": ""}, ["programmer/a.cpp:1: programmer may not include engine/e.h"]),
+    # A forward declaration names the class of the layer that defines it.
+    ({"engine/core.h": "class CBrevantoDoc;\nclass Variable;\nstruct Missing;\n",
+      "document/doc.h": "class QV_DOC_API CBrevantoDoc final : public BVProject {\n};\n",
+      "model/var.h": "class Variable {\n};\n"},
+     ["engine/core.h:1: engine may not declare class CBrevantoDoc of document"]),
+    ({"targets/chip.h": "class Calculation;\n", "model/calc.h": "class Calculation : public KTE_Expr {};\n"},
+     ["targets/chip.h:1: targets may not declare class Calculation of model"]),
+    # Downward, inside the layer, or a name a reachable layer also defines: no fault.
+    ({"document/a.h": "class Variable;\nclass CBrevantoDoc;\nclass Shared;\n", "model/var.h": "class Variable {\n};\n",
+      "document/doc.h": "class CBrevantoDoc {\n};\n", "app/s.h": "struct Shared {\n};\n", "support/s.h": "struct Shared {\n};\n"},
+     []),
+    # A nested class of a higher layer's header is not a file-level definition.
+    ({"support/a.h": "class Node;\n", "document/d.h": "class Doc {\n    class Node {\n    };\n};\n"}, []),
+    # Logic code may not name a window class; window code may.
+    ({"document/a.h": "class CPanelWnd;\n", "document/ui/w.h": "class CPanelWnd : public wxWindow {\n};\n",
+      "document/ui/b.h": "class CPanelWnd;\n"},
+     ["document/a.h:1: logic code may not declare window class CPanelWnd"]),
 ]
 failed = False
 for files, expected in cases:

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "model/BVPICDeviceCalcCode.h"
 #include "engine/KTE_Exception.h"
 #include "targets/BVPICDevice.h"
 #include "targets/ChipFixture.h"
@@ -21,19 +22,19 @@ protected:
 
     std::wstring In(bool oneBit, bool masked, DWORD mask, DWORD raw, int indent = 0) {
         std::wstring out;
-        chip.GenerateInputCode(out, oneBit, masked, mask, PortRef(raw), nullptr, FakeCalculation::OfType(L"v", 0x408),
+        GenerateInputCode(chip, out, oneBit, masked, mask, PortRef(raw), nullptr, FakeCalculation::OfType(L"v", 0x408),
                                indent);
         return out;
     }
     std::wstring Out(bool oneBit, bool masked, DWORD mask, DWORD raw) {
         std::wstring out;
-        chip.GenerateOutputCode(out, oneBit, masked, mask, PortRef(raw), nullptr,
+        GenerateOutputCode(chip, out, oneBit, masked, mask, PortRef(raw), nullptr,
                                 FakeCalculation::OfType(L"value", 0x408), 0);
         return out;
     }
     std::wstring Delay(int unit, const FakeCalculation& calc, bool watchdog, int indent = 0) {
         std::wstring out = L"old text";
-        chip.GenerateDelayCode(out, unit, nullptr, calc, indent, watchdog);
+        GenerateDelayCode(chip, out, unit, nullptr, calc, indent, watchdog);
         return out;
     }
 
@@ -92,10 +93,10 @@ TEST_F(ChipCodeTest, PortReadsAndWrites) {
     fixture.Set("Code", "OutputCmdFull", "a;\\nb;\\n");
     Reload();
     std::wstring out = L"\t\t//comment\n";
-    chip.GenerateInputCode(out, false, false, 0, PortRef(portB), nullptr, FakeCalculation::OfType(L"v", 0x408), 2);
+    GenerateInputCode(chip, out, false, false, 0, PortRef(portB), nullptr, FakeCalculation::OfType(L"v", 0x408), 2);
     EXPECT_EQ(out, L"\t\t//comment\n\t\tIN[v|B|0xFF|0x00|0]");
     out = L"\t//comment\n";
-    chip.GenerateOutputCode(out, false, false, 0, PortRef(portB), nullptr, FakeCalculation::OfType(L"v", 0x408), 1);
+    GenerateOutputCode(chip, out, false, false, 0, PortRef(portB), nullptr, FakeCalculation::OfType(L"v", 0x408), 1);
     EXPECT_EQ(out, L"\t//comment\n\ta;\n\tb;\n");
 
     fixture.Set("Code", "InitialPortLetter", "");

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "model/BVPICDeviceCalcCode.h"
 #include "platform/sys/Sys.h"
 #include "platform/text/Text.h"
 #include "targets/BVPICDevice.h"
@@ -185,12 +186,12 @@ Program EverySnippet(BVPICDevice& chip) {
         if (mask == 0) continue;
         const int low = __builtin_ctz(mask);
         const PortRef single(PortRef::MakeRaw(static_cast<DWORD>(port), 1, static_cast<DWORD>(low)));
-        chip.GenerateInputCode(body, false, false, 0, whole, nullptr, b, 1);
-        chip.GenerateInputCode(body, true, false, 1, single, nullptr, bit, 1);
-        chip.GenerateInputCode(body, false, true, mask, whole, nullptr, b, 1);
-        chip.GenerateOutputCode(body, false, false, 0, whole, nullptr, b, 1);
-        chip.GenerateOutputCode(body, true, false, 1, single, nullptr, bit, 1);
-        chip.GenerateOutputCode(body, false, true, mask, whole, nullptr, b, 1);
+        GenerateInputCode(chip, body, false, false, 0, whole, nullptr, b, 1);
+        GenerateInputCode(chip, body, true, false, 1, single, nullptr, bit, 1);
+        GenerateInputCode(chip, body, false, true, mask, whole, nullptr, b, 1);
+        GenerateOutputCode(chip, body, false, false, 0, whole, nullptr, b, 1);
+        GenerateOutputCode(chip, body, true, false, 1, single, nullptr, bit, 1);
+        GenerateOutputCode(chip, body, false, true, mask, whole, nullptr, b, 1);
     }
     const FakeCalculation delays[] = {
         FakeCalculation::Constant(10),
@@ -203,7 +204,7 @@ Program EverySnippet(BVPICDevice& chip) {
         for (bool watchdog : {false, true}) {
             for (const FakeCalculation& delay : delays) {
                 std::wstring piece;
-                chip.GenerateDelayCode(piece, unit, nullptr, delay, 1, watchdog);
+                GenerateDelayCode(chip, piece, unit, nullptr, delay, 1, watchdog);
                 body += piece;
             }
         }
@@ -291,7 +292,7 @@ TEST(ShippedChipsTest, TimerAndPinChangeInterruptsRunInSimavr) {
     // Pin change on PB0 only; the program drives PB0 and PB1 low, then toggles both.
     const PortRef pb0(PortRef::MakeRaw(1, 1, 0)), pb1(PortRef::MakeRaw(1, 1, 1));
     const FakeCalculation one = FakeCalculation::Constant(1), zero = FakeCalculation::Constant(0);
-    chip.GenerateOutputCode(body, false, true, 0x03, PortRef(PortRef::MakeRaw(1, 8, 0)), nullptr, zero, 1);
+    GenerateOutputCode(chip, body, false, true, 0x03, PortRef(PortRef::MakeRaw(1, 8, 0)), nullptr, zero, 1);
     const InterruptDef pins = chip.GetInterrupt(change);
     InterruptSettings pinSettings;
     pinSettings.risingPins.fill(0);
@@ -300,15 +301,15 @@ TEST(ShippedChipsTest, TimerAndPinChangeInterruptsRunInSimavr) {
     pinSettings.fallingPins[1] = 0x01;
     body += Indent(chiptest::InterruptIconCode(chip, pins, pinSettings, true));
     for (const auto* level : {&one, &zero, &one, &zero}) {
-        chip.GenerateOutputCode(body, true, false, 1, pb0, nullptr, *level, 1);
-        chip.GenerateOutputCode(body, true, false, 1, pb1, nullptr, *level, 1);
+        GenerateOutputCode(chip, body, true, false, 1, pb0, nullptr, *level, 1);
+        GenerateOutputCode(chip, body, true, false, 1, pb1, nullptr, *level, 1);
         std::wstring pause;
-        chip.GenerateDelayCode(pause, BVPICDevice::kMicroseconds, nullptr, FakeCalculation::Constant(20), 1, false);
+        GenerateDelayCode(chip, pause, BVPICDevice::kMicroseconds, nullptr, FakeCalculation::Constant(20), 1, false);
         body += pause;
     }
     body += Indent(chiptest::InterruptIconCode(chip, tick, tickSettings, false));
     body += Indent(chiptest::InterruptIconCode(chip, pins, pinSettings, false));
-    chip.GenerateInputCode(body, false, false, 0, PortRef(PortRef::MakeRaw(1, 8, 0)), nullptr,
+    GenerateInputCode(chip, body, false, false, 0, PortRef(PortRef::MakeRaw(1, 8, 0)), nullptr,
                            FakeCalculation::OfType(L"FCV_LEVEL", 0x408), 1);
     body +=
         L"\tif (FCV_CHANGES == 4 && FCV_LEVEL == 0)\n\t\tQV_Print(\"QV-IRQ-OK\\n\");\n"

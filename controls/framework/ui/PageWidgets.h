@@ -13,7 +13,9 @@
 #include <wx/textctrl.h>
 
 #include "controls/framework/Language.h"
+#include "controls/framework/ui/FrameworkUiApi.h"
 
+QV_FRAMEWORK_UI_API_BEGIN
 namespace pagewidgets {
 
 using Handler = std::function<void()>;
@@ -86,3 +88,4 @@ private:
 };
 
 }  // namespace pagewidgets
+QV_FRAMEWORK_UI_API_END

@@ -1,70 +1,74 @@
 #include "controls/framework/ui/PropertyFrame.h"
 
 #include <wx/button.h>
+#include <wx/panel.h>
 #include <wx/sizer.h>
 
-#include "controls/framework/ControlMessages.h"
-#include "controls/framework/IQuorvaneViewV5.h"
-#include "controls/framework/adc/AdcTexts.h"
-#include "controls/framework/ui/AdcPropertyPage.h"
-#include "platform/com/ComError.h"
-#include "support/MessageBox.h"
+#include "platform/com/ComServer.h"
+#include "platform/text/Text.h"
 
-ControlPropertyPage::ControlPropertyPage(wxWindow* parent, const wxSize& size)
-    : wxPanel(parent, wxID_ANY, wxDefaultPosition, size) {}
+namespace {
 
-void ControlPropertyPage::SetObject(IDispatch* control) {
-    m_object = plat::ComPtr<IDispatch>(control);
-    if (!control) return;
-    SelectionChanged();
-    m_changed = false;
-}
+// The frame's site for its pages: a dirty page enables Apply.
+class FrameSite final : public IPropertyPageSite {
+public:
+    explicit FrameSite(PropertyFrame* frame) : m_frame(frame) {}
+    void Detach() { m_frame = nullptr; }
 
-void ControlPropertyPage::Apply() {
-    if (!m_object) return;
-    ApplyChanges();
-    m_changed = false;
-}
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (riid != IID_IUnknown && riid != IPropertyPageSite::kIid) return E_NOINTERFACE;
+        *ppv = static_cast<IPropertyPageSite*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override {
+        const ULONG left = --m_refs;
+        if (left == 0) delete this;
+        return left;
+    }
+    HRESULT OnStatusChange(DWORD) override {
+        if (m_frame) m_frame->UpdateApply();
+        return S_OK;
+    }
+    HRESULT GetLocaleID(LCID* locale) override {
+        if (!locale) return E_POINTER;
+        *locale = 0x0409;
+        return S_OK;
+    }
+    HRESULT GetPageContainer(IUnknown** container) override {
+        if (container) *container = nullptr;
+        return E_NOTIMPL;
+    }
 
-void ControlPropertyPage::SetChanged(bool changed) {
-    const bool before = m_changed;
-    m_changed = changed;
-    if (changed && !before && OnChanged) OnChanged();
-}
+private:
+    ~FrameSite() = default;
+    PropertyFrame* m_frame;
+    ULONG m_refs = 1;
+};
 
-ControlPropertyPage* CreatePropertyPage(const CLSID& page, wxWindow* parent) {
-    if (page == adc::kClsidPpgADC) return new AdcPropertyPage(parent);
-    return nullptr;
+}  // namespace
+
+std::vector<CLSID> GetPropertyPageIds(IUnknown* object) {
+    std::vector<CLSID> ids;
+    plat::ComPtr<ISpecifyPropertyPages> specify;
+    if (!object || FAILED(specify.QueryFrom(object))) return ids;
+    CAUUID pages;
+    if (FAILED(specify->GetPages(&pages))) return ids;
+    ids.assign(pages.pElems, pages.pElems + pages.cElems);
+    CoTaskMemFree(pages.pElems);
+    return ids;
 }
 
 PropertyFrame::PropertyFrame(wxWindow* parent, const wxString& caption, IUnknown* control)
     : wxDialog(parent, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE) {
+    m_site = plat::ComPtr<IPropertyPageSite>::Attach(new FrameSite(this));
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     m_notebook = new wxNotebook(this, wxID_ANY);
     sizer->Add(m_notebook, 1, wxEXPAND | wxALL, 6);
-
-    plat::ComPtr<IDispatch> dispatch;
-    plat::ComPtr<IQuorvaneViewV5> view;
-    if (control) {
-        dispatch.QueryFrom(control);
-        view.QueryFrom(control);
-    }
-    std::vector<std::wstring> ids;
-    if (view) {
-        plat::ComVariant pages;
-        if (SUCCEEDED(view->get_PropertyPages(pages.Out())) && pages.IsArrayOf(VT_BSTR))
-            plat::ReadStringArray(pages.parray, ids);
-    }
-    for (const std::wstring& text : ids) {
-        CLSID id;
-        if (!plat::GuidFromText(text, &id)) continue;
-        ControlPropertyPage* page = CreatePropertyPage(id, m_notebook);
-        if (!page) continue;
-        m_notebook->AddPage(page, page->Caption());
-        page->OnChanged = [this] { UpdateApply(); };
-        m_pages.push_back(page);
-        if (dispatch) page->SetObject(dispatch.Get());
-    }
+    for (const CLSID& id : GetPropertyPageIds(control)) AddPage(id, control);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     auto* ok = new wxButton(this, wxID_OK, L"OK");
@@ -80,20 +84,49 @@ PropertyFrame::PropertyFrame(wxWindow* parent, const wxString& caption, IUnknown
     UpdateApply();
 }
 
-PropertyFrame::~PropertyFrame() {
-    for (ControlPropertyPage* page : m_pages) {
-        page->OnChanged = nullptr;
-        page->SetObject(nullptr);
+void PropertyFrame::AddPage(const CLSID& id, IUnknown* control) {
+    plat::ComPtr<IPropertyPage> page;
+    if (FAILED(CoCreateInstance(id, nullptr, CLSCTX_INPROC_SERVER, IPropertyPage::kIid, page.OutVoid()))) return;
+    page->SetPageSite(m_site.Get());
+    IUnknown* objects[] = {control};
+    if (FAILED(page->SetObjects(1, objects))) {
+        page->SetPageSite(nullptr);
+        return;
     }
+    auto* holder = new wxPanel(m_notebook);
+    const RECT at{0, 0, 0, 0};
+    PROPPAGEINFO info;
+    if (FAILED(page->Activate(holder, &at, TRUE)) || FAILED(page->GetPageInfo(&info))) {
+        page->Deactivate();
+        page->SetObjects(0, nullptr);
+        page->SetPageSite(nullptr);
+        holder->Destroy();
+        return;
+    }
+    const std::wstring title = info.pszTitle ? plat::FromUtf16(info.pszTitle) : std::wstring();
+    CoTaskMemFree(info.pszTitle);
+    CoTaskMemFree(info.pszDocString);
+    CoTaskMemFree(info.pszHelpFile);
+    holder->SetMinSize(wxSize(info.size.cx, info.size.cy));
+    page->Show(SW_SHOW);
+    m_notebook->AddPage(holder, title);
+    m_pages.push_back(Entry{std::move(page), holder});
+}
+
+PropertyFrame::~PropertyFrame() {
+    static_cast<FrameSite*>(m_site.Get())->Detach();
+    for (Entry& entry : m_pages) {
+        entry.page->Deactivate();
+        entry.page->SetObjects(0, nullptr);
+        entry.page->SetPageSite(nullptr);
+    }
+    m_pages.clear();
 }
 
 bool PropertyFrame::ApplyPages() {
-    for (ControlPropertyPage* page : m_pages) {
-        if (!page->IsChanged()) continue;
-        try {
-            page->Apply();
-        } catch (const plat::ComError& e) {
-            ControlMessageBox(e.ErrorMessage(), MB_ICONEXCLAMATION);
+    for (Entry& entry : m_pages) {
+        if (entry.page->IsPageDirty() != S_OK) continue;
+        if (FAILED(entry.page->Apply())) {
             UpdateApply();
             return false;
         }
@@ -111,12 +144,13 @@ void PropertyFrame::OnOk(wxCommandEvent&) {
 void PropertyFrame::OnApply(wxCommandEvent&) { ApplyPages(); }
 
 void PropertyFrame::UpdateApply() {
-    bool changed = false;
-    for (ControlPropertyPage* page : m_pages) changed = changed || page->IsChanged();
-    if (m_apply) m_apply->Enable(changed);
+    bool dirty = false;
+    for (const Entry& entry : m_pages) dirty = dirty || entry.page->IsPageDirty() == S_OK;
+    if (m_apply) m_apply->Enable(dirty);
 }
 
 int ShowPropertyFrame(wxWindow* parent, const wxString& caption, IUnknown* control) {
     PropertyFrame frame(parent, caption, control);
+    if (parent) frame.CentreOnParent();
     return frame.ShowModal();
 }

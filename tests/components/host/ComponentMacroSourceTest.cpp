@@ -3,6 +3,7 @@
 
 #include "components/host/BVComponent.h"
 #include "components/host/ComponentMacroSource.h"
+#include "document/KTE_CoreDeclareComponents.h"
 #include "engine/KTE_Core.h"
 #include "platform/com/ComError.h"
 #include "platform/com/ComServer.h"
@@ -34,7 +35,7 @@ TEST(ComponentMacroSourceTest, DeclaresThePublicMacrosOfAPlugIn) {
                   S_OK);
         PluginComponent component(object.Get());
         KTE_Core core;
-        core.DeclareComponent(&component);
+        DeclareComponent(core, &component);
         const KTE_MacroTable& declared = core.GetComponents();
         ASSERT_EQ(declared.GetSize(), 4u);  // Hidden is private
         std::vector<std::wstring> names;
@@ -45,7 +46,7 @@ TEST(ComponentMacroSourceTest, DeclaresThePublicMacrosOfAPlugIn) {
         // An object without the component interface: the COM error for a null pointer.
         plat::ComPtr<plat::PropertyBag> bag = plat::PropertyBag::Create();
         PluginComponent other(bag.Get());
-        EXPECT_THROW(core.DeclareComponent(&other), plat::ComError);
+        EXPECT_THROW(DeclareComponent(core, &other), plat::ComError);
     }
     CoFreeUnusedLibraries();
     EXPECT_FALSE(plat::IsServerLoaded(plat::ProgramPath(L"QV5_AVR_Test.so")));

@@ -73,11 +73,14 @@ TEST_F(AdcControlTest, AnswersItsIdentityAndLoadsItsMacrosWhenTheTargetIsSet) {
     EXPECT_EQ(c.MacroCode(9), L"");
     EXPECT_TRUE(boxes.size() == 1) << plat::ToUtf8(boxes.back());
 
-    VARIANT pages;
-    ASSERT_EQ(View(object.Get())->get_PropertyPages(&pages), S_OK);
-    ComVariant held(pages);
-    VariantClear(&pages);
-    EXPECT_EQ(VariantToTexts(held), (std::vector<std::wstring>{L"{437B8C70-C10C-48F5-927E-7551E2B8586E}"}));
+    // Its one page, named through the platform's interface.
+    plat::ComPtr<ISpecifyPropertyPages> specify;
+    ASSERT_EQ(specify.QueryFrom(object.Get()), S_OK);
+    CAUUID pages;
+    ASSERT_EQ(specify->GetPages(&pages), S_OK);
+    ASSERT_EQ(pages.cElems, 1u);
+    EXPECT_EQ(plat::GuidToText(pages.pElems[0]), L"{437B8C70-C10C-48F5-927E-7551E2B8586E}");
+    CoTaskMemFree(pages.pElems);
 }
 
 TEST_F(AdcControlTest, ReadingsAcrossTheKnobsRange) {

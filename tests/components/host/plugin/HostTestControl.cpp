@@ -478,12 +478,6 @@ public:
         m_site = plat::ComPtr<IQuorvaneViewSiteV5>(site);
         return Note(site ? L"Site" : L"No site");
     }
-    HRESULT get_PropertyPages(VARIANT* v) override {
-        if (!v) return E_POINTER;
-        VariantInit(v);
-        *v = plat::ComVariant::Array(VT_BSTR, plat::MakeStringArray({})).Detach();
-        return S_OK;
-    }
 
     // Settings of a test: the caption, the images and the total.
     void SetForTest(const std::wstring& caption) { m_caption = caption; }

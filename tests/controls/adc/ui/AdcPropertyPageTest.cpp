@@ -1,16 +1,18 @@
-// The analogue-input control's property page in the property frame, under the virtual
-// display: reading the control by name (with the ranges of the page's widgets), every
-// edit applied by name, numeric boxes corrected, dropped pictures, and the page widgets
-// running their handlers only on real changes.
+// The analogue-input control's property page under the virtual display: reading the control
+// by name (with the ranges of the page's widgets), every edit applied by name, numeric boxes
+// corrected, dropped pictures; and the page in the property frame, made by the plug-in's own
+// class factory for its page class id and driven through the property-page interface.
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
+#include <wx/notebook.h>
 
 #include "common/TestSupport.h"
+#include "controls/adc/AdcTexts.h"
+#include "controls/adc/ui/AdcPropertyPage.h"
 #include "controls/framework/ControlMessages.h"
 #include "controls/framework/IQuorvaneComponentV5.h"
 #include "controls/framework/PropertyAccess.h"
-#include "controls/framework/ui/AdcPropertyPage.h"
 #include "controls/framework/ui/PageWidgets.h"
 #include "controls/framework/ui/PropertyFrame.h"
 #include "platform/com/ComError.h"
@@ -22,10 +24,10 @@
 
 namespace {
 
-// {6AF35A21-ED97-44F7-8910-A1F601059C72}
-constexpr CLSID kClsidADC{0x6AF35A21, 0xED97, 0x44F7, {0x89, 0x10, 0xA1, 0xF6, 0x01, 0x05, 0x9C, 0x72}};
+using adc::kClsidADC;
+using adc::kClsidPpgADC;
 
-class PropertyFrameTest : public ::testing::Test {
+class AdcPropertyPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(plat::RegisterServer(plat::ProgramPath(L"QV5_AVR_ADC.so")), S_OK);
@@ -49,6 +51,12 @@ protected:
         control.Reset();
         CoFreeUnusedLibraries();
     }
+    // The page made here, reading the control.
+    AdcPropertyPage* OpenPage() {
+        auto* page = new AdcPropertyPage(frame.get());
+        page->SetObject(dispatch.Get());
+        return page;
+    }
     std::int16_t Integer(const wchar_t* name) { return vb::GetIntegerProperty(dispatch.Get(), name); }
     void Put(const wchar_t* name, std::int16_t v) { vb::PutIntegerProperty(dispatch.Get(), name, v); }
 
@@ -61,18 +69,14 @@ private:
     ControlMessageSink m_before;
 };
 
-TEST_F(PropertyFrameTest, ReadsTheControlWithinThePagesRanges) {
+TEST_F(AdcPropertyPageTest, ReadsTheControlWithinThePagesRanges) {
     Put(L"ADCSizeX", 150);
     Put(L"ConvSpeed", 20);
     Put(L"VRefVolts", 1200);
     Put(L"AcqTime", 55);
     vb::PutBooleanProperty(dispatch.Get(), L"ShowVal", true);
     vb::PutStringProperty(dispatch.Get(), L"ADCLabel", L"Gain");
-    PropertyFrame pf(frame.get(), L"ADC", control.Get());
-    pf.Show();
-    ASSERT_EQ(pf.PageCount(), 1u);
-    auto* page = dynamic_cast<AdcPropertyPage*>(pf.Page(0));
-    ASSERT_NE(page, nullptr);
+    AdcPropertyPage* page = OpenPage();
     EXPECT_EQ(page->Caption(), L"ADC");
     EXPECT_EQ(page->lblVersion->GetLabel(), L"v5.0.0");
     EXPECT_EQ(page->lblAcqTime->GetLabel(), L"Acquisition time");
@@ -94,7 +98,7 @@ TEST_F(PropertyFrameTest, ReadsTheControlWithinThePagesRanges) {
     // Applying a knob writes the height equal to the width, and the clamped width.
     page->chkShowVal->SetValue(false);
     EXPECT_TRUE(page->IsChanged());
-    ASSERT_TRUE(pf.ApplyPages());
+    ASSERT_NO_THROW(page->Apply());
     EXPECT_EQ(Integer(L"ADCSizeX"), 100);
     EXPECT_EQ(Integer(L"ADCSizeY"), 100);
     EXPECT_EQ(Integer(L"SlideSizeX"), 20);
@@ -106,47 +110,14 @@ TEST_F(PropertyFrameTest, ReadsTheControlWithinThePagesRanges) {
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(PropertyFrameTest, AChangeOfTypeAloneIsApplied) {
-    PropertyFrame pf(frame.get(), L"ADC", control.Get());
-    pf.Show();
-    auto* page = dynamic_cast<AdcPropertyPage*>(pf.Page(0));
-    ASSERT_NE(page, nullptr);
-    wxButton* apply = dynamic_cast<wxButton*>(pf.FindWindow(wxID_APPLY));
-    ASSERT_NE(apply, nullptr);
-    EXPECT_FALSE(apply->IsEnabled());
-    page->ucComboType->SetListIndex(1);
-    EXPECT_TRUE(page->IsChanged());
-    EXPECT_TRUE(apply->IsEnabled());
-    EXPECT_TRUE(page->vscPotSize->IsShown());
-    EXPECT_TRUE(page->hscSlideSize->IsShown());
-    // The frame's Apply button, as the user presses it.
-    wxCommandEvent click(wxEVT_BUTTON, wxID_APPLY);
-    click.SetEventObject(apply);
-    apply->GetEventHandler()->ProcessEvent(click);
-    EXPECT_EQ(Integer(L"ADCType"), 1);
-    EXPECT_FALSE(apply->IsEnabled());
-    // A style alone, and a name alone, are applied too.
-    page->ucComboStyle->SetListIndex(1);
-    ASSERT_TRUE(pf.ApplyPages());
-    EXPECT_EQ(Integer(L"ControlColour"), 1);
-    EXPECT_EQ(Integer(L"ScaleColour"), 1);
-    page->txtLabel->SetValue(L"Level");  // as typed
-    EXPECT_TRUE(page->IsChanged());
-    ASSERT_TRUE(pf.ApplyPages());
-    EXPECT_EQ(vb::GetStringProperty(dispatch.Get(), L"ADCLabel"), L"Level");
-}
-
-TEST_F(PropertyFrameTest, SliderSizesKeepTheirRatioWhenFixed) {
+TEST_F(AdcPropertyPageTest, SliderSizesKeepTheirRatioWhenFixed) {
     Put(L"ADCType", 1);
     Put(L"ADCSizeX", 40);
     Put(L"ADCSizeY", 100);
     Put(L"SlideSizeX", 20);
     Put(L"SlideSizeY", 30);
     vb::PutBooleanProperty(dispatch.Get(), L"FixedRatio", true);
-    PropertyFrame pf(frame.get(), L"ADC", control.Get());
-    pf.Show();
-    auto* page = dynamic_cast<AdcPropertyPage*>(pf.Page(0));
-    ASSERT_NE(page, nullptr);
+    AdcPropertyPage* page = OpenPage();
     EXPECT_TRUE(page->chkFixRatio->Value());
     EXPECT_FALSE(page->hscSlideSize->IsShown());  // thumb sizes follow the scale
     page->hscPotSize->SetValue(60);  // ratio 0.5: 30
@@ -160,18 +131,15 @@ TEST_F(PropertyFrameTest, SliderSizesKeepTheirRatioWhenFixed) {
     EXPECT_EQ(p.background, 12);
     EXPECT_EQ(p.backgroundRect, wxRect(0, 0, 60, 25));
     EXPECT_EQ(p.foregroundRect, wxRect(15, 2, 30, 20));
-    ASSERT_TRUE(pf.ApplyPages());
+    ASSERT_NO_THROW(page->Apply());
     EXPECT_EQ(Integer(L"ADCSizeX"), 60);
     EXPECT_EQ(Integer(L"ADCSizeY"), 25);
     EXPECT_EQ(Integer(L"SlideSizeX"), 30);
     EXPECT_EQ(Integer(L"SlideSizeY"), 20);
 }
 
-TEST_F(PropertyFrameTest, NumericBoxesAreCorrected) {
-    PropertyFrame pf(frame.get(), L"ADC", control.Get());
-    pf.Show();
-    auto* page = dynamic_cast<AdcPropertyPage*>(pf.Page(0));
-    ASSERT_NE(page, nullptr);
+TEST_F(AdcPropertyPageTest, NumericBoxesAreCorrected) {
+    AdcPropertyPage* page = OpenPage();
     const struct {
         pagewidgets::TextBox* box;
         const wchar_t *typed, *left;
@@ -191,12 +159,12 @@ TEST_F(PropertyFrameTest, NumericBoxesAreCorrected) {
     EXPECT_EQ(page->txtAcqTime->Text(), L"40");
     page->txtVRefVolts->SetValue(L"330");
     page->txtAcqTime->SetValue(L"12");
-    ASSERT_TRUE(pf.ApplyPages());
+    ASSERT_NO_THROW(page->Apply());
     EXPECT_EQ(Integer(L"AcqTime"), 12);
     EXPECT_EQ(Integer(L"VRefVolts"), 330);
 }
 
-TEST_F(PropertyFrameTest, DroppedPicturesBecomeTheCustomPaths) {
+TEST_F(AdcPropertyPageTest, DroppedPicturesBecomeTheCustomPaths) {
     qvtest::TempDir dir;
     const std::wstring good = plat::FromPath(dir / "knob.png"), bad = plat::FromPath(dir / "knob.txt");
     {
@@ -205,11 +173,8 @@ TEST_F(PropertyFrameTest, DroppedPicturesBecomeTheCustomPaths) {
         qvtest::WriteAll(dir / "knob.txt", std::string("no picture"));
     }
     vb::PutStringProperty(dispatch.Get(), L"PathImgScaleS", plat::FromPath(dir / "gone.png"));
-    PropertyFrame pf(frame.get(), L"ADC", control.Get());
-    pf.Show();
+    AdcPropertyPage* page = OpenPage();
     EXPECT_EQ(boxes, std::vector<std::wstring>{L"Custom Slider scale image file load error"});
-    auto* page = dynamic_cast<AdcPropertyPage*>(pf.Page(0));
-    ASSERT_NE(page, nullptr);
     page->ucComboStyle->SetListIndex(2);
     EXPECT_TRUE(page->dropPictures[0]->IsShown());
     EXPECT_FALSE(page->dropPictures[2]->IsShown());
@@ -218,7 +183,7 @@ TEST_F(PropertyFrameTest, DroppedPicturesBecomeTheCustomPaths) {
     EXPECT_EQ(page->CustomPath(0), L"");
     page->DropFile(3, good);
     EXPECT_EQ(page->CustomPath(0), good);
-    ASSERT_TRUE(pf.ApplyPages());
+    ASSERT_NO_THROW(page->Apply());
     EXPECT_EQ(vb::GetStringProperty(dispatch.Get(), L"PathImgCtrlR"), good);
     EXPECT_EQ(Integer(L"ControlColour"), 2);
     IQuorvaneComponentV5* c = nullptr;
@@ -230,61 +195,85 @@ TEST_F(PropertyFrameTest, DroppedPicturesBecomeTheCustomPaths) {
     c->Release();
 }
 
-TEST_F(PropertyFrameTest, TheModalFrameAppliesOnOk) {
+// The frame knows no page class: it finds the page's widgets by their names.
+using AdcPropertyFrameTest = AdcPropertyPageTest;
+
+template <typename T>
+T* Widget(const PropertyFrame& pf, const char* name) {
+    return dynamic_cast<T*>(wxWindow::FindWindowByName(name, pf.PageHolder(0)));
+}
+
+void Press(wxWindow* owner, int id) {
+    auto* button = dynamic_cast<wxButton*>(owner->FindWindow(id));
+    ASSERT_NE(button, nullptr);
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+}
+
+TEST_F(AdcPropertyFrameTest, ThePageComesFromThePluginsClassFactory) {
+    EXPECT_EQ(GetPropertyPageIds(control.Get()), std::vector<CLSID>{kClsidPpgADC});
+    // The page class is the plug-in's own: its class key names the control's library.
+    plat::RegKey server;
+    ASSERT_EQ(server.Open(plat::HKEY_CLASSES_ROOT, L"CLSID\\" + plat::GuidToText(kClsidPpgADC) + L"\\InprocServer32"),
+              ERROR_SUCCESS);
+    std::wstring path;
+    ASSERT_EQ(server.QueryStringValue(L"", path), ERROR_SUCCESS);
+    EXPECT_EQ(path, plat::ProgramPath(L"QV5_AVR_ADC.so"));
+
+    PropertyFrame pf(frame.get(), L"QuorvaneV5", control.Get());
+    ASSERT_EQ(pf.PageCount(), 1u);
+    auto* notebook = dynamic_cast<wxNotebook*>(pf.PageHolder(0)->GetParent());
+    ASSERT_NE(notebook, nullptr);
+    EXPECT_EQ(notebook->GetPageText(0), L"ADC");
+    auto* version = Widget<wxStaticText>(pf, "lblVersion");
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->GetLabel(), L"v5.0.0");
+    EXPECT_EQ(pf.Page(0)->IsPageDirty(), S_FALSE);
+}
+
+TEST_F(AdcPropertyFrameTest, AChangeOfTypeAloneIsApplied) {
+    PropertyFrame pf(frame.get(), L"ADC", control.Get());
+    pf.Show();
+    auto* type = Widget<pagewidgets::ComboBox>(pf, "ucComboType");
+    auto* style = Widget<pagewidgets::ComboBox>(pf, "ucComboStyle");
+    auto* label = Widget<pagewidgets::ComboBox>(pf, "txtLabel");
+    ASSERT_TRUE(type && style && label);
+    wxButton* apply = dynamic_cast<wxButton*>(pf.FindWindow(wxID_APPLY));
+    ASSERT_NE(apply, nullptr);
+    EXPECT_FALSE(apply->IsEnabled());
+    type->SetListIndex(1);
+    EXPECT_EQ(pf.Page(0)->IsPageDirty(), S_OK);
+    EXPECT_TRUE(apply->IsEnabled());
+    EXPECT_TRUE(Widget<wxWindow>(pf, "vscPotSize")->IsShown());
+    EXPECT_TRUE(Widget<wxWindow>(pf, "hscSlideSize")->IsShown());
+    // The frame's Apply button, as the user presses it.
+    Press(&pf, wxID_APPLY);
+    EXPECT_EQ(Integer(L"ADCType"), 1);
+    EXPECT_FALSE(apply->IsEnabled());
+    // A style alone, and a name alone, are applied too.
+    style->SetListIndex(1);
+    ASSERT_TRUE(pf.ApplyPages());
+    EXPECT_EQ(Integer(L"ControlColour"), 1);
+    EXPECT_EQ(Integer(L"ScaleColour"), 1);
+    label->SetValue(L"Level");  // as typed
+    EXPECT_TRUE(apply->IsEnabled());
+    ASSERT_TRUE(pf.ApplyPages());
+    EXPECT_EQ(vb::GetStringProperty(dispatch.Get(), L"ADCLabel"), L"Level");
+}
+
+TEST_F(AdcPropertyFrameTest, TheModalFrameAppliesOnOk) {
     const int result = uitest::WithModal(
         [&] { return ShowPropertyFrame(frame.get(), L"ADC", control.Get()); },
         [&] {
             auto* pf = dynamic_cast<PropertyFrame*>(uitest::OpenModalDialog());
             if (!pf) return false;
-            auto* page = dynamic_cast<AdcPropertyPage*>(pf->Page(0));
-            page->ucComboVrefOpt->SetListIndex(1);
-            wxButton* ok = dynamic_cast<wxButton*>(pf->FindWindow(wxID_OK));
-            wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
-            click.SetEventObject(ok);
-            ok->GetEventHandler()->ProcessEvent(click);
+            Widget<pagewidgets::ComboBox>(*pf, "ucComboVrefOpt")->SetListIndex(1);
+            Press(pf, wxID_OK);
             return true;
         });
     EXPECT_EQ(result, wxID_OK);
     EXPECT_EQ(Integer(L"VRefOpt"), 1);
-}
-
-TEST(PageWidgetsTest, HandlersRunOnlyWhenTheValueReallyChanges) {
-    uitest::TestFrame frame;
-    int changes = 0, clicks = 0, picks = 0, texts = 0;
-    auto* bar = new pagewidgets::ScrollBar(frame.get(), wxID_ANY, wxPoint(0, 0), wxSize(100, 16), wxSB_HORIZONTAL, 20, 100);
-    auto* box = new pagewidgets::CheckBox(frame.get(), wxID_ANY, wxPoint(0, 20));
-    auto* combo = new pagewidgets::ComboBox(frame.get(), wxID_ANY, wxPoint(0, 40), wxSize(100, 30), false);
-    auto* text = new pagewidgets::TextBox(frame.get(), wxID_ANY, wxPoint(0, 80), wxSize(100, 30));
-    bar->Change = [&] { ++changes; };
-    box->Click = [&] { ++clicks; };
-    combo->Click = [&] { ++picks; };
-    text->Change = [&] { ++texts; };
-    combo->AddItem(L"a");
-    combo->AddItem(L"b");
-    bar->SetValue(20);  // its minimum already
-    bar->SetValue(50);
-    bar->SetValue(50);
-    box->SetValue(false);
-    box->SetValue(true);
-    box->SetValue(true);
-    combo->SetListIndex(1);
-    combo->SetListIndex(1);
-    text->SetText(L"x");
-    text->SetText(L"x");
-    text->SetValue(L"y");  // typing
-    EXPECT_EQ(changes, 1);
-    EXPECT_EQ(clicks, 1);
-    EXPECT_EQ(picks, 1);
-    EXPECT_EQ(texts, 2);
-    EXPECT_EQ(bar->GetThumbPosition(), 30);
-    EXPECT_THROW(bar->SetValue(101), plat::ComError);
-    EXPECT_THROW(combo->SetListIndex(2), plat::ComError);
-    EXPECT_EQ(bar->Value(), 50);
-    // The edit field's text as a window's text (cut to the buffer).
-    auto* edit = new pagewidgets::ComboBox(frame.get(), wxID_ANY, wxPoint(0, 120), wxSize(100, 30), true);
-    edit->SetValue(L"Gain");
-    EXPECT_EQ(edit->GetWindowTextLength(), 4);
-    EXPECT_EQ(edit->GetWindowText(3), L"Ga");
 }
 
 }  // namespace

@@ -9,9 +9,10 @@
 #include "controls/framework/MacroArguments.h"
 #include "controls/framework/PropertyAccess.h"
 #include "controls/framework/VbRuntime.h"
-#include "controls/framework/adc/AdcGeometry.h"
-#include "controls/framework/adc/AdcPictures.h"
-#include "controls/framework/adc/AdcTexts.h"
+#include "controls/adc/AdcGeometry.h"
+#include "controls/adc/AdcModule.h"
+#include "controls/adc/AdcPictures.h"
+#include "controls/adc/AdcTexts.h"
 #include "platform/com/ComError.h"
 #include "platform/com/ComHolders.h"
 #include "platform/com/ComServer.h"
@@ -439,17 +440,21 @@ plat::ClassFactory<ADC> g_factory(g_locks);
 
 }  // namespace
 
+plat::ModuleLockCount& adc::ModuleLocks() { return g_locks; }
+
 QV_COM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
-    if (clsid != adc::kClsidADC) return CLASS_E_CLASSNOTAVAILABLE;
-    return g_factory.QueryInterface(riid, ppv);
+    if (clsid == adc::kClsidADC) return g_factory.QueryInterface(riid, ppv);
+    if (clsid == adc::kClsidPpgADC) return adc::GetPageClassObject(riid, ppv);
+    return CLASS_E_CLASSNOTAVAILABLE;
 }
 
 QV_COM_EXPORT HRESULT DllCanUnloadNow() { return g_locks.CanUnloadNow(); }
 
 QV_COM_EXPORT HRESULT DllRegisterServer() {
-    const HRESULT hr = plat::RegisterInprocServer(adc::kClsidADC, L"ADC", ThisLibraryPath());
+    HRESULT hr = plat::RegisterInprocServer(adc::kClsidADC, L"ADC", ThisLibraryPath());
+    if (SUCCEEDED(hr)) hr = plat::RegisterInprocServer(adc::kClsidPpgADC, L"ppgADC", ThisLibraryPath());
     if (FAILED(hr)) return hr;
     // The host names placed controls after the ProgID's class part: "ADC(0)", "ADC(1)"...
     plat::RegKey progId;
@@ -460,4 +465,8 @@ QV_COM_EXPORT HRESULT DllRegisterServer() {
     return S_OK;
 }
 
-QV_COM_EXPORT HRESULT DllUnregisterServer() { return plat::UnregisterInprocServer(adc::kClsidADC); }
+QV_COM_EXPORT HRESULT DllUnregisterServer() {
+    const HRESULT page = plat::UnregisterInprocServer(adc::kClsidPpgADC);
+    const HRESULT control = plat::UnregisterInprocServer(adc::kClsidADC);
+    return FAILED(control) ? control : page;
+}

@@ -1,6 +1,8 @@
 // The chip's C text of port reads and writes and of delays, made from calculations.
 #include <cstdint>
 
+#include "model/BVPICDeviceCalcCode.h"
+
 #include "engine/KTE_Var.h"
 #include "model/Calculation.h"
 #include "platform/text/Text.h"
@@ -42,18 +44,18 @@ std::wstring Hex2(DWORD value) {
 
 // --- Port reads and writes -------------------------------------------------------------------
 
-void BVPICDevice::GeneratePortCode(std::wstring& out, bool output, bool oneBit, bool masked, DWORD mask,
-                                   const PortRef& ref, BVFlowline* macro, const Calculation& calculation,
-                                   int indent) const {
+void GeneratePortCode(const BVPICDevice& chip, std::wstring& out, bool output, bool oneBit, bool masked, DWORD mask,
+                      const PortRef& ref, BVFlowline* macro, const Calculation& calculation, int indent) {
+    using Code = BVPICDevice::CodeIndex;
     const std::wstring code = calculation.GetCCode(macro);
-    const std::wstring& first = Code(kInitialPortLetter);
+    const std::wstring& first = chip.Code(BVPICDevice::kInitialPortLetter);
     const wchar_t letter = static_cast<wchar_t>((first.empty() ? 0 : first[0]) + ref.GetIndex());
 
     std::wstring text;
     if (output)
-        text = Code(masked ? kOutputCmdMask : oneBit ? kOutputCmdOneBit : kOutputCmdFull);
+        text = chip.Code(masked ? Code::kOutputCmdMask : oneBit ? Code::kOutputCmdOneBit : Code::kOutputCmdFull);
     else
-        text = Code(masked ? kInputCmdMask : oneBit ? kInputCmdOneBit : kInputCmdFull);
+        text = chip.Code(masked ? Code::kInputCmdMask : oneBit ? Code::kInputCmdOneBit : Code::kInputCmdFull);
 
     // A read works on the explicit field; a write takes the reference as it is.
     PortRef field = ref;
@@ -75,33 +77,33 @@ void BVPICDevice::GeneratePortCode(std::wstring& out, bool output, bool oneBit, 
     out += IndentLines(text, indent);
 }
 
-void BVPICDevice::GenerateInputCode(std::wstring& out, bool oneBit, bool masked, DWORD mask, const PortRef& ref,
-                                    BVFlowline* macro, const Calculation& calculation, int indent) const {
-    GeneratePortCode(out, false, oneBit, masked, mask, ref, macro, calculation, indent);
+void GenerateInputCode(const BVPICDevice& chip, std::wstring& out, bool oneBit, bool masked, DWORD mask,
+                       const PortRef& ref, BVFlowline* macro, const Calculation& calculation, int indent) {
+    GeneratePortCode(chip, out, false, oneBit, masked, mask, ref, macro, calculation, indent);
 }
 
-void BVPICDevice::GenerateOutputCode(std::wstring& out, bool oneBit, bool masked, DWORD mask, const PortRef& ref,
-                                     BVFlowline* macro, const Calculation& calculation, int indent) const {
-    GeneratePortCode(out, true, oneBit, masked, mask, ref, macro, calculation, indent);
+void GenerateOutputCode(const BVPICDevice& chip, std::wstring& out, bool oneBit, bool masked, DWORD mask,
+                        const PortRef& ref, BVFlowline* macro, const Calculation& calculation, int indent) {
+    GeneratePortCode(chip, out, true, oneBit, masked, mask, ref, macro, calculation, indent);
 }
 
 // --- Delays ----------------------------------------------------------------------------------
 
-void BVPICDevice::GenerateDelayCode(std::wstring& out, int unit, BVFlowline* macro, const Calculation& calculation,
-                                    int indent, bool watchdog) const {
+void GenerateDelayCode(const BVPICDevice& chip, std::wstring& out, int unit, BVFlowline* macro,
+                       const Calculation& calculation, int indent, bool watchdog) {
     out.clear();
     const std::wstring code = calculation.GetCCode(macro);
     const KTE_Var value = calculation.GetResult();
 
-    std::wstring chip, builtIn;
-    if (unit == kMicroseconds) {
-        chip = Code(kDelayCmdUs);
+    std::wstring chipText, builtIn;
+    if (unit == BVPICDevice::kMicroseconds) {
+        chipText = chip.Code(BVPICDevice::kDelayCmdUs);
         builtIn = L"QVI_DELAYINT_US(%o);\n";
-    } else if (unit == kSeconds) {
-        chip = Code(watchdog ? kWdtDelayCmdS : kDelayCmdS);
+    } else if (unit == BVPICDevice::kSeconds) {
+        chipText = chip.Code(watchdog ? BVPICDevice::kWdtDelayCmdS : BVPICDevice::kDelayCmdS);
         builtIn = watchdog ? L"QVI_DELAYINTWDT_S(%o);\n" : L"QVI_DELAYINT_S(%o);\n";
     } else {
-        chip = Code(watchdog ? kWdtDelayCmdMs : kDelayCmdMs);
+        chipText = chip.Code(watchdog ? BVPICDevice::kWdtDelayCmdMs : BVPICDevice::kDelayCmdMs);
         builtIn = watchdog ? L"QVI_DELAYINTWDT_MS(%o);\n" : L"QVI_DELAYINT_MS(%o);\n";
     }
     auto with = [](std::wstring text, const std::wstring& operand) {
@@ -112,16 +114,16 @@ void BVPICDevice::GenerateDelayCode(std::wstring& out, int unit, BVFlowline* mac
     if (value.GetFlags() & KTE_FLAG_CONSTANT) {
         const std::uint64_t n = value.GetUInt64(0);
         if (n <= 255) {
-            out = with(chip, code);
+            out = with(chipText, code);
         } else if (n <= kMaxUnrolledDelay) {
-            const std::wstring full = with(chip, L"255");
+            const std::wstring full = with(chipText, L"255");
             for (std::uint64_t i = 0; i < n / 255; ++i) out += full;
-            if (n % 255 != 0) out += with(chip, plat::Format(L"%u", static_cast<unsigned>(n % 255)));
+            if (n % 255 != 0) out += with(chipText, plat::Format(L"%u", static_cast<unsigned>(n % 255)));
         } else {
             out = with(builtIn, code);
         }
     } else {
-        out = with((value.GetType() & KTE_WIDTH_MASK) > 8 ? builtIn : chip, code);
+        out = with((value.GetType() & KTE_WIDTH_MASK) > 8 ? builtIn : chipText, code);
     }
     out = IndentLines(out, indent);
 }

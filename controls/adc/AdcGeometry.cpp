@@ -1,4 +1,4 @@
-#include "controls/framework/adc/AdcGeometry.h"
+#include "controls/adc/AdcGeometry.h"
 
 #include <algorithm>
 #include <cmath>

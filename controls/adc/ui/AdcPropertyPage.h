@@ -1,6 +1,7 @@
 #pragma once
 // ppgADC, the analogue-input control's property page: type, style, sizes, converter
-// settings, label and custom pictures, with a live preview.
+// settings, label and custom pictures, with a live preview. Its widgets carry their names
+// as window names, so that the window tree can be read from outside the plug-in.
 #include <array>
 #include <string>
 
@@ -9,8 +10,8 @@
 #include <wx/stattext.h>
 
 #include "controls/framework/Language.h"
+#include "controls/framework/ui/ControlPropertyPage.h"
 #include "controls/framework/ui/PageWidgets.h"
-#include "controls/framework/ui/PropertyFrame.h"
 
 class AdcPropertyPage : public ControlPropertyPage {
 public:

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "controls/framework/adc/AdcPictures.h"
+#include "controls/adc/AdcPictures.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -1,4 +1,4 @@
-#include "controls/framework/ui/AdcPropertyPage.h"
+#include "controls/adc/ui/AdcPropertyPage.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -10,7 +10,7 @@
 #include "controls/framework/ControlMessages.h"
 #include "controls/framework/PropertyAccess.h"
 #include "controls/framework/VbRuntime.h"
-#include "controls/framework/adc/AdcTexts.h"
+#include "controls/adc/AdcTexts.h"
 #include "platform/sys/Sys.h"
 #include "platform/text/Text.h"
 #include "support/MessageBox.h"
@@ -107,6 +107,14 @@ AdcPropertyPage::AdcPropertyPage(wxWindow* parent)
         drop->Hide();
         dropPictures[static_cast<size_t>(s)] = drop;
     }
+    const std::pair<wxWindow*, const char*> names[] = {
+        {txtAcqTime, "txtAcqTime"},       {txtVRefVolts, "txtVRefVolts"},   {ucComboConvSpeed, "ucComboConvSpeed"},
+        {ucComboVrefOpt, "ucComboVrefOpt"}, {ucComboType, "ucComboType"},   {ucComboStyle, "ucComboStyle"},
+        {txtLabel, "txtLabel"},           {chkShowVal, "chkShowVal"},       {chkFixRatio, "chkFixRatio"},
+        {hscPotSize, "hscPotSize"},       {vscPotSize, "vscPotSize"},       {hscSlideSize, "hscSlideSize"},
+        {vscSlideSize, "vscSlideSize"},   {lblVersion, "lblVersion"},       {preview, "preview"},
+    };
+    for (const auto& [window, name] : names) window->SetName(name);
 
     // Language, caption and the labels' texts.
     m_language.LoadResources(L"QV5_AVR_ADC");

@@ -1,4 +1,4 @@
-#include "controls/framework/adc/AdcPictures.h"
+#include "controls/adc/AdcPictures.h"
 
 #include <cmath>
 #include <vector>

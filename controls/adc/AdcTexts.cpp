@@ -1,4 +1,4 @@
-#include "controls/framework/adc/AdcTexts.h"
+#include "controls/adc/AdcTexts.h"
 
 #include <map>
 

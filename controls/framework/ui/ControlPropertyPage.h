@@ -1,0 +1,90 @@
+#pragma once
+// The page kit a control plug-in builds its property pages with. A page is a wx panel that
+// reads the selected control's properties by name when it is given the control, marks
+// itself changed when the user edits it, and writes the properties back by name when it is
+// applied. PropertyPageServer is the page's object of the platform's property-page
+// interface: the plug-in's class factory makes one per page class id, and the frame drives
+// it (site, objects, window, apply) without knowing the page's class.
+#include <functional>
+#include <string>
+
+#include <wx/panel.h>
+
+#include "controls/framework/ui/FrameworkUiApi.h"
+#include "platform/com/ComHolders.h"
+#include "platform/com/ComServer.h"
+#include "platform/com/PropertyPage.h"
+
+class QV_FRAMEWORK_UI_API ControlPropertyPage : public wxPanel {
+public:
+    ControlPropertyPage(wxWindow* parent, const wxSize& size);
+
+    virtual std::wstring Caption() const = 0;
+    // The control (null lets it go); the page then reads it.
+    void SetObject(IDispatch* control);
+    // Writes the page's values to the control by name; a refused value raises its
+    // ComError and the rest of the page is not written.
+    void Apply();
+    bool IsChanged() const { return m_changed; }
+    // Called when the page becomes changed.
+    std::function<void()> OnChanged;
+
+protected:
+    virtual void SelectionChanged() = 0;
+    virtual void ApplyChanges() = 0;
+    void SetChanged(bool changed = true);
+    IDispatch* Object() const { return m_object.Get(); }
+
+private:
+    plat::ComPtr<IDispatch> m_object;
+    bool m_changed = false;
+};
+
+class QV_FRAMEWORK_UI_API PropertyPageServer : public IPropertyPage {
+public:
+    PropertyPageServer(const PropertyPageServer&) = delete;
+    PropertyPageServer& operator=(const PropertyPageServer&) = delete;
+
+    HRESULT QueryInterface(REFIID riid, void** ppv) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+
+    HRESULT SetPageSite(IPropertyPageSite* site) override;
+    // parent is the frame's wxWindow*; the page's window becomes its child.
+    HRESULT Activate(HWND parent, const RECT* rect, BOOL modal) override;
+    HRESULT Deactivate() override;
+    // The caption and size of the page's window: E_UNEXPECTED before Activate.
+    HRESULT GetPageInfo(PROPPAGEINFO* info) override;
+    // The page edits the first object (through its IDispatch); one without it is refused and
+    // the page keeps what it had.
+    HRESULT SetObjects(ULONG count, IUnknown** objects) override;
+    HRESULT Show(UINT command) override;
+    HRESULT Move(const RECT* rect) override;
+    HRESULT IsPageDirty() override;
+    // A value the control refuses is shown in a control message box and fails the apply.
+    HRESULT Apply() override;
+
+    // The page's window while active (for the frame's tests).
+    ControlPropertyPage* Window() const { return m_window; }
+
+protected:
+    // locks: the plug-in's module count, held while the page object lives.
+    explicit PropertyPageServer(plat::ModuleLockCount& locks);
+    virtual ~PropertyPageServer();
+    // The page's window, a child of parent.
+    virtual ControlPropertyPage* CreatePage(wxWindow* parent) = 0;
+
+private:
+    void GiveObject();
+
+    plat::ModuleLockCount& m_locks;
+    ULONG m_refs = 1;
+    plat::ComPtr<IPropertyPageSite> m_site;
+    plat::ComPtr<IDispatch> m_object;
+    ControlPropertyPage* m_window = nullptr;
+};
+
+// The class factory entry of a page class T (a PropertyPageServer with a default
+// constructor): what a plug-in's DllGetClassObject answers for the page's class id.
+template <typename T>
+using PropertyPageFactory = plat::ClassFactory<T>;

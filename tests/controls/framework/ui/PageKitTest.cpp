@@ -1,0 +1,170 @@
+// The page kit's property-page object driven through the platform's interface, as the
+// frame drives a plug-in's page: the site hears of a dirty page, Apply writes by name, a
+// value the control refuses is shown and leaves the page dirty, and Deactivate destroys the
+// page's window.
+#include <gtest/gtest.h>
+
+#include <wx/textctrl.h>
+
+#include "controls/framework/ControlMessages.h"
+#include "controls/framework/PropertyAccess.h"
+#include "controls/framework/ui/ControlPropertyPage.h"
+#include "platform/com/ComError.h"
+#include "platform/text/Text.h"
+#include "ui/UiTestSupport.h"
+
+namespace {
+
+plat::ModuleLockCount g_locks;
+
+// A control with one Integer property, Level, that refuses values above 10.
+class Knob final : public IDispatch {
+public:
+    Knob() {
+        vb::AddIntegerProperty(m_map, L"Level", 1, [this] { return level; }, [this](std::int16_t v) {
+            if (v > 10) plat::ComIssueError(DISP_E_OVERFLOW);
+            level = v;
+        });
+    }
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        if (riid != IID_IUnknown && riid != IID_IDispatch) return E_NOINTERFACE;
+        *ppv = static_cast<IDispatch*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    HRESULT GetTypeInfoCount(UINT* n) override {
+        *n = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+        return m_map.GetIDsOfNames(names, count, ids);
+    }
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
+                   UINT*) override {
+        return m_map.Invoke(id, flags, params, result);
+    }
+    std::int16_t level = 3;
+    ULONG refs = 1;
+
+private:
+    plat::DispatchMap m_map;
+};
+
+class LevelPage final : public ControlPropertyPage {
+public:
+    explicit LevelPage(wxWindow* parent) : ControlPropertyPage(parent, wxSize(120, 40)) {
+        box = new wxTextCtrl(this, wxID_ANY);
+        box->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { SetChanged(); });
+        ++alive;
+    }
+    ~LevelPage() override { --alive; }
+    std::wstring Caption() const override { return L"Level"; }
+    wxTextCtrl* box;
+    static int alive;
+
+protected:
+    void SelectionChanged() override { box->ChangeValue(std::to_wstring(vb::GetIntegerProperty(Object(), L"Level"))); }
+    void ApplyChanges() override {
+        vb::PutIntegerProperty(Object(), L"Level", static_cast<std::int16_t>(std::stoi(box->GetValue().ToStdString())));
+    }
+};
+int LevelPage::alive = 0;
+
+class LevelServer final : public PropertyPageServer {
+public:
+    LevelServer() : PropertyPageServer(g_locks) {}
+
+protected:
+    ControlPropertyPage* CreatePage(wxWindow* parent) override { return new LevelPage(parent); }
+};
+
+class Site final : public IPropertyPageSite {
+public:
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        if (riid != IID_IUnknown && riid != IPropertyPageSite::kIid) return E_NOINTERFACE;
+        *ppv = static_cast<IPropertyPageSite*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    HRESULT OnStatusChange(DWORD flags) override {
+        changes.push_back(flags);
+        return S_OK;
+    }
+    HRESULT GetLocaleID(LCID*) override { return E_NOTIMPL; }
+    HRESULT GetPageContainer(IUnknown**) override { return E_NOTIMPL; }
+    std::vector<DWORD> changes;
+    ULONG refs = 1;
+};
+
+TEST(PageKitTest, ThePageObjectRunsThePageThroughThePlatformsInterface) {
+    uitest::TestFrame frame;
+    std::vector<std::wstring> boxes;
+    const ControlMessageSink before = SetControlMessageSink([&](const std::wstring& text, UINT) {
+        boxes.push_back(text);
+        return 1;
+    });
+    Knob knob;
+    Site site;
+    PropertyPageFactory<LevelServer> factory(g_locks);
+    {
+        plat::ComPtr<IPropertyPage> page;
+        ASSERT_EQ(factory.CreateInstance(nullptr, IPropertyPage::kIid, page.OutVoid()), S_OK);
+        EXPECT_EQ(g_locks.Count(), 1);
+        PROPPAGEINFO info;
+        EXPECT_EQ(page->GetPageInfo(&info), E_UNEXPECTED);  // no window yet
+        ASSERT_EQ(page->SetPageSite(&site), S_OK);
+        IUnknown* objects[] = {&knob};
+        ASSERT_EQ(page->SetObjects(1, objects), S_OK);
+        const RECT at{4, 6, 0, 0};
+        ASSERT_EQ(page->Activate(frame.get(), &at, TRUE), S_OK);
+        ASSERT_EQ(LevelPage::alive, 1);
+        auto* window = static_cast<LevelServer*>(page.Get())->Window();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->GetParent(), frame.get());
+        EXPECT_EQ(window->GetPosition(), wxPoint(4, 6));
+        auto* box = static_cast<LevelPage*>(window)->box;
+        EXPECT_EQ(box->GetValue(), L"3");
+        ASSERT_EQ(page->GetPageInfo(&info), S_OK);
+        EXPECT_EQ(plat::FromUtf16(info.pszTitle), L"Level");
+        EXPECT_EQ(info.size.cx, 120);
+        CoTaskMemFree(info.pszTitle);
+        EXPECT_EQ(page->IsPageDirty(), S_FALSE);
+
+        // Typing makes it dirty and tells the site once; a good value applies and cleans it.
+        box->SetValue(L"7");
+        box->SetValue(L"8");
+        EXPECT_EQ(site.changes, std::vector<DWORD>{PROPPAGESTATUS_DIRTY});
+        EXPECT_EQ(page->IsPageDirty(), S_OK);
+        EXPECT_EQ(page->Apply(), S_OK);
+        EXPECT_EQ(knob.level, 8);
+        EXPECT_EQ(page->IsPageDirty(), S_FALSE);
+        EXPECT_TRUE(boxes.empty());
+
+        // A refused value: the control's error is shown, the apply fails, the page stays dirty.
+        box->SetValue(L"11");
+        EXPECT_EQ(page->Apply(), DISP_E_OVERFLOW);
+        EXPECT_EQ(boxes, std::vector<std::wstring>{plat::ComError(DISP_E_OVERFLOW).ErrorMessage()});
+        EXPECT_EQ(page->IsPageDirty(), S_OK);
+        EXPECT_EQ(knob.level, 8);
+
+        // An object without IDispatch is refused; Deactivate destroys the window.
+        IUnknown* none[] = {&site};
+        EXPECT_EQ(page->SetObjects(1, none), E_NOINTERFACE);
+        ASSERT_EQ(page->Deactivate(), S_OK);
+        EXPECT_EQ(LevelPage::alive, 0);
+        EXPECT_EQ(page->IsPageDirty(), S_FALSE);
+        page->SetObjects(0, nullptr);
+        page->SetPageSite(nullptr);
+    }
+    EXPECT_EQ(g_locks.Count(), 0);
+    EXPECT_EQ(knob.refs, 1u);
+    EXPECT_EQ(site.refs, 1u);
+    SetControlMessageSink(before);
+}
+
+}  // namespace
