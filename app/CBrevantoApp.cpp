@@ -23,6 +23,7 @@
 #include "document/ProjectDocumentFactory.h"
 #include "editor/FlowPainter.h"
 #include "engine/KTE_Exception.h"
+#include "model/ModelHooks.h"
 #include "platform/sys/Sys.h"
 #include "platform/sys/ToolProcess.h"
 #include "platform/text/Text.h"
@@ -92,6 +93,7 @@ CBrevantoApp::CBrevantoApp() : m_factory([] { return CreateProjectDocument(); })
 
 CBrevantoApp::~CBrevantoApp() {
     if (KT_ATE::GetHost() == m_ateHost.get()) KT_ATE::SetHost(nullptr);
+    if (&GetModelOptions() == &m_options) SetModelOptions(nullptr);
 }
 
 CBrevantoApp* CBrevantoApp::Get() { return dynamic_cast<CBrevantoApp*>(wxApp::GetInstance()); }
@@ -197,6 +199,9 @@ void CBrevantoApp::InstallHooks() {
     // A component's help file opens in the outside viewer of the settings. (Customising a
     // component's code has no dialog yet: that hook stays unset, and the command does nothing.)
     BVComponent::SetHelpHook([](const std::wstring& path, bool) { OpenInViewer(path); });
+    // The icons, the painter and the views read the application's own settings.
+    SetModelOptions(&m_options);
+    SetSimulationKeyTarget(&m_documentKeys);
 }
 
 bool CBrevantoApp::OpenInViewer(const std::wstring& path) {

@@ -316,6 +316,8 @@ std::vector<std::wstring> BVComponent::GetImageFilePaths() const {
 
 void BVComponent::SetCustomiseCodeHook(CustomiseCodeHook hook) { g_customiseHook = std::move(hook); }
 void BVComponent::SetHelpHook(HelpHook hook) { g_helpHook = std::move(hook); }
+bool BVComponent::HasCustomiseCodeHook() { return static_cast<bool>(g_customiseHook); }
+bool BVComponent::HasHelpHook() { return static_cast<bool>(g_helpHook); }
 
 void BVComponent::CustomiseCode(const wchar_t* macro) {
     if (g_customiseHook) g_customiseHook(*this, macro);

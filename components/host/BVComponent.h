@@ -115,6 +115,8 @@ public:
     using HelpHook = std::function<void(const std::wstring& path, bool htmlHelp)>;
     static void SetCustomiseCodeHook(CustomiseCodeHook hook);
     static void SetHelpHook(HelpHook hook);
+    static bool HasCustomiseCodeHook();
+    static bool HasHelpHook();
     void CustomiseCode(const wchar_t* macro);
     void ShowHelp();
 

@@ -26,7 +26,7 @@
 #include "components/host/CPanelComponent.h"
 #include "components/host/CPanelHost.h"
 #include "components/host/ui/CPanelCreatorPaneWnd.h"
-#include "document/BVDocumentFrame.h"
+#include "document/HeadlessDocumentFrame.h"
 #include "document/CBrevantoDoc.h"
 #include "document/ProjectDocumentFactory.h"
 #include "engine/KTE_Core.h"
@@ -55,7 +55,7 @@ CMainFrame& Frame() { return *CBrevantoApp::Get()->GetMainFrame(); }
 CMultiViewSingleDocTemplate& Template() { return *CBrevantoApp::Get()->GetDocTemplate(); }
 
 // The new project takes the proposed options (the default chip) as they are.
-class AcceptingFrame : public BVDocumentFrame {
+class AcceptingFrame : public HeadlessDocumentFrame {
 public:
     bool RunProjectOptions(CBrevantoDoc&, ProjectOptionsData&) override { return true; }
 };
@@ -291,6 +291,46 @@ TEST_F(PanelProgramTest, ThePanelsMenuEntriesAndDeleteOnTheControlsItem) {
     EXPECT_EQ(doc->FindComponent(name), nullptr);
     EXPECT_TRUE(doc->IsModified());
     EXPECT_FALSE(window->IsCommandEnabled(33201));
+}
+
+TEST_F(PanelProgramTest, DigitKeysF8AndF5ReachTheRunningSimulationThroughTheInstalledTarget) {
+    // The application's own target from start-up on: the open project's run control.
+    ASSERT_NE(dynamic_cast<DocumentKeyTarget*>(CBrevantoApp::Get()->GetSimulationKeyTarget()), nullptr);
+    const auto file = dir / "keys.qvf";
+    const std::wstring name = WriteProject(file);
+    CBrevantoDoc* doc = Template().OpenDocumentFile(plat::FromUtf8(file.string()));
+    ASSERT_NE(doc, nullptr);
+    // Key 5 drives the knob's second element: one step up.
+    doc->GetKeyMap().SetName(5, name);
+    doc->GetKeyMap().SetValue(5, 2);
+    auto* window = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanelPane());
+    ASSERT_NE(window, nullptr);
+    Frame().Raise();
+    ASSERT_TRUE(PumpUntil([&] { return window->IsShownOnScreen(); }));
+
+    Choose(kCmdRun);
+    ASSERT_TRUE(PumpUntil([&] { return doc->IsSimulationRunning() && ReadV(*doc) == 0; })) << Messages();
+    window->SetFocus();
+    for (int i = 0; i < 3; ++i) {
+        sim.Char('5');
+        PumpUntil([] { return false; }, 30);
+    }
+    // 3 of 100, read as a byte.
+    ASSERT_TRUE(PumpUntil([&] { return ReadV(*doc) == 7; })) << "v is " << ReadV(*doc);
+
+    sim.Char(WXK_F8);
+    ASSERT_TRUE(PumpUntil([&] { return doc->IsSimulationPaused(); })) << "F8 did not step";
+    PumpUntil([] { return false; }, 50);
+    const std::uint32_t steps = doc->GetExecContext()->GetStepCount();
+    sim.Char(WXK_F8);
+    ASSERT_TRUE(PumpUntil([&] { return doc->GetExecContext()->GetStepCount() == steps + 1; }))
+        << doc->GetExecContext()->GetStepCount() << " after " << steps;
+    EXPECT_TRUE(doc->IsSimulationPaused());
+    sim.Char(WXK_F5);
+    ASSERT_TRUE(PumpUntil([&] { return !doc->IsSimulationPaused() && doc->GetExecContext()->GetStepCount() > steps + 5; }))
+        << "F5 did not run on";
+    Choose(kCmdStop);
+    ASSERT_TRUE(PumpUntil([&] { return !doc->IsSimulationRunning(); }));
 }
 
 }  // namespace
