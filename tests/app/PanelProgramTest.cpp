@@ -41,6 +41,7 @@
 #include "platform/ui/Commands.h"
 #include "platform/ui/ResourceModule.h"
 #include "support/MessageBox.h"
+#include "support/ui/MessageBoxUi.h"
 #include "support/TestLog.h"
 #include "tools/ProjectBuilder.h"
 
@@ -89,7 +90,7 @@ protected:
         Template().CloseDocument();
         CBrevantoApp::Get()->SetDocumentFactory(m_factory);
         apptest::PumpOnce();
-        SetMessageBoxHook(nullptr);
+        InstallMessageBoxHook();  // the program's own boxes again
         KT_ATE::SetRunning(true);
     }
     // The compile errors of the last start.

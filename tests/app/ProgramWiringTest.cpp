@@ -32,6 +32,7 @@
 #include "platform/text/Text.h"
 #include "platform/ui/Commands.h"
 #include "support/MessageBox.h"
+#include "support/ui/MessageBoxUi.h"
 #include "targets/BVPICDevice.h"
 #include "tools/ProjectBuilder.h"
 
@@ -124,7 +125,7 @@ protected:
         Template().CloseDocument();
         CBrevantoApp::Get()->SetDocumentFactory(m_factory);
         apptest::PumpOnce();
-        SetMessageBoxHook(nullptr);
+        InstallMessageBoxHook();  // the program's own boxes again
         KT_ATE::SetRunning(true);
     }
 
