@@ -24,6 +24,7 @@
 #include "document/ProjectDocumentFactory.h"
 #include "editor/FlowPainter.h"
 #include "engine/KTE_Exception.h"
+#include "model/ModelHooks.h"
 #include "platform/sys/Sys.h"
 #include "platform/sys/ToolProcess.h"
 #include "platform/text/Text.h"
@@ -93,6 +94,7 @@ CBrevantoApp::CBrevantoApp() : m_factory([] { return CreateProjectDocument(); })
 
 CBrevantoApp::~CBrevantoApp() {
     if (KT_ATE::GetHost() == m_ateHost.get()) KT_ATE::SetHost(nullptr);
+    if (&GetModelOptions() == &m_options) SetModelOptions(nullptr);
 }
 
 CBrevantoApp* CBrevantoApp::Get() { return dynamic_cast<CBrevantoApp*>(wxApp::GetInstance()); }
@@ -202,6 +204,10 @@ void CBrevantoApp::InstallHooks() {
     BVComponent::SetPropertyFrameHook([this](IUnknown* control, const std::wstring& caption) {
         ShowPropertyFrame(m_mainFrame, caption, control);
     });
+
+    // The icons, the painter and the views read the application's own settings.
+    SetModelOptions(&m_options);
+    SetSimulationKeyTarget(&m_documentKeys);
 }
 
 bool CBrevantoApp::OpenInViewer(const std::wstring& path) {

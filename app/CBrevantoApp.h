@@ -92,7 +92,10 @@ public:
     // document's run control fills them); the project document factory (tests replace it).
     using DocumentIdleWork = std::function<bool(bool messageWaiting)>;
     void SetDocumentIdleWork(DocumentIdleWork work) { m_documentIdle = std::move(work); }
-    void SetSimulationKeyTarget(SimulationKeyTarget* target) { m_keyTarget = target; }
+    // The open project's run control from start-up on; a test may put another in (null: the
+    // installed one again).
+    void SetSimulationKeyTarget(SimulationKeyTarget* target) { m_keyTarget = target ? target : &m_documentKeys; }
+    SimulationKeyTarget* GetSimulationKeyTarget() const { return m_keyTarget; }
     using DocumentFactory = std::function<std::unique_ptr<CBrevantoDoc>()>;
     void SetDocumentFactory(DocumentFactory factory);
     const DocumentFactory& GetDocumentFactory() const { return m_factory; }
@@ -132,6 +135,7 @@ private:
     int m_exitCode = 0;
     bool m_inIdlePass = false;
     DocumentIdleWork m_documentIdle;
+    DocumentKeyTarget m_documentKeys{[] { return GetDocument(); }};
     SimulationKeyTarget* m_keyTarget = nullptr;
     DocumentFactory m_factory;
     long m_idleCount = 0;

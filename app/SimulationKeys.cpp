@@ -1,5 +1,7 @@
 #include "app/SimulationKeys.h"
 
+#include "document/CBrevantoDoc.h"
+
 namespace {
 
 bool IsDigitKey(int key) { return (key >= 48 && key <= 57) || (key >= 96 && key <= 105); }
@@ -31,4 +33,29 @@ KeyRoute RouteKey(const KeyInput& key, bool documentOpen, SimulationKeyTarget* t
     }
     if (!documentOpen && key.down && key.key == VK_F1_KEY) return KeyRoute::Consumed;
     return KeyRoute::PassOn;
+}
+
+bool DocumentKeyTarget::IsSimulationRunning() const {
+    CBrevantoDoc* doc = m_source();
+    return doc && doc->IsSimulationRunning();
+}
+
+void DocumentKeyTarget::OnSimulatedKeyDown(int key, unsigned) {
+    if (CBrevantoDoc* doc = m_source()) doc->OnSimulatedKeyDown(static_cast<UINT>(key));
+}
+
+void DocumentKeyTarget::OnSimulatedKeyUp(int key, unsigned) {
+    if (CBrevantoDoc* doc = m_source()) doc->OnSimulatedKeyUp(static_cast<UINT>(key));
+}
+
+void DocumentKeyTarget::OnSimStepInto() {
+    if (CBrevantoDoc* doc = m_source()) doc->OnSimStepInto();
+}
+
+void DocumentKeyTarget::OnSimStepOver() {
+    if (CBrevantoDoc* doc = m_source()) doc->OnSimStepOver();
+}
+
+void DocumentKeyTarget::OnSimRun() {
+    if (CBrevantoDoc* doc = m_source()) doc->OnSimRun();
 }

@@ -2,7 +2,10 @@
 // The keys the application intercepts before any window sees them: Delete goes straight to
 // its target (so an edit control in a pane gets it, not the flowchart's delete command); digit
 // keys, F5 and F8 drive a running simulation.
+#include <functional>
 #include <memory>
+
+class CBrevantoDoc;
 
 // What the simulation offers to the keys; the project document's run control implements it.
 class SimulationKeyTarget {
@@ -16,6 +19,24 @@ public:
     virtual void OnSimStepInto() = 0;
     virtual void OnSimStepOver() = 0;
     virtual void OnSimRun() = 0;
+};
+
+// The open project's run control as the keys' target; the project is asked for anew at every
+// key (none open: nothing runs). No watch or debug dialog exists yet, so the watch is never busy.
+class DocumentKeyTarget : public SimulationKeyTarget {
+public:
+    using DocumentSource = std::function<CBrevantoDoc*()>;
+    explicit DocumentKeyTarget(DocumentSource source) : m_source(std::move(source)) {}
+    bool IsSimulationRunning() const override;
+    bool IsWatchBusy() const override { return false; }
+    void OnSimulatedKeyDown(int key, unsigned flags) override;
+    void OnSimulatedKeyUp(int key, unsigned flags) override;
+    void OnSimStepInto() override;
+    void OnSimStepOver() override;
+    void OnSimRun() override;
+
+private:
+    DocumentSource m_source;
 };
 
 // Virtual-key codes of the keys handled.

@@ -10,7 +10,7 @@
 #include <memory>
 #include <unistd.h>
 
-#include "document/BVDocumentFrame.h"
+#include "document/HeadlessDocumentFrame.h"
 #include "document/BVPanelHost.h"
 #include "document/CBrevantoDoc.h"
 #include "model/BVCalculationCmd.h"
@@ -31,7 +31,7 @@ constexpr int kMacros = 100;
 constexpr int kIconsPerMacro = 100;
 constexpr double kGoalMs = 200.0;
 
-class ChipFrame : public BVDocumentFrame {
+class ChipFrame : public HeadlessDocumentFrame {
 public:
     bool RunProjectOptions(CBrevantoDoc&, ProjectOptionsData& data) override {
         data.chipName = L"ATMEGA328P";

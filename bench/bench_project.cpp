@@ -18,7 +18,7 @@
 #include <time.h>
 
 #include "components/host/CPanelHost.h"
-#include "document/BVDocumentFrame.h"
+#include "document/HeadlessDocumentFrame.h"
 #include "document/CBrevantoDoc.h"
 #include "model/BVCalculationCmd.h"
 #include "model/BVDecisionCmd.h"
@@ -31,7 +31,7 @@
 
 namespace {
 
-class ChipFrame : public BVDocumentFrame {
+class ChipFrame : public HeadlessDocumentFrame {
 public:
     bool RunProjectOptions(CBrevantoDoc&, ProjectOptionsData& data) override {
         data.chipName = L"ATMEGA328P";

@@ -1,10 +1,10 @@
 #pragma once
-// What the project document needs of the windows around it: the dialogs its operations
-// open (project options, export macro, new macro, variable name clash, file choosers), the
-// flowchart views it opens, closes and refreshes, the chip picture, the explorer's lists,
-// the stop report's pop-up alert and the placing of loaded component controls. The main
-// frame implements it; without one (batch runs, tests) every dialog counts as cancelled
-// and views are left alone.
+// What the project document needs of the windows around it, one role interface per kind of
+// work: its dialogs, the flowchart views, the explorer, the chip picture, the run's windows,
+// the debugger's views, the pop-up alerts, the loading of component controls, the network
+// link and the build windows. BVDocumentFrame is all of them together. The main frame
+// implements each role or hands it to a small object it owns; tests and batch runs use the
+// one headless implementation (document/HeadlessDocumentFrame.h).
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -52,94 +52,130 @@ struct ProjectOptionsData {
     std::vector<std::wstring> configOptions;
 };
 
-class BVDocumentFrame {
+// Every role interface derives from this, so that a role's handler can be named and checked.
+class BVFrameRole {
 public:
-    virtual ~BVDocumentFrame() = default;
+    virtual ~BVFrameRole() = default;
+};
 
-    // --- Dialogs (false: cancelled)
-    virtual bool RunProjectOptions(CBrevantoDoc& document, ProjectOptionsData& data) { return false; }
-    // DlgExportMacro: the macro to export (preselected: the active one) and its two options.
-    virtual bool RunExportMacro(CBrevantoDoc& document, std::wstring& macroName, bool& optionA, bool& optionB) {
-        return false;
-    }
+// The project's own dialogs and the file choosers (false: cancelled).
+class BVProjectDialogs : public BVFrameRole {
+public:
+    virtual bool RunProjectOptions(CBrevantoDoc& document, ProjectOptionsData& data) = 0;
     // DlgNewMacro: a new name for a macro.
-    virtual bool RunNewMacro(CBrevantoDoc& document, std::wstring& name) { return false; }
+    virtual bool RunNewMacro(CBrevantoDoc& document, std::wstring& name) = 0;
+    // The file choosers: a file to save, an existing file to open.
+    virtual bool AskSaveFile(const std::wstring& defaultExt, const std::wstring& initialName, UINT filterText,
+                             std::wstring& path) = 0;
+    virtual bool AskOpenFile(const std::wstring& defaultExt, const std::wstring& initialName, UINT filterText,
+                             std::wstring& path) = 0;
+};
+
+// The dialogs of a macro's export and import.
+class BVMacroExchangeDialogs : public BVFrameRole {
+public:
+    // DlgExportMacro: the macro to export (preselected: the active one) and its two options.
+    virtual bool RunExportMacro(CBrevantoDoc& document, std::wstring& macroName, bool& optionA, bool& optionB) = 0;
     // DlgVariableConflict: keep the existing global, or import under newName.
     enum class ConflictChoice { cancel, keepExisting, rename };
     virtual ConflictChoice RunVariableConflict(const std::wstring& existing, const std::wstring& imported,
-                                               std::wstring& newName) {
-        return ConflictChoice::cancel;
-    }
-    // The file choosers: a file to save, an existing file to open.
-    virtual bool AskSaveFile(const std::wstring& defaultExt, const std::wstring& initialName, UINT filterText,
-                             std::wstring& path) {
-        return false;
-    }
-    virtual bool AskOpenFile(const std::wstring& defaultExt, const std::wstring& initialName, UINT filterText,
-                             std::wstring& path) {
-        return false;
-    }
-    // The macro the user works in (CBrevantoApp::GetActiveMacro); null for none.
-    virtual BVFlowline* GetActiveMacro() { return nullptr; }
+                                               std::wstring& newName) = 0;
+};
 
-    // --- Flowchart views
+// The flowchart windows, and the frame's caption, menu, cursor and display settings.
+class BVDocumentViews : public BVFrameRole {
+public:
+    // The macro the user works in (CBrevantoApp::GetActiveMacro); null for none.
+    virtual BVFlowline* GetActiveMacro() = 0;
     // The open flowchart windows (CBrevantoApp::StoreViewPlacements), in window order.
-    virtual ViewPlacementList GetViewPlacements() { return {}; }
+    virtual ViewPlacementList GetViewPlacements() = 0;
     // Shows (opening when asked) a window of the macro in the view kind (-1 any); a stored
     // placement is applied when given. False when no window results.
-    virtual bool ShowMacroView(BVFlowline* macro, int viewKind, bool open, const ViewPlacement* placement) {
-        return false;
-    }
+    virtual bool ShowMacroView(BVFlowline* macro, int viewKind, bool open, const ViewPlacement* placement) = 0;
     // Closes every window of the macro of the view kind (-1 any).
-    virtual void CloseMacroViews(BVFlowline* macro, int viewKind) {}
+    virtual void CloseMacroViews(BVFlowline* macro, int viewKind) = 0;
     // Windows that showed one macro show another from now on (undo and redo).
-    virtual void ReplaceMacroInViews(BVFlowline* from, BVFlowline* to) {}
-    virtual bool HasMacroViews(BVFlowline* macro) { return false; }
+    virtual void ReplaceMacroInViews(BVFlowline* from, BVFlowline* to) = 0;
+    virtual bool HasMacroViews(BVFlowline* macro) = 0;
     // Re-lays out the views of the macro (all views when null) when asked, updates all.
-    virtual void RefreshViews(BVFlowline* macro, bool relayout) {}
+    virtual void RefreshViews(BVFlowline* macro, bool relayout) = 0;
     // Scrolls the icon into the macro's view; true when it is visible.
-    virtual bool SelectCommandInView(BVFlowline* macro, BVCommand* icon, int part, bool whole) { return false; }
-    // The main frame's caption, and a rebuild of the explorer panes.
-    virtual void SetCaption(const std::wstring& text) {}
-    virtual void InvalidateExplorer() {}
+    virtual bool SelectCommandInView(BVFlowline* macro, BVCommand* icon, int part, bool whole) = 0;
+    virtual void SetCaption(const std::wstring& text) = 0;
+    // The frame's menu becomes the language library's menu with the key names of the
+    // accelerator table added to its items.
+    virtual void SetDocumentMenu(UINT menu, UINT accelerators) = 0;
+    virtual void SetWaitCursor(bool on) = 0;
+    // The application's settings applied again (CBrevantoApp::ApplySettings).
+    virtual void ApplySettings(bool initial) = 0;
+};
+
+// The project explorer's panes.
+class BVDocumentExplorer : public BVFrameRole {
+public:
+    // A rebuild of the explorer panes.
+    virtual void InvalidateExplorer() = 0;
     // Explorer pane `pane` shows its icon list for command list `list`.
-    virtual void ShowExplorerList(int pane, int list) {}
+    virtual void ShowExplorerList(int pane, int list) = 0;
+};
 
-    // --- Chip picture, panel mode, simulation views and the stop report
-    virtual void CreateChipView() {}
-    virtual void DestroyChipView() {}
-    virtual void SetPanelSimulationMode(int mode) {}
-    virtual BVSimulationViews* GetSimulationViews() { return nullptr; }
-    virtual void ShowDesktopAlert(const std::wstring& text) {}
+// The chip picture window.
+class BVChipPicture : public BVFrameRole {
+public:
+    virtual void CreateChipView() = 0;
+    virtual void DestroyChipView() = 0;
+};
+
+// The windows of a simulation run: the panel's mode and the views the run refreshes.
+class BVRunWindows : public BVFrameRole {
+public:
+    virtual void SetPanelSimulationMode(int mode) = 0;
+    // Null when there are none.
+    virtual BVSimulationViews* GetSimulationViews() = 0;
+};
+
+// The in-circuit debugger's views.
+class BVDebugViews : public BVFrameRole {
+public:
+    // The call stack the target reports (CMainFrame::ShowTargetCallStack).
+    virtual void ShowTargetCallStack(const IcdCallStack& stack) = 0;
+};
+
+// The pop-up alerts and the load report.
+class BVDocumentAlerts : public BVFrameRole {
+public:
+    virtual void ShowDesktopAlert(const std::wstring& text) = 0;
+    virtual void CloseDesktopAlert() = 0;
     // The lines collected while an old file was converted.
-    virtual void ShowLoadReport(const std::wstring& text) {}
+    virtual void ShowLoadReport(const std::wstring& text) = 0;
+};
 
-    // --- Components
-    // The class a stored class id is loaded as (null id: the component is dropped).
-    virtual GUID MigrateComponentClsid(const GUID& clsid) { return clsid; }
+// Loaded components: their classes and controls.
+class BVComponentLoading : public BVFrameRole {
+public:
+    // The class a stored class id is loaded as (null id: the component is dropped); the lines
+    // a conversion adds go to report.
+    virtual GUID MigrateComponentClsid(const GUID& clsid, const std::function<void(const std::wstring&)>& report) = 0;
     // Creates the control of a loaded component from its sub-storage (CMainFrame::
     // PlaceLoadedComponent); false when it cannot be created.
     virtual bool PlaceLoadedComponent(BVComponent* component, const GUID& clsid, plat::IStorage* storage,
-                                      int counter, bool converted) {
-        return false;
-    }
+                                      int counter, bool converted) = 0;
     // The display name of a component class (the load report of converted components).
-    virtual std::wstring GetComponentDisplayName(const GUID& clsid) { return {}; }
+    virtual std::wstring GetComponentDisplayName(const GUID& clsid) = 0;
+};
 
-    // --- In-circuit debugging
-    // The call stack the target reports (CMainFrame::ShowTargetCallStack).
-    virtual void ShowTargetCallStack(const IcdCallStack& stack) {}
-    // The application's settings applied again (CBrevantoApp::ApplySettings).
-    virtual void ApplySettings(bool initial) {}
-
-    // --- Network simulation (the shell's client of the simulated net)
+// The shell's client of the simulated net.
+class BVNetworkLink : public BVFrameRole {
+public:
     // The client exists and has joined a net.
-    virtual bool IsNetJoined() { return false; }
+    virtual bool IsNetJoined() = 0;
     // Sends a component node's message over the net (CQuorClientManager::SendBusMessage).
-    virtual void SendBusMessage(const std::wstring& node, LONG protocol, const std::vector<BYTE>& message) {}
+    virtual void SendBusMessage(const std::wstring& node, LONG protocol, const std::vector<BYTE>& message) = 0;
+};
 
-    // --- The C program: the compiler-messages window, the generated-code viewer, the
-    // document's menu and the wait cursor
+// The C program's windows: the compiler-messages window and the generated-code viewer.
+class BVBuildWindows : public BVFrameRole {
+public:
     // What a build is given: the chip, the steps, a copy of the generated code and what to
     // call when the last step has ended.
     struct BuildRequest {
@@ -150,12 +186,41 @@ public:
     };
     // The compiler-messages window takes the request and starts (CCompMsgFrm::StartBuild);
     // false when there is no window (the callback is then never called).
-    virtual bool StartBuild(CBrevantoDoc& document, BuildRequest request) { return false; }
-    virtual void CloseDesktopAlert() {}
-    // The generated-code viewer shows the buffer; false when there is none.
-    virtual bool ShowCodeViewer(CBrevantoDoc& document, const CodeBuffer& code) { return false; }
-    // The frame's menu becomes the language library's menu with the key names of the
-    // accelerator table added to its items.
-    virtual void SetDocumentMenu(UINT menu, UINT accelerators) {}
-    virtual void SetWaitCursor(bool on) {}
+    virtual bool StartBuild(CBrevantoDoc& document, BuildRequest request) = 0;
+};
+
+// The generated-code viewer.
+class BVCodeViewer : public BVFrameRole {
+public:
+    // The viewer shows the buffer; false when there is none.
+    virtual bool ShowCodeViewer(CBrevantoDoc& document, const CodeBuffer& code) = 0;
+};
+
+// Everything the document asks of the windows around it.
+class BVDocumentFrame : public BVProjectDialogs,
+                        public BVMacroExchangeDialogs,
+                        public BVDocumentViews,
+                        public BVDocumentExplorer,
+                        public BVChipPicture,
+                        public BVRunWindows,
+                        public BVDebugViews,
+                        public BVDocumentAlerts,
+                        public BVComponentLoading,
+                        public BVNetworkLink,
+                        public BVBuildWindows,
+                        public BVCodeViewer {
+public:
+    // Who answers each role (the frame itself or an object it owns), named as the role.
+    struct RoleHandler {
+        const char* role;
+        const BVFrameRole* handler;
+    };
+    virtual std::vector<RoleHandler> GetRoleHandlers() const = 0;
+};
+
+// A role handler that stands in for windows not built yet: it answers as a cancelled dialog
+// or an absent window would, and says so through this mark.
+class BVStandInRole {
+public:
+    virtual ~BVStandInRole() = default;
 };

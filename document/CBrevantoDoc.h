@@ -52,6 +52,7 @@ public:
     void SetFrame(BVDocumentFrame* frame) { m_frame = frame; }
     BVDocumentFrame* GetFrame() const { return m_frame; }
     void SetPanelHost(BVPanelHost* panel) { m_panel = panel; }
+    BVPanelHost* GetPanelHost() const { return m_panel; }
     // The millisecond tick count the document stamps, paces and times runs with.
     using TickSource = std::function<DWORD()>;
     void SetTickSource(TickSource source);
@@ -242,7 +243,7 @@ public:
     void OnProjectOptions();
     bool ChangeTargetChip(const std::wstring& name);
     bool CheckTarget(BVPICDevice* chip, BVFlowline** macro, BVCommand** icon);
-    void AdaptCommandsToTarget(BVPICDevice* chip) {}
+    void AdaptCommandsToTarget(BVPICDevice* chip);
     // The chip of that definition name, or null with the loader's error number; sets the
     // port limit of port references to the chip's port count.
     std::unique_ptr<BVPICDevice> LoadDevice(const std::wstring& name, int& error);

@@ -159,7 +159,10 @@ void CBrevantoDoc::ReadComponentStorages(plat::Archive& ar, plat::IStorage* stor
             plat::STATSTG stat;
             if (sub->Stat(&stat, plat::STATFLAG_NONAME) == S_OK) stored = stat.clsid;
         }
-        const GUID migrated = m_frame ? m_frame->MigrateComponentClsid(stored) : stored;
+        const auto addLine = [this, report](const std::wstring& line) {
+            if (report) AppendLoadReport(line);
+        };
+        const GUID migrated = m_frame ? m_frame->MigrateComponentClsid(stored, addLine) : stored;
         bool placed = false;
         if (sub && !(migrated == GUID{})) {
             bool converted = false;

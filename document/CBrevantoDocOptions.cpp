@@ -4,6 +4,7 @@
 #include "document/BVDocumentFrame.h"
 #include "document/CBrevantoDoc.h"
 #include "document/DocumentTexts.h"
+#include "model/BVFlowline.h"
 #include "model/VarManager.h"
 #include "support/AppProfile.h"
 #include "support/MessageBox.h"
@@ -117,18 +118,21 @@ void CBrevantoDoc::OnProjectOptions() {
 }
 
 bool CBrevantoDoc::CheckTarget(BVPICDevice* chip, BVFlowline** macro, BVCommand** icon) {
-    // The icons' target check (BVFlowline::FindTargetMismatch) comes with the icon kinds
-    // that have ports; the kinds built so far fit every chip.
     if (macro) *macro = nullptr;
     if (icon) *icon = nullptr;
+    for (auto& m : m_p->macros) {
+        BVMacroScope scope(m_p->globals.get(), m.get());
+        BVCommand* failed = nullptr;
+        if (m->FindTargetMismatch(chip, *m_p->globals, failed)) continue;
+        if (macro) *macro = m.get();
+        if (icon) *icon = failed;
+        return false;
+    }
     return true;
 }
 
-bool CBrevantoDoc::CheckComponentPins(BVPICDevice* chip, std::wstring& message) {
-    // The pins are read through the component interface, which placed components offer
-    // once component hosting lands; a project without components always passes.
-    message.clear();
-    return true;
+void CBrevantoDoc::AdaptCommandsToTarget(BVPICDevice* chip) {
+    for (auto& m : m_p->macros) m->AdaptToTarget(chip);
 }
 
 bool CBrevantoDoc::ChangeTargetChip(const std::wstring& name) {
@@ -160,6 +164,8 @@ bool CBrevantoDoc::ChangeTargetChip(const std::wstring& name) {
         ShowMessageBox(message, MB_OK);
         return false;
     }
+    // Pins the new chip lacks were disconnected by the check: say so once the change stands.
+    if (!message.empty()) ShowMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
     if (m_frame) m_frame->DestroyChipView();
     p.chip = std::move(chip);
     if (m_frame) m_frame->CreateChipView();

@@ -3,6 +3,7 @@
 // chip around every step, the digit keys, and the target data the components are given.
 #include "components/host/BVComponent.h"
 #include "document/CBrevantoDoc.h"
+#include "document/DocumentTexts.h"
 #include "platform/com/ComError.h"
 #include "targets/BVPICDevice.h"
 #include "support/MessageBox.h"
@@ -80,6 +81,72 @@ void CBrevantoDoc::RefreshComponents() {
         if (m_running) StopSimulation();
         ShowMessageBox(e.ErrorMessage(), MB_OK | MB_ICONEXCLAMATION);
     }
+}
+
+// --- Checks against a chip ---------------------------------------------------------------------------
+
+bool CBrevantoDoc::CheckComponentPins(BVPICDevice* chip, std::wstring& message) {
+    message.clear();
+    if (!chip) return true;
+    // The one refusal is looked for first, so that a refused chip leaves every pin as it was.
+    if (chip->GetADCCount() == 0) {
+        for (auto& c : m_p->components) {
+            if (!c->HasControl()) continue;
+            IQuorvaneComponentV5Ptr control = c->GetInterface();
+            if (!IsAnalogue(control)) continue;
+            message = DocText(281, {c->FormatName(1)});
+            return false;
+        }
+    }
+    const int channels = chip->GetADCCount();
+    const int portCount = chip->GetPortCount();
+    for (auto& c : m_p->components) {
+        if (!c->HasControl()) continue;
+        IQuorvaneComponentV5Ptr control = c->GetInterface();
+        const std::wstring name = c->FormatName(1);
+        const LONG n = control.PinCount();
+        if (IsAnalogue(control)) {
+            for (LONG i = 0; i < n; ++i) {
+                const LONG channel = control.GetPort(i);
+                if (channel < channels) continue;  // -1: not connected
+                control.PutPort(i, -1);
+                message = DocText(271, {std::to_wstring(i), name, std::to_wstring(channel), std::to_wstring(channels)});
+            }
+            continue;
+        }
+        for (LONG i = 0; i < n; ++i) {
+            const LONG port = control.GetPort(i);
+            const LONG bit = control.GetBit(i);
+            if (port == -1) continue;  // not connected, or nothing left to disconnect
+            const PortRef ref(static_cast<DWORD>(port));
+            if (ref.GetIndex() < portCount) {
+                if (bit == -1 || BitInMask(chip, static_cast<DWORD>(port), bit)) continue;
+                control.PutBit(i, -1);
+            } else {
+                control.PutPort(i, -1);
+            }
+            message = DocText(272, {std::to_wstring(i), name, std::to_wstring(bit), std::wstring(1, ref.GetPortLetter())});
+        }
+    }
+    return true;
+}
+
+bool CBrevantoDoc::CheckComponentConnections(std::wstring& text) {
+    text.clear();
+    for (auto& c : m_p->components) {
+        if (!c->HasControl()) continue;
+        IQuorvaneComponentV5Ptr control = c->GetInterface();
+        const bool analogue = IsAnalogue(control);
+        const LONG n = control.PinCount();
+        for (LONG i = 0; i < n; ++i) {
+            const bool connected = analogue ? control.GetPort(i) != -1
+                                            : !control.BitMandatory(i) || (control.GetPort(i) != -1 && control.GetBit(i) != -1);
+            if (connected) continue;
+            text = DocText(282, {c->FormatName(1)});
+            return false;
+        }
+    }
+    return true;
 }
 
 // --- Look-ups -------------------------------------------------------------------------------------

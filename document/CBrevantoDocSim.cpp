@@ -52,13 +52,6 @@ bool CBrevantoDoc::CheckExpressions() {
     return true;
 }
 
-bool CBrevantoDoc::CheckComponentConnections(std::wstring& text) {
-    // Pins are read through the component interface (component hosting); until then every
-    // component passes.
-    text.clear();
-    return true;
-}
-
 bool CBrevantoDoc::StartSimulation(bool pausedAtStart) {
     m_context.reset();
     if (!CheckLabels() || !CheckExpressions()) return false;

@@ -179,6 +179,9 @@ public:
     void WriteInterruptHandlers(std::wstring& text);
     // The first icon that does not fit the chip, in tree order.
     bool CheckTarget(BVPICDevice* chip, BVCommand*& icon);
+    // False when this macro uses a chip register of variables that the chip lacks (icon: the
+    // first icon using it) or has an icon that does not fit the chip (icon: that icon).
+    bool FindTargetMismatch(BVPICDevice* chip, const VarManager& variables, BVCommand*& icon);
     void AdaptToTarget(BVPICDevice* chip);
 
     // --- C code

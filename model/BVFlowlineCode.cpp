@@ -8,6 +8,7 @@
 #include "model/Calculation.h"
 #include "model/CodeBuffer.h"
 #include "model/VarManager.h"
+#include "model/VarUsage.h"
 #include "platform/text/Text.h"
 #include "support/TextUtilities.h"
 
@@ -45,6 +46,26 @@ bool BVFlowline::CheckTarget(BVPICDevice* chip, BVCommand*& icon) {
         if (!c->CheckTarget(chip, icon)) return false;
     }
     return true;
+}
+
+bool BVFlowline::FindTargetMismatch(BVPICDevice* chip, const VarManager& variables, BVCommand*& icon) {
+    icon = nullptr;
+    std::wstring after, missing;
+    // Bounded by the set's size: each round moves past one more register of the set.
+    for (size_t round = 0; round <= variables.GetCount(); ++round) {
+        if (variables.FindNextMissingChipVariable(chip, after, missing)) break;
+        // A register is used as a variable ("$PORTD") or through the port syntax.
+        const UsageFilter filter{kUsageVariable | kUsagePort};
+        const std::wstring bare = !missing.empty() && missing[0] == L'$' ? missing.substr(1) : missing;
+        BVCommand* user = FindUsage(missing, filter);
+        if (!user && bare != missing) user = FindUsage(bare, filter);
+        if (user) {
+            icon = user;
+            return false;
+        }
+        after = missing;
+    }
+    return CheckTarget(chip, icon);
 }
 
 void BVFlowline::AdaptToTarget(BVPICDevice* chip) {

@@ -32,6 +32,8 @@ void SetMessageBoxHook(MessageBoxHook hook) {
     Hook() = std::move(hook);
 }
 
+bool HasMessageBoxHook() { return static_cast<bool>(Hook()); }
+
 int BatchMessageBoxAnswer(UINT type) {
     switch (type & MB_TYPEMASK) {
         case MB_OK:

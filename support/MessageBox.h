@@ -62,6 +62,8 @@ inline constexpr int IDCONTINUE = 11;
 // error stream and answered 0, the platform's answer for a box that could not be shown.
 using MessageBoxHook = std::function<int(const std::wstring& text, UINT type, UINT helpId)>;
 void SetMessageBoxHook(MessageBoxHook hook);
+// True while a hook is installed.
+bool HasMessageBoxHook();
 
 int ShowMessageBox(std::wstring_view text, UINT type = MB_OK, UINT helpId = 0);
 // The text is a numbered text of the language library (empty when it has none). A help id

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "document/BVDocumentFrame.h"
+#include "document/HeadlessDocumentFrame.h"
 
 class CBrevantoDoc;
 
@@ -26,7 +26,7 @@ const std::vector<Example>& Examples();
 const Example* FindExample(const std::wstring& file);
 
 // Answers the project options of a new project with the examples' chip.
-class ExampleFrame : public BVDocumentFrame {
+class ExampleFrame : public HeadlessDocumentFrame {
 public:
     bool RunProjectOptions(CBrevantoDoc& document, ProjectOptionsData& data) override;
 };

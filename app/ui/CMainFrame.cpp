@@ -533,7 +533,7 @@ void CMainFrame::CreatePanes(int lifetime, CBrevantoDoc* doc) {
             m_panes[pane.name]->Destroy();
             m_panes.erase(pane.name);
         }
-        wxWindow* window = pane.create(*this, doc);
+        wxWindow* window = pane.create(m_paneHost, doc);
         if (!window) continue;
         m_panes[pane.name] = window;
         m_aui.AddPane(window, wxAuiPaneInfo(pane.info).Name(pane.name));

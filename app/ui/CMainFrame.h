@@ -12,8 +12,10 @@
 #include <wx/frame.h>
 
 #include "document/BVDocumentFrame.h"
+#include "document/HeadlessDocumentFrame.h"
 #include "editor/ui/FlowViewHost.h"
 #include "model/BVSimulationViews.h"
+#include "platform/ui/PaneHost.h"
 #include "platform/types.h"
 
 class BVCommandsToolBar;
@@ -98,7 +100,7 @@ public:
     CBrevantoView* GetActiveFlowView() override;
     void SetMainTitle(const std::wstring& text) override { SetCaption(text); }
     void SetViewTitle(CBrevantoView& view, const std::wstring& text) override;
-    void InvalidateExplorer() override {}
+    void InvalidateExplorer() override { m_explorer.InvalidateExplorer(); }
 
     // Commands: the frame's own, then the active flowchart view's, then the document's.
     bool ExecuteDocumentCommand(UINT command);
@@ -130,6 +132,30 @@ public:
     void SetDocumentMenu(UINT menu, UINT accelerators) override;
     void SetWaitCursor(bool on) override;
     void ApplySettings(bool initial) override;
+    // Loaded components: the registry's class migration and display names.
+    GUID MigrateComponentClsid(const GUID& clsid, const std::function<void(const std::wstring&)>& report) override;
+    std::wstring GetComponentDisplayName(const GUID& clsid) override;
+
+    // The roles whose windows are not built yet, handed to stand-ins that answer as the
+    // headless frame does (GetRoleHandlers names them).
+    bool RunExportMacro(CBrevantoDoc& d, std::wstring& name, bool& a, bool& b) override {
+        return m_exchange.RunExportMacro(d, name, a, b);
+    }
+    ConflictChoice RunVariableConflict(const std::wstring& existing, const std::wstring& imported,
+                                       std::wstring& newName) override {
+        return m_exchange.RunVariableConflict(existing, imported, newName);
+    }
+    void ShowExplorerList(int pane, int list) override { m_explorer.ShowExplorerList(pane, list); }
+    using FlowViewHost::ShowExplorerList;
+    void CreateChipView() override { m_chip.CreateChipView(); }
+    void DestroyChipView() override { m_chip.DestroyChipView(); }
+    void ShowTargetCallStack(const IcdCallStack& stack) override { m_debug.ShowTargetCallStack(stack); }
+    bool IsNetJoined() override { return m_network.IsNetJoined(); }
+    void SendBusMessage(const std::wstring& node, LONG protocol, const std::vector<BYTE>& message) override {
+        m_network.SendBusMessage(node, protocol, message);
+    }
+    bool ShowCodeViewer(CBrevantoDoc& d, const CodeBuffer& code) override { return m_code.ShowCodeViewer(d, code); }
+    std::vector<RoleHandler> GetRoleHandlers() const override;
 
     // --- The simulation panel (CMainFramePanel.cpp) ------------------------------------------
     CPanelCreatorPane* GetPanelPane();
@@ -218,6 +244,23 @@ private:
     BVCommandsToolBar* m_iconToolBar = nullptr;
     std::unique_ptr<IconDragRouter> m_dragRouter;
     SimulationViews m_simulationViews{*this};
+    // The frame as its docking panes see it.
+    class PaneHost : public plat::ui::PaneHost {
+    public:
+        explicit PaneHost(CMainFrame& frame) : m_frame(frame) {}
+        wxWindow* GetPaneParent() override { return &m_frame; }
+        wxAuiManager& GetDockManager() override { return m_frame.m_aui; }
+
+    private:
+        CMainFrame& m_frame;
+    };
+    PaneHost m_paneHost{*this};
+    HeadlessMacroExchangeDialogs m_exchange;
+    HeadlessExplorer m_explorer;
+    HeadlessChipPicture m_chip;
+    HeadlessDebugViews m_debug;
+    HeadlessNetworkLink m_network;
+    HeadlessCodeViewer m_code;
     int m_waitCursors = 0;
     // A close of the document (or of the frame) waiting for the build to end.
     AfterBuild m_afterBuild = AfterBuild::nothing;

@@ -258,3 +258,27 @@ void CMainFrame::ShowDesktopAlert(const std::wstring& text) {
 }
 
 void CMainFrame::ShowLoadReport(const std::wstring& text) { ShowMessageBox(text, MB_OK | MB_ICONINFORMATION); }
+
+GUID CMainFrame::MigrateComponentClsid(const GUID& clsid, const std::function<void(const std::wstring&)>& report) {
+    return RegistryComponentClasses::Migrate(clsid, report);
+}
+
+std::wstring CMainFrame::GetComponentDisplayName(const GUID& clsid) {
+    CBrevantoApp* app = CBrevantoApp::Get();
+    return RegistryComponentClasses::DisplayName(clsid, app ? app->GetLanguageCode() : std::wstring());
+}
+
+std::vector<BVDocumentFrame::RoleHandler> CMainFrame::GetRoleHandlers() const {
+    return {{"BVProjectDialogs", static_cast<const BVProjectDialogs*>(this)},
+            {"BVMacroExchangeDialogs", &m_exchange},
+            {"BVDocumentViews", static_cast<const BVDocumentViews*>(this)},
+            {"BVDocumentExplorer", &m_explorer},
+            {"BVChipPicture", &m_chip},
+            {"BVRunWindows", static_cast<const BVRunWindows*>(this)},
+            {"BVDebugViews", &m_debug},
+            {"BVDocumentAlerts", static_cast<const BVDocumentAlerts*>(this)},
+            {"BVComponentLoading", static_cast<const BVComponentLoading*>(this)},
+            {"BVNetworkLink", &m_network},
+            {"BVBuildWindows", static_cast<const BVBuildWindows*>(this)},
+            {"BVCodeViewer", &m_code}};
+}

@@ -51,11 +51,13 @@ void CMainFrame::RegisterPanelPane() {
     MainFramePane pane;
     pane.name = CPanelCreatorPaneWnd::kPaneName;
     pane.lifetime = MainFramePane::Lifetime::Document;
-    pane.create = [](CMainFrame& frame, CBrevantoDoc*) -> wxWindow* {
-        CPanelCreatorPaneWnd* window = PaneWindow(frame.GetPanelPane());
+    // The project's panel, made by its panel host; the pane knows the frame only as its host.
+    pane.create = [](plat::ui::PaneHost& host, CBrevantoDoc* doc) -> wxWindow* {
+        auto* panel = doc ? dynamic_cast<CPanelHost*>(doc->GetPanelHost()) : nullptr;
+        CPanelCreatorPaneWnd* window = PaneWindow(panel ? panel->GetPanelPane() : nullptr);
         if (!window || !window->IsWindow()) return nullptr;
         // The frame adds the pane; then it takes the place its record gives.
-        window->CallAfter([window, &frame] { window->DockInto(frame.GetAuiManager()); });
+        window->CallAfter([window, &host] { window->DockInto(host.GetDockManager()); });
         return window;
     };
     pane.info = wxAuiPaneInfo().Caption(wxString(LanguageText(554))).Bottom().BestSize(300, 160).MinSize(100, 50);

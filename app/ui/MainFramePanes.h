@@ -9,17 +9,18 @@
 
 #include <wx/aui/framemanager.h>
 
+#include "platform/ui/PaneHost.h"
+
 class CBrevantoDoc;
-class CMainFrame;
 class wxWindow;
 
 struct MainFramePane {
     enum class Lifetime { Frame, Document };
     std::string name;  // the pane's wxAUI name, unique
     Lifetime lifetime = Lifetime::Document;
-    // Makes the pane's window as a child of the frame; null when it cannot be made. doc is
-    // null for frame panes.
-    std::function<wxWindow*(CMainFrame& frame, CBrevantoDoc* doc)> create;
+    // Makes the pane's window as a child of host.GetPaneParent(); null when it cannot be
+    // made. doc is null for frame panes.
+    std::function<wxWindow*(plat::ui::PaneHost& host, CBrevantoDoc* doc)> create;
     // Caption, docking side, size, and whether it starts shown.
     wxAuiPaneInfo info;
     // The command that shows or hides it (check-marked while shown); 0 for none.

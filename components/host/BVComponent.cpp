@@ -336,6 +336,9 @@ bool BVComponent::ShowPropertyFrame(const std::wstring& caption) {
     return true;
 }
 
+bool BVComponent::HasCustomiseCodeHook() { return static_cast<bool>(g_customiseHook); }
+bool BVComponent::HasHelpHook() { return static_cast<bool>(g_helpHook); }
+
 void BVComponent::CustomiseCode(const wchar_t* macro) {
     if (g_customiseHook) g_customiseHook(*this, macro);
 }

@@ -123,6 +123,9 @@ public:
     std::vector<CLSID> GetPropertyPages() const;
     // Shows the control's pages in the installed frame; false when none is installed.
     bool ShowPropertyFrame(const std::wstring& caption);
+
+    static bool HasCustomiseCodeHook();
+    static bool HasHelpHook();
     void CustomiseCode(const wchar_t* macro);
     void ShowHelp();
 

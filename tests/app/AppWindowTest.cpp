@@ -313,8 +313,8 @@ TEST_F(AppWindowTest, StartDialogOffersNewOpenAndTheRecentFiles) {
 TEST_F(AppWindowTest, DeleteReachesAnEditControlOfAPane) {
     MainFramePane pane;
     pane.name = "testedit";
-    pane.create = [](CMainFrame& frame, CBrevantoDoc*) -> wxWindow* {
-        return new wxTextCtrl(&frame, wxID_ANY, "abc");
+    pane.create = [](plat::ui::PaneHost& host, CBrevantoDoc*) -> wxWindow* {
+        return new wxTextCtrl(host.GetPaneParent(), wxID_ANY, "abc");
     };
     pane.info.Caption("Edit").Left().BestSize(200, 100).Show();
     pane.toggleCommand = 33225;

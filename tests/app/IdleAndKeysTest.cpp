@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/AppIdle.h"
+#include "app/CBrevantoApp.h"
 #include "app/SimulationKeys.h"
 
 namespace {
@@ -98,6 +99,11 @@ TEST(SimulationKeysTest, RoutesOfTheInterceptedKeys) {
     }
     KeyInput digit{true, 49};
     EXPECT_EQ(RouteKey(digit, true, nullptr, false), KeyRoute::PassOn);
+    // The program's installed target: the open project's run control, which runs nothing here.
+    SimulationKeyTarget* installed = CBrevantoApp::Get() ? CBrevantoApp::Get()->GetSimulationKeyTarget() : nullptr;
+    ASSERT_NE(dynamic_cast<DocumentKeyTarget*>(installed), nullptr);
+    EXPECT_FALSE(installed->IsSimulationRunning());
+    EXPECT_EQ(RouteKey(digit, true, installed, false), KeyRoute::PassOn);
 }
 
 }  // namespace

@@ -37,6 +37,7 @@
 #include "controls/framework/ui/PageWidgets.h"
 #include "controls/framework/ui/PropertyFrame.h"
 #include "document/BVDocumentFrame.h"
+#include "document/HeadlessDocumentFrame.h"
 #include "document/CBrevantoDoc.h"
 #include "document/ProjectDocumentFactory.h"
 #include "engine/KTE_Core.h"
@@ -51,6 +52,7 @@
 #include "platform/ui/Commands.h"
 #include "platform/ui/ResourceModule.h"
 #include "support/MessageBox.h"
+#include "support/ui/MessageBoxUi.h"
 #include "support/TestLog.h"
 #include "tools/ProjectBuilder.h"
 
@@ -65,7 +67,7 @@ CMainFrame& Frame() { return *CBrevantoApp::Get()->GetMainFrame(); }
 CMultiViewSingleDocTemplate& Template() { return *CBrevantoApp::Get()->GetDocTemplate(); }
 
 // The new project takes the proposed options (the default chip) as they are.
-class AcceptingFrame : public BVDocumentFrame {
+class AcceptingFrame : public HeadlessDocumentFrame {
 public:
     bool RunProjectOptions(CBrevantoDoc&, ProjectOptionsData&) override { return true; }
 };
@@ -99,7 +101,7 @@ protected:
         Template().CloseDocument();
         CBrevantoApp::Get()->SetDocumentFactory(m_factory);
         apptest::PumpOnce();
-        SetMessageBoxHook(nullptr);
+        InstallMessageBoxHook();  // the program's own boxes again
         KT_ATE::SetRunning(true);
     }
     // The compile errors of the last start.
@@ -391,6 +393,46 @@ TEST_F(PanelProgramTest, TheItemsPropertiesCommandOpensThePluginsPageAndOkApplie
     EXPECT_EQ(vb::GetIntegerProperty(control.Get(), L"VRefOpt"), 1);
     EXPECT_TRUE(doc->IsModified());
     EXPECT_TRUE(messages.empty()) << Messages();
+}
+
+TEST_F(PanelProgramTest, DigitKeysF8AndF5ReachTheRunningSimulationThroughTheInstalledTarget) {
+    // The application's own target from start-up on: the open project's run control.
+    ASSERT_NE(dynamic_cast<DocumentKeyTarget*>(CBrevantoApp::Get()->GetSimulationKeyTarget()), nullptr);
+    const auto file = dir / "keys.qvf";
+    const std::wstring name = WriteProject(file);
+    CBrevantoDoc* doc = Template().OpenDocumentFile(plat::FromUtf8(file.string()));
+    ASSERT_NE(doc, nullptr);
+    // Key 5 drives the knob's second element: one step up.
+    doc->GetKeyMap().SetName(5, name);
+    doc->GetKeyMap().SetValue(5, 2);
+    auto* window = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanelPane());
+    ASSERT_NE(window, nullptr);
+    Frame().Raise();
+    ASSERT_TRUE(PumpUntil([&] { return window->IsShownOnScreen(); }));
+
+    Choose(kCmdRun);
+    ASSERT_TRUE(PumpUntil([&] { return doc->IsSimulationRunning() && ReadV(*doc) == 0; })) << Messages();
+    window->SetFocus();
+    for (int i = 0; i < 3; ++i) {
+        sim.Char('5');
+        PumpUntil([] { return false; }, 30);
+    }
+    // 3 of 100, read as a byte.
+    ASSERT_TRUE(PumpUntil([&] { return ReadV(*doc) == 7; })) << "v is " << ReadV(*doc);
+
+    sim.Char(WXK_F8);
+    ASSERT_TRUE(PumpUntil([&] { return doc->IsSimulationPaused(); })) << "F8 did not step";
+    PumpUntil([] { return false; }, 50);
+    const std::uint32_t steps = doc->GetExecContext()->GetStepCount();
+    sim.Char(WXK_F8);
+    ASSERT_TRUE(PumpUntil([&] { return doc->GetExecContext()->GetStepCount() == steps + 1; }))
+        << doc->GetExecContext()->GetStepCount() << " after " << steps;
+    EXPECT_TRUE(doc->IsSimulationPaused());
+    sim.Char(WXK_F5);
+    ASSERT_TRUE(PumpUntil([&] { return !doc->IsSimulationPaused() && doc->GetExecContext()->GetStepCount() > steps + 5; }))
+        << "F5 did not run on";
+    Choose(kCmdStop);
+    ASSERT_TRUE(PumpUntil([&] { return !doc->IsSimulationRunning(); }));
 }
 
 }  // namespace

@@ -11,12 +11,12 @@
 #include "app/ate/KT_ATE.h"
 #include "common/TestSupport.h"
 #include "components/host/CPanelHost.h"
-#include "document/BVDocumentFrame.h"
+#include "document/HeadlessDocumentFrame.h"
 
 namespace atetest {
 
 // Answers the project options with a chip, as a user would pick one.
-class ChipFrame : public BVDocumentFrame {
+class ChipFrame : public HeadlessDocumentFrame {
 public:
     bool RunProjectOptions(CBrevantoDoc&, ProjectOptionsData& data) override {
         data.chipName = chip;

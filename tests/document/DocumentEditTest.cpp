@@ -6,7 +6,10 @@
 #include <fstream>
 
 #include "document/ProjectFixture.h"
+#include "model/FlowchartBuilder.h"
 #include "model/BVCommand.h"
+#include "model/BVInterruptCmd.h"
+#include "model/BVPortCmds.h"
 #include "model/BVExecContext.h"
 #include "model/BVLoopCmd.h"
 #include "model/Calculation.h"
@@ -296,6 +299,116 @@ TEST_F(ProjectTest, ChangingTheChipSetsThePortLimitAndARefusedChipKeepsTheOld) {
     EXPECT_EQ(doc->GetClock(), chip.GetClockOverrideValue() > 0 ? chip.GetClockOverrideValue() : 1234);
     frame.acceptOptions = false;
     EXPECT_EQ(doc->EditProjectOptions(), -1);
+}
+
+namespace {
+
+BVOutputCmd* AddOutput(BVFlowline& macro, int port) {
+    auto* icon = new BVOutputCmd;
+    icon->GetSelection().port = PortRef(static_cast<DWORD>(port));
+    icon->GetValue().SetText(L"1", L"@exp");
+    const auto icons = macro.GetCommands();
+    macro.InsertCommand(icon, icons[icons.size() - 2]);
+    return icon;
+}
+
+}  // namespace
+
+TEST_F(ProjectTest, AChipThatAnIconDoesNotFitIsRefusedAndYesShowsTheIcon) {
+    // ATmega328P (the fixture's chip) has port D; the ATtiny85 has only ports A (empty) and B.
+    BVFlowline* main = doc->GetFirstMacro();
+    BVFlowline templateMacro;
+    templateMacro.InitEmpty(L"Other");
+    BVFlowline* other = doc->AddMacro(templateMacro);
+    ASSERT_NE(other, nullptr);
+    AddOutput(*main, 1);
+    BVOutputCmd* onD = AddOutput(*other, 3);
+    const std::vector<std::uint8_t> before = [&] {
+        plat::MemFile file;
+        plat::Archive ar(file, plat::Archive::store);
+        other->Serialize(ar);
+        ar.Close();
+        return file.Data();
+    }();
+
+    for (int answer : {IDNO, IDYES}) {
+        messages.texts.clear();
+        frame.shown.clear();
+        messages.answers = {answer};
+        EXPECT_FALSE(doc->ChangeTargetChip(L"ATTINY85"));
+        EXPECT_EQ(doc->GetDevice()->GetRequestedName(), L"ATMEGA328P");
+        EXPECT_EQ(PortRef::GetPortLimit(), doc->GetDevice()->GetPortCount());
+        ASSERT_EQ(messages.texts.size(), 1u);
+        EXPECT_TRUE(messages.Saw(136)) << plat::ToUtf8(messages.texts[0]);
+        EXPECT_EQ(onD->IsSelected(), answer == IDYES);
+        EXPECT_EQ(!frame.shown.empty() && frame.shown.back() == L"Other", answer == IDYES);
+    }
+    BVFlowline* macro = nullptr;
+    BVCommand* icon = nullptr;
+    int error = 0;
+    auto tiny = doc->LoadDevice(L"ATTINY85", error);
+    ASSERT_TRUE(tiny);
+    EXPECT_FALSE(doc->CheckTarget(tiny.get(), &macro, &icon));
+    EXPECT_EQ(macro, other);
+    EXPECT_EQ(icon, onD);
+    tiny.reset();
+    PortRef::SetPortLimit(doc->GetDevice()->GetPortCount());
+    // Nothing of the refused change is left in the icons.
+    plat::MemFile file;
+    plat::Archive ar(file, plat::Archive::store);
+    other->Serialize(ar);
+    ar.Close();
+    EXPECT_EQ(file.Data(), before);
+
+    // Without the icon on port D the change goes through.
+    ASSERT_TRUE(other->DeleteCommand(onD));
+    EXPECT_TRUE(doc->ChangeTargetChip(L"ATTINY85"));
+    EXPECT_EQ(doc->GetDevice()->GetRequestedName(), L"ATTINY85");
+}
+
+TEST_F(ProjectTest, AMacroUsingARegisterTheNewChipLacksIsTheMismatch) {
+    BVFlowline* main = doc->GetFirstMacro();
+    BVCalculationCmd* calc = AddCalculation(*main, {L"$PORTD = 1"});
+    int error = 0;
+    auto tiny = doc->LoadDevice(L"ATTINY85", error);
+    ASSERT_TRUE(tiny);
+    BVCommand* icon = nullptr;
+    VarUsageSet uses;
+    calc->CollectVarUsage(uses);
+    std::string seen;
+    for (const VarUsage& u : uses) seen += std::to_string(u.kind) + ":" + plat::ToUtf8(u.name) + " ";
+    EXPECT_FALSE(main->FindTargetMismatch(tiny.get(), doc->GetVarManager(), icon)) << seen;
+    EXPECT_EQ(icon, calc);
+    BVFlowline* macro = nullptr;
+    EXPECT_FALSE(doc->CheckTarget(tiny.get(), &macro, &icon));
+    EXPECT_EQ(macro, main);
+    EXPECT_EQ(icon, calc);
+    // The chip the registers came from fits.
+    auto mega = doc->LoadDevice(L"ATMEGA328P", error);
+    ASSERT_TRUE(mega);
+    EXPECT_TRUE(main->FindTargetMismatch(mega.get(), doc->GetVarManager(), icon));
+    EXPECT_TRUE(doc->CheckTarget(mega.get(), &macro, &icon));
+    EXPECT_EQ(macro, nullptr);
+    EXPECT_EQ(icon, nullptr);
+    PortRef::SetPortLimit(doc->GetDevice()->GetPortCount());
+}
+
+TEST_F(ProjectTest, AnAcceptedChipAdaptsTheInterruptIconsInEveryBranch) {
+    // A port-B change interrupt on every pin of port B; the ATtiny85 has six of them.
+    BVFlowline* main = doc->GetFirstMacro();
+    auto* loop = flowtest::Add(main, flowtest::CountLoop(main, 3));
+    auto* irq = flowtest::Add(loop->GetBody(), new BVInterruptCmd);
+    InterruptSettings& s = irq->GetSettings();
+    s.sourceName = L"PORTB";  // the port-B change interrupt of both chips
+    s.risingPins.fill(0xFF);
+    s.fallingPins.fill(0xFF);
+    ASSERT_TRUE(doc->ChangeTargetChip(L"ATTINY85"));
+    const BVPICDevice& chip = *doc->GetDevice();
+    const InterruptDef def = chip.GetInterrupt(chip.FindInterrupt(s.sourceName));
+    EXPECT_EQ(s.risingPins[1], def.risingMask[1]);
+    EXPECT_EQ(s.fallingPins[1], def.fallingMask[1]);
+    EXPECT_NE(s.risingPins[1], 0xFF);
+    EXPECT_TRUE(irq->GetFlag(kFlagModified, 0));
 }
 
 // --- Simulation ---------------------------------------------------------------------------------------

@@ -232,7 +232,9 @@ QV_IMPLEMENT_SERIAL(TestComponent, BVComponent, 1)
 
 class PlacingFrame : public TestFrame {
 public:
-    GUID MigrateComponentClsid(const GUID& id) override { return id.Data1 == 0xDEAD ? GUID{} : id; }
+    GUID MigrateComponentClsid(const GUID& id, const std::function<void(const std::wstring&)>&) override {
+        return id.Data1 == 0xDEAD ? GUID{} : id;
+    }
     bool PlaceLoadedComponent(BVComponent* c, const GUID& id, plat::IStorage* storage, int counter, bool) override {
         plat::IStream* s = nullptr;
         if (storage->OpenStream(L"Contents", plat::STGM_READ | plat::STGM_SHARE_EXCLUSIVE, &s) != S_OK) return false;

@@ -12,7 +12,7 @@
 
 #include "common/TestSupport.h"
 #include "components/host/BVComponent.h"
-#include "document/BVDocumentFrame.h"
+#include "document/HeadlessDocumentFrame.h"
 #include "document/BVPanelHost.h"
 #include "document/CBrevantoDoc.h"
 #include "model/BVCalculationCmd.h"
@@ -24,7 +24,7 @@
 
 namespace qvdoc {
 
-class TestFrame : public BVDocumentFrame {
+class TestFrame : public HeadlessDocumentFrame {
 public:
     bool RunProjectOptions(CBrevantoDoc& document, ProjectOptionsData& data) override {
         ++optionsRuns;

@@ -97,3 +97,103 @@ TEST_F(ComponentTest, TargetDataReachesEveryComponentInOrder) {
 }
 
 }  // namespace
+
+struct PinSetting {
+    LONG port, bit;
+};
+
+// Components of the test class made as a kind asks ("" digital, "Analogue", "Mandatory"),
+// with their two pins set.
+class ComponentChipTest : public ComponentTest {
+protected:
+    BVComponent* AddKind(const char* kind, PinSetting a, PinSetting b) {
+        std::unique_ptr<ScopedFailure> set;
+        if (*kind) set = std::make_unique<ScopedFailure>("QV_HOSTTEST_KIND", kind);
+        BVComponent* c = Add();
+        IQuorvaneComponentV5Ptr control = c->GetInterface();
+        control.PutPort(0, a.port);
+        control.PutBit(0, a.bit);
+        control.PutPort(1, b.port);
+        control.PutBit(1, b.bit);
+        return c;
+    }
+    static std::vector<LONG> Pins(BVComponent* c) {
+        IQuorvaneComponentV5Ptr control = c->GetInterface();
+        return {control.GetPort(0), control.GetBit(0), control.GetPort(1), control.GetBit(1)};
+    }
+};
+
+TEST_F(ComponentChipTest, PinsTheNewChipLacksAreDisconnectedAndTheLastOneIsReported) {
+    // The ATtiny85 has port B with bits 0 to 5 and four converter channels.
+    struct Case {
+        const char* kind;
+        PinSetting a, b;
+        std::vector<LONG> after;
+        UINT text;  // 0: no message
+    } cases[] = {
+        {"", {1, 5}, {1, 4}, {1, 5, 1, 4}, 0},
+        {"", {-1, -1}, {1, 2}, {-1, -1, 1, 2}, 0},
+        {"", {3, 2}, {1, 4}, {-1, 2, 1, 4}, 272},   // no port D: the port goes
+        {"", {1, 7}, {1, 4}, {1, -1, 1, 4}, 272},   // bit 7 of port B: the bit goes
+        {"Analogue", {3, -1}, {-1, -1}, {3, -1, -1, -1}, 0},
+        {"Analogue", {4, -1}, {1, -1}, {-1, -1, 1, -1}, 271},  // channel 4 of 4
+    };
+    int error = 0;
+    auto tiny = doc->LoadDevice(L"ATTINY85", error);
+    ASSERT_TRUE(tiny);
+    for (const Case& c : cases) {
+        while (doc->GetComponentCount() > 0) doc->RemoveComponent(doc->GetComponent(0), false);
+        BVComponent* component = AddKind(c.kind, c.a, c.b);
+        std::wstring message = L"old";
+        EXPECT_TRUE(doc->CheckComponentPins(tiny.get(), message)) << c.kind << c.a.port;
+        EXPECT_EQ(Pins(component), c.after) << c.kind << c.a.port;
+        if (c.text == 0)
+            EXPECT_EQ(message, L"") << c.kind << c.a.port;
+        else
+            EXPECT_EQ(message.rfind(L"[" + std::to_wstring(c.text) + L"]", 0), 0u) << plat::ToUtf8(message);
+    }
+    PortRef::SetPortLimit(doc->GetDevice()->GetPortCount());
+}
+
+TEST_F(ComponentChipTest, AnAnalogueComponentRefusesAChipWithoutConverterAndNothingChanges) {
+    BVComponent* digital = AddKind("", {3, 2}, {1, 7});
+    BVComponent* analogue = AddKind("Analogue", {1, -1}, {-1, -1});
+    EXPECT_FALSE(doc->ChangeTargetChip(L"ATTINY2313"));
+    EXPECT_EQ(doc->GetDevice()->GetRequestedName(), L"ATMEGA328P");
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_TRUE(messages.Saw(281));
+    EXPECT_NE(messages.texts[0].find(analogue->FormatName(1)), std::wstring::npos);
+    // The digital component that came first keeps pins the refused chip would have cut.
+    EXPECT_EQ(Pins(digital), (std::vector<LONG>{3, 2, 1, 7}));
+
+    // Without it the change stands and the cut pin is reported.
+    doc->RemoveComponent(analogue, false);
+    messages.texts.clear();
+    EXPECT_TRUE(doc->ChangeTargetChip(L"ATTINY85"));
+    EXPECT_EQ(Pins(digital), (std::vector<LONG>{-1, 2, 1, -1}));
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_TRUE(messages.Saw(272));
+}
+
+TEST_F(ComponentChipTest, ARunNamesTheFirstComponentWithAPinItNeedsUnconnected) {
+    struct Case {
+        const char* kind;
+        PinSetting a, b;
+        bool connected;
+    } cases[] = {
+        {"", {-1, -1}, {-1, -1}, true},  // its pins are optional
+        {"Mandatory", {1, 5}, {1, 4}, true},
+        {"Mandatory", {1, 5}, {1, -1}, false},
+        {"Mandatory", {-1, 5}, {1, 4}, false},
+        {"Analogue", {0, -1}, {2, -1}, true},
+        {"Analogue", {0, -1}, {-1, -1}, false},
+    };
+    for (const Case& c : cases) {
+        while (doc->GetComponentCount() > 0) doc->RemoveComponent(doc->GetComponent(0), false);
+        AddKind("", {1, 0}, {1, 1});
+        BVComponent* checked = AddKind(c.kind, c.a, c.b);
+        std::wstring text = L"old";
+        EXPECT_EQ(doc->CheckComponentConnections(text), c.connected) << c.kind << c.a.port << c.b.bit;
+        EXPECT_EQ(text, c.connected ? L"" : L"[282] " + checked->FormatName(1)) << plat::ToUtf8(text);
+    }
+}

@@ -8,7 +8,7 @@
 #include <wx/print.h>
 #include <wx/sizer.h>
 
-#include "document/BVDocumentFrame.h"
+#include "document/HeadlessDocumentFrame.h"
 #include "document/CBrevantoDoc.h"
 #include "document/ProjectDocumentFactory.h"
 #include "editor/ui/CBrevantoView.h"
@@ -24,7 +24,7 @@ using uitest::PumpUntil;
 // The bars in the order the host's accessors name them; the last three are explorer panes 0-2.
 enum Bar { kComponents, kIcons, kMainBar, kChip, kPanel, kExplorer0, kExplorer1, kExplorer2, kBarCount };
 
-class PreviewHostFrame : public wxFrame, public FlowViewHost, public BVDocumentFrame {
+class PreviewHostFrame : public wxFrame, public FlowViewHost, public HeadlessDocumentFrame {
 public:
     PreviewHostFrame() : wxFrame(nullptr, wxID_ANY, "Preview host", wxPoint(40, 40), wxSize(900, 650)) {
         auto* sizer = new wxBoxSizer(wxVERTICAL);

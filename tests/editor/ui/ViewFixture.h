@@ -10,7 +10,7 @@
 
 #include <wx/frame.h>
 
-#include "document/BVDocumentFrame.h"
+#include "document/HeadlessDocumentFrame.h"
 #include "document/CBrevantoDoc.h"
 #include "editor/ui/BVCommandsToolBar.h"
 #include "editor/ui/CBrevantoView.h"
@@ -22,7 +22,7 @@
 
 namespace viewtest {
 
-class ViewFrame : public wxFrame, public FlowViewHost, public BVDocumentFrame {
+class ViewFrame : public wxFrame, public FlowViewHost, public HeadlessDocumentFrame {
 public:
     ViewFrame();
     ~ViewFrame() override;

@@ -90,6 +90,10 @@ class HostTestControl final : public IQuorvaneComponentV5,
                               public IQuorvaneViewV5 {
 public:
     HostTestControl() : m_code(LibraryFolder(), L"QV5_AVR_HostTest") { g_locks.Lock(); }
+    // The kind a test asks for when the control is made: an analogue control reads its pins'
+    // converter channels; mandatory pins must have a port and a bit.
+    const bool m_analogue = Named("QV_HOSTTEST_KIND", L"Analogue");
+    const bool m_mandatory = Named("QV_HOSTTEST_KIND", L"Mandatory");
 
     // IUnknown
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
@@ -175,7 +179,7 @@ public:
     HRESULT get_SamePortAsID(LONG id, LONG* v) override { return PutLong(v, id == 1 ? 0 : -1); }
     HRESULT get_Description(BSTR* v) override { return PutText(v, L"Host test control"); }
     HRESULT get_DesiredBit(LONG id, LONG* v) override { return PutLong(v, id == 0 ? 5 : 4); }
-    HRESULT get_BitMandatory(LONG, LONG* v) override { return PutLong(v, 0); }
+    HRESULT get_BitMandatory(LONG, LONG* v) override { return PutLong(v, Flag(m_mandatory)); }
     HRESULT get_Port(LONG id, LONG* v) override { return PutLong(v, ValidPin(id) ? m_port[id] : 0); }
     HRESULT put_Port(LONG id, LONG value) override {
         if (ValidPin(id)) m_port[id] = value;
@@ -263,7 +267,7 @@ public:
     HRESULT KeyDown(LONG id) override { return Note(L"KeyDown " + std::to_wstring(id)); }
     HRESULT KeyUp(LONG id) override { return Note(L"KeyUp " + std::to_wstring(id)); }
     HRESULT get_SupportsKeys(LONG* v) override { return PutLong(v, 1); }
-    HRESULT get_IsAnalogue(LONG* v) override { return PutLong(v, 0); }
+    HRESULT get_IsAnalogue(LONG* v) override { return PutLong(v, Flag(m_analogue)); }
     HRESULT get_MacroIsPrivate(LONG id, LONG* v) override { return PutLong(v, Flag(ValidMacro(id) && Macros()[id].isPrivate)); }
     HRESULT put_ClockSpeed(LONG v) override { return Note(L"ClockSpeed " + std::to_wstring(v)); }
     HRESULT put_PICAnalogueBits(LONG v) override { return Note(L"PICAnalogueBits " + std::to_wstring(v)); }

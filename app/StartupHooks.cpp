@@ -1,0 +1,29 @@
+#include "app/StartupHooks.h"
+
+#include "app/AteAppHost.h"
+#include "app/CBrevantoApp.h"
+#include "app/ate/KT_ATE.h"
+#include "app/ui/CMainFrame.h"
+#include "components/host/BVComponent.h"
+#include "model/ModelHooks.h"
+#include "support/MessageBox.h"
+
+std::vector<InstalledHook> ListStartupHooks(const CBrevantoApp& app) {
+    auto& self = const_cast<CBrevantoApp&>(app);
+    std::vector<InstalledHook> hooks = {
+        {"SetMessageBoxHook", HasMessageBoxHook()},
+        {"KT_ATE::SetHost", KT_ATE::GetHost() != nullptr && KT_ATE::GetHost() == app.GetTestHost()},
+        {"BVComponent::SetHelpHook", BVComponent::HasHelpHook()},
+        {"BVComponent::SetCustomiseCodeHook", BVComponent::HasCustomiseCodeHook()},
+        {"SetModelOptions", &GetModelOptions() == &self.GetOptions()},
+        {"SetIconDialogs", GetIconDialogs() != nullptr},
+        {"SetDelayWindowFactory", GetDelayWindowFactory() != nullptr},
+        {"CBrevantoApp::SetSimulationKeyTarget",
+         dynamic_cast<const DocumentKeyTarget*>(app.GetSimulationKeyTarget()) != nullptr},
+    };
+    if (const CMainFrame* frame = app.GetMainFrame()) {
+        for (const BVDocumentFrame::RoleHandler& role : frame->GetRoleHandlers())
+            hooks.push_back({role.role, role.handler && !dynamic_cast<const BVStandInRole*>(role.handler)});
+    }
+    return hooks;
+}
