@@ -17,7 +17,7 @@ extern "C" {
 #include <lualib.h>
 }
 
-#include "document/BVDocumentFrame.h"
+#include "document/HeadlessDocumentFrame.h"
 #include "document/BVPanelHost.h"
 #include "document/CBrevantoDoc.h"
 #include "model/BVCalculationCmd.h"
@@ -50,7 +50,7 @@ double MedianCpuMs(int rounds, Work&& work) {
     return times[times.size() / 2];
 }
 
-class ChipFrame : public BVDocumentFrame {
+class ChipFrame : public HeadlessDocumentFrame {
 public:
     bool RunProjectOptions(CBrevantoDoc&, ProjectOptionsData& data) override {
         data.chipName = L"ATMEGA328P";
@@ -66,6 +66,7 @@ public:
     }
     bool LoadPanel(CBrevantoDoc*, plat::Archive&) override { return true; }
     bool CreateDefaultPanel(CBrevantoDoc*) override { return true; }
+    void RefreshSelectedComponent() override {}
 };
 
 template <class T>

@@ -16,7 +16,7 @@
 #include "components/host/BVComponent.h"
 #include "components/host/CPanelCreatorPane.h"
 #include "components/host/CPanelHost.h"
-#include "document/BVDocumentFrame.h"
+#include "document/HeadlessDocumentFrame.h"
 #include "document/CBrevantoDoc.h"
 #include "platform/com/ComServer.h"
 #include "platform/registry/Registry.h"
@@ -45,7 +45,7 @@ inline void Ready() {
     (void)once;
 }
 
-class HeadlessFrame : public BVDocumentFrame {
+class HeadlessFrame : public HeadlessDocumentFrame {
 public:
     CPanelCreatorPane* pane = nullptr;
     CBrevantoDoc* document = nullptr;
