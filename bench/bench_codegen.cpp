@@ -10,7 +10,7 @@
 #include <memory>
 #include <unistd.h>
 
-#include "document/HeadlessDocumentFrame.h"
+#include "BenchDocument.h"
 #include "document/BVPanelHost.h"
 #include "document/CBrevantoDoc.h"
 #include "model/BVCalculationCmd.h"
@@ -27,29 +27,12 @@
 
 namespace {
 
+using bench::ChipFrame;
+using bench::EmptyPanel;
+
 constexpr int kMacros = 100;
 constexpr int kIconsPerMacro = 100;
 constexpr double kGoalMs = 200.0;
-
-class ChipFrame : public HeadlessDocumentFrame {
-public:
-    bool RunProjectOptions(CBrevantoDoc&, ProjectOptionsData& data) override {
-        data.chipName = L"ATMEGA328P";
-        return true;
-    }
-};
-
-// The panel record of the project file: an empty one.
-class EmptyPanel : public BVPanelHost {
-public:
-    bool SerializePanel(plat::Archive& ar) override {
-        ar << std::wstring(L"panel");
-        return true;
-    }
-    bool LoadPanel(CBrevantoDoc*, plat::Archive&) override { return true; }
-    bool CreateDefaultPanel(CBrevantoDoc*) override { return true; }
-    void RefreshSelectedComponent() override {}
-};
 
 template <class T>
 T* Append(BVFlowline* flowline, T* icon) {

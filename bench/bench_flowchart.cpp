@@ -17,7 +17,7 @@ extern "C" {
 #include <lualib.h>
 }
 
-#include "document/HeadlessDocumentFrame.h"
+#include "BenchDocument.h"
 #include "document/BVPanelHost.h"
 #include "document/CBrevantoDoc.h"
 #include "model/BVCalculationCmd.h"
@@ -31,6 +31,9 @@ extern "C" {
 #include "support/MessageBox.h"
 
 namespace {
+
+using bench::ChipFrame;
+using bench::EmptyPanel;
 
 constexpr int kLoopCount = 100000;
 
@@ -49,25 +52,6 @@ double MedianCpuMs(int rounds, Work&& work) {
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }
-
-class ChipFrame : public HeadlessDocumentFrame {
-public:
-    bool RunProjectOptions(CBrevantoDoc&, ProjectOptionsData& data) override {
-        data.chipName = L"ATMEGA328P";
-        return true;
-    }
-};
-
-class EmptyPanel : public BVPanelHost {
-public:
-    bool SerializePanel(plat::Archive& ar) override {
-        ar << std::wstring(L"panel");
-        return true;
-    }
-    bool LoadPanel(CBrevantoDoc*, plat::Archive&) override { return true; }
-    bool CreateDefaultPanel(CBrevantoDoc*) override { return true; }
-    void RefreshSelectedComponent() override {}
-};
 
 template <class T>
 T* Append(BVFlowline* flowline, T* icon) {

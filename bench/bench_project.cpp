@@ -18,7 +18,7 @@
 #include <time.h>
 
 #include "components/host/CPanelHost.h"
-#include "document/HeadlessDocumentFrame.h"
+#include "BenchDocument.h"
 #include "document/CBrevantoDoc.h"
 #include "model/BVCalculationCmd.h"
 #include "model/BVDecisionCmd.h"
@@ -31,13 +31,7 @@
 
 namespace {
 
-class ChipFrame : public HeadlessDocumentFrame {
-public:
-    bool RunProjectOptions(CBrevantoDoc&, ProjectOptionsData& data) override {
-        data.chipName = L"ATMEGA328P";
-        return true;
-    }
-};
+using bench::ChipFrame;
 
 BVCalculationCmd* Calc(const std::wstring& line) {
     auto* icon = new BVCalculationCmd();

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "FuzzProgrammer.h"
 #include "FuzzBound.h"
 #include "FuzzFiles.h"
 #include "platform/usb/UsbPipe.h"
@@ -19,14 +20,7 @@
 
 namespace {
 
-class QuietHost : public QLPHost {
-public:
-    void ShowMessage(const std::string&) override {}
-    bool AskYesNo(const std::string&) override { return false; }
-    std::optional<std::string> InputBox(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-};
+using fuzzprog::QuietHost;
 
 class NoBoards : public plat::usb::UsbPipeBackend {
 public:

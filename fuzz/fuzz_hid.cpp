@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzProgrammer.h"
 #include "FuzzBound.h"
 #include "platform/sys/Sys.h"
 #include "platform/text/Text.h"
@@ -21,22 +22,8 @@
 
 namespace {
 
-class QuietHost : public QLPHost {
-public:
-    void ShowMessage(const std::string&) override {}
-    bool AskYesNo(const std::string&) override { return false; }
-    std::optional<std::string> InputBox(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-};
-
-class NoDelays : public KtEngineRuntime {
-public:
-    void DelayMs(int) override {}
-    std::int64_t TickMs() override { return 0; }
-    void ProcessMessages() override {}
-    void SetHighPriority(bool) override {}
-};
+using fuzzprog::QuietHost;
+using fuzzprog::NoDelays;
 
 struct Board {
     plat::usb::HidCaps caps;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "FuzzProgrammer.h"
 #include "FuzzBound.h"
 #include "FuzzFiles.h"
 #include "programmer/data/KtHexFile.h"
@@ -23,22 +24,8 @@
 
 namespace {
 
-class QuietHost : public QLPHost {
-public:
-    void ShowMessage(const std::string&) override {}
-    bool AskYesNo(const std::string&) override { return false; }
-    std::optional<std::string> InputBox(const std::string&, const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-};
-
-class NoDelays : public KtEngineRuntime {
-public:
-    void DelayMs(int) override {}
-    std::int64_t TickMs() override { return 0; }
-    void ProcessMessages() override {}
-    void SetHighPriority(bool) override {}
-};
+using fuzzprog::QuietHost;
+using fuzzprog::NoDelays;
 
 // A board whose answers cycle through the given bytes.
 class Board : public TKtQLPCommsBase {

@@ -321,13 +321,7 @@ void BVComponent::SetHelpHook(HelpHook hook) { g_helpHook = std::move(hook); }
 void BVComponent::SetPropertyFrameHook(PropertyFrameHook hook) { g_propertyFrameHook = std::move(hook); }
 
 std::vector<CLSID> BVComponent::GetPropertyPages() const {
-    std::vector<CLSID> ids;
-    plat::ComPtr<ISpecifyPropertyPages> specify = QueryOrNull<ISpecifyPropertyPages>(m_control.Get());
-    CAUUID pages;
-    if (!specify || FAILED(specify->GetPages(&pages))) return ids;
-    ids.assign(pages.pElems, pages.pElems + pages.cElems);
-    CoTaskMemFree(pages.pElems);
-    return ids;
+    return plat::GetPropertyPageIds(m_control.Get());
 }
 
 bool BVComponent::ShowPropertyFrame(const std::wstring& caption) {

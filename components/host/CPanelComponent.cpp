@@ -9,25 +9,10 @@ QV_IMPLEMENT_SERIAL(CPanelComponent, CPanelItem, 1)
 
 // The panel's site of one bound control. The control keeps a reference to it, possibly
 // beyond the item's life: the item lets go of it (Detach) when it goes.
-class CPanelComponentSite final : public IQuorvaneViewSiteV5 {
+class CPanelComponentSite final : public plat::SingleInterfaceObject<IQuorvaneViewSiteV5> {
 public:
     explicit CPanelComponentSite(CPanelComponent* item) : m_item(item) {}
     void Detach() { m_item = nullptr; }
-
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid != IID_IUnknown && riid != IQuorvaneViewSiteV5::kIid) return E_NOINTERFACE;
-        *ppv = static_cast<IQuorvaneViewSiteV5*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override {
-        const ULONG left = --m_refs;
-        if (left == 0) delete this;
-        return left;
-    }
 
     HRESULT InvalidateControl() override {
         if (m_item) Repaint();
@@ -55,7 +40,6 @@ private:
         if (CPanelOwnerWnd* owner = m_item->GetOwnerWnd(); owner && owner->IsWindow()) owner->InvalidateAndUpdate();
     }
 
-    ULONG m_refs = 1;
     CPanelComponent* m_item;
     bool m_resizing = false;
 };

@@ -195,4 +195,31 @@ private:
     T* m_p = nullptr;
 };
 
+// A heap object that implements the one interface I (named by I::kIid) with its own count of
+// references: it starts with one and deletes itself when the last one is released.
+template <typename I>
+class SingleInterfaceObject : public I {
+public:
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (riid != IID_IUnknown && riid != I::kIid) return E_NOINTERFACE;
+        *ppv = static_cast<I*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override {
+        const ULONG left = --m_refs;
+        if (left == 0) delete this;
+        return left;
+    }
+
+protected:
+    virtual ~SingleInterfaceObject() = default;
+
+private:
+    ULONG m_refs = 1;
+};
+
 }  // namespace plat

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/com/ComHolders.h"
 #include "platform/text/Text.h"
 
 void* CoTaskMemAlloc(size_t bytes) { return std::malloc(bytes ? bytes : 1); }
@@ -18,6 +19,17 @@ LPOLESTR TaskMemString(const std::wstring& text) {
     std::memcpy(copy, units.data(), units.size() * sizeof(OLECHAR));
     copy[units.size()] = 0;
     return copy;
+}
+
+std::vector<CLSID> GetPropertyPageIds(IUnknown* object) {
+    std::vector<CLSID> ids;
+    ComPtr<ISpecifyPropertyPages> specify;
+    if (!object || FAILED(specify.QueryFrom(object))) return ids;
+    CAUUID pages;
+    if (FAILED(specify->GetPages(&pages))) return ids;
+    ids.assign(pages.pElems, pages.pElems + pages.cElems);
+    CoTaskMemFree(pages.pElems);
+    return ids;
 }
 
 }  // namespace plat

@@ -5,6 +5,7 @@
 // parent window handle is the frame's window object of the GUI library (a wxWindow*): both
 // sides of the call are built against the same one.
 #include <string>
+#include <vector>
 
 #include "platform/com/Com.h"
 
@@ -86,5 +87,8 @@ namespace plat {
 
 // A copy of text in task memory, for a PROPPAGEINFO string; null when memory is short.
 QV_PLATFORM_API LPOLESTR TaskMemString(const std::wstring& text);
+
+// The class ids of the pages an object names; none when it names none or has no such interface.
+QV_PLATFORM_API std::vector<CLSID> GetPropertyPageIds(IUnknown* object);
 
 }  // namespace plat

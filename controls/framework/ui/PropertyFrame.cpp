@@ -10,25 +10,11 @@
 namespace {
 
 // The frame's site for its pages: a dirty page enables Apply.
-class FrameSite final : public IPropertyPageSite {
+class FrameSite final : public plat::SingleInterfaceObject<IPropertyPageSite> {
 public:
     explicit FrameSite(PropertyFrame* frame) : m_frame(frame) {}
     void Detach() { m_frame = nullptr; }
 
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid != IID_IUnknown && riid != IPropertyPageSite::kIid) return E_NOINTERFACE;
-        *ppv = static_cast<IPropertyPageSite*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override {
-        const ULONG left = --m_refs;
-        if (left == 0) delete this;
-        return left;
-    }
     HRESULT OnStatusChange(DWORD) override {
         if (m_frame) m_frame->UpdateApply();
         return S_OK;
@@ -46,21 +32,9 @@ public:
 private:
     ~FrameSite() = default;
     PropertyFrame* m_frame;
-    ULONG m_refs = 1;
 };
 
 }  // namespace
-
-std::vector<CLSID> GetPropertyPageIds(IUnknown* object) {
-    std::vector<CLSID> ids;
-    plat::ComPtr<ISpecifyPropertyPages> specify;
-    if (!object || FAILED(specify.QueryFrom(object))) return ids;
-    CAUUID pages;
-    if (FAILED(specify->GetPages(&pages))) return ids;
-    ids.assign(pages.pElems, pages.pElems + pages.cElems);
-    CoTaskMemFree(pages.pElems);
-    return ids;
-}
 
 PropertyFrame::PropertyFrame(wxWindow* parent, const wxString& caption, IUnknown* control)
     : wxDialog(parent, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE) {
@@ -68,7 +42,7 @@ PropertyFrame::PropertyFrame(wxWindow* parent, const wxString& caption, IUnknown
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     m_notebook = new wxNotebook(this, wxID_ANY);
     sizer->Add(m_notebook, 1, wxEXPAND | wxALL, 6);
-    for (const CLSID& id : GetPropertyPageIds(control)) AddPage(id, control);
+    for (const CLSID& id : plat::GetPropertyPageIds(control)) AddPage(id, control);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     auto* ok = new wxButton(this, wxID_OK, L"OK");

@@ -15,9 +15,6 @@
 
 class wxButton;
 
-// The page class ids the object names, in its order; none when it names none.
-QV_FRAMEWORK_UI_API std::vector<CLSID> GetPropertyPageIds(IUnknown* object);
-
 class QV_FRAMEWORK_UI_API PropertyFrame : public wxDialog {
 public:
     // control: the one object whose pages are shown.

@@ -212,7 +212,7 @@ void Press(wxWindow* owner, int id) {
 }
 
 TEST_F(AdcPropertyFrameTest, ThePageComesFromThePluginsClassFactory) {
-    EXPECT_EQ(GetPropertyPageIds(control.Get()), std::vector<CLSID>{kClsidPpgADC});
+    EXPECT_EQ(plat::GetPropertyPageIds(control.Get()), std::vector<CLSID>{kClsidPpgADC});
     // The page class is the plug-in's own: its class key names the control's library.
     plat::RegKey server;
     ASSERT_EQ(server.Open(plat::HKEY_CLASSES_ROOT, L"CLSID\\" + plat::GuidToText(kClsidPpgADC) + L"\\InprocServer32"),

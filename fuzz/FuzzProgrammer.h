@@ -1,0 +1,30 @@
+#pragma once
+// What the programmer's engine asks of its surroundings, answered without a window or a wait:
+// no message shown, every question answered No, no delay.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "programmer/engine/Qlpcomms.h"
+#include "programmer/forms/QLPState.h"
+
+namespace fuzzprog {
+
+class QuietHost : public QLPHost {
+public:
+    void ShowMessage(const std::string&) override {}
+    bool AskYesNo(const std::string&) override { return false; }
+    std::optional<std::string> InputBox(const std::string&, const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+};
+
+class NoDelays : public KtEngineRuntime {
+public:
+    void DelayMs(int) override {}
+    std::int64_t TickMs() override { return 0; }
+    void ProcessMessages() override {}
+    void SetHighPriority(bool) override {}
+};
+
+}  // namespace fuzzprog
