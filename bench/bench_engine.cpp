@@ -19,6 +19,7 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include "LuaLoop.h"
 #include "bench/EngineCode.h"
 #include "engine/KTE_Core.h"
 
@@ -116,18 +117,6 @@ void BM_EngineLoop64(benchmark::State& state) {
 void BM_EngineLoopInstructions(benchmark::State& state) {
     RunEngineLoop(state, false, KTE_TYPE_S32);
 }
-
-const char* kLuaLoop = R"(
-return function(n)
-  local s, odd, i = 0, 0, 0
-  while i < n do
-    s = s + i * 3
-    if i & 1 ~= 0 then odd = odd + 1 end
-    i = i + 1
-  end
-  return s, odd
-end
-)";
 
 void BM_LuaLoop(benchmark::State& state) {
     lua_State* L = luaL_newstate();

@@ -17,6 +17,7 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include "LuaLoop.h"
 #include "BenchDocument.h"
 #include "document/BVPanelHost.h"
 #include "document/CBrevantoDoc.h"
@@ -116,18 +117,6 @@ struct Project {
     EmptyPanel panel;
     CBrevantoDoc document;
 };
-
-const char* kLuaLoop = R"(
-return function(n)
-  local s, odd, i = 0, 0, 0
-  while i < n do
-    s = s + i * 3
-    if i & 1 ~= 0 then odd = odd + 1 end
-    i = i + 1
-  end
-  return s, odd
-end
-)";
 
 }  // namespace
 

@@ -571,11 +571,7 @@ protected:
         return view->ClientToScreen(wxPoint(logical.x, logical.y));
     }
     // Runs the frame's menu command as a click on its item does.
-    static void Choose(UINT command) {
-        wxCommandEvent event(wxEVT_MENU, plat::ui::WxIdOf(command));
-        event.SetEventObject(&Frame());
-        Frame().GetEventHandler()->ProcessEvent(event);
-    }
+    static void Choose(UINT command) { apptest::ChooseCommand(Frame(), command); }
     static bool IsEnabled(UINT command) {
         wxUpdateUIEvent event(plat::ui::WxIdOf(command));
         Frame().UpdateDocumentCommand(command, event);

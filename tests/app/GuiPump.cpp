@@ -6,6 +6,9 @@
 #include <wx/evtloop.h>
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
+#include <wx/window.h>
+
+#include "platform/ui/Commands.h"
 
 namespace apptest {
 
@@ -36,6 +39,12 @@ wxImage GrabScreen(const wxRect& screen) {
         memory.Blit(0, 0, screen.width, screen.height, &dc, screen.x, screen.y);
     }
     return grab.ConvertToImage();
+}
+
+void ChooseCommand(wxWindow& frame, unsigned command) {
+    wxCommandEvent event(wxEVT_MENU, plat::ui::WxIdOf(command));
+    event.SetEventObject(&frame);
+    frame.GetEventHandler()->ProcessEvent(event);
 }
 
 }  // namespace apptest

@@ -5,6 +5,8 @@
 #include <wx/gdicmn.h>
 #include <wx/image.h>
 
+class wxWindow;
+
 namespace apptest {
 
 // Dispatches what is pending, then the pending events and an idle pass.
@@ -13,5 +15,7 @@ void PumpOnce();
 bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 // The pixels of the screen in the rectangle (screen coordinates), as the display shows them.
 wxImage GrabScreen(const wxRect& screen);
+// Sends the numbered menu command to the frame as its menu would.
+void ChooseCommand(wxWindow& frame, unsigned command);
 
 }  // namespace apptest

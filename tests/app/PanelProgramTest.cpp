@@ -72,11 +72,7 @@ public:
     bool RunProjectOptions(CBrevantoDoc&, ProjectOptionsData&) override { return true; }
 };
 
-void Choose(UINT command) {
-    wxCommandEvent event(wxEVT_MENU, plat::ui::WxIdOf(command));
-    event.SetEventObject(&Frame());
-    Frame().GetEventHandler()->ProcessEvent(event);
-}
+void Choose(UINT command) { apptest::ChooseCommand(Frame(), command); }
 
 class PanelProgramTest : public ::testing::Test {
 protected:

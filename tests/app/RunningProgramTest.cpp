@@ -55,11 +55,7 @@ BVCommand* Highlighted(BVFlowline* macro) {
 CMainFrame& Frame() { return *CBrevantoApp::Get()->GetMainFrame(); }
 CMultiViewSingleDocTemplate& Template() { return *CBrevantoApp::Get()->GetDocTemplate(); }
 
-void Choose(UINT command) {
-    wxCommandEvent event(wxEVT_MENU, plat::ui::WxIdOf(command));
-    event.SetEventObject(&Frame());
-    Frame().GetEventHandler()->ProcessEvent(event);
-}
+void Choose(UINT command) { apptest::ChooseCommand(Frame(), command); }
 
 class RunningProgramTest : public ::testing::Test {
 protected:
