@@ -652,7 +652,6 @@ bool CBrevantoView::ExecuteCommand(UINT command) {
     default: break;
     }
     if (!m_flowline) return false;
-    BVProject* project = GetProject();
     const bool simulating = IsSimulating();
     switch (command) {
     case kCopy:
