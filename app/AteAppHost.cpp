@@ -1,18 +1,20 @@
 #include "app/AteAppHost.h"
 
-#include <cstdio>
-
 #include <wx/evtloop.h>
 #include <wx/msgdlg.h>
 
+#include <cstdio>
+
 #include "app/CBrevantoApp.h"
-#include "document/CBrevantoDoc.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CMultiViewSingleDocTemplate.h"
+#include "document/CBrevantoDoc.h"
 #include "platform/text/Text.h"
 #include "support/MessageBox.h"
 
-CBrevantoDoc* AteAppHost::GetDocument() { return CBrevantoApp::GetDocument(); }
+CBrevantoDoc* AteAppHost::GetDocument() {
+    return CBrevantoApp::GetDocument();
+}
 
 CBrevantoDoc* AteAppHost::OpenDocument(const std::wstring& path) {
     CMultiViewSingleDocTemplate* tmpl = m_app.GetDocTemplate();
@@ -35,7 +37,9 @@ int AteAppHost::ShowPlainMessageBox(const std::wstring& text, UINT type) {
     return answer == wxID_YES ? IDYES : IDNO;
 }
 
-void AteAppHost::BeginWait() { ++m_waits; }
+void AteAppHost::BeginWait() {
+    ++m_waits;
+}
 
 void AteAppHost::EndWait() {
     if (m_waits > 0) --m_waits;

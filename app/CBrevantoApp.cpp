@@ -1,12 +1,12 @@
 #include "app/CBrevantoApp.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <set>
-
 #include <wx/aui/auibook.h>
 #include <wx/evtloop.h>
 #include <wx/utils.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
 
 #include "app/AppTables.h"
 #include "app/AteAppHost.h"
@@ -97,7 +97,9 @@ CBrevantoApp::~CBrevantoApp() {
     if (&GetModelOptions() == &m_options) SetModelOptions(nullptr);
 }
 
-CBrevantoApp* CBrevantoApp::Get() { return dynamic_cast<CBrevantoApp*>(wxApp::GetInstance()); }
+CBrevantoApp* CBrevantoApp::Get() {
+    return dynamic_cast<CBrevantoApp*>(wxApp::GetInstance());
+}
 
 CBrevantoDoc* CBrevantoApp::GetDocument() {
     CBrevantoApp* app = Get();
@@ -201,9 +203,8 @@ void CBrevantoApp::InstallHooks() {
     // component's code has no dialog yet: that hook stays unset, and the command does nothing.)
     BVComponent::SetHelpHook([](const std::wstring& path, bool) { OpenInViewer(path); });
     // A component's property pages open in the property frame over the main window.
-    BVComponent::SetPropertyFrameHook([this](IUnknown* control, const std::wstring& caption) {
-        ShowPropertyFrame(m_mainFrame, caption, control);
-    });
+    BVComponent::SetPropertyFrameHook(
+        [this](IUnknown* control, const std::wstring& caption) { ShowPropertyFrame(m_mainFrame, caption, control); });
 
     // The icons, the painter and the views read the application's own settings.
     SetModelOptions(&m_options);
@@ -459,6 +460,12 @@ void CBrevantoApp::ShowHelp(DWORD data, UINT command) {
     }
 }
 
-void CBrevantoApp::OnHelpContents() { ShowHelp(0, 1); }
-void CBrevantoApp::OnHelpIndex() { ShowHelp(0, 2); }
-void CBrevantoApp::OnHelpSearch() { ShowHelp(0, 3); }
+void CBrevantoApp::OnHelpContents() {
+    ShowHelp(0, 1);
+}
+void CBrevantoApp::OnHelpIndex() {
+    ShowHelp(0, 2);
+}
+void CBrevantoApp::OnHelpSearch() {
+    ShowHelp(0, 3);
+}

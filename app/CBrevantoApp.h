@@ -2,13 +2,13 @@
 // The application object: brings the program up in its fixed order, runs the idle rule,
 // intercepts the simulation keys, and is the one place through which the rest of the program
 // reaches the open project, the active macro, the flowchart windows and the program folder.
+#include <wx/app.h>
+#include <wx/dataobj.h>
+
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <wx/app.h>
-#include <wx/dataobj.h>
 
 #include "app/AppIdle.h"
 #include "app/DocumentFilters.h"

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/sys/Sys.h"
 #include "app/AppTables.h"
 #include "model/BVCommandRef.h"
 #include "model/CommandRefList.h"
+#include "platform/sys/Sys.h"
 #include "platform/sys/ToolProcess.h"
 #include "platform/text/Text.h"
 #include "support/AppProfile.h"
@@ -32,7 +32,9 @@ std::wstring LowerAscii(std::wstring text) {
     return text;
 }
 
-bool StartsWith(const std::wstring& text, const wchar_t* prefix) { return text.rfind(prefix, 0) == 0; }
+bool StartsWith(const std::wstring& text, const wchar_t* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
 
 std::wstring LeafName(const std::wstring& path) {
     const size_t slash = path.find_last_of(L"/\\");
@@ -50,7 +52,9 @@ std::wstring ShownArgument(const std::wstring& arg) {
     return out + L"\"";
 }
 
-std::wstring Text(UINT number) { return LanguageText(number); }
+std::wstring Text(UINT number) {
+    return LanguageText(number);
+}
 
 }  // namespace
 
@@ -165,7 +169,9 @@ ToolSettings CompilerBuild::ProgrammerSettings() {
             AppProfile::GetString(L"Compiler", L"ProgSwitches", d.programmerSwitches)};
 }
 
-std::wstring CompilerBuild::CFileName() { return LeafName(m_host->GetCFilePath()); }
+std::wstring CompilerBuild::CFileName() {
+    return LeafName(m_host->GetCFilePath());
+}
 
 std::wstring CompilerBuild::ResolveToolPath(const std::wstring& path) const {
     if (path.empty() || path[0] == L'/' || m_programFolder.empty()) return path;
@@ -239,8 +245,8 @@ bool CompilerBuild::Run() {
         }
         if (run) {
             ToolSettings tool = CompilerSettings();
-            tool.path = FixChipFamilyName(FixChipFamilyName(tool.path, chipName, L"boostc.pic16"), chipName,
-                                          L"boostc_pic16");
+            tool.path =
+                FixChipFamilyName(FixChipFamilyName(tool.path, chipName, L"boostc.pic16"), chipName, L"boostc_pic16");
             tool.path = ResolveToolPath(tool.path);
             ok = RunStep(tool, false, 33358, 254, 255);
             if (ok) m_host->StampTime(3);
@@ -254,8 +260,8 @@ bool CompilerBuild::Run() {
             ToolSettings tool = LinkerSettings();
             if (m_chip && !m_chip->GetExtraLinkerParams().empty())
                 tool.switches = m_chip->GetExtraLinkerParams() + L" " + tool.switches;
-            tool.switches = FixChipFamilyName(FixChipFamilyName(tool.switches, chipName, L"pic16.lib"), chipName,
-                                              L"pic16_lib");
+            tool.switches =
+                FixChipFamilyName(FixChipFamilyName(tool.switches, chipName, L"pic16.lib"), chipName, L"pic16_lib");
             tool.path = ResolveToolPath(tool.path);
             ok = RunStep(tool, false, 33359, 257, 258);
             if (ok) m_host->StampTime(4);
@@ -289,10 +295,12 @@ bool CompilerBuild::Run() {
     return ok;
 }
 
-std::uint32_t CompilerBuild::Now() const { return m_ticks ? m_ticks() : plat::TickCount(); }
+std::uint32_t CompilerBuild::Now() const {
+    return m_ticks ? m_ticks() : plat::TickCount();
+}
 
-bool CompilerBuild::RunTool(const std::wstring& path, const std::vector<std::wstring>& args,
-                            const std::wstring& folder, UINT cannotStartText, UINT failedText) {
+bool CompilerBuild::RunTool(const std::wstring& path, const std::vector<std::wstring>& args, const std::wstring& folder,
+                            UINT cannotStartText, UINT failedText) {
     std::wstring shown;
     for (const std::wstring& a : args) shown += L" " + ShownArgument(a);
     m_view.AddText(path + shown + L"\r\n", false, false);
@@ -319,7 +327,7 @@ bool CompilerBuild::RunTool(const std::wstring& path, const std::vector<std::wst
     int silence = m_firstSilence;
     bool dotsWritten = false, dotLineOpen = false;
     char buffer[256];
-    std::string pending;  // the start of a character the last chunk cut in two
+    std::string pending;    // the start of a character the last chunk cut in two
     std::wstring partLine;  // output after the last line feed
     auto collectLine = [&](std::wstring line) {
         std::erase(line, L'\r');

@@ -84,7 +84,9 @@ public:
     void SetDevice(const BVPICDevice* chip) { m_chip = chip; }
     void SetProgramFolder(const std::wstring& folder) { m_programFolder = folder; }
     // Tool processes (tests hand in their own); the POSIX one by default.
-    void SetProcessFactory(std::function<std::unique_ptr<plat::ToolProcess>()> factory) { m_factory = std::move(factory); }
+    void SetProcessFactory(std::function<std::unique_ptr<plat::ToolProcess>()> factory) {
+        m_factory = std::move(factory);
+    }
     // Milliseconds of silence before the first progress dot (3000), then between dots (250).
     void SetSilenceLimits(int first, int next) { m_firstSilence = first, m_nextSilence = next; }
     // Milliseconds a tool may run before it is stopped and its step fails (0: no limit).

@@ -4,7 +4,9 @@
 
 namespace {
 
-bool IsDigitKey(int key) { return (key >= 48 && key <= 57) || (key >= 96 && key <= 105); }
+bool IsDigitKey(int key) {
+    return (key >= 48 && key <= 57) || (key >= 96 && key <= 105);
+}
 
 }  // namespace
 

@@ -51,13 +51,13 @@ struct KeyInput {
     bool repeat = false;  // auto-repeat of a held key
     bool shift = false;
     bool control = false;
-    unsigned flags = 0;   // the key's flag word, handed on to the simulation
+    unsigned flags = 0;  // the key's flag word, handed on to the simulation
 };
 
 enum class KeyRoute {
-    PassOn,          // the normal handling
-    Consumed,        // handled here (or swallowed)
-    DeliverDirect,   // Delete: to the focused window only, no accelerator
+    PassOn,         // the normal handling
+    Consumed,       // handled here (or swallowed)
+    DeliverDirect,  // Delete: to the focused window only, no accelerator
 };
 
 // The route of one key. documentOpen: a project is open; target may be null.

@@ -3,12 +3,12 @@
 // Goal: under 200 ms a generation in the Release build; "goal_ratio" is the measured time
 // over that goal (below 1 meets it).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <unistd.h>
 
 #include "BenchDocument.h"
 #include "document/BVPanelHost.h"
@@ -118,8 +118,8 @@ void BM_GenerateTenThousandIcons(benchmark::State& state) {
     state.counters["lines"] = static_cast<double>(std::count(out.GetText().begin(), out.GetText().end(), L'\n'));
     state.counters["errors"] = out.GetErrorCount();
     // Seconds per iteration over the goal's seconds.
-    state.counters["goal_ratio"] =
-        benchmark::Counter(kGoalMs / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["goal_ratio"] = benchmark::Counter(
+        kGoalMs / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace

@@ -189,7 +189,8 @@ int main(int argc, char** argv) {
         const double ratio = engine->second / lua->second;
         std::printf("%s: loop iterations per second: engine %.3g, Lua %.3g; engine/Lua = %.3f", name, engine->second,
                     lua->second, ratio);
-        if (std::string(name) != "BM_EngineLoopInstructions") std::printf(" (goal >= 2: %s)", ratio >= 2 ? "met" : "NOT met");
+        if (std::string(name) != "BM_EngineLoopInstructions")
+            std::printf(" (goal >= 2: %s)", ratio >= 2 ? "met" : "NOT met");
         std::printf("\n");
     }
     if (g_failed) {

@@ -6,8 +6,8 @@
 // at least 1). A wrong result fails the program.
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -17,8 +17,8 @@ extern "C" {
 #include <lualib.h>
 }
 
-#include "LuaLoop.h"
 #include "BenchDocument.h"
+#include "LuaLoop.h"
 #include "document/BVPanelHost.h"
 #include "document/CBrevantoDoc.h"
 #include "model/BVCalculationCmd.h"
@@ -99,11 +99,14 @@ struct Project {
         document.SetSimulationSpeed(0);
         document.RunSimulation(true);
         int passes = 0;
-        while (document.IsSimulationRunning() && !document.IsSimulationPaused() && ++passes < 1000000) document.OnIdle();
+        while (document.IsSimulationRunning() && !document.IsSimulationPaused() && ++passes < 1000000)
+            document.OnIdle();
         bool ok = document.IsSimulationRunning() && document.IsSimulationPaused();
         const VarManager& g = document.GetVarManager();
-        const std::int32_t sum = static_cast<std::int32_t>(static_cast<std::uint32_t>(3ull * kLoopCount * (kLoopCount - 1) / 2));
-        if (ok && (g.GetIntValue(L"i") != kLoopCount || g.GetIntValue(L"s") != sum || g.GetIntValue(L"odd") != kLoopCount / 2)) {
+        const std::int32_t sum =
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(3ull * kLoopCount * (kLoopCount - 1) / 2));
+        if (ok && (g.GetIntValue(L"i") != kLoopCount || g.GetIntValue(L"s") != sum ||
+                   g.GetIntValue(L"odd") != kLoopCount / 2)) {
             std::fprintf(stderr, "wrong result: i %d, s %d, odd %d\n", static_cast<int>(g.GetIntValue(L"i")),
                          static_cast<int>(g.GetIntValue(L"s")), static_cast<int>(g.GetIntValue(L"odd")));
             ok = false;
@@ -165,8 +168,10 @@ int main() {
     }
     const double flowRate = kLoopCount / (flowMs / 1000.0), luaRate = kLoopCount / (luaMs / 1000.0);
     std::printf("(processor time of the thread, medians)\n");
-    std::printf("flowchart counting loop, %d iterations: %.2f ms (%.3g iterations/s, %.2f steps an iteration, %.0f ns a step)\n",
-                kLoopCount, flowMs, flowRate, static_cast<double>(steps) / kLoopCount, flowMs * 1e6 / steps);
+    std::printf(
+        "flowchart counting loop, %d iterations: %.2f ms (%.3g iterations/s, %.2f steps an iteration, %.0f ns a "
+        "step)\n",
+        kLoopCount, flowMs, flowRate, static_cast<double>(steps) / kLoopCount, flowMs * 1e6 / steps);
     std::printf("Lua 5.4: %.3f ms (%.3g iterations/s)\n", luaMs, luaRate);
     std::printf("flowchart/Lua = %.4f (1/%.1f; goal >= 1: %s)\n", flowRate / luaRate, luaRate / flowRate,
                 flowRate >= luaRate ? "met" : "NOT met");

@@ -62,8 +62,8 @@ std::unique_ptr<BVFlowline> BigMacro(int icons, BVCommand*& middle) {
     };
     int made = 0;
     middle = nullptr;
-    static const wchar_t* const kPlain[] = {L"BVCalculationCmd", L"BVDelayCmd", L"BVOutputCmd", L"BVInputCmd",
-                                            L"BVMacroCmd", L"BVCalculationCmd"};
+    static const wchar_t* const kPlain[] = {L"BVCalculationCmd", L"BVDelayCmd", L"BVOutputCmd",
+                                            L"BVInputCmd",       L"BVMacroCmd", L"BVCalculationCmd"};
     while (made < icons) {
         for (int i = 0; i < 6; ++i) add(new TestIcon(kPlain[i], L"count = count + " + std::to_wstring(made + i)));
         auto* decision = new TestBranchIcon(2);

@@ -5,20 +5,20 @@
 // memory, as the project being replaced stays until the new one has read: the first open
 // is shown apart); the growth columns give the time per 1,000 icons, so linear growth keeps
 // them level, and the last line compares 100,000 icons with 100 times 1,000.
+#include <sys/resource.h>
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
-#include <time.h>
-
-#include "components/host/CPanelHost.h"
 #include "BenchDocument.h"
+#include "components/host/CPanelHost.h"
 #include "document/CBrevantoDoc.h"
 #include "model/BVCalculationCmd.h"
 #include "model/BVDecisionCmd.h"
@@ -137,11 +137,13 @@ Figures Measure(int icons, const std::wstring& folder, int roundsWanted, bool ve
     Figures f;
     f.icons = icons;
     bool ok = true;
-    f.save = TimeRounds(rounds, [&] { ok = doc.OnSaveDocument(path) && ok; }, verbose, "save");
+    f.save = TimeRounds(
+        rounds, [&] { ok = doc.OnSaveDocument(path) && ok; }, verbose, "save");
     CBrevantoDoc loaded;
     loaded.SetFrame(&frame);
     loaded.SetPanelHost(&panel);
-    f.open = TimeRounds(rounds, [&] { ok = loaded.OnOpenDocument(path) && ok; }, verbose, "open");
+    f.open = TimeRounds(
+        rounds, [&] { ok = loaded.OnOpenDocument(path) && ok; }, verbose, "open");
     if (!ok || loaded.GetFirstMacro()->GetCommands().size() != doc.GetFirstMacro()->GetCommands().size()) {
         std::printf("bench_project: the %d-icon project did not save and open again\n", icons);
         std::exit(1);
@@ -159,26 +161,28 @@ int main(int argc, char** argv) {
     const std::wstring folder = plat::TempFolder();
     if (argc > 1) {
         const Figures f = Measure(std::atoi(argv[1]), folder, argc > 2 ? std::atoi(argv[2]) : 1, true);
-        std::printf("bench_project: %d icons: save %.2f ms (processor %.2f), open %.2f ms (processor %.2f)\n",
-                    f.icons, f.save.wallMs, f.save.cpuMs, f.open.wallMs, f.open.cpuMs);
+        std::printf("bench_project: %d icons: save %.2f ms (processor %.2f), open %.2f ms (processor %.2f)\n", f.icons,
+                    f.save.wallMs, f.save.cpuMs, f.open.wallMs, f.open.cpuMs);
         return 0;
     }
     std::vector<Figures> all;
     for (int icons : {1000, 10000, 100000}) all.push_back(Measure(icons, folder, 0, false));
-    std::printf("bench_project: icons      file bytes   save ms (processor)   open ms (processor)  open ms/1k "
-                "(processor)  first open ms (faults)\n");
+    std::printf(
+        "bench_project: icons      file bytes   save ms (processor)   open ms (processor)  open ms/1k "
+        "(processor)  first open ms (faults)\n");
     for (const Figures& f : all)
         std::printf("bench_project: %7d %14ju %9.2f %11.2f %9.2f %11.2f %11.3f %11.3f %14.2f %8.0f\n", f.icons, f.bytes,
                     f.save.wallMs, f.save.cpuMs, f.open.wallMs, f.open.cpuMs, f.open.wallMs * 1000.0 / f.icons,
                     f.open.cpuMs * 1000.0 / f.icons, f.open.firstWallMs, f.open.firstFaults);
     const Figures& ten = all[1];
-    std::printf("bench_project: 10,000 icons: save %.2f ms (goal 100 ms: %.0f%% of it), open %.2f ms (%.0f%%); "
-                "processor time save %.2f ms, open %.2f ms\n",
-                ten.save.wallMs, ten.save.wallMs, ten.open.wallMs, ten.open.wallMs, ten.save.cpuMs, ten.open.cpuMs);
-    std::printf("bench_project: 100,000 icons against 100 x 1,000: save x%.2f, open x%.2f (processor time x%.2f), "
-                "first open x%.2f (1.00 is linear)\n",
-                all[2].save.wallMs / (100.0 * all[0].save.wallMs), all[2].open.wallMs / (100.0 * all[0].open.wallMs),
-                all[2].open.cpuMs / (100.0 * all[0].open.cpuMs),
-                all[2].open.firstWallMs / (100.0 * all[0].open.firstWallMs));
+    std::printf(
+        "bench_project: 10,000 icons: save %.2f ms (goal 100 ms: %.0f%% of it), open %.2f ms (%.0f%%); "
+        "processor time save %.2f ms, open %.2f ms\n",
+        ten.save.wallMs, ten.save.wallMs, ten.open.wallMs, ten.open.wallMs, ten.save.cpuMs, ten.open.cpuMs);
+    std::printf(
+        "bench_project: 100,000 icons against 100 x 1,000: save x%.2f, open x%.2f (processor time x%.2f), "
+        "first open x%.2f (1.00 is linear)\n",
+        all[2].save.wallMs / (100.0 * all[0].save.wallMs), all[2].open.wallMs / (100.0 * all[0].open.wallMs),
+        all[2].open.cpuMs / (100.0 * all[0].open.cpuMs), all[2].open.firstWallMs / (100.0 * all[0].open.firstWallMs));
     return 0;
 }

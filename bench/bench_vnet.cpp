@@ -182,8 +182,8 @@ public:
             m_fds.push_back(fd);
             const std::wstring name = L"n" + std::to_wstring(i / kPerNet) + L".m" + std::to_wstring(i % kPerNet);
             const std::vector<BYTE> body = vnet::TextBody(name);
-            for (const auto& p : vnet::BuildPackets(i % kPerNet ? vnet::msgJoin : vnet::msgCreate, DWORD(body.size()),
-                                                    body.data()))
+            for (const auto& p :
+                 vnet::BuildPackets(i % kPerNet ? vnet::msgJoin : vnet::msgCreate, DWORD(body.size()), body.data()))
                 SendAll(fd, p.data(), p.size());
             // The reply comes before anything else this client gets.
             BYTE reply[vnet::kPacketSize];
@@ -319,8 +319,8 @@ bool Measure(std::uint16_t port, const char* what, Figures& f, const std::functi
         std::fprintf(stderr, "bench_vnet: %s: %s\n", what, load.Failed().c_str());
         return false;
     }
-    std::printf("%-10s p50 %7.3f ms  p99 %7.3f ms  throughput %8.0f messages/s (x%d deliveries)\n", what, f.p50,
-                f.p99, f.throughput, kPerNet - 1);
+    std::printf("%-10s p50 %7.3f ms  p99 %7.3f ms  throughput %8.0f messages/s (x%d deliveries)\n", what, f.p50, f.p99,
+                f.throughput, kPerNet - 1);
     return true;
 }
 

@@ -158,8 +158,8 @@ public:
     virtual GUID MigrateComponentClsid(const GUID& clsid, const std::function<void(const std::wstring&)>& report) = 0;
     // Creates the control of a loaded component from its sub-storage (CMainFrame::
     // PlaceLoadedComponent); false when it cannot be created.
-    virtual bool PlaceLoadedComponent(BVComponent* component, const GUID& clsid, plat::IStorage* storage,
-                                      int counter, bool converted) = 0;
+    virtual bool PlaceLoadedComponent(BVComponent* component, const GUID& clsid, plat::IStorage* storage, int counter,
+                                      bool converted) = 0;
     // The display name of a component class (the load report of converted components).
     virtual std::wstring GetComponentDisplayName(const GUID& clsid) = 0;
 };

@@ -4,7 +4,6 @@
 #include <random>
 #include <stdexcept>
 
-#include "platform/sys/Sys.h"
 #include "components/host/BVComponent.h"
 #include "document/BVDocumentFrame.h"
 #include "document/DocumentTexts.h"
@@ -15,12 +14,13 @@
 #include "model/BVFlowline.h"
 #include "model/BVTreeWalk.h"
 #include "model/CNames.h"
-#include "model/CodeBuffer.h"
 #include "model/Calculation.h"
+#include "model/CodeBuffer.h"
 #include "model/VarManager.h"
 #include "model/VarUsage.h"
 #include "model/Variable.h"
 #include "platform/archive/Archive.h"
+#include "platform/sys/Sys.h"
 #include "platform/text/Text.h"
 #include "targets/BVPICDevice.h"
 #include "targets/PortRef.h"
@@ -31,14 +31,17 @@ bool g_undoInProgress = false;
 LONG g_loadedVersion = CBrevantoDoc::kFileVersion;
 
 // The text before the first "(".
-std::wstring BareMacroName(const std::wstring& name) { return name.substr(0, name.find(L'(')); }
+std::wstring BareMacroName(const std::wstring& name) {
+    return name.substr(0, name.find(L'('));
+}
 
 }  // namespace
 
 CBrevantoDoc::Project::Project() : globals(std::make_unique<VarManager>()) {}
 CBrevantoDoc::Project::~Project() = default;
 
-CBrevantoDoc::CBrevantoDoc() : CUndo(kUndoLevels, kUndoGrowth), m_p(std::make_unique<Project>()), m_tick(&plat::TickCount) {
+CBrevantoDoc::CBrevantoDoc()
+    : CUndo(kUndoLevels, kUndoGrowth), m_p(std::make_unique<Project>()), m_tick(&plat::TickCount) {
     m_p->globals->SetDocument(this);
 }
 
@@ -47,11 +50,19 @@ CBrevantoDoc::~CBrevantoDoc() {
     m_context.reset();
 }
 
-void CBrevantoDoc::SetTickSource(TickSource source) { m_tick = source ? std::move(source) : TickSource(&plat::TickCount); }
+void CBrevantoDoc::SetTickSource(TickSource source) {
+    m_tick = source ? std::move(source) : TickSource(&plat::TickCount);
+}
 
-LONG CBrevantoDoc::LoadedVersion() { return g_loadedVersion; }
-void CBrevantoDoc::SetLoadedVersion(LONG version) { g_loadedVersion = version; }
-bool CBrevantoDoc::UndoInProgress() { return g_undoInProgress; }
+LONG CBrevantoDoc::LoadedVersion() {
+    return g_loadedVersion;
+}
+void CBrevantoDoc::SetLoadedVersion(LONG version) {
+    g_loadedVersion = version;
+}
+bool CBrevantoDoc::UndoInProgress() {
+    return g_undoInProgress;
+}
 
 void CBrevantoDoc::Reset() {
     m_p = std::make_unique<Project>();
@@ -419,7 +430,9 @@ bool CBrevantoDoc::RenameVariable(const std::wstring& oldName, const std::wstrin
     return true;
 }
 
-void CBrevantoDoc::RemoveGlobalVariable(const std::wstring& name) { m_p->globals->ReleaseVariable(name, L"", true); }
+void CBrevantoDoc::RemoveGlobalVariable(const std::wstring& name) {
+    m_p->globals->ReleaseVariable(name, L"", true);
+}
 
 BVCommand* CBrevantoDoc::FindCommandByFlag(BVCommand* start, int flag, bool state, bool backwards) {
     auto step = [&](BVCommand* icon) {
@@ -507,7 +520,7 @@ void CBrevantoDoc::OnEditRedo() {
 }
 
 std::wstring GetSpeedText(int i) {
-    static const wchar_t* const kSpeeds[] = {L"1000", L"500", L"200", L"100", L"50", L"20",
+    static const wchar_t* const kSpeeds[] = {L"1000", L"500", L"200", L"100", L"50",  L"20",
                                              L"10",   L"5",   L"2",   L"1",   L"0.5", L"0.25"};
     return i >= 0 && i < 12 ? kSpeeds[i] : L"";
 }

@@ -4,8 +4,7 @@
 #include "targets/BVPICDevice.h"
 
 void CBrevantoDoc::GeneratePortCode(std::wstring& out, bool output, bool oneBit, bool masked, DWORD mask,
-                                    const PortRef& ref, BVFlowline* macro, const Calculation& calculation,
-                                    int indent) {
+                                    const PortRef& ref, BVFlowline* macro, const Calculation& calculation, int indent) {
     BVPICDevice* chip = GetDevice();
     if (!chip) return;
     if (output)

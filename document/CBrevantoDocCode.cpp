@@ -29,7 +29,9 @@ namespace {
 // Where the maker's web address comes from when the product's settings give none.
 constexpr const wchar_t* kDefaultWebAddress = L"https://www.vantrelco.com";
 
-std::wstring AppFolder() { return plat::ProgramFolder() + L"/"; }
+std::wstring AppFolder() {
+    return plat::ProgramFolder() + L"/";
+}
 
 std::wstring Joined(const std::wstring& item, int count) {
     std::wstring out;

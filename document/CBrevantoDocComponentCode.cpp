@@ -81,7 +81,8 @@ std::unique_ptr<ComponentRecord> CollectComponent(BVComponent& component, bool c
         }
         code.macros.push_back(std::move(macro));
     }
-    if (parameterFailure) ShowMessageBox(DocText(kTextParameterFailure, {code.displayName}), MB_OK | MB_ICONEXCLAMATION);
+    if (parameterFailure)
+        ShowMessageBox(DocText(kTextParameterFailure, {code.displayName}), MB_OK | MB_ICONEXCLAMATION);
     return record;
 }
 

@@ -29,7 +29,7 @@
 namespace {
 
 constexpr DWORD kCreateMode = plat::STGM_CREATE | plat::STGM_READWRITE | plat::STGM_SHARE_EXCLUSIVE;  // 0x1012
-constexpr DWORD kReadMode = plat::STGM_READ | plat::STGM_SHARE_EXCLUSIVE;                            // 0x10
+constexpr DWORD kReadMode = plat::STGM_READ | plat::STGM_SHARE_EXCLUSIVE;                             // 0x10
 
 // A load the user or the document refused: no further message.
 struct LoadAborted {};
@@ -50,7 +50,9 @@ bool IsLegacyClass(const GUID& id) {
     return false;
 }
 
-std::wstring StorageName(int counter) { return L"BVCOMPSTG" + std::to_wstring(counter); }
+std::wstring StorageName(int counter) {
+    return L"BVCOMPSTG" + std::to_wstring(counter);
+}
 
 template <class T>
 void Transfer(plat::Archive& ar, T& v) {
@@ -73,24 +75,36 @@ std::vector<std::wstring> ReadStringList(plat::Archive& ar) {
     return list;
 }
 
-std::string Narrow(const std::wstring& path) { return plat::ToUtf8(path); }
+std::string Narrow(const std::wstring& path) {
+    return plat::ToUtf8(path);
+}
 
 // Copies a file, replacing an older copy whole (a save killed meanwhile leaves the older
 // copy); failures are ignored.
-void CopyBeside(const std::wstring& from, const std::wstring& to) { plat::CopyFileReplacing(Narrow(from), Narrow(to)); }
+void CopyBeside(const std::wstring& from, const std::wstring& to) {
+    plat::CopyFileReplacing(Narrow(from), Narrow(to));
+}
 
 // Why a file did not open as a project, as the storage layer found it.
 std::wstring CauseText(HRESULT hr) {
     switch (hr) {
-        case STG_E_FILENOTFOUND: return L"The file does not exist.";
-        case STG_E_PATHNOTFOUND: return L"Its folder does not exist.";
-        case STG_E_ACCESSDENIED: return L"The file cannot be read.";
+        case STG_E_FILENOTFOUND:
+            return L"The file does not exist.";
+        case STG_E_PATHNOTFOUND:
+            return L"Its folder does not exist.";
+        case STG_E_ACCESSDENIED:
+            return L"The file cannot be read.";
         case STG_E_SHAREVIOLATION:
-        case STG_E_LOCKVIOLATION: return L"The file is in use by another program.";
-        case STG_E_FILEALREADYEXISTS: return L"The file is not a project file.";
-        case STG_E_DOCFILECORRUPT: return L"The file is damaged.";
-        case STG_E_INSUFFICIENTMEMORY: return L"The file is too large.";
-        default: return L"Storage error " + std::to_wstring(static_cast<unsigned long>(hr)) + L".";
+        case STG_E_LOCKVIOLATION:
+            return L"The file is in use by another program.";
+        case STG_E_FILEALREADYEXISTS:
+            return L"The file is not a project file.";
+        case STG_E_DOCFILECORRUPT:
+            return L"The file is damaged.";
+        case STG_E_INSUFFICIENTMEMORY:
+            return L"The file is too large.";
+        default:
+            return L"Storage error " + std::to_wstring(static_cast<unsigned long>(hr)) + L".";
     }
 }
 
@@ -238,8 +252,7 @@ void CBrevantoDoc::ReadArchive(plat::Archive& ar, plat::IStorage* storage) {
     plat::SetDocumentVersion(version);
     if (version >= 40 && ar.ReadString() != L"avr") m_openingForeign = true;
     if (version >= 42) ar.ReadString();
-    if (version >= 43 &&
-        DocMessage(348, {std::to_wstring(version), std::to_wstring(kFileVersion)}, MB_YESNO) != IDYES)
+    if (version >= 43 && DocMessage(348, {std::to_wstring(version), std::to_wstring(kFileVersion)}, MB_YESNO) != IDYES)
         throw LoadAborted{};
     std::wstring chipName;
     ar >> chipName >> p.clock >> p.speed;
@@ -286,7 +299,8 @@ void CBrevantoDoc::ReadArchive(plat::Archive& ar, plat::IStorage* storage) {
         p.chip->SetConfigOptions(options);
     }
     if (version >= 21) {
-        if (!m_panel || !m_panel->LoadPanel(this, ar)) throw plat::ArchiveException(plat::ArchiveException::genericException);
+        if (!m_panel || !m_panel->LoadPanel(this, ar))
+            throw plat::ArchiveException(plat::ArchiveException::genericException);
     } else if (m_panel) {
         m_panel->CreateDefaultPanel(this);
     }
@@ -383,7 +397,8 @@ bool CBrevantoDoc::ReadProjectStorage(HRESULT opened, plat::IStorage* root) {
         m_p = std::move(previous);
         SetLoadedVersion(previousLoaded);
         PortRef::SetPortLimit(m_p->chip ? m_p->chip->GetPortCount() : 0);
-        if (!m_lastError.empty() && m_lastError != L"load aborted") ShowMessageBox(m_lastError, MB_OK | MB_ICONEXCLAMATION);
+        if (!m_lastError.empty() && m_lastError != L"load aborted")
+            ShowMessageBox(m_lastError, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     previous.reset();

@@ -33,7 +33,9 @@ void CBrevantoDoc::SetDefaultChip(const std::wstring& name, bool write) {
     if (write) AppProfile::WriteString(L"Options", std::wstring_view(L"DefaultChip"), std::wstring_view(name));
 }
 
-void CBrevantoDoc::ResetDefaultChipCache() { DefaultChipCache().reset(); }
+void CBrevantoDoc::ResetDefaultChipCache() {
+    DefaultChipCache().reset();
+}
 
 int CBrevantoDoc::EditProjectOptions() {
     Project& p = *m_p;

@@ -5,8 +5,8 @@
 #include "document/CBrevantoDoc.h"
 #include "document/DocumentTexts.h"
 #include "platform/com/ComError.h"
-#include "targets/BVPICDevice.h"
 #include "support/MessageBox.h"
+#include "targets/BVPICDevice.h"
 #include "targets/PortState.h"
 
 namespace {
@@ -15,7 +15,9 @@ namespace {
 constexpr LONG kHostVersion = 5 * 256;
 constexpr LONG kDirectionToChip = 2;
 
-bool IsAnalogue(IQuorvaneComponentV5Ptr& control) { return control.IsAnalogue(); }
+bool IsAnalogue(IQuorvaneComponentV5Ptr& control) {
+    return control.IsAnalogue();
+}
 
 bool BitInMask(BVPICDevice* chip, DWORD rawPort, LONG bit) {
     if (!chip || bit < 0 || bit > 31) return false;
@@ -125,7 +127,8 @@ bool CBrevantoDoc::CheckComponentPins(BVPICDevice* chip, std::wstring& message) 
             } else {
                 control.PutPort(i, -1);
             }
-            message = DocText(272, {std::to_wstring(i), name, std::to_wstring(bit), std::wstring(1, ref.GetPortLetter())});
+            message =
+                DocText(272, {std::to_wstring(i), name, std::to_wstring(bit), std::wstring(1, ref.GetPortLetter())});
         }
     }
     return true;
@@ -139,8 +142,9 @@ bool CBrevantoDoc::CheckComponentConnections(std::wstring& text) {
         const bool analogue = IsAnalogue(control);
         const LONG n = control.PinCount();
         for (LONG i = 0; i < n; ++i) {
-            const bool connected = analogue ? control.GetPort(i) != -1
-                                            : !control.BitMandatory(i) || (control.GetPort(i) != -1 && control.GetBit(i) != -1);
+            const bool connected =
+                analogue ? control.GetPort(i) != -1
+                         : !control.BitMandatory(i) || (control.GetPort(i) != -1 && control.GetBit(i) != -1);
             if (connected) continue;
             text = DocText(282, {c->FormatName(1)});
             return false;
@@ -303,7 +307,8 @@ void CBrevantoDoc::WriteComponentPins(PortState& ports) {
             const LONG port = control.GetPort(i);
             const LONG bit = control.GetBit(i);
             const PortRef ref(static_cast<DWORD>(port));
-            values[static_cast<size_t>(i)] = port != -1 && ref.IsValid(portCount) && bit != -1 && ports.TestBit(ref, bit);
+            values[static_cast<size_t>(i)] =
+                port != -1 && ref.IsValid(portCount) && bit != -1 && ports.TestBit(ref, bit);
         }
         control.SimWritePins(values);
     }
@@ -320,8 +325,8 @@ int DigitOfKey(UINT key) {
 }
 
 // The component the key map names for the digit key, while a run goes on; null otherwise.
-BVComponent* MappedComponent(UINT key, bool running, BVKeyMap& map, const std::vector<std::unique_ptr<BVComponent>>& list,
-                             LONG& element) {
+BVComponent* MappedComponent(UINT key, bool running, BVKeyMap& map,
+                             const std::vector<std::unique_ptr<BVComponent>>& list, LONG& element) {
     const int digit = DigitOfKey(key);
     if (!running || digit < 0) return nullptr;
     const std::wstring name = map.GetName(digit);

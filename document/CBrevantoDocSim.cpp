@@ -43,8 +43,8 @@ bool CBrevantoDoc::CheckExpressions() {
         BVCommand* icon = nullptr;
         std::wstring error;
         if (m->FindExpressionError(icon, error) == 0 || !icon) continue;
-        const std::wstring text = DocText(404, {icon->GetDescription(), m->GetName()}) + L"\n\n" + error + L"\n\n" +
-                                  DocText(405);
+        const std::wstring text =
+            DocText(404, {icon->GetDescription(), m->GetName()}) + L"\n\n" + error + L"\n\n" + DocText(405);
         if (ShowMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES) return true;
         GoToCommand(m.get(), icon);
         return false;
@@ -59,8 +59,7 @@ bool CBrevantoDoc::StartSimulation(bool pausedAtStart) {
     if (!CheckComponentConnections(text)) ShowMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     ClearSelections();
     if (m_p->icdMode && !StartInCircuit()) return false;
-    m_context =
-        std::make_unique<BVExecContext>(this, m_p->icdMode, m_frame ? m_frame->GetSimulationViews() : nullptr);
+    m_context = std::make_unique<BVExecContext>(this, m_p->icdMode, m_frame ? m_frame->GetSimulationViews() : nullptr);
     m_context->UpdateHighlight(true);
     if (BVCommand* failed = m_context->GetFirstFailed()) {
         if (m_frame) m_frame->ShowExplorerList(1, 0);
@@ -198,8 +197,10 @@ bool CBrevantoDoc::RunTimeSlice(DWORD budgetMs) {
         if (more && m_running) return true;
     }
     // A slice asked for while one runs only stops the run; the running slice finishes it.
-    if (!m_inSlice) StopSimulation();
-    else m_running = false;
+    if (!m_inSlice)
+        StopSimulation();
+    else
+        m_running = false;
     return false;
 }
 

@@ -1,7 +1,8 @@
 // Declarations of a core: the callable macros of the project's placed components.
+#include "document/KTE_CoreDeclareComponents.h"
+
 #include "components/host/BVComponent.h"
 #include "document/CBrevantoDoc.h"
-#include "document/KTE_CoreDeclareComponents.h"
 #include "engine/KTE_ComponentMacros.h"
 #include "engine/KTE_Core.h"
 #include "model/CNames.h"
@@ -68,7 +69,7 @@ void DeclareCustomFunction(KTE_Core& core, BVComponent* component, const Functio
     for (int i = 0; i < function.GetParameterCount(); ++i)
         types.push_back(ParseVarTypeName(function.GetParameterType(i)));
     core.GetComponents().Append(MakeComponentEntry(component->FormatName(0) + L"." + function.GetName(), types,
-                                           ParseVarTypeName(function.GetReturnType())));
+                                                   ParseVarTypeName(function.GetReturnType())));
 }
 
 bool ResolveComponentMacroName(CBrevantoDoc* document, const std::wstring& component, const std::wstring& macro,

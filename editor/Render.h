@@ -22,8 +22,31 @@ class XMLTag;
 
 // What an element of a skin is, by its name compared without case.
 enum class SkinElement : std::uint8_t {
-    kOther, kFill, kBlock, kBmpBlock, kIf, kIfNot, kElse, kTemplate, kAnchor, kRectangle, kRoundRect, kEllipse,
-    kArc, kLine, kLines, kSine, kBezier, kStar, kText, kStyled, kBitmap, kIcon, kTile, kVar, kMacro,
+    kOther,
+    kFill,
+    kBlock,
+    kBmpBlock,
+    kIf,
+    kIfNot,
+    kElse,
+    kTemplate,
+    kAnchor,
+    kRectangle,
+    kRoundRect,
+    kEllipse,
+    kArc,
+    kLine,
+    kLines,
+    kSine,
+    kBezier,
+    kStar,
+    kText,
+    kStyled,
+    kBitmap,
+    kIcon,
+    kTile,
+    kVar,
+    kMacro,
 };
 
 namespace plat {
@@ -155,8 +178,7 @@ public:
     void SetBitmapResourceLoader(BitmapResourceLoader loader) { m_resourceLoader = std::move(loader); }
     bool RegisterBitmap(std::wstring_view name, std::uint32_t resourceId, int ignored, int flipX, int flipY);
     bool RegisterBitmapFile(std::wstring_view name, const std::wstring& path, int ignored, int flipX, int flipY);
-    bool RegisterSharedBitmapFile(std::wstring_view name, const std::wstring& path, int ignored, int flipX,
-                                  int flipY);
+    bool RegisterSharedBitmapFile(std::wstring_view name, const std::wstring& path, int ignored, int flipX, int flipY);
     // A bitmap made from pixels the caller has (stored under the name in the own store).
     bool RegisterBitmapImage(std::wstring_view name, const plat::Bitmap& image, int flipX, int flipY);
     void RemoveBitmap(std::wstring_view name);

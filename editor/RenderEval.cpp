@@ -18,7 +18,9 @@ std::int64_t Trunc(double v) {
     return static_cast<std::int64_t>(v);
 }
 
-int TruncInt(double v) { return static_cast<int>(Trunc(v)); }
+int TruncInt(double v) {
+    return static_cast<int>(Trunc(v));
+}
 
 // The integer part for the bitwise and remainder operators, held to 64 bits.
 std::int64_t IntPart(double v) {
@@ -73,8 +75,25 @@ bool IsPlainDecimal(std::wstring_view text) {
 
 namespace {
 
-enum class Kind { kNone, kReserved, kOr, kAnd, kPlus, kMinus, kTimes, kDivide, kModulo, kMax, kMin, kNot,
-                  kNumber, kHex, kString, kFunction, kVariable };
+enum class Kind {
+    kNone,
+    kReserved,
+    kOr,
+    kAnd,
+    kPlus,
+    kMinus,
+    kTimes,
+    kDivide,
+    kModulo,
+    kMax,
+    kMin,
+    kNot,
+    kNumber,
+    kHex,
+    kString,
+    kFunction,
+    kVariable
+};
 
 struct Token {
     Kind kind = Kind::kNone;
@@ -83,10 +102,18 @@ struct Token {
     std::size_t next = 0;   // where the text after the token begins
 };
 
-bool IsLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
-bool IsHexLetter(wchar_t c) { return (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F'); }
-bool IsNameChar(wchar_t c) { return IsLetter(c) || IsDigit(c) || c == L'_'; }
+bool IsLetter(wchar_t c) {
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
+}
+bool IsDigit(wchar_t c) {
+    return c >= L'0' && c <= L'9';
+}
+bool IsHexLetter(wchar_t c) {
+    return (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
+}
+bool IsNameChar(wchar_t c) {
+    return IsLetter(c) || IsDigit(c) || c == L'_';
+}
 
 // The token with the lowest (nesting - priority); among equal scores the last.
 Token SplitToken(std::wstring_view text) {
@@ -111,68 +138,100 @@ Token SplitToken(std::wstring_view text) {
             continue;
         }
         switch (c) {
-        case L'=': t.kind = Kind::kReserved; priority = 90; t.end = i + 1; break;
-        case L'|': t.kind = Kind::kOr; priority = 87; t.end = i + 1; break;
-        case L'&': t.kind = Kind::kAnd; priority = 85; t.end = i + 1; break;
-        case L'+': t.kind = Kind::kPlus; priority = 80; t.end = i + 1; break;
-        case L'-':
-            if (i + 1 < n && text[i + 1] == L'>') {
-                t.kind = Kind::kMax;
-                priority = 50;
-                t.end = i + 2;
-            } else {
-                t.kind = Kind::kMinus;
+            case L'=':
+                t.kind = Kind::kReserved;
+                priority = 90;
+                t.end = i + 1;
+                break;
+            case L'|':
+                t.kind = Kind::kOr;
+                priority = 87;
+                t.end = i + 1;
+                break;
+            case L'&':
+                t.kind = Kind::kAnd;
+                priority = 85;
+                t.end = i + 1;
+                break;
+            case L'+':
+                t.kind = Kind::kPlus;
                 priority = 80;
                 t.end = i + 1;
-            }
-            break;
-        case L'*': t.kind = Kind::kTimes; priority = 70; t.end = i + 1; break;
-        case L'/': t.kind = Kind::kDivide; priority = 70; t.end = i + 1; break;
-        case L'%': t.kind = Kind::kModulo; priority = 70; t.end = i + 1; break;
-        case L'<':
-            if (i + 1 < n && text[i + 1] == L'-') {
-                t.kind = Kind::kMin;
-                priority = 50;
-                t.end = i + 2;
-            }
-            break;
-        case L'!': t.kind = Kind::kNot; priority = 25; t.end = i + 1; break;
-        case L'\'': {
-            t.kind = Kind::kString;
-            priority = 1;
-            t.start = i + 1;
-            const std::size_t close = text.find(L'\'', i + 1);
-            t.end = close == std::wstring_view::npos ? n : close;
-            t.next = close == std::wstring_view::npos ? n : close + 1;
-            break;
-        }
-        case L':': {
-            t.kind = Kind::kFunction;
-            priority = 1;
-            std::size_t j = i + 1;
-            while (j < n && IsNameChar(text[j])) ++j;
-            t.end = j;
-            break;
-        }
-        default:
-            if (IsDigit(c)) {
-                priority = 1;
-                std::size_t j = i + 1;
-                t.kind = Kind::kNumber;
-                if (j < n && text[j] == L'x') {
-                    t.kind = Kind::kHex;
-                    ++j;
+                break;
+            case L'-':
+                if (i + 1 < n && text[i + 1] == L'>') {
+                    t.kind = Kind::kMax;
+                    priority = 50;
+                    t.end = i + 2;
+                } else {
+                    t.kind = Kind::kMinus;
+                    priority = 80;
+                    t.end = i + 1;
                 }
-                while (j < n && (IsDigit(text[j]) || IsHexLetter(text[j]) || text[j] == L'.')) ++j;
-                t.end = j;
-            } else if (IsLetter(c)) {
+                break;
+            case L'*':
+                t.kind = Kind::kTimes;
+                priority = 70;
+                t.end = i + 1;
+                break;
+            case L'/':
+                t.kind = Kind::kDivide;
+                priority = 70;
+                t.end = i + 1;
+                break;
+            case L'%':
+                t.kind = Kind::kModulo;
+                priority = 70;
+                t.end = i + 1;
+                break;
+            case L'<':
+                if (i + 1 < n && text[i + 1] == L'-') {
+                    t.kind = Kind::kMin;
+                    priority = 50;
+                    t.end = i + 2;
+                }
+                break;
+            case L'!':
+                t.kind = Kind::kNot;
+                priority = 25;
+                t.end = i + 1;
+                break;
+            case L'\'': {
+                t.kind = Kind::kString;
                 priority = 1;
-                t.kind = Kind::kVariable;
+                t.start = i + 1;
+                const std::size_t close = text.find(L'\'', i + 1);
+                t.end = close == std::wstring_view::npos ? n : close;
+                t.next = close == std::wstring_view::npos ? n : close + 1;
+                break;
+            }
+            case L':': {
+                t.kind = Kind::kFunction;
+                priority = 1;
                 std::size_t j = i + 1;
                 while (j < n && IsNameChar(text[j])) ++j;
                 t.end = j;
+                break;
             }
-            break;
+            default:
+                if (IsDigit(c)) {
+                    priority = 1;
+                    std::size_t j = i + 1;
+                    t.kind = Kind::kNumber;
+                    if (j < n && text[j] == L'x') {
+                        t.kind = Kind::kHex;
+                        ++j;
+                    }
+                    while (j < n && (IsDigit(text[j]) || IsHexLetter(text[j]) || text[j] == L'.')) ++j;
+                    t.end = j;
+                } else if (IsLetter(c)) {
+                    priority = 1;
+                    t.kind = Kind::kVariable;
+                    std::size_t j = i + 1;
+                    while (j < n && IsNameChar(text[j])) ++j;
+                    t.end = j;
+                }
+                break;
         }
         if (t.kind == Kind::kNone) {
             ++i;
@@ -193,10 +252,14 @@ double ReadHex(std::wstring_view digits) {
     std::uint64_t v = 0;
     for (wchar_t c : digits) {
         int d;
-        if (IsDigit(c)) d = c - L'0';
-        else if (c >= L'a' && c <= L'f') d = c - L'a' + 10;
-        else if (c >= L'A' && c <= L'F') d = c - L'A' + 10;
-        else break;
+        if (IsDigit(c))
+            d = c - L'0';
+        else if (c >= L'a' && c <= L'f')
+            d = c - L'a' + 10;
+        else if (c >= L'A' && c <= L'F')
+            d = c - L'A' + 10;
+        else
+            break;
         v = v * 16 + static_cast<std::uint64_t>(d);
         if (v > 0xFFFFFFFFull) return 4294967295.0;  // an unsigned 32-bit read saturates
     }
@@ -220,54 +283,66 @@ Render::Value Render::Evaluate(std::wstring_view text, int depth, int& flags, co
         return Evaluate(part, depth + 1, flags, scope);
     };
     switch (t.kind) {
-    case Kind::kNone:
-    case Kind::kReserved: return {};
-    case Kind::kNot: {
-        const Value r = operand(right);
-        flags |= kOperator;
-        return Value(r.number == 0 ? 1 : 0);
-    }
-    case Kind::kNumber: return Value(skin::ReadDecimal(text.substr(t.start, t.end - t.start)),
-                                     std::wstring(text.substr(t.start, t.end - t.start)));
-    case Kind::kHex: {
-        const std::wstring_view token = text.substr(t.start, t.end - t.start);
-        return Value(ReadHex(token.substr(2)), std::wstring(token));
-    }
-    case Kind::kString: return Value(0, std::wstring(text.substr(t.start, t.end - t.start)));
-    case Kind::kFunction: {
-        flags |= kFunction;
-        return CallFunction(text.substr(t.start + 1, t.end - t.start - 1));
-    }
-    case Kind::kVariable: {
-        Value value;
-        if (!LookupVariable(text.substr(t.start, t.end - t.start), scope, depth + 1, flags, value)) return {};
-        return value;
-    }
-    default: break;
+        case Kind::kNone:
+        case Kind::kReserved:
+            return {};
+        case Kind::kNot: {
+            const Value r = operand(right);
+            flags |= kOperator;
+            return Value(r.number == 0 ? 1 : 0);
+        }
+        case Kind::kNumber:
+            return Value(skin::ReadDecimal(text.substr(t.start, t.end - t.start)),
+                         std::wstring(text.substr(t.start, t.end - t.start)));
+        case Kind::kHex: {
+            const std::wstring_view token = text.substr(t.start, t.end - t.start);
+            return Value(ReadHex(token.substr(2)), std::wstring(token));
+        }
+        case Kind::kString:
+            return Value(0, std::wstring(text.substr(t.start, t.end - t.start)));
+        case Kind::kFunction: {
+            flags |= kFunction;
+            return CallFunction(text.substr(t.start + 1, t.end - t.start - 1));
+        }
+        case Kind::kVariable: {
+            Value value;
+            if (!LookupVariable(text.substr(t.start, t.end - t.start), scope, depth + 1, flags, value)) return {};
+            return value;
+        }
+        default:
+            break;
     }
     const Value l = operand(left);
     const Value r = operand(right);
     if (t.kind != Kind::kMinus || t.start > 0) flags |= kOperator;
     switch (t.kind) {
-    case Kind::kOr: return Value(static_cast<double>(skin::IntPart(l.number) | skin::IntPart(r.number)));
-    case Kind::kAnd: return Value(static_cast<double>(skin::IntPart(l.number) & skin::IntPart(r.number)));
-    case Kind::kPlus: {
-        std::wstring joined = l.text + r.text;
-        Spend(static_cast<std::int64_t>(joined.size()));
-        if (joined.size() > kMaxJoinedText) joined.resize(kMaxJoinedText);
-        return Value(l.number + r.number, std::move(joined));
-    }
-    case Kind::kMinus: return Value(l.number - r.number);
-    case Kind::kTimes: return Value(l.number * r.number);
-    case Kind::kDivide: return Value(l.number / r.number);
-    case Kind::kModulo: {
-        // A zero divisor gives 0 (left open); -1 would overflow the smallest integer.
-        const std::int64_t a = skin::IntPart(l.number), b = skin::IntPart(r.number);
-        return Value(b == 0 || b == -1 ? 0.0 : static_cast<double>(a % b));
-    }
-    case Kind::kMax: return l.number > r.number ? Value(l.number) : Value(r.number);
-    case Kind::kMin: return l.number < r.number ? Value(l.number) : Value(r.number);
-    default: return {};
+        case Kind::kOr:
+            return Value(static_cast<double>(skin::IntPart(l.number) | skin::IntPart(r.number)));
+        case Kind::kAnd:
+            return Value(static_cast<double>(skin::IntPart(l.number) & skin::IntPart(r.number)));
+        case Kind::kPlus: {
+            std::wstring joined = l.text + r.text;
+            Spend(static_cast<std::int64_t>(joined.size()));
+            if (joined.size() > kMaxJoinedText) joined.resize(kMaxJoinedText);
+            return Value(l.number + r.number, std::move(joined));
+        }
+        case Kind::kMinus:
+            return Value(l.number - r.number);
+        case Kind::kTimes:
+            return Value(l.number * r.number);
+        case Kind::kDivide:
+            return Value(l.number / r.number);
+        case Kind::kModulo: {
+            // A zero divisor gives 0 (left open); -1 would overflow the smallest integer.
+            const std::int64_t a = skin::IntPart(l.number), b = skin::IntPart(r.number);
+            return Value(b == 0 || b == -1 ? 0.0 : static_cast<double>(a % b));
+        }
+        case Kind::kMax:
+            return l.number > r.number ? Value(l.number) : Value(r.number);
+        case Kind::kMin:
+            return l.number < r.number ? Value(l.number) : Value(r.number);
+        default:
+            return {};
     }
 }
 
@@ -294,7 +369,8 @@ bool Render::LookupVariable(std::wstring_view name, const XMLTag* scope, int dep
             const XMLAttribute* n = c->FindAttribute(L"name");
             if (!n || n->value != name) continue;
             if (isVar) {
-                if (const XMLAttribute* v = c->FindAttribute(L"value")) value = Value(skin::ReadDecimal(v->value), v->value);
+                if (const XMLAttribute* v = c->FindAttribute(L"value"))
+                    value = Value(skin::ReadDecimal(v->value), v->value);
                 flags |= kFromVar;
                 return true;
             }
@@ -310,7 +386,9 @@ bool Render::LookupVariable(std::wstring_view name, const XMLTag* scope, int dep
     return false;
 }
 
-Render::Value Render::CallFunction(std::wstring_view) { return {}; }
+Render::Value Render::CallFunction(std::wstring_view) {
+    return {};
+}
 
 Render::Value Render::GetAttributeValue(const XMLTag* element, std::wstring_view attribute, const Value& def) {
     if (!element) {
@@ -336,8 +414,8 @@ double Render::GetAttributeNumber(XMLTag* element, std::wstring_view attribute) 
         }
         const double number = Evaluate(a->value, 0, flags, element).number;
         // Only literals, operators and constant levels: the result is written back.
-        if ((flags & (kFromConstantLevel | kOperator)) &&
-            !(flags & (kFromLevel | kFromVar | kFromMacro | kFunction)) && std::isfinite(number)) {
+        if ((flags & (kFromConstantLevel | kOperator)) && !(flags & (kFromLevel | kFromVar | kFromMacro | kFunction)) &&
+            std::isfinite(number)) {
             std::wstring folded = skin::FormatFixed3(number);
             if (folded != a->value) {
                 a->value = std::move(folded);

@@ -178,5 +178,3 @@ private:
     BVProject* m_project = nullptr;  // not owned
     bool m_flatExecution = true;
 };
-
-

@@ -137,21 +137,21 @@ enum Code : std::uint16_t {
     KTE_OPERATOR_INSTANCES(KTE_FLAT_CODE_BIN) KTE_UNARY_INSTANCES(KTE_FLAT_CODE_UN)
 #undef KTE_FLAT_CODE_BIN
 #undef KTE_FLAT_CODE_UN
-    kMulAddS,   // d.s = a.s + b.s * x.s (a multiplication feeding an addition)
-    kMulAddU,   // d.u = a.u + b.u * x.u
-    kConv,      // d = a converted from repr sub / 3 to repr sub % 3 by the rules of type
-    kStore,     // d = a (a variable register receives a value of its own repr)
-    kStoreMask, // d.u = Mask (type, a.u)
-    kStoreSext, // d.s = SignExtend (type, a.s)
-    kStoreChar, // d.u = Mask (type, a.u) & 0xFFFF
-    kLoadRef,   // d = reference x read as repr kind (read hooks, pins, readability)
-    kStoreRef,  // reference x = entry a (write hooks, pins)
-    kBranch,    // jump to x when (a.u == b) == mask
-    kJump,      // jump to x
-    kSteps,     // only counts
-    kClearReal, // empties the frame's stack
-    kFallback,  // instruction x through its Execute, after the virtual entries of state a are pushed
-    kExit,      // pushes state a and finishes the frame
+        kMulAddS,  // d.s = a.s + b.s * x.s (a multiplication feeding an addition)
+    kMulAddU,      // d.u = a.u + b.u * x.u
+    kConv,         // d = a converted from repr sub / 3 to repr sub % 3 by the rules of type
+    kStore,        // d = a (a variable register receives a value of its own repr)
+    kStoreMask,    // d.u = Mask (type, a.u)
+    kStoreSext,    // d.s = SignExtend (type, a.s)
+    kStoreChar,    // d.u = Mask (type, a.u) & 0xFFFF
+    kLoadRef,      // d = reference x read as repr kind (read hooks, pins, readability)
+    kStoreRef,     // reference x = entry a (write hooks, pins)
+    kBranch,       // jump to x when (a.u == b) == mask
+    kJump,         // jump to x
+    kSteps,        // only counts
+    kClearReal,    // empties the frame's stack
+    kFallback,     // instruction x through its Execute, after the virtual entries of state a are pushed
+    kExit,         // pushes state a and finishes the frame
     kCodeCount
 };
 
@@ -199,7 +199,7 @@ struct FlatVar {
 };
 
 struct FlatRef {
-    std::int32_t var = -1;              // variable of the table, or -1 for a constant cell
+    std::int32_t var = -1;  // variable of the table, or -1 for a constant cell
     const KTE_Var* cell = nullptr;
     std::uint32_t shift = 0;
     std::uint32_t mask = 0xFFFFFFFFu;
@@ -237,8 +237,8 @@ enum class InstrKind { Other, Binary, Unary, Var, Port, Portpin, Cell, Assign, P
 
 struct InstrDesc {
     InstrKind kind = InstrKind::Other;
-    Code code = kConv;    // the operator's code
-    Code fused = kConv;   // its operate-and-branch code
+    Code code = kConv;     // the operator's code
+    Code fused = kConv;    // its operate-and-branch code
     bool numeric = false;  // every operand and the result numbers
     Repr r = kNone, l = kNone, rt = kNone;
     bool divides = false;
@@ -253,31 +253,31 @@ std::uint32_t SlotOf(const KTE_Instr* i) {
 const std::unordered_map<std::type_index, InstrDesc>& Descriptors() {
     static const std::unordered_map<std::type_index, InstrDesc> table = [] {
         std::unordered_map<std::type_index, InstrDesc> t;
-#define KTE_FLAT_DESC_BIN(I, R, L, Rt)                                                                         \
-    {                                                                                                          \
-        InstrDesc d;                                                                                           \
-        d.kind = InstrKind::Binary;                                                                            \
-        d.code = kOp_##I##_##R##_##L##_##Rt;                                                                   \
-        d.fused = kBr_##I##_##R##_##L##_##Rt;                                                                  \
-        d.r = ReprOf<R>();                                                                                     \
-        d.l = ReprOf<L>();                                                                                     \
-        d.rt = ReprOf<Rt>();                                                                                   \
-        d.numeric = d.r != kNone && d.l != kNone && d.rt != kNone;                                             \
-        d.divides = std::is_same_v<I<R, L, Rt>, KTE_Instr_Div<R, L, Rt>> ||                                   \
-                    std::is_same_v<I<R, L, Rt>, KTE_Instr_Mod<R, L, Rt>>;                                      \
-        d.slot = &SlotOf<I<R, L, Rt>>;                                                                         \
-        t[typeid(I<R, L, Rt>)] = d;                                                                            \
+#define KTE_FLAT_DESC_BIN(I, R, L, Rt)                                      \
+    {                                                                       \
+        InstrDesc d;                                                        \
+        d.kind = InstrKind::Binary;                                         \
+        d.code = kOp_##I##_##R##_##L##_##Rt;                                \
+        d.fused = kBr_##I##_##R##_##L##_##Rt;                               \
+        d.r = ReprOf<R>();                                                  \
+        d.l = ReprOf<L>();                                                  \
+        d.rt = ReprOf<Rt>();                                                \
+        d.numeric = d.r != kNone && d.l != kNone && d.rt != kNone;          \
+        d.divides = std::is_same_v<I<R, L, Rt>, KTE_Instr_Div<R, L, Rt>> || \
+                    std::is_same_v<I<R, L, Rt>, KTE_Instr_Mod<R, L, Rt>>;   \
+        d.slot = &SlotOf<I<R, L, Rt>>;                                      \
+        t[typeid(I<R, L, Rt>)] = d;                                         \
     }
-#define KTE_FLAT_DESC_UN(I, R, A)                    \
-    {                                                \
-        InstrDesc d;                                 \
-        d.kind = InstrKind::Unary;                   \
-        d.code = kOp_##I##_##R##_##A;                \
-        d.r = ReprOf<R>();                           \
-        d.l = ReprOf<A>();                           \
-        d.numeric = d.r != kNone && d.l != kNone;    \
-        d.slot = &SlotOf<I<R, A>>;                   \
-        t[typeid(I<R, A>)] = d;                      \
+#define KTE_FLAT_DESC_UN(I, R, A)                 \
+    {                                             \
+        InstrDesc d;                              \
+        d.kind = InstrKind::Unary;                \
+        d.code = kOp_##I##_##R##_##A;             \
+        d.r = ReprOf<R>();                        \
+        d.l = ReprOf<A>();                        \
+        d.numeric = d.r != kNone && d.l != kNone; \
+        d.slot = &SlotOf<I<R, A>>;                \
+        t[typeid(I<R, A>)] = d;                   \
     }
         KTE_OPERATOR_INSTANCES(KTE_FLAT_DESC_BIN)
         KTE_UNARY_INSTANCES(KTE_FLAT_DESC_UN)
@@ -413,10 +413,10 @@ private:
         if (IsSignedKind(t)) return IsSignedKind(e.type) ? ew <= w : ew < w;
         return !IsSignedKind(e.type) && (e.type & KTE_KIND_MASK) != KTE_KIND_CHAR && ew <= w;
     }
-    bool Operand(const Entry& e) const { return e.kind == kVar || e.kind == kConst || e.kind == kTemp || e.kind == kRef; }
-    bool HasReal(const std::vector<Entry>& stack) const {
-        return !stack.empty() && stack.front().kind == kReal;
+    bool Operand(const Entry& e) const {
+        return e.kind == kVar || e.kind == kConst || e.kind == kTemp || e.kind == kRef;
     }
+    bool HasReal(const std::vector<Entry>& stack) const { return !stack.empty() && stack.front().kind == kReal; }
     void Edge(std::uint32_t from, std::uint32_t target, const std::vector<Entry>& stack, std::uint32_t op);
     void Merge(std::uint32_t label, const std::vector<Entry>& stack);
     void Fallback(std::uint32_t i, const KTE_Instr& instr, const InstrDesc& desc);
@@ -460,8 +460,8 @@ std::uint32_t Lowerer::VarIndex(std::uint32_t id, KTE_Var& var) {
     v.id = id;
     v.type = var.GetType();
     v.constant = var.GetFlags() & KTE_FLAG_CONSTANT;
-    v.cached = !m_hooked.count(id) && typeid(var) == typeid(KTE_Var) && var.GetDimCount() == 0 &&
-               ReprOfType(v.type) != kNone;
+    v.cached =
+        !m_hooked.count(id) && typeid(var) == typeid(KTE_Var) && var.GetDimCount() == 0 && ReprOfType(v.type) != kNone;
     if (v.cached) v.reg = NewReg();
     m_flat->vars.push_back(v);
     const auto index = static_cast<std::uint32_t>(m_flat->vars.size() - 1);
@@ -643,11 +643,13 @@ bool Lowerer::Binary(std::uint32_t i, const KTE_Instr& instr, const InstrDesc& d
     const std::uint32_t slot = desc.slot(&instr);
     if (slot >= m_code.GetLocalCount()) return false;
     const std::uint32_t a = Read(left, desc.l, i);
-    const bool fresh = right.kind == kTemp && right.reg == m_lastTempReg && m_pending == 0 &&
-                       m_lastOp + 1 == m_flat->ops.size();
+    const bool fresh =
+        right.kind == kTemp && right.reg == m_lastTempReg && m_pending == 0 && m_lastOp + 1 == m_flat->ops.size();
     const Code last = fresh ? static_cast<Code>(m_flat->ops[m_lastOp].code) : kConv;
-    if (fresh && ((desc.code == kOp_KTE_Instr_Add_KTE_S64_KTE_S64_KTE_S64 && last == kOp_KTE_Instr_Mul_KTE_S64_KTE_S64_KTE_S64) ||
-                  (desc.code == kOp_KTE_Instr_Add_KTE_U64_KTE_U64_KTE_U64 && last == kOp_KTE_Instr_Mul_KTE_U64_KTE_U64_KTE_U64))) {
+    if (fresh && ((desc.code == kOp_KTE_Instr_Add_KTE_S64_KTE_S64_KTE_S64 &&
+                   last == kOp_KTE_Instr_Mul_KTE_S64_KTE_S64_KTE_S64) ||
+                  (desc.code == kOp_KTE_Instr_Add_KTE_U64_KTE_U64_KTE_U64 &&
+                   last == kOp_KTE_Instr_Mul_KTE_U64_KTE_U64_KTE_U64))) {
         // The product only feeds this sum: one operation for both.
         FlatOp& mul = m_flat->ops[m_lastOp];
         mul.code = desc.code == kOp_KTE_Instr_Add_KTE_S64_KTE_S64_KTE_S64 ? kMulAddS : kMulAddU;
@@ -766,9 +768,9 @@ bool Lowerer::Branch(std::uint32_t i, const KTE_Instr_BranchCond& branch) {
     if (top.kind == kConst) {
         U value = 0;
         try {
-            value = KTE_VarRef(const_cast<KTE_Var*>(
-                                   &static_cast<const KTE_Instr_Cell*>(m_code.At(top.index))->GetValue()))
-                        .GetUInt64();
+            value =
+                KTE_VarRef(const_cast<KTE_Var*>(&static_cast<const KTE_Instr_Cell*>(m_code.At(top.index))->GetValue()))
+                    .GetUInt64();
         } catch (const KTE_Exception&) {
             return false;
         }
@@ -874,8 +876,8 @@ std::shared_ptr<KTE_FlatCode> Lowerer::Lower() {
                     const std::uint32_t id = pin ? static_cast<const KTE_Instr_Portpin&>(instr).GetId()
                                                  : static_cast<const KTE_Instr_Port&>(instr).GetId();
                     if ((id & KTE_TABLE_MASK) != KTE_TABLE_GLOBALS) break;
-                    const auto bit = pin ? static_cast<std::uint32_t>(static_cast<const KTE_Instr_Portpin&>(instr).GetBit())
-                                         : 0u;
+                    const auto bit =
+                        pin ? static_cast<std::uint32_t>(static_cast<const KTE_Instr_Portpin&>(instr).GetBit()) : 0u;
                     PushVar(id, true, bit, pin ? 1u : 0xFFFFFFFFu);
                     done = true;
                     break;
@@ -979,7 +981,8 @@ constexpr std::uint32_t kBufferVars = 32;
 
 class KTE_FlatRun {
 public:
-    KTE_FlatRun(KTE_Core& core, KTE_Frame& frame, const KTE_FlatCode& flat) : m_core(core), m_frame(frame), m_flat(flat) {}
+    KTE_FlatRun(KTE_Core& core, KTE_Frame& frame, const KTE_FlatCode& flat)
+        : m_core(core), m_frame(frame), m_flat(flat) {}
 
     enum class Bound { Ok, Stale, Refused };
     // Finds the variables, checks that each still has what the lowering relied on and copies
@@ -1063,8 +1066,7 @@ KTE_FlatRun::Bound KTE_FlatRun::Bind() {
         const std::uint32_t flags = var->GetFlags();
         if ((flags & KTE_FLAG_CONSTANT) != v.constant) return Bound::Stale;
         if (!v.cached) continue;
-        if (typeid(*var) != typeid(KTE_Var) || var->GetDimCount() != 0 || var->GetType() != v.type)
-            return Bound::Stale;
+        if (typeid(*var) != typeid(KTE_Var) || var->GetDimCount() != 0 || var->GetType() != v.type) return Bound::Stale;
         const KTE_Value& value = var->GetElements()[0];
         const Repr repr = ReprOfType(v.type);
         if (!(flags & KTE_FLAGS_READABLE)) return Bound::Refused;
@@ -1217,13 +1219,27 @@ inline __attribute__((always_inline)) bool DoFused(Reg* R, const FlatOp& op, con
 KTE_FlatOutcome KTE_FlatRun::Run(std::uint32_t start) {
     // One handler per code, each dispatching the next operation itself.
     static const void* const kHandlers[] = {
-#define KTE_FLAT_LABEL_BIN(I, R, L, Rt) &&Op_##I##_##R##_##L##_##Rt, &&Br_##I##_##R##_##L##_##Rt, &&Br2_##I##_##R##_##L##_##Rt,
+#define KTE_FLAT_LABEL_BIN(I, R, L, Rt) \
+    &&Op_##I##_##R##_##L##_##Rt, &&Br_##I##_##R##_##L##_##Rt, &&Br2_##I##_##R##_##L##_##Rt,
 #define KTE_FLAT_LABEL_UN(I, R, A) &&Op_##I##_##R##_##A,
         KTE_OPERATOR_INSTANCES(KTE_FLAT_LABEL_BIN) KTE_UNARY_INSTANCES(KTE_FLAT_LABEL_UN)
 #undef KTE_FLAT_LABEL_BIN
 #undef KTE_FLAT_LABEL_UN
-        &&MulAddS, &&MulAddU, &&Conv, &&Store, &&StoreMask, &&StoreSext, &&StoreChar, &&LoadRef, &&StoreRef, &&Branch, &&Jump, &&Steps,
-        &&ClearReal, &&Fallback, &&Exit,
+            && MulAddS,
+        &&MulAddU,
+        &&Conv,
+        &&Store,
+        &&StoreMask,
+        &&StoreSext,
+        &&StoreChar,
+        &&LoadRef,
+        &&StoreRef,
+        &&Branch,
+        &&Jump,
+        &&Steps,
+        &&ClearReal,
+        &&Fallback,
+        &&Exit,
     };
     static_assert(std::size(kHandlers) == kCodeCount);
     if (start == kNoOp) {
@@ -1234,33 +1250,32 @@ KTE_FlatOutcome KTE_FlatRun::Run(std::uint32_t start) {
     const FlatOp* pc = ops + start;
     Reg* const R = regs;
     std::uint32_t steps = m_core.m_steps;
-#define KTE_FLAT_DISPATCH()               \
-    do {                                  \
-        steps += pc->n;                   \
-        goto* pc->handler;                \
+#define KTE_FLAT_DISPATCH() \
+    do {                    \
+        steps += pc->n;     \
+        goto * pc->handler; \
     } while (0)
-#define KTE_FLAT_NEXT() \
-    do {                \
-        ++pc;           \
+#define KTE_FLAT_NEXT()      \
+    do {                     \
+        ++pc;                \
         KTE_FLAT_DISPATCH(); \
     } while (0)
-#define KTE_FLAT_JUMP(to)      \
-    do {                       \
-        pc = ops + (to);       \
-        KTE_FLAT_DISPATCH();   \
+#define KTE_FLAT_JUMP(to)    \
+    do {                     \
+        pc = ops + (to);     \
+        KTE_FLAT_DISPATCH(); \
     } while (0)
     KTE_FLAT_DISPATCH();
-#define KTE_FLAT_CASE_BIN(I, Rk, Lk, Rtk)                                                   \
-    Op_##I##_##Rk##_##Lk##_##Rtk : DoBinary<I, Rk, Lk, Rtk>(R, *pc, Ctx{*this, *pc, steps}); \
-    KTE_FLAT_NEXT();                                                                        \
-    Br_##I##_##Rk##_##Lk##_##Rtk : if (DoFused<I, Rk, Lk, Rtk>(R, *pc, Ctx{*this, *pc, steps})) \
-                                       KTE_FLAT_JUMP(pc->x);                                 \
-    KTE_FLAT_NEXT();                                                                        \
-    Br2_##I##_##Rk##_##Lk##_##Rtk : {                                                        \
-        const std::uint32_t to = DoFused<I, Rk, Lk, Rtk>(R, *pc, Ctx{*this, *pc, steps}) ? pc->x : pc->next; \
-        KTE_FLAT_JUMP(to);                                                                   \
+#define KTE_FLAT_CASE_BIN(I, Rk, Lk, Rtk)                                                                             \
+    Op_##I##_##Rk##_##Lk##_##Rtk : DoBinary<I, Rk, Lk, Rtk>(R, *pc, Ctx{*this, *pc, steps});                          \
+    KTE_FLAT_NEXT();                                                                                                  \
+    Br_##I##_##Rk##_##Lk##_##Rtk : if (DoFused<I, Rk, Lk, Rtk>(R, *pc, Ctx{*this, *pc, steps})) KTE_FLAT_JUMP(pc->x); \
+    KTE_FLAT_NEXT();                                                                                                  \
+    Br2_##I##_##Rk##_##Lk##_##Rtk : {                                                                                 \
+        const std::uint32_t to = DoFused<I, Rk, Lk, Rtk>(R, *pc, Ctx{*this, *pc, steps}) ? pc->x : pc->next;          \
+        KTE_FLAT_JUMP(to);                                                                                            \
     }
-#define KTE_FLAT_CASE_UN(I, Rk, Ak)                                                    \
+#define KTE_FLAT_CASE_UN(I, Rk, Ak)                                                                           \
     Op_##I##_##Rk##_##Ak : Put<Rk>(R[pc->d], UnaryOf<I>::Op::Apply(Ctx{*this, *pc, steps}, F<Ak>(R[pc->a]))); \
     KTE_FLAT_NEXT();
     KTE_OPERATOR_INSTANCES(KTE_FLAT_CASE_BIN)
@@ -1365,7 +1380,6 @@ Exit:
 #undef KTE_FLAT_JUMP
 #undef KTE_FLAT_NEXT
 }
-
 
 std::shared_ptr<KTE_FlatCode> KTE_LowerCode(const KTE_Code& code, KTE_Core& core, bool* lasting) {
     Lowerer lowerer(code, core);

@@ -248,4 +248,3 @@ std::int32_t KTE_Instr_Macro::Execute(std::uint32_t, KTE_Core& core) {
 std::unique_ptr<KTE_Instr> KTE_Instr_Macro::Clone() const {
     return std::make_unique<KTE_Instr_Macro>(m_macroIndex, m_name, m_argCount, m_resultSlot);
 }
-

@@ -16,8 +16,8 @@
 #include "components/host/BVComponent.h"
 #include "components/host/CPanelCreatorPane.h"
 #include "components/host/CPanelHost.h"
-#include "document/HeadlessDocumentFrame.h"
 #include "document/CBrevantoDoc.h"
+#include "document/HeadlessDocumentFrame.h"
 #include "platform/com/ComServer.h"
 #include "platform/registry/Registry.h"
 #include "platform/sys/Sys.h"
@@ -53,8 +53,7 @@ public:
         data.chipName = L"ATMEGA328P";
         return true;
     }
-    bool PlaceLoadedComponent(BVComponent* component, const GUID& clsid, plat::IStorage* storage, int,
-                              bool) override {
+    bool PlaceLoadedComponent(BVComponent* component, const GUID& clsid, plat::IStorage* storage, int, bool) override {
         if (!component->CreateControl(clsid, storage, pane, document, false)) return false;
         if (!component->HasComponentInterface()) return false;
         if (pane) pane->AddComponent(component);

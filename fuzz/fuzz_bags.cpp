@@ -35,8 +35,7 @@ std::wstring WriteStorage(const std::wstring& path, const std::vector<BYTE>& byt
     plat::IStream* stream = nullptr;
     if (root->CreateStream(L"Contents", kCreate, &stream) != S_OK) std::abort();
     ULONG written = 0;
-    if (!bytes.empty() && stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written) != S_OK)
-        std::abort();
+    if (!bytes.empty() && stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written) != S_OK) std::abort();
     stream->Release();
     root->Release();
     return path;
@@ -113,8 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     }
 
     if (!Ready()) std::abort();
-    const std::wstring path =
-        WriteStorage(plat::FromUtf8((fuzzfiles::Folder() / "control.stg").string()), bytes);
+    const std::wstring path = WriteStorage(plat::FromUtf8((fuzzfiles::Folder() / "control.stg").string()), bytes);
     std::vector<BYTE> saved;
     if (LoadControl(path, &saved)) {
         // What the control saved loads into a control that saves the same bag.

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "model/BVPICDeviceCalcCode.h"
 #include "FuzzBound.h"
 #include "FuzzFiles.h"
 #include "engine/KTE_Exception.h"
+#include "model/BVPICDeviceCalcCode.h"
 #include "model/Calculation.h"
 #include "targets/BVPICDevice.h"
 
@@ -69,7 +69,8 @@ void Services(BVPICDevice& chip) {
     }
     for (int input = 0; input <= chip.GetADCCount() && input < 300; ++input) chip.GetADCPin(input);
     for (int unit = 0; unit < 4; ++unit) {
-        for (std::uint32_t n : {0u, 1u, 65535u, 65536u, 4000000000u}) GenerateDelayCode(chip, out, unit, nullptr, Constant(n), 1, unit & 1);
+        for (std::uint32_t n : {0u, 1u, 65535u, 65536u, 4000000000u})
+            GenerateDelayCode(chip, out, unit, nullptr, Constant(n), 1, unit & 1);
         GenerateDelayCode(chip, out, unit, nullptr, variable, 0, false);
     }
 

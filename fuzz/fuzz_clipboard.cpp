@@ -18,8 +18,7 @@ namespace {
 
 class Clipboard : public BVClipboard {
 public:
-    bool Put(const std::vector<std::pair<std::wstring, std::vector<std::uint8_t>>>& put,
-             const std::wstring&) override {
+    bool Put(const std::vector<std::pair<std::wstring, std::vector<std::uint8_t>>>& put, const std::wstring&) override {
         blocks.clear();
         for (const auto& [format, data] : put) blocks[format] = data;
         return true;

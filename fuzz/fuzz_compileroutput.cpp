@@ -28,8 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         piece.clear();
     };
     for (std::size_t i = end == std::wstring::npos ? text.size() : end + 1; i < text.size(); ++i) {
-        if (text[i] < 8) deliver(text[i]);
-        else piece += text[i];
+        if (text[i] < 8)
+            deliver(text[i]);
+        else
+            piece += text[i];
     }
     deliver(0);
 

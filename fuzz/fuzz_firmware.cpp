@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "FuzzProgrammer.h"
 #include "FuzzBound.h"
 #include "FuzzFiles.h"
+#include "FuzzProgrammer.h"
 #include "platform/usb/UsbPipe.h"
 #include "programmer/forms/QLPState.h"
 #include "programmer/transports/HEXFileHandler.h"
@@ -81,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     again.ReadHexText(text);
     if (Bytes(again.ProgramDump) != Bytes(upgrade.Hex.ProgramDump) ||
         Bytes(again.EEPROMDump) != Bytes(upgrade.Hex.EEPROMDump) ||
-        Bytes(again.UserIDDump) != Bytes(upgrade.Hex.UserIDDump) || Bytes(again.ConfigDump) != Bytes(upgrade.Hex.ConfigDump))
+        Bytes(again.UserIDDump) != Bytes(upgrade.Hex.UserIDDump) ||
+        Bytes(again.ConfigDump) != Bytes(upgrade.Hex.ConfigDump))
         std::abort();
     return 0;
 }

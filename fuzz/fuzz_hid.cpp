@@ -4,14 +4,14 @@
 // the older-firmware transport is driven through its board check and every read it has.
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "FuzzProgrammer.h"
 #include "FuzzBound.h"
+#include "FuzzProgrammer.h"
 #include "platform/sys/Sys.h"
 #include "platform/text/Text.h"
 #include "platform/usb/Hid.h"
@@ -22,8 +22,8 @@
 
 namespace {
 
-using fuzzprog::QuietHost;
 using fuzzprog::NoDelays;
+using fuzzprog::QuietHost;
 
 struct Board {
     plat::usb::HidCaps caps;
@@ -58,7 +58,9 @@ class Backend : public plat::usb::HidBackend {
 public:
     explicit Backend(Board& board) : m_board(board) {}
     std::vector<plat::usb::HidDeviceInfo> Enumerate() override { return {{"/dev/hidraw0", 0x04D8, 0x0008}}; }
-    std::unique_ptr<plat::usb::HidDevice> Open(const std::string&) override { return std::make_unique<Device>(m_board); }
+    std::unique_ptr<plat::usb::HidDevice> Open(const std::string&) override {
+        return std::make_unique<Device>(m_board);
+    }
     std::string LastError() override { return "fuzz"; }
 
 private:

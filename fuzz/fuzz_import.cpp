@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "FuzzBound.h"
-#include "FuzzFiles.h"
 #include "FuzzDocument.h"
+#include "FuzzFiles.h"
 #include "platform/text/Text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {

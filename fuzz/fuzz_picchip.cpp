@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "FuzzProgrammer.h"
 #include "FuzzBound.h"
 #include "FuzzFiles.h"
+#include "FuzzProgrammer.h"
 #include "programmer/data/KtHexFile.h"
 #include "programmer/data/KtPicChip.h"
 #include "programmer/engine/EVantrel.h"
@@ -24,8 +24,8 @@
 
 namespace {
 
-using fuzzprog::QuietHost;
 using fuzzprog::NoDelays;
+using fuzzprog::QuietHost;
 
 // A board whose answers cycle through the given bytes.
 class Board : public TKtQLPCommsBase {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "FuzzProgrammer.h"
 #include "FuzzBound.h"
 #include "FuzzFiles.h"
+#include "FuzzProgrammer.h"
 #include "platform/usb/Hid.h"
 #include "programmer/engine/EVantrel.h"
 #include "programmer/engine/Qlpcomms.h"
@@ -22,8 +22,8 @@
 
 namespace {
 
-using fuzzprog::QuietHost;
 using fuzzprog::NoDelays;
+using fuzzprog::QuietHost;
 
 class Device : public plat::usb::HidDevice {
 public:
@@ -71,9 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     Backend backend;
     std::unique_ptr<KtQLPComms_USB> usb;
     try {
-        usb = std::make_unique<KtQLPComms_USB>(state, backend, [](int vendor, int prog, int boot) {
-            (void)vendor, (void)prog, (void)boot;
-        });
+        usb = std::make_unique<KtQLPComms_USB>(
+            state, backend, [](int vendor, int prog, int boot) { (void)vendor, (void)prog, (void)boot; });
     } catch (const vcl::EConvertError&) {
         return 0;
     }

@@ -6,8 +6,8 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/sys/Sys.h"
 #include "platform/sys/ProgramFolder.h"
+#include "platform/sys/Sys.h"
 #include "platform/text/Text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size);

@@ -45,8 +45,7 @@ constexpr CLSID kClsidADC{0x6AF35A21, 0xED97, 0x44F7, {0x89, 0x10, 0xA1, 0xF6, 0
 void WriteControlBag(const fs::path& corpus, const fs::path& scratch) {
     if (plat::RegisterServer(plat::ProgramPath(L"QV5_AVR_ADC.so")) != S_OK) return;
     plat::ComPtr<IUnknown> object;
-    if (CoCreateInstance(kClsidADC, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, object.OutVoid()) != S_OK)
-        return;
+    if (CoCreateInstance(kClsidADC, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, object.OutVoid()) != S_OK) return;
     plat::ComPtr<IPersistStorage> persist;
     persist.QueryFrom(object.Get());
     const std::wstring path = plat::FromUtf8((scratch / "bag.stg").string());

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "model/BVProject.h"
-#include "model/CodeBuffer.h"
 #include "model/BVCommandRef.h"
 #include "model/BVFlowline.h"
+#include "model/BVProject.h"
+#include "model/CodeBuffer.h"
 #include "model/ModelHooks.h"
 #include "model/ValidatorData.h"
 #include "platform/archive/Archive.h"
@@ -504,7 +504,6 @@ std::wstring MakeAnsiSafe(const std::wstring& text) {
     }
     return out;
 }
-
 
 void SetLayoutStamp(BVCommand* icon, std::uint32_t stamp) {
     if (!icon) return;

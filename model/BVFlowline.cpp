@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "model/BVProject.h"
-#include "model/CodeBuffer.h"
 #include "model/BVCCodeCmd.h"
 #include "model/BVCalculationCmd.h"
 #include "model/BVCommand.h"
@@ -14,21 +12,23 @@
 #include "model/BVInterruptCmd.h"
 #include "model/BVLoopCmd.h"
 #include "model/BVMacroCallCmd.h"
-#include "model/BVPortCmds.h"
-#include "model/BVSwitchCmd.h"
 #include "model/BVOperand.h"
 #include "model/BVPanelCmd.h"
+#include "model/BVPortCmds.h"
+#include "model/BVProject.h"
 #include "model/BVStartStopCmd.h"
+#include "model/BVSwitchCmd.h"
 #include "model/BVTreeWalk.h"
 #include "model/Calculation.h"
+#include "model/CodeBuffer.h"
 #include "model/StringCalculation.h"
-#include "support/TextUtilities.h"
 #include "model/VarManager.h"
 #include "model/VarValue.h"
 #include "platform/archive/Archive.h"
 #include "platform/file/File.h"
 #include "platform/text/Text.h"
 #include "support/MessageBox.h"
+#include "support/TextUtilities.h"
 
 QV_IMPLEMENT_SERIAL(BVFlowline, plat::Object, 1)
 
@@ -706,4 +706,3 @@ void BVFlowline::RenameReference(const std::wstring& oldName, const std::wstring
 void BVFlowline::RenameMacroCalls(const std::wstring& oldName, const std::wstring& newName) {
     RenameReference(oldName, newName, 8);
 }
-

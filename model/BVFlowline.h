@@ -221,7 +221,6 @@ private:
     std::uint32_t m_codeViewStamp = 0;
 
 public:
-
     // --- Clipboard and listing
     // Gathers the selected icons in tree order into list and, with a text, lists them; with
     // all set every icon counts as selected (the listing of a copied icon's branch).

@@ -1,8 +1,7 @@
 // A macro as one C function of the generated program, and the walks over a flowline's
 // icons that code generation and the target chip use.
-#include "model/BVFlowline.h"
-
 #include "model/BVCommand.h"
+#include "model/BVFlowline.h"
 #include "model/BVProject.h"
 #include "model/CNames.h"
 #include "model/Calculation.h"

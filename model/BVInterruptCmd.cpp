@@ -111,9 +111,8 @@ void BVInterruptCmd::Serialize(plat::Archive& ar) {
                 break;
         }
         s.isCustom = 0;
-        for (std::wstring* t : {&s.customName, &s.customText1, &s.customText2, &s.customFlagRegister,
-                                &s.customFlagBit, &s.customText3, &s.customHandlerCode, &s.customEnableCode,
-                                &s.customDisableCode})
+        for (std::wstring* t : {&s.customName, &s.customText1, &s.customText2, &s.customFlagRegister, &s.customFlagBit,
+                                &s.customText3, &s.customHandlerCode, &s.customEnableCode, &s.customDisableCode})
             t->clear();
         return;
     }
@@ -153,9 +152,9 @@ void BVInterruptCmd::Serialize(plat::Archive& ar) {
 
     // Source names of imported projects, then names the chip does not know.
     static const std::pair<const wchar_t*, const wchar_t*> kImportNames[] = {
-        {L"RB0INT", L"INT0"}, {L"GP2INT", L"INT0"}, {L"RA2INT", L"INT0"}, {L"INT0", L"INT0"}, {L"INT", L"INT0"},
-        {L"IRQ0", L"INT0"},   {L"RB1INT", L"INT1"}, {L"INT1", L"INT1"},   {L"IRQ1", L"INT1"}, {L"RB2INT", L"INT2"},
-        {L"INT2", L"INT2"},   {L"IRQ2", L"INT2"},
+        {L"RB0INT", L"INT0"}, {L"GP2INT", L"INT0"}, {L"RA2INT", L"INT0"}, {L"INT0", L"INT0"},
+        {L"INT", L"INT0"},    {L"IRQ0", L"INT0"},   {L"RB1INT", L"INT1"}, {L"INT1", L"INT1"},
+        {L"IRQ1", L"INT1"},   {L"RB2INT", L"INT2"}, {L"INT2", L"INT2"},   {L"IRQ2", L"INT2"},
     };
     if (IsImportingProject()) {
         for (const auto& [from, to] : kImportNames) {
@@ -257,8 +256,7 @@ bool BVInterruptCmd::Execute(BVExecContext& context, BVPICDevice* chip, BVProjec
                 record->risingMasks[p] = 0;
                 record->fallingMasks[p] = 0;
                 if (s.edgeMode == 1 || s.edgeMode == 3) record->risingMasks[p] = def.risingMask[k] & s.risingPins[k];
-                if (s.edgeMode == 2 || s.edgeMode == 3)
-                    record->fallingMasks[p] = def.fallingMask[k] & s.fallingPins[k];
+                if (s.edgeMode == 2 || s.edgeMode == 3) record->fallingMasks[p] = def.fallingMask[k] & s.fallingPins[k];
                 if (record->risingMasks[p] || record->fallingMasks[p]) record->portMask |= 1u << p;
             }
             record->edgeThreshold = record->portMask ? 1 : 0;

@@ -1,7 +1,7 @@
 // The chip's C text of port reads and writes and of delays, made from calculations.
-#include <cstdint>
-
 #include "model/BVPICDeviceCalcCode.h"
+
+#include <cstdint>
 
 #include "engine/KTE_Var.h"
 #include "model/Calculation.h"
@@ -127,4 +127,3 @@ void GenerateDelayCode(const BVPICDevice& chip, std::wstring& out, int unit, BVF
     }
     out = IndentLines(out, indent);
 }
-

@@ -1,9 +1,9 @@
 #include "model/BVTreeWalk.h"
 
-#include "model/BVProject.h"
 #include "model/BVCommand.h"
 #include "model/BVCommandRef.h"
 #include "model/BVFlowline.h"
+#include "model/BVProject.h"
 
 namespace {
 

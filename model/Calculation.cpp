@@ -1,7 +1,5 @@
 #include "model/Calculation.h"
 
-#include "model/BVProject.h"
-#include "model/CodeBuffer.h"
 #include "engine/KTE_Compile.h"
 #include "engine/KTE_Core.h"
 #include "engine/KTE_Exception.h"
@@ -9,6 +7,8 @@
 #include "engine/KTE_TextUtil.h"
 #include "model/BVCommand.h"
 #include "model/BVFlowline.h"
+#include "model/BVProject.h"
+#include "model/CodeBuffer.h"
 #include "platform/archive/Archive.h"
 #include "platform/text/Text.h"
 
@@ -296,8 +296,8 @@ namespace {
 // Compiles a statement against core (after declaring the document's names in it, when one
 // is given) and runs it once; with a macro a call of it is pushed first, so that its
 // parameters and locals exist.
-int RunOnce(KTE_Core& core, BVProject* document, const std::wstring& statement, BVFlowline* macro,
-            KTE_Var& result, std::wstring& error) {
+int RunOnce(KTE_Core& core, BVProject* document, const std::wstring& statement, BVFlowline* macro, KTE_Var& result,
+            std::wstring& error) {
     try {
         DeclareDocument(core, document);
         KTE_Code code;

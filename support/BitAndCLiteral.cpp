@@ -25,7 +25,6 @@ std::uint32_t BitMask(unsigned n) {
 
 namespace {
 
-
 bool IsOctal(wchar_t c) {
     return c >= L'0' && c <= L'7';
 }

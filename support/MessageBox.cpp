@@ -32,7 +32,9 @@ void SetMessageBoxHook(MessageBoxHook hook) {
     Hook() = std::move(hook);
 }
 
-bool HasMessageBoxHook() { return static_cast<bool>(Hook()); }
+bool HasMessageBoxHook() {
+    return static_cast<bool>(Hook());
+}
 
 int BatchMessageBoxAnswer(UINT type) {
     switch (type & MB_TYPEMASK) {
@@ -66,4 +68,6 @@ int ShowMessageBoxId(UINT textNumber, UINT type, UINT helpId) {
     return LogAndAnswer(text, type);
 }
 
-void ShowUnexpectedErrorBox() { ShowMessageBoxId(283, MB_OK | MB_ICONERROR, 0); }
+void ShowUnexpectedErrorBox() {
+    ShowMessageBoxId(283, MB_OK | MB_ICONERROR, 0);
+}

@@ -90,7 +90,9 @@ struct Walk {
     }
 };
 
-std::wstring Attribute(const XMLTag* tag, const wchar_t* name) { return tag->GetAttribute(name, L""); }
+std::wstring Attribute(const XMLTag* tag, const wchar_t* name) {
+    return tag->GetAttribute(name, L"");
+}
 
 std::wstring Required(const XMLTag* tag, const wchar_t* name) {
     std::wstring value = Attribute(tag, name);
@@ -106,7 +108,9 @@ KTE_Var Evaluate(const XMLTag* tag, const std::wstring& text, const wchar_t* lab
     return value;
 }
 
-bool Truth(const KTE_Var& value) { return value.GetUInt64() != 0; }
+bool Truth(const KTE_Var& value) {
+    return value.GetUInt64() != 0;
+}
 
 // An expression attribute taken as text; a value that is not a string raises the engine's
 // type error.
@@ -206,7 +210,9 @@ Data& LastLoop(const XMLTag* tag) {
     return *data;
 }
 
-void EndLoop() { Loops().pop_back(); }
+void EndLoop() {
+    Loops().pop_back();
+}
 
 bool LoopGoesOn(const XMLTag* tag, const std::wstring& condition) {
     return condition.empty() || Truth(Evaluate(tag, condition, L"Condition"));
@@ -289,7 +295,8 @@ void Message(Walk& w) {
 }
 
 void Sleep(Walk& w) {
-    const std::uint32_t ms = static_cast<std::uint32_t>(Evaluate(w.tag, Required(w.tag, L"delay"), L"Sleep delay").GetUInt64());
+    const std::uint32_t ms =
+        static_cast<std::uint32_t>(Evaluate(w.tag, Required(w.tag, L"delay"), L"Sleep delay").GetUInt64());
     Log(plat::Format(L"Sleeping for %d.%.3d seconds", static_cast<int>(ms / 1000), static_cast<int>(ms % 1000)), L':');
     PumpMessages(ms);
 }

@@ -1,4 +1,3 @@
-#include "platform/ui/Commands.h"
 #include "app/ui/CMainFrame.h"
 
 #include <wx/accel.h>
@@ -23,6 +22,7 @@
 #include "editor/ui/FlowViewCommands.h"
 #include "editor/ui/IconDrag.h"
 #include "model/BVFlowline.h"
+#include "platform/ui/Commands.h"
 #include "platform/ui/ResourceModule.h"
 #include "support/LanguageText.h"
 #include "support/ShortcutKeys.h"
@@ -59,22 +59,38 @@ int WxKeyOf(WORD vk) {
     if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return vk;
     if (vk >= 0x70 && vk <= 0x87) return WXK_F1 + (vk - 0x70);
     switch (vk) {
-        case 0x08: return WXK_BACK;
-        case 0x09: return WXK_TAB;
-        case 0x0D: return WXK_RETURN;
-        case 0x1B: return WXK_ESCAPE;
-        case 0x20: return WXK_SPACE;
-        case 0x21: return WXK_PAGEUP;
-        case 0x22: return WXK_PAGEDOWN;
-        case 0x23: return WXK_END;
-        case 0x24: return WXK_HOME;
-        case 0x25: return WXK_LEFT;
-        case 0x26: return WXK_UP;
-        case 0x27: return WXK_RIGHT;
-        case 0x28: return WXK_DOWN;
-        case 0x2D: return WXK_INSERT;
-        case 0x2E: return WXK_DELETE;
-        default: return 0;
+        case 0x08:
+            return WXK_BACK;
+        case 0x09:
+            return WXK_TAB;
+        case 0x0D:
+            return WXK_RETURN;
+        case 0x1B:
+            return WXK_ESCAPE;
+        case 0x20:
+            return WXK_SPACE;
+        case 0x21:
+            return WXK_PAGEUP;
+        case 0x22:
+            return WXK_PAGEDOWN;
+        case 0x23:
+            return WXK_END;
+        case 0x24:
+            return WXK_HOME;
+        case 0x25:
+            return WXK_LEFT;
+        case 0x26:
+            return WXK_UP;
+        case 0x27:
+            return WXK_RIGHT;
+        case 0x28:
+            return WXK_DOWN;
+        case 0x2D:
+            return WXK_INSERT;
+        case 0x2E:
+            return WXK_DELETE;
+        default:
+            return 0;
     }
 }
 
@@ -211,8 +227,8 @@ void CMainFrame::BuildMainToolBar() {
         const char* art;
     } tools[] = {{ID_FILE_NEW, wxART_NEW}, {ID_FILE_OPEN, wxART_FILE_OPEN}, {ID_FILE_SAVE, wxART_FILE_SAVE}};
     for (const auto& t : tools) {
-        m_mainToolBar->AddTool(plat::ui::WxIdOf(t.id), PromptOf(t.id, true), wxArtProvider::GetBitmap(t.art, wxART_TOOLBAR),
-                               PromptOf(t.id, true));
+        m_mainToolBar->AddTool(plat::ui::WxIdOf(t.id), PromptOf(t.id, true),
+                               wxArtProvider::GetBitmap(t.art, wxART_TOOLBAR), PromptOf(t.id, true));
     }
     m_mainToolBar->Realize();
 }
@@ -249,7 +265,8 @@ void CMainFrame::OnIdleIndicators(wxIdleEvent& event) {
         wxKeyCode key;
         std::uint32_t text;
         const wchar_t* fallback;
-    } indicators[] = {{2, WXK_CAPITAL, 59137, L"CAP"}, {3, WXK_NUMLOCK, 59138, L"NUM"}, {4, WXK_SCROLL, 59139, L"SCRL"}};
+    } indicators[] = {
+        {2, WXK_CAPITAL, 59137, L"CAP"}, {3, WXK_NUMLOCK, 59138, L"NUM"}, {4, WXK_SCROLL, 59139, L"SCRL"}};
     for (const auto& i : indicators) {
         bool on = false;
         {
@@ -269,8 +286,7 @@ void CMainFrame::ApplyTabSettings() {
     long style = m_notebook->GetWindowStyleFlag();
     // Tab colours (automatic tab colours): the framework's look has none; the close button
     // stays on the active tab either way.
-    if (app && app->GetOptions().GetUseTabs())
-        style |= wxAUI_NB_CLOSE_ON_ACTIVE_TAB;
+    if (app && app->GetOptions().GetUseTabs()) style |= wxAUI_NB_CLOSE_ON_ACTIVE_TAB;
     m_notebook->SetWindowStyleFlag(style);
     m_aui.Update();
 }
@@ -553,7 +569,9 @@ void CMainFrame::DestroyPanes(int lifetime) {
     m_aui.Update();
 }
 
-bool CMainFrame::HasPane(const std::string& name) const { return m_panes.count(name) != 0; }
+bool CMainFrame::HasPane(const std::string& name) const {
+    return m_panes.count(name) != 0;
+}
 
 bool CMainFrame::IsPaneVisible(const std::string& name) const {
     auto it = m_panes.find(name);
@@ -595,10 +613,18 @@ bool CMainFrame::IsBarPaneVisible(const char* name) const {
     return info.IsOk() && info.IsShown();
 }
 
-void CMainFrame::ShowMainToolBar(bool show) { ShowBarPane(kToolBarPane, show); }
-bool CMainFrame::IsMainToolBarVisible() { return IsBarPaneVisible(kToolBarPane); }
-void CMainFrame::ShowIconToolBar(bool show) { ShowBarPane(kIconToolBarPane, show); }
-bool CMainFrame::IsIconToolBarVisible() { return IsBarPaneVisible(kIconToolBarPane); }
+void CMainFrame::ShowMainToolBar(bool show) {
+    ShowBarPane(kToolBarPane, show);
+}
+bool CMainFrame::IsMainToolBarVisible() {
+    return IsBarPaneVisible(kToolBarPane);
+}
+void CMainFrame::ShowIconToolBar(bool show) {
+    ShowBarPane(kIconToolBarPane, show);
+}
+bool CMainFrame::IsIconToolBarVisible() {
+    return IsBarPaneVisible(kIconToolBarPane);
+}
 
 CCompMsgFrm* CMainFrame::GetCompilerMessages() {
     if (!m_compilerMessages) {

@@ -1,22 +1,22 @@
 #pragma once
 // The program's top-level window: menus, the main toolbar, the status bar, docking panes and
 // the notebook in which every macro has its window.
+#include <wx/aui/auibar.h>
+#include <wx/aui/auibook.h>
+#include <wx/aui/framemanager.h>
+#include <wx/frame.h>
+
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
-#include <wx/aui/auibook.h>
-#include <wx/aui/auibar.h>
-#include <wx/aui/framemanager.h>
-#include <wx/frame.h>
-
 #include "document/BVDocumentFrame.h"
 #include "document/HeadlessDocumentFrame.h"
 #include "editor/ui/FlowViewHost.h"
 #include "model/BVSimulationViews.h"
-#include "platform/ui/PaneHost.h"
 #include "platform/types.h"
+#include "platform/ui/PaneHost.h"
 
 class BVCommandsToolBar;
 class BVFlowline;

@@ -1,14 +1,14 @@
 // The main frame as the project document and its flowchart views see it: its file choosers,
 // the name dialog of a new macro, the macro windows, the frame's caption, alerts and reports,
 // builds in the compiler-messages window, the document's menu and the wait cursor.
-#include <algorithm>
-#include <filesystem>
-
 #include <wx/choicdlg.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/textdlg.h>
 #include <wx/utils.h>
+
+#include <algorithm>
+#include <filesystem>
 
 #include "app/CBrevantoApp.h"
 #include "app/ui/CBrevantoDocManager.h"
@@ -51,7 +51,9 @@ CPanelHost* CMainFrame::GetPanelHost() {
     return m_panelHost.get();
 }
 
-void CMainFrame::SetTextDialogRunner(TextDialogRunner runner) { TextRunner() = std::move(runner); }
+void CMainFrame::SetTextDialogRunner(TextDialogRunner runner) {
+    TextRunner() = std::move(runner);
+}
 
 bool CMainFrame::RunProjectOptions(CBrevantoDoc&, ProjectOptionsData& data) {
     // The chips are the definition files of the program folder.
@@ -64,7 +66,8 @@ bool CMainFrame::RunProjectOptions(CBrevantoDoc&, ProjectOptionsData& data) {
     std::sort(names.begin(), names.end());
     int selected = 0;
     for (const std::string& name : names) {
-        if (wxString::FromUTF8(name).IsSameAs(wxString(data.chipName), false)) selected = static_cast<int>(chips.size());
+        if (wxString::FromUTF8(name).IsSameAs(wxString(data.chipName), false))
+            selected = static_cast<int>(chips.size());
         chips.Add(wxString::FromUTF8(name));
     }
     if (chips.empty()) return false;
@@ -112,7 +115,9 @@ bool CMainFrame::AskOpenFile(const std::wstring& defaultExt, const std::wstring&
     return AskFile(true, defaultExt, initialName, filterText, path);
 }
 
-BVFlowline* CMainFrame::GetActiveMacro() { return CBrevantoApp::GetActiveMacro(); }
+BVFlowline* CMainFrame::GetActiveMacro() {
+    return CBrevantoApp::GetActiveMacro();
+}
 
 int CMainFrame::PageOfView(CBrevantoView* view) const {
     if (!m_notebook || !view) return -1;
@@ -181,7 +186,9 @@ void CMainFrame::ReplaceMacroInViews(BVFlowline* from, BVFlowline* to) {
     }
 }
 
-bool CMainFrame::HasMacroViews(BVFlowline* macro) { return CBrevantoApp::FindFlowView(macro, -1) != nullptr; }
+bool CMainFrame::HasMacroViews(BVFlowline* macro) {
+    return CBrevantoApp::FindFlowView(macro, -1) != nullptr;
+}
 
 void CMainFrame::RefreshViews(BVFlowline* macro, bool relayout) {
     // Views of other macros are repainted; the macro's own are laid out again when asked.
@@ -199,9 +206,13 @@ bool CMainFrame::SelectCommandInView(BVFlowline* macro, BVCommand* icon, int, bo
     return view && icon && view->EnsureCommandVisible(icon, false, whole);
 }
 
-std::vector<CBrevantoView*> CMainFrame::GetFlowViews() { return CBrevantoApp::GetFlowViews(false); }
+std::vector<CBrevantoView*> CMainFrame::GetFlowViews() {
+    return CBrevantoApp::GetFlowViews(false);
+}
 
-CBrevantoView* CMainFrame::FindViewAtPoint(const wxPoint& screen) { return FindViewAtPoint(screen.x, screen.y); }
+CBrevantoView* CMainFrame::FindViewAtPoint(const wxPoint& screen) {
+    return FindViewAtPoint(screen.x, screen.y);
+}
 
 CBrevantoView* CMainFrame::GetActiveFlowView() {
     CChildFrame* child = GetActiveChild();
@@ -227,7 +238,9 @@ bool CMainFrame::StartBuild(CBrevantoDoc& document, BuildRequest request) {
     return true;
 }
 
-void CMainFrame::CloseDesktopAlert() { ::CloseDesktopAlert(); }
+void CMainFrame::CloseDesktopAlert() {
+    ::CloseDesktopAlert();
+}
 
 void CMainFrame::SetDocumentMenu(UINT menu, UINT accelerators) {
     m_documentMenu = menu;
@@ -257,7 +270,9 @@ void CMainFrame::ShowDesktopAlert(const std::wstring& text) {
     ::ShowDesktopAlert(this, wxString(text), 3, 30, 200, false, true, 4, IDI_INFORMATION);
 }
 
-void CMainFrame::ShowLoadReport(const std::wstring& text) { ShowMessageBox(text, MB_OK | MB_ICONINFORMATION); }
+void CMainFrame::ShowLoadReport(const std::wstring& text) {
+    ShowMessageBox(text, MB_OK | MB_ICONINFORMATION);
+}
 
 GUID CMainFrame::MigrateComponentClsid(const GUID& clsid, const std::function<void(const std::wstring&)>& report) {
     return RegistryComponentClasses::Migrate(clsid, report);

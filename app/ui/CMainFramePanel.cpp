@@ -34,11 +34,19 @@ enum PanelFrameCommand : int {
     kCmdDuplicateSelection = 33006,
 };
 
-constexpr int kPanelFrameCommands[] = {kCmdShowPanelProperties, kCmdAddText, kCmdAddImage,
-                                       kCmdAddShape, kCmdAddBevel, kCmdAddLine,
-                                       kCmdBringSelectionToFront, kCmdSendSelectionToBack, kCmdDuplicateSelection};
+constexpr int kPanelFrameCommands[] = {kCmdShowPanelProperties,
+                                       kCmdAddText,
+                                       kCmdAddImage,
+                                       kCmdAddShape,
+                                       kCmdAddBevel,
+                                       kCmdAddLine,
+                                       kCmdBringSelectionToFront,
+                                       kCmdSendSelectionToBack,
+                                       kCmdDuplicateSelection};
 
-CPanelCreatorPaneWnd* PaneWindow(CPanelCreatorPane* pane) { return dynamic_cast<CPanelCreatorPaneWnd*>(pane); }
+CPanelCreatorPaneWnd* PaneWindow(CPanelCreatorPane* pane) {
+    return dynamic_cast<CPanelCreatorPaneWnd*>(pane);
+}
 
 bool IsSimulating(CPanelCreatorPane* pane) {
     CBrevantoDoc* doc = pane ? pane->GetDocument() : nullptr;
@@ -94,7 +102,9 @@ void CMainFrame::ForgetPanelPane(CPanelCreatorPane* pane) {
     m_aui.Update();
 }
 
-CPanelCreatorPane* CMainFrame::GetPanelPane() { return m_panelHost ? m_panelHost->GetPanelPane() : nullptr; }
+CPanelCreatorPane* CMainFrame::GetPanelPane() {
+    return m_panelHost ? m_panelHost->GetPanelPane() : nullptr;
+}
 
 bool CMainFrame::CreateDefaultPanel(CBrevantoDoc* document) {
     CPanelHost* host = GetPanelHost();
@@ -102,9 +112,13 @@ bool CMainFrame::CreateDefaultPanel(CBrevantoDoc* document) {
     return host->CreateDefaultPanel(document);
 }
 
-bool CMainFrame::LoadPanel(CBrevantoDoc* document, plat::Archive& ar) { return GetPanelHost()->LoadPanel(document, ar); }
+bool CMainFrame::LoadPanel(CBrevantoDoc* document, plat::Archive& ar) {
+    return GetPanelHost()->LoadPanel(document, ar);
+}
 
-bool CMainFrame::SerializePanel(plat::Archive& ar) { return m_panelHost && m_panelHost->SerializePanel(ar); }
+bool CMainFrame::SerializePanel(plat::Archive& ar) {
+    return m_panelHost && m_panelHost->SerializePanel(ar);
+}
 
 bool CMainFrame::ShowPanel(bool show) {
     CPanelCreatorPane* pane = GetPanelPane();
@@ -121,7 +135,9 @@ bool CMainFrame::ShowPanelProperties(bool show) {
     return true;
 }
 
-bool CMainFrame::IsPanelVisible() { return GetPanelPane() && IsPaneVisible(CPanelCreatorPaneWnd::kPaneName); }
+bool CMainFrame::IsPanelVisible() {
+    return GetPanelPane() && IsPaneVisible(CPanelCreatorPaneWnd::kPaneName);
+}
 
 void CMainFrame::DestroyPanel() {
     if (m_panelHost) m_panelHost->DestroyPanel();
@@ -155,8 +171,7 @@ BVComponent* CMainFrame::AddComponent(const GUID& clsid, CBrevantoDoc* document)
     return placed;
 }
 
-bool CMainFrame::PlaceLoadedComponent(BVComponent* component, const GUID& clsid, plat::IStorage* storage, int,
-                                      bool) {
+bool CMainFrame::PlaceLoadedComponent(BVComponent* component, const GUID& clsid, plat::IStorage* storage, int, bool) {
     CPanelCreatorPane* pane = GetPanelPane();
     CBrevantoDoc* document = pane ? pane->GetDocument() : nullptr;
     if (!component->CreateControl(clsid, storage, pane, document, false)) {
@@ -259,7 +274,9 @@ void CMainFrame::BindPanelCommands() {
     }
 }
 
-BVPanelCommands* CMainFrame::SimulationViews::GetPanelPane() { return m_frame.GetPanelPane(); }
+BVPanelCommands* CMainFrame::SimulationViews::GetPanelPane() {
+    return m_frame.GetPanelPane();
+}
 
 bool CMainFrame::PanelHasFocusedSelection() {
     CPanelCreatorPaneWnd* window = PaneWindow(GetPanelPane());

@@ -124,7 +124,7 @@ bool CMultiViewSingleDocTemplate::DoSave(std::wstring path, bool askForName) {
 bool CMultiViewSingleDocTemplate::CloseDocument(bool closeAfterBuild) {
     if (!m_document) return true;
     if (m_frame && !m_frame->CanCloseDocument(*m_document, closeAfterBuild ? CMainFrame::AfterBuild::closeDocument
-                                                                          : CMainFrame::AfterBuild::nothing))
+                                                                           : CMainFrame::AfterBuild::nothing))
         return false;
     if (m_frame) m_frame->OnDocumentClosing();
     m_document->OnCloseDocument();

@@ -3,11 +3,11 @@
 // pane (explorer, panel, chip view, debug views, network panes) registers it once before the
 // main frame is made; the frame creates it with the frame or with each project, shows the
 // panes that exist, and handles the pane's show/hide command.
+#include <wx/aui/framemanager.h>
+
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <wx/aui/framemanager.h>
 
 #include "platform/ui/PaneHost.h"
 

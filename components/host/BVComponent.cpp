@@ -85,9 +85,13 @@ void BVComponent::Init() {
     m_customCode = std::make_unique<CCustomCode>();
 }
 
-DWORD BVComponent::GetObjectCounter() { return g_objectCounter; }
+DWORD BVComponent::GetObjectCounter() {
+    return g_objectCounter;
+}
 
-BVComponent::BVComponent() { Init(); }
+BVComponent::BVComponent() {
+    Init();
+}
 
 BVComponent::BVComponent(const CLSID& clsid, CPanelOwnerWnd* view, CBrevantoDoc* document, LONG instance)
     : m_clsid(clsid), m_instance(instance), m_view(view), m_document(document) {
@@ -229,8 +233,7 @@ std::wstring BVComponent::GetCodeFilePath() const {
 
 void BVComponent::SetCurrentProfile(const std::wstring& profile) {
     plat::RegKey key;
-    if (key.Create(plat::HKEY_CURRENT_USER, kProfileKey, plat::KEY_READ | plat::KEY_WRITE) != ERROR_SUCCESS)
-        return;
+    if (key.Create(plat::HKEY_CURRENT_USER, kProfileKey, plat::KEY_READ | plat::KEY_WRITE) != ERROR_SUCCESS) return;
     key.SetStringValue(L"CurrentProfile", profile);
     key.Close();
 }
@@ -278,7 +281,8 @@ void BVComponent::SerializeCustomImages(plat::Archive& ar) {
         ar << static_cast<LONG>(entries.size());
         for (const std::wstring& text : entries) {
             const size_t semicolon = text.find(L';');
-            const LONG slot = semicolon == std::wstring::npos ? 0 : std::wcstol(text.substr(0, semicolon).c_str(), nullptr, 10);
+            const LONG slot =
+                semicolon == std::wstring::npos ? 0 : std::wcstol(text.substr(0, semicolon).c_str(), nullptr, 10);
             std::wstring path = semicolon == std::wstring::npos ? text : text.substr(semicolon + 1);
             ar << slot;
             SerializeEmbeddedFile(ar, path, false);
@@ -316,9 +320,15 @@ std::vector<std::wstring> BVComponent::GetImageFilePaths() const {
 
 // --- User commands -----------------------------------------------------------------------------
 
-void BVComponent::SetCustomiseCodeHook(CustomiseCodeHook hook) { g_customiseHook = std::move(hook); }
-void BVComponent::SetHelpHook(HelpHook hook) { g_helpHook = std::move(hook); }
-void BVComponent::SetPropertyFrameHook(PropertyFrameHook hook) { g_propertyFrameHook = std::move(hook); }
+void BVComponent::SetCustomiseCodeHook(CustomiseCodeHook hook) {
+    g_customiseHook = std::move(hook);
+}
+void BVComponent::SetHelpHook(HelpHook hook) {
+    g_helpHook = std::move(hook);
+}
+void BVComponent::SetPropertyFrameHook(PropertyFrameHook hook) {
+    g_propertyFrameHook = std::move(hook);
+}
 
 std::vector<CLSID> BVComponent::GetPropertyPages() const {
     return plat::GetPropertyPageIds(m_control.Get());
@@ -330,8 +340,12 @@ bool BVComponent::ShowPropertyFrame(const std::wstring& caption) {
     return true;
 }
 
-bool BVComponent::HasCustomiseCodeHook() { return static_cast<bool>(g_customiseHook); }
-bool BVComponent::HasHelpHook() { return static_cast<bool>(g_helpHook); }
+bool BVComponent::HasCustomiseCodeHook() {
+    return static_cast<bool>(g_customiseHook);
+}
+bool BVComponent::HasHelpHook() {
+    return static_cast<bool>(g_helpHook);
+}
 
 void BVComponent::CustomiseCode(const wchar_t* macro) {
     if (g_customiseHook) g_customiseHook(*this, macro);
@@ -394,7 +408,8 @@ LONG BVComponent::GetVNodeProtocol(LONG node) const {
 LONG BVComponent::FetchVNodeMessage(LONG, LONG& length, std::unique_ptr<BYTE[]>& buffer) {
     IQuorvaneComponentV5Ptr control = GetInterface();
     const plat::ComVariant empty;
-    const plat::ComVariant answer = Guarded([&] { return control.GeneralMethod(kGeneralMethodFetchVNodeMessage, empty); });
+    const plat::ComVariant answer =
+        Guarded([&] { return control.GeneralMethod(kGeneralMethodFetchVNodeMessage, empty); });
     std::vector<BYTE> bytes;
     if (answer.IsArrayOf(VT_UI1)) plat::ReadByteArray(answer.parray, bytes);
     LONG l = 0;
@@ -492,10 +507,18 @@ std::wstring BVComponent::SectionCode(int id, std::wstring (IQuorvaneComponentV5
     return MacroCodeOverride(text);
 }
 
-bool BVComponent::HasInitialisation() const { return HasSection(1001, &IQuorvaneComponentV5Ptr::HasInitialisation); }
-std::wstring BVComponent::InitialisationCode() { return SectionCode(1001, &IQuorvaneComponentV5Ptr::InitialisationCode); }
-bool BVComponent::HasInterrupts() const { return HasSection(1002, &IQuorvaneComponentV5Ptr::HasInterrupts); }
-std::wstring BVComponent::InterruptCode() { return SectionCode(1002, &IQuorvaneComponentV5Ptr::InterruptCode); }
+bool BVComponent::HasInitialisation() const {
+    return HasSection(1001, &IQuorvaneComponentV5Ptr::HasInitialisation);
+}
+std::wstring BVComponent::InitialisationCode() {
+    return SectionCode(1001, &IQuorvaneComponentV5Ptr::InitialisationCode);
+}
+bool BVComponent::HasInterrupts() const {
+    return HasSection(1002, &IQuorvaneComponentV5Ptr::HasInterrupts);
+}
+std::wstring BVComponent::InterruptCode() {
+    return SectionCode(1002, &IQuorvaneComponentV5Ptr::InterruptCode);
+}
 
 std::wstring BVComponent::GetInitialisationCode() {
     return HasInitialisation() ? QualifyMacroNames(InitialisationCode()) : std::wstring();

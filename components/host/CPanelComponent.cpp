@@ -54,7 +54,9 @@ CPanelComponent::~CPanelComponent() {
     if (m_site) m_site->Detach();
 }
 
-void CPanelComponent::Serialize(plat::Archive& ar) { CPanelItem::Serialize(ar); }
+void CPanelComponent::Serialize(plat::Archive& ar) {
+    CPanelItem::Serialize(ar);
+}
 
 SIZE CPanelComponent::GetSize() const {
     if (!m_bound || !m_component) return SIZE{0, 0};
@@ -109,7 +111,9 @@ bool CPanelComponent::AttachComponent(BVComponent* component) {
     return true;
 }
 
-bool CPanelComponent::IsWindowless() const { return m_bound && m_component && m_component->IsWindowless(); }
+bool CPanelComponent::IsWindowless() const {
+    return m_bound && m_component && m_component->IsWindowless();
+}
 
 void CPanelComponent::TakeExtent() {
     const SIZE size = GetSize();
@@ -135,16 +139,16 @@ bool CPanelComponent::ForwardMessage(UINT message, POINT panelPoint, DWORD keys)
     return m_component->ForwardMessage(message, panelPoint.x, panelPoint.y, keys);
 }
 
-SIZE CPanelComponent::SetSize(SIZE size) { return size; }
+SIZE CPanelComponent::SetSize(SIZE size) {
+    return size;
+}
 
 void CPanelComponent::BuildProperties() {
     RemoveProperty(m_pComponentGroup);
     auto group = std::make_unique<CPanelProperty>(this, PanelText(kPropComponentGroup), kPropComponentGroup, false);
     m_pComponentGroup = group.get();
-    const std::pair<DWORD, UINT> buttons[] = {{kPropComponentPages, 504},
-                                              {kPropComponentPins, 506},
-                                              {kPropComponentCode, 508},
-                                              {kPropComponentHelp, 638}};
+    const std::pair<DWORD, UINT> buttons[] = {
+        {kPropComponentPages, 504}, {kPropComponentPins, 506}, {kPropComponentCode, 508}, {kPropComponentHelp, 638}};
     for (const auto& [id, description] : buttons) {
         CPanelProperty* button = m_pComponentGroup->AddSubItem(
             std::make_unique<CPanelComponentProperty>(this, PanelText(id), L"...", PanelText(description), id));

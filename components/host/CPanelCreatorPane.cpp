@@ -81,10 +81,12 @@ bool CPanelCreatorPane::CreatePropertiesPane() {
     return true;
 }
 
-void CPanelCreatorPane::InitBackground(const std::wstring& name) { m_background.Attach(name, this); }
+void CPanelCreatorPane::InitBackground(const std::wstring& name) {
+    m_background.Attach(name, this);
+}
 
-bool CPanelCreatorPane::CreatePane(CBrevantoDoc* document, const std::wstring& caption, const RECT& rect,
-                                   bool floating, bool visible, DWORD alignment, DWORD style) {
+bool CPanelCreatorPane::CreatePane(CBrevantoDoc* document, const std::wstring& caption, const RECT& rect, bool floating,
+                                   bool visible, DWORD alignment, DWORD style) {
     m_document = document;
     m_background.SetText(caption);
     m_dockState.alignment = alignment & PanelDockState::kAlignMask;

@@ -24,7 +24,9 @@ bool Inside(POINT p, std::int64_t left, std::int64_t top, std::int64_t right, st
 
 }  // namespace
 
-std::wstring PanelText(UINT number) { return LoadNumberedText(number); }
+std::wstring PanelText(UINT number) {
+    return LoadNumberedText(number);
+}
 
 CPanelItem::CPanelItem() : CPanelItem(nullptr, POINT{0, 0}, 10, 10) {}
 
@@ -87,11 +89,17 @@ void CPanelItem::CopyFrom(const CPanelItem& other) {
     BuildProperties();
 }
 
-bool CPanelItem::IsSameItem(const CPanelItem& other) const { return m_id.Guid() == other.m_id.Guid(); }
+bool CPanelItem::IsSameItem(const CPanelItem& other) const {
+    return m_id.Guid() == other.m_id.Guid();
+}
 
-std::wstring CPanelItem::GetIdText() const { return m_id.ToString(); }
+std::wstring CPanelItem::GetIdText() const {
+    return m_id.ToString();
+}
 
-std::wstring CPanelItem::GetName() const { return m_name; }
+std::wstring CPanelItem::GetName() const {
+    return m_name;
+}
 
 std::wstring CPanelItem::SetName(const std::wstring& name) {
     std::wstring previous = m_name;
@@ -107,7 +115,9 @@ std::wstring CPanelItem::SetName(const std::wstring& name) {
     return previous;
 }
 
-std::wstring CPanelItem::GetText() const { return m_text; }
+std::wstring CPanelItem::GetText() const {
+    return m_text;
+}
 
 std::wstring CPanelItem::SetText(const std::wstring& text) {
     std::wstring previous = m_text;
@@ -116,7 +126,9 @@ std::wstring CPanelItem::SetText(const std::wstring& text) {
     return previous;
 }
 
-POINT CPanelItem::GetPosition() const { return POINT{m_rect.left, m_rect.top}; }
+POINT CPanelItem::GetPosition() const {
+    return POINT{m_rect.left, m_rect.top};
+}
 
 POINT CPanelItem::SetPosition(POINT point) {
     const POINT previous = CPanelItem::GetPosition();
@@ -146,7 +158,9 @@ RECT BoundedPanelRect(const RECT& rect, LONG limit) {
     return RECT{bound(rect.left), bound(rect.top), bound(rect.right), bound(rect.bottom)};
 }
 
-RECT CPanelItem::GetRect() const { return m_rect; }
+RECT CPanelItem::GetRect() const {
+    return m_rect;
+}
 
 RECT CPanelItem::SetRect(const RECT& rect) {
     const RECT previous = m_rect;
@@ -155,9 +169,13 @@ RECT CPanelItem::SetRect(const RECT& rect) {
     return previous;
 }
 
-COLORREF CPanelItem::GetColour(int) const { return 0xFFFFFF; }
+COLORREF CPanelItem::GetColour(int) const {
+    return 0xFFFFFF;
+}
 
-COLORREF CPanelItem::SetColour(int, COLORREF) { return 0xFFFFFF; }
+COLORREF CPanelItem::SetColour(int, COLORREF) {
+    return 0xFFFFFF;
+}
 
 int CPanelItem::IntersectsRect(const RECT& rect) const {
     RECT meet{std::max(rect.left, m_rect.left), std::max(rect.top, m_rect.top), std::min(rect.right, m_rect.right),
@@ -180,9 +198,13 @@ bool CPanelItem::SetSizable(bool sizable) {
     return previous;
 }
 
-bool CPanelItem::IsSizable() const { return m_sizable; }
+bool CPanelItem::IsSizable() const {
+    return m_sizable;
+}
 
-CPanelOwnerWnd* CPanelItem::GetOwnerWnd() const { return m_owner; }
+CPanelOwnerWnd* CPanelItem::GetOwnerWnd() const {
+    return m_owner;
+}
 
 CPanelOwnerWnd* CPanelItem::SetOwnerWnd(CPanelOwnerWnd* owner) {
     CPanelOwnerWnd* previous = m_owner;
@@ -196,9 +218,13 @@ bool CPanelItem::SetModified(bool modified) {
     return previous;
 }
 
-bool CPanelItem::IsModified() const { return m_modified; }
+bool CPanelItem::IsModified() const {
+    return m_modified;
+}
 
-const CPanelItem::PropertyList& CPanelItem::GetProperties() const { return m_properties; }
+const CPanelItem::PropertyList& CPanelItem::GetProperties() const {
+    return m_properties;
+}
 
 bool CPanelItem::OnPropertyChanged(DWORD id) {
     switch (id) {
@@ -241,7 +267,9 @@ bool CPanelItem::OnPropertyChanged(DWORD id) {
     return true;
 }
 
-bool CPanelItem::Draw(plat::DC&) { return false; }
+bool CPanelItem::Draw(plat::DC&) {
+    return false;
+}
 
 void CPanelItem::BuildProperties() {
     // The base entries exist from construction on; a rebuild shows the current values.
@@ -310,8 +338,8 @@ std::unique_ptr<CPanelColorProperty> CPanelItem::MakeColourEntry(DWORD id, COLOR
 }
 
 std::unique_ptr<CPanelProperty> CPanelItem::MakeSpinEntry(DWORD id, LONG value, UINT description, LONG min, LONG max) {
-    auto entry = std::make_unique<CPanelProperty>(this, PanelText(id), CPanelProperty::Value(value),
-                                                  PanelText(description), id);
+    auto entry =
+        std::make_unique<CPanelProperty>(this, PanelText(id), CPanelProperty::Value(value), PanelText(description), id);
     entry->EnableSpinControl(true, min, max);
     return entry;
 }
@@ -322,11 +350,17 @@ void CPanelItem::SetEntryValue(CPanelProperty* entry, CPanelProperty::Value valu
 
 // --- Name registry --------------------------------------------------------------------------
 
-bool CPanelItem::IsNameUsed(const std::wstring& name) { return Names().count(name) != 0; }
+bool CPanelItem::IsNameUsed(const std::wstring& name) {
+    return Names().count(name) != 0;
+}
 
-bool CPanelItem::RegisterName(const std::wstring& name) { return Names().insert(name).second; }
+bool CPanelItem::RegisterName(const std::wstring& name) {
+    return Names().insert(name).second;
+}
 
-bool CPanelItem::UnregisterName(const std::wstring& name) { return Names().erase(name) != 0; }
+bool CPanelItem::UnregisterName(const std::wstring& name) {
+    return Names().erase(name) != 0;
+}
 
 std::wstring CPanelItem::MakeUniqueName(const std::wstring& stem) {
     for (std::uint32_t counter = 0;; ++counter) {
@@ -335,4 +369,6 @@ std::wstring CPanelItem::MakeUniqueName(const std::wstring& stem) {
     }
 }
 
-void CPanelItem::ClearNames() { Names().clear(); }
+void CPanelItem::ClearNames() {
+    Names().clear();
+}

@@ -4,15 +4,15 @@
 #include <map>
 #include <memory>
 
+#include "controls/adc/AdcGeometry.h"
+#include "controls/adc/AdcModule.h"
+#include "controls/adc/AdcPictures.h"
+#include "controls/adc/AdcTexts.h"
 #include "controls/framework/ComponentControl.h"
 #include "controls/framework/ControlMessages.h"
 #include "controls/framework/MacroArguments.h"
 #include "controls/framework/PropertyAccess.h"
 #include "controls/framework/VbRuntime.h"
-#include "controls/adc/AdcGeometry.h"
-#include "controls/adc/AdcModule.h"
-#include "controls/adc/AdcPictures.h"
-#include "controls/adc/AdcTexts.h"
 #include "platform/com/ComError.h"
 #include "platform/com/ComHolders.h"
 #include "platform/com/ComServer.h"
@@ -24,7 +24,9 @@ namespace {
 
 plat::ModuleLockCount g_locks;
 
-std::wstring ThisLibraryPath() { return plat::ModulePathOf(reinterpret_cast<const void*>(&ThisLibraryPath)); }
+std::wstring ThisLibraryPath() {
+    return plat::ModulePathOf(reinterpret_cast<const void*>(&ThisLibraryPath));
+}
 
 // The control's own background and text colours (the system's highlight colours).
 constexpr COLORREF kHighlight = 0xD77800;
@@ -155,8 +157,7 @@ protected:
             if (pin.Port < 0) {
                 moduleHigh = L"dummy\r\n#error \"Error: Module must be defined for ADC\"\r\n";
             } else {
-                const std::int32_t w =
-                    Wide().GetWidePortVal(pin.Port, static_cast<std::int16_t>(Code().GetPortBits()));
+                const std::int32_t w = Wide().GetWidePortVal(pin.Port, static_cast<std::int16_t>(Code().GetPortBits()));
                 moduleHigh = std::to_wstring(w / 256);
                 moduleLow = std::to_wstring(w - 256 * (w / 256));
             }
@@ -199,8 +200,10 @@ protected:
     }
 
     void OnKeyDown(LONG element) override {
-        if (element == 0) m_value = std::max(0, m_value - 1);
-        else if (element == 1) m_value = std::min(100, m_value + 1);
+        if (element == 0)
+            m_value = std::max(0, m_value - 1);
+        else if (element == 1)
+            m_value = std::min(100, m_value + 1);
         InvalidateView();
     }
 
@@ -300,7 +303,8 @@ private:
         auto integer = [&](const wchar_t* name, DISPID id, std::int16_t& field, bool resize) {
             std::function<void(std::int16_t)> put = resize ? std::function<void(std::int16_t)>(resizing(field))
                                                            : std::function<void(std::int16_t)>(storing(field));
-            vb::AddIntegerProperty(map, name, id, [&field] { return field; }, put);
+            vb::AddIntegerProperty(
+                map, name, id, [&field] { return field; }, put);
         };
         integer(L"ADCType", 100, m_type, true);
         integer(L"ScaleColour", 101, m_scaleColour, false);
@@ -313,39 +317,50 @@ private:
         integer(L"AcqTime", 108, m_acqTime, false);
         integer(L"VRefOpt", 109, m_vrefOpt, false);
         integer(L"VRefVolts", 110, m_vrefVolts, false);
-        vb::AddBooleanProperty(map, L"ShowVal", 111, [this] { return m_showVal; }, [this](bool v) {
-            if (v == m_showVal) return;
-            m_showVal = v;
-            MarkDirty();
-            Resize();
-        });
-        vb::AddStringProperty(map, L"ADCLabel", 112, [this] { return m_label; }, [this](const std::wstring& v) {
-            m_label = v;
-            m_labelDisplay = Lang().UnicodeConvert(v);
-            MarkDirty();
-            InvalidateView();
-        });
-        vb::AddBooleanProperty(map, L"FixedRatio", 113, [this] { return m_fixedRatio; }, [this](bool v) {
-            m_fixedRatio = v;
-            MarkDirty();
-        });
-        vb::AddBooleanProperty(map, L"ShowLabel", 114, [this] { return m_showLabel; }, [this](bool v) {
-            const bool changed = v != m_showLabel;
-            m_showLabel = v;
-            if (changed) Resize();
-            else InvalidateView();
-        });
+        vb::AddBooleanProperty(
+            map, L"ShowVal", 111, [this] { return m_showVal; },
+            [this](bool v) {
+                if (v == m_showVal) return;
+                m_showVal = v;
+                MarkDirty();
+                Resize();
+            });
+        vb::AddStringProperty(
+            map, L"ADCLabel", 112, [this] { return m_label; },
+            [this](const std::wstring& v) {
+                m_label = v;
+                m_labelDisplay = Lang().UnicodeConvert(v);
+                MarkDirty();
+                InvalidateView();
+            });
+        vb::AddBooleanProperty(
+            map, L"FixedRatio", 113, [this] { return m_fixedRatio; },
+            [this](bool v) {
+                m_fixedRatio = v;
+                MarkDirty();
+            });
+        vb::AddBooleanProperty(
+            map, L"ShowLabel", 114, [this] { return m_showLabel; },
+            [this](bool v) {
+                const bool changed = v != m_showLabel;
+                m_showLabel = v;
+                if (changed)
+                    Resize();
+                else
+                    InvalidateView();
+            });
         vb::AddIntegerProperty(map, L"ConverterType", 115, [] { return std::int16_t{0}; });
         const wchar_t* paths[4] = {L"PathImgCtrlR", L"PathImgScaleR", L"PathImgCtrlS", L"PathImgScaleS"};
         for (int slot = 0; slot < 4; ++slot) {
-            vb::AddStringProperty(map, paths[slot], 116 + slot, [this, slot] { return CustomImagePath(slot); },
-                                  [this, slot](const std::wstring& v) {
-                                      if (v == CustomImagePath(slot)) return;
-                                      SetCustomImagePath(slot, v);
-                                      m_custom[slot].reset();
-                                      MarkDirty();
-                                      InvalidateView();
-                                  });
+            vb::AddStringProperty(
+                map, paths[slot], 116 + slot, [this, slot] { return CustomImagePath(slot); },
+                [this, slot](const std::wstring& v) {
+                    if (v == CustomImagePath(slot)) return;
+                    SetCustomImagePath(slot, v);
+                    m_custom[slot].reset();
+                    MarkDirty();
+                    InvalidateView();
+                });
         }
     }
 
@@ -370,8 +385,8 @@ private:
         if (s.type == 0) return RECT{0, 0, s.sizeX, s.sizeX};
         const int left = (l.widthPx - s.slideX) / 2;
         const int centre = adc::ThumbCentre(l, m_value);
-        const int top = static_cast<int>(vb::RoundHalfEven((centre - s.slideY * adc::kTwipsPerPixel / 2.0) /
-                                                           adc::kTwipsPerPixel));
+        const int top =
+            static_cast<int>(vb::RoundHalfEven((centre - s.slideY * adc::kTwipsPerPixel / 2.0) / adc::kTwipsPerPixel));
         return RECT{left, top, left + s.slideX, top + s.slideY};
     }
 
@@ -382,7 +397,9 @@ private:
         return RECT{left, top, left + s.sizeX, top + s.sizeY};
     }
 
-    static bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+    static bool Inside(const RECT& r, POINT p) {
+        return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+    }
 
     // Picture n: the custom one of its slot when it loads, else the built-in one.
     std::shared_ptr<plat::Bitmap> Picture(int n) {
@@ -396,7 +413,8 @@ private:
         }
         auto& builtIn = m_pictures[n];
         if (!builtIn) {
-            std::unique_ptr<plat::Bitmap> loaded = plat::Bitmap::LoadFile(plat::ToUtf8(adc::PictureFile(LibraryPath(), n)));
+            std::unique_ptr<plat::Bitmap> loaded =
+                plat::Bitmap::LoadFile(plat::ToUtf8(adc::PictureFile(LibraryPath(), n)));
             if (!loaded) loaded = adc::DrawPicture(n);
             builtIn = std::shared_ptr<plat::Bitmap>(std::move(loaded));
         }
@@ -440,7 +458,9 @@ plat::ClassFactory<ADC> g_factory(g_locks);
 
 }  // namespace
 
-plat::ModuleLockCount& adc::ModuleLocks() { return g_locks; }
+plat::ModuleLockCount& adc::ModuleLocks() {
+    return g_locks;
+}
 
 QV_COM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
     if (!ppv) return E_POINTER;
@@ -450,7 +470,9 @@ QV_COM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv)
     return CLASS_E_CLASSNOTAVAILABLE;
 }
 
-QV_COM_EXPORT HRESULT DllCanUnloadNow() { return g_locks.CanUnloadNow(); }
+QV_COM_EXPORT HRESULT DllCanUnloadNow() {
+    return g_locks.CanUnloadNow();
+}
 
 QV_COM_EXPORT HRESULT DllRegisterServer() {
     HRESULT hr = plat::RegisterInprocServer(adc::kClsidADC, L"ADC", ThisLibraryPath());

@@ -10,7 +10,9 @@ namespace adc {
 
 using vb::RoundHalfEven;
 
-int Layout::HeightPx() const { return static_cast<int>(RoundHalfEven(heightTwips / static_cast<double>(kTwipsPerPixel))); }
+int Layout::HeightPx() const {
+    return static_cast<int>(RoundHalfEven(heightTwips / static_cast<double>(kTwipsPerPixel)));
+}
 
 Layout ComputeLayout(const Sizes& s) {
     Layout l;
@@ -45,10 +47,14 @@ int KnobValueAt(double dx, double dy) {
         if (theta < 0) theta += 360;
     }
     double d;
-    if (theta >= 120) d = RoundHalfEven(theta - 120);
-    else if (theta >= 90) d = 0;
-    else if (theta > 60) d = 300;
-    else d = RoundHalfEven(theta + 240);
+    if (theta >= 120)
+        d = RoundHalfEven(theta - 120);
+    else if (theta >= 90)
+        d = 0;
+    else if (theta > 60)
+        d = 300;
+    else
+        d = RoundHalfEven(theta + 240);
     return static_cast<int>(RoundHalfEven(d / 3));
 }
 
@@ -59,7 +65,9 @@ int SliderValueAt(const Layout& layout, int yPixels) {
 }
 
 namespace {
-double Sample(double v) { return vb::Int(RoundHalfEven(v) * 65535 / 100); }
+double Sample(double v) {
+    return vb::Int(RoundHalfEven(v) * 65535 / 100);
+}
 }  // namespace
 
 std::int32_t ReadAsByte(double v, std::int32_t mask) {
@@ -75,7 +83,9 @@ std::int32_t ReadAsInt(double v, std::int32_t bits, std::int32_t mask) {
     return static_cast<std::int32_t>(std::min(value, 32767.0));
 }
 
-float ReadAsVoltage(double v, int vrefVolts) { return static_cast<float>(vrefVolts * v / 10000); }
+float ReadAsVoltage(double v, int vrefVolts) {
+    return static_cast<float>(vrefVolts * v / 10000);
+}
 
 std::wstring ReadAsString(double v, int vrefVolts) {
     const double c = RoundHalfEven(vb::Int(vrefVolts * v) / 100);

@@ -24,7 +24,8 @@ const Palette kPalettes[4] = {
 
 POINT OnCircle(int cx, int cy, double radius, double degrees) {
     const double a = degrees * kPi / 180;
-    return {static_cast<LONG>(std::lround(cx + radius * std::sin(a))), static_cast<LONG>(std::lround(cy - radius * std::cos(a)))};
+    return {static_cast<LONG>(std::lround(cx + radius * std::sin(a))),
+            static_cast<LONG>(std::lround(cy - radius * std::cos(a)))};
 }
 
 void DrawKnob(plat::DC& dc, const Palette& p) {
@@ -148,8 +149,9 @@ std::shared_ptr<plat::Bitmap> RotateBitmap(const plat::Bitmap& source, int degre
                 const double top = p00.*ch * (1 - fx) + p10.*ch * fx, bottom = p01.*ch * (1 - fx) + p11.*ch * fx;
                 return static_cast<std::uint32_t>(std::lround(top * (1 - fy) + bottom * fy)) & 255u;
             };
-            out->SetPixel(x, y, (mix(&Channels::a) << 24) | (mix(&Channels::r) << 16) | (mix(&Channels::g) << 8) |
-                                    mix(&Channels::b));
+            out->SetPixel(
+                x, y,
+                (mix(&Channels::a) << 24) | (mix(&Channels::r) << 16) | (mix(&Channels::g) << 8) | mix(&Channels::b));
         }
     }
     out->MarkDirty();

@@ -19,9 +19,9 @@ inline constexpr int kVersionMajor = 5, kVersionMinor = 0, kVersionRevision = 0;
 std::wstring StringTable(int id);
 
 // The conversion-speed choices, in index order.
-inline constexpr const wchar_t* kConvSpeeds[] = {L"FRC",    L"FOSC/2",  L"FOSC/4", L"FOSC/8", L"FOSC/16", L"FOSC/32",
-                                                 L"FOSC/64", L"FOSC/128", L"1MHz",  L"2MHz",   L"3MHz",    L"4MHz",
-                                                 L"5MHz",   L"6MHz",    L"7MHz",   L"8MHz"};
+inline constexpr const wchar_t* kConvSpeeds[] = {L"FRC",     L"FOSC/2",   L"FOSC/4", L"FOSC/8", L"FOSC/16", L"FOSC/32",
+                                                 L"FOSC/64", L"FOSC/128", L"1MHz",   L"2MHz",   L"3MHz",    L"4MHz",
+                                                 L"5MHz",    L"6MHz",     L"7MHz",   L"8MHz"};
 inline constexpr int kConvSpeedCount = 16;
 
 // The folder (beside the library, named after it) that holds the built-in pictures, and

@@ -1,17 +1,18 @@
 #include "controls/framework/CodeFile.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <sys/stat.h>
 
+#include "controls/framework/ControlMessages.h"
 #include "platform/com/ComError.h"
 #include "platform/com/ComHolders.h"
 #include "platform/profile/Profile.h"
 #include "platform/text/Text.h"
 #include "support/BitAndCLiteral.h"
-#include "controls/framework/ControlMessages.h"
 
 namespace {
 
@@ -41,9 +42,13 @@ plat::ComVariant Coerce(const std::wstring& value, VARTYPE vt) {
 
 }  // namespace
 
-LONG CodeFileNumber(const std::wstring& value) { return Coerce(value, VT_I4).lVal; }
+LONG CodeFileNumber(const std::wstring& value) {
+    return Coerce(value, VT_I4).lVal;
+}
 
-bool CodeFileFlag(const std::wstring& value) { return Coerce(value, VT_BOOL).boolVal != VARIANT_FALSE; }
+bool CodeFileFlag(const std::wstring& value) {
+    return Coerce(value, VT_BOOL).boolVal != VARIANT_FALSE;
+}
 
 CodeFile::CodeFile(std::wstring libraryFolder, std::wstring baseName)
     : m_folder(std::move(libraryFolder)), m_baseName(std::move(baseName)) {}
@@ -63,7 +68,9 @@ std::wstring CodeFile::GetFileName() const {
     return m_baseName + m_variant + (m_industrial ? L"_MS.c" : L".c");
 }
 
-std::wstring CodeFile::GetFullPath() const { return m_folder + L"/" + GetFileName(); }
+std::wstring CodeFile::GetFullPath() const {
+    return m_folder + L"/" + GetFileName();
+}
 
 bool CodeFile::CheckFileExists() const {
     const std::wstring path = GetFullPath();
@@ -94,8 +101,7 @@ std::wstring CodeFile::GetCodeFromFile(const std::wstring& codeName, const std::
     return ExtractCodeBlock(DecodeText(bytes), codeName, description);
 }
 
-std::wstring ExtractCodeBlock(const std::wstring& text, const std::wstring& codeName,
-                              const std::wstring& description) {
+std::wstring ExtractCodeBlock(const std::wstring& text, const std::wstring& codeName, const std::wstring& description) {
     const std::wstring start = L"/*" + codeName + L"_Start*/";
     const std::wstring end = L"/*" + codeName + L"_End*/";
     std::wstring result;
@@ -118,6 +124,7 @@ std::wstring ExtractCodeBlock(const std::wstring& text, const std::wstring& code
         }
     }
     // A block still open at the end would carry the rest of the file into the program.
-    if (!found || !closed || inside) return L"//Error Reading Code For " + CommentLineText(description + L"::" + codeName) + L"\r\n";
+    if (!found || !closed || inside)
+        return L"//Error Reading Code For " + CommentLineText(description + L"::" + codeName) + L"\r\n";
     return result;
 }

@@ -12,7 +12,9 @@
 
 namespace {
 
-LONG Flag(bool b) { return b ? -1 : 0; }
+LONG Flag(bool b) {
+    return b ? -1 : 0;
+}
 
 HRESULT PutLong(LONG* out, LONG value) {
     if (!out) return E_POINTER;
@@ -52,8 +54,8 @@ plat::ComPtr<plat::PropertyBag> LoadPropertyBag(plat::IStorage* storage) {
 
 void SavePropertyBag(plat::IStorage* storage, const plat::PropertyBag& bag) {
     plat::IStream* raw = nullptr;
-    plat::ComCheck(storage->CreateStream(
-        L"Contents", plat::STGM_CREATE | plat::STGM_READWRITE | plat::STGM_SHARE_EXCLUSIVE, &raw));
+    plat::ComCheck(storage->CreateStream(L"Contents",
+                                         plat::STGM_CREATE | plat::STGM_READWRITE | plat::STGM_SHARE_EXCLUSIVE, &raw));
     const HRESULT hr = bag.Save(raw);
     raw->Release();
     plat::ComCheck(hr);
@@ -75,7 +77,8 @@ ComponentControl::ComponentControl(plat::ModuleLockCount& locks, std::wstring li
       m_libraryPath(std::move(libraryPath)),
       m_identity(std::move(identity)),
       m_language(m_libraryPath, std::move(strings)),
-      m_code(plat::FromPath(plat::ToPath(m_libraryPath).parent_path()), plat::FromPath(plat::ToPath(m_libraryPath).stem())) {
+      m_code(plat::FromPath(plat::ToPath(m_libraryPath).parent_path()),
+             plat::FromPath(plat::ToPath(m_libraryPath).stem())) {
     m_locks.Lock();
     const std::wstring libraryName = plat::FromPath(plat::ToPath(m_libraryPath).stem());
     m_language.LoadResources(libraryName);
@@ -126,10 +129,12 @@ void ComponentControl::AddDefaultMembers() {
             return S_OK;
         });
     });
-    vb::AddIntegerProperty(m_dispatch, L"iVersionMajor", 4, [this] { return m_versionMajor; },
-                           [this](std::int16_t v) { m_versionMajor = v; });
-    vb::AddIntegerProperty(m_dispatch, L"iVersionMinor", 5, [this] { return m_versionMinor; },
-                           [this](std::int16_t v) { m_versionMinor = v; });
+    vb::AddIntegerProperty(
+        m_dispatch, L"iVersionMajor", 4, [this] { return m_versionMajor; },
+        [this](std::int16_t v) { m_versionMajor = v; });
+    vb::AddIntegerProperty(
+        m_dispatch, L"iVersionMinor", 5, [this] { return m_versionMinor; },
+        [this](std::int16_t v) { m_versionMinor = v; });
 }
 
 // --- IUnknown and IDispatch ------------------------------------------------------------------
@@ -151,7 +156,9 @@ HRESULT ComponentControl::QueryInterface(REFIID riid, void** ppv) {
     return S_OK;
 }
 
-ULONG ComponentControl::AddRef() { return ++m_refs; }
+ULONG ComponentControl::AddRef() {
+    return ++m_refs;
+}
 
 ULONG ComponentControl::Release() {
     const ULONG left = --m_refs;
@@ -168,7 +175,9 @@ HRESULT ComponentControl::GetTypeInfoCount(UINT* count) {
     *count = 0;
     return S_OK;
 }
-HRESULT ComponentControl::GetTypeInfo(UINT, LCID, ITypeInfo**) { return E_NOTIMPL; }
+HRESULT ComponentControl::GetTypeInfo(UINT, LCID, ITypeInfo**) {
+    return E_NOTIMPL;
+}
 HRESULT ComponentControl::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
     return m_dispatch.GetIDsOfNames(names, count, ids);
 }
@@ -229,7 +238,8 @@ void ComponentControl::LoadMacroTable() {
                 ++parameterNumber;
                 std::wstring pdisplay = pname;
                 const size_t pat = static_cast<size_t>(parameterNumber - 1);
-                if (pat < m_identity.parameterDisplayResources.size() && m_identity.parameterDisplayResources[pat] != 0) {
+                if (pat < m_identity.parameterDisplayResources.size() &&
+                    m_identity.parameterDisplayResources[pat] != 0) {
                     const std::wstring t = Text(m_identity.parameterDisplayResources[pat], false);
                     if (!t.empty()) pdisplay = t;
                 }
@@ -248,7 +258,9 @@ std::wstring ComponentControl::Text(SHORT offset, bool convert) const {
     return m_language.GetInternalResource(offset, convert);
 }
 
-HRESULT ComponentControl::get_MultipleAllowed(LONG* v) { return PutLong(v, Flag(m_identity.multipleAllowed)); }
+HRESULT ComponentControl::get_MultipleAllowed(LONG* v) {
+    return PutLong(v, Flag(m_identity.multipleAllowed));
+}
 
 HRESULT ComponentControl::get_MacroNames(VARIANT* v) {
     if (!v) return E_POINTER;
@@ -276,7 +288,8 @@ HRESULT ComponentControl::get_MacroParameters(LONG id, VARIANT* v) {
     if (!v) return E_POINTER;
     VariantInit(v);
     if (ValidMacro(id))
-        *v = plat::ComVariant::Array(VT_BSTR, plat::MakeStringArray(m_macros[static_cast<size_t>(id)].MacroParams)).Detach();
+        *v = plat::ComVariant::Array(VT_BSTR, plat::MakeStringArray(m_macros[static_cast<size_t>(id)].MacroParams))
+                 .Detach();
     return S_OK;
 }
 
@@ -298,11 +311,21 @@ HRESULT ComponentControl::get_MacroIsPrivate(LONG id, LONG* v) {
 
 // --- Code -----------------------------------------------------------------------------------
 
-HRESULT ComponentControl::get_HasInitialisation(LONG* v) { return PutLong(v, Flag(!m_initialisation.empty())); }
-HRESULT ComponentControl::get_HasInterrupts(LONG* v) { return PutLong(v, Flag(!m_interrupt.empty())); }
-HRESULT ComponentControl::get_HasExclusiveInts(LONG* v) { return PutLong(v, Flag(m_identity.exclusiveInterrupts)); }
-HRESULT ComponentControl::get_InitialisationCode(BSTR* v) { return PutText(v, m_initialisation); }
-HRESULT ComponentControl::get_InterruptCode(BSTR* v) { return PutText(v, m_interrupt); }
+HRESULT ComponentControl::get_HasInitialisation(LONG* v) {
+    return PutLong(v, Flag(!m_initialisation.empty()));
+}
+HRESULT ComponentControl::get_HasInterrupts(LONG* v) {
+    return PutLong(v, Flag(!m_interrupt.empty()));
+}
+HRESULT ComponentControl::get_HasExclusiveInts(LONG* v) {
+    return PutLong(v, Flag(m_identity.exclusiveInterrupts));
+}
+HRESULT ComponentControl::get_InitialisationCode(BSTR* v) {
+    return PutText(v, m_initialisation);
+}
+HRESULT ComponentControl::get_InterruptCode(BSTR* v) {
+    return PutText(v, m_interrupt);
+}
 HRESULT ComponentControl::get_ExclusiveInterrupts(VARIANT* v) {
     if (!v) return E_POINTER;
     *v = plat::ComVariant::Array(VT_I4, plat::MakeLongArray({})).Detach();
@@ -311,7 +334,9 @@ HRESULT ComponentControl::get_ExclusiveInterrupts(VARIANT* v) {
 HRESULT ComponentControl::get_DefinesCode(BSTR* v) {
     return plat::ComBoundary([&] { return PutText(v, m_code.GetCodeFromFile(L"DefinesCode", m_description)); });
 }
-HRESULT ComponentControl::get_CodeFilename(BSTR* v) { return PutText(v, m_code.GetFullPath()); }
+HRESULT ComponentControl::get_CodeFilename(BSTR* v) {
+    return PutText(v, m_code.GetFullPath());
+}
 HRESULT ComponentControl::MacroCodeOverride(BSTR* v) {
     if (!v) return E_POINTER;
     return plat::ComBoundary([&] {
@@ -343,7 +368,9 @@ HRESULT ComponentControl::PinFlag(LONG id, LONG* out, bool QVPin::*field) {
     return PutLong(out, ValidPin(id) ? Flag(m_pins[static_cast<size_t>(id)].*field) : 0);
 }
 
-HRESULT ComponentControl::get_PinCount(LONG* v) { return PutLong(v, static_cast<LONG>(m_pins.size())); }
+HRESULT ComponentControl::get_PinCount(LONG* v) {
+    return PutLong(v, static_cast<LONG>(m_pins.size()));
+}
 HRESULT ComponentControl::get_PinName(LONG id, BSTR* v) {
     return PutText(v, ValidPin(id) ? m_pins[static_cast<size_t>(id)].PinName : L"");
 }
@@ -351,13 +378,27 @@ HRESULT ComponentControl::get_DesiredPort(LONG id, LONG* v) {
     if (!ValidPin(id)) return CTL_E_SUBSCRIPTOUTOFRANGE;
     return PutLong(v, m_pins[static_cast<size_t>(id)].DesiredPort);
 }
-HRESULT ComponentControl::get_Direction(LONG id, LONG* v) { return PinField(id, v, &QVPin::Direction); }
-HRESULT ComponentControl::get_PortMandatory(LONG id, LONG* v) { return PinFlag(id, v, &QVPin::PortMandatory); }
-HRESULT ComponentControl::get_SamePortAsID(LONG id, LONG* v) { return PinField(id, v, &QVPin::SamePortAsID); }
-HRESULT ComponentControl::get_DesiredBit(LONG id, LONG* v) { return PinField(id, v, &QVPin::DesiredBit); }
-HRESULT ComponentControl::get_BitMandatory(LONG id, LONG* v) { return PinFlag(id, v, &QVPin::BitMandatory); }
-HRESULT ComponentControl::get_Port(LONG id, LONG* v) { return PinField(id, v, &QVPin::Port); }
-HRESULT ComponentControl::get_Bit(LONG id, LONG* v) { return PinField(id, v, &QVPin::Bit); }
+HRESULT ComponentControl::get_Direction(LONG id, LONG* v) {
+    return PinField(id, v, &QVPin::Direction);
+}
+HRESULT ComponentControl::get_PortMandatory(LONG id, LONG* v) {
+    return PinFlag(id, v, &QVPin::PortMandatory);
+}
+HRESULT ComponentControl::get_SamePortAsID(LONG id, LONG* v) {
+    return PinField(id, v, &QVPin::SamePortAsID);
+}
+HRESULT ComponentControl::get_DesiredBit(LONG id, LONG* v) {
+    return PinField(id, v, &QVPin::DesiredBit);
+}
+HRESULT ComponentControl::get_BitMandatory(LONG id, LONG* v) {
+    return PinFlag(id, v, &QVPin::BitMandatory);
+}
+HRESULT ComponentControl::get_Port(LONG id, LONG* v) {
+    return PinField(id, v, &QVPin::Port);
+}
+HRESULT ComponentControl::get_Bit(LONG id, LONG* v) {
+    return PinField(id, v, &QVPin::Bit);
+}
 HRESULT ComponentControl::put_Port(LONG id, LONG value) {
     if (ValidPin(id)) m_pins[static_cast<size_t>(id)].Port = value, m_dirty = true;
     return S_OK;
@@ -371,12 +412,18 @@ HRESULT ComponentControl::get_ConnectedOK(LONG* v) {
     for (const QVPin& p : m_pins) ok = ok && p.Port != -1 && p.Bit != -1;
     return PutLong(v, Flag(ok));
 }
-HRESULT ComponentControl::get_SimIODirection(LONG id, LONG* v) { return get_Direction(id, v); }
-HRESULT ComponentControl::get_Description(BSTR* v) { return PutText(v, m_description); }
+HRESULT ComponentControl::get_SimIODirection(LONG id, LONG* v) {
+    return get_Direction(id, v);
+}
+HRESULT ComponentControl::get_Description(BSTR* v) {
+    return PutText(v, m_description);
+}
 
 // --- Simulation -----------------------------------------------------------------------------
 
-HRESULT ComponentControl::get_IsSimulating(LONG* v) { return PutLong(v, Flag(m_simulating)); }
+HRESULT ComponentControl::get_IsSimulating(LONG* v) {
+    return PutLong(v, Flag(m_simulating));
+}
 
 HRESULT ComponentControl::StartSimulation() {
     m_simulating = true;
@@ -400,7 +447,9 @@ HRESULT ComponentControl::SimReadPins(VARIANT* v) {
     return Refresh();
 }
 
-HRESULT ComponentControl::SimWritePins(VARIANT) { return S_OK; }
+HRESULT ComponentControl::SimWritePins(VARIANT) {
+    return S_OK;
+}
 
 HRESULT ComponentControl::SimMacroCall(LONG id, VARIANT params, LONG* ret, VARIANT* affected, LONG* cycles) {
     if (!ret || !affected || !cycles) return E_POINTER;
@@ -442,9 +491,15 @@ HRESULT ComponentControl::KeyDown(LONG id) {
         return S_OK;
     });
 }
-HRESULT ComponentControl::KeyUp(LONG) { return S_OK; }
-HRESULT ComponentControl::get_SupportsKeys(LONG* v) { return PutLong(v, m_identity.keyElements); }
-HRESULT ComponentControl::get_IsAnalogue(LONG* v) { return PutLong(v, Flag(m_identity.analogue)); }
+HRESULT ComponentControl::KeyUp(LONG) {
+    return S_OK;
+}
+HRESULT ComponentControl::get_SupportsKeys(LONG* v) {
+    return PutLong(v, m_identity.keyElements);
+}
+HRESULT ComponentControl::get_IsAnalogue(LONG* v) {
+    return PutLong(v, Flag(m_identity.analogue));
+}
 
 HRESULT ComponentControl::Refresh() {
     return plat::ComBoundary([&] {
@@ -499,7 +554,9 @@ HRESULT ComponentControl::get_ComponentVersion(LONG* v) {
 
 // --- General calls and network nodes (none) -------------------------------------------------
 
-HRESULT ComponentControl::GeneralMethod(LONG, VARIANT* v) { return v ? S_OK : E_POINTER; }
+HRESULT ComponentControl::GeneralMethod(LONG, VARIANT* v) {
+    return v ? S_OK : E_POINTER;
+}
 
 HRESULT ComponentControl::put_GeneralPut(LONG id, VARIANT* v) {
     if (!v) return E_POINTER;
@@ -524,9 +581,15 @@ HRESULT ComponentControl::get_GeneralGet(LONG id, VARIANT* v) {
     return S_OK;
 }
 
-HRESULT ComponentControl::get_VNodeCount(LONG* v) { return PutLong(v, 0); }
-HRESULT ComponentControl::get_VNodeProtocol(LONG, LONG* v) { return PutLong(v, 0); }
-HRESULT ComponentControl::get_VNodeName(LONG, BSTR* v) { return PutText(v, L""); }
+HRESULT ComponentControl::get_VNodeCount(LONG* v) {
+    return PutLong(v, 0);
+}
+HRESULT ComponentControl::get_VNodeProtocol(LONG, LONG* v) {
+    return PutLong(v, 0);
+}
+HRESULT ComponentControl::get_VNodeName(LONG, BSTR* v) {
+    return PutText(v, L"");
+}
 HRESULT ComponentControl::get_VNodeMsgRead(LONG, LONG* size, VARIANT* v) {
     if (!size || !v) return E_POINTER;
     *size = 0;
@@ -534,7 +597,9 @@ HRESULT ComponentControl::get_VNodeMsgRead(LONG, LONG* size, VARIANT* v) {
     *v = plat::ComVariant::Array(VT_UI1, plat::MakeByteArray({0})).Detach();
     return S_OK;
 }
-HRESULT ComponentControl::put_VNodeMsgWrite(LONG, LONG, VARIANT*) { return S_OK; }
+HRESULT ComponentControl::put_VNodeMsgWrite(LONG, LONG, VARIANT*) {
+    return S_OK;
+}
 
 // --- Custom images --------------------------------------------------------------------------
 
@@ -600,8 +665,12 @@ HRESULT ComponentControl::GetClassID(CLSID* clsid) {
     *clsid = m_identity.clsid;
     return S_OK;
 }
-HRESULT ComponentControl::IsDirty() { return m_dirty ? S_OK : S_FALSE; }
-HRESULT ComponentControl::InitNew(plat::IStorage*) { return S_OK; }
+HRESULT ComponentControl::IsDirty() {
+    return m_dirty ? S_OK : S_FALSE;
+}
+HRESULT ComponentControl::InitNew(plat::IStorage*) {
+    return S_OK;
+}
 
 HRESULT ComponentControl::Load(plat::IStorage* storage) {
     if (!storage) return E_POINTER;
@@ -622,8 +691,12 @@ HRESULT ComponentControl::Save(plat::IStorage* storage, BOOL) {
         return S_OK;
     });
 }
-HRESULT ComponentControl::SaveCompleted(plat::IStorage*) { return S_OK; }
-HRESULT ComponentControl::HandsOffStorage() { return S_OK; }
+HRESULT ComponentControl::SaveCompleted(plat::IStorage*) {
+    return S_OK;
+}
+HRESULT ComponentControl::HandsOffStorage() {
+    return S_OK;
+}
 
 // --- View -----------------------------------------------------------------------------------
 

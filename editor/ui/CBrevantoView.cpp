@@ -2,10 +2,10 @@
 // deferred update, the BVFlowView hit tests and the drop target.
 #include "editor/ui/CBrevantoView.h"
 
+#include <wx/tooltip.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <wx/tooltip.h>
 
 #ifdef __WXGTK3__
 #include <cairo.h>
@@ -24,8 +24,8 @@
 #include "model/CodeBuffer.h"
 #include "model/ModelHooks.h"
 #include "platform/gfx/CairoDC.h"
-#include "platform/ui/ResourceModule.h"
 #include "platform/ui/PaintPicture.h"
+#include "platform/ui/ResourceModule.h"
 #include "support/ApplicationOptions.h"
 #include "support/LanguageText.h"
 #include "support/TextUtilities.h"
@@ -47,7 +47,9 @@ class TextBlockFiller : public TextBlockWriter {
 public:
     explicit TextBlockFiller(TextBlock& block) : m_block(block) {}
     void Clear() override { m_block.Clear(); }
-    void AddText(COLORREF colour, int flags, const std::wstring& text) override { m_block.AddText(colour, flags, text); }
+    void AddText(COLORREF colour, int flags, const std::wstring& text) override {
+        m_block.AddText(colour, flags, text);
+    }
     void SetColour(int, int) override {}
 
 private:
@@ -96,13 +98,16 @@ std::unique_ptr<plat::Bitmap> LoadResourceBitmap(std::uint32_t id) {
     if (bitmap->IsNull()) return nullptr;
     for (int y = 0; y < image.GetHeight(); ++y)
         for (int x = 0; x < image.GetWidth(); ++x)
-            bitmap->SetPixel(x, y, 0xFF000000u | (static_cast<std::uint32_t>(image.GetRed(x, y)) << 16) |
-                                       (static_cast<std::uint32_t>(image.GetGreen(x, y)) << 8) | image.GetBlue(x, y));
+            bitmap->SetPixel(x, y,
+                             0xFF000000u | (static_cast<std::uint32_t>(image.GetRed(x, y)) << 16) |
+                                 (static_cast<std::uint32_t>(image.GetGreen(x, y)) << 8) | image.GetBlue(x, y));
     bitmap->MarkDirty();
     return bitmap;
 }
 
-CSyntaxControl* GetCodeViewerControl() { return g_codeViewer; }
+CSyntaxControl* GetCodeViewerControl() {
+    return g_codeViewer;
+}
 
 CBrevantoView* FlowViewHost::FindViewAtPoint(const wxPoint& screen) {
     for (CBrevantoView* view : GetFlowViews())
@@ -155,7 +160,9 @@ void DrawFlowline(plat::DC& dc, BVFlowline* flowline, FlowPainter& painter, bool
 // --- Construction and finding views ------------------------------------------------------------
 
 CBrevantoView::CBrevantoView(wxWindow* parent, FlowViewHost* host)
-    : CZoomView(parent), m_painter(std::make_unique<FlowPainter>()), m_host(host),
+    : CZoomView(parent),
+      m_painter(std::make_unique<FlowPainter>()),
+      m_host(host),
       m_clipboard(std::make_unique<ViewClipboard>()) {
     m_painter->SetChartFontSource([] { return CreateChartFont(0); });
     m_painter->SetBitmapResourceLoader(LoadResourceBitmap);
@@ -199,7 +206,9 @@ std::vector<CBrevantoView*> CBrevantoView::GetDocumentViews() const {
     return views;
 }
 
-CBrevantoView* CBrevantoView::GetActiveFlowView(FlowViewHost* host) { return host ? host->GetActiveFlowView() : nullptr; }
+CBrevantoView* CBrevantoView::GetActiveFlowView(FlowViewHost* host) {
+    return host ? host->GetActiveFlowView() : nullptr;
+}
 
 void CBrevantoView::RefreshViews(FlowViewHost* host, bool relayout, BVFlowline* flowline) {
     if (!host) return;
@@ -207,9 +216,13 @@ void CBrevantoView::RefreshViews(FlowViewHost* host, bool relayout, BVFlowline* 
         if (!flowline || view->GetMacro() == flowline) view->Refresh(relayout);
 }
 
-BVProject* CBrevantoView::GetProject() const { return m_flowline ? m_flowline->GetDocument() : nullptr; }
+BVProject* CBrevantoView::GetProject() const {
+    return m_flowline ? m_flowline->GetDocument() : nullptr;
+}
 
-CBrevantoDoc* CBrevantoView::GetDocument() const { return dynamic_cast<CBrevantoDoc*>(GetProject()); }
+CBrevantoDoc* CBrevantoView::GetDocument() const {
+    return dynamic_cast<CBrevantoDoc*>(GetProject());
+}
 
 bool CBrevantoView::IsSimulating() const {
     BVProject* project = GetProject();
@@ -282,7 +295,9 @@ void CBrevantoView::SetZoom(int value) {
     ShowZoomStatus();
 }
 
-void CBrevantoView::ApplyZoomFactor(double factor) { SetZoomFactor(m_kind == kViewSource ? 1.0 : factor); }
+void CBrevantoView::ApplyZoomFactor(double factor) {
+    SetZoomFactor(m_kind == kViewSource ? 1.0 : factor);
+}
 
 void CBrevantoView::Refresh(bool relayout) {
     if (relayout) {
@@ -328,7 +343,9 @@ void CBrevantoView::ShowCodeView(BVFlowline& macro, const CodeBuffer& code) {
     m_layoutValid = false;
 }
 
-void CBrevantoView::SetDrawingSize(int cx, int cy) { SetScrollSizes(2, {cx, cy}); }
+void CBrevantoView::SetDrawingSize(int cx, int cy) {
+    SetScrollSizes(2, {cx, cy});
+}
 
 void CBrevantoView::SetDrawingSizeFromExtent() {
     if (!m_flowline) return;
@@ -336,7 +353,9 @@ void CBrevantoView::SetDrawingSizeFromExtent() {
     SetDrawingSize(size.x, size.y);
 }
 
-POINT CBrevantoView::GetScrollOrigin() const { return GetDrawingOrigin(m_kind); }
+POINT CBrevantoView::GetScrollOrigin() const {
+    return GetDrawingOrigin(m_kind);
+}
 
 RECT CBrevantoView::UnscaleRect(RECT r) const {
     if (m_kind == kViewSource) return r;
@@ -375,7 +394,9 @@ bool CBrevantoView::EnsureCommandVisible(BVCommand* icon, bool tail, bool whole)
     return before.x != after.x || before.y != after.y;
 }
 
-bool CBrevantoView::ClipboardHasIcons() { return ViewClipboard::HasIcons(); }
+bool CBrevantoView::ClipboardHasIcons() {
+    return ViewClipboard::HasIcons();
+}
 
 void CBrevantoView::UpdateClipboardMarks() {
     const bool marks = ClipboardHasIcons();
@@ -461,7 +482,8 @@ void CBrevantoView::OnDraw(plat::DC& dc, bool printing, SIZE corner) {
     if (!m_flowline) return;
     if (!printing) {
         if (FlowViewHost* host = GetHost()) {
-            if (CBrevantoDoc* doc = GetDocument()) host->SetMainTitle(doc->GetTitle() + (doc->IsModified() ? L" *" : L""));
+            if (CBrevantoDoc* doc = GetDocument())
+                host->SetMainTitle(doc->GetTitle() + (doc->IsModified() ? L" *" : L""));
         }
     }
     if (m_kind == kViewFlowchart) {
@@ -518,7 +540,7 @@ void CBrevantoView::DrawChart(plat::DC& dc, bool printing, SIZE corner) {
                     dc.MoveTo(x, static_cast<int>(top));
                     dc.LineTo(x, static_cast<int>(bottom));
                 }
-                for (double k = std::ceil(-top / s); -k * s > bottom - 1; ++k) {
+                for (double k = std::ceil(-top / s); - k * s > bottom - 1; ++k) {
                     const int y = static_cast<int>(-k * s);
                     if (y <= h) break;
                     dc.MoveTo(static_cast<int>(left), y);
@@ -530,9 +552,10 @@ void CBrevantoView::DrawChart(plat::DC& dc, bool printing, SIZE corner) {
                 const double s = 7500.0 / zoom;
                 const int m = 1000 / zoom, a = m / 2, q = a / 2;
                 // A mark reaches m beyond its grid point.
-                const double x0 = std::max(0.0, std::ceil((left - m) / s)), y0 = std::max(0.0, std::ceil((-top - m) / s));
+                const double x0 = std::max(0.0, std::ceil((left - m) / s)),
+                             y0 = std::max(0.0, std::ceil((-top - m) / s));
                 for (double i = x0; i * s < w && i * s <= right + m; ++i)
-                    for (double j = y0; -j * s > h && -j * s >= bottom - m; ++j) {
+                    for (double j = y0; - j * s > h && -j * s >= bottom - m; ++j) {
                         const int x = static_cast<int>(i * s), y = static_cast<int>(-j * s);
                         if (style == 2) {
                             dc.Ellipse(x, y, x + m, y + m);

@@ -1,10 +1,10 @@
 // Editing in the flowchart view: mouse selection, icon and annotation drags, the rubber
 // band, double clicks, the wheel, key navigation, the context menu and the view's commands.
-#include <algorithm>
-#include <cstdlib>
-
 #include <wx/menu.h>
 #include <wx/xrc/xmlres.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include "document/CBrevantoDoc.h"
 #include "editor/FlowPainter.h"
@@ -135,7 +135,8 @@ BVCommand* UpTarget(BVCommand* icon) {
         if (!branch) return nullptr;
         const auto icons = branch->GetCommands();
         for (int i = IndexIn(icons, icon) - 1; i >= 0; --i)
-            if (icons[static_cast<std::size_t>(i)]->IsSelectable()) return DescendLast(icons[static_cast<std::size_t>(i)]);
+            if (icons[static_cast<std::size_t>(i)]->IsSelectable())
+                return DescendLast(icons[static_cast<std::size_t>(i)]);
         BVCommand* owner = branch->GetOwnerCommand();
         if (!owner) return nullptr;
         if (owner->IsSelectable()) return owner;
@@ -170,9 +171,13 @@ BVCommand* DownTarget(BVCommand* icon) {
 
 }  // namespace
 
-bool CBrevantoView::IsFocusedView() const { return wxWindow::FindFocus() == this; }
+bool CBrevantoView::IsFocusedView() const {
+    return wxWindow::FindFocus() == this;
+}
 
-bool CBrevantoView::HasSelection() const { return m_flowline && m_flowline->GetFirstSelected() != nullptr; }
+bool CBrevantoView::HasSelection() const {
+    return m_flowline && m_flowline->GetFirstSelected() != nullptr;
+}
 
 // --- Mouse ------------------------------------------------------------------------------------------
 
@@ -221,14 +226,15 @@ void CBrevantoView::OnMouseMove(wxMouseEvent& event) {
     int part = 0;
     if (under == this) icon = m_flowline->CommandAt(p.x, p.y, *this, part);
     if (event.LeftIsDown() && (under == this || !under) && (m_dragMode != 0 || m_banding)) AutoScroll(client);
-    const bool moved = std::abs(client.x - m_mouseDown.x) > kDragThreshold || std::abs(client.y - m_mouseDown.y) > kDragThreshold;
+    const bool moved =
+        std::abs(client.x - m_mouseDown.x) > kDragThreshold || std::abs(client.y - m_mouseDown.y) > kDragThreshold;
     wxStockCursor cursor = wxCURSOR_NONE;
     if (m_dragMode == 0 && !m_banding) {
         if (m_pendingAction != 0 && event.LeftIsDown()) {
             if (moved) {
                 m_dragMode = m_pendingAction;
                 m_pendingAction = 0;
-                static const wxStockCursor kCursors[] = {wxCURSOR_ARROW, wxCURSOR_HAND, wxCURSOR_SIZING,
+                static const wxStockCursor kCursors[] = {wxCURSOR_ARROW,  wxCURSOR_HAND,   wxCURSOR_SIZING,
                                                          wxCURSOR_SIZEWE, wxCURSOR_SIZENS, wxCURSOR_SIZENWSE};
                 cursor = kCursors[std::clamp(m_dragMode, 0, 5)];
                 if (!HasCapture()) CaptureMouse();
@@ -236,7 +242,7 @@ void CBrevantoView::OnMouseMove(wxMouseEvent& event) {
                 if (m_dragMode == 1) m_repaintMarked = true;
             }
         } else {
-            cursor = part == 2 ? wxCURSOR_SIZING
+            cursor = part == 2   ? wxCURSOR_SIZING
                      : part == 3 ? wxCURSOR_SIZEWE
                      : part == 4 ? wxCURSOR_SIZENS
                      : part == 5 ? wxCURSOR_SIZENWSE
@@ -518,7 +524,9 @@ bool CBrevantoView::EditCommand(BVCommand* icon, const BVPoint* point, int part)
 
 // --- Context menu -------------------------------------------------------------------------------------
 
-void CBrevantoView::OnContextMenuEvent(wxContextMenuEvent& event) { ShowContextMenu(event.GetPosition()); }
+void CBrevantoView::OnContextMenuEvent(wxContextMenuEvent& event) {
+    ShowContextMenu(event.GetPosition());
+}
 
 void CBrevantoView::ShowContextMenu(wxPoint screen) {
     CloseDesktopAlert();
@@ -586,21 +594,34 @@ void CBrevantoView::OnMenu(wxCommandEvent& event) {
 void CBrevantoView::ZoomCommand(UINT command) {
     int value = m_zoomValue;
     switch (command) {
-    case flowcmd::kZoom100: value = 100; break;
-    case flowcmd::kZoom75: value = 75; break;
-    case flowcmd::kZoom50: value = 50; break;
-    case flowcmd::kZoom25: value = 25; break;
-    case flowcmd::kZoomIn: value = ZoomInStep(value); break;
-    case flowcmd::kZoomOut: value = ZoomOutStep(value); break;
-    case flowcmd::kZoomFit:
-    case flowcmd::kZoomFitWidth: {
-        if (wxWindow* parent = GetParent()) parent->Layout();
-        const double factor = command == flowcmd::kZoomFit ? ZoomToFit() : ZoomToFitWidth();
-        m_zoomValue = static_cast<int>(factor / kZoomUnit);
-        ShowZoomStatus();
-        return;
-    }
-    default: break;
+        case flowcmd::kZoom100:
+            value = 100;
+            break;
+        case flowcmd::kZoom75:
+            value = 75;
+            break;
+        case flowcmd::kZoom50:
+            value = 50;
+            break;
+        case flowcmd::kZoom25:
+            value = 25;
+            break;
+        case flowcmd::kZoomIn:
+            value = ZoomInStep(value);
+            break;
+        case flowcmd::kZoomOut:
+            value = ZoomOutStep(value);
+            break;
+        case flowcmd::kZoomFit:
+        case flowcmd::kZoomFitWidth: {
+            if (wxWindow* parent = GetParent()) parent->Layout();
+            const double factor = command == flowcmd::kZoomFit ? ZoomToFit() : ZoomToFitWidth();
+            m_zoomValue = static_cast<int>(factor / kZoomUnit);
+            ShowZoomStatus();
+            return;
+        }
+        default:
+            break;
     }
     if (value != m_zoomValue) {
         m_zoomValue = value;
@@ -638,111 +659,130 @@ bool CBrevantoView::PasteInto(BVFlowline* target) {
 bool CBrevantoView::ExecuteCommand(UINT command) {
     using namespace flowcmd;
     switch (command) {
-    case kZoom100: case kZoom75: case kZoom50: case kZoom25: case kZoomIn: case kZoomOut: case kZoomFit:
-    case kZoomFitWidth:
-        ZoomCommand(command);
-        return true;
-    case kZoomDisplay:
-        return true;
-    case kPrint: Print(true); return true;
-    case kPrintDirect: Print(false); return true;
-    case kPrintPreview: PrintPreview(); return true;
-    case kExportBitmap: ExportImage(false); return true;
-    case kExportJpeg: ExportImage(true); return true;
-    default: break;
+        case kZoom100:
+        case kZoom75:
+        case kZoom50:
+        case kZoom25:
+        case kZoomIn:
+        case kZoomOut:
+        case kZoomFit:
+        case kZoomFitWidth:
+            ZoomCommand(command);
+            return true;
+        case kZoomDisplay:
+            return true;
+        case kPrint:
+            Print(true);
+            return true;
+        case kPrintDirect:
+            Print(false);
+            return true;
+        case kPrintPreview:
+            PrintPreview();
+            return true;
+        case kExportBitmap:
+            ExportImage(false);
+            return true;
+        case kExportJpeg:
+            ExportImage(true);
+            return true;
+        default:
+            break;
     }
     if (!m_flowline) return false;
     const bool simulating = IsSimulating();
     switch (command) {
-    case kCopy:
-    case kCopyMenu:
-        if (!simulating && HasSelection()) m_flowline->CopyToClipboard(*m_clipboard);
-        UpdateClipboardMarks();
-        return true;
-    case kCut:
-    case kCutMenu:
-        if (simulating || !HasSelection()) return true;
-        m_flowline->CopyToClipboard(*m_clipboard);
-        UpdateClipboardMarks();
-        if (m_flowline->DeleteSelected()) Commit();
-        return true;
-    case kPaste:
-    case kPasteMenu:
-        if (simulating) return true;
-        m_flowline->ClearSelection();
-        // A refused paste (locked macro, no icons on the clipboard) changes nothing.
-        if (PasteInto(m_flowline)) Commit();
-        else RefreshViewsOfSameFlowline(false);
-        return true;
-    case kDelete:
-    case kDeleteMenu: {
-        if (simulating) return true;
-        FlowViewHost* host = GetHost();
-        if (host && host->PanelHasFocusedSelection()) {
-            host->DeletePanelSelection();
+        case kCopy:
+        case kCopyMenu:
+            if (!simulating && HasSelection()) m_flowline->CopyToClipboard(*m_clipboard);
+            UpdateClipboardMarks();
+            return true;
+        case kCut:
+        case kCutMenu:
+            if (simulating || !HasSelection()) return true;
+            m_flowline->CopyToClipboard(*m_clipboard);
+            UpdateClipboardMarks();
+            if (m_flowline->DeleteSelected()) Commit();
+            return true;
+        case kPaste:
+        case kPasteMenu:
+            if (simulating) return true;
+            m_flowline->ClearSelection();
+            // A refused paste (locked macro, no icons on the clipboard) changes nothing.
+            if (PasteInto(m_flowline))
+                Commit();
+            else
+                RefreshViewsOfSameFlowline(false);
+            return true;
+        case kDelete:
+        case kDeleteMenu: {
+            if (simulating) return true;
+            FlowViewHost* host = GetHost();
+            if (host && host->PanelHasFocusedSelection()) {
+                host->DeletePanelSelection();
+                return true;
+            }
+            if (HasSelection() && m_flowline->DeleteSelected()) Commit();
             return true;
         }
-        if (HasSelection() && m_flowline->DeleteSelected()) Commit();
-        return true;
-    }
-    case kEditIcon:
-    case kEditIconMenu:
-    case kEditIconPart2:
-        CloseDesktopAlert();
-        if (!simulating && m_flowline->HasSingleSelection())
-            EditCommand(m_flowline->GetFirstSelected(), nullptr, command == kEditIconPart2 ? 2 : 1);
-        return true;
-    case kCustomCode: {
-        CloseDesktopAlert();
-        BVCommand* icon = m_flowline->GetFirstSelected();
-        if (!icon) return true;
-        const bool was = icon->IsCustomCodeOn();
-        icon->SetCustomCode(true);
-        if (!EditCommand(icon, nullptr, 1)) icon->SetCustomCode(was);
-        return true;
-    }
-    case kDisable: {
-        CloseDesktopAlert();
-        BVCommand* first = m_flowline->GetFirstSelected();
-        if (!first) return true;
-        const bool state = !first->GetFlag(kFlagDisabled, 0);
-        for (BVCommand* icon : m_flowline->GetSelection()) icon->SetFlag(kFlagDisabled, state, 0);
-        Commit();
-        RefreshViewsOfSameFlowline(false);
-        return true;
-    }
-    case kBreakpoint:
-    case kBreakpointMenu:
-        m_flowline->ToggleBreakpoints(m_hit);
-        if (FlowViewHost* host = GetHost()) host->InvalidateExplorer();
-        RefreshViewsOfSameFlowline(false);
-        return true;
-    case kBookmark:
-        m_flowline->ToggleBookmarks(m_hit);
-        if (FlowViewHost* host = GetHost()) host->InvalidateExplorer();
-        RefreshViewsOfSameFlowline(false);
-        return true;
-    case kNextBookmark:
-    case kNextBookmarkMenu:
-    case kPrevBookmark:
-    case kPrevBookmarkMenu: {
-        CBrevantoDoc* doc = GetDocument();
-        if (!doc) return true;
-        const bool back = command == kPrevBookmark || command == kPrevBookmarkMenu;
-        if (BVCommand* found = doc->FindCommandByFlag(m_flowline->GetFirstSelected(), kFlagBookmark, true, back)) {
-            m_flowline->ClearSelection();
-            doc->GoToCommand(nullptr, found);
+        case kEditIcon:
+        case kEditIconMenu:
+        case kEditIconPart2:
+            CloseDesktopAlert();
+            if (!simulating && m_flowline->HasSingleSelection())
+                EditCommand(m_flowline->GetFirstSelected(), nullptr, command == kEditIconPart2 ? 2 : 1);
+            return true;
+        case kCustomCode: {
+            CloseDesktopAlert();
+            BVCommand* icon = m_flowline->GetFirstSelected();
+            if (!icon) return true;
+            const bool was = icon->IsCustomCodeOn();
+            icon->SetCustomCode(true);
+            if (!EditCommand(icon, nullptr, 1)) icon->SetCustomCode(was);
+            return true;
         }
-        return true;
-    }
-    case kShowAnnotation:
-    case kAnnotationMode0:
-    case kAnnotationMode1:
-    case kAnnotationMode2:
-        SetAnnotationFlags(command);
-        return true;
-    default:
-        return false;
+        case kDisable: {
+            CloseDesktopAlert();
+            BVCommand* first = m_flowline->GetFirstSelected();
+            if (!first) return true;
+            const bool state = !first->GetFlag(kFlagDisabled, 0);
+            for (BVCommand* icon : m_flowline->GetSelection()) icon->SetFlag(kFlagDisabled, state, 0);
+            Commit();
+            RefreshViewsOfSameFlowline(false);
+            return true;
+        }
+        case kBreakpoint:
+        case kBreakpointMenu:
+            m_flowline->ToggleBreakpoints(m_hit);
+            if (FlowViewHost* host = GetHost()) host->InvalidateExplorer();
+            RefreshViewsOfSameFlowline(false);
+            return true;
+        case kBookmark:
+            m_flowline->ToggleBookmarks(m_hit);
+            if (FlowViewHost* host = GetHost()) host->InvalidateExplorer();
+            RefreshViewsOfSameFlowline(false);
+            return true;
+        case kNextBookmark:
+        case kNextBookmarkMenu:
+        case kPrevBookmark:
+        case kPrevBookmarkMenu: {
+            CBrevantoDoc* doc = GetDocument();
+            if (!doc) return true;
+            const bool back = command == kPrevBookmark || command == kPrevBookmarkMenu;
+            if (BVCommand* found = doc->FindCommandByFlag(m_flowline->GetFirstSelected(), kFlagBookmark, true, back)) {
+                m_flowline->ClearSelection();
+                doc->GoToCommand(nullptr, found);
+            }
+            return true;
+        }
+        case kShowAnnotation:
+        case kAnnotationMode0:
+        case kAnnotationMode1:
+        case kAnnotationMode2:
+            SetAnnotationFlags(command);
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -758,59 +798,99 @@ bool CBrevantoView::UpdateCommand(UINT command, plat::ui::CmdUI& ui) {
         return icon->IsCustomCodeOn() && mode == 0 ? 1 : mode;
     };
     switch (command) {
-    case kZoom100: ui.Enable(); ui.SetCheck(m_zoomValue == 100); return true;
-    case kZoom75: ui.Enable(); ui.SetCheck(m_zoomValue == 75); return true;
-    case kZoom50: ui.Enable(); ui.SetCheck(m_zoomValue == 50); return true;
-    case kZoom25: ui.Enable(); ui.SetCheck(m_zoomValue == 25); return true;
-    case kZoomIn: ui.Enable(CanZoomIn(m_zoomValue)); return true;
-    case kZoomOut: ui.Enable(CanZoomOut(m_zoomValue)); return true;
-    case kZoomDisplay:
-        ui.Enable();
-        ui.SetText(wxString(FormatMessageText(LoadNumberedText(flowtext::kZoomStatus), {std::to_wstring(m_zoomValue)})));
-        return true;
-    case kZoomFit: case kZoomFitWidth: ui.Enable(); return true;
-    case kExportBitmap: case kExportJpeg: ui.Enable(!simulating); return true;
-    case kCopy: case kCut: ui.Enable(!simulating && focused && selected); return true;
-    case kPaste: ui.Enable(!simulating && focused && m_clipboardMarks); return true;
-    case kDelete: {
-        FlowViewHost* host = GetHost();
-        ui.Enable(!simulating && ((host && host->PanelHasFocusedSelection()) || (focused && selected)));
-        return true;
-    }
-    case kEditIcon: case kEditIconPart2: ui.Enable(single && !simulating); return true;
-    case kCustomCode: ui.Enable(single); return true;
-    case kDisable:
-        ui.Enable(first != nullptr);
-        ui.SetCheck(first && first->GetFlag(kFlagDisabled, 0));
-        return true;
-    case kBreakpoint: {
-        BVCommand* current = nullptr;
-        if (simulating) {
-            CBrevantoDoc* doc = GetDocument();
-            current = doc ? doc->GetCurrentSimCommand() : nullptr;
-            ui.Enable(current && current->IsSelectable() && GetProject()->IsSimulationPaused());
-        } else {
-            ui.Enable(focused && selected);
+        case kZoom100:
+            ui.Enable();
+            ui.SetCheck(m_zoomValue == 100);
+            return true;
+        case kZoom75:
+            ui.Enable();
+            ui.SetCheck(m_zoomValue == 75);
+            return true;
+        case kZoom50:
+            ui.Enable();
+            ui.SetCheck(m_zoomValue == 50);
+            return true;
+        case kZoom25:
+            ui.Enable();
+            ui.SetCheck(m_zoomValue == 25);
+            return true;
+        case kZoomIn:
+            ui.Enable(CanZoomIn(m_zoomValue));
+            return true;
+        case kZoomOut:
+            ui.Enable(CanZoomOut(m_zoomValue));
+            return true;
+        case kZoomDisplay:
+            ui.Enable();
+            ui.SetText(
+                wxString(FormatMessageText(LoadNumberedText(flowtext::kZoomStatus), {std::to_wstring(m_zoomValue)})));
+            return true;
+        case kZoomFit:
+        case kZoomFitWidth:
+            ui.Enable();
+            return true;
+        case kExportBitmap:
+        case kExportJpeg:
+            ui.Enable(!simulating);
+            return true;
+        case kCopy:
+        case kCut:
+            ui.Enable(!simulating && focused && selected);
+            return true;
+        case kPaste:
+            ui.Enable(!simulating && focused && m_clipboardMarks);
+            return true;
+        case kDelete: {
+            FlowViewHost* host = GetHost();
+            ui.Enable(!simulating && ((host && host->PanelHasFocusedSelection()) || (focused && selected)));
+            return true;
         }
-        return true;
-    }
-    case kBookmark: ui.Enable(focused && selected); return true;
-    case kNextBookmark: case kPrevBookmark: ui.Enable(); return true;
-    case kShowAnnotation:
-        ui.Enable(focused && selected);
-        ui.SetCheck(focused && first && first->GetFlag(kFlagAnnotationShown, 0));
-        return true;
-    case kAnnotationMode0:
-        ui.Enable(focused && first && !first->GetFlag(kFlagCustomCode, 0));
-        ui.SetCheck(focused && first && effectiveMode(first) == 0);
-        return true;
-    case kAnnotationMode1: case kAnnotationMode2: {
-        const int mode = static_cast<int>(command - kAnnotationMode0);
-        ui.Enable(focused && selected);
-        ui.SetCheck(focused && first && effectiveMode(first) == mode);
-        return true;
-    }
-    default: return false;
+        case kEditIcon:
+        case kEditIconPart2:
+            ui.Enable(single && !simulating);
+            return true;
+        case kCustomCode:
+            ui.Enable(single);
+            return true;
+        case kDisable:
+            ui.Enable(first != nullptr);
+            ui.SetCheck(first && first->GetFlag(kFlagDisabled, 0));
+            return true;
+        case kBreakpoint: {
+            BVCommand* current = nullptr;
+            if (simulating) {
+                CBrevantoDoc* doc = GetDocument();
+                current = doc ? doc->GetCurrentSimCommand() : nullptr;
+                ui.Enable(current && current->IsSelectable() && GetProject()->IsSimulationPaused());
+            } else {
+                ui.Enable(focused && selected);
+            }
+            return true;
+        }
+        case kBookmark:
+            ui.Enable(focused && selected);
+            return true;
+        case kNextBookmark:
+        case kPrevBookmark:
+            ui.Enable();
+            return true;
+        case kShowAnnotation:
+            ui.Enable(focused && selected);
+            ui.SetCheck(focused && first && first->GetFlag(kFlagAnnotationShown, 0));
+            return true;
+        case kAnnotationMode0:
+            ui.Enable(focused && first && !first->GetFlag(kFlagCustomCode, 0));
+            ui.SetCheck(focused && first && effectiveMode(first) == 0);
+            return true;
+        case kAnnotationMode1:
+        case kAnnotationMode2: {
+            const int mode = static_cast<int>(command - kAnnotationMode0);
+            ui.Enable(focused && selected);
+            ui.SetCheck(focused && first && effectiveMode(first) == mode);
+            return true;
+        }
+        default:
+            return false;
     }
 }
 

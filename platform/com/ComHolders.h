@@ -13,7 +13,7 @@ namespace plat {
 
 // --- Text and GUID forms -----------------------------------------------------------------------
 
-QV_PLATFORM_API std::wstring FromBstr(BSTR text);  // null is ""
+QV_PLATFORM_API std::wstring FromBstr(BSTR text);     // null is ""
 QV_PLATFORM_API BSTR ToBstr(std::wstring_view text);  // UTF-16; null only when out of memory
 // "{EE2FF9B5-6794-45DA-9E9E-0304AFBC2B2C}" and back (either case, braces required).
 QV_PLATFORM_API std::wstring GuidToText(const GUID& guid);
@@ -28,7 +28,8 @@ class QV_PLATFORM_API ComBstr {
 public:
     ComBstr() = default;
     explicit ComBstr(std::wstring_view text) : m_bstr(ToBstr(text)) {}
-    ComBstr(const ComBstr& other) : m_bstr(other.m_bstr ? SysAllocStringLen(other.m_bstr, SysStringLen(other.m_bstr)) : nullptr) {}
+    ComBstr(const ComBstr& other)
+        : m_bstr(other.m_bstr ? SysAllocStringLen(other.m_bstr, SysStringLen(other.m_bstr)) : nullptr) {}
     ComBstr(ComBstr&& other) noexcept : m_bstr(std::exchange(other.m_bstr, nullptr)) {}
     ComBstr& operator=(ComBstr other) noexcept {
         std::swap(m_bstr, other.m_bstr);

@@ -6,9 +6,13 @@
 #include "platform/com/ComHolders.h"
 #include "platform/text/Text.h"
 
-void* CoTaskMemAlloc(size_t bytes) { return std::malloc(bytes ? bytes : 1); }
+void* CoTaskMemAlloc(size_t bytes) {
+    return std::malloc(bytes ? bytes : 1);
+}
 
-void CoTaskMemFree(void* block) { std::free(block); }
+void CoTaskMemFree(void* block) {
+    std::free(block);
+}
 
 namespace plat {
 

@@ -51,7 +51,8 @@ int ReplaceLock::Acquire(const std::filesystem::path& target, bool wait) {
             return err;
         }
         // The holder before us may have removed the file it locked: then ours names nothing.
-        struct stat held {}, named {};
+        struct stat held {
+        }, named{};
         if (::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
             held.st_ino == named.st_ino) {
             m_fd = fd;

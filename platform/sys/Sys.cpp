@@ -1,12 +1,13 @@
 #include "platform/sys/Sys.h"
-#include "platform/sys/ProgramFolder.h"
+
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
-#include <unistd.h>
 
+#include "platform/sys/ProgramFolder.h"
 #include "platform/text/Text.h"
 
 namespace plat {
@@ -24,7 +25,9 @@ void RemoveTempFolder() {
 
 }  // namespace
 
-void SetProgramFolder(const std::wstring& folder) { g_programFolder = folder; }
+void SetProgramFolder(const std::wstring& folder) {
+    g_programFolder = folder;
+}
 
 std::wstring ProgramFolder() {
     if (!g_programFolder.empty()) return g_programFolder;
@@ -34,13 +37,16 @@ std::wstring ProgramFolder() {
     return FromPath(exe.parent_path());
 }
 
-std::wstring ProgramPath(const std::wstring& relative) { return ProgramFolder() + L"/" + relative; }
+std::wstring ProgramPath(const std::wstring& relative) {
+    return ProgramFolder() + L"/" + relative;
+}
 
 std::wstring TempFolder() {
     static std::once_flag once;
     std::call_once(once, [] {
         const char* base = std::getenv("TMPDIR");
-        std::string tmpl = std::string(base && *base ? base : "/tmp") + "/quorvane." + std::to_string(getpid()) + ".XXXXXX";
+        std::string tmpl =
+            std::string(base && *base ? base : "/tmp") + "/quorvane." + std::to_string(getpid()) + ".XXXXXX";
         if (mkdtemp(tmpl.data())) {
             g_tempFolder = tmpl;
             std::atexit(RemoveTempFolder);
@@ -75,7 +81,9 @@ void SetEnv(const std::wstring& name, const std::wstring& value) {
     setenv(ToUtf8(name).c_str(), ToUtf8(value).c_str(), 1);
 }
 
-void UnsetEnv(const std::wstring& name) { unsetenv(ToUtf8(name).c_str()); }
+void UnsetEnv(const std::wstring& name) {
+    unsetenv(ToUtf8(name).c_str());
+}
 
 std::uint32_t TickCount() {
     using namespace std::chrono;

@@ -1,13 +1,13 @@
 #include "platform/ui/WindowTools.h"
 
-#include <algorithm>
-
 #include <wx/app.h>
 #include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
+
+#include <algorithm>
 
 namespace plat::ui {
 
@@ -103,10 +103,10 @@ void IdleWork::Attach(wxEvtHandler& handler) {
 
 WindowPlacement GetWindowPlacement(const wxTopLevelWindow& window) {
     WindowPlacement placement;
-    placement.showCmd = !window.IsShown()       ? SW_HIDE
-                        : window.IsIconized()   ? SW_SHOWMINIMIZED
-                        : window.IsMaximized()  ? SW_SHOWMAXIMIZED
-                                                : SW_SHOWNORMAL;
+    placement.showCmd = !window.IsShown()      ? SW_HIDE
+                        : window.IsIconized()  ? SW_SHOWMINIMIZED
+                        : window.IsMaximized() ? SW_SHOWMAXIMIZED
+                                               : SW_SHOWNORMAL;
     placement.normalPosition = window.GetRect();
     return placement;
 }
@@ -123,7 +123,8 @@ wxRect KeepOnScreen(const wxRect& rect) {
             index = static_cast<int>(i);
         }
     }
-    if (index == wxNOT_FOUND) index = wxDisplay::GetFromPoint(wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
+    if (index == wxNOT_FOUND)
+        index = wxDisplay::GetFromPoint(wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
     if (index == wxNOT_FOUND) index = 0;
     if (static_cast<unsigned>(index) >= wxDisplay::GetCount()) return rect;
     const wxRect area = wxDisplay(static_cast<unsigned>(index)).GetClientArea();
@@ -138,20 +139,20 @@ wxRect KeepOnScreen(const wxRect& rect) {
 void SetWindowPlacement(wxTopLevelWindow& window, const WindowPlacement& placement) {
     if (!placement.normalPosition.IsEmpty()) window.SetSize(KeepOnScreen(placement.normalPosition));
     switch (placement.showCmd) {
-    case SW_HIDE:
-        window.Hide();
-        break;
-    case SW_SHOWMINIMIZED:
-        window.Show();
-        window.Iconize(true);
-        break;
-    case SW_SHOWMAXIMIZED:
-        window.Show();
-        window.Maximize(true);
-        break;
-    default:
-        window.Show();
-        break;
+        case SW_HIDE:
+            window.Hide();
+            break;
+        case SW_SHOWMINIMIZED:
+            window.Show();
+            window.Iconize(true);
+            break;
+        case SW_SHOWMAXIMIZED:
+            window.Show();
+            window.Maximize(true);
+            break;
+        default:
+            window.Show();
+            break;
     }
 }
 

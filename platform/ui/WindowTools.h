@@ -1,12 +1,12 @@
 #pragma once
 // Small window idioms: timers by number, mouse capture that notices its loss, idle work,
 // window placement and controls that take a placeholder's place.
+#include <wx/gdicmn.h>
+
 #include <functional>
 #include <map>
 #include <memory>
 #include <vector>
-
-#include <wx/gdicmn.h>
 
 #include "platform/PlatformApi.h"
 #include "platform/types.h"

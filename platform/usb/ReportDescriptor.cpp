@@ -56,21 +56,30 @@ HidCaps ParseReportDescriptor(const std::uint8_t* data, std::size_t size) {
         int tag = prefix >> 4;
         if (type == 1) {
             switch (tag) {
-            case 0x0: g.usagePage = static_cast<int>(value); break;
-            case 0x7: g.reportSize = value; break;
-            case 0x8:
-                g.reportId = static_cast<int>(value);
-                caps.numberedReports = true;
-                break;
-            case 0x9: g.reportCount = value; break;
-            case 0xA: stack.push_back(g); break;
-            case 0xB:
-                if (!stack.empty()) {
-                    g = stack.back();
-                    stack.pop_back();
-                }
-                break;
-            default: break;
+                case 0x0:
+                    g.usagePage = static_cast<int>(value);
+                    break;
+                case 0x7:
+                    g.reportSize = value;
+                    break;
+                case 0x8:
+                    g.reportId = static_cast<int>(value);
+                    caps.numberedReports = true;
+                    break;
+                case 0x9:
+                    g.reportCount = value;
+                    break;
+                case 0xA:
+                    stack.push_back(g);
+                    break;
+                case 0xB:
+                    if (!stack.empty()) {
+                        g = stack.back();
+                        stack.pop_back();
+                    }
+                    break;
+                default:
+                    break;
             }
         } else if (type == 2) {
             if (tag == 0x0 || tag == 0x1) ++localUsages;
@@ -90,8 +99,7 @@ HidCaps ParseReportDescriptor(const std::uint8_t* data, std::size_t size) {
                     int* counts[3][3] = {
                         {&caps.numberInputButtonCaps, &caps.numberInputValueCaps, &caps.numberInputDataIndices},
                         {&caps.numberOutputButtonCaps, &caps.numberOutputValueCaps, &caps.numberOutputDataIndices},
-                        {&caps.numberFeatureButtonCaps, &caps.numberFeatureValueCaps,
-                         &caps.numberFeatureDataIndices}};
+                        {&caps.numberFeatureButtonCaps, &caps.numberFeatureValueCaps, &caps.numberFeatureDataIndices}};
                     AddBounded(*counts[kind][button ? 0 : 1], 1);
                     AddBounded(*counts[kind][2], g.reportCount);
                 }

@@ -20,7 +20,9 @@ std::int64_t FileAge(const std::string& fileName) {
     return static_cast<std::int64_t>(st.st_mtime);
 }
 
-std::string Hex2(unsigned v) { return vcl::IntToHex(static_cast<int>(v & 0xFF), 2); }
+std::string Hex2(unsigned v) {
+    return vcl::IntToHex(static_cast<int>(v & 0xFF), 2);
+}
 
 }  // namespace
 
@@ -84,10 +86,14 @@ void KtHexFile::SetMap16F() {
     }
 }
 
-void KtHexFile::SetMap18F() { ApplyMap(MapOf(2)); }
+void KtHexFile::SetMap18F() {
+    ApplyMap(MapOf(2));
+}
 
 bool KtHexFile::StoreByte(std::uint64_t m, int byte) {
-    auto inRange = [m](int start, int end) { return m >= static_cast<std::uint64_t>(start) && m <= static_cast<std::uint64_t>(end); };
+    auto inRange = [m](int start, int end) {
+        return m >= static_cast<std::uint64_t>(start) && m <= static_cast<std::uint64_t>(end);
+    };
     if (inRange(m_progStart, m_progEnd)) {
         int index = static_cast<int>(m);
         Program[static_cast<size_t>(index)] = byte;
@@ -164,30 +170,37 @@ bool KtHexFile::ImportHEXFile(const std::vector<std::string>& lines) {
         if (line.empty() || line[0] != ':') continue;
         if ((sum & 0xFF) != 0) throw EVantrel("Bad checksum in line " + lineNumber, kImportSource);
         // Fields at fixed places: count, address (two bytes), type, data.
-        if (line.size() < 11) throw EVantrel("Bad HEX file (record too short in line " + lineNumber + ")", kImportSource);
+        if (line.size() < 11)
+            throw EVantrel("Bad HEX file (record too short in line " + lineNumber + ")", kImportSource);
         int count = bytes[0];
         std::uint64_t address = static_cast<std::uint64_t>(bytes[1]) * 256 + static_cast<std::uint64_t>(bytes[2]);
         int type = bytes[3];
         switch (type) {
-        case 0x00:
-            if (line.size() < 11 + 2 * static_cast<size_t>(count))
-                throw EVantrel("Bad HEX file (record too short in line " + lineNumber + ")", kImportSource);
-            for (int g = 0; g < count; ++g) {
-                if (!StoreByte(upper + address + static_cast<std::uint64_t>(g), bytes[4 + static_cast<size_t>(g)]))
-                    throw EVantrel("Bad HEX file (data beyond the chip's memory map in line " + lineNumber + ")",
-                                   kImportSource);
-            }
-            break;
-        case 0x01: eof = true; break;
-        case 0x02: throw EVantrel("Bad HEX file (extended segment address record found)", kImportSource);
-        case 0x03: throw EVantrel("Bad HEX file (start segment address record found)", kImportSource);
-        case 0x04:
-            if (line.size() < 13)
-                throw EVantrel("Bad HEX file (record too short in line " + lineNumber + ")", kImportSource);
-            upper = (static_cast<std::uint64_t>(bytes[4]) * 256 + static_cast<std::uint64_t>(bytes[5])) << 16;
-            break;
-        case 0x05: throw EVantrel("Bad HEX file (start linear address record found)", kImportSource);
-        default: throw EVantrel("Bad HEX file (unknown record type found)", kImportSource);
+            case 0x00:
+                if (line.size() < 11 + 2 * static_cast<size_t>(count))
+                    throw EVantrel("Bad HEX file (record too short in line " + lineNumber + ")", kImportSource);
+                for (int g = 0; g < count; ++g) {
+                    if (!StoreByte(upper + address + static_cast<std::uint64_t>(g), bytes[4 + static_cast<size_t>(g)]))
+                        throw EVantrel("Bad HEX file (data beyond the chip's memory map in line " + lineNumber + ")",
+                                       kImportSource);
+                }
+                break;
+            case 0x01:
+                eof = true;
+                break;
+            case 0x02:
+                throw EVantrel("Bad HEX file (extended segment address record found)", kImportSource);
+            case 0x03:
+                throw EVantrel("Bad HEX file (start segment address record found)", kImportSource);
+            case 0x04:
+                if (line.size() < 13)
+                    throw EVantrel("Bad HEX file (record too short in line " + lineNumber + ")", kImportSource);
+                upper = (static_cast<std::uint64_t>(bytes[4]) * 256 + static_cast<std::uint64_t>(bytes[5])) << 16;
+                break;
+            case 0x05:
+                throw EVantrel("Bad HEX file (start linear address record found)", kImportSource);
+            default:
+                throw EVantrel("Bad HEX file (unknown record type found)", kImportSource);
         }
     }
     if (!eof) throw EVantrel("Bad HEX file (no EOF marker found)", kImportSource);
@@ -213,7 +226,8 @@ bool KtHexFile::ExportHEXFile(std::vector<std::string>& lines) const {
             currentUpper = upper;
         }
         unsigned sum = static_cast<unsigned>(data.size()) + ((address >> 8) & 0xFF) + (address & 0xFF);
-        std::string text = ":" + Hex2(static_cast<unsigned>(data.size())) + vcl::IntToHex(static_cast<int>(address & 0xFFFF), 4) + "00";
+        std::string text = ":" + Hex2(static_cast<unsigned>(data.size())) +
+                           vcl::IntToHex(static_cast<int>(address & 0xFFFF), 4) + "00";
         for (int b : data) {
             text += Hex2(static_cast<unsigned>(b));
             sum += static_cast<unsigned>(b);
@@ -353,7 +367,9 @@ bool KtHexFile::CompareImage(const KtHexFile& readBack, int lastProgramWord,
     return idOK && eepromOK && programOK && configOK;
 }
 
-void KtHexFile::StoreSourceAge(const std::string& fileName) { m_sourceAge = FileAge(fileName); }
+void KtHexFile::StoreSourceAge(const std::string& fileName) {
+    m_sourceAge = FileAge(fileName);
+}
 
 bool KtHexFile::SourceFileChanged() const {
     const std::string& name = m_state.FileName;

@@ -30,9 +30,10 @@ public:
     bool ImportHEXFile(const std::vector<std::string>& lines);
     bool ExportHEXFile(std::vector<std::string>& lines) const;
     // Called on the image that was sent, with the one read back from the chip.
-    bool CompareImage(const KtHexFile& readBack, int lastProgramWord, const std::array<int, kConfigEntries>& unusedMasks,
-                      bool is18F, int config1Unused, int config0Unused, bool& idOK, bool& eepromOK, bool& programOK,
-                      bool& configOK, int lastEEPROMIndex) const;
+    bool CompareImage(const KtHexFile& readBack, int lastProgramWord,
+                      const std::array<int, kConfigEntries>& unusedMasks, bool is18F, int config1Unused,
+                      int config0Unused, bool& idOK, bool& eepromOK, bool& programOK, bool& configOK,
+                      int lastEEPROMIndex) const;
 
     void StoreSourceAge(const std::string& fileName);
     void ClearSourceAge() { m_sourceAge = -1; }

@@ -146,7 +146,8 @@ void HEXFileHandler::ReadHexText(const std::string& text) {
                 const unsigned at = recordAddress + first;
                 const size_t head = dump->rfind(LineHead(at & ~0xFu));
                 const size_t entry = head == std::string::npos ? head : head + 9 + 3 * (at & 0xFu);
-                const size_t lineEnd = head == std::string::npos ? head : std::min(dump->find("\r\n", head + 2), dump->size());
+                const size_t lineEnd =
+                    head == std::string::npos ? head : std::min(dump->find("\r\n", head + 2), dump->size());
                 if (head == std::string::npos || entry + 2 > lineEnd) {
                     position = at & ~0xFu;  // not in the dump's lines: a run of its own
                     break;

@@ -1,7 +1,5 @@
 #include "support/ui/DesktopAlert.h"
 
-#include <algorithm>
-
 #include <wx/artprov.h>
 #include <wx/dcbuffer.h>
 #include <wx/eventfilter.h>
@@ -9,6 +7,8 @@
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
+
+#include <algorithm>
 
 #include "platform/ui/MessageDialog.h"
 #include "platform/ui/WindowTools.h"
@@ -26,14 +26,14 @@ constexpr int kWidth = 300;
 wxString ArtOf(UINT icon) {
     using plat::ui::MessageIcon;
     switch (icon) {
-    case IDI_HAND:
-        return MessageIconArt(MessageIcon::Error);
-    case IDI_QUESTION:
-        return MessageIconArt(MessageIcon::Question);
-    case IDI_EXCLAMATION:
-        return MessageIconArt(MessageIcon::Warning);
-    default:
-        return MessageIconArt(MessageIcon::Information);
+        case IDI_HAND:
+            return MessageIconArt(MessageIcon::Error);
+        case IDI_QUESTION:
+            return MessageIconArt(MessageIcon::Question);
+        case IDI_EXCLAMATION:
+            return MessageIconArt(MessageIcon::Warning);
+        default:
+            return MessageIconArt(MessageIcon::Information);
     }
 }
 

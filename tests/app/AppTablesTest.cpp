@@ -15,9 +15,9 @@ TEST(AppTablesTest, ColourTableHoldsTheSixtyFourLevelsRedSlowest) {
     const auto table = BuildColourTable();
     ASSERT_EQ(table.size(), 64u);
     EXPECT_EQ(table[0], 0x00FFFFFFu);
-    EXPECT_EQ(table[1], 0x00C8FFFFu);  // blue 200
-    EXPECT_EQ(table[4], 0x00FFC8FFu);  // green 200 after the four blues
-    EXPECT_EQ(table[16], 0x00FFFFC8u); // red 200 after sixteen
+    EXPECT_EQ(table[1], 0x00C8FFFFu);   // blue 200
+    EXPECT_EQ(table[4], 0x00FFC8FFu);   // green 200 after the four blues
+    EXPECT_EQ(table[16], 0x00FFFFC8u);  // red 200 after sixteen
     EXPECT_EQ(table[63], 0x00808080u);
 }
 

@@ -2,29 +2,27 @@
 // for the whole program (wxWidgets starts once), started as the program starts it, with a
 // project document of the test's own.
 #include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <stdexcept>
-
-#include <wx/evtloop.h>
 #include <wx/choicdlg.h>
+#include <wx/evtloop.h>
 #include <wx/filedlg.h>
-#include <wx/textdlg.h>
 #include <wx/image.h>
 #include <wx/listbox.h>
 #include <wx/menu.h>
 #include <wx/radiobut.h>
 #include <wx/stopwatch.h>
 #include <wx/textctrl.h>
+#include <wx/textdlg.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
-#include "platform/ui/Commands.h"
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
 #include "app/AppTestSupport.h"
-#include "app/GuiPump.h"
 #include "app/CBrevantoApp.h"
 #include "app/DocumentBuildHost.h"
+#include "app/GuiPump.h"
 #include "app/ui/CBrevantoDocManager.h"
 #include "app/ui/CBrevantoView.h"
 #include "app/ui/CChildFrame.h"
@@ -40,13 +38,14 @@
 #include "editor/ui/BVCommandsToolBar.h"
 #include "model/BVFlowline.h"
 #include "model/DocFixture.h"
-#include "targets/BVPICDevice.h"
 #include "platform/text/Text.h"
 #include "platform/ui/Clipboard.h"
+#include "platform/ui/Commands.h"
 #include "platform/ui/Gui.h"
 #include "support/AppProfile.h"
 #include "support/LanguageText.h"
 #include "support/TestLog.h"
+#include "targets/BVPICDevice.h"
 
 namespace {
 
@@ -91,10 +90,11 @@ public:
         m_session = new plat::ui::GuiSession(g_app);
         ASSERT_TRUE(m_session->IsOk()) << "wxWidgets did not start (no display?)";
         wxInitAllImageHandlers();
-        wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
-                              const wxString& msg) {
-            ADD_FAILURE_AT(file.utf8_str(), line) << "wxWidgets assertion " << cond.utf8_str() << ": " << msg.utf8_str();
-        });
+        wxSetAssertHandler(
+            [](const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
+                ADD_FAILURE_AT(file.utf8_str(), line)
+                    << "wxWidgets assertion " << cond.utf8_str() << ": " << msg.utf8_str();
+            });
         m_loop = new wxGUIEventLoop;
         wxEventLoopBase::SetActive(m_loop);
         KT_ATE::SetRunning(true);  // boxes are logged, not shown
@@ -143,8 +143,12 @@ int WithModal(wxDialog& dialog, const std::function<int()>& show, const std::fun
     return result;
 }
 
-CMainFrame& Frame() { return *g_app->GetMainFrame(); }
-CMultiViewSingleDocTemplate& Template() { return *g_app->GetDocTemplate(); }
+CMainFrame& Frame() {
+    return *g_app->GetMainFrame();
+}
+CMultiViewSingleDocTemplate& Template() {
+    return *g_app->GetDocTemplate();
+}
 
 class AppWindowTest : public ::testing::Test {
 protected:
@@ -269,19 +273,22 @@ TEST_F(AppWindowTest, OpenAndSaveDialogsGetTheProjectFilters) {
 }
 
 TEST_F(AppWindowTest, StartDialogOffersNewOpenAndTheRecentFiles) {
-    const std::wstring longPath = L"/very/long/folder/name/that/does/not/fit/into/the/list/box/at/all/of/the/start/"
-                                  L"dialog/anywhere/project.qvf";
+    const std::wstring longPath =
+        L"/very/long/folder/name/that/does/not/fit/into/the/list/box/at/all/of/the/start/"
+        L"dialog/anywhere/project.qvf";
     AppProfile::WriteString(L"Recent File List", nullptr, nullptr);
     AppProfile::WriteString(L"Recent File List", L"File1", L"/tmp/one.qvf");
     AppProfile::WriteString(L"Recent File List", L"File2", L"");
     AppProfile::WriteString(L"Recent File List", L"File3", longPath);
     {
         DlgStartApp dialog(&Frame());
-        const int result = WithModal(dialog, [&] { return dialog.DoModal(); }, [&] {
-            wxCommandEvent ok(wxEVT_BUTTON, 1);
-            dialog.GetEventHandler()->ProcessEvent(ok);
-            return true;
-        });
+        const int result = WithModal(
+            dialog, [&] { return dialog.DoModal(); },
+            [&] {
+                wxCommandEvent ok(wxEVT_BUTTON, 1);
+                dialog.GetEventHandler()->ProcessEvent(ok);
+                return true;
+            });
         EXPECT_EQ(result, 1);
         EXPECT_FALSE(dialog.IsOpenChosen());  // the new project is ticked at start
         EXPECT_EQ(dialog.GetListedFiles(), (std::vector<std::wstring>{L"/tmp/one.qvf", longPath}));
@@ -289,17 +296,19 @@ TEST_F(AppWindowTest, StartDialogOffersNewOpenAndTheRecentFiles) {
     {
         DlgStartApp dialog(&Frame());
         wxString shown;
-        const int result = WithModal(dialog, [&] { return dialog.DoModal(); }, [&] {
-            auto* list = dynamic_cast<wxListBox*>(dialog.GetDlgItem(1002));
-            if (!list || list->GetCount() != 3) return false;
-            EXPECT_EQ(list->GetString(0), "Start a new project");
-            shown = list->GetString(2);
-            list->SetSelection(2);
-            wxCommandEvent dclick(wxEVT_LISTBOX_DCLICK, 1002);
-            dclick.SetEventObject(list);
-            list->GetEventHandler()->ProcessEvent(dclick);
-            return true;
-        });
+        const int result = WithModal(
+            dialog, [&] { return dialog.DoModal(); },
+            [&] {
+                auto* list = dynamic_cast<wxListBox*>(dialog.GetDlgItem(1002));
+                if (!list || list->GetCount() != 3) return false;
+                EXPECT_EQ(list->GetString(0), "Start a new project");
+                shown = list->GetString(2);
+                list->SetSelection(2);
+                wxCommandEvent dclick(wxEVT_LISTBOX_DCLICK, 1002);
+                dclick.SetEventObject(list);
+                list->GetEventHandler()->ProcessEvent(dclick);
+                return true;
+            });
         EXPECT_EQ(result, 1);
         EXPECT_TRUE(dialog.IsOpenChosen());
         EXPECT_EQ(dialog.GetCommand(), 0xE111);
@@ -360,8 +369,7 @@ TEST_F(AppWindowTest, IdleCallsGoOnWithoutInputWhileTheSimulationOwesTicks) {
 TEST_F(AppWindowTest, ALanguageSwitchReloadsTheMenus) {
     const std::wstring initial = g_app->GetLanguageCode();
     const auto archive = std::filesystem::path(plat::ToUtf8(apptest::ProgramFolder())) / "QuorZZTS.zip";
-    apptest::WriteLanguageArchive(archive, "Neues Projekt",
-                                  {{"menus.xrc", R"(<?xml version="1.0"?>
+    apptest::WriteLanguageArchive(archive, "Neues Projekt", {{"menus.xrc", R"(<?xml version="1.0"?>
 <resource xmlns="http://www.wxwidgets.org/wxxrc" version="2.5.3.0">
   <object class="wxMenuBar" name="128">
     <object class="wxMenu" name="60001"><label>&amp;Datei</label>
@@ -500,11 +508,13 @@ TEST_F(AppWindowTest, CompilerMessagesShowTheBuildAndMarkTheFailingIcon) {
     window->StartBuild([&](CCompMsgFrm*, bool ok, void*) { finished = true, success = ok; }, nullptr);
     EXPECT_TRUE(window->IsShown());
     bool sawBuildingFirst = false;
-    ASSERT_TRUE(PumpUntil([&] {
-        const auto lines = window->GetLines();
-        for (const auto& l : lines) sawBuildingFirst = sawBuildingFirst || (l == L"building" && !finished);
-        return finished;
-    }, 15000));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            const auto lines = window->GetLines();
+            for (const auto& l : lines) sawBuildingFirst = sawBuildingFirst || (l == L"building" && !finished);
+            return finished;
+        },
+        15000));
     EXPECT_FALSE(success);
     EXPECT_TRUE(sawBuildingFirst || window->GetList()->GetLineCount() > 0);
     ASSERT_EQ(host.doc.lists[0].GetCount(), 1);
@@ -541,7 +551,8 @@ protected:
         AppWindowTest::TearDown();
     }
     CBrevantoDoc* OpenExample(const char* name) {
-        const auto from = std::filesystem::path(plat::ToUtf8(apptest::ProgramFolder())) / "examples" / (std::string(name) + ".qvf");
+        const auto from =
+            std::filesystem::path(plat::ToUtf8(apptest::ProgramFolder())) / "examples" / (std::string(name) + ".qvf");
         example = dir / (std::string(name) + ".qvf");
         std::filesystem::copy_file(from, example);
         CBrevantoDoc* doc = Template().OpenDocumentFile(plat::FromUtf8(example.string()));
@@ -636,7 +647,8 @@ TEST_F(MainFrameTest, AnIconDraggedFromTheIconToolbarLandsInTheFlowchartAndUndoT
     const RECT a = view->GetPainter()->GetIconRect(icons[0]);
     const RECT b = view->GetPainter()->GetIconRect(icons[1]);
     // Between the two icons (the chart's y axis points up).
-    const wxPoint to = ScreenOf(view, POINT{(a.left + a.right) / 2, (std::min(a.top, a.bottom) + std::max(b.top, b.bottom)) / 2});
+    const wxPoint to =
+        ScreenOf(view, POINT{(a.left + a.right) / 2, (std::min(a.top, a.bottom) + std::max(b.top, b.bottom)) / 2});
     wxUIActionSimulator sim;
     sim.MouseMove(from);
     PumpUntil([] { return false; }, 50);
@@ -683,7 +695,8 @@ TEST_F(MainFrameTest, CompileChosenFromTheMenuBuildsTheProjectInTheCompilerMessa
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->IsShown());
     const wxString done = wxString(LanguageText(33354));
-    ASSERT_TRUE(PumpUntil([&] { return !window->GetBuild().IsBusy() && window->GetList()->GetColumnTitle() == done; }, 120000))
+    ASSERT_TRUE(
+        PumpUntil([&] { return !window->GetBuild().IsBusy() && window->GetList()->GetColumnTitle() == done; }, 120000))
         << window->GetList()->GetAllText();
     probe.Stop();
     EXPECT_TRUE(sawBusy);

@@ -5,17 +5,17 @@
 
 #include "app/CompilerBuild.h"
 #include "app/DocumentBuildHost.h"
+#include "common/TestSupport.h"
 #include "document/ProjectFixture.h"
 #include "model/BVCCodeCmd.h"
-#include "model/FlowchartBuilder.h"
-#include "platform/sys/ToolProcess.h"
-#include "support/ProgrammerHandshake.h"
-#include "common/TestSupport.h"
 #include "model/BVCommand.h"
 #include "model/DocFixture.h"
+#include "model/FlowchartBuilder.h"
 #include "platform/sys/Sys.h"
+#include "platform/sys/ToolProcess.h"
 #include "platform/text/Text.h"
 #include "support/AppProfile.h"
+#include "support/ProgrammerHandshake.h"
 #include "support/TestLog.h"
 
 namespace {
@@ -54,15 +54,11 @@ TEST(CompilerMessagesTest, IconFoundOnlyFromLineNumbersAfterTheFileName) {
         std::wstring text;
         bool found;
     } cases[] = {
-        {L"PROG.C(42): error: x\n", true},
-        {L"prog.c:42:7: error\n", true},
-        {L"/home/u/prog.c:42: warning", true},
-        {L"(42): error: x\n", false},        // no file name
-        {L"prog.c line42 x\n", false},       // a number inside a word
-        {L"prog.c:PORTB42 x\n", false},
-        {L"prog.c:42", false},               // the number is not followed by two characters
-        {L"prog.c: 7: then 42 ", true},
-        {L"other.c:42: error\n", false},
+        {L"PROG.C(42): error: x\n", true},     {L"prog.c:42:7: error\n", true},
+        {L"/home/u/prog.c:42: warning", true}, {L"(42): error: x\n", false},  // no file name
+        {L"prog.c line42 x\n", false},                                        // a number inside a word
+        {L"prog.c:PORTB42 x\n", false},        {L"prog.c:42", false},  // the number is not followed by two characters
+        {L"prog.c: 7: then 42 ", true},        {L"other.c:42: error\n", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FindCommandInText(L"prog.c", c.text, at) == marker, c.found) << plat::ToUtf8(c.text);
@@ -79,7 +75,8 @@ TEST(CompilerMessagesTest, ToolNamesFollowTheChipFamily) {
         {L"a pic16.lib b Pic16.Lib", L"18LF4520", L"pic16.lib", L"a pic18.lib b Pic18.Lib"},
         {L"boostc.pic16", L"ATMEGA328P", L"boostc.pic16", L"boostc.pic16"},
     };
-    for (const Case& c : cases) EXPECT_EQ(FixChipFamilyName(c.text, c.chip, c.pattern), c.expected) << plat::ToUtf8(c.text);
+    for (const Case& c : cases)
+        EXPECT_EQ(FixChipFamilyName(c.text, c.chip, c.pattern), c.expected) << plat::ToUtf8(c.text);
 }
 
 TEST(CompilerMessagesTest, CommandLinesSplitByTheWindowsRules) {
@@ -103,7 +100,9 @@ TEST(CompilerMessagesTest, CommandLinesSplitByTheWindowsRules) {
 // The window side of a build: the lines as the window would show them.
 class RecordingView : public CompilerBuildView {
 public:
-    void AddText(const std::wstring& text, bool before, bool after) override { AppendMessageText(lines, text, before, after); }
+    void AddText(const std::wstring& text, bool before, bool after) override {
+        AppendMessageText(lines, text, before, after);
+    }
     void SetColumnTitle(UINT number) override { titles.push_back(number); }
     void PumpMessages() override {
         if (onPump) onPump();
@@ -190,7 +189,8 @@ TEST_F(CompilerBuildTest, ToolOutputIsShownLiveAndAFailingLineMarksItsIcon) {
         Script("cc.sh", "echo \"compiling $1\"\nsleep 0.3\necho \"prog.c(42): error: bad thing\"\nexit 3\n");
     std::vector<std::wstring> seenWhileRunning;
     view.onPump = [&] {
-        if (seenWhileRunning.empty() && view.All().find(L"compiling") != std::wstring::npos) seenWhileRunning = view.lines;
+        if (seenWhileRunning.empty() && view.All().find(L"compiling") != std::wstring::npos)
+            seenWhileRunning = view.lines;
     };
     EXPECT_FALSE(build.RunTool(tool, {L"x y"}, host.folder, 254, 255));
     const std::wstring all = view.All();
@@ -229,7 +229,8 @@ TEST_F(CompilerBuildTest, AnErrorLineLongerThanOneReadIsCollectedWhole) {
 // writes its text and ends.
 class SilentTool : public plat::ToolProcess {
 public:
-    SilentTool(std::uint32_t& now, int silentReads, std::string text) : m_now(now), m_silent(silentReads), m_text(std::move(text)) {}
+    SilentTool(std::uint32_t& now, int silentReads, std::string text)
+        : m_now(now), m_silent(silentReads), m_text(std::move(text)) {}
     bool Start(const std::vector<std::wstring>&, const std::wstring&, std::wstring&) override { return true; }
     size_t Read(char* buffer, size_t max) override {
         if (m_silent > 0) {

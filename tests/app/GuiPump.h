@@ -1,9 +1,9 @@
 #pragma once
 // Event pumping of the window tests of the application, with a bounded wait.
-#include <functional>
-
 #include <wx/gdicmn.h>
 #include <wx/image.h>
+
+#include <functional>
 
 class wxWindow;
 

@@ -6,6 +6,13 @@
 // the property frame, and OK applies the edit to the component.
 // Every wait is bounded, and message boxes are noted, not shown.
 #include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/evtloop.h>
+#include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/stopwatch.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include <cmath>
 #include <cstdint>
@@ -14,14 +21,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <wx/button.h>
-#include <wx/evtloop.h>
-#include <wx/menu.h>
-#include <wx/notebook.h>
-#include <wx/stopwatch.h>
-#include <wx/timer.h>
-#include <wx/uiaction.h>
 
 #include "app/CBrevantoApp.h"
 #include "app/GuiPump.h"
@@ -37,8 +36,8 @@
 #include "controls/framework/ui/PageWidgets.h"
 #include "controls/framework/ui/PropertyFrame.h"
 #include "document/BVDocumentFrame.h"
-#include "document/HeadlessDocumentFrame.h"
 #include "document/CBrevantoDoc.h"
+#include "document/HeadlessDocumentFrame.h"
 #include "document/ProjectDocumentFactory.h"
 #include "engine/KTE_Core.h"
 #include "model/BVExecContext.h"
@@ -52,8 +51,8 @@
 #include "platform/ui/Commands.h"
 #include "platform/ui/ResourceModule.h"
 #include "support/MessageBox.h"
-#include "support/ui/MessageBoxUi.h"
 #include "support/TestLog.h"
+#include "support/ui/MessageBoxUi.h"
 #include "tools/ProjectBuilder.h"
 
 namespace {
@@ -63,8 +62,12 @@ constexpr UINT kCmdRun = 32783, kCmdStop = 32785;
 
 using apptest::PumpUntil;
 
-CMainFrame& Frame() { return *CBrevantoApp::Get()->GetMainFrame(); }
-CMultiViewSingleDocTemplate& Template() { return *CBrevantoApp::Get()->GetDocTemplate(); }
+CMainFrame& Frame() {
+    return *CBrevantoApp::Get()->GetMainFrame();
+}
+CMultiViewSingleDocTemplate& Template() {
+    return *CBrevantoApp::Get()->GetDocTemplate();
+}
 
 // The new project takes the proposed options (the default chip) as they are.
 class AcceptingFrame : public HeadlessDocumentFrame {
@@ -72,7 +75,9 @@ public:
     bool RunProjectOptions(CBrevantoDoc&, ProjectOptionsData&) override { return true; }
 };
 
-void Choose(UINT command) { apptest::ChooseCommand(Frame(), command); }
+void Choose(UINT command) {
+    apptest::ChooseCommand(Frame(), command);
+}
 
 class PanelProgramTest : public ::testing::Test {
 protected:
@@ -192,8 +197,10 @@ TEST_F(PanelProgramTest, TheKnobTurnedWithTheMouseIsReadByTheRunningFlowchart) {
     Choose(kCmdRun);
     ASSERT_TRUE(PumpUntil([&] { return doc->IsSimulationRunning() && window->GetSimulationMode() == 1; }))
         << Messages() << Errors(*doc);
-    ASSERT_TRUE(PumpUntil([&] { return doc->GetExecContext() && doc->GetExecContext()->GetStepCount() > 2 && ReadV(*doc) == 0; }))
-        << "v is " << ReadV(*doc);
+    ASSERT_TRUE(PumpUntil([&] {
+        return doc->GetExecContext() && doc->GetExecContext()->GetStepCount() > 2 && ReadV(*doc) == 0;
+    })) << "v is "
+        << ReadV(*doc);
 
     // A press above the knob's centre turns it half way: 50 of 100, read as a byte 127.
     auto at = [&](int x, int y) { return window->ClientToScreen(wxPoint(r.left + x, r.top + y)); };
@@ -425,8 +432,9 @@ TEST_F(PanelProgramTest, DigitKeysF8AndF5ReachTheRunningSimulationThroughTheInst
         << doc->GetExecContext()->GetStepCount() << " after " << steps;
     EXPECT_TRUE(doc->IsSimulationPaused());
     sim.Char(WXK_F5);
-    ASSERT_TRUE(PumpUntil([&] { return !doc->IsSimulationPaused() && doc->GetExecContext()->GetStepCount() > steps + 5; }))
-        << "F5 did not run on";
+    ASSERT_TRUE(PumpUntil([&] {
+        return !doc->IsSimulationPaused() && doc->GetExecContext()->GetStepCount() > steps + 5;
+    })) << "F5 did not run on";
     Choose(kCmdStop);
     ASSERT_TRUE(PumpUntil([&] { return !doc->IsSimulationRunning(); }));
 }

@@ -39,8 +39,8 @@ TEST_F(ProgramRunTest, WithoutAFileTheStartDialogIsShown) {
 TEST_F(ProgramRunTest, WithATestScriptNoStartDialogIsShownAndTheScriptsEndEndsTheProgram) {
     const auto script = settings / "script.xml";
     std::ofstream(script) << "<test><logfile filename=\"run.log\"/><print output=\"n\"/><sleep delay=\"1500\"/></test>";
-    Program program({"-atearg", "<const name=\"n\" type=\"int\" init=\"5\"/>", "-ate", script.string()}, settings.path(),
-                    settings.path());
+    Program program({"-atearg", "<const name=\"n\" type=\"int\" init=\"5\"/>", "-ate", script.string()},
+                    settings.path(), settings.path());
     ASSERT_TRUE(program.Started());
     ASSERT_TRUE(WaitForWindow("Quorvane V5", 20000)) << program.Log();
     EXPECT_EQ(CountWindows("Quorvane"), m_before);

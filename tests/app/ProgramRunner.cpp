@@ -1,13 +1,14 @@
 #include "app/ProgramRunner.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <fstream>
-#include <spawn.h>
 #include <sstream>
-#include <unistd.h>
-#include <sys/wait.h>
 #include <thread>
 
 #include "app/AppTestSupport.h"

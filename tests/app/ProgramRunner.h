@@ -1,9 +1,10 @@
 #pragma once
 // The built program QuorvaneV5 started as a user starts it, and the windows of the virtual
 // display seen through the X server's window tree. Every wait is bounded.
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace apptest {

@@ -3,6 +3,9 @@
 // options dialog answered for real, the box asked, and the failing icon shown in its window.
 // Every wait is bounded.
 #include <gtest/gtest.h>
+#include <wx/choicdlg.h>
+#include <wx/listbox.h>
+#include <wx/timer.h>
 
 #include <filesystem>
 #include <map>
@@ -10,17 +13,13 @@
 #include <string>
 #include <vector>
 
-#include <wx/choicdlg.h>
-#include <wx/listbox.h>
-#include <wx/timer.h>
-
 #include "app/CBrevantoApp.h"
 #include "app/GuiPump.h"
 #include "app/StartupHooks.h"
+#include "app/ate/KT_ATE.h"
 #include "app/ui/CBrevantoView.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CMultiViewSingleDocTemplate.h"
-#include "app/ate/KT_ATE.h"
 #include "common/TestSupport.h"
 #include "components/host/CPanelHost.h"
 #include "components/host/ComponentClassMigration.h"
@@ -40,8 +39,12 @@ namespace {
 
 using apptest::PumpUntil;
 
-CMainFrame& Frame() { return *CBrevantoApp::Get()->GetMainFrame(); }
-CMultiViewSingleDocTemplate& Template() { return *CBrevantoApp::Get()->GetDocTemplate(); }
+CMainFrame& Frame() {
+    return *CBrevantoApp::Get()->GetMainFrame();
+}
+CMultiViewSingleDocTemplate& Template() {
+    return *CBrevantoApp::Get()->GetDocTemplate();
+}
 
 TEST(ProgramWiringTest, EveryStartupHookAndFrameRoleIsInstalledOrListedAsNotYet) {
     // What is not installed yet, with the issue that installs it. This list only shrinks:
@@ -58,12 +61,26 @@ TEST(ProgramWiringTest, EveryStartupHookAndFrameRoleIsInstalledOrListedAsNotYet)
         {"BVCodeViewer", 59},                       // the C code viewer window
     };
     // Every hook and role there is.
-    const std::set<std::string> expected = {
-        "SetMessageBoxHook", "KT_ATE::SetHost", "BVComponent::SetHelpHook", "BVComponent::SetCustomiseCodeHook",
-        "SetModelOptions", "SetIconDialogs", "SetDelayWindowFactory", "CBrevantoApp::SetSimulationKeyTarget",
-        "BVProjectDialogs", "BVMacroExchangeDialogs", "BVDocumentViews", "BVDocumentExplorer", "BVChipPicture",
-        "BVRunWindows", "BVDebugViews", "BVDocumentAlerts", "BVComponentLoading", "BVNetworkLink",
-        "BVBuildWindows", "BVCodeViewer"};
+    const std::set<std::string> expected = {"SetMessageBoxHook",
+                                            "KT_ATE::SetHost",
+                                            "BVComponent::SetHelpHook",
+                                            "BVComponent::SetCustomiseCodeHook",
+                                            "SetModelOptions",
+                                            "SetIconDialogs",
+                                            "SetDelayWindowFactory",
+                                            "CBrevantoApp::SetSimulationKeyTarget",
+                                            "BVProjectDialogs",
+                                            "BVMacroExchangeDialogs",
+                                            "BVDocumentViews",
+                                            "BVDocumentExplorer",
+                                            "BVChipPicture",
+                                            "BVRunWindows",
+                                            "BVDebugViews",
+                                            "BVDocumentAlerts",
+                                            "BVComponentLoading",
+                                            "BVNetworkLink",
+                                            "BVBuildWindows",
+                                            "BVCodeViewer"};
     ASSERT_NE(CBrevantoApp::Get()->GetMainFrame(), nullptr);
     std::set<std::string> seen;
     for (const InstalledHook& hook : ListStartupHooks(*CBrevantoApp::Get())) {

@@ -2,6 +2,13 @@
 // user meets it: the flowchart view's right-click pop-up and its following of a run, opening
 // files, the build's views. Pop-ups and boxes are answered by bounded timers and hooks.
 #include <gtest/gtest.h>
+#include <wx/evtloop.h>
+#include <wx/menu.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/stopwatch.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,14 +17,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <wx/evtloop.h>
-#include <wx/menu.h>
-#include <wx/stattext.h>
-#include <wx/statusbr.h>
-#include <wx/stopwatch.h>
-#include <wx/timer.h>
-#include <wx/uiaction.h>
 
 #include "app/AppTestSupport.h"
 #include "app/CBrevantoApp.h"
@@ -29,17 +28,17 @@
 #include "document/ProjectDocumentFactory.h"
 #include "editor/FlowPainter.h"
 #include "editor/ui/CBrevantoView.h"
-#include "model/BVCommand.h"
 #include "model/BVCCodeCmd.h"
+#include "model/BVCommand.h"
 #include "model/BVExecContext.h"
-#include "model/BVLoopCmd.h"
 #include "model/BVFlowline.h"
+#include "model/BVLoopCmd.h"
 #include "model/BVTreeWalk.h"
 #include "platform/text/Text.h"
 #include "platform/ui/Commands.h"
 #include "support/MessageBox.h"
-#include "support/ui/DesktopAlert.h"
 #include "support/TestLog.h"
+#include "support/ui/DesktopAlert.h"
 
 namespace {
 
@@ -52,10 +51,16 @@ BVCommand* Highlighted(BVFlowline* macro) {
     return nullptr;
 }
 
-CMainFrame& Frame() { return *CBrevantoApp::Get()->GetMainFrame(); }
-CMultiViewSingleDocTemplate& Template() { return *CBrevantoApp::Get()->GetDocTemplate(); }
+CMainFrame& Frame() {
+    return *CBrevantoApp::Get()->GetMainFrame();
+}
+CMultiViewSingleDocTemplate& Template() {
+    return *CBrevantoApp::Get()->GetDocTemplate();
+}
 
-void Choose(UINT command) { apptest::ChooseCommand(Frame(), command); }
+void Choose(UINT command) {
+    apptest::ChooseCommand(Frame(), command);
+}
 
 class RunningProgramTest : public ::testing::Test {
 protected:
@@ -89,7 +94,8 @@ protected:
         if (!doc) return nullptr;
         Frame().Raise();
         view = Frame().GetActiveFlowView();
-        if (!view || !PumpUntil([&] { return view->IsShownOnScreen() && view->GetClientSize().y > 100; })) return nullptr;
+        if (!view || !PumpUntil([&] { return view->IsShownOnScreen() && view->GetClientSize().y > 100; }))
+            return nullptr;
         // The pointer in the view and a click on its empty right edge: the view has the input.
         const wxSize client = view->GetClientSize();
         sim.MouseMove(view->ClientToScreen(wxPoint(client.x - 10, client.y / 2)));
@@ -244,14 +250,17 @@ TEST_F(RunningProgramTest, AtAChosenSpeedTheViewFollowsTheRunAndScrollsToTheNext
     // drawn differently from when it is not.
     std::vector<BVCommand*> seen;
     bool scrolled = false;
-    ASSERT_TRUE(PumpUntil([&] {
-        BVCommand* icon = Highlighted(main);
-        if (!icon) return false;
-        if (std::find(seen.begin(), seen.end(), icon) == seen.end()) seen.push_back(icon);
-        hidden += !view->IsCommandVisible(icon, false, false);
-        scrolled = scrolled || ScreenRect(first).y != firstTop;
-        return seen.size() >= 4 && scrolled;
-    }, 15000)) << seen.size() << " icons highlighted, scrolled " << scrolled;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            BVCommand* icon = Highlighted(main);
+            if (!icon) return false;
+            if (std::find(seen.begin(), seen.end(), icon) == seen.end()) seen.push_back(icon);
+            hidden += !view->IsCommandVisible(icon, false, false);
+            scrolled = scrolled || ScreenRect(first).y != firstTop;
+            return seen.size() >= 4 && scrolled;
+        },
+        15000))
+        << seen.size() << " icons highlighted, scrolled " << scrolled;
     EXPECT_EQ(hidden, 0) << "highlighted icons out of sight";
     EXPECT_TRUE(doc->IsSimulationRunning());
 
@@ -267,8 +276,9 @@ TEST_F(RunningProgramTest, AtFullSpeedNoIconStaysMarkedAsTheNextOne) {
     BVFlowline* main = doc->GetFirstMacro();
     doc->SetSimulationSpeed(0);
     Choose(kCmdRun);
-    ASSERT_TRUE(PumpUntil([&] { return doc->IsSimulationRunning() && doc->GetExecContext() &&
-                                       doc->GetExecContext()->GetStepCount() > 100; }));
+    ASSERT_TRUE(PumpUntil([&] {
+        return doc->IsSimulationRunning() && doc->GetExecContext() && doc->GetExecContext()->GetStepCount() > 100;
+    }));
     EXPECT_EQ(Highlighted(main), nullptr);
 }
 

@@ -68,7 +68,8 @@ TEST_F(AteProgramTest, AnUnknownCommandEndsTheRunWithALogLineAndAFailure) {
     EXPECT_EQ(program.WaitExit(60000), 1) << program.Log();
     const auto lines = ReadLog(work / "run.log");
     EXPECT_EQ(PrintedOf(lines), std::vector<std::wstring>{L"before"});
-    EXPECT_NE(std::find(lines.begin(), lines.end(), L": Program terminated: Error in frobnicate: Bad tag name"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), L": Program terminated: Error in frobnicate: Bad tag name"),
+              lines.end());
 }
 
 // Each example project, copied into the work folder (its C program and HEX file are written

@@ -18,7 +18,9 @@ using atetest::ScriptHost;
 
 namespace {
 
-std::string Script(const std::string& body) { return "<?xml version=\"1.0\"?>\n<test>\n" + body + "\n</test>\n"; }
+std::string Script(const std::string& body) {
+    return "<?xml version=\"1.0\"?>\n<test>\n" + body + "\n</test>\n";
+}
 
 class AteScriptTest : public ::testing::Test {
 protected:
@@ -92,19 +94,22 @@ TEST_F(AteScriptTest, CatDirVisitsFilesOrFoldersInNameOrderAndSkipsDotNames) {
     for (const char* name : {"b.txt", "a.txt", "c.log", ".dot.txt", "q\"uote.txt", "s\\lash.txt"})
         std::ofstream(folder / name) << "x";
     const std::string dirText = "&quot;" + folder.string() + "&quot;";
-    const auto files = Run(R"(<var name="f[64]" type="string"/><catdir var="f" directory=")" + dirText +
-                           R"(" filter="&quot;*.txt&quot;"><print output="f"/></catdir><else><print output="&quot;end&quot;"/></else>)");
+    const auto files = Run(
+        R"(<var name="f[64]" type="string"/><catdir var="f" directory=")" + dirText +
+        R"(" filter="&quot;*.txt&quot;"><print output="f"/></catdir><else><print output="&quot;end&quot;"/></else>)");
     EXPECT_FALSE(files.failed) << atetest::Dump(files);
     EXPECT_EQ(Printed(files), (std::vector<std::wstring>{L"a.txt", L"b.txt", L"q\"uote.txt", L"s\\lash.txt", L"end"}));
     const auto folders = Run(R"(<var name="f[64]" type="string"/><catdir var="f" directory=")" + dirText +
                              R"(" dirs="1"><print output="f"/></catdir>)");
     EXPECT_EQ(Printed(folders), std::vector<std::wstring>{L"sub1"});
     // The condition ends the loop early; a folder with nothing accepted skips the body.
-    const auto early = Run(R"(<var name="f[64]" type="string"/><var name="n" type="int" init="0"/><catdir var="f" directory=")" +
-                           dirText + R"(" cond="n &lt; 1"><set name="n" expr="n + 1"/><print output="f"/></catdir>)");
+    const auto early =
+        Run(R"(<var name="f[64]" type="string"/><var name="n" type="int" init="0"/><catdir var="f" directory=")" +
+            dirText + R"(" cond="n &lt; 1"><set name="n" expr="n + 1"/><print output="f"/></catdir>)");
     EXPECT_EQ(Printed(early), std::vector<std::wstring>{L"a.txt"});
-    const auto none = Run(R"(<var name="f[64]" type="string"/><catdir var="f" directory=")" + dirText +
-                          R"(" filter="&quot;*.none&quot;"><print output="f"/></catdir><print output="&quot;after&quot;"/>)");
+    const auto none =
+        Run(R"(<var name="f[64]" type="string"/><catdir var="f" directory=")" + dirText +
+            R"(" filter="&quot;*.none&quot;"><print output="f"/></catdir><print output="&quot;after&quot;"/>)");
     EXPECT_EQ(Printed(none), std::vector<std::wstring>{L"after"});
     const auto nobody = Run(R"(<var name="f[64]" type="string"/><catdir var="f" directory=")" + dirText + R"("/>)");
     EXPECT_TRUE(nobody.failed);
@@ -120,22 +125,25 @@ TEST_F(AteScriptTest, CatFileGivesEachLineOnceAndAnEmptyFileNone) {
                        Path("empty.txt") + R"(&quot;"><print output="&quot;never&quot;"/></catfile>)");
     EXPECT_FALSE(r.failed) << atetest::Dump(r);
     EXPECT_EQ(Printed(r), (std::vector<std::wstring>{L"one|", L"two \"2\"|", L"c:\\x\\n|", L"three|"}));
-    const auto missing = Run(R"(<var name="l[64]" type="string"/><catfile var="l" filename="&quot;)" + Path("none.txt") +
-                             R"(&quot;"><print output="l"/></catfile>)");
+    const auto missing = Run(R"(<var name="l[64]" type="string"/><catfile var="l" filename="&quot;)" +
+                             Path("none.txt") + R"(&quot;"><print output="l"/></catfile>)");
     EXPECT_TRUE(missing.failed);
-    EXPECT_TRUE(HasLine(missing, L": Program terminated: Error in catfile: Filename does not exist or can not be opened: " +
-                                     plat::FromUtf8(Path("none.txt"))));
+    EXPECT_TRUE(
+        HasLine(missing, L": Program terminated: Error in catfile: Filename does not exist or can not be opened: " +
+                             plat::FromUtf8(Path("none.txt"))));
 }
 
 TEST_F(AteScriptTest, ShellRunsAProgramWithoutAShellAndBranchesOnItsExitCode) {
     const auto r = Run(R"(<shell exe="&quot;/bin/true&quot;"><print output="&quot;true ran&quot;"/></shell>
         <shell exe="&quot;/bin/false&quot;"><print output="&quot;false ran&quot;"/></shell><else><print output="&quot;false failed&quot;"/></else>
         <shell exe="&quot;/no/such/program&quot;"><print output="&quot;never&quot;"/></shell><else><print output="&quot;not started&quot;"/></else>
-        <shell exe="&quot;sh&quot;" params="&quot;-c \&quot;touch made.txt\&quot;&quot;" directory="&quot;)" + dir.path().string() +
+        <shell exe="&quot;sh&quot;" params="&quot;-c \&quot;touch made.txt\&quot;&quot;" directory="&quot;)" +
+                       dir.path().string() +
                        R"(&quot;"><print output="&quot;in folder&quot;"/></shell>
         <shell exe="&quot;/bin/echo&quot;" params="&quot;a;rm -rf x&quot;"><print output="&quot;one argument&quot;"/></shell>)");
     EXPECT_FALSE(r.failed);
-    EXPECT_EQ(Printed(r), (std::vector<std::wstring>{L"true ran", L"false failed", L"not started", L"in folder", L"one argument"}));
+    EXPECT_EQ(Printed(r),
+              (std::vector<std::wstring>{L"true ran", L"false failed", L"not started", L"in folder", L"one argument"}));
     EXPECT_TRUE(std::filesystem::exists(dir / "made.txt"));
 }
 
@@ -151,8 +159,10 @@ TEST_F(AteScriptTest, MessageBoxesAskWhenABodyOrElseFollows) {
 }
 
 TEST_F(AteScriptTest, IncludedScriptsRunInPlaceAndTheArgumentRunsFirst) {
-    std::ofstream(dir / "inner.xml") << Script(R"(<print output="&quot;inner 1&quot;"/><print output="&quot;inner 2&quot;"/>)");
-    const auto r = Run(R"(<print output="&quot;before&quot;"/><ate filename=")" + Path("inner.xml") + R"("/><print output="&quot;after&quot;"/>)",
+    std::ofstream(dir / "inner.xml") << Script(
+        R"(<print output="&quot;inner 1&quot;"/><print output="&quot;inner 2&quot;"/>)");
+    const auto r = Run(R"(<print output="&quot;before&quot;"/><ate filename=")" + Path("inner.xml") +
+                           R"("/><print output="&quot;after&quot;"/>)",
                        L"<print output=\"&quot;arg&quot;\"/><print output=\"&quot;dropped&quot;\"/>");
     EXPECT_FALSE(r.failed);
     EXPECT_EQ(Printed(r), (std::vector<std::wstring>{L"arg", L"before", L"inner 1", L"inner 2", L"after"}));
@@ -262,7 +272,8 @@ TEST_F(AteScriptTest, RuntimeFaultsAreWarningsThatNameTheirValue) {
     KT_ATE::ClearUnwrittenLog();
     KT_ATE_Exe exe;
     exe.OnRuntimeError(0x1f, 0, KTE_VarRef());
-    EXPECT_EQ(atetest::LogLines(KT_ATE::GetUnwrittenLog()).back(), L": Warning: Runtime error 0x1f, cell source: [null]");
+    EXPECT_EQ(atetest::LogLines(KT_ATE::GetUnwrittenLog()).back(),
+              L": Warning: Runtime error 0x1f, cell source: [null]");
 }
 
 TEST_F(AteScriptTest, GenerateTakesItsElseBranchWhenTheCodeHasErrors) {
@@ -270,8 +281,8 @@ TEST_F(AteScriptTest, GenerateTakesItsElseBranchWhenTheCodeHasErrors) {
     atetest::WriteProject(dir / "bad.qvf", L"ATMEGA328P", {L"undeclared = 1"});
     const std::string generate =
         R"(<generate><print output="&quot;generated&quot;"/></generate><else><print output="&quot;failed&quot;"/></else>)";
-    const auto r = Run(R"(<load filename="&quot;)" + Path("bad.qvf") + R"(&quot;"/>)" + generate + R"(<load filename="&quot;)" +
-                       Path("good.qvf") + R"(&quot;"/>)" + generate);
+    const auto r = Run(R"(<load filename="&quot;)" + Path("bad.qvf") + R"(&quot;"/>)" + generate +
+                       R"(<load filename="&quot;)" + Path("good.qvf") + R"(&quot;"/>)" + generate);
     EXPECT_FALSE(r.failed) << atetest::Dump(r);
     EXPECT_EQ(Printed(r), (std::vector<std::wstring>{L"failed", L"generated"}));
 }
@@ -283,16 +294,21 @@ TEST_F(AteScriptTest, ProjectCommandsLoadChangeTheChipSaveAndClose) {
     const auto r = Run(R"(<logfile filename=")" + Path("logs/run.log") + R"("/>
         <save filename="&quot;x.qvf&quot;"/><else><print output="&quot;no document&quot;"/></else>
         <chip chipname="&quot;ATTINY85&quot;"/><generate/><compile/>
-        <load filename="&quot;)" + Path("none.qvf") + R"(&quot;"/><else><print output="&quot;not opened&quot;"/></else>
-        <load filename="&quot;)" + Path("in.qvf") + R"(&quot;"><print output="&quot;opened&quot;"/></load>
+        <load filename="&quot;)" +
+                       Path("none.qvf") + R"(&quot;"/><else><print output="&quot;not opened&quot;"/></else>
+        <load filename="&quot;)" +
+                       Path("in.qvf") + R"(&quot;"><print output="&quot;opened&quot;"/></load>
         <chip chipname="&quot;NOSUCHCHIP&quot;"/><else><print output="&quot;chip refused&quot;"/></else>
         <chip chipname="&quot;ATTINY85&quot;"><print output="&quot;chip set&quot;"/></chip>
-        <save filename="&quot;)" + out + R"(&quot;"><print output="&quot;saved&quot;"/></save>
-        <document filename="&quot;)" + Path("doc/out.html") + R"(&quot;" style="&quot;plain&quot;"/><else><print output="&quot;no documenter&quot;"/></else>
+        <save filename="&quot;)" +
+                       out + R"(&quot;"><print output="&quot;saved&quot;"/></save>
+        <document filename="&quot;)" +
+                       Path("doc/out.html") +
+                       R"(&quot;" style="&quot;plain&quot;"/><else><print output="&quot;no documenter&quot;"/></else>
         <close/><chip chipname="&quot;ATTINY85&quot;"/>)");
     EXPECT_FALSE(r.failed) << atetest::Dump(r);
-    EXPECT_EQ(Printed(r), (std::vector<std::wstring>{L"no document", L"not opened", L"opened", L"chip refused", L"chip set",
-                                                     L"saved", L"no documenter"}));
+    EXPECT_EQ(Printed(r), (std::vector<std::wstring>{L"no document", L"not opened", L"opened", L"chip refused",
+                                                     L"chip set", L"saved", L"no documenter"}));
     EXPECT_TRUE(HasLine(r, L": Created log file"));
     EXPECT_TRUE(HasLine(r, L": Can not set chip with no document loaded"));
     EXPECT_TRUE(HasLine(r, L": Can not compile with no document loaded"));

@@ -1,13 +1,13 @@
 #include "ate/AteTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <sstream>
 
-#include <gtest/gtest.h>
-
 #include "document/CBrevantoDoc.h"
-#include "engine/KTE_Exception.h"
 #include "document/ProjectDocumentFactory.h"
+#include "engine/KTE_Exception.h"
 #include "model/BVCalculationCmd.h"
 #include "model/BVFlowline.h"
 #include "platform/text/Text.h"
@@ -16,7 +16,9 @@
 
 namespace atetest {
 
-ScriptHost::ScriptHost() { KT_ATE::SetHost(this); }
+ScriptHost::ScriptHost() {
+    KT_ATE::SetHost(this);
+}
 
 ScriptHost::~ScriptHost() {
     KT_ATE::Shutdown();

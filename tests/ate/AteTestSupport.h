@@ -51,8 +51,8 @@ public:
 
 struct RunResult {
     bool loaded = false;
-    bool ended = false;  // the script came to its end within the steps
-    bool failed = false;  // it ended with a script error
+    bool ended = false;               // the script came to its end within the steps
+    bool failed = false;              // it ended with a script error
     std::vector<std::wstring> lines;  // log lines without their time stamp: "level text"
 };
 

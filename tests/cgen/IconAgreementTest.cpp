@@ -54,7 +54,8 @@ protected:
 }  // namespace
 
 TEST_F(IconAgreement, EveryIconKindGivesTheSameValuesAndPorts) {
-    for (const wchar_t* name : {L"a", L"b", L"c", L"n", L"pc", L"pd", L"bit", L"cnt"}) project.Global(name, VAR_BYTE, 0);
+    for (const wchar_t* name : {L"a", L"b", L"c", L"n", L"pc", L"pd", L"bit", L"cnt"})
+        project.Global(name, VAR_BYTE, 0);
     for (const wchar_t* name : {L"i", L"k"}) project.Global(name, VAR_INT, 0);
     for (const wchar_t* name : {L"l", L"r", L"s1", L"t2", L"w", L"q", L"sl"}) project.Global(name, VAR_LONG, 0);
     project.Global(L"u", VAR_UINT32, 0);
@@ -124,11 +125,11 @@ TEST_F(IconAgreement, EveryIconKindGivesTheSameValuesAndPorts) {
     Add(unsignedBits->GetBranch(2), Calc({L"q = q + 70"}));
     Add(unsignedBits->GetBranch(0), Calc({L"q = q + 9000"}));
 
-    Add(m, Output(1, L"a + 1"));                            // PORTB
-    Add(m, Output(1, L"1", true, false, 0x80));             // PORTB pin 7
-    Add(m, Output(3, L"0x5A", false, true, 0xF0));          // PORTD high nibble
-    Add(m, Output(3, L"0", true, false, 0x40));             // PORTD pin 6 off again
-    Add(m, Input(2, L"pc"));                                // PORTC, nothing drives it
+    Add(m, Output(1, L"a + 1"));                    // PORTB
+    Add(m, Output(1, L"1", true, false, 0x80));     // PORTB pin 7
+    Add(m, Output(3, L"0x5A", false, true, 0xF0));  // PORTD high nibble
+    Add(m, Output(3, L"0", true, false, 0x40));     // PORTD pin 6 off again
+    Add(m, Input(2, L"pc"));                        // PORTC, nothing drives it
     Add(m, Input(2, L"bit", true, false, 0x04));
     Add(m, Delay(L"2", BVDelayCmd::kMilliseconds));
     Add(m, Delay(L"50", BVDelayCmd::kMicroseconds));
@@ -188,12 +189,10 @@ TEST_F(IconAgreement, InCircuitBuildLoopsRunAsOftenAsTheSimulatedOnes) {
         const wchar_t* body;
     };
     const Loop loops[] = {
-        {BVLoopCmd::kWhile, true, L"c < 5", L"c = c + 1"},
-        {BVLoopCmd::kUntil, true, L"k >= 10", L"k = k + 3"},
-        {BVLoopCmd::kWhile, true, L"0", L"n = n + 1"},   // never entered
-        {BVLoopCmd::kUntil, true, L"1", L"e = e + 1"},   // never entered
-        {BVLoopCmd::kWhile, false, L"f < 3", L"f = f + 1"},
-        {BVLoopCmd::kUntil, false, L"g >= 4", L"g = g + 2"},
+        {BVLoopCmd::kWhile, true, L"c < 5", L"c = c + 1"},  {BVLoopCmd::kUntil, true, L"k >= 10", L"k = k + 3"},
+        {BVLoopCmd::kWhile, true, L"0", L"n = n + 1"},  // never entered
+        {BVLoopCmd::kUntil, true, L"1", L"e = e + 1"},  // never entered
+        {BVLoopCmd::kWhile, false, L"f < 3", L"f = f + 1"}, {BVLoopCmd::kUntil, false, L"g >= 4", L"g = g + 2"},
     };
     for (const Loop& l : loops) Add(Add(m, CondLoop(m, l.kind, l.atStart, l.condition))->GetBody(), Calc({l.body}));
     Add(Add(m, CountLoop(m, 3))->GetBody(), Calc({L"h = h + 1"}));

@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "common/TestSupport.h"
-#include "platform/sys/Sys.h"
 #include "platform/sys/ProgramFolder.h"
+#include "platform/sys/Sys.h"
 #include "platform/text/Text.h"
 
 int main(int argc, char** argv) {

@@ -102,21 +102,10 @@ TEST_F(CodeGenTest, AProjectBecomesOneProgramInTheFileAndTheBufferAlike) {
     const std::wstring internals = plat::ProgramFolder() + L"/QVD/internals.c";
     ExpectInOrder(text, {L"//" + std::wstring(84, L'*') + L"\n//**  \n//**  File name:     " + W(dir / "prog.c"),
                          L"\n//" + std::wstring(84, L'*') + L"\n\n\n#define KT_AVR\n\n#define KT_USES_UINT8 1\n",
-                         L"#define QV_CHIP_ATMEGA328P",
-                         L"#define F_CPU 20000000UL",
-                         L"//[401]\n#include \"" + internals + L"\"\n\n",
-                         L"[151]\n",
-                         L"QVM_Add(KT_UINT8 ",
-                         L";\n\n\n",
-                         L"[153]\n",
-                         L"QVLV_LOOP1;\n",
-                         L"[152]\n",
-                         L"QVM_Add(",
-                         L"{\n",
-                         L"//Counts\n//on port B\n\n",
-                         L"int main(void)\n{\n",
-                         L"QVM_Add(",
-                         L"\tcli();",
+                         L"#define QV_CHIP_ATMEGA328P", L"#define F_CPU 20000000UL",
+                         L"//[401]\n#include \"" + internals + L"\"\n\n", L"[151]\n", L"QVM_Add(KT_UINT8 ", L";\n\n\n",
+                         L"[153]\n", L"QVLV_LOOP1;\n", L"[152]\n", L"QVM_Add(", L"{\n", L"//Counts\n//on port B\n\n",
+                         L"int main(void)\n{\n", L"QVM_Add(", L"\tcli();",
                          L"//Interrupt service routines\n//End of interrupt service routines\n\n\n"});
     EXPECT_EQ(text.find(L"[402]"), std::wstring::npos);  // the main macro has no members of its own
     EXPECT_EQ(loop->GetCounterNumber(), 1);
@@ -183,8 +172,8 @@ TEST_F(CodeGenTest, TypeUsageLinesTellPlainAndArrayUseOfEveryType) {
          [](CBrevantoDoc& d) {
              VarManager& g = d.GetVarManager();
              const std::pair<const wchar_t*, int> members[] = {
-                 {L"i", VAR_INT},     {L"s[5]", VAR_STRING}, {L"f", VAR_FLOAT},   {L"l", VAR_LONG},
-                 {L"b", VAR_BOOL},    {L"w", VAR_UINT16},    {L"u", VAR_UINT32},  {L"us[3]", VAR_UINT32},
+                 {L"i", VAR_INT},  {L"s[5]", VAR_STRING}, {L"f", VAR_FLOAT},  {L"l", VAR_LONG},
+                 {L"b", VAR_BOOL}, {L"w", VAR_UINT16},    {L"u", VAR_UINT32}, {L"us[3]", VAR_UINT32},
              };
              for (const auto& [name, type] : members) g.AddVariable(name, type, L"");
          },
@@ -218,17 +207,18 @@ TEST_F(CodeGenTest, TheDebuggerBlockAndMarkersOnlyWithInCircuitDebugging) {
 
     doc->SetIcdMode(true);
     text = Generate();
-    EXPECT_NE(text.find(L"//ICD functionality\n#define USE_QUORVANE_ICD\n#define ICD_CLK_PORT 2\n#define ICD_DATA_PORT 3\n"
-                        L"#define ICD_CLK_PIN 5\n#define ICD_DATA_PIN 4\n#define ICD_NUM_BPS 3\n"
-                        L"signed int brk_pnt[ICD_NUM_BPS] = {-1, -1, -1};\n#define ICD_STACK_SIZE 2\n"
-                        L"unsigned char icd_stack[ICD_STACK_SIZE] = {0, 0};\n#define ICD_ID0 0x0a\n#define ICD_ID1 0xff\n"
-                        L"#define ICD_ID2 0x00\n#define ICD_ID3 0x12\n#define ICD_ID4 0x34\n#define ICD_ID5 0x56\n"
-                        L"#define ICD_ID6 0x78\n#define ICD_ID7 0x9a\n\n"),
-              std::wstring::npos)
+    EXPECT_NE(
+        text.find(L"//ICD functionality\n#define USE_QUORVANE_ICD\n#define ICD_CLK_PORT 2\n#define ICD_DATA_PORT 3\n"
+                  L"#define ICD_CLK_PIN 5\n#define ICD_DATA_PIN 4\n#define ICD_NUM_BPS 3\n"
+                  L"signed int brk_pnt[ICD_NUM_BPS] = {-1, -1, -1};\n#define ICD_STACK_SIZE 2\n"
+                  L"unsigned char icd_stack[ICD_STACK_SIZE] = {0, 0};\n#define ICD_ID0 0x0a\n#define ICD_ID1 0xff\n"
+                  L"#define ICD_ID2 0x00\n#define ICD_ID3 0x12\n#define ICD_ID4 0x34\n#define ICD_ID5 0x56\n"
+                  L"#define ICD_ID6 0x78\n#define ICD_ID7 0x9a\n\n"),
+        std::wstring::npos)
         << plat::ToUtf8(text);
-    ExpectInOrder(text, {L"\t//Enable initial stop condition\n\tdbg_mode = 0x08;\n\n", L"\tICD_PUSH(0);\n",
-                         L"\t//Code to signal end of program to ICD\n\tdbg_mode = 0x08;\n\n\tQV_MARKER(-1);\n\n",
-                         L"\tcli();"});
+    ExpectInOrder(
+        text, {L"\t//Enable initial stop condition\n\tdbg_mode = 0x08;\n\n", L"\tICD_PUSH(0);\n",
+               L"\t//Code to signal end of program to ICD\n\tdbg_mode = 0x08;\n\n\tQV_MARKER(-1);\n\n", L"\tcli();"});
 }
 
 TEST_F(CodeGenTest, TheHeaderFramedAndPlain) {
@@ -242,8 +232,7 @@ TEST_F(CodeGenTest, TheHeaderFramedAndPlain) {
     AppProfile::DeleteEntry(L"Info", L"Version");
     const std::wstring blanks(15, L' ');
     ExpectInOrder(framed, {L"//" + std::wstring(84, L'*') + L"\n//**  \n",
-                           L"//**  File name:     " + W(dir / "prog.c") + L"\n",
-                           L"//**  Title:         Blink ?\n",
+                           L"//**  File name:     " + W(dir / "prog.c") + L"\n", L"//**  Title:         Blink ?\n",
                            L"//**  Description:   first line\n//**  " + blanks + L"second line\n//**  \n",
                            L"//**  Generated by:  5.0.1\n//**  Date:          ",
                            L"\n//**  \n//**  \n//**     [415]\n//**  \n//**  https://",

@@ -6,13 +6,13 @@
 #include <fstream>
 
 #include "document/ProjectFixture.h"
-#include "model/FlowchartBuilder.h"
 #include "model/BVCommand.h"
-#include "model/BVInterruptCmd.h"
-#include "model/BVPortCmds.h"
 #include "model/BVExecContext.h"
+#include "model/BVInterruptCmd.h"
 #include "model/BVLoopCmd.h"
+#include "model/BVPortCmds.h"
 #include "model/Calculation.h"
+#include "model/FlowchartBuilder.h"
 #include "model/VarManager.h"
 #include "model/VarUsage.h"
 #include "model/Variable.h"
@@ -24,7 +24,9 @@ using namespace qvdoc;
 
 namespace {
 
-std::wstring TextOf(BVCalculationCmd* icon, size_t i = 0) { return icon->GetCalculations()[i]->GetText(); }
+std::wstring TextOf(BVCalculationCmd* icon, size_t i = 0) {
+    return icon->GetCalculations()[i]->GetText();
+}
 
 }  // namespace
 
@@ -39,11 +41,30 @@ TEST_F(ProjectTest, UndoAndRedoOfEachEditKindRestoreTheExactSnapshot) {
     AddCalculation(*doc->GetFirstMacro(), {L"count = count + 1"});
     doc->SaveUndoStep();
     const Edit edits[] = {
-        {"add macro", [](CBrevantoDoc& d) { BVFlowline t; t.InitEmpty(L"Extra"); d.AddMacro(t); }},
+        {"add macro",
+         [](CBrevantoDoc& d) {
+             BVFlowline t;
+             t.InitEmpty(L"Extra");
+             d.AddMacro(t);
+         }},
         {"rename variable", [](CBrevantoDoc& d) { ASSERT_TRUE(d.RenameVariable(L"count", L"total", VAR_BYTE)); }},
-        {"add icon", [](CBrevantoDoc& d) { AddCalculation(*d.GetFirstMacro(), {L"count = 2"}); d.SetProgramModified(true, true); }},
-        {"title", [](CBrevantoDoc& d) { d.SetProjectTitle(L"new"); d.SetProgramModified(false, true); }},
-        {"remove macro", [](CBrevantoDoc& d) { BVFlowline t; t.InitEmpty(L"Gone"); d.AddMacro(t); d.RemoveMacro(L"Gone"); }},
+        {"add icon",
+         [](CBrevantoDoc& d) {
+             AddCalculation(*d.GetFirstMacro(), {L"count = 2"});
+             d.SetProgramModified(true, true);
+         }},
+        {"title",
+         [](CBrevantoDoc& d) {
+             d.SetProjectTitle(L"new");
+             d.SetProgramModified(false, true);
+         }},
+        {"remove macro",
+         [](CBrevantoDoc& d) {
+             BVFlowline t;
+             t.InitEmpty(L"Gone");
+             d.AddMacro(t);
+             d.RemoveMacro(L"Gone");
+         }},
     };
     for (const Edit& e : edits) {
         SCOPED_TRACE(e.name);
@@ -167,7 +188,8 @@ TEST_F(ProjectTest, MacroFilesSkipChipVariablesAndDamagedOnesAreRefused) {
         ar << true << false;
         ar.Close();
         std::ofstream(file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.Data().data()), static_cast<std::streamsize>(bytes.Data().size()));
+            .write(reinterpret_cast<const char*>(bytes.Data().data()),
+                   static_cast<std::streamsize>(bytes.Data().size()));
     }
     ASSERT_TRUE(doc->ImportMacro(W(file)));
     BVFlowline* ports = doc->FindMacro(L"Ports", true);
@@ -233,13 +255,13 @@ TEST_F(ProjectTest, UsageRecordsTellReadFromWrittenAndFindTheIcon) {
         UsageFilter filter;
         bool found;
     } rows[] = {
-        {L"A", {0, true, true}, true},   // case ignored
-        {L"a", {0, false, true}, false}, // read only: a is only written
-        {L"b", {0, true, false}, false}, // written only
-        {L"Main.a", {0, true, true}, false},
-        {L"Main", {kUsageMacroCall, true, true}, true},
+        {L"A", {0, true, true}, true},    // case ignored
+        {L"a", {0, false, true}, false},  // read only: a is only written
+        {L"b", {0, true, false}, false},  // written only
+        {L"Main.a", {0, true, true}, false}, {L"Main", {kUsageMacroCall, true, true}, true},
     };
-    for (const auto& r : rows) EXPECT_EQ(FindInUsageSet(r.name, r.filter, set, nullptr), r.found) << plat::ToUtf8(r.name);
+    for (const auto& r : rows)
+        EXPECT_EQ(FindInUsageSet(r.name, r.filter, set, nullptr), r.found) << plat::ToUtf8(r.name);
 
     BVFlowline* macro = nullptr;
     BVCommand* where = nullptr;
@@ -293,9 +315,8 @@ TEST_F(ProjectTest, ChangingTheChipSetsThePortLimitAndARefusedChipKeepsTheOld) {
     };
     ASSERT_EQ(doc->EditProjectOptions(), 0);
     const BVPICDevice& chip = *doc->GetDevice();
-    EXPECT_EQ(doc->GetIcdSettings().pins,
-              (std::array<LONG, 4>{chip.GetICDClockPort(), chip.GetICDClockPin(), chip.GetICDDataPort(),
-                                   chip.GetICDDataPin()}));
+    EXPECT_EQ(doc->GetIcdSettings().pins, (std::array<LONG, 4>{chip.GetICDClockPort(), chip.GetICDClockPin(),
+                                                               chip.GetICDDataPort(), chip.GetICDDataPin()}));
     EXPECT_EQ(doc->GetClock(), chip.GetClockOverrideValue() > 0 ? chip.GetClockOverrideValue() : 1234);
     frame.acceptOptions = false;
     EXPECT_EQ(doc->EditProjectOptions(), -1);

@@ -68,7 +68,13 @@ TEST_F(IcdLinkTest, EveryRequestHasTheBoardsBytes) {
         {"program id", [&](CICD& c) { return c.ReadProgramId(id); }, {{'Q', 0}}, true},
         {"call stack", [&](CICD& c) { return c.ReadCallStack(stack); }, {{'R', 0}}, true},
         {"temporary breakpoint", [](CICD& c) { return c.SetTemporaryBreakpoint(9); }, {{'C', 9, 0, 0}}, true},
-        {"reset, kind 2", [](CICD& c) { c.ResetTarget(); return true; }, {{'S', 0}, {'T', 0}}, true},
+        {"reset, kind 2",
+         [](CICD& c) {
+             c.ResetTarget();
+             return true;
+         },
+         {{'S', 0}, {'T', 0}},
+         true},
         // Refused without a request.
         {"negative breakpoint", [](CICD& c) { return c.SetBreakpoint(-1, true); }, {}, false},
         {"negative temporary breakpoint", [](CICD& c) { return c.SetTemporaryBreakpoint(-2); }, {}, false},
@@ -91,7 +97,8 @@ TEST_F(IcdLinkTest, ConnectPrefersKindTwoThenThreeThenOne) {
         int kind;
     };
     const Case cases[] = {
-        {{1, 2}, {}, 2}, {{1, 2, 3}, {}, 2}, {{3, 1}, {}, 3}, {{2, 3}, {2}, 3}, {{1}, {}, 1}, {{}, {}, 0}, {{2}, {2}, 0},
+        {{1, 2}, {}, 2}, {{1, 2, 3}, {}, 2}, {{3, 1}, {}, 3}, {{2, 3}, {2}, 3},
+        {{1}, {}, 1},    {{}, {}, 0},        {{2}, {2}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -208,13 +215,10 @@ TEST_F(IcdLinkTest, ValuesAreReadLowByteFirstWithTheirSign) {
     };
     // The sign is the top bit of the most significant byte read.
     const Row rows[] = {
-        {0xFF, 0x80, 2, 0, true, -32513},
-        {0xFF, 0x80, 2, 0, false, 33023},
-        {0x80, 0x01, 2, 0, true, 0x0180},
-        {0x01, 0x80, 2, 0, true, -32767},
-        {0x7F, 0x80, 1, 1, true, -128},  // element 1 of 1-byte elements is the second byte
-        {0x7F, 0x80, 1, 0, true, 0x7F},
-        {0x7F, 0x80, 1, 1, false, 0x80},
+        {0xFF, 0x80, 2, 0, true, -32513}, {0xFF, 0x80, 2, 0, false, 33023}, {0x80, 0x01, 2, 0, true, 0x0180},
+        {0x01, 0x80, 2, 0, true, -32767}, {0x7F, 0x80, 1, 1, true, -128},  // element 1 of 1-byte elements is the second
+                                                                           // byte
+        {0x7F, 0x80, 1, 0, true, 0x7F},   {0x7F, 0x80, 1, 1, false, 0x80},
     };
     for (const Row& r : rows) {
         target.memory[0x200] = r.low;

@@ -63,7 +63,8 @@ protected:
         doc->SetPathName(W(dir.path() / "prog.qvf"));
         doc->SetIcdMode(true);
         VarManager& g = doc->GetVarManager();
-        const std::pair<const wchar_t*, int> globals[] = {{L"count", VAR_BYTE}, {L"speed", VAR_INT}, {L"level", VAR_FLOAT}};
+        const std::pair<const wchar_t*, int> globals[] = {
+            {L"count", VAR_BYTE}, {L"speed", VAR_INT}, {L"level", VAR_FLOAT}};
         for (const auto& [name, type] : globals) g.AddVariable(name, type, L"")->SetWatched(true);
 
         BVFlowline& main = *doc->GetFirstMacro();
@@ -266,7 +267,8 @@ TEST_F(IcdSessionTest, EveryValueKindIsReadWithItsSizeAndSign) {
             v->SetElementWatched(true, 0);
         else
             v->SetWatched(true);
-        coff.symbols.push_back({"QVV_" + plat::ToUtf8(plat::MakeUpper(v->GetName())), static_cast<std::uint32_t>(0x800000 + address)});
+        coff.symbols.push_back(
+            {"QVV_" + plat::ToUtf8(plat::MakeUpper(v->GetName())), static_cast<std::uint32_t>(0x800000 + address)});
         for (BYTE b : r.bytes) writes.push_back({address++, b});
         address += 4;
     }

@@ -11,7 +11,6 @@
 
 #include "common/SubStorage.h"
 #include "document/BVKeyMap.h"
-
 #include "document/ProjectDocumentFactory.h"
 #include "document/ProjectFixture.h"
 #include "model/BVCommand.h"
@@ -178,8 +177,9 @@ TEST_F(ProjectTest, OlefileFindsMainWithTheSameBytes) {
     std::string out;
     ASSERT_EQ(qvtest::RunCommand(python + " '" + py.string() + "' '" + file.string() + "'", &out), 0) << out;
     const fs::path dumped = dir / "main.bin";
-    const std::string dump = "import olefile,sys\n"
-                             "open(sys.argv[2],'wb').write(olefile.OleFileIO(sys.argv[1]).openstream('MAIN').read())\n";
+    const std::string dump =
+        "import olefile,sys\n"
+        "open(sys.argv[2],'wb').write(olefile.OleFileIO(sys.argv[1]).openstream('MAIN').read())\n";
     {
         std::ofstream o(dir / "dump.py");
         o << dump;
@@ -199,13 +199,16 @@ namespace {
 class TestComponent : public BVComponent {
     QV_DECLARE_SERIAL(TestComponent)
 public:
-    std::wstring FormatName(int style) const override { return style ? L"TEST(" + std::to_wstring(n) + L")" : L"TEST" + std::to_wstring(n); }
+    std::wstring FormatName(int style) const override {
+        return style ? L"TEST(" + std::to_wstring(n) + L")" : L"TEST" + std::to_wstring(n);
+    }
     std::unique_ptr<KTE_ComponentMacros> QueryComponentInterface() override { return nullptr; }
     int GetCustomFunctions(std::vector<Function>&) override { return 0; }
     GUID GetClassId() const override { return clsid; }
     bool SaveToStorage(plat::IStorage* storage) override {
         plat::IStream* s = nullptr;
-        if (storage->CreateStream(L"Contents", plat::STGM_CREATE | plat::STGM_READWRITE | plat::STGM_SHARE_EXCLUSIVE, &s) != S_OK)
+        if (storage->CreateStream(L"Contents", plat::STGM_CREATE | plat::STGM_READWRITE | plat::STGM_SHARE_EXCLUSIVE,
+                                  &s) != S_OK)
             return false;
         const std::string text = "state" + std::to_string(n);
         s->Write(text.data(), static_cast<ULONG>(text.size()), nullptr);
@@ -333,12 +336,12 @@ TEST_F(ProjectTest, OldVersionGatesReadWhatEachVersionHolds) {
     };
     const LONG oldDelay = CBrevantoDoc::DefaultIcdDelay(8000000);
     const Row rows[] = {
-        {26, L"int x;", false, true, false, false, oldDelay, 1},   // v < 27: defaults, supp on from text
+        {26, L"int x;", false, true, false, false, oldDelay, 1},  // v < 27: defaults, supp on from text
         {26, L"", false, false, false, false, oldDelay, 1},
-        {20, L"", false, false, false, false, oldDelay, 0},        // no panel record: default panel
+        {20, L"", false, false, false, false, oldDelay, 0},  // no panel record: default panel
         {27, L"", false, false, true, false, 33, 1},
         {36, L"", false, false, true, true, 33, 1},
-        {40, L"", true, false, true, true, 33, 1},                 // product, no note
+        {40, L"", true, false, true, true, 33, 1},  // product, no note
         {41, L"", true, false, true, true, 33, 1},
         {42, L"", true, false, true, true, 33, 1},
     };
@@ -524,9 +527,7 @@ TEST_F(ProjectTest, RefusedFilesLeaveTheOpenDocumentAsItWas) {
         EXPECT_EQ(PortRef::GetPortLimit(), chip->GetPortCount());
     }
     // Not a compound file, and no file at all.
-    {
-        std::ofstream(dir / "plain.qvf") << "not a compound file";
-    }
+    { std::ofstream(dir / "plain.qvf") << "not a compound file"; }
     EXPECT_FALSE(doc->OnOpenDocument(W(dir / "plain.qvf")));
     EXPECT_FALSE(doc->OnOpenDocument(W(dir / "missing.qvf")));
     EXPECT_EQ(doc->GetCurrentSnapshot(), before);
@@ -544,7 +545,6 @@ TEST_F(ProjectTest, FailedSaveKeepsThePreviousFile) {
     for (const auto& e : fs::directory_iterator(dir.path()))
         EXPECT_TRUE(e.path().filename().string().rfind("keep.qvf", 0) == 0) << e.path();
 }
-
 
 TEST_F(ProjectTest, ComponentsGoIntoNumberedSubStoragesAndADroppedOneKeepsTheRestAligned) {
     PlacingFrame placing;

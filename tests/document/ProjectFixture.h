@@ -12,9 +12,9 @@
 
 #include "common/TestSupport.h"
 #include "components/host/BVComponent.h"
-#include "document/HeadlessDocumentFrame.h"
 #include "document/BVPanelHost.h"
 #include "document/CBrevantoDoc.h"
+#include "document/HeadlessDocumentFrame.h"
 #include "model/BVCalculationCmd.h"
 #include "model/BVFlowline.h"
 #include "platform/archive/Archive.h"
@@ -111,7 +111,9 @@ public:
     std::deque<int> answers;
 };
 
-inline std::wstring W(const std::filesystem::path& p) { return plat::FromUtf8(p.string()); }
+inline std::wstring W(const std::filesystem::path& p) {
+    return plat::FromUtf8(p.string());
+}
 
 // The bytes of a file.
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path);

@@ -1,10 +1,9 @@
 // Flowchart layout with the built-in skin and fixed text cells (10 x 20 units), so every
 // number is exact: the flowline's minimum size, the branches' places, annotations that
 // push their icon down, descriptions, gaps, and the layout batches.
-#include "editor/PainterFixture.h"
-
 #include <cstdlib>
 
+#include "editor/PainterFixture.h"
 #include "platform/archive/Archive.h"
 #include "platform/file/File.h"
 
@@ -107,7 +106,9 @@ TEST_F(PainterTest, ATallAnnotationPushesTheIconDown) {
 // Icons read from a file whose annotation offsets and sizes are anything: laying them out and
 // painting them stays inside 32 bits and gives a drawing of sane extent.
 TEST_F(PainterTest, AnnotationsReadFromADamagedFileLayOutAndPaint) {
-    const BVPoint values[] = {{0x40000000, 0x40000000}, {0x7FFFFFFF, 0x7FFFFFFF}, {-0x7FFFFFFF - 1, -0x7FFFFFFF - 1},
+    const BVPoint values[] = {{0x40000000, 0x40000000},
+                              {0x7FFFFFFF, 0x7FFFFFFF},
+                              {-0x7FFFFFFF - 1, -0x7FFFFFFF - 1},
                               {0x7FFFFFFF, -0x7FFFFFFF - 1}};
     plat::DocumentVersionScope version(42);
     std::vector<BVCommand*> icons;
@@ -261,7 +262,8 @@ TEST_F(PainterTest, LockedLayoutAndPaintDoNothing) {
 
 // An icon part whose macros overwrite the icon's own variables when the annotation is
 // worked out: the anchors and the snapshot still see the variables the painter set.
-const wchar_t* const kMeddlingSkin = LR"(<root>
+const wchar_t* const kMeddlingSkin =
+    LR"(<root>
     <icon name="annotation"><rectangle x0="Ax0" y0="Ay0" x1="Ax1" y1="Ay1"/></icon>
     <icon name="boxed"><rectangle x0="Ax0-5" y0="Ay0" x1="Ax1" y1="Ay1"/></icon>
     <icon name="Plain" part="main0">

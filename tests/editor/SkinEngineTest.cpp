@@ -11,7 +11,8 @@
 
 namespace {
 
-const wchar_t* const kIndexSkin = LR"(<root>
+const wchar_t* const kIndexSkin =
+    LR"(<root>
     <icon name="A" part="main0"><rectangle x0="1" y0="0" x1="2" y1="0"/></icon>
     <icon name="A" part="main0"><rectangle x0="9" y0="0" x1="9" y1="0"/></icon>
     <icon name="A"><rectangle x0="3" y0="0" x1="4" y1="0"/></icon>
@@ -25,7 +26,9 @@ const wchar_t* const kIndexSkin = LR"(<root>
     <setting name="area" width="1"/>
   </root>)";
 
-double FirstX(XMLTag* icon) { return icon ? std::stod(icon->firstChild->GetAttribute(L"x0", L"-1")) : -1; }
+double FirstX(XMLTag* icon) {
+    return icon ? std::stod(icon->firstChild->GetAttribute(L"x0", L"-1")) : -1;
+}
 
 TEST(SkinIndex, FirstIconLastTemplateExactElementNames) {
     Render r;
@@ -97,7 +100,8 @@ TEST(SkinVariables, LevelsKeysAndConstants) {
     EXPECT_FALSE(r.GetVariable(L"x", v, constant));
 }
 
-const wchar_t* const kFlagSkin = LR"(<root>
+const wchar_t* const kFlagSkin =
+    LR"(<root>
     <icon name="i">
       <anchor name="first" x="50" y="-50"/>
       <rectangle x0="10" y0="-10" x1="20" y1="-30" hidden="1"/>
@@ -126,7 +130,7 @@ TEST(SkinPass, DrawFlagsChooseWhatIsDrawn) {
                                                     "StretchBlt", "Rectangle"}));
     EXPECT_EQ(dc.Calls()[2].detail, "pen solid 1 #000000; brush solid #0000ff");  // the block's brush
     EXPECT_EQ(dc.Calls()[6].args, (std::vector<int>{-999, 2, -999, 2}));          // the else branch
-    EXPECT_EQ(&dc.GetBrush(), &plat::Brush::WhiteBrush());                         // put back
+    EXPECT_EQ(&dc.GetBrush(), &plat::Brush::WhiteBrush());                        // put back
     dc.Recorder().Clear();
     r.SetDrawFlags(Render::kShapes, 0xF);
     r.DrawIcon(L"i", L"", POINT{}, &dc);
@@ -224,7 +228,8 @@ TEST(SkinHostile, DeepHugeAndRecursiveSkinsEnd) {
     for (int i = 0; i < 20000; ++i) deep += L"<block x=\"1\">";
     deep += L"<rectangle x0=\"0\" y0=\"0\" x1=\"1\" y1=\"1\"/>";
     for (int i = 0; i < 20000; ++i) deep += L"</block>";
-    deep += LR"(</icon>
+    deep +=
+        LR"(</icon>
       <template name="t"><template name="t"/><template name="t"/><line x1="1" y1="1"/></template>
       <template name="LongTemplateName"><template name="LongTemplateName"/></template>
       <icon name="rec"><template name="t"/><template name="LongTemplateName"/></icon>
@@ -277,7 +282,8 @@ public:
 
 TEST(SkinHostile, OneCallDoesAFewThousandStepsAtMost) {
     CountingRender r;
-    ASSERT_TRUE(r.LoadText(LR"(<root>
+    ASSERT_TRUE(
+        r.LoadText(LR"(<root>
       <macro name="m" value="m + m + :f"/>
       <icon name="self"><line x0="m" y0="0" x1="1" y1="1"/></icon>
       <icon name="many"><lines x0="0" y0="0" x1="100" y1="100" x1i="1" count="1e12"/></icon>

@@ -16,7 +16,8 @@ namespace {
 class SkinExpression : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(r.LoadText(LR"(<root>
+        ASSERT_TRUE(
+            r.LoadText(LR"(<root>
             <var name="v" value="7"/>
             <var name="word" value="abc"/>
             <macro name="m" value="v * 2"/>
@@ -61,19 +62,19 @@ TEST_F(SkinExpression, NumbersFollowTheTable) {
         double number;
     };
     const Case cases[] = {
-        {L"5 * W / 8", 156.25},          // splits at "/": (5 * W) / 8
-        {L"W - H - G", 90},              // equal binding groups from the left
+        {L"5 * W / 8", 156.25},  // splits at "/": (5 * W) / 8
+        {L"W - H - G", 90},      // equal binding groups from the left
         {L"(W - H) / 2", 75},
-        {L"a b", 4},                     // two variables: the last one
+        {L"a b", 4},  // two variables: the last one
         {L"-H", -100},
         {L"0x1F", 31},
-        {L"0xFFFFFFFFFF", 4294967295.0}, // unsigned 32-bit, saturated
+        {L"0xFFFFFFFFFF", 4294967295.0},  // unsigned 32-bit, saturated
         {L"12ab", 12},
         {L"1e2", 100},
         {L"0.5 + 0.25", 0.75},
-        {L"! z * 5", 5},                 // "!" binds tighter: (!z) * 5
+        {L"! z * 5", 5},  // "!" binds tighter: (!z) * 5
         {L"! a * 5", 0},
-        {L"2 * 3 -> 4", 8},              // maximum binds tighter than "*"
+        {L"2 * 3 -> 4", 8},  // maximum binds tighter than "*"
         {L"7 <- 3", 3},
         {L"(23-(0-(-10))) -> 0", 13},
         {L"(23-(0-(-40))) -> 0", 0},
@@ -81,22 +82,22 @@ TEST_F(SkinExpression, NumbersFollowTheTable) {
         {L"6 | 9", 15},
         {L"12 & 10", 8},
         {L"7 % 3", 1},
-        {L"n % 3", -1},                  // the remainder takes the left sign
-        {L"5 % 0", 0},                   // our choice for a zero divisor
-        {L"5.9 % 2.9", 1},               // integer parts
+        {L"n % 3", -1},     // the remainder takes the left sign
+        {L"5 % 0", 0},      // our choice for a zero divisor
+        {L"5.9 % 2.9", 1},  // integer parts
         {L"n % minus1", 0},
-        {L"huge % minus1", 0},           // the smallest integer by -1 does not trap
-        {L"huge % 7", -1},               // held at the smallest 64-bit integer
-        {L"5 - -3", 2},                  // unary minus after an operator is not negation
-        {L"1 = 2", 0},                   // reserved
-        {L":fn", 0},                     // no functions are built in
+        {L"huge % minus1", 0},  // the smallest integer by -1 does not trap
+        {L"huge % 7", -1},      // held at the smallest 64-bit integer
+        {L"5 - -3", 2},         // unary minus after an operator is not negation
+        {L"1 = 2", 0},          // reserved
+        {L":fn", 0},            // no functions are built in
         {L"nothing", 0},
         {L"", 0},
         {L"  ( ", 0},
-        {L"v", 7},                       // a "var" of the root scope
-        {L"m + 1", 15},                  // a macro evaluated where it is defined; the first of its name
-        {L"d", 1},                       // the first var of its name
-        {L"k", 6},                       // a var before a macro of the same name
+        {L"v", 7},       // a "var" of the root scope
+        {L"m + 1", 15},  // a macro evaluated where it is defined; the first of its name
+        {L"d", 1},       // the first var of its name
+        {L"k", 6},       // a var before a macro of the same name
         {L"word", 0},
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(Eval(c.text).number, c.number) << plat::ToUtf8(c.text);
@@ -173,7 +174,8 @@ TEST_F(SkinExpression, DepthIsLimited) {
 
 TEST_F(SkinExpression, LocaleDoesNotChangeNumbers) {
     qvtest::TempDir dir;
-    const std::string make = "localedef -i de_DE -f UTF-8 " + (dir.path() / "de_DE.UTF-8").string() + " >/dev/null 2>&1";
+    const std::string make =
+        "localedef -i de_DE -f UTF-8 " + (dir.path() / "de_DE.UTF-8").string() + " >/dev/null 2>&1";
     if (qvtest::RunCommand(make) != 0) GTEST_SKIP() << "localedef cannot make a comma-decimal locale here";
     qvtest::ScopedEnv path("LOCPATH", dir.path().string());
     ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <optional>
 
-#include "document/KTE_CoreDeclareComponents.h"
 #include "bench/EngineCode.h"
+#include "document/KTE_CoreDeclareComponents.h"
 #include "engine/CompileFixture.h"
 #include "engine/KTE_Flat.h"
 #include "engine/KTE_Instr.h"
@@ -112,27 +112,100 @@ protected:
 TEST_F(FlatRunTest, ExpressionsAndAssignmentsGiveTheSameRuns) {
     const wchar_t* const texts[] = {
         // Arithmetic and comparison over every kind and width.
-        L"@exp 2*3+1", L"@exp a + b * c - 7", L"@exp i * 3 - a", L"@exp u + i", L"@exp w * w * w", L"@exp l / -7",
-        L"@exp -17 % 5", L"@exp i >> 1", L"@exp a << 70", L"@exp l >> 300", L"@exp u >> 31", L"@exp i < a",
-        L"@exp a >= 3", L"@exp u > 0", L"@exp f * 2 + 1", L"@exp f / 3", L"@exp 7.5 % 2.0", L"@exp f | 1",
-        L"@exp f & 3", L"@exp f ^ 1", L"@exp f == 2.5", L"@exp f > i", L"@exp -f", L"@exp !f", L"@exp ~a",
-        L"@exp NOT u", L"@exp !a", L"@exp -a", L"@exp +i", L"@exp -a^b", L"@exp K * 2 + K", L"@exp 'b' > 'a'",
-        L"@exp 'a' + 1", L"@exp 4294967295 + 1", L"@exp 1 || 0", L"@exp 0 || 0", L"@exp a && 0", L"@exp a && b",
-        L"@exp f && 0", L"@exp (a || b) && (c || 0)", L"@exp a == 3 || b == 9", L"@int 0x10", L"@imm 'z'",
+        L"@exp 2*3+1",
+        L"@exp a + b * c - 7",
+        L"@exp i * 3 - a",
+        L"@exp u + i",
+        L"@exp w * w * w",
+        L"@exp l / -7",
+        L"@exp -17 % 5",
+        L"@exp i >> 1",
+        L"@exp a << 70",
+        L"@exp l >> 300",
+        L"@exp u >> 31",
+        L"@exp i < a",
+        L"@exp a >= 3",
+        L"@exp u > 0",
+        L"@exp f * 2 + 1",
+        L"@exp f / 3",
+        L"@exp 7.5 % 2.0",
+        L"@exp f | 1",
+        L"@exp f & 3",
+        L"@exp f ^ 1",
+        L"@exp f == 2.5",
+        L"@exp f > i",
+        L"@exp -f",
+        L"@exp !f",
+        L"@exp ~a",
+        L"@exp NOT u",
+        L"@exp !a",
+        L"@exp -a",
+        L"@exp +i",
+        L"@exp -a^b",
+        L"@exp K * 2 + K",
+        L"@exp 'b' > 'a'",
+        L"@exp 'a' + 1",
+        L"@exp 4294967295 + 1",
+        L"@exp 1 || 0",
+        L"@exp 0 || 0",
+        L"@exp a && 0",
+        L"@exp a && b",
+        L"@exp f && 0",
+        L"@exp (a || b) && (c || 0)",
+        L"@exp a == 3 || b == 9",
+        L"@int 0x10",
+        L"@imm 'z'",
         L"@vdef a",
         // Assignments: narrow targets wrap, floats convert, results chain.
-        L"@set a = 300", L"@set a = -1", L"@set i = 40000", L"@set i = a - 10", L"@set w = -1", L"@set w = u",
-        L"@set l = u", L"@set u = i", L"@set u = l * l", L"@set f = 7", L"@set f = i / 2", L"@set a = f * 3",
-        L"@set i = f - 10", L"@set l = f * 1000000", L"@set a = b + c", L"@set l = l * 3 + w", L"@set a = a",
-        L"@set a = K", L"@set l = 1 || i", L"@set a = 'A'", L"@set f = f / 0.5",
+        L"@set a = 300",
+        L"@set a = -1",
+        L"@set i = 40000",
+        L"@set i = a - 10",
+        L"@set w = -1",
+        L"@set w = u",
+        L"@set l = u",
+        L"@set u = i",
+        L"@set u = l * l",
+        L"@set f = 7",
+        L"@set f = i / 2",
+        L"@set a = f * 3",
+        L"@set i = f - 10",
+        L"@set l = f * 1000000",
+        L"@set a = b + c",
+        L"@set l = l * 3 + w",
+        L"@set a = a",
+        L"@set a = K",
+        L"@set l = 1 || i",
+        L"@set a = 'A'",
+        L"@set f = f / 0.5",
         // Faults: division by zero, subscripts out of range, reads of nothing.
-        L"@exp a / 0", L"@exp a % (b - 4)", L"@exp f / 0", L"@exp 1 + i / (a - 3) * 2", L"@set l = l / (c - 5)",
-        L"@set f = f % 0", L"@exp arr[a + 2]", L"@exp arr[a] + 1", L"@set arr[c * 2] = 1",
+        L"@exp a / 0",
+        L"@exp a % (b - 4)",
+        L"@exp f / 0",
+        L"@exp 1 + i / (a - 3) * 2",
+        L"@set l = l / (c - 5)",
+        L"@set f = f % 0",
+        L"@exp arr[a + 2]",
+        L"@exp arr[a] + 1",
+        L"@set arr[c * 2] = 1",
         // Arrays, strings, ports and pins go through their own operations.
-        L"@set arr[1] = 7", L"@exp arr[2] + a", L"@set arr[a] = arr[1] + 2", L"@exp s[1]", L"@exp s[0] < s[1]",
-        L"@set s = t", L"@set s = t + \"x\"", L"@set s[0] = 'z'", L"@exp s", L"@set $PORTA = 5",
-        L"@exp $PORTA + 1", L"@set a = $PORTB + 2", L"@set $PORTB = a * 2", L"@exp $PORTA.1", L"@set $PORTB.2 = 1",
-        L"@set a = $PORTA.0 + $PORTB", L"@exp $PORTA == $PORTB",
+        L"@set arr[1] = 7",
+        L"@exp arr[2] + a",
+        L"@set arr[a] = arr[1] + 2",
+        L"@exp s[1]",
+        L"@exp s[0] < s[1]",
+        L"@set s = t",
+        L"@set s = t + \"x\"",
+        L"@set s[0] = 'z'",
+        L"@exp s",
+        L"@set $PORTA = 5",
+        L"@exp $PORTA + 1",
+        L"@set a = $PORTB + 2",
+        L"@set $PORTB = a * 2",
+        L"@exp $PORTA.1",
+        L"@set $PORTB.2 = 1",
+        L"@set a = $PORTA.0 + $PORTB",
+        L"@exp $PORTA == $PORTB",
     };
     for (const wchar_t* text : texts) Compare(text);
 }
@@ -236,11 +309,10 @@ TEST(FlatRun, CountingLoopWrapsAsTheInstructionsDo) {
 
 // Results with bits above 32 set are tested, stored and converted as 32-bit temporaries.
 TEST_F(FlatRunTest, ResultsBeyondThirtyTwoBitsAreThirtyTwoBitTemporaries) {
-    for (const wchar_t* text :
-         {L"@exp (l * l) || 0", L"@exp (l * l) && 1", L"@exp (u + 1) || 0", L"@exp (u + 1) && 1",
-          L"@exp l * l * 3", L"@exp (l * l) == 1410065408", L"@exp -l * l < 0", L"@set l = l * l",
-          L"@set l = u + l", L"@set u = l * -1", L"@set w = u + u", L"@set a = u * 3", L"@set f = u + 1",
-          L"@set i = u >> 1", L"@set i = l * 7", L"@set u = u * u + l"}) {
+    for (const wchar_t* text : {L"@exp (l * l) || 0", L"@exp (l * l) && 1", L"@exp (u + 1) || 0", L"@exp (u + 1) && 1",
+                                L"@exp l * l * 3", L"@exp (l * l) == 1410065408", L"@exp -l * l < 0", L"@set l = l * l",
+                                L"@set l = u + l", L"@set u = l * -1", L"@set w = u + u", L"@set a = u * 3",
+                                L"@set f = u + 1", L"@set i = u >> 1", L"@set i = l * 7", L"@set u = u * u + l"}) {
         Compare(text);
     }
 }

@@ -112,8 +112,8 @@ TEST(IconArchive, AnnotationGeometryIsBoundedWhereRead) {
         {0x7FFFFFFF, -0x7FFFFFFF - 1, 0x7FFFFFFF, -0x7FFFFFFF - 1, {k, -k}, {k, 0}},
         {-5, k, -1, k, {-5, k}, {0, k}},
     };
-    const std::string head = Str("D") + " " + I32(7) + " 01 00 01 " + Str("x") + " " + I32(0) + " " + Str("C") + " 01 " +
-                             I32(2) + " ";
+    const std::string head =
+        Str("D") + " " + I32(7) + " 01 00 01 " + Str("x") + " " + I32(0) + " " + Str("C") + " 01 " + I32(2) + " ";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
         BVCommand icon;

@@ -1,19 +1,19 @@
 // The C text of the simple icons, their spans in the code buffer, their texts and flags.
 #include <gtest/gtest.h>
 
-#include "model/BVExecContext.h"
-#include "model/CodeBuffer.h"
 #include "engine/CompileFixture.h"
 #include "model/BVCCodeCmd.h"
 #include "model/BVCalculationCmd.h"
 #include "model/BVConPtCmd.h"
+#include "model/BVExecContext.h"
 #include "model/BVPanelCmd.h"
 #include "model/BVStartStopCmd.h"
 #include "model/Calculation.h"
+#include "model/CodeBuffer.h"
 #include "model/IconFixture.h"
 #include "model/ModelHooks.h"
-#include "support/TextUtilities.h"
 #include "support/ApplicationOptions.h"
+#include "support/TextUtilities.h"
 
 using namespace icontest;
 

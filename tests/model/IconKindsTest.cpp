@@ -162,7 +162,9 @@ TEST_F(IconKinds, LoopRecordsByVersion) {
     auto body = [](int v) {
         std::string t = Str("M") + " " + I32(600) + " " + I32(600) + " " + Str("");
         if (v >= 17) t += " " + I32(-2) + " " + I32(0) + " " + I32(0);
-        if (v >= 18 && v <= 38) t += " " + I32(0) + " " + I32(0) + std::string(" 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00") + " " + I32(0) + " 00 00 00 00 00 00 00 00";
+        if (v >= 18 && v <= 38)
+            t += " " + I32(0) + " " + I32(0) + std::string(" 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00") + " " +
+                 I32(0) + " 00 00 00 00 00 00 00 00";
         if (v >= 19) t += " " + I32(0) + " " + I32(0);
         if (v >= 25) t += " " + I32(-1);
         if (v >= 30) t += " 00";
@@ -375,8 +377,9 @@ TEST_F(IconKinds, InterruptRecordsByVersion) {
 
     // A hostile option count is refused rather than read into four values.
     BVInterruptCmd hostile;
-    EXPECT_THROW(ReadRecord(hostile, BaseAt(40) + " " + I32(1) + " " + I32(0) + " " + I32(0) + " 00 " + I32(0x7FFFFFFF), 40),
-                 plat::ArchiveException);
+    EXPECT_THROW(
+        ReadRecord(hostile, BaseAt(40) + " " + I32(1) + " " + I32(0) + " " + I32(0) + " 00 " + I32(0x7FFFFFFF), 40),
+        plat::ArchiveException);
 
     icon.RenameReference(L"ISR", L"Handler", 8);
     EXPECT_EQ(icon.GetSettings().handlerMacro, L"Handler");
@@ -444,7 +447,8 @@ TEST_F(IconKinds, MacroCallTextsAndRenaming) {
     EXPECT_EQ(call.BuildCallText(true, false), L"total=Sum(a, b)");
     call.SetCall(L"Sum", {}, L"0");
     EXPECT_EQ(call.BuildCallText(true, false), L"Sum()");
-    EXPECT_EQ(OwnFields(call), Str("Sum") + " " + I32(0) + " " + Str("") + " 00 00 " + Str("") + " " + I32(1) + " 00 00");
+    EXPECT_EQ(OwnFields(call),
+              Str("Sum") + " " + I32(0) + " " + Str("") + " 00 00 " + Str("") + " " + I32(1) + " 00 00");
     call.SetCall(L"", {}, L"");
     EXPECT_EQ(call.BuildCallText(true, false), L"");
     EXPECT_NE(call.GetCode(0, {}).find(L"//Call Macro icon without a macro\n"), std::wstring::npos);

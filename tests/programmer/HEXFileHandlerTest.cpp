@@ -44,9 +44,9 @@ TEST(HEXFileHandlerTest, RecordsBelowTheDumpGoIntoTheirLines) {
 
 TEST(HEXFileHandlerTest, AreasAreChosenByTheUpperAddress) {
     HEXFileHandler h;
-    h.ReadHexText(Crlf({Upper(0x00F0), Data(0x0008, {0xAA, 0xBB}), Upper(0x0020), Data(0x0000, Bytes(1, 8)),
-                        Upper(0x0030), Data(0x0000, {0x24, 0x0E}), Upper(0x0040), Data(0x0000, {1}), kEof,
-                        Data(0x0000, {2})}));
+    h.ReadHexText(
+        Crlf({Upper(0x00F0), Data(0x0008, {0xAA, 0xBB}), Upper(0x0020), Data(0x0000, Bytes(1, 8)), Upper(0x0030),
+              Data(0x0000, {0x24, 0x0E}), Upper(0x0040), Data(0x0000, {1}), kEof, Data(0x0000, {2})}));
     EXPECT_EQ(h.EEPROMDump, "\r\n000000 XX XX XX XX XX XX XX XX AA BB ");
     EXPECT_EQ(h.UserIDDump, "\r\n200000 01 02 03 04 05 06 07 08 ");
     EXPECT_EQ(h.ConfigDump, "\r\n300000 24 0E ");
@@ -106,9 +106,11 @@ TEST(HEXFileHandlerTest, WritingGoldenAndRoundTrip) {
     std::uint8_t id[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     h.UserIDDump = HEXFileHandler::DumpUserID(id);
     std::string text = h.HexText();
-    EXPECT_EQ(text, Crlf({":020000040000FA", Data(0x0800, Bytes(0, 16)), Upper(0x00F0), Data(0x0000, {0x11, 0x22}),
-                          Upper(0x0030), Data(0x0000, {0x24, 0x0E, 0x3F, 0x1E, 0xFF, 0x81, 0x81, 0xFF, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40}),
-                          Upper(0x0020), Data(0x0000, Bytes(1, 8)), kEof}));
+    EXPECT_EQ(
+        text,
+        Crlf({":020000040000FA", Data(0x0800, Bytes(0, 16)), Upper(0x00F0), Data(0x0000, {0x11, 0x22}), Upper(0x0030),
+              Data(0x0000, {0x24, 0x0E, 0x3F, 0x1E, 0xFF, 0x81, 0x81, 0xFF, 0x0F, 0xC0, 0x0F, 0xE0, 0x0F, 0x40}),
+              Upper(0x0020), Data(0x0000, Bytes(1, 8)), kEof}));
     qvtest::TempDir dir;
     std::string file = (dir / "fw.hex").string();
     ASSERT_EQ(h.WriteHexFile(file), 0);

@@ -113,11 +113,19 @@ TEST(KtHexFileTest, ByteMapRegionRules) {
     KtHexFile image(folder.state);
     ASSERT_TRUE(image.ImportHEXFile({
         Data(0x0000, {0x12, 0xEF}),
-        Upper(0x0001), Data(0xFFFF, {0x77}),                   // last program byte
-        Upper(0x0020), Data(0x0000, {1, 2, 3, 4, 5, 6, 7, 8}),
-        Upper(0x0030), Data(0x0001, {0x22}), Data(0x000D, {0x40}),
-        Upper(0x00F0), Data(0x0000, {0x10, 0x11}), Data(0x03FF, {0x3F}), Data(0x0400, {0x99}),
-        Upper(0x003F), Data(0xFFFE, {0x01, 0x02}),             // device ID: no entry of the image
+        Upper(0x0001),
+        Data(0xFFFF, {0x77}),  // last program byte
+        Upper(0x0020),
+        Data(0x0000, {1, 2, 3, 4, 5, 6, 7, 8}),
+        Upper(0x0030),
+        Data(0x0001, {0x22}),
+        Data(0x000D, {0x40}),
+        Upper(0x00F0),
+        Data(0x0000, {0x10, 0x11}),
+        Data(0x03FF, {0x3F}),
+        Data(0x0400, {0x99}),
+        Upper(0x003F),
+        Data(0xFFFE, {0x01, 0x02}),  // device ID: no entry of the image
         kEof,
     }));
     EXPECT_EQ(image.Program[1], 0xEF);
@@ -148,10 +156,10 @@ TEST(KtHexFileTest, DataBeyondTheMapIsRefused) {
     }
     megabyte.push_back(kEof);
     const Case cases[] = {
-        {"PIC18F4550", megabyte, 4 + 0x20000 / 16},  // two upper-address records before it
+        {"PIC18F4550", megabyte, 4 + 0x20000 / 16},                      // two upper-address records before it
         {"PIC18F4550", {Upper(0x0100), Data(0x0000, {0x01}), kEof}, 2},  // above the EEPROM page
         {"PIC18F4550", {Upper(0xFFFF), Data(0xFFFF, {0x01}), kEof}, 2},
-        {"PIC16F877A", megabyte, 2 + 0x4400 / 16},                      // past the EEPROM page
+        {"PIC16F877A", megabyte, 2 + 0x4400 / 16},  // past the EEPROM page
         {"PIC16F877A", {Data(0x0000, {0x01, 0x30}), Data(0x8000, {0x99}), kEof}, 2},
     };
     for (const Case& c : cases) {
@@ -236,11 +244,22 @@ TEST(KtHexFileTest, ImportExportImportKeepsTheImage) {
         std::vector<std::string> source;
         bool is18F = std::string(chip).rfind("PIC18F", 0) == 0;
         if (is18F) {
-            source = {Data(0x0000, {1, 2, 3}), Data(0x0020, std::vector<int>(20, 7)), Upper(0x0020), Data(0x0002, {9}),
-                      Upper(0x0030), Data(0x0000, {0x24, 0x0E, 0x3F}), Upper(0x00F0), Data(0x0010, {1, 2}), kEof};
+            source = {Data(0x0000, {1, 2, 3}),
+                      Data(0x0020, std::vector<int>(20, 7)),
+                      Upper(0x0020),
+                      Data(0x0002, {9}),
+                      Upper(0x0030),
+                      Data(0x0000, {0x24, 0x0E, 0x3F}),
+                      Upper(0x00F0),
+                      Data(0x0010, {1, 2}),
+                      kEof};
         } else {
-            source = {Data(0x0000, {1, 0x30, 2, 0x30}), Data(0x0020, std::vector<int>(20, 7)), Data(0x4002, {9, 1}),
-                      Data(0x400E, {0x72, 0x3F}), Data(0x4210, {5, 0, 6, 0}), kEof};
+            source = {Data(0x0000, {1, 0x30, 2, 0x30}),
+                      Data(0x0020, std::vector<int>(20, 7)),
+                      Data(0x4002, {9, 1}),
+                      Data(0x400E, {0x72, 0x3F}),
+                      Data(0x4210, {5, 0, 6, 0}),
+                      kEof};
         }
         ASSERT_TRUE(first.ImportHEXFile(source)) << chip;
         std::vector<std::string> exported = Export(first);
@@ -263,9 +282,8 @@ TEST(KtHexFileTest, EnhancedMidRangeMapKeepsItsWholeProgramRange) {
     KtHexFile image(state);
     EXPECT_EQ(image.ProgramSize(), 0x4000);  // no screen yet: the 16F map
     ConfigScreenModel screen(state);
-    ASSERT_TRUE(image.ImportHEXFile({Data(0x0000, {1, 0x30}), Upper(0x0000), Data(0xF000, {0x11, 0x22}),
-                                     Upper(0x0001), Data(0x000E, {0xE4, 0x3F, 0xFF, 0x1E}), Data(0xE000, {0x5A, 0x00}),
-                                     kEof}));
+    ASSERT_TRUE(image.ImportHEXFile({Data(0x0000, {1, 0x30}), Upper(0x0000), Data(0xF000, {0x11, 0x22}), Upper(0x0001),
+                                     Data(0x000E, {0xE4, 0x3F, 0xFF, 0x1E}), Data(0xE000, {0x5A, 0x00}), kEof}));
     EXPECT_EQ(state.StatusText(), "16F19xx memory map used");
     EXPECT_EQ(image.ConfigStart(), 0x1000E);
     EXPECT_EQ(image.Program[0xF000], 0x11);

@@ -73,7 +73,8 @@ TEST(PipeLink, DeviceIdTexts) {
 TEST(PipeLink, AFullFlashReadGoesInChunksOf59) {
     PipeRig rig;
     rig.board.mode = 0;
-    for (size_t i = 0; i < rig.board.flash.size(); ++i) rig.board.flash[i] = static_cast<std::uint8_t>(i * 7 + (i >> 8));
+    for (size_t i = 0; i < rig.board.flash.size(); ++i)
+        rig.board.flash[i] = static_cast<std::uint8_t>(i * 7 + (i >> 8));
     rig.OpenBoard();
     rig.state.StartProgress(0x8000);
     std::vector<std::uint8_t> buffer(0x8000, 0);
@@ -138,7 +139,8 @@ TEST(PipeLink, AFifthProgramModeBoardIsDisabled) {
     PipeRig rig;
     UsbPipeLink& link = rig.upgrade.Manager().Link();
     std::vector<std::unique_ptr<Device>> devices;
-    for (int i = 0; i < 5; ++i) devices.push_back(std::make_unique<Device>(link, "ProgramMode (Demo)", kProgramMode, i, false));
+    for (int i = 0; i < 5; ++i)
+        devices.push_back(std::make_unique<Device>(link, "ProgramMode (Demo)", kProgramMode, i, false));
     EXPECT_EQ(devices[3]->Slot, 3);
     EXPECT_EQ(devices[4]->Slot, -1);
     EXPECT_EQ(devices[4]->Name, "DISABLED - ProgramMode (Demo)");
@@ -206,12 +208,12 @@ TEST(PipeTransport, BoardCheckScalesTheNewerDividerAndWarnsOnce) {
         bool ok;
         const char* reason;
     } cases[] = {
-        {7, 1, 60, true, ""},                                   // 60 * 3.517 = 211
-        {7, 1, 40, true, "Board voltage is too low"},           // 140, below 200: warned, usable
-        {7, 0, 40, true, ""},                                    // 140 against the LVP minimum 100
-        {7, 1, 1, false, "Slave PICmicro has no power"},        // 3
-        {6, 1, 230, false, "Board voltage is too high"},        // firmware 6: not scaled
-        {7, 1, 70, false, "Board voltage is too high"},         // 246
+        {7, 1, 60, true, ""},                             // 60 * 3.517 = 211
+        {7, 1, 40, true, "Board voltage is too low"},     // 140, below 200: warned, usable
+        {7, 0, 40, true, ""},                             // 140 against the LVP minimum 100
+        {7, 1, 1, false, "Slave PICmicro has no power"},  // 3
+        {6, 1, 230, false, "Board voltage is too high"},  // firmware 6: not scaled
+        {7, 1, 70, false, "Board voltage is too high"},   // 246
     };
     for (const Case& c : cases) {
         PipeRig rig;
@@ -351,7 +353,8 @@ std::string WriteFirmware(const qvtest::TempDir& dir, std::uint8_t watchdog, boo
     std::vector<std::uint8_t> flash(0x1000, 0xFF);
     for (int i = 0x800; i < 0x840; ++i) flash[static_cast<size_t>(i)] = static_cast<std::uint8_t>(i * 3);
     std::uint8_t config[14];
-    for (int i = 0; i < 14; ++i) config[i] = static_cast<std::uint8_t>(kBoardConfigDefaults[static_cast<size_t>(i)].value);
+    for (int i = 0; i < 14; ++i)
+        config[i] = static_cast<std::uint8_t>(kBoardConfigDefaults[static_cast<size_t>(i)].value);
     config[3] = watchdog;
     HEXFileHandler hex;
     hex.ProgramDump = HEXFileHandler::DumpBytes(flash.data(), 0x1000);
@@ -404,7 +407,8 @@ TEST(FirmwareUpgrade, ReflashSwapsModesChecksTheConfigurationAndVerifies) {
     EXPECT_TRUE(rig.Logged("MESSAGE - Programming EEPROM Completed"));
     EXPECT_EQ(rig.board.eeprom[3], 0x33);
     EXPECT_EQ(rig.board.eeprom[19], 0x00);
-    for (int i = 0x800; i < 0x840; ++i) EXPECT_EQ(rig.board.flash[static_cast<size_t>(i)], static_cast<std::uint8_t>(i * 3));
+    for (int i = 0x800; i < 0x840; ++i)
+        EXPECT_EQ(rig.board.flash[static_cast<size_t>(i)], static_cast<std::uint8_t>(i * 3));
     EXPECT_EQ(rig.board.config[0x300003], 0x1E);
     EXPECT_EQ(rig.board.config[0x30000B], 0xA0);
     // The boot loader's own area is never written.

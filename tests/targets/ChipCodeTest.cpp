@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "model/BVPICDeviceCalcCode.h"
 #include "engine/KTE_Exception.h"
+#include "model/BVPICDeviceCalcCode.h"
 #include "targets/BVPICDevice.h"
 #include "targets/ChipFixture.h"
 
@@ -23,13 +23,13 @@ protected:
     std::wstring In(bool oneBit, bool masked, DWORD mask, DWORD raw, int indent = 0) {
         std::wstring out;
         GenerateInputCode(chip, out, oneBit, masked, mask, PortRef(raw), nullptr, FakeCalculation::OfType(L"v", 0x408),
-                               indent);
+                          indent);
         return out;
     }
     std::wstring Out(bool oneBit, bool masked, DWORD mask, DWORD raw) {
         std::wstring out;
         GenerateOutputCode(chip, out, oneBit, masked, mask, PortRef(raw), nullptr,
-                                FakeCalculation::OfType(L"value", 0x408), 0);
+                           FakeCalculation::OfType(L"value", 0x408), 0);
         return out;
     }
     std::wstring Delay(int unit, const FakeCalculation& calc, bool watchdog, int indent = 0) {

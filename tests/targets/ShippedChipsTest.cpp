@@ -310,7 +310,7 @@ TEST(ShippedChipsTest, TimerAndPinChangeInterruptsRunInSimavr) {
     body += Indent(chiptest::InterruptIconCode(chip, tick, tickSettings, false));
     body += Indent(chiptest::InterruptIconCode(chip, pins, pinSettings, false));
     GenerateInputCode(chip, body, false, false, 0, PortRef(PortRef::MakeRaw(1, 8, 0)), nullptr,
-                           FakeCalculation::OfType(L"FCV_LEVEL", 0x408), 1);
+                      FakeCalculation::OfType(L"FCV_LEVEL", 0x408), 1);
     body +=
         L"\tif (FCV_CHANGES == 4 && FCV_LEVEL == 0)\n\t\tQV_Print(\"QV-IRQ-OK\\n\");\n"
         L"\telse\n\t{\n\t\tQV_Print(\"QV-IRQ-BAD\");\n\t\tQV_PrintHex(FCV_CHANGES);\n"

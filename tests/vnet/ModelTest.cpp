@@ -52,8 +52,8 @@ TEST(VSegmentTest, HitTestTable) {
     const struct {
         POINT p;
         bool hit;
-    } cases[] = {{{50, 5}, true}, {{50, -6}, true}, {{50, 6}, false}, {{50, 7}, false}, {{-3, 0}, false},
-                 {{0, 0}, true},  {{100, 0}, false}, {{99, 0}, true}};
+    } cases[] = {{{50, 5}, true},  {{50, -6}, true}, {{50, 6}, false},  {{50, 7}, false},
+                 {{-3, 0}, false}, {{0, 0}, true},   {{100, 0}, false}, {{99, 0}, true}};
     for (const auto& c : cases) EXPECT_EQ(segment.HitTest(c.p), c.hit) << c.p.x << "," << c.p.y;
     segment.Vertices().clear();  // the stack vertices are not the segment's
 }
@@ -130,9 +130,9 @@ TEST(VNetTest, SplitRemoveAndMergeAtJunction) {
     net.FindMember(L"A")->AddNode(na);
     net.FindMember(L"B")->AddNode(nb);
     net.FindMember(L"C")->AddNode(nc);
-    na->SetPosition(POINT{-5, -10});   // vertex at (0, 0)
-    nb->SetPosition(POINT{95, -10});   // (100, 0)
-    nc->SetPosition(POINT{45, 90});    // (50, 100)
+    na->SetPosition(POINT{-5, -10});  // vertex at (0, 0)
+    nb->SetPosition(POINT{95, -10});  // (100, 0)
+    nc->SetPosition(POINT{45, 90});   // (50, 100)
     net.AddPendingVertex(na->ConnectVertex());
     net.AddPendingVertex(nb->ConnectVertex());
     ASSERT_TRUE(net.FinishPendingWire());
@@ -188,7 +188,10 @@ TEST(VNetTest, PendingWireAndProperties) {
 
 struct Bytes {
     std::vector<BYTE> b;
-    Bytes& u8(BYTE v) { b.push_back(v); return *this; }
+    Bytes& u8(BYTE v) {
+        b.push_back(v);
+        return *this;
+    }
     Bytes& u16(WORD v) { return u8(BYTE(v)).u8(BYTE(v >> 8)); }
     Bytes& u32(DWORD v) { return u16(WORD(v)).u16(WORD(v >> 16)); }
     Bytes& str(const std::wstring& s) {
@@ -288,7 +291,7 @@ TEST(VNetArchiveTest, JoinedMembersComeBeforePlacedOnes) {
     Bytes want;
     want.part(Uuid(1), L"lab", RECT{}).str(L"").u16(0);
     want.u16(1).cls("VQVInstance").part(Uuid(2), L"A", RECT{}).u16(0);  // joined
-    want.u16(1).u16(0x8001).part(Uuid(3), L"B", RECT{}).u16(0);          // placed
+    want.u16(1).u16(0x8001).part(Uuid(3), L"B", RECT{}).u16(0);         // placed
     VNet net;
     net.SerializeBuffer(want.b.data(), want.b.size());
     ASSERT_EQ(net.JoinedMembers().size(), 1u);

@@ -1,7 +1,6 @@
 // Attacks on the relay server running on its own thread: memory stays bounded and honest
 // clients stay served. Every attack is bounded in messages and in time.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -89,9 +88,12 @@ TEST_F(ServerAttack, UnreadRepliesAndFloodedQueuesKeepMemoryBounded) {
     size_t asked = 0;
     for (const auto end = Clock::now() + 3s; asked < 5000 && Clock::now() < end;) {
         const ssize_t n = ::send(asker.Fd(), request.data(), request.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (n == ssize_t(request.size())) ++asked;
-        else if (n > 0) break;  // a torn packet: the kernel buffers are full
-        else std::this_thread::sleep_for(1ms);
+        if (n == ssize_t(request.size()))
+            ++asked;
+        else if (n > 0)
+            break;  // a torn packet: the kernel buffers are full
+        else
+            std::this_thread::sleep_for(1ms);
         if (asked % 64 == 0) peak = std::max(peak, ResidentBytes());
     }
     for (int i = 0; i < 50; ++i, std::this_thread::sleep_for(10ms)) peak = std::max(peak, ResidentBytes());
@@ -140,8 +142,10 @@ TEST_F(ServerAttack, FloodingClientsDoNotDelayHonestMessages) {
     auto drain2 = Member(L"flood2.r", false);
     auto a = Member(L"lab.a", true);
     auto b = Member(L"lab.b", false);
-    while (a->Next({}, 5)) {}
-    while (b->Next({}, 5)) {}
+    while (a->Next({}, 5)) {
+    }
+    while (b->Next({}, 5)) {
+    }
 
     std::atomic<bool> done{false};
     std::atomic<size_t> drained{0};

@@ -1,9 +1,8 @@
 // The relay server's rules checked packet by packet: a server the test drives itself (one
 // pass at a time, on a clock the test moves) and raw peers on 127.0.0.1.
-#include <gtest/gtest.h>
-
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include <chrono>
@@ -77,7 +76,8 @@ TEST_F(DrivenServer, MembersCannotActInAnotherInstancesNameOrForTheOwner) {
     ASSERT_TRUE(Receives(*other, vnet::msgInstanceJoined));
     auto stranger = Member(L"far.one", true);
     for (RawPeer* p : {owner.get(), other.get()})
-        while (p->Next(Pumper(), 3)) {}
+        while (p->Next(Pumper(), 3)) {
+        }
 
     const std::vector<BYTE> archive(40, 7);
     const struct {
@@ -116,7 +116,8 @@ TEST_F(DrivenServer, MembersCannotActInAnotherInstancesNameOrForTheOwner) {
             EXPECT_EQ(std::string(record.data.begin(), record.data.end()), marker) << f.what;
         }
         // The other net hears nothing, and the forger's own answers (refusals) are read off.
-        while (forger->Next(Pumper(), 3)) {}
+        while (forger->Next(Pumper(), 3)) {
+        }
         EXPECT_FALSE(stranger->Next(Pumper(), 3)) << f.what;
     }
     EXPECT_EQ(server->ClientCount(), 4u);
@@ -187,8 +188,8 @@ TEST_F(DrivenServer, NetNamesThatTheListCannotCarryAreRefused) {
         const wchar_t* name;
         bool accepted;
     } cases[] = {
-        {L"a,b.one", false}, {L",.one", false}, {L"ab,.one", false}, {L"lab.x,y", true},
-        {L"lab.one.node", false}, {L"lab..one", false}, {L"lab", false}, {L"ok.one", true},
+        {L"a,b.one", false},      {L",.one", false},    {L"ab,.one", false}, {L"lab.x,y", true},
+        {L"lab.one.node", false}, {L"lab..one", false}, {L"lab", false},     {L"ok.one", true},
     };
     std::vector<std::unique_ptr<RawPeer>> peers;
     for (const auto& c : cases) {

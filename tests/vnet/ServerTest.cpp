@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -10,7 +9,6 @@
 #include <thread>
 
 #include "platform/text/Text.h"
-
 #include "vnet/client/CQuorClientManager.h"
 #include "vnet/client/VNetUiQueue.h"
 #include "vnet/server/VNetServer.h"
@@ -36,7 +34,11 @@ struct TestDocument : IVNetDocument {
     std::vector<std::pair<std::wstring, std::string>> delivered;
     bool IsSimulating() const override { return simulating; }
     bool IsSimulationPaused() const override { return simulating && paused; }
-    bool RunSimulation(bool) override { simulating = true; paused = false; return true; }
+    bool RunSimulation(bool) override {
+        simulating = true;
+        paused = false;
+        return true;
+    }
     void PauseSimulation() override { paused = true; }
     void StopSimulation() override { simulating = paused = false; }
     bool DeliverNodeMessage(const std::wstring& name, const BYTE* data, size_t length) override {
@@ -93,8 +95,10 @@ TEST_F(ServerFixture, TwoClientsCreateJoinExchangeAndDriveTheSimulation) {
     b->GetNetNames(names);
     EXPECT_EQ(names, std::vector<std::wstring>{L"lab"});
     c->JoinNet();
-    ASSERT_TRUE(Wait([&] { return c->GetLogText().find(L"could not be joined") != std::wstring::npos ||
-                                  c->GetLogText().find(L"MSG: 7") != std::wstring::npos; }));
+    ASSERT_TRUE(Wait([&] {
+        return c->GetLogText().find(L"could not be joined") != std::wstring::npos ||
+               c->GetLogText().find(L"MSG: 7") != std::wstring::npos;
+    }));
     EXPECT_FALSE(c->IsJoined());
 
     const std::string big(3000, 'x');
@@ -187,8 +191,10 @@ TEST_F(ServerFixture, LoadManyClientsOnSeveralNets) {
             hosts.back()->choice = VName(L"net" + std::to_wstring(n), L"m" + std::to_wstring(i));
             clients.push_back(MakeClient(*hosts.back()));
             docs.push_back(std::make_unique<TestDocument>());
-            if (i == 0) clients.back()->CreateNet();
-            else clients.back()->JoinNet();
+            if (i == 0)
+                clients.back()->CreateNet();
+            else
+                clients.back()->JoinNet();
             ASSERT_TRUE(Wait([&] { return clients.back()->IsJoined(); }));
         }
     for (int k = 0; k < kMessages; ++k)
@@ -241,8 +247,10 @@ TEST_F(ServerFixture, SustainedLoadOfFiftyClientsOnTenNets) {
             hosts.back()->choice = VName(L"load" + std::to_wstring(n), L"m" + std::to_wstring(i));
             clients.push_back(MakeClient(*hosts.back()));
             docs.push_back(std::make_unique<TestDocument>());
-            if (i == 0) clients.back()->CreateNet();
-            else clients.back()->JoinNet();
+            if (i == 0)
+                clients.back()->CreateNet();
+            else
+                clients.back()->JoinNet();
             ASSERT_TRUE(WaitLong([&] { return clients.back()->IsJoined(); })) << "client " << clients.size();
         }
 
@@ -275,7 +283,8 @@ TEST_F(ServerFixture, SustainedLoadOfFiftyClientsOnTenNets) {
             ASSERT_TRUE(WaitLong([&] {
                 drain();
                 return received >= due;
-            })) << "round " << r << ": " << received << " of " << due;
+            })) << "round "
+                << r << ": " << received << " of " << due;
         }
         for (size_t c = 0; c < clients.size(); ++c) {
             if (random() % 2) continue;
@@ -291,7 +300,8 @@ TEST_F(ServerFixture, SustainedLoadOfFiftyClientsOnTenNets) {
     ASSERT_TRUE(WaitLong([&] {
         drain();
         return received >= sent;
-    })) << received << " of " << sent;
+    })) << received
+        << " of " << sent;
     EXPECT_EQ(received, sent);
     EXPECT_EQ(failures, 0u);
     EXPECT_EQ(server->DropCount(), 0u);

@@ -84,8 +84,7 @@ bool CSocketComm::GetLocalHostName(std::wstring& name) {
     hints.ai_flags = AI_CANONNAME;
     hints.ai_family = AF_INET;
     addrinfo* found = nullptr;
-    if (getaddrinfo(host, nullptr, &hints, &found) == 0 && found && found->ai_canonname)
-        official = found->ai_canonname;
+    if (getaddrinfo(host, nullptr, &hints, &found) == 0 && found && found->ai_canonname) official = found->ai_canonname;
     if (found) freeaddrinfo(found);
     name = plat::FromUtf8(official);
     return !name.empty();
@@ -218,8 +217,10 @@ void CSocketComm::StopConnection() {
     std::unique_lock lock(state->mutex);
     const bool ended = state->cv.wait_for(lock, std::chrono::milliseconds(5000), [&] { return state->done; });
     lock.unlock();
-    if (ended) m_reader.join();
-    else m_reader.detach();
+    if (ended)
+        m_reader.join();
+    else
+        m_reader.detach();
 }
 
 bool CSocketComm::IsSocketOpen() const {

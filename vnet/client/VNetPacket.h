@@ -24,10 +24,26 @@ constexpr size_t kBusSenderUnits = 260;
 
 // Message types.
 enum : LONG {
-    msgListNets = 2, msgNetList = 3, msgCreate = 4, msgCreateReply = 5, msgJoin = 6, msgJoinReply = 7,
-    msgLeave = 8, msgNetClosed = 9, msgNodeList = 10, msgInstanceJoined = 11, msgInstanceLeft = 12,
-    msgDiagramRequest = 13, msgDiagram = 14, msgBus = 15, msgRunRequest = 16, msgRun = 18, msgPause = 19,
-    msgStop = 20, msgNotice = 26, msgRunApproved = 27
+    msgListNets = 2,
+    msgNetList = 3,
+    msgCreate = 4,
+    msgCreateReply = 5,
+    msgJoin = 6,
+    msgJoinReply = 7,
+    msgLeave = 8,
+    msgNetClosed = 9,
+    msgNodeList = 10,
+    msgInstanceJoined = 11,
+    msgInstanceLeft = 12,
+    msgDiagramRequest = 13,
+    msgDiagram = 14,
+    msgBus = 15,
+    msgRunRequest = 16,
+    msgRun = 18,
+    msgPause = 19,
+    msgStop = 20,
+    msgNotice = 26,
+    msgRunApproved = 27
 };
 
 using Packet = std::array<BYTE, kPacketSize>;

@@ -4,8 +4,8 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <sys/resource.h>
 #include <sys/epoll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,11 +22,21 @@ using namespace vnet;
 namespace {
 bool ClientSends(LONG type) {
     switch (type) {
-    case msgListNets: case msgCreate: case msgJoin: case msgLeave: case msgNodeList: case msgDiagramRequest:
-    case msgDiagram: case msgBus: case msgRunRequest: case msgPause: case msgStop: case msgRunApproved:
-        return true;
-    default:
-        return false;
+        case msgListNets:
+        case msgCreate:
+        case msgJoin:
+        case msgLeave:
+        case msgNodeList:
+        case msgDiagramRequest:
+        case msgDiagram:
+        case msgBus:
+        case msgRunRequest:
+        case msgPause:
+        case msgStop:
+        case msgRunApproved:
+            return true;
+        default:
+            return false;
     }
 }
 const std::wstring kRefused = L"refused";
@@ -57,8 +67,10 @@ void VNetServer::Log(const Client* c, const std::string& text) {
     std::string line = std::string(stamp) + " ";
     if (c) line += "client " + std::to_string(c->id) + " " + c->peer + ": ";
     line += text;
-    if (m_log) m_log(line);
-    else std::fprintf(stderr, "%s\n", line.c_str());
+    if (m_log)
+        m_log(line);
+    else
+        std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 bool VNetServer::Listen() {
@@ -158,8 +170,10 @@ void VNetServer::Accept() {
         const std::string peer = std::string(text) + ":" + std::to_string(ntohs(a.sin_port));
         const std::uint32_t address = a.sin_addr.s_addr;
         const char* refusal = nullptr;
-        if (m_clients.size() >= m_maxClients) refusal = "too many clients";
-        else if (m_perAddress[address] >= m_options.maxClientsPerAddress) refusal = "too many clients from its address";
+        if (m_clients.size() >= m_maxClients)
+            refusal = "too many clients";
+        else if (m_perAddress[address] >= m_options.maxClientsPerAddress)
+            refusal = "too many clients from its address";
         if (refusal) {
             if (!m_perAddress[address]) m_perAddress.erase(address);
             Log(nullptr, "refused " + peer + ": " + refusal);
@@ -341,107 +355,108 @@ bool VNetServer::HandleMessage(Client& c, LONG type, const std::vector<BYTE>& bo
     // Bus messages and diagrams are relayed as they are; only the rest is read as text.
     const auto text = [&] { return BodyText(body.data(), body.size()); };
     switch (type) {
-    case msgListNets: {
-        std::wstring list;
-        for (const auto& [name, net] : m_nets) list += name + L",";
-        SendText(c, msgNetList, list);
-        return true;
-    }
-    case msgCreate:
-    case msgJoin: {
-        const bool create = type == msgCreate;
-        const LONG reply = create ? msgCreateReply : msgJoinReply;
-        const std::wstring asked = text();
-        VName name(asked);
-        // The net list separates names with commas, so a name must not hold one.
-        const bool clean = name.IsValid() && !name.HasNode() && name.ToString() == asked && asked.size() <= 259 &&
-                           name.GetNet().find(L',') == std::wstring::npos;
-        auto it = m_nets.find(name.GetNet());
-        bool ok = clean && c.net.empty();
-        if (ok && create) ok = it == m_nets.end();
-        if (ok && !create) ok = it != m_nets.end() && !it->second.members.count(name.GetInstance());
-        if (!ok) {
-            Log(&c, std::string(create ? "create" : "join") + " refused");
-            SendText(c, reply, kRefused);
+        case msgListNets: {
+            std::wstring list;
+            for (const auto& [name, net] : m_nets) list += name + L",";
+            SendText(c, msgNetList, list);
             return true;
         }
-        if (create) {
-            it = m_nets.emplace(name.GetNet(), Net{}).first;
-            it->second.owner = c.id;
-            m_netCount = m_nets.size();
+        case msgCreate:
+        case msgJoin: {
+            const bool create = type == msgCreate;
+            const LONG reply = create ? msgCreateReply : msgJoinReply;
+            const std::wstring asked = text();
+            VName name(asked);
+            // The net list separates names with commas, so a name must not hold one.
+            const bool clean = name.IsValid() && !name.HasNode() && name.ToString() == asked && asked.size() <= 259 &&
+                               name.GetNet().find(L',') == std::wstring::npos;
+            auto it = m_nets.find(name.GetNet());
+            bool ok = clean && c.net.empty();
+            if (ok && create) ok = it == m_nets.end();
+            if (ok && !create) ok = it != m_nets.end() && !it->second.members.count(name.GetInstance());
+            if (!ok) {
+                Log(&c, std::string(create ? "create" : "join") + " refused");
+                SendText(c, reply, kRefused);
+                return true;
+            }
+            if (create) {
+                it = m_nets.emplace(name.GetNet(), Net{}).first;
+                it->second.owner = c.id;
+                m_netCount = m_nets.size();
+            }
+            it->second.members[name.GetInstance()] = c.id;
+            c.net = name.GetNet();
+            c.instance = name.GetInstance();
+            c.net16 = plat::ToUtf16(c.net);
+            c.instance16 = plat::ToUtf16(c.instance);
+            Log(&c, std::string(create ? "created net " : "joined net ") + plat::ToUtf8(c.net) + " as " +
+                        plat::ToUtf8(c.instance));
+            SendText(c, reply, asked);
+            // The newcomer learns the members already there with their nodes; they learn of it.
+            std::vector<std::pair<std::wstring, std::wstring>> known;
+            for (const auto& [instance, id] : it->second.members) {
+                if (id == c.id) continue;
+                auto nodes = it->second.nodeLists.find(instance);
+                known.emplace_back(instance, nodes == it->second.nodeLists.end() ? std::wstring() : nodes->second);
+            }
+            const std::wstring net = c.net;
+            for (const auto& [instance, nodes] : known) {
+                SendText(c, msgInstanceJoined, VName(net, instance).ToString());
+                if (!nodes.empty()) SendText(c, msgNodeList, nodes);
+            }
+            SendToNet(net, c.id, msgInstanceJoined, TextBody(asked));
+            return true;
         }
-        it->second.members[name.GetInstance()] = c.id;
-        c.net = name.GetNet();
-        c.instance = name.GetInstance();
-        c.net16 = plat::ToUtf16(c.net);
-        c.instance16 = plat::ToUtf16(c.instance);
-        Log(&c, std::string(create ? "created net " : "joined net ") + plat::ToUtf8(c.net) + " as " +
-                    plat::ToUtf8(c.instance));
-        SendText(c, reply, asked);
-        // The newcomer learns the members already there with their nodes; they learn of it.
-        std::vector<std::pair<std::wstring, std::wstring>> known;
-        for (const auto& [instance, id] : it->second.members) {
-            if (id == c.id) continue;
-            auto nodes = it->second.nodeLists.find(instance);
-            known.emplace_back(instance, nodes == it->second.nodeLists.end() ? std::wstring() : nodes->second);
+        case msgLeave:
+            if (Owns(c, text())) Leave(c, "left");
+            return true;
+        case msgNodeList: {
+            const std::wstring list = text();
+            const size_t comma = list.find(L',');
+            if (comma == std::wstring::npos || !Owns(c, list.substr(0, comma))) return true;
+            m_nets[c.net].nodeLists[c.instance] = list;
+            SendToNet(c.net, c.id, msgNodeList, body);
+            return true;
         }
-        const std::wstring net = c.net;
-        for (const auto& [instance, nodes] : known) {
-            SendText(c, msgInstanceJoined, VName(net, instance).ToString());
-            if (!nodes.empty()) SendText(c, msgNodeList, nodes);
+        case msgDiagramRequest:
+            if (Owns(c, text()))
+                if (Client* owner = Find(m_nets[c.net].owner); owner && owner != &c)
+                    Send(*owner, msgDiagramRequest, body);
+            return true;
+        case msgDiagram:
+            if (!c.net.empty() && m_nets[c.net].owner == c.id) SendToNet(c.net, c.id, msgDiagram, body);
+            return true;
+        case msgBus: {
+            if (body.size() < kBusHeaderSize) {
+                Drop(c, "dropped: bad bus message");
+                return false;
+            }
+            const LONG dataLength = static_cast<LONG>(GetU32(body.data() + 528));
+            if (dataLength < 0 || static_cast<size_t>(dataLength) > body.size() - kBusHeaderSize) {
+                Drop(c, "dropped: bad bus message");
+                return false;
+            }
+            // Only the joined instance's own nodes may speak on its net.
+            if (c.net.empty() || !SenderIsOwnNode(c, body)) return true;
+            SendToNet(c.net, c.id, msgBus, body);
+            return true;
         }
-        SendToNet(net, c.id, msgInstanceJoined, TextBody(asked));
-        return true;
-    }
-    case msgLeave:
-        if (Owns(c, text())) Leave(c, "left");
-        return true;
-    case msgNodeList: {
-        const std::wstring list = text();
-        const size_t comma = list.find(L',');
-        if (comma == std::wstring::npos || !Owns(c, list.substr(0, comma))) return true;
-        m_nets[c.net].nodeLists[c.instance] = list;
-        SendToNet(c.net, c.id, msgNodeList, body);
-        return true;
-    }
-    case msgDiagramRequest:
-        if (Owns(c, text()))
-            if (Client* owner = Find(m_nets[c.net].owner); owner && owner != &c) Send(*owner, msgDiagramRequest, body);
-        return true;
-    case msgDiagram:
-        if (!c.net.empty() && m_nets[c.net].owner == c.id) SendToNet(c.net, c.id, msgDiagram, body);
-        return true;
-    case msgBus: {
-        if (body.size() < kBusHeaderSize) {
-            Drop(c, "dropped: bad bus message");
-            return false;
-        }
-        const LONG dataLength = static_cast<LONG>(GetU32(body.data() + 528));
-        if (dataLength < 0 || static_cast<size_t>(dataLength) > body.size() - kBusHeaderSize) {
-            Drop(c, "dropped: bad bus message");
-            return false;
-        }
-        // Only the joined instance's own nodes may speak on its net.
-        if (c.net.empty() || !SenderIsOwnNode(c, body)) return true;
-        SendToNet(c.net, c.id, msgBus, body);
-        return true;
-    }
-    case msgRunRequest:
-        if (Owns(c, text()))
-            if (Client* owner = Find(m_nets[c.net].owner)) Send(*owner, msgRunRequest, body);
-        return true;
-    case msgRunApproved:
-        if (Owns(c, text()) && m_nets[c.net].owner == c.id) {
-            Log(&c, "run approved for net " + plat::ToUtf8(c.net));
-            SendToNet(c.net, 0, msgRun, {});
-        }
-        return true;
-    case msgPause:
-    case msgStop:
-        if (Owns(c, text())) SendToNet(c.net, c.id, type, body);
-        return true;
-    default:
-        return true;
+        case msgRunRequest:
+            if (Owns(c, text()))
+                if (Client* owner = Find(m_nets[c.net].owner)) Send(*owner, msgRunRequest, body);
+            return true;
+        case msgRunApproved:
+            if (Owns(c, text()) && m_nets[c.net].owner == c.id) {
+                Log(&c, "run approved for net " + plat::ToUtf8(c.net));
+                SendToNet(c.net, 0, msgRun, {});
+            }
+            return true;
+        case msgPause:
+        case msgStop:
+            if (Owns(c, text())) SendToNet(c.net, c.id, type, body);
+            return true;
+        default:
+            return true;
     }
 }
 
@@ -551,9 +566,13 @@ void VNetServer::CheckTimeouts() {
     };
     for (auto& [id, c] : m_clients) {
         if (c->dead) continue;
-        if (c->partial && ms(c->partialSince) > m_options.partialTimeoutMs) Drop(*c, "dropped: incomplete packet timed out");
-        else if (c->net.empty() && ms(c->unjoinedSince) > m_options.unjoinedTimeoutMs) Drop(*c, "dropped: never joined a net");
-        else if (!c->net.empty() && ms(c->lastReceived) > m_options.idleTimeoutMs) Drop(*c, "dropped: idle");
-        else if (!c->out.empty() && ms(c->lastWrite) > m_options.writeStallMs) Drop(*c, "dropped: not reading");
+        if (c->partial && ms(c->partialSince) > m_options.partialTimeoutMs)
+            Drop(*c, "dropped: incomplete packet timed out");
+        else if (c->net.empty() && ms(c->unjoinedSince) > m_options.unjoinedTimeoutMs)
+            Drop(*c, "dropped: never joined a net");
+        else if (!c->net.empty() && ms(c->lastReceived) > m_options.idleTimeoutMs)
+            Drop(*c, "dropped: idle");
+        else if (!c->out.empty() && ms(c->lastWrite) > m_options.writeStallMs)
+            Drop(*c, "dropped: not reading");
     }
 }

@@ -19,17 +19,17 @@ struct VNetServerOptions {
     using Clock = std::chrono::steady_clock;
     std::string bindAddress = "0.0.0.0";
     std::uint16_t port = 4360;
-    size_t maxQueuedBytes = 4u << 20;      // unsent bytes per client before it is dropped
-    size_t readPauseBytes = 1u << 20;      // no reading from a client while this much waits for it
-    size_t readBytesPerPass = 32u << 10;   // read from one client in one pass, so none starves the rest
+    size_t maxQueuedBytes = 4u << 20;     // unsent bytes per client before it is dropped
+    size_t readPauseBytes = 1u << 20;     // no reading from a client while this much waits for it
+    size_t readBytesPerPass = 32u << 10;  // read from one client in one pass, so none starves the rest
     DWORD maxMessageLength = 1u << 20;
-    size_t maxClients = 0;                 // 0: as many as the descriptor limit leaves room for
+    size_t maxClients = 0;  // 0: as many as the descriptor limit leaves room for
     size_t maxClientsPerAddress = 64;
-    int partialTimeoutMs = 10000;          // a half packet or half message that makes no progress
-    int unjoinedTimeoutMs = 300000;        // a connection that is not on a net
-    int idleTimeoutMs = 3600000;           // a joined client that sends nothing
-    int writeStallMs = 30000;              // queued bytes that make no progress for this long
-    int acceptPauseMs = 1000;              // listening rests this long when descriptors run out
+    int partialTimeoutMs = 10000;              // a half packet or half message that makes no progress
+    int unjoinedTimeoutMs = 300000;            // a connection that is not on a net
+    int idleTimeoutMs = 3600000;               // a joined client that sends nothing
+    int writeStallMs = 30000;                  // queued bytes that make no progress for this long
+    int acceptPauseMs = 1000;                  // listening rests this long when descriptors run out
     std::function<Clock::time_point()> clock;  // the time-outs' clock; none: the steady clock
 };
 
@@ -81,8 +81,8 @@ private:
     };
     struct Net {
         std::uint64_t owner = 0;
-        std::map<std::wstring, std::uint64_t> members;  // instance -> client
-        std::map<std::wstring, std::wstring> nodeLists; // instance -> its last type-10 body
+        std::map<std::wstring, std::uint64_t> members;   // instance -> client
+        std::map<std::wstring, std::wstring> nodeLists;  // instance -> its last type-10 body
     };
 
     Clock::time_point Now() const;

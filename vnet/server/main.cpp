@@ -10,7 +10,9 @@
 
 namespace {
 std::atomic<bool> g_stop{false};
-void OnSignal(int) { g_stop = true; }
+void OnSignal(int) {
+    g_stop = true;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -25,7 +27,8 @@ int main(int argc, char** argv) {
             options.port = static_cast<std::uint16_t>(port);
         } else if (!std::strcmp(argv[i], "--address") && i + 1 < argc) {
             options.bindAddress = argv[++i];
-        } else if ((!std::strcmp(argv[i], "--per-address") || !std::strcmp(argv[i], "--idle-minutes")) && i + 1 < argc) {
+        } else if ((!std::strcmp(argv[i], "--per-address") || !std::strcmp(argv[i], "--idle-minutes")) &&
+                   i + 1 < argc) {
             const bool perAddress = !std::strcmp(argv[i], "--per-address");
             char* end = nullptr;
             const long value = std::strtol(argv[++i], &end, 10);
@@ -33,8 +36,10 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "QVNetServer: bad %s\n", perAddress ? "connection limit" : "idle time");
                 return 2;
             }
-            if (perAddress) options.maxClientsPerAddress = static_cast<size_t>(value);
-            else options.idleTimeoutMs = static_cast<int>(std::min<long>(value * 60000L, 0x7FFFFFFF));
+            if (perAddress)
+                options.maxClientsPerAddress = static_cast<size_t>(value);
+            else
+                options.idleTimeoutMs = static_cast<int>(std::min<long>(value * 60000L, 0x7FFFFFFF));
         } else {
             std::fprintf(stderr, "usage: QVNetServer [--address A] [--port N] [--per-address N] [--idle-minutes N]\n");
             return 2;

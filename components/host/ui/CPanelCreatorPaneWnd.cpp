@@ -1,5 +1,6 @@
 #include "components/host/ui/CPanelCreatorPaneWnd.h"
 
+#include <cairo.h>
 #include <wx/dcclient.h>
 #include <wx/menu.h>
 
@@ -13,8 +14,6 @@
 #include "platform/ui/ResourceModule.h"
 #include "support/ui/DesktopAlert.h"
 
-#include <cairo.h>
-
 namespace {
 
 CPanelCreatorPaneWnd::MenuRunner& Runner() {
@@ -26,7 +25,9 @@ CPanelCreatorPaneWnd::MenuRunner& Runner() {
 constexpr int kFrameExtraWidth = 8;
 constexpr int kFrameExtraHeight = 26;
 
-POINT ToPoint(const wxPoint& p) { return POINT{p.x, p.y}; }
+POINT ToPoint(const wxPoint& p) {
+    return POINT{p.x, p.y};
+}
 
 DWORD MouseKeys(const wxMouseState& state) {
     DWORD keys = 0;
@@ -42,22 +43,38 @@ DWORD VirtualKey(int code) {
     if (code >= 'a' && code <= 'z') return static_cast<DWORD>(code - 'a' + 'A');
     if ((code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9') || code == ' ') return static_cast<DWORD>(code);
     switch (code) {
-        case WXK_LEFT: return 0x25;
-        case WXK_UP: return 0x26;
-        case WXK_RIGHT: return 0x27;
-        case WXK_DOWN: return 0x28;
-        case WXK_RETURN: return 0x0D;
-        case WXK_TAB: return 0x09;
-        case WXK_BACK: return 0x08;
-        case WXK_ESCAPE: return 0x1B;
-        case WXK_SHIFT: return 0x10;
-        case WXK_CONTROL: return 0x11;
-        case WXK_PAGEUP: return 0x21;
-        case WXK_PAGEDOWN: return 0x22;
-        case WXK_END: return 0x23;
-        case WXK_HOME: return 0x24;
-        case WXK_INSERT: return 0x2D;
-        case WXK_DELETE: return 0x2E;
+        case WXK_LEFT:
+            return 0x25;
+        case WXK_UP:
+            return 0x26;
+        case WXK_RIGHT:
+            return 0x27;
+        case WXK_DOWN:
+            return 0x28;
+        case WXK_RETURN:
+            return 0x0D;
+        case WXK_TAB:
+            return 0x09;
+        case WXK_BACK:
+            return 0x08;
+        case WXK_ESCAPE:
+            return 0x1B;
+        case WXK_SHIFT:
+            return 0x10;
+        case WXK_CONTROL:
+            return 0x11;
+        case WXK_PAGEUP:
+            return 0x21;
+        case WXK_PAGEDOWN:
+            return 0x22;
+        case WXK_END:
+            return 0x23;
+        case WXK_HOME:
+            return 0x24;
+        case WXK_INSERT:
+            return 0x2D;
+        case WXK_DELETE:
+            return 0x2E;
         default:
             if (code >= WXK_F1 && code <= WXK_F12) return static_cast<DWORD>(0x70 + code - WXK_F1);
             if (code >= WXK_NUMPAD0 && code <= WXK_NUMPAD9) return static_cast<DWORD>(0x60 + code - WXK_NUMPAD0);
@@ -69,12 +86,23 @@ DWORD VirtualKey(int code) {
 // vertical, 5 and 7 horizontal, 8 four-way, 9 four-way move.
 wxStockCursor TrackerCursor(int index) {
     switch (index) {
-        case 0: case 2: return wxCURSOR_SIZENWSE;
-        case 1: case 3: return wxCURSOR_SIZENESW;
-        case 4: case 6: return wxCURSOR_SIZENS;
-        case 5: case 7: return wxCURSOR_SIZEWE;
-        case 8: case 9: return wxCURSOR_SIZING;
-        default: return wxCURSOR_ARROW;
+        case 0:
+        case 2:
+            return wxCURSOR_SIZENWSE;
+        case 1:
+        case 3:
+            return wxCURSOR_SIZENESW;
+        case 4:
+        case 6:
+            return wxCURSOR_SIZENS;
+        case 5:
+        case 7:
+            return wxCURSOR_SIZEWE;
+        case 8:
+        case 9:
+            return wxCURSOR_SIZING;
+        default:
+            return wxCURSOR_ARROW;
     }
 }
 
@@ -88,10 +116,18 @@ void ApplyPanelDockState(const PanelDockState& state, const std::wstring& captio
     const RECT& docked = state.dockedRect;
     info.BestSize(std::max<LONG>(docked.Width(), 100), std::max<LONG>(docked.Height(), 50));
     switch (state.alignment & PanelDockState::kAlignMask) {
-        case PanelDockState::kAlignLeft: info.Left(); break;
-        case PanelDockState::kAlignTop: info.Top(); break;
-        case PanelDockState::kAlignRight: info.Right(); break;
-        default: info.Bottom(); break;
+        case PanelDockState::kAlignLeft:
+            info.Left();
+            break;
+        case PanelDockState::kAlignTop:
+            info.Top();
+            break;
+        case PanelDockState::kAlignRight:
+            info.Right();
+            break;
+        default:
+            info.Bottom();
+            break;
     }
     // Docked as the last pane of its side.
     info.Layer(0).Row(0).Position(100);
@@ -110,19 +146,28 @@ void ReadPanelDockState(const wxAuiPaneInfo& info, const wxWindow& window, Panel
     state.visible = info.IsShown();
     state.floating = info.IsFloating();
     switch (info.dock_direction) {
-        case wxAUI_DOCK_LEFT: state.alignment = PanelDockState::kAlignLeft; break;
-        case wxAUI_DOCK_TOP: state.alignment = PanelDockState::kAlignTop; break;
-        case wxAUI_DOCK_RIGHT: state.alignment = PanelDockState::kAlignRight; break;
-        case wxAUI_DOCK_BOTTOM: state.alignment = PanelDockState::kAlignBottom; break;
-        default: break;
+        case wxAUI_DOCK_LEFT:
+            state.alignment = PanelDockState::kAlignLeft;
+            break;
+        case wxAUI_DOCK_TOP:
+            state.alignment = PanelDockState::kAlignTop;
+            break;
+        case wxAUI_DOCK_RIGHT:
+            state.alignment = PanelDockState::kAlignRight;
+            break;
+        case wxAUI_DOCK_BOTTOM:
+            state.alignment = PanelDockState::kAlignBottom;
+            break;
+        default:
+            break;
     }
     if (state.floating) {
         const wxPoint at = info.floating_pos;
         const wxSize size = info.floating_size;
         if (size.x > 0 && size.y > 0)
-            state.floatingRect = BoundedPanelRect(
-                RECT{at.x, at.y, at.x + size.x - kFrameExtraWidth, at.y + size.y - kFrameExtraHeight},
-                kPaneCoordinateLimit);
+            state.floatingRect =
+                BoundedPanelRect(RECT{at.x, at.y, at.x + size.x - kFrameExtraWidth, at.y + size.y - kFrameExtraHeight},
+                                 kPaneCoordinateLimit);
         return;
     }
     if (!state.visible) return;
@@ -155,7 +200,9 @@ CPanelCreatorPaneWnd::~CPanelCreatorPaneWnd() {
     m_created = false;
 }
 
-void CPanelCreatorPaneWnd::SetMenuRunner(MenuRunner runner) { Runner() = std::move(runner); }
+void CPanelCreatorPaneWnd::SetMenuRunner(MenuRunner runner) {
+    Runner() = std::move(runner);
+}
 
 wxAuiManager* CPanelCreatorPaneWnd::GetManager() const {
     return m_created ? wxAuiManager::GetManager(const_cast<CPanelCreatorPaneWnd*>(this)) : nullptr;
@@ -307,14 +354,16 @@ void CPanelCreatorPaneWnd::TakeFocus() {
     if (m_created && FindFocus() != this) SetFocus();
 }
 
-void CPanelCreatorPaneWnd::CloseAlerts() { CloseDesktopAlert(); }
+void CPanelCreatorPaneWnd::CloseAlerts() {
+    CloseDesktopAlert();
+}
 
 void CPanelCreatorPaneWnd::ShowContextMenu(const PanelContextMenu& menu, POINT clientPoint) {
     auto module = plat::ui::GetResourceModule();
     wxMenuBar* bar = module ? module->LoadMenuBar(kPanelContextMenu) : nullptr;
     if (!bar) return;
-    wxMenu* sub = menu.subMenu < static_cast<int>(bar->GetMenuCount()) ? bar->Remove(static_cast<size_t>(menu.subMenu))
-                                                                        : nullptr;
+    wxMenu* sub =
+        menu.subMenu < static_cast<int>(bar->GetMenuCount()) ? bar->Remove(static_cast<size_t>(menu.subMenu)) : nullptr;
     delete bar;
     if (!sub) return;
     for (wxMenuItem* item : sub->GetMenuItems()) {

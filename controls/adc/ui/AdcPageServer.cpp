@@ -18,6 +18,8 @@ PropertyPageFactory<AdcPageServer> g_pageFactory(adc::ModuleLocks());
 
 namespace adc {
 
-HRESULT GetPageClassObject(REFIID riid, void** ppv) { return g_pageFactory.QueryInterface(riid, ppv); }
+HRESULT GetPageClassObject(REFIID riid, void** ppv) {
+    return g_pageFactory.QueryInterface(riid, ppv);
+}
 
 }  // namespace adc

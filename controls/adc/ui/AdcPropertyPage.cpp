@@ -1,28 +1,36 @@
 #include "controls/adc/ui/AdcPropertyPage.h"
 
-#include <algorithm>
-#include <cwctype>
-
 #include <wx/dcclient.h>
 #include <wx/dnd.h>
 #include <wx/log.h>
 
+#include <algorithm>
+#include <cwctype>
+
+#include "controls/adc/AdcTexts.h"
 #include "controls/framework/ControlMessages.h"
 #include "controls/framework/PropertyAccess.h"
 #include "controls/framework/VbRuntime.h"
-#include "controls/adc/AdcTexts.h"
 #include "platform/sys/Sys.h"
 #include "platform/text/Text.h"
 #include "support/MessageBox.h"
 
 namespace {
 
-std::wstring LibraryPath() { return plat::ProgramPath(L"QV5_AVR_ADC.so"); }
+std::wstring LibraryPath() {
+    return plat::ProgramPath(L"QV5_AVR_ADC.so");
+}
 
 // Twips to pixels.
-int Px(int twips) { return twips / 15; }
-wxPoint At(int left, int top) { return wxPoint(Px(left), Px(top)); }
-wxSize Size(int width, int height) { return wxSize(Px(width), Px(height)); }
+int Px(int twips) {
+    return twips / 15;
+}
+wxPoint At(int left, int top) {
+    return wxPoint(Px(left), Px(top));
+}
+wxSize Size(int width, int height) {
+    return wxSize(Px(width), Px(height));
+}
 
 // The drop picture slots, in slot order: pictures 3, 7, 11, 15, and the preview picture each
 // feeds (2, 6, 10, 14).
@@ -34,7 +42,9 @@ int SlotOfDrop(int picture) {
     return -1;
 }
 
-int Clamp(int value, const pagewidgets::ScrollBar* bar) { return std::clamp(value, bar->Min(), bar->Max()); }
+int Clamp(int value, const pagewidgets::ScrollBar* bar) {
+    return std::clamp(value, bar->Min(), bar->Max());
+}
 
 class DropTarget final : public wxFileDropTarget {
 public:
@@ -58,8 +68,9 @@ AdcPropertyPage::AdcPropertyPage(wxWindow* parent)
     auto label = [this](int left, int top, const std::wstring& text = L"") {
         return new wxStaticText(this, wxID_ANY, text, At(left, top));
     };
-    lblVersion = label(120, 120, L"v" + std::to_wstring(adc::kVersionMajor) + L"." + std::to_wstring(adc::kVersionMinor) +
-                                     L"." + std::to_wstring(adc::kVersionRevision));
+    lblVersion = label(120, 120,
+                       L"v" + std::to_wstring(adc::kVersionMajor) + L"." + std::to_wstring(adc::kVersionMinor) + L"." +
+                           std::to_wstring(adc::kVersionRevision));
     lblAcqTime = label(120, 600);
     txtAcqTime = new pagewidgets::TextBox(this, wxID_ANY, At(2040, 600), Size(975, 285 + 120));
     lblAcqTimeUnits = label(3120, 600);
@@ -84,7 +95,8 @@ AdcPropertyPage::AdcPropertyPage(wxWindow* parent)
     vscPotSize = new pagewidgets::ScrollBar(this, wxID_ANY, At(5040, 720), Size(255, 3375), wxSB_VERTICAL, 20, 200);
     lblSizeY = label(2640, 2520);
     lblSizeYval = label(4320, 2880);
-    hscSlideSize = new pagewidgets::ScrollBar(this, wxID_ANY, At(5400, 4080), Size(3255, 255), wxSB_HORIZONTAL, 20, 200);
+    hscSlideSize =
+        new pagewidgets::ScrollBar(this, wxID_ANY, At(5400, 4080), Size(3255, 255), wxSB_HORIZONTAL, 20, 200);
     lblSlideSizeX = label(5400, 4440);
     lblSlideSizeXval = label(7800, 4440);
     vscSlideSize = new pagewidgets::ScrollBar(this, wxID_ANY, At(8760, 720), Size(255, 3375), wxSB_VERTICAL, 20, 200);
@@ -108,11 +120,21 @@ AdcPropertyPage::AdcPropertyPage(wxWindow* parent)
         dropPictures[static_cast<size_t>(s)] = drop;
     }
     const std::pair<wxWindow*, const char*> names[] = {
-        {txtAcqTime, "txtAcqTime"},       {txtVRefVolts, "txtVRefVolts"},   {ucComboConvSpeed, "ucComboConvSpeed"},
-        {ucComboVrefOpt, "ucComboVrefOpt"}, {ucComboType, "ucComboType"},   {ucComboStyle, "ucComboStyle"},
-        {txtLabel, "txtLabel"},           {chkShowVal, "chkShowVal"},       {chkFixRatio, "chkFixRatio"},
-        {hscPotSize, "hscPotSize"},       {vscPotSize, "vscPotSize"},       {hscSlideSize, "hscSlideSize"},
-        {vscSlideSize, "vscSlideSize"},   {lblVersion, "lblVersion"},       {preview, "preview"},
+        {txtAcqTime, "txtAcqTime"},
+        {txtVRefVolts, "txtVRefVolts"},
+        {ucComboConvSpeed, "ucComboConvSpeed"},
+        {ucComboVrefOpt, "ucComboVrefOpt"},
+        {ucComboType, "ucComboType"},
+        {ucComboStyle, "ucComboStyle"},
+        {txtLabel, "txtLabel"},
+        {chkShowVal, "chkShowVal"},
+        {chkFixRatio, "chkFixRatio"},
+        {hscPotSize, "hscPotSize"},
+        {vscPotSize, "vscPotSize"},
+        {hscSlideSize, "hscSlideSize"},
+        {vscSlideSize, "vscSlideSize"},
+        {lblVersion, "lblVersion"},
+        {preview, "preview"},
     };
     for (const auto& [window, name] : names) window->SetName(name);
 
@@ -142,8 +164,8 @@ AdcPropertyPage::AdcPropertyPage(wxWindow* parent)
     lblFixRatio->SetLabel(LabelText(43, L"Fix forground:background ratio"));
     lblShowVal->SetLabel(LabelText(114, L"Show value"));
     lblLabel->SetLabel(LabelText(51, L"Label"));
-    wxFont labelFont(wxFontInfo(std::clamp(vb::CInt(vb::Val(font.size)), std::int16_t{6}, std::int16_t{24}))
-                         .FaceName(font.name));
+    wxFont labelFont(
+        wxFontInfo(std::clamp(vb::CInt(vb::Val(font.size)), std::int16_t{6}, std::int16_t{24})).FaceName(font.name));
     txtLabel->SetFont(labelFont);
 
     const std::wstring style = m_language.GetInternalResource(122, false);
@@ -270,8 +292,8 @@ void AdcPropertyPage::SelectionChanged() {
     m_acqTimeRead = std::to_wstring(vb::GetIntegerProperty(c, L"AcqTime"));
     txtAcqTime->SetText(m_acqTimeRead);
     const int speed = vb::GetIntegerProperty(c, L"ConvSpeed");
-    ucComboConvSpeed->SetListIndex(speed >= 0 && speed < ucComboConvSpeed->ListCount() ? speed
-                                                                                       : ucComboConvSpeed->ListCount() - 1);
+    ucComboConvSpeed->SetListIndex(
+        speed >= 0 && speed < ucComboConvSpeed->ListCount() ? speed : ucComboConvSpeed->ListCount() - 1);
     ucComboVrefOpt->SetListIndex(std::clamp<int>(vb::GetIntegerProperty(c, L"VRefOpt"), 0, 1));
     int volts = vb::GetIntegerProperty(c, L"VRefVolts");
     if (volts < 0 || volts > 1000) volts = 500;
@@ -285,8 +307,9 @@ void AdcPropertyPage::SelectionChanged() {
     txtLabel->ChangeValue(m_label);
     if (chkFixRatio->Value()) ComputeRatios();
     const wchar_t* names[4] = {L"PathImgCtrlR", L"PathImgScaleR", L"PathImgCtrlS", L"PathImgScaleS"};
-    const wchar_t* errors[4] = {L"Custom Rotary control image file load error", L"Custom Rotary scale image file load error",
-                                L"Custom Slider control image file load error", L"Custom Slider scale image file load error"};
+    const wchar_t* errors[4] = {
+        L"Custom Rotary control image file load error", L"Custom Rotary scale image file load error",
+        L"Custom Slider control image file load error", L"Custom Slider scale image file load error"};
     for (int s = 0; s < 4; ++s) {
         const std::wstring path = vb::GetStringProperty(c, names[s]);
         m_paths[static_cast<size_t>(s)] = path;
@@ -390,7 +413,8 @@ void AdcPropertyPage::UpdatePreview() {
     for (wxWindow* w : std::initializer_list<wxWindow*>{hscSlideSize, vscSlideSize, lblSlideSizeX, lblSlideSizeXval,
                                                         lblSlideSizeY, lblSlideSizeYval})
         w->Show(thumbs);
-    if (!slider && vscPotSize->Value() != hscPotSize->Value()) vscPotSize->SetValue(Clamp(hscPotSize->Value(), vscPotSize));
+    if (!slider && vscPotSize->Value() != hscPotSize->Value())
+        vscPotSize->SetValue(Clamp(hscPotSize->Value(), vscPotSize));
     const bool custom = ucComboStyle->ListIndex() == 2;
     // Custom: the current type's two drop pictures (3 and 7 for a knob, 11 and 15 for a slider).
     dropPictures[0]->Show(custom && !slider);
@@ -406,7 +430,8 @@ void AdcPropertyPage::UpdatePreview() {
 
 wxImage AdcPropertyPage::PictureImage(int n) const {
     for (int s = 0; s < 4; ++s)
-        if (kDropPicture[s] - 1 == n && m_custom[static_cast<size_t>(s)].IsOk()) return m_custom[static_cast<size_t>(s)];
+        if (kDropPicture[s] - 1 == n && m_custom[static_cast<size_t>(s)].IsOk())
+            return m_custom[static_cast<size_t>(s)];
     wxLogNull quiet;
     wxImage image(adc::PictureFile(LibraryPath(), n), wxBITMAP_TYPE_PNG);
     return image;

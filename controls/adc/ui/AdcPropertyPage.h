@@ -2,12 +2,12 @@
 // ppgADC, the analogue-input control's property page: type, style, sizes, converter
 // settings, label and custom pictures, with a live preview. Its widgets carry their names
 // as window names, so that the window tree can be read from outside the plug-in.
-#include <array>
-#include <string>
-
 #include <wx/bitmap.h>
 #include <wx/image.h>
 #include <wx/stattext.h>
+
+#include <array>
+#include <string>
 
 #include "controls/framework/Language.h"
 #include "controls/framework/ui/ControlPropertyPage.h"

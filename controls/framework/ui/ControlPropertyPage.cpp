@@ -26,9 +26,13 @@ void ControlPropertyPage::SetChanged(bool changed) {
     if (changed && !before && OnChanged) OnChanged();
 }
 
-PropertyPageServer::PropertyPageServer(plat::ModuleLockCount& locks) : m_locks(locks) { m_locks.Lock(); }
+PropertyPageServer::PropertyPageServer(plat::ModuleLockCount& locks) : m_locks(locks) {
+    m_locks.Lock();
+}
 
-PropertyPageServer::~PropertyPageServer() { Deactivate(); }
+PropertyPageServer::~PropertyPageServer() {
+    Deactivate();
+}
 
 HRESULT PropertyPageServer::QueryInterface(REFIID riid, void** ppv) {
     if (!ppv) return E_POINTER;
@@ -39,7 +43,9 @@ HRESULT PropertyPageServer::QueryInterface(REFIID riid, void** ppv) {
     return S_OK;
 }
 
-ULONG PropertyPageServer::AddRef() { return ++m_refs; }
+ULONG PropertyPageServer::AddRef() {
+    return ++m_refs;
+}
 
 ULONG PropertyPageServer::Release() {
     const ULONG left = --m_refs;
@@ -115,7 +121,9 @@ HRESULT PropertyPageServer::Move(const RECT* rect) {
     return S_OK;
 }
 
-HRESULT PropertyPageServer::IsPageDirty() { return m_window && m_window->IsChanged() ? S_OK : S_FALSE; }
+HRESULT PropertyPageServer::IsPageDirty() {
+    return m_window && m_window->IsChanged() ? S_OK : S_FALSE;
+}
 
 HRESULT PropertyPageServer::Apply() {
     if (!m_window || !m_window->IsChanged()) return S_OK;

@@ -5,10 +5,10 @@
 // applied. PropertyPageServer is the page's object of the platform's property-page
 // interface: the plug-in's class factory makes one per page class id, and the frame drives
 // it (site, objects, window, apply) without knowing the page's class.
+#include <wx/panel.h>
+
 #include <functional>
 #include <string>
-
-#include <wx/panel.h>
 
 #include "controls/framework/ui/FrameworkUiApi.h"
 #include "platform/com/ComHolders.h"

@@ -2,15 +2,15 @@
 // The widgets of the controls' property pages. Like the controls' own widgets they run
 // their change or click handler whenever their value changes, also when code sets it, and
 // only when it really changes; what the user does runs the same handler.
-#include <functional>
-#include <string>
-#include <vector>
-
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/scrolbar.h>
 #include <wx/textctrl.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "controls/framework/Language.h"
 #include "controls/framework/ui/FrameworkUiApi.h"

@@ -111,11 +111,15 @@ bool PropertyFrame::ApplyPages() {
 
 void PropertyFrame::OnOk(wxCommandEvent&) {
     if (!ApplyPages()) return;
-    if (IsModal()) EndModal(wxID_OK);
-    else Hide();
+    if (IsModal())
+        EndModal(wxID_OK);
+    else
+        Hide();
 }
 
-void PropertyFrame::OnApply(wxCommandEvent&) { ApplyPages(); }
+void PropertyFrame::OnApply(wxCommandEvent&) {
+    ApplyPages();
+}
 
 void PropertyFrame::UpdateApply() {
     bool dirty = false;

@@ -3,11 +3,11 @@
 // class id through the class's own server (the control's plug-in) and driven through the
 // platform's property-page interface, in a notebook with OK, Cancel and Apply. OK and Apply
 // apply the dirty pages. The frame knows no page class.
-#include <string>
-#include <vector>
-
 #include <wx/dialog.h>
 #include <wx/notebook.h>
+
+#include <string>
+#include <vector>
 
 #include "controls/framework/ui/FrameworkUiApi.h"
 #include "platform/com/ComHolders.h"

@@ -59,11 +59,15 @@ protected:
         }
         return false;
     }
-    std::int64_t Int(const wchar_t* name) { return doc->GetExecContext()->GetCore().GetGlobals().Find(name)->GetInt64(0); }
+    std::int64_t Int(const wchar_t* name) {
+        return doc->GetExecContext()->GetCore().GetGlobals().Find(name)->GetInt64(0);
+    }
     std::wstring Text(const wchar_t* name) {
         return KTE_VarRef(doc->GetExecContext()->GetCore().GetGlobals().Find(name)).GetString();
     }
-    float Real(const wchar_t* name) { return KTE_VarRef(doc->GetExecContext()->GetCore().GetGlobals().Find(name)).GetFloat(); }
+    float Real(const wchar_t* name) {
+        return KTE_VarRef(doc->GetExecContext()->GetCore().GetGlobals().Find(name)).GetFloat();
+    }
 
     std::vector<BYTE> LastBlock(BVComponent& c) {
         const plat::ComVariant v = c.GetInterface().GeneralGet(kHostTestGetLastBlock);
@@ -240,18 +244,20 @@ TEST_F(ComponentCallTest, TheGeneratedCallsAndComponentCodeGiveTheSimulatedValue
     doc->WriteComponentCode(functions, false);
     std::wstring body;
     for (BVMacroCallCmd* icon : icons) body += icon->GetCode(1, L"main");
-    const std::string declarations = "KT_UINT8 QVV_R1, QVV_R2, QVV_R5;\nKT_SINT32 QVV_R3;\nKT_FLOAT QVV_H;\n"
-                                     "#define QVSZ_NM 20\nKT_CHAR QVV_NM[QVSZ_NM];\n" +
-                                     plat::ToUtf8(defines.GetText() + functions.GetText()) +
-                                     "static void QVT_Flowchart(void)\n{\n" + plat::ToUtf8(body) + "}\n";
-    const avrrun::Outcome run = avrrun::RunRows(
-        declarations, {{avrrun::Kind::Signed, "{ QVT_Flowchart(); out = QVV_R1; }"},
-                       {avrrun::Kind::Signed, "QVV_R2"},
-                       {avrrun::Kind::Signed, "QVV_R3"},
-                       {avrrun::Kind::Text, "QVV_NM"},
-                       {avrrun::Kind::Float, "QVV_H"},
-                       {avrrun::Kind::Signed, "(PORTB >> 5) & 1"}},
-        "-Wno-error");  // generated C: a component's unused functions, arguments cut to their type
+    const std::string declarations =
+        "KT_UINT8 QVV_R1, QVV_R2, QVV_R5;\nKT_SINT32 QVV_R3;\nKT_FLOAT QVV_H;\n"
+        "#define QVSZ_NM 20\nKT_CHAR QVV_NM[QVSZ_NM];\n" +
+        plat::ToUtf8(defines.GetText() + functions.GetText()) + "static void QVT_Flowchart(void)\n{\n" +
+        plat::ToUtf8(body) + "}\n";
+    const avrrun::Outcome run =
+        avrrun::RunRows(declarations,
+                        {{avrrun::Kind::Signed, "{ QVT_Flowchart(); out = QVV_R1; }"},
+                         {avrrun::Kind::Signed, "QVV_R2"},
+                         {avrrun::Kind::Signed, "QVV_R3"},
+                         {avrrun::Kind::Text, "QVV_NM"},
+                         {avrrun::Kind::Float, "QVV_H"},
+                         {avrrun::Kind::Signed, "(PORTB >> 5) & 1"}},
+                        "-Wno-error");  // generated C: a component's unused functions, arguments cut to their type
     ASSERT_TRUE(run.ok) << run.log << "\n" << declarations;
     EXPECT_EQ(run.values[0].Int(), r1);
     EXPECT_EQ(run.values[1].Int(), r2);
@@ -274,7 +280,8 @@ TEST_F(ComponentCallTest, OnlyCalledComponentsGetCodeAndEachInstanceItsOwnNames)
     doc->WriteComponentCode(defines, true);
     doc->WriteComponentCode(functions, false);
     const std::wstring d = defines.GetText();
-    EXPECT_NE(d.find(L"\n\n//HOSTTEST(0): //Defines:\nstatic KT_UINT8 total_0 = 0;\n"), std::wstring::npos) << plat::ToUtf8(d);
+    EXPECT_NE(d.find(L"\n\n//HOSTTEST(0): //Defines:\nstatic KT_UINT8 total_0 = 0;\n"), std::wstring::npos)
+        << plat::ToUtf8(d);
     EXPECT_NE(d.find(L"static KT_UINT8 total_1 = 0;"), std::wstring::npos);
     EXPECT_EQ(d.find(L"OFF"), std::wstring::npos);
     EXPECT_NE(d.find(L"static KT_UINT8 QVD_HOSTTEST0_Add(KT_UINT8 v, KT_SINT16 n);\n"), std::wstring::npos);
@@ -293,7 +300,8 @@ TEST_F(ComponentCallTest, OnlyCalledComponentsGetCodeAndEachInstanceItsOwnNames)
     CodeBuffer initialisation, interrupts;
     doc->WriteComponentInitialisation(initialisation);
     doc->WriteInterruptCode(interrupts);
-    EXPECT_NE(initialisation.GetText().find(L"total_0 = 0;"), std::wstring::npos) << plat::ToUtf8(initialisation.GetText());
+    EXPECT_NE(initialisation.GetText().find(L"total_0 = 0;"), std::wstring::npos)
+        << plat::ToUtf8(initialisation.GetText());
     EXPECT_NE(initialisation.GetText().find(L"start_1();"), std::wstring::npos);
     EXPECT_EQ(initialisation.GetText().find(L"total_1 = 0;"), std::wstring::npos);
     EXPECT_NE(interrupts.GetText().find(L"isr_0();"), std::wstring::npos) << plat::ToUtf8(interrupts.GetText());

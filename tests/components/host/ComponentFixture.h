@@ -36,8 +36,7 @@ private:
 // The frame's part in loading: the control of each stored component is created and loaded.
 class PlacingFrame : public qvdoc::TestFrame {
 public:
-    bool PlaceLoadedComponent(BVComponent* component, const GUID& clsid, plat::IStorage* storage, int,
-                              bool) override {
+    bool PlaceLoadedComponent(BVComponent* component, const GUID& clsid, plat::IStorage* storage, int, bool) override {
         placed.push_back(clsid);
         return component->CreateControl(clsid, storage, nullptr, document, false);
     }

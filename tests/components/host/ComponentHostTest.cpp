@@ -8,8 +8,8 @@
 #include "controls/framework/IQuorvaneViewV5.h"
 #include "controls/framework/VNodeMessage.h"
 #include "platform/archive/Archive.h"
-#include "platform/file/File.h"
 #include "platform/com/ComError.h"
+#include "platform/file/File.h"
 #include "platform/gfx/RecordingDC.h"
 #include "platform/storage/Storage.h"
 

@@ -133,8 +133,8 @@ TEST_F(ComponentChipTest, PinsTheNewChipLacksAreDisconnectedAndTheLastOneIsRepor
     } cases[] = {
         {"", {1, 5}, {1, 4}, {1, 5, 1, 4}, 0},
         {"", {-1, -1}, {1, 2}, {-1, -1, 1, 2}, 0},
-        {"", {3, 2}, {1, 4}, {-1, 2, 1, 4}, 272},   // no port D: the port goes
-        {"", {1, 7}, {1, 4}, {1, -1, 1, 4}, 272},   // bit 7 of port B: the bit goes
+        {"", {3, 2}, {1, 4}, {-1, 2, 1, 4}, 272},  // no port D: the port goes
+        {"", {1, 7}, {1, 4}, {1, -1, 1, 4}, 272},  // bit 7 of port B: the bit goes
         {"Analogue", {3, -1}, {-1, -1}, {3, -1, -1, -1}, 0},
         {"Analogue", {4, -1}, {1, -1}, {-1, -1, 1, -1}, 271},  // channel 4 of 4
     };
@@ -182,10 +182,8 @@ TEST_F(ComponentChipTest, ARunNamesTheFirstComponentWithAPinItNeedsUnconnected) 
         bool connected;
     } cases[] = {
         {"", {-1, -1}, {-1, -1}, true},  // its pins are optional
-        {"Mandatory", {1, 5}, {1, 4}, true},
-        {"Mandatory", {1, 5}, {1, -1}, false},
-        {"Mandatory", {-1, 5}, {1, 4}, false},
-        {"Analogue", {0, -1}, {2, -1}, true},
+        {"Mandatory", {1, 5}, {1, 4}, true},    {"Mandatory", {1, 5}, {1, -1}, false},
+        {"Mandatory", {-1, 5}, {1, 4}, false},  {"Analogue", {0, -1}, {2, -1}, true},
         {"Analogue", {0, -1}, {-1, -1}, false},
     };
     for (const Case& c : cases) {

@@ -3,9 +3,9 @@
 // panel item refreshed; a control naming none gets text 216.
 #include <gtest/gtest.h>
 
+#include "components/host/ComponentFixture.h"
 #include "controls/adc/AdcTexts.h"
 #include "document/DocumentTexts.h"
-#include "components/host/ComponentFixture.h"
 
 namespace comptest {
 namespace {
@@ -24,7 +24,8 @@ protected:
         ComponentTest::TearDown();
     }
     BVComponent* AddAdc() {
-        auto c = std::make_unique<BVComponent>(adc::kClsidADC, nullptr, doc.get(), doc->NextInstanceNumber(adc::kClsidADC));
+        auto c =
+            std::make_unique<BVComponent>(adc::kClsidADC, nullptr, doc.get(), doc->NextInstanceNumber(adc::kClsidADC));
         EXPECT_TRUE(c->HasControl());
         BVComponent* raw = c.get();
         doc->AddComponent(std::move(c));

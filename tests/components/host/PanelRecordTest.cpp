@@ -177,8 +177,7 @@ TEST_F(PanelRecordTest, ClassIndexesContinueFromWhatTheArchiveHeldBefore) {
     });
     const std::vector<std::uint8_t> alone = Store([&](plat::Archive& ar) { ar.WriteObject(&before); });
     // After the first object: 44 bytes of docking state, the background record, the count.
-    const std::vector<std::uint8_t> background =
-        Store([&](plat::Archive& ar) { pane->GetBackground().Serialize(ar); });
+    const std::vector<std::uint8_t> background = Store([&](plat::Archive& ar) { pane->GetBackground().Serialize(ar); });
     const std::size_t at = alone.size() + 44 + background.size() + 2;
     ASSERT_GT(bytes.size(), at + 2);
     EXPECT_EQ(bytes[at], 0x01);
@@ -216,8 +215,7 @@ TEST_F(PanelRecordTest, PanelBuiltInMemoryRoundTripsExactly) {
     line->SetPosition(POINT{10, 20});
     line->SetWidth(4);
     line->SetColour(RGB(9, 8, 7));
-    auto* bevel =
-        static_cast<CPanelBevel*>(pane->AppendItem(std::make_unique<CPanelBevel>(pane, POINT{0, 0}, 10, 10)));
+    auto* bevel = static_cast<CPanelBevel*>(pane->AppendItem(std::make_unique<CPanelBevel>(pane, POINT{0, 0}, 10, 10)));
     bevel->SetStyle(L"Top edge");
     auto* text = static_cast<CPanelText*>(pane->AppendItem(std::make_unique<CPanelText>(pane, POINT{3, 3})));
     text->SetText(L"\x00e9t\x00e9 \x4e2d");  // text beyond 8-bit characters
@@ -282,7 +280,7 @@ TEST_F(PanelRecordTest, OutOfRangeAndForeignValuesFromAFile) {
         SIZE loaded;
     };
     // A spacing the setter would refuse is not taken from a file either.
-    const Case cases[] = {{{8, 8}, {8, 8}}, {{2, 3}, {2, 3}}, {{0, 0}, {8, 8}},
+    const Case cases[] = {{{8, 8}, {8, 8}},   {{2, 3}, {2, 3}},  {{0, 0}, {8, 8}},
                           {{-4, 16}, {8, 8}}, {{1, 40}, {8, 8}}, {{40, 1}, {8, 8}}};
     for (const Case& c : cases) {
         Bytes b;
@@ -373,15 +371,13 @@ TEST_F(PanelRecordTest, DamagedRecordsRaiseTheArchiveException) {
          plat::ArchiveException::badClass},
         {"a class that is no item", list([](Bytes& b) { b.u16(1).newClass("CPanelCreatorPane"); }),
          plat::ArchiveException::badClass},
-        {"a background in the list",
-         list([](Bytes& b) {
+        {"a background in the list", list([](Bytes& b) {
              b.u16(1).newClass("CPanelCreator");
              Background(b, SIZE{8, 8});
          }),
          plat::ArchiveException::badClass},
         {"a null item", list([](Bytes& b) { b.u16(1).u16(0); }), plat::ArchiveException::badClass},
-        {"an item twice",
-         list([&](Bytes& b) {
+        {"an item twice", list([&](Bytes& b) {
              b.u16(2).newClass("CPanelShape");
              shape(b);
              b.u16(2);  // the object read before

@@ -34,10 +34,10 @@ TEST_F(AdcControlTest, AnswersItsIdentityAndLoadsItsMacrosWhenTheTargetIsSet) {
     EXPECT_EQ(boxes.size(), 1u);
 
     SetTarget(c, L"ATMEGA328P", 10);
-    EXPECT_EQ(c.MacroNames(), (std::vector<std::wstring>{L"SampleADC|SampleADC|void", L"ReadAsByte|ReadAsByte|KT_UINT8",
-                                                         L"ReadAsInt|ReadAsInt|KT_SINT16",
-                                                         L"ReadAsVoltage|ReadAsVoltage|KT_FLOAT",
-                                                         L"ReadAsString|ReadAsString|STRING"}));
+    EXPECT_EQ(c.MacroNames(),
+              (std::vector<std::wstring>{L"SampleADC|SampleADC|void", L"ReadAsByte|ReadAsByte|KT_UINT8",
+                                         L"ReadAsInt|ReadAsInt|KT_SINT16", L"ReadAsVoltage|ReadAsVoltage|KT_FLOAT",
+                                         L"ReadAsString|ReadAsString|STRING"}));
     EXPECT_FALSE(c.MacroIsFunction(0));
     EXPECT_TRUE(c.MacroIsFunction(4));
     EXPECT_FALSE(c.MacroIsFunction(5));
@@ -92,9 +92,9 @@ TEST_F(AdcControlTest, ReadingsAcrossTheKnobsRange) {
         float volts;
     };
     const Row rows[] = {
-        {10, 0, 0, 0, L"0.00", 0.0f},      {10, 1, 2, 10, L"0.05", 0.05f},     {10, 10, 25, 102, L"0.50", 0.5f},
-        {10, 37, 94, 378, L"1.85", 1.85f}, {10, 50, 127, 511, L"2.50", 2.5f}, {10, 99, 253, 1013, L"4.95", 4.95f},
-        {10, 100, 255, 1023, L"5.00", 5.0f}, {8, 100, 255, 255, L"5.00", 5.0f}, {8, 50, 127, 127, L"2.50", 2.5f},
+        {10, 0, 0, 0, L"0.00", 0.0f},        {10, 1, 2, 10, L"0.05", 0.05f},       {10, 10, 25, 102, L"0.50", 0.5f},
+        {10, 37, 94, 378, L"1.85", 1.85f},   {10, 50, 127, 511, L"2.50", 2.5f},    {10, 99, 253, 1013, L"4.95", 4.95f},
+        {10, 100, 255, 1023, L"5.00", 5.0f}, {8, 100, 255, 255, L"5.00", 5.0f},    {8, 50, 127, 127, L"2.50", 2.5f},
         {12, 100, 255, 4095, L"5.00", 5.0f}, {16, 100, 255, 32767, L"5.00", 5.0f},
     };
     for (const Row& r : rows) {
@@ -167,7 +167,7 @@ TEST_F(AdcControlTest, TheKnobFollowsThePointerWithItsDeadZoneAtTheBottom) {
     };
     // The knob is 50 pixels across; its centre is at (25, 25).
     const Row rows[] = {
-        {-1, 20, 0},  {1, 20, 100}, {0, 20, 0},   {0, -20, 50}, {-20, 0, 20}, {20, 0, 80},
+        {-1, 20, 0},  {1, 20, 100},  {0, 20, 0},    {0, -20, 50}, {-20, 0, 20},   {20, 0, 80},
         {-10, 17, 0}, {10, 17, 100}, {-20, 12, 10}, {20, 12, 90}, {-14, -14, 35},
     };
     for (const Row& r : rows) {
@@ -220,9 +220,9 @@ TEST_F(AdcControlTest, SizeFollowsTypeSizesAndShownTexts) {
         SIZE extent;
     };
     const Row rows[] = {
-        {0, 50, 50, 20, 20, false, false, {50, 50}},  {0, 80, 50, 20, 20, true, false, {80, 100}},
-        {0, 30, 50, 20, 20, true, false, {40, 50}},   {0, 30, 90, 20, 20, true, true, {40, 70}},
-        {1, 50, 50, 20, 20, false, false, {50, 50}},  {1, 50, 50, 20, 30, false, false, {50, 60}},
+        {0, 50, 50, 20, 20, false, false, {50, 50}},   {0, 80, 50, 20, 20, true, false, {80, 100}},
+        {0, 30, 50, 20, 20, true, false, {40, 50}},    {0, 30, 90, 20, 20, true, true, {40, 70}},
+        {1, 50, 50, 20, 20, false, false, {50, 50}},   {1, 50, 50, 20, 30, false, false, {50, 60}},
         {1, 30, 100, 60, 20, false, false, {60, 100}}, {1, 50, 50, 20, 20, true, true, {50, 90}},
         {1, 50, 51, 20, 21, false, false, {50, 52}},
     };
@@ -244,9 +244,7 @@ TEST_F(AdcControlTest, SizeFollowsTypeSizesAndShownTexts) {
 
 TEST_F(AdcControlTest, TheSliderTakesTheHeightOfThePointerOnItsTrack) {
     // Scale 50 high: the track is 30 pixels long from 10 pixels down.
-    const struct {
-        int y, value;
-    } rows[] = {{10, 100}, {40, 0}, {25, 50}, {0, 100}, {49, 0}, {13, 90}, {35, 17}};
+    const struct { int y, value; } rows[] = {{10, 100}, {40, 0}, {25, 50}, {0, 100}, {49, 0}, {13, 90}, {35, 17}};
     for (const auto& r : rows) {
         plat::ComPtr<IUnknown> object = Create();
         IQuorvaneComponentV5Ptr c(object.Get());
@@ -262,7 +260,7 @@ TEST_F(AdcControlTest, TheSliderTakesTheHeightOfThePointerOnItsTrack) {
     plat::ComPtr<IQuorvaneViewV5> view = View(object.Get());
     Site site;
     view->SetViewSite(&site);
-    EXPECT_EQ(view->OnMouse(QV_WM_MOUSEMOVE, 25, 25, QV_MK_LBUTTON), S_FALSE);  // no press yet
+    EXPECT_EQ(view->OnMouse(QV_WM_MOUSEMOVE, 25, 25, QV_MK_LBUTTON), S_FALSE);    // no press yet
     EXPECT_EQ(view->OnMouse(QV_WM_LBUTTONDOWN, 25, 40, QV_MK_LBUTTON), S_FALSE);  // 0 already
     EXPECT_EQ(view->OnMouse(QV_WM_MOUSEMOVE, 200, 25, QV_MK_LBUTTON), S_OK);
     EXPECT_EQ(Value(c), 50);

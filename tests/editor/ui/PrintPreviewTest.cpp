@@ -1,15 +1,14 @@
 // Print preview under the virtual display: a frame of its own with the bars and panes the
 // preview puts away; after the preview they are as before and the menu bar is enabled again.
 #include <gtest/gtest.h>
-
-#include <array>
-
 #include <wx/menu.h>
 #include <wx/print.h>
 #include <wx/sizer.h>
 
-#include "document/HeadlessDocumentFrame.h"
+#include <array>
+
 #include "document/CBrevantoDoc.h"
+#include "document/HeadlessDocumentFrame.h"
 #include "document/ProjectDocumentFactory.h"
 #include "editor/ui/CBrevantoView.h"
 #include "editor/ui/FlowViewHost.h"

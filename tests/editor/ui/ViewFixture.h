@@ -3,15 +3,14 @@
 // views (the main macro and a second one) of a real project document, the frame routing the
 // drag messages and answering the document's window calls. Message boxes are recorded.
 #include <gtest/gtest.h>
+#include <wx/frame.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <wx/frame.h>
-
-#include "document/HeadlessDocumentFrame.h"
 #include "document/CBrevantoDoc.h"
+#include "document/HeadlessDocumentFrame.h"
 #include "editor/ui/BVCommandsToolBar.h"
 #include "editor/ui/CBrevantoView.h"
 #include "editor/ui/FlowViewHost.h"

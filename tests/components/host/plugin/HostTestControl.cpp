@@ -28,7 +28,9 @@ namespace {
 
 plat::ModuleLockCount g_locks;
 
-std::wstring LibraryPath() { return plat::ModulePathOf(reinterpret_cast<const void*>(&LibraryPath)); }
+std::wstring LibraryPath() {
+    return plat::ModulePathOf(reinterpret_cast<const void*>(&LibraryPath));
+}
 
 struct Macro {
     const wchar_t* signature;
@@ -54,9 +56,15 @@ const std::vector<Macro>& Macros() {
 constexpr LONG kPinCount = 2;
 constexpr std::uint32_t kBaud = 9600;
 
-bool ValidMacro(LONG id) { return id >= 0 && static_cast<size_t>(id) < Macros().size(); }
-bool ValidPin(LONG id) { return id >= 0 && id < kPinCount; }
-LONG Flag(bool b) { return b ? -1 : 0; }
+bool ValidMacro(LONG id) {
+    return id >= 0 && static_cast<size_t>(id) < Macros().size();
+}
+bool ValidPin(LONG id) {
+    return id >= 0 && id < kPinCount;
+}
+LONG Flag(bool b) {
+    return b ? -1 : 0;
+}
 
 bool Named(const char* variable, const wchar_t* operation) {
     const char* v = std::getenv(variable);
@@ -69,9 +77,8 @@ HRESULT Broken(const wchar_t* operation) {
     return Named("QV_HOSTTEST_FAIL", operation) ? E_FAIL : S_OK;
 }
 
-#define QV_BROKEN(op)                                 \
-    if (const HRESULT broken = Broken(op); broken != S_OK) \
-    return broken
+#define QV_BROKEN(op) \
+    if (const HRESULT broken = Broken(op); broken != S_OK) return broken
 
 HRESULT PutText(BSTR* out, const std::wstring& text) {
     if (!out) return E_POINTER;
@@ -85,9 +92,7 @@ HRESULT PutLong(LONG* out, LONG value) {
     return S_OK;
 }
 
-class HostTestControl final : public IQuorvaneComponentV5,
-                              public IPersistStorage,
-                              public IQuorvaneViewV5 {
+class HostTestControl final : public IQuorvaneComponentV5, public IPersistStorage, public IQuorvaneViewV5 {
 public:
     HostTestControl() : m_code(LibraryFolder(), L"QV5_AVR_HostTest") { g_locks.Lock(); }
     // The kind a test asks for when the control is made: an analogue control reads its pins'
@@ -173,7 +178,9 @@ public:
     }
     HRESULT get_PinName(LONG id, BSTR* v) override { return PutText(v, id == 0 ? L"Led" : id == 1 ? L"Sense" : L""); }
     // Led wants PORTB bit 5, Sense bit 4 of the same port.
-    HRESULT get_DesiredPort(LONG id, LONG* v) override { return ValidPin(id) ? PutLong(v, 1) : CTL_E_SUBSCRIPTOUTOFRANGE; }
+    HRESULT get_DesiredPort(LONG id, LONG* v) override {
+        return ValidPin(id) ? PutLong(v, 1) : CTL_E_SUBSCRIPTOUTOFRANGE;
+    }
     HRESULT get_Direction(LONG id, LONG* v) override { return PutLong(v, id == 0 ? 2 : 1); }
     HRESULT get_PortMandatory(LONG, LONG* v) override { return PutLong(v, 0); }
     HRESULT get_SamePortAsID(LONG id, LONG* v) override { return PutLong(v, id == 1 ? 0 : -1); }
@@ -268,7 +275,9 @@ public:
     HRESULT KeyUp(LONG id) override { return Note(L"KeyUp " + std::to_wstring(id)); }
     HRESULT get_SupportsKeys(LONG* v) override { return PutLong(v, 1); }
     HRESULT get_IsAnalogue(LONG* v) override { return PutLong(v, Flag(m_analogue)); }
-    HRESULT get_MacroIsPrivate(LONG id, LONG* v) override { return PutLong(v, Flag(ValidMacro(id) && Macros()[id].isPrivate)); }
+    HRESULT get_MacroIsPrivate(LONG id, LONG* v) override {
+        return PutLong(v, Flag(ValidMacro(id) && Macros()[id].isPrivate));
+    }
     HRESULT put_ClockSpeed(LONG v) override { return Note(L"ClockSpeed " + std::to_wstring(v)); }
     HRESULT put_PICAnalogueBits(LONG v) override { return Note(L"PICAnalogueBits " + std::to_wstring(v)); }
     HRESULT put_ADCCaptureCode(BSTR) override { return S_OK; }
@@ -282,7 +291,7 @@ public:
         if (!v) return E_POINTER;
         if (id != kGeneralMethodFetchVNodeMessage) return S_OK;
         std::vector<BYTE> bytes = m_outgoing ? WrapFetchedMessage(*m_outgoing) : std::vector<BYTE>{0, 0};
-        if (Named("QV_HOSTTEST_FAIL", L"ShortMessage")) bytes = {0x40, 0x00, 1, 2};  // claims 64 bytes
+        if (Named("QV_HOSTTEST_FAIL", L"ShortMessage")) bytes = {0x40, 0x00, 1, 2};        // claims 64 bytes
         if (Named("QV_HOSTTEST_FAIL", L"LongArray")) bytes = {3, 0, 7, 8, 9, 0xAA, 0xBB};  // more than it claims
         m_outgoing.reset();
         VariantClear(v);
@@ -321,9 +330,7 @@ public:
         return S_OK;
     }
     // The code file has no industrial-controller variant: the target changes nothing.
-    HRESULT put_QvdFilename(BSTR) override {
-        return Note(L"QvdFilename");
-    }
+    HRESULT put_QvdFilename(BSTR) override { return Note(L"QvdFilename"); }
     HRESULT get_VNodeCount(LONG* v) override { return PutLong(v, 1); }
     HRESULT get_VNodeProtocol(LONG id, LONG* v) override { return PutLong(v, id == 0 ? kVNodeProtocolSerial : 0); }
     HRESULT get_VNodeName(LONG, BSTR* v) override { return PutText(v, L"HOSTTEST(" + m_instance + L")"); }
@@ -548,7 +555,9 @@ QV_COM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv)
     return g_factory.QueryInterface(riid, ppv);
 }
 
-QV_COM_EXPORT HRESULT DllCanUnloadNow() { return g_locks.CanUnloadNow(); }
+QV_COM_EXPORT HRESULT DllCanUnloadNow() {
+    return g_locks.CanUnloadNow();
+}
 
 QV_COM_EXPORT HRESULT DllRegisterServer() {
     const HRESULT hr = plat::RegisterInprocServer(CLSID_HostTestControl, L"Quorvane host test control", LibraryPath());
@@ -561,4 +570,6 @@ QV_COM_EXPORT HRESULT DllRegisterServer() {
     return S_OK;
 }
 
-QV_COM_EXPORT HRESULT DllUnregisterServer() { return plat::UnregisterInprocServer(CLSID_HostTestControl); }
+QV_COM_EXPORT HRESULT DllUnregisterServer() {
+    return plat::UnregisterInprocServer(CLSID_HostTestControl);
+}

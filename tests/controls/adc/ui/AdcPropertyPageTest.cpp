@@ -3,7 +3,6 @@
 // corrected, dropped pictures; and the page in the property frame, made by the plug-in's own
 // class factory for its page class id and driven through the property-page interface.
 #include <gtest/gtest.h>
-
 #include <wx/button.h>
 #include <wx/notebook.h>
 
@@ -120,8 +119,8 @@ TEST_F(AdcPropertyPageTest, SliderSizesKeepTheirRatioWhenFixed) {
     AdcPropertyPage* page = OpenPage();
     EXPECT_TRUE(page->chkFixRatio->Value());
     EXPECT_FALSE(page->hscSlideSize->IsShown());  // thumb sizes follow the scale
-    page->hscPotSize->SetValue(60);  // ratio 0.5: 30
-    page->vscPotSize->SetValue(150);  // ratio 0.3: 45
+    page->hscPotSize->SetValue(60);               // ratio 0.5: 30
+    page->vscPotSize->SetValue(150);              // ratio 0.3: 45
     EXPECT_EQ(page->hscSlideSize->Value(), 30);
     EXPECT_EQ(page->vscSlideSize->Value(), 45);
     page->vscPotSize->SetValue(25);  // 7.5 rounds to 8, then the widget's minimum 20
@@ -144,9 +143,8 @@ TEST_F(AdcPropertyPageTest, NumericBoxesAreCorrected) {
         pagewidgets::TextBox* box;
         const wchar_t *typed, *left;
     } rows[] = {
-        {page->txtAcqTime, L"12.7", L"12"},    {page->txtAcqTime, L"1001", L"40"},
-        {page->txtAcqTime, L"-3", L"40"},      {page->txtVRefVolts, L"1200", L"500"},
-        {page->txtVRefVolts, L"330", L"330"}, {page->txtVRefVolts, L"", L"500"},
+        {page->txtAcqTime, L"12.7", L"12"},    {page->txtAcqTime, L"1001", L"40"},   {page->txtAcqTime, L"-3", L"40"},
+        {page->txtVRefVolts, L"1200", L"500"}, {page->txtVRefVolts, L"330", L"330"}, {page->txtVRefVolts, L"", L"500"},
     };
     for (const auto& r : rows) {
         r.box->SetValue(r.typed);  // as typed: wx sends its text event
@@ -263,15 +261,14 @@ TEST_F(AdcPropertyFrameTest, AChangeOfTypeAloneIsApplied) {
 }
 
 TEST_F(AdcPropertyFrameTest, TheModalFrameAppliesOnOk) {
-    const int result = uitest::WithModal(
-        [&] { return ShowPropertyFrame(frame.get(), L"ADC", control.Get()); },
-        [&] {
-            auto* pf = dynamic_cast<PropertyFrame*>(uitest::OpenModalDialog());
-            if (!pf) return false;
-            Widget<pagewidgets::ComboBox>(*pf, "ucComboVrefOpt")->SetListIndex(1);
-            Press(pf, wxID_OK);
-            return true;
-        });
+    const int result = uitest::WithModal([&] { return ShowPropertyFrame(frame.get(), L"ADC", control.Get()); },
+                                         [&] {
+                                             auto* pf = dynamic_cast<PropertyFrame*>(uitest::OpenModalDialog());
+                                             if (!pf) return false;
+                                             Widget<pagewidgets::ComboBox>(*pf, "ucComboVrefOpt")->SetListIndex(1);
+                                             Press(pf, wxID_OK);
+                                             return true;
+                                         });
     EXPECT_EQ(result, wxID_OK);
     EXPECT_EQ(Integer(L"VRefOpt"), 1);
 }

@@ -3,7 +3,6 @@
 // value the control refuses is shown and leaves the page dirty, and Deactivate destroys the
 // page's window.
 #include <gtest/gtest.h>
-
 #include <wx/textctrl.h>
 
 #include "controls/framework/ControlMessages.h"
@@ -21,10 +20,12 @@ plat::ModuleLockCount g_locks;
 class Knob final : public IDispatch {
 public:
     Knob() {
-        vb::AddIntegerProperty(m_map, L"Level", 1, [this] { return level; }, [this](std::int16_t v) {
-            if (v > 10) plat::ComIssueError(DISP_E_OVERFLOW);
-            level = v;
-        });
+        vb::AddIntegerProperty(
+            m_map, L"Level", 1, [this] { return level; },
+            [this](std::int16_t v) {
+                if (v > 10) plat::ComIssueError(DISP_E_OVERFLOW);
+                level = v;
+            });
     }
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
         if (riid != IID_IUnknown && riid != IID_IDispatch) return E_NOINTERFACE;

@@ -11,7 +11,8 @@ namespace {
 TEST(PageWidgetsTest, HandlersRunOnlyWhenTheValueReallyChanges) {
     uitest::TestFrame frame;
     int changes = 0, clicks = 0, picks = 0, texts = 0;
-    auto* bar = new pagewidgets::ScrollBar(frame.get(), wxID_ANY, wxPoint(0, 0), wxSize(100, 16), wxSB_HORIZONTAL, 20, 100);
+    auto* bar =
+        new pagewidgets::ScrollBar(frame.get(), wxID_ANY, wxPoint(0, 0), wxSize(100, 16), wxSB_HORIZONTAL, 20, 100);
     auto* box = new pagewidgets::CheckBox(frame.get(), wxID_ANY, wxPoint(0, 20));
     auto* combo = new pagewidgets::ComboBox(frame.get(), wxID_ANY, wxPoint(0, 40), wxSize(100, 30), false);
     auto* text = new pagewidgets::TextBox(frame.get(), wxID_ANY, wxPoint(0, 80), wxSize(100, 30));
