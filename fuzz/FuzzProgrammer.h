@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "FuzzFiles.h"
 #include "programmer/engine/Qlpcomms.h"
 #include "programmer/forms/QLPState.h"
 
@@ -26,5 +27,19 @@ public:
     void ProcessMessages() override {}
     void SetHighPriority(bool) override {}
 };
+
+// The programmer's state over the fuzz folder, quiet, holding the log of the current input only.
+inline QLPState& QuietState() {
+    static QuietHost host;
+    static QLPState state(fuzzfiles::Folder().string());
+    static const bool ready = [] {
+        state.SetHost(&host);
+        state.SetStdOut(nullptr);
+        return true;
+    }();
+    (void)ready;
+    state.Log().Clear();
+    return state;
+}
 
 }  // namespace fuzzprog

@@ -20,8 +20,6 @@
 
 namespace {
 
-using fuzzprog::QuietHost;
-
 class NoBoards : public plat::usb::UsbPipeBackend {
 public:
     int Count(const std::string&) override { return 0; }
@@ -56,15 +54,7 @@ std::map<unsigned, std::string> Bytes(const std::string& dump) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     FuzzBound bound;
-    static QuietHost host;
-    static QLPState state(fuzzfiles::Folder().string());
-    static const bool ready = [] {
-        state.SetHost(&host);
-        state.SetStdOut(nullptr);
-        return true;
-    }();
-    (void)ready;
-    state.Log().Clear();  // the log of one input only
+    QLPState& state = fuzzprog::QuietState();
     NoBoards boards;
     FileHost files;
     files.file = fuzzfiles::Put("firmware.hex", data, size).string();

@@ -25,7 +25,6 @@
 namespace {
 
 using fuzzprog::NoDelays;
-using fuzzprog::QuietHost;
 
 // A board whose answers cycle through the given bytes.
 class Board : public TKtQLPCommsBase {
@@ -71,16 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
                        reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
     fuzzfiles::Put(kScriptDataFileName, reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
 
-    static QuietHost host;
-    static QLPState state(fuzzfiles::Folder().string());
+    QLPState& state = fuzzprog::QuietState();
     static NoDelays runtime;
-    static const bool ready = [] {
-        state.SetHost(&host);
-        state.SetStdOut(nullptr);
-        return true;
-    }();
-    (void)ready;
-    state.Log().Clear();  // the log of one input only
 
     KtPicChip chip(state, vcl::StartsText("PIC18F", name));
     try {

@@ -23,7 +23,6 @@
 namespace {
 
 using fuzzprog::NoDelays;
-using fuzzprog::QuietHost;
 
 class Device : public plat::usb::HidDevice {
 public:
@@ -57,16 +56,8 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     FuzzBound bound;
     fuzzfiles::Put(kScriptDataFileName, data, size);
-    static QuietHost host;
-    static QLPState state(fuzzfiles::Folder().string());
+    QLPState& state = fuzzprog::QuietState();
     static NoDelays runtime;
-    static const bool ready = [] {
-        state.SetHost(&host);
-        state.SetStdOut(nullptr);
-        return true;
-    }();
-    (void)ready;
-    state.Log().Clear();  // the log of one input only
 
     Backend backend;
     std::unique_ptr<KtQLPComms_USB> usb;
