@@ -4,6 +4,7 @@
 #include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/dcclient.h>
 #include <wx/filedlg.h>
@@ -11,6 +12,7 @@
 #include <wx/hyperlink.h>
 #include <wx/menu.h>
 #include <wx/radiobut.h>
+#include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/statbox.h>
@@ -455,6 +457,213 @@ int TfrmOptions::Run() {
     return ShowModal();
 }
 
+// --- Expert configuration screen -----------------------------------------------------------------
+
+TfrmConfigScreen::TfrmConfigScreen(wxWindow* parent, ConfigScreenForm& form, QLPHost& host,
+                                   std::function<void()> options, std::function<void()> about,
+                                   std::function<void(int)> help)
+    : wxDialog(parent, wxID_ANY, "PICmicro Configuration (expert)", wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
+      m_form(form),
+      m_host(host),
+      m_help(std::move(help)) {
+    auto* columns = new wxBoxSizer(wxHORIZONTAL);
+    auto* fields = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxSize(400, -1), wxVSCROLL | wxBORDER_THEME,
+                                        "FieldArea");
+    auto* grid = new wxFlexGridSizer(2, 4, 6);
+    grid->AddGrowableCol(1);
+    for (int i = 0; i < MAX_CONFIG_FIELDS; ++i) {
+        RowLabels[i] =
+            new wxStaticText(fields, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxALIGN_RIGHT);
+        Rows[i] = new wxChoice(fields, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0, wxDefaultValidator,
+                               wxString::Format("Field%d", i));
+        grid->Add(RowLabels[i], 0, wxALIGN_CENTRE_VERTICAL | wxALIGN_RIGHT);
+        grid->Add(Rows[i], 1, wxEXPAND);
+        Rows[i]->Bind(wxEVT_CHOICE, [this, i](wxCommandEvent& e) {
+            Guarded([&] { m_form.ChangeField(i, e.GetSelection()); });
+            Refresh();
+        });
+    }
+    fields->SetSizer(grid);
+    fields->SetMinSize(wxSize(400, 300));
+    fields->SetScrollRate(0, 24);
+    columns->Add(fields, 1, wxEXPAND | wxALL, 4);
+
+    auto* right = new wxBoxSizer(wxVERTICAL);
+    right->Add(new wxStaticText(this, wxID_ANY, "Select chip:"));
+    wxArrayString ranges;
+    for (const std::string& r : ConfigScreenForm::Ranges()) ranges.Add(W(r));
+    RangeList =
+        new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, ranges, 0, wxDefaultValidator, "RangeList");
+    ChipList =
+        new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0, wxDefaultValidator, "ChipList");
+    AutodetectButton = new wxButton(this, wxID_ANY, "Autodetect Chip");
+    right->Add(RangeList, 0, wxEXPAND | wxTOP, 2);
+    right->Add(ChipList, 0, wxEXPAND | wxTOP, 2);
+    right->Add(AutodetectButton, 0, wxTOP, 2);
+    const char* groups[] = {"Program Memory", "EEPROM Memory", "Programming Scripts", "Miscellaneous"};
+    const int groupRows[][2] = {{0, 3}, {3, 6}, {6, 10}, {10, 13}};
+    for (int g = 0; g < 4; ++g) {
+        auto* box = new wxStaticBoxSizer(wxVERTICAL, this, groups[g]);
+        for (int k = groupRows[g][0]; k < groupRows[g][1]; ++k) {
+            Info[k] = new wxStaticText(box->GetStaticBox(), wxID_ANY, wxEmptyString);
+            box->Add(Info[k]);
+        }
+        right->Add(box, 0, wxEXPAND | wxTOP, 4);
+    }
+    Info[2]->SetFont(Info[2]->GetFont().Bold());
+    Info[5]->SetFont(Info[5]->GetFont().Bold());
+    auto* words = new wxStaticBoxSizer(wxVERTICAL, this, "Configuration Word(s)");
+    auto* modes = new wxBoxSizer(wxHORIZONTAL);
+    const char* modeNames[] = {"Hex", "Bin", "Dec"};
+    for (int m = 0; m < 3; ++m) {
+        Modes[m] = new wxRadioButton(words->GetStaticBox(), wxID_ANY, modeNames[m], wxDefaultPosition, wxDefaultSize,
+                                     m == 0 ? wxRB_GROUP : 0);
+        modes->Add(Modes[m], 0, wxRIGHT, 6);
+        Modes[m]->Bind(wxEVT_RADIOBUTTON, [this, m](wxCommandEvent&) {
+            Guarded([&] { m_form.SetDisplayMode(static_cast<ConfigScreenModel::DisplayMode>(m)); });
+            Refresh();
+        });
+    }
+    words->Add(modes);
+    m_registerList = new wxScrolledWindow(words->GetStaticBox(), wxID_ANY, wxDefaultPosition, wxSize(-1, 200),
+                                          wxVSCROLL, "RegisterList");
+    auto* list = new wxFlexGridSizer(2, 2, 6);
+    for (int k = 0; k < MAX_CONFIG_WORDS; ++k) {
+        WordLabels[k] = new wxStaticText(m_registerList, wxID_ANY, wxEmptyString);
+        WordButtons[k] = new wxButton(m_registerList, wxID_ANY, "-", wxDefaultPosition, wxSize(120, -1), 0,
+                                      wxDefaultValidator, wxString::Format("Word%d", k));
+        list->Add(WordLabels[k], 0, wxALIGN_CENTRE_VERTICAL);
+        list->Add(WordButtons[k]);
+        WordButtons[k]->Bind(wxEVT_BUTTON, [this, k](wxCommandEvent&) { EditWord(k); });
+    }
+    m_registerList->SetSizer(list);
+    m_registerList->SetMinSize(wxSize(220, 120));
+    m_registerList->SetScrollRate(0, 20);
+    words->Add(m_registerList, 1, wxEXPAND | wxTOP, 4);
+    right->Add(words, 1, wxEXPAND | wxTOP, 4);
+    columns->Add(right, 0, wxEXPAND | wxALL, 4);
+
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+    outer->Add(columns, 1, wxEXPAND);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    auto* ok = new wxButton(this, wxID_OK, "OK");
+    ok->SetDefault();
+    buttons->Add(ok, 0, wxRIGHT, 4);
+    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxRIGHT, 4);
+    OptionsButton = new wxButton(this, wxID_ANY, "Options...");
+    buttons->Add(OptionsButton, 0, wxRIGHT, 4);
+    auto* aboutButton = new wxButton(this, wxID_ANY, "About...");
+    buttons->Add(aboutButton, 0, wxRIGHT, 4);
+    auto* helpButton = new wxButton(this, wxID_HELP, "?", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    buttons->Add(helpButton);
+    outer->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 6);
+    SetSizer(outer);
+    SetMinSize(wxSize(690, 518));
+    SetSize(wxSize(690, 560));
+    Centre();
+
+    RangeList->Bind(wxEVT_CHOICE, [this](wxCommandEvent& e) {
+        Guarded([&] { m_form.ChangeRange(e.GetSelection()); });
+        Refresh();
+    });
+    ChipList->Bind(wxEVT_CHOICE, [this](wxCommandEvent& e) {
+        wxBusyCursor busy;
+        Guarded([&] { m_form.ChangeChip(U(e.GetString())); });
+        Refresh();
+    });
+    AutodetectButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        {
+            wxBusyCursor busy;
+            Guarded([&] { m_form.Autodetect(); });
+        }
+        Refresh();
+    });
+    ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { PressOK(); });
+    OptionsButton->Bind(wxEVT_BUTTON, [options](wxCommandEvent&) { options(); });
+    aboutButton->Bind(wxEVT_BUTTON, [about](wxCommandEvent&) { about(); });
+    helpButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_help(1400); });
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
+        if (e.GetKeyCode() == WXK_F1) {
+            m_help(1400);
+        } else {
+            e.Skip();
+        }
+    });
+}
+
+void TfrmConfigScreen::Guarded(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const vcl::Exception& e) {
+        m_host.ShowMessage(e.Message());
+    }
+}
+
+void TfrmConfigScreen::Refresh() {
+    SetTitle(W(m_form.Caption));
+    OptionsButton->Show(m_form.OptionsButtonVisible);
+    AutodetectButton->Enable(m_form.AutodetectEnabled);
+    RangeList->SetSelection(m_form.RangeIndex);
+    const ConfigScreenModel& model = m_form.Model();
+    wxArrayString chips;
+    for (const std::string& chip : model.ChipList) chips.Add(W(chip));
+    if (ChipList->GetStrings() != chips) ChipList->Set(chips);
+    ChipList->SetSelection(model.SelectedChip);
+    for (int k = 0; k < 13; ++k)
+        Info[k]->SetLabel(k < static_cast<int>(model.InfoTexts.size()) ? W(model.InfoTexts[static_cast<size_t>(k)])
+                                                                       : wxString());
+    Modes[static_cast<int>(model.Mode)]->SetValue(true);
+    for (int i = 0; i < MAX_CONFIG_FIELDS; ++i) {
+        const ConfigFieldRow& row = m_form.Rows[static_cast<size_t>(i)];
+        RowLabels[i]->Show(row.visible);
+        Rows[i]->Show(row.visible);
+        if (!row.visible) continue;
+        RowLabels[i]->SetLabel(W(row.label));
+        wxArrayString items;
+        for (const std::string& item : row.items) items.Add(W(item));
+        if (Rows[i]->GetStrings() != items) Rows[i]->Set(items);
+        Rows[i]->SetSelection(row.selection);
+        Rows[i]->SetToolTip(W(row.hint));
+    }
+    for (int k = 0; k < MAX_CONFIG_WORDS; ++k) {
+        const ConfigWordButton& b = m_form.Buttons[static_cast<size_t>(k)];
+        WordLabels[k]->Show(b.visible);
+        WordButtons[k]->Show(b.visible);
+        WordLabels[k]->SetLabel(W(b.label));
+        WordButtons[k]->SetLabel(W(b.text));
+        WordLabels[k]->Enable(b.enabled);
+        WordButtons[k]->Enable(b.enabled);
+    }
+    Layout();
+    if (wxWindow* area = FindWindow("FieldArea")) area->FitInside();
+    m_registerList->FitInside();
+}
+
+void TfrmConfigScreen::EditWord(int button) {
+    std::optional<std::string> answer =
+        m_host.InputBox("Vantrel PICmicro Programmer", "Enter new config value:", U(WordButtons[button]->GetLabel()));
+    if (!answer) return;
+    Guarded([&] { m_form.EditRegister(button, *answer); });
+    Refresh();
+}
+
+void TfrmConfigScreen::PressOK() {
+    // OK's result stands even when storing fails part way.
+    Guarded([&] { m_form.Store(); });
+    EndModal(wxID_OK);
+}
+
+int TfrmConfigScreen::Run() {
+    try {
+        m_form.Show();
+    } catch (const vcl::Exception& e) {
+        m_host.ShowMessage(e.Message());
+    }
+    Refresh();
+    return ShowModal();
+}
+
 // --- Splash --------------------------------------------------------------------------------------
 
 TfrmQLPSplash::TfrmQLPSplash(wxWindow* parent)
@@ -734,7 +943,15 @@ void QLPMainWindow::ShowHexViewer(KtHexFile&, const std::string&) {
 }
 
 void QLPMainWindow::ShowConfigScreen() {
-    // The expert configuration screen comes with the configuration screens.
+    if (!m_configScreen) {
+        m_form.CreateConfigScreen();
+        m_configForm = std::make_unique<ConfigScreenForm>(m_form.State(), *m_form.ConfigScreen(), m_form.Engine(),
+                                                          m_form.Registry());
+        m_configScreen = std::make_unique<TfrmConfigScreen>(
+            this, *m_configForm, m_host, [this] { ShowOptions(); }, [this] { m_about->ShowModal(); },
+            [this](int context) { m_form.HelpContext(context); });
+    }
+    m_configScreen->Run();
 }
 
 void QLPMainWindow::ShowOptions() {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "programmer/forms/ConfigScreenForm.h"
 #include "programmer/forms/OptionsScreenModel.h"
 #include "programmer/forms/QLPMainForm.h"
 #include "programmer/forms/SelectPicDlg.h"
@@ -104,6 +105,42 @@ private:
     std::function<void(int)> m_help;
 };
 
+class wxChoice;
+class wxScrolledWindow;
+
+// The expert configuration screen's window.
+class TfrmConfigScreen : public wxDialog {
+public:
+    TfrmConfigScreen(wxWindow* parent, ConfigScreenForm& form, QLPHost& host, std::function<void()> options,
+                     std::function<void()> about, std::function<void(int)> help);
+    // Shows the screen modally; wxID_OK when it closed with OK.
+    int Run();
+    void PressOK();
+    // Shows the form's rows and buttons.
+    void Refresh();
+    void EditWord(int button);
+
+    wxChoice* Rows[MAX_CONFIG_FIELDS] = {};
+    wxStaticText* RowLabels[MAX_CONFIG_FIELDS] = {};
+    wxButton* WordButtons[MAX_CONFIG_WORDS] = {};
+    wxStaticText* WordLabels[MAX_CONFIG_WORDS] = {};
+    wxChoice* RangeList = nullptr;
+    wxChoice* ChipList = nullptr;
+    wxButton* AutodetectButton = nullptr;
+    wxButton* OptionsButton = nullptr;
+    wxRadioButton* Modes[3] = {};
+    wxStaticText* Info[13] = {};
+
+private:
+    // Runs a handler; an error is shown as the application's error display shows it.
+    void Guarded(const std::function<void()>& handler);
+    ConfigScreenForm& m_form;
+    QLPHost& m_host;
+    wxScrolledWindow* m_registerList = nullptr;
+    wxWindow* m_wordPanel = nullptr;
+    std::function<void(int)> m_help;
+};
+
 class TfrmQLPSplash : public wxFrame {
 public:
     explicit TfrmQLPSplash(wxWindow* parent);
@@ -145,6 +182,7 @@ public:
     wxGauge* Progress() const { return m_progress; }
     SelectPicDialog* SelectPic() const { return m_selectPic; }
     TfrmOptions* OptionsScreen() const { return m_options.get(); }
+    TfrmConfigScreen* ConfigScreenWindow() const { return m_configScreen.get(); }
     TAboutBox* AboutBox() const { return m_about; }
     TfrmQLPSplash* Splash() const { return m_splash; }
     bool TimerRunning() const { return m_timer.IsRunning(); }
@@ -167,6 +205,8 @@ private:
     SelectPicDialog* m_selectPic = nullptr;
     std::unique_ptr<OptionsScreenModel> m_optionsModel;
     std::unique_ptr<TfrmOptions> m_options;
+    std::unique_ptr<ConfigScreenForm> m_configForm;
+    std::unique_ptr<TfrmConfigScreen> m_configScreen;
     bool m_shown = false;
 };
 

@@ -5,7 +5,9 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/menu.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
@@ -105,7 +107,7 @@ struct WindowRig {
     std::unique_ptr<TQLPMainForm> form;
     QLPMainWindow* window = nullptr;
 
-    explicit WindowRig(std::vector<std::string> args) {
+    explicit WindowRig(std::vector<std::string> args, bool show = true) {
         std::filesystem::create_directories(dir / "settings");
         args.insert(args.begin(), "QLPv3");
         QLPMainFormSetup setup;
@@ -126,6 +128,7 @@ struct WindowRig {
         form->State().SetStdOut(nullptr);
         form->CreateConfigScreen();
         window = new QLPMainWindow(*form, dialogs);
+        if (!show) return;
         window->Show();
         uitest::PumpUntil([&] { return window->IsShown(); }, 3000);
     }
@@ -258,6 +261,58 @@ TEST(ProgrammerWindow, ChipChoiceDialogAndAboutBox) {
     about->Hide();
 }
 
-TEST(ProgrammerProgram, ConfigOnlyShowsTheExpertScreenAndEndsWhenItCloses) {
-    GTEST_SKIP() << "the expert configuration screen's window is issue 65";
+TEST(ProgrammerWindow, ConfigOnlyShowsTheExpertScreenWithOptionsAndClosesTheProgramAfterIt) {
+    WindowRig rig({"-config"}, false);
+    bool closed = false;
+    // Seen, and kept from destroying the window the rig owns.
+    rig.window->Bind(wxEVT_CLOSE_WINDOW, [&](wxCloseEvent&) { closed = true; });
+    uitest::WithModal(
+        [&] {
+            rig.form->OnShow();
+            return 0;
+        },
+        [&] {
+            TfrmConfigScreen* open = rig.window->ConfigScreenWindow();
+            if (!open || uitest::OpenModalDialog() != open) return false;
+            EXPECT_TRUE(open->OptionsButton->IsShown());
+            open->EndModal(wxID_CANCEL);
+            return true;
+        });
+    EXPECT_EQ(rig.form->StartupTag(), kConfigOnlyStart);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(rig.form->ExitCode(), 0);
+}
+
+TEST(ProgrammerWindow, TheExpertScreenEditsAndOkStoresIntoTheForm) {
+    WindowRig rig({"-nosplash"});
+    rig.form->State().ConfigWords[0] = 0x3FF1;
+    TfrmConfigScreen* screen = nullptr;
+    int result = uitest::WithModal(
+        [&] {
+            rig.window->RunAction(QLPAction::Configure);
+            screen = rig.window->ConfigScreenWindow();
+            return 0;
+        },
+        [&] {
+            TfrmConfigScreen* open = rig.window->ConfigScreenWindow();
+            if (!open || uitest::OpenModalDialog() != open) return false;
+            EXPECT_EQ(open->GetTitle(), "PICmicro Configuration (expert) - Slot 0");
+            EXPECT_EQ(open->ChipList->GetStringSelection(), "PIC16F84A");
+            EXPECT_EQ(open->WordButtons[0]->GetLabel(), "0x3FF1");
+            EXPECT_FALSE(open->WordButtons[1]->IsShown());
+            EXPECT_FALSE(open->OptionsButton->IsShown());
+            // The oscillator list to HS: the word follows.
+            open->Rows[0]->SetSelection(1);
+            wxCommandEvent change(wxEVT_CHOICE, open->Rows[0]->GetId());
+            change.SetEventObject(open->Rows[0]);
+            change.SetInt(1);
+            open->Rows[0]->GetEventHandler()->ProcessEvent(change);
+            EXPECT_EQ(open->WordButtons[0]->GetLabel(), "0x3FF2");
+            open->PressOK();
+            return true;
+        });
+    (void)result;
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(rig.form->State().ConfigWords[0], 0x3FF2);
+    EXPECT_EQ(rig.form->State().ConfigOptions[0], "Oscillator:\tHS oscillator");
 }
