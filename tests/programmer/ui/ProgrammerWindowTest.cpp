@@ -1,0 +1,318 @@
+// The programmer's windows under the virtual display, and the built program run unattended on
+// the simulated board. Every wait is bounded.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/menu.h>
+#include <wx/radiobut.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "EngineFixture.h"
+#include "HexTestUtil.h"
+#include "programmer/data/KtHexFile.h"
+#include "programmer/ui/QLPWindows.h"
+#include "ui/UiTestSupport.h"
+
+using namespace progtest;
+
+namespace {
+
+std::vector<std::string> Words(int count, int seed) {
+    std::vector<std::string> lines;
+    for (int w = 0; w < count; w += 8) {
+        std::vector<int> bytes;
+        for (int i = 0; i < 8; ++i) {
+            int word = ((w + i) * 131 + seed) & 0x3FFF;
+            bytes.push_back(word & 0xFF);
+            bytes.push_back(word >> 8);
+        }
+        lines.push_back(Data(static_cast<unsigned>(2 * w), bytes));
+    }
+    lines.push_back(kEof);
+    return lines;
+}
+
+std::string WriteHex(const qvtest::TempDir& dir, const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    qvtest::WriteAll(dir / "a.hex", text);
+    return (dir / "a.hex").string();
+}
+
+struct SimRun {
+    int exitCode = -1;
+    std::string output;
+};
+
+// Runs the simulated-board programmer with the arguments and environment; killed after the time.
+SimRun RunSimProgrammer(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                        int timeoutMs = 60000) {
+    qvtest::TempDir dir;
+    std::string log = (dir / "out.txt").string();
+    std::string program = std::string(QV_TESTS_BIN) + "/qlpv3_simboard";
+    pid_t pid = fork();
+    if (pid == 0) {
+        int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, 1);
+        dup2(fd, 2);
+        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    SimRun run;
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int status = 0;
+    while (true) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+            break;
+        }
+        if (std::chrono::steady_clock::now() > end) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    run.output = text.str();
+    return run;
+}
+
+// A main form on the simulated board with its window.
+struct WindowRig {
+    qvtest::TempDir dir;
+    qvtest::ScopedEnv settings{"QV_SETTINGS_DIR", (dir / "settings").string()};
+    qvtest::ScopedEnv machine{"QV_MACHINE_REGISTRY", (dir / "machine.reg").string()};
+    RecordingHost host;
+    QLPDialogHost dialogs;
+    VirtualRuntime runtime;
+    SimBoard* hid = nullptr;
+    std::unique_ptr<TQLPMainForm> form;
+    QLPMainWindow* window = nullptr;
+
+    explicit WindowRig(std::vector<std::string> args, bool show = true) {
+        std::filesystem::create_directories(dir / "settings");
+        args.insert(args.begin(), "QLPv3");
+        QLPMainFormSetup setup;
+        setup.programFolder = ShippedFolder();
+        setup.runtime = &runtime;
+        setup.transports = [this](QLPState&, TktUpgradeFirmware&) {
+            KtTransportSet set;
+            auto usb = std::make_unique<SimBoard>();
+            hid = usb.get();
+            set.usb = std::move(usb);
+            set.usb2 = std::make_unique<SimBoard>();
+            set.lpt = std::make_unique<SimBoard>();
+            static_cast<SimBoard*>(set.usb2.get())->attached = false;
+            static_cast<SimBoard*>(set.lpt.get())->attached = false;
+            return set;
+        };
+        form = std::make_unique<TQLPMainForm>(args, setup, &host);
+        form->State().SetStdOut(nullptr);
+        form->CreateConfigScreen();
+        window = new QLPMainWindow(*form, dialogs);
+        if (!show) return;
+        window->Show();
+        uitest::PumpUntil([&] { return window->IsShown(); }, 3000);
+    }
+    ~WindowRig() {
+        window->Destroy();
+        uitest::Pump(20);
+    }
+    wxMenuItem* Item(QLPAction action) const { return window->GetMenuBar()->FindItem(QLPActionId(action)); }
+};
+
+}  // namespace
+
+TEST(ProgrammerProgram, AnUnattendedRunProgramsTheChipAndEndsWithItsExitCode) {
+    qvtest::TempDir dir;
+    std::string file = WriteHex(dir, Words(104, 5));
+    std::string settings = "QV_SETTINGS_DIR=" + (dir / "settings").string();
+    std::filesystem::create_directories(dir / "settings");
+
+    SimRun ok = RunSimProgrammer({"-nogui", file}, {settings, "QLP_SIM_CHIP=PIC16F84A"});
+    EXPECT_EQ(ok.exitCode, 0) << ok.output;
+    EXPECT_NE(ok.output.find("Program sent and verified OK"), std::string::npos) << ok.output;
+
+    SimRun stuck = RunSimProgrammer({"-nogui", file}, {settings, "QLP_SIM_CHIP=PIC16F84A", "QLP_SIM_STUCK=40"});
+    EXPECT_EQ(stuck.exitCode, 1) << stuck.output;
+
+    SimRun none = RunSimProgrammer({"-nogui", "-nosplash", file}, {settings, "QLP_SIM_BOARD=none"});
+    // No board: the user is asked whether to go on, and No ends the run.
+    EXPECT_EQ(none.exitCode, 0) << none.output;
+    EXPECT_NE(none.output.find("QUESTION: "), std::string::npos) << none.output;
+
+    SimRun missing = RunSimProgrammer({"-nogui", (dir / "nothing.hex").string()}, {settings, "QLP_SIM_CHIP=PIC16F84A"});
+    EXPECT_EQ(missing.exitCode, 1) << missing.output;
+}
+
+TEST(ProgrammerWindow, MenusFollowTheEnableRules) {
+    WindowRig rig({"-nosplash"});
+    ASSERT_TRUE(
+        uitest::PumpUntil([&] { return !rig.window->TimerRunning() && rig.form->StartupTag() == kPlainStart; }, 3000));
+    EXPECT_EQ(rig.window->GetTitle(), "QLP v3 - Vantrel PICmicro Programmer");
+    EXPECT_EQ(rig.window->FileLabel()->GetLabel(), "Filename: <none>");
+    ASSERT_NE(rig.Item(QLPAction::Send), nullptr);
+    EXPECT_FALSE(rig.Item(QLPAction::Send)->IsEnabled());
+    EXPECT_TRUE(rig.Item(QLPAction::Open)->IsEnabled());
+    EXPECT_EQ(rig.Item(QLPAction::DebugScreen), nullptr);
+    EXPECT_EQ(rig.Item(QLPAction::UpdateFirmware), nullptr);
+
+    rig.form->SetFileName(WriteHex(rig.dir, Words(8, 1)));
+    EXPECT_TRUE(rig.form->LoadHEXFile());
+    EXPECT_TRUE(rig.Item(QLPAction::Send)->IsEnabled());
+    std::string label = std::string(rig.window->FileLabel()->GetLabel().utf8_str());
+    EXPECT_EQ(label.rfind("Filename: <", 0), 0u);
+    EXPECT_EQ(label.back(), '>');
+
+    rig.form->State().DisableControls();
+    EXPECT_FALSE(rig.Item(QLPAction::Open)->IsEnabled());
+    EXPECT_TRUE(rig.Item(QLPAction::About)->IsEnabled());
+    rig.form->State().EnableControls();
+
+    WindowRig debug({"-d", "-nosplash"});
+    EXPECT_NE(debug.Item(QLPAction::DebugScreen), nullptr);
+    EXPECT_NE(debug.Item(QLPAction::UpdateFirmware), nullptr);
+}
+
+TEST(ProgrammerWindow, OptionsOkStoresWhatWasTicked) {
+    WindowRig rig({"-nosplash"});
+    TfrmOptions* options = rig.window->OptionsScreen();
+    int result = uitest::WithModal([&] { return options->Run(); },
+                                   [&] {
+                                       if (uitest::OpenModalDialog() != options) return false;
+                                       EXPECT_TRUE(options->rdoVersion[2]->GetValue());
+                                       EXPECT_FALSE(options->rdoVersion[0]->IsEnabled());
+                                       EXPECT_FALSE(options->rdoVdd[0]->IsEnabled());
+                                       options->chkVerifyPIC->SetValue(false);
+                                       options->edtRetryCount->SetValue("7");
+                                       options->PressOK();
+                                       return true;
+                                   });
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_FALSE(rig.form->Engine().Verify);
+    EXPECT_EQ(rig.form->Engine().RetryCount, 7);
+
+    // Cancel leaves the settings as they were.
+    result = uitest::WithModal([&] { return options->Run(); },
+                               [&] {
+                                   if (uitest::OpenModalDialog() != options) return false;
+                                   EXPECT_FALSE(options->chkVerifyPIC->GetValue());
+                                   options->chkVerifyPIC->SetValue(true);
+                                   options->EndModal(wxID_CANCEL);
+                                   return true;
+                               });
+    EXPECT_EQ(result, wxID_CANCEL);
+    EXPECT_FALSE(rig.form->Engine().Verify);
+}
+
+TEST(ProgrammerWindow, ChipChoiceDialogAndAboutBox) {
+    WindowRig rig({"-nosplash"});
+    SelectPicDialog* dialog = rig.window->SelectPic();
+    TfrmSelectPic form;
+    form.OnboardChipName = "PIC16F84A";
+    form.SelectedChipName = "PIC16F628A";
+    bool ok = false;
+    uitest::WithModal(
+        [&] {
+            ok = dialog->ShowModal(form);
+            return 0;
+        },
+        [&] {
+            if (uitest::OpenModalDialog() != dialog) return false;
+            EXPECT_EQ(dialog->Onboard->GetLabel(), "Onboard PICmicro = PIC16F84A");
+            EXPECT_EQ(dialog->Selected->GetLabel(), "Selected PICmicro = PIC16F628A");
+            EXPECT_TRUE(dialog->Onboard->GetValue());
+            dialog->Selected->SetValue(true);
+            dialog->EndModal(wxID_OK);
+            return true;
+        });
+    EXPECT_TRUE(ok);
+    EXPECT_FALSE(form.UseOnboardChip);
+
+    TAboutBox* about = rig.window->AboutBox();
+    rig.hid->attached = false;
+    about->Show();
+    EXPECT_TRUE(uitest::PumpUntil(
+        [&] { return about->lblFirmwareVersion->GetLabel() == "(no USB programmer connected)"; }, 3000));
+    EXPECT_EQ(about->Version->GetLabel().rfind("Version ", 0), 0u);
+    rig.hid->attached = true;
+    about->Hide();
+    about->Show();
+    EXPECT_TRUE(uitest::PumpUntil(
+        [&] { return about->lblFirmwareVersion->GetLabel().StartsWith("Firmware version = "); }, 3000));
+    about->Hide();
+}
+
+TEST(ProgrammerWindow, ConfigOnlyShowsTheExpertScreenWithOptionsAndClosesTheProgramAfterIt) {
+    WindowRig rig({"-config"}, false);
+    bool closed = false;
+    // Seen, and kept from destroying the window the rig owns.
+    rig.window->Bind(wxEVT_CLOSE_WINDOW, [&](wxCloseEvent&) { closed = true; });
+    uitest::WithModal(
+        [&] {
+            rig.form->OnShow();
+            return 0;
+        },
+        [&] {
+            TfrmConfigScreen* open = rig.window->ConfigScreenWindow();
+            if (!open || uitest::OpenModalDialog() != open) return false;
+            EXPECT_TRUE(open->OptionsButton->IsShown());
+            open->EndModal(wxID_CANCEL);
+            return true;
+        });
+    EXPECT_EQ(rig.form->StartupTag(), kConfigOnlyStart);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(rig.form->ExitCode(), 0);
+}
+
+TEST(ProgrammerWindow, TheExpertScreenEditsAndOkStoresIntoTheForm) {
+    WindowRig rig({"-nosplash"});
+    rig.form->State().ConfigWords[0] = 0x3FF1;
+    TfrmConfigScreen* screen = nullptr;
+    int result = uitest::WithModal(
+        [&] {
+            rig.window->RunAction(QLPAction::Configure);
+            screen = rig.window->ConfigScreenWindow();
+            return 0;
+        },
+        [&] {
+            TfrmConfigScreen* open = rig.window->ConfigScreenWindow();
+            if (!open || uitest::OpenModalDialog() != open) return false;
+            EXPECT_EQ(open->GetTitle(), "PICmicro Configuration (expert) - Slot 0");
+            EXPECT_EQ(open->ChipList->GetStringSelection(), "PIC16F84A");
+            EXPECT_EQ(open->WordButtons[0]->GetLabel(), "0x3FF1");
+            EXPECT_FALSE(open->WordButtons[1]->IsShown());
+            EXPECT_FALSE(open->OptionsButton->IsShown());
+            // The oscillator list to HS: the word follows.
+            open->Rows[0]->SetSelection(1);
+            wxCommandEvent change(wxEVT_CHOICE, open->Rows[0]->GetId());
+            change.SetEventObject(open->Rows[0]);
+            change.SetInt(1);
+            open->Rows[0]->GetEventHandler()->ProcessEvent(change);
+            EXPECT_EQ(open->WordButtons[0]->GetLabel(), "0x3FF2");
+            open->PressOK();
+            return true;
+        });
+    (void)result;
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(rig.form->State().ConfigWords[0], 0x3FF2);
+    EXPECT_EQ(rig.form->State().ConfigOptions[0], "Oscillator:\tHS oscillator");
+}
