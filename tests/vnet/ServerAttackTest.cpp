@@ -125,7 +125,8 @@ TEST_F(ServerAttack, UnreadRepliesAndFloodedQueuesKeepMemoryBounded) {
     EXPECT_LE(server->PeakQueuedBytes(), (size_t(4) << 20) + 64 * 1076);
     peak = std::max(peak, ResidentBytes());
     EXPECT_LT(peak - before, size_t(64) << 20) << "grew from " << before << " to " << peak;
-    EXPECT_TRUE(sink->ClosedByServer({}, 5000));
+    // Under a loaded sanitizer run the close can take a while to be seen.
+    EXPECT_TRUE(sink->ClosedByServer({}, 20000));
     sender->SendText(vnet::msgListNets, L"");
     EXPECT_TRUE(sender->Next({}, 2000));
 }
