@@ -9,6 +9,7 @@
 #include <wx/dcclient.h>
 #include <wx/filedlg.h>
 #include <wx/gauge.h>
+#include <wx/grid.h>
 #include <wx/hyperlink.h>
 #include <wx/menu.h>
 #include <wx/radiobut.h>
@@ -664,6 +665,239 @@ int TfrmConfigScreen::Run() {
     return ShowModal();
 }
 
+// --- HEX viewer ----------------------------------------------------------------------------------
+
+namespace {
+
+// A grid's cells straight from the model's text, so large images need no cell objects.
+class HexGridTable : public wxGridTableBase {
+public:
+    HexGridTable(HexViewModel& model, int tag) : m_model(model), m_tag(tag) {}
+    HexGrid& Grid() const { return *m_model.GridOfTag(m_tag); }
+    int GetNumberRows() override { return Grid().rows; }
+    int GetNumberCols() override { return Grid().columns; }
+    wxString GetValue(int row, int col) override {
+        HexGrid& g = Grid();
+        if (row < 0 || col < 0 || row >= g.rows || col >= g.columns) return {};
+        return W(g.Cell(col, row));
+    }
+    void SetValue(int, int, const wxString&) override {}
+    wxString GetRowLabelValue(int row) override {
+        HexGrid& g = Grid();
+        if (row >= 0 && row < static_cast<int>(g.rowLabels.size())) return W(g.rowLabels[static_cast<size_t>(row)]);
+        if (m_tag == 4 && g.rows == 2) return row == 0 ? "(L)" : "(H)";
+        return {};
+    }
+    wxString GetColLabelValue(int col) override {
+        if (m_tag == 4) return wxString::Format("CFG%d", col + 1);
+        if (m_tag == 3) return wxString::Format("ID%d", col + 1);
+        return wxString::Format("%X", col);
+    }
+    // Tells the grid that the model's size or text changed.
+    void Reset(wxGrid* grid) {
+        grid->BeginBatch();
+        int rows = grid->GetNumberRows(), cols = grid->GetNumberCols();
+        if (rows > GetNumberRows()) {
+            wxGridTableMessage m(this, wxGRIDTABLE_NOTIFY_ROWS_DELETED, 0, rows - GetNumberRows());
+            grid->ProcessTableMessage(m);
+        } else if (rows < GetNumberRows()) {
+            wxGridTableMessage m(this, wxGRIDTABLE_NOTIFY_ROWS_APPENDED, GetNumberRows() - rows);
+            grid->ProcessTableMessage(m);
+        }
+        if (cols > GetNumberCols()) {
+            wxGridTableMessage m(this, wxGRIDTABLE_NOTIFY_COLS_DELETED, 0, cols - GetNumberCols());
+            grid->ProcessTableMessage(m);
+        } else if (cols < GetNumberCols()) {
+            wxGridTableMessage m(this, wxGRIDTABLE_NOTIFY_COLS_APPENDED, GetNumberCols() - cols);
+            grid->ProcessTableMessage(m);
+        }
+        grid->EndBatch();
+        grid->ForceRefresh();
+    }
+
+private:
+    HexViewModel& m_model;
+    int m_tag;
+};
+
+}  // namespace
+
+TfrmHEXView::TfrmHEXView(wxWindow* parent, HexViewModel& model, QLPHost& host, std::function<void(int)> help)
+    : wxDialog(parent, wxID_ANY, "QLP v3 - HEX View", wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE),
+      m_model(model),
+      m_host(host),
+      m_help(std::move(help)) {
+    const char* titles[] = {"Program Memory:", "EEPROM Memory:", "ID Locations:", "Config Word(s):"};
+    const char* names[] = {"gridProgMem", "gridEepromMem", "gridIdLocs", "gridConfigWords"};
+    wxFont mono(wxFontInfo(9).Family(wxFONTFAMILY_TELETYPE));
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    auto* top = new wxBoxSizer(wxHORIZONTAL);
+    auto* bottom = new wxBoxSizer(wxHORIZONTAL);
+    for (int g = 0; g < 4; ++g) {
+        auto* box = new wxBoxSizer(wxVERTICAL);
+        box->Add(new wxStaticText(this, wxID_ANY, titles[g]));
+        Grids[g] = new wxGrid(this, wxID_ANY, wxDefaultPosition,
+                              g < 2 ? wxSize(g == 0 ? 460 : 420, 260) : wxSize(-1, -1), wxWANTS_CHARS, names[g]);
+        Grids[g]->SetTable(new HexGridTable(m_model, g + 1), true, wxGrid::wxGridSelectCells);
+        Grids[g]->SetDefaultCellFont(mono);
+        Grids[g]->EnableEditing(false);
+        Grids[g]->SetDefaultColSize(44);
+        Grids[g]->SetDefaultRowSize(20);
+        Grids[g]->SetRowLabelSize(g < 2 ? 56 : (g == 3 ? 40 : 0));
+        Grids[g]->DisableDragGridSize();
+        box->Add(Grids[g], 1, wxEXPAND | wxTOP, 2);
+        (g < 2 ? top : bottom)->Add(box, g < 2 ? 1 : 0, wxEXPAND | wxALL, 4);
+        Grids[g]->Bind(wxEVT_GRID_CELL_LEFT_DCLICK,
+                       [this, g](wxGridEvent& e) { EditCell(g + 1, e.GetCol(), e.GetRow()); });
+        Grids[g]->Bind(wxEVT_GRID_CELL_RIGHT_CLICK, [this](wxGridEvent&) { ShowMenu(); });
+    }
+    column->Add(top, 1, wxEXPAND);
+    auto* configButton = new wxButton(this, wxID_ANY, "Config Screen...", wxDefaultPosition, wxDefaultSize, 0,
+                                      wxDefaultValidator, "btnConfig");
+    bottom->Add(configButton, 0, wxALIGN_BOTTOM | wxALL, 4);
+    column->Add(bottom, 0, wxEXPAND);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    ApplyButton =
+        new wxButton(this, wxID_ANY, "Apply", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "btnOK");
+    auto* close =
+        new wxButton(this, wxID_CANCEL, "Close", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, "btnCancel");
+    close->SetDefault();
+    auto* save = new wxButton(this, wxID_ANY, "Save to file...", wxDefaultPosition, wxDefaultSize, 0,
+                              wxDefaultValidator, "btnSave");
+    auto* helpButton = new wxButton(this, wxID_HELP, "?", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT,
+                                    wxDefaultValidator, "btnHelp");
+    for (wxButton* b : {ApplyButton, close, save, helpButton}) buttons->Add(b, 0, wxRIGHT, 4);
+    column->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 6);
+    SetSizerAndFit(column);
+    Centre();
+
+    ApplyButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        Guarded([&] { m_model.ApplyChanges(); });
+        Refresh();
+    });
+    save->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        Guarded([&] { m_model.SaveToFile(); });
+        Refresh();
+    });
+    configButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        Guarded([&] { m_model.ConfigScreen(); });
+        Refresh();
+    });
+    helpButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_help(1300); });
+    Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) { ShowMenu(); });
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
+        if (e.GetKeyCode() == WXK_F1) {
+            m_help(1300);
+        } else {
+            e.Skip();
+        }
+    });
+}
+
+void TfrmHEXView::Guarded(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const vcl::Exception& e) {
+        m_host.ShowMessage(e.Message());
+    }
+}
+
+void TfrmHEXView::Refresh() {
+    SetTitle(W(m_model.Caption));
+    ApplyButton->Enable(m_model.Modified);
+    for (wxGrid* grid : Grids) static_cast<HexGridTable*>(grid->GetTable())->Reset(grid);
+    for (int g = 2; g < 4; ++g) {
+        wxGrid* grid = Grids[g];
+        int width = grid->GetNumberCols() * (grid->GetDefaultColSize() + 1) + 4 + grid->GetRowLabelSize();
+        int height = grid->GetNumberRows() * (grid->GetDefaultRowSize() + 1) + 4 + grid->GetColLabelSize();
+        grid->SetMinSize(wxSize(width, height));
+    }
+    Layout();
+    Fit();
+}
+
+void TfrmHEXView::EditCell(int tag, int column, int row) {
+    Guarded([&] { m_model.Edit(tag, column, row); });
+    Refresh();
+}
+
+bool TfrmHEXView::RunMenuCommand(const std::string& caption) {
+    const std::vector<std::pair<std::string, std::function<void()>>> commands = {
+        {"&Save to file...", [this] { m_model.SaveToFile(); }},
+        {"&Apply changes", [this] { m_model.ApplyChanges(); }},
+        {"Close", [this] { EndModal(wxID_CANCEL); }},
+        {"Clear HEX file", [this] { m_model.ClearHexFile(); }},
+        {"program memory", [this] { m_model.ClearProgram(); }},
+        {"EEPROM memory", [this] { m_model.ClearEEPROM(); }},
+        {"Config memory", [this] { m_model.ClearConfig(); }},
+        {"ID locations", [this] { m_model.ClearIds(); }},
+        {m_model.ConvertAllCaption(), [this] { m_model.ConvertAllProgram(); }},
+        {m_model.ConvertLatterCaption(), [this] { m_model.ConvertLatterProgram(); }},
+        {"All 0xFF in EEPROM memory", [this] { m_model.ConvertEEPROM(); }},
+        {"All",
+         [this] {
+             m_model.FillTestProgramData();
+             m_model.FillTestEepromData();
+         }},
+        {"Program memory", [this] { m_model.FillTestProgramData(); }},
+        {"EEPROM memory ", [this] { m_model.FillTestEepromData(); }},
+    };
+    for (const auto& [name, run] : commands) {
+        if (name != caption) continue;
+        Guarded(run);
+        if (IsModal()) Refresh();
+        return true;
+    }
+    return false;
+}
+
+void TfrmHEXView::ShowMenu() {
+    wxMenu menu;
+    int id = wxID_HIGHEST + 500;
+    std::vector<std::string> captions;
+    auto add = [&](wxMenu* to, const std::string& caption, const std::string& command) {
+        to->Append(id++, W(caption));
+        captions.push_back(command);
+    };
+    auto* file = new wxMenu;
+    add(file, "&Save to file...", "&Save to file...");
+    add(file, "&Apply changes", "&Apply changes");
+    add(file, "Close", "Close");
+    auto* edit = new wxMenu;
+    add(edit, "Clear HEX file", "Clear HEX file");
+    auto* clear = new wxMenu;
+    for (const char* c : {"program memory", "EEPROM memory", "Config memory", "ID locations"}) add(clear, c, c);
+    edit->AppendSubMenu(clear, "Clear...");
+    auto* convert = new wxMenu;
+    add(convert, m_model.ConvertAllCaption(), m_model.ConvertAllCaption());
+    add(convert, m_model.ConvertLatterCaption(), m_model.ConvertLatterCaption());
+    add(convert, "All 0xFF in EEPROM memory", "All 0xFF in EEPROM memory");
+    edit->AppendSubMenu(convert, "Con&vert to blank");
+    auto* debug = new wxMenu;
+    auto* fill = new wxMenu;
+    add(fill, "All", "All");
+    add(fill, "Program memory", "Program memory");
+    add(fill, "EEPROM memory", "EEPROM memory ");
+    debug->AppendSubMenu(fill, "&Fill test data");
+    menu.AppendSubMenu(file, "&File");
+    menu.AppendSubMenu(edit, "&Edit");
+    menu.AppendSubMenu(debug, "&Debug");
+    const int first = wxID_HIGHEST + 500;
+    int chosen = GetPopupMenuSelectionFromUser(menu);
+    if (chosen >= first && chosen < first + static_cast<int>(captions.size()))
+        RunMenuCommand(captions[static_cast<size_t>(chosen - first)]);
+}
+
+int TfrmHEXView::Run(KtHexFile& image, const std::string& chipName) {
+    m_model.Image = &image;
+    m_model.ChipName = chipName;
+    m_model.Show();
+    Refresh();
+    for (int g = 0; g < 2; ++g)
+        if (Grids[g]->GetNumberRows() > 0) Grids[g]->MakeCellVisible(0, 0);
+    return ShowModal();
+}
+
 // --- Splash --------------------------------------------------------------------------------------
 
 TfrmQLPSplash::TfrmQLPSplash(wxWindow* parent)
@@ -938,8 +1172,22 @@ std::optional<std::string> QLPMainWindow::ChooseHexFile() {
     return U(dialog.GetPath());
 }
 
-void QLPMainWindow::ShowHexViewer(KtHexFile&, const std::string&) {
-    // The HEX viewer comes with the configuration screens.
+void QLPMainWindow::ShowHexViewer(KtHexFile& image, const std::string& title) {
+    if (!m_hexView) {
+        HexViewHooks hooks;
+        hooks.fitPath = [this](const std::string& path) { return FitPath(path); };
+        hooks.setFileName = [this](const std::string& name) { m_form.SetFileName(name); };
+        hooks.saveHexFile = [this](KtHexFile& i) { return m_form.SaveHEXFile(i); };
+        hooks.saveFileName = [this] { return m_host.SaveHexFileName(); };
+        hooks.configScreen = [this] {
+            ShowConfigScreen();
+            return m_configScreen && m_configScreen->GetReturnCode() == wxID_OK;
+        };
+        m_hexModel = std::make_unique<HexViewModel>(m_form.State(), m_form.Engine(), std::move(hooks));
+        m_hexView = std::make_unique<TfrmHEXView>(this, *m_hexModel, m_host,
+                                                  [this](int context) { m_form.HelpContext(context); });
+    }
+    m_hexView->Run(image, title);
 }
 
 void QLPMainWindow::ShowConfigScreen() {

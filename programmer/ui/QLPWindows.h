@@ -10,6 +10,7 @@
 #include <string>
 
 #include "programmer/forms/ConfigScreenForm.h"
+#include "programmer/forms/HexViewModel.h"
 #include "programmer/forms/OptionsScreenModel.h"
 #include "programmer/forms/QLPMainForm.h"
 #include "programmer/forms/SelectPicDlg.h"
@@ -141,6 +142,32 @@ private:
     std::function<void(int)> m_help;
 };
 
+class wxGrid;
+
+// The HEX viewer and editor's window.
+class TfrmHEXView : public wxDialog {
+public:
+    TfrmHEXView(wxWindow* parent, HexViewModel& model, QLPHost& host, std::function<void(int)> help);
+    // Shows the image modally.
+    int Run(KtHexFile& image, const std::string& chipName);
+    // Shows the model's grids, caption and Apply state.
+    void Refresh();
+    // A double-click on a grid's cell.
+    void EditCell(int tag, int column, int row);
+    // Runs a command of the pop-up menu by its caption.
+    bool RunMenuCommand(const std::string& caption);
+
+    wxGrid* Grids[4] = {};
+    wxButton* ApplyButton = nullptr;
+
+private:
+    void Guarded(const std::function<void()>& handler);
+    void ShowMenu();
+    HexViewModel& m_model;
+    QLPHost& m_host;
+    std::function<void(int)> m_help;
+};
+
 class TfrmQLPSplash : public wxFrame {
 public:
     explicit TfrmQLPSplash(wxWindow* parent);
@@ -183,6 +210,7 @@ public:
     SelectPicDialog* SelectPic() const { return m_selectPic; }
     TfrmOptions* OptionsScreen() const { return m_options.get(); }
     TfrmConfigScreen* ConfigScreenWindow() const { return m_configScreen.get(); }
+    TfrmHEXView* HexView() const { return m_hexView.get(); }
     TAboutBox* AboutBox() const { return m_about; }
     TfrmQLPSplash* Splash() const { return m_splash; }
     bool TimerRunning() const { return m_timer.IsRunning(); }
@@ -207,6 +235,8 @@ private:
     std::unique_ptr<TfrmOptions> m_options;
     std::unique_ptr<ConfigScreenForm> m_configForm;
     std::unique_ptr<TfrmConfigScreen> m_configScreen;
+    std::unique_ptr<HexViewModel> m_hexModel;
+    std::unique_ptr<TfrmHEXView> m_hexView;
     bool m_shown = false;
 };
 

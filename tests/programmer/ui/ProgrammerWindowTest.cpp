@@ -8,6 +8,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/grid.h>
 #include <wx/menu.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
@@ -310,9 +311,46 @@ TEST(ProgrammerWindow, TheExpertScreenEditsAndOkStoresIntoTheForm) {
             EXPECT_EQ(open->WordButtons[0]->GetLabel(), "0x3FF2");
             open->PressOK();
             return true;
-        });
+        },
+        // OK saves the configuration through the registry, which takes seconds on a loaded machine.
+        60000);
     (void)result;
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(rig.form->State().ConfigWords[0], 0x3FF2);
     EXPECT_EQ(rig.form->State().ConfigOptions[0], "Oscillator:\tHS oscillator");
+}
+
+TEST(ProgrammerWindow, TheHexViewerShowsEditsAndAppliesTheLoadedImage) {
+    WindowRig rig({"-nosplash"});
+    rig.form->SetFileName(WriteHex(rig.dir, {Data(0, {0x34, 0x12}), kEof}));
+    ASSERT_TRUE(rig.form->LoadHEXFile());
+    rig.host.inputAnswers = {std::string("0x0123")};
+    uitest::WithModal(
+        [&] {
+            rig.window->RunAction(QLPAction::ViewHex);
+            return 0;
+        },
+        [&] {
+            TfrmHEXView* view = rig.window->HexView();
+            if (!view || uitest::OpenModalDialog() != view) return false;
+            EXPECT_TRUE(view->GetTitle().StartsWith("HEX file: <"));
+            EXPECT_EQ(view->Grids[0]->GetNumberRows(), 1024);
+            EXPECT_EQ(view->Grids[0]->GetCellValue(0, 0), "1234");
+            EXPECT_EQ(view->Grids[0]->GetRowLabelValue(1), "0008");
+            EXPECT_EQ(view->Grids[3]->GetColLabelValue(1), "CFG2");
+            EXPECT_FALSE(view->ApplyButton->IsEnabled());
+            view->EditCell(1, 1, 0);
+            EXPECT_EQ(view->Grids[0]->GetCellValue(0, 1), "0123");
+            EXPECT_TRUE(view->ApplyButton->IsEnabled());
+            EXPECT_TRUE(view->GetTitle().EndsWith("*"));
+            EXPECT_TRUE(view->RunMenuCommand("&Apply changes"));
+            EXPECT_EQ(view->GetTitle(), "HEX file: <internal>");
+            view->EndModal(wxID_CANCEL);
+            return true;
+        },
+        30000);
+    EXPECT_EQ(rig.form->LoadedImage().Program[2], 0x23);
+    EXPECT_EQ(rig.form->LoadedImage().Program[3], 0x01);
+    EXPECT_EQ(rig.form->State().FileName, "<internal>");
+    EXPECT_EQ(rig.window->FileLabel()->GetLabel(), "Filename: <<internal>>");
 }
