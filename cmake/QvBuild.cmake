@@ -38,6 +38,64 @@ if(QV_FUZZ)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Unity builds (-DQV_UNITY=ON): a target's sources are compiled in batches, so the headers they
+# share are read once a batch. A batch joins its files' anonymous namespaces and file-scope
+# macros; the sources where that matters are kept out of the batches (below).
+option(QV_UNITY "Compile each target's sources in batches" OFF)
+if(QV_UNITY)
+    set(CMAKE_UNITY_BUILD ON)
+    set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+endif()
+
+# Keeps out of the batches, target by target, the sources scripts/unity_exclusions.py names:
+# those with file-scope macros or using-directives, and those whose file-local names another
+# source of the same target also defines. Runs once every folder has declared its targets.
+function(qv_unity_exclusions dir)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+            continue()
+        endif()
+        get_target_property(unity ${target} UNITY_BUILD)
+        if(NOT unity)
+            continue()
+        endif()
+        get_target_property(sources ${target} SOURCES)
+        get_target_property(source_dir ${target} SOURCE_DIR)
+        set(files)
+        foreach(src ${sources})
+            if(src MATCHES "^\\$<" OR NOT src MATCHES "\\.(cpp|c)$")
+                continue()
+            endif()
+            if(NOT IS_ABSOLUTE ${src})
+                set(src ${source_dir}/${src})
+            endif()
+            list(APPEND files ${src})
+        endforeach()
+        list(LENGTH files count)
+        if(count LESS 2)
+            continue()
+        endif()
+        execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/unity_exclusions.py ${files}
+            OUTPUT_VARIABLE alone RESULT_VARIABLE failed)
+        if(failed)
+            message(FATAL_ERROR "unity_exclusions.py failed for ${target}")
+        endif()
+        if(alone)
+            set_source_files_properties(${alone} TARGET_DIRECTORY ${target}
+                PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+    endforeach()
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(sub ${subdirs})
+        qv_unity_exclusions(${sub})
+    endforeach()
+endfunction()
+if(QV_UNITY)
+    cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL qv_unity_exclusions ${PROJECT_SOURCE_DIR})
+endif()
+
 # qv_add_library(name DIRS dir...): a library target built from every source of the given folders.
 # Sources are globbed so that work in separate folders never edits a shared list.
 function(qv_glob_sources out)
@@ -49,11 +107,26 @@ function(qv_glob_sources out)
     set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
+# The entry of every test program, compiled once.
+function(qv_test_main)
+    if(TARGET qv_test_main)
+        return()
+    endif()
+    add_library(qv_test_main OBJECT ${PROJECT_SOURCE_DIR}/tests/common/test_main.cpp)
+    target_compile_definitions(qv_test_main PRIVATE QV_PROGRAM_FOLDER="${QV_BIN_DIR}")
+    target_include_directories(qv_test_main PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+    target_link_libraries(qv_test_main PRIVATE qv_platform GTest::gtest)
+endfunction()
+
 # qv_add_test(name DIRS dir... LIBS lib...): one GoogleTest executable, registered as one ctest.
+# GoogleTest and the common standard headers are precompiled for it (a window test adds
+# platform/ui/WxPch.h to the same header).
 function(qv_add_test name)
     cmake_parse_arguments(T "" "" "DIRS;LIBS" ${ARGN})
     qv_glob_sources(srcs ${T_DIRS})
-    add_executable(${name} ${srcs} ${PROJECT_SOURCE_DIR}/tests/common/test_main.cpp)
+    qv_test_main()
+    add_executable(${name} ${srcs} $<TARGET_OBJECTS:qv_test_main>)
+    target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common/TestPch.h)
     # Test programs live beside the program folder, not in it.
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QV_TESTS_BIN_DIR})
     target_compile_definitions(${name} PRIVATE QV_PROGRAM_FOLDER="${QV_BIN_DIR}")

@@ -13,6 +13,7 @@
 
 #include "document/ViewPlacement.h"
 #include "model/CodeBuffer.h"
+#include "platform/FrameRole.h"
 #include "platform/types.h"
 
 namespace plat {
@@ -50,12 +51,6 @@ struct ProjectOptionsData {
     std::array<std::int32_t, 18> configValues{};
     std::array<std::wstring, 18> configNames;
     std::vector<std::wstring> configOptions;
-};
-
-// Every role interface derives from this, so that a role's handler can be named and checked.
-class BVFrameRole {
-public:
-    virtual ~BVFrameRole() = default;
 };
 
 // The project's own dialogs and the file choosers (false: cancelled).
@@ -216,11 +211,4 @@ public:
         const BVFrameRole* handler;
     };
     virtual std::vector<RoleHandler> GetRoleHandlers() const = 0;
-};
-
-// A role handler that stands in for windows not built yet: it answers as a cancelled dialog
-// or an absent window would, and says so through this mark.
-class BVStandInRole {
-public:
-    virtual ~BVStandInRole() = default;
 };

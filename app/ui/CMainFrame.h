@@ -14,7 +14,9 @@
 #include "document/BVDocumentFrame.h"
 #include "document/HeadlessDocumentFrame.h"
 #include "editor/ui/FlowViewHost.h"
+#include "editor/ui/HeadlessFlowViewHost.h"
 #include "model/BVSimulationViews.h"
+#include "model/HeadlessSimulationViews.h"
 #include "platform/types.h"
 #include "platform/ui/PaneHost.h"
 
@@ -100,7 +102,23 @@ public:
     CBrevantoView* GetActiveFlowView() override;
     void SetMainTitle(const std::wstring& text) override { SetCaption(text); }
     void SetViewTitle(CBrevantoView& view, const std::wstring& text) override;
+    // The document's and the views' explorer role: both stand-ins until the explorer panes exist.
     void InvalidateExplorer() override { m_explorer.InvalidateExplorer(); }
+    // The views' roles whose windows are not built yet, handed to stand-ins.
+    bool IsExplorerPaneVisible(int pane) override { return m_flowExplorer.IsExplorerPaneVisible(pane); }
+    void ShowExplorerPane(int pane, bool show) override { m_flowExplorer.ShowExplorerPane(pane, show); }
+    void ShowExplorerList(int pane, bool show, int page, bool atOnce) override {
+        m_flowExplorer.ShowExplorerList(pane, show, page, atOnce);
+    }
+    void EditMacroDescription(BVFlowline* macro) override { m_description.EditMacroDescription(macro); }
+    bool IsComponentsToolBarVisible() override { return m_componentsBar.IsComponentsToolBarVisible(); }
+    void ShowComponentsToolBar(bool show) override { m_componentsBar.ShowComponentsToolBar(show); }
+    bool IsChipViewVisible() override { return m_chipView.IsChipViewVisible(); }
+    void ShowChipView(bool show) override { m_chipView.ShowChipView(show); }
+    void ReshowMainWindow() override { m_viewFrames.ReshowMainWindow(); }
+    bool IsViewFrameMaximized(CBrevantoView& view) override { return m_viewFrames.IsViewFrameMaximized(view); }
+    void MaximizeViewFrame(CBrevantoView& view) override { m_viewFrames.MaximizeViewFrame(view); }
+    void RestoreViewFrame(CBrevantoView& view) override { m_viewFrames.RestoreViewFrame(view); }
 
     // Commands: the frame's own, then the active flowchart view's, then the document's.
     bool ExecuteDocumentCommand(UINT command);
@@ -146,7 +164,6 @@ public:
         return m_exchange.RunVariableConflict(existing, imported, newName);
     }
     void ShowExplorerList(int pane, int list) override { m_explorer.ShowExplorerList(pane, list); }
-    using FlowViewHost::ShowExplorerList;
     void CreateChipView() override { m_chip.CreateChipView(); }
     void DestroyChipView() override { m_chip.DestroyChipView(); }
     void ShowTargetCallStack(const IcdCallStack& stack) override { m_debug.ShowTargetCallStack(stack); }
@@ -155,6 +172,7 @@ public:
         m_network.SendBusMessage(node, protocol, message);
     }
     bool ShowCodeViewer(CBrevantoDoc& d, const CodeBuffer& code) override { return m_code.ShowCodeViewer(d, code); }
+    // The document's roles, then the flowchart views' and the simulation run's.
     std::vector<RoleHandler> GetRoleHandlers() const override;
 
     // --- The simulation panel (CMainFramePanel.cpp) ------------------------------------------
@@ -212,12 +230,25 @@ private:
     void OpenProject();
     void OpenRecent(size_t index);
 
-    // The frame's answers to a running simulation.
+    // The frame's answers to a running simulation; the views not built yet are stand-ins.
     class SimulationViews : public BVSimulationViews {
     public:
         explicit SimulationViews(CMainFrame& frame) : m_frame(frame) {}
         void RefreshActiveFlowView() override;
         BVPanelCommands* GetPanelPane() override;
+        void UpdateVariableView(VarManager& variables) override { debug.UpdateVariableView(variables); }
+        void UpdateCallStack(KTE_Core& core) override { debug.UpdateCallStack(core); }
+        void UpdateAnalogueView(AnalogState* analogues) override { debug.UpdateAnalogueView(analogues); }
+        void SetCallStackViewActive(bool active) override { debug.SetCallStackViewActive(active); }
+        void SetVariableViewActive(bool active) override { debug.SetVariableViewActive(active); }
+        void UpdateChipView() override { chip.UpdateChipView(); }
+        void ShowExplorerList(int pane, int page, int list, int rebuild) override {
+            explorer.ShowExplorerList(pane, page, list, rebuild);
+        }
+
+        HeadlessRunDebugViews debug;
+        HeadlessRunChipView chip;
+        HeadlessRunExplorer explorer;
 
     private:
         CMainFrame& m_frame;
@@ -261,6 +292,11 @@ private:
     HeadlessDebugViews m_debug;
     HeadlessNetworkLink m_network;
     HeadlessCodeViewer m_code;
+    HeadlessFlowExplorer m_flowExplorer;
+    HeadlessFlowDescriptionEditor m_description;
+    HeadlessFlowComponentsBar m_componentsBar;
+    HeadlessFlowChipView m_chipView;
+    HeadlessFlowFrames m_viewFrames;
     int m_waitCursors = 0;
     // A close of the document (or of the frame) waiting for the build to end.
     AfterBuild m_afterBuild = AfterBuild::nothing;

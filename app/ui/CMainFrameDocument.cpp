@@ -295,5 +295,19 @@ std::vector<BVDocumentFrame::RoleHandler> CMainFrame::GetRoleHandlers() const {
             {"BVComponentLoading", static_cast<const BVComponentLoading*>(this)},
             {"BVNetworkLink", &m_network},
             {"BVBuildWindows", static_cast<const BVBuildWindows*>(this)},
-            {"BVCodeViewer", &m_code}};
+            {"BVCodeViewer", &m_code},
+            {"FlowViewList", static_cast<const FlowViewList*>(this)},
+            {"FlowViewTexts", static_cast<const FlowViewTexts*>(this)},
+            {"FlowViewExplorer", &m_flowExplorer},
+            {"FlowViewDescriptionEditor", &m_description},
+            {"FlowViewPanel", static_cast<const FlowViewPanel*>(this)},
+            {"FlowViewBars", static_cast<const FlowViewBars*>(this)},
+            {"FlowViewComponentsBar", &m_componentsBar},
+            {"FlowViewChipView", &m_chipView},
+            {"FlowViewFrames", &m_viewFrames},
+            {"BVRunDebugViews", &m_simulationViews.debug},
+            {"BVRunChipView", &m_simulationViews.chip},
+            {"BVRunExplorer", &m_simulationViews.explorer},
+            {"BVRunFlowView", static_cast<const BVRunFlowView*>(&m_simulationViews)},
+            {"BVRunPanel", static_cast<const BVRunPanel*>(&m_simulationViews)}};
 }

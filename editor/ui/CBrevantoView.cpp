@@ -109,8 +109,8 @@ CSyntaxControl* GetCodeViewerControl() {
     return g_codeViewer;
 }
 
-CBrevantoView* FlowViewHost::FindViewAtPoint(const wxPoint& screen) {
-    for (CBrevantoView* view : GetFlowViews())
+CBrevantoView* FindFlowViewAtPoint(const std::vector<CBrevantoView*>& views, const wxPoint& screen) {
+    for (CBrevantoView* view : views)
         if (view->IsShownOnScreen() && view->GetScreenRect().Contains(screen)) return view;
     return nullptr;
 }

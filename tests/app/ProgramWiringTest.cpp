@@ -59,6 +59,14 @@ TEST(ProgramWiringTest, EveryStartupHookAndFrameRoleIsInstalledOrListedAsNotYet)
         {"BVDebugViews", 59},                       // the target's call stack
         {"BVNetworkLink", 63},                      // the program joining a net
         {"BVCodeViewer", 59},                       // the C code viewer window
+        {"FlowViewExplorer", 52},                   // the explorer panes a print preview hides
+        {"FlowViewDescriptionEditor", 51},          // the macro's description editor
+        {"FlowViewComponentsBar", 57},              // the components toolbar
+        {"FlowViewChipView", 53},                   // the chip view pane
+        {"FlowViewFrames", 58},                     // the main window and child frames in a print preview
+        {"BVRunDebugViews", 59},                    // watches, call stack and analogue inputs of a run
+        {"BVRunChipView", 53},                      // the chip picture of a run
+        {"BVRunExplorer", 52},                      // the explorer's error list of a run
     };
     // Every hook and role there is.
     const std::set<std::string> expected = {"SetMessageBoxHook",
@@ -80,7 +88,21 @@ TEST(ProgramWiringTest, EveryStartupHookAndFrameRoleIsInstalledOrListedAsNotYet)
                                             "BVComponentLoading",
                                             "BVNetworkLink",
                                             "BVBuildWindows",
-                                            "BVCodeViewer"};
+                                            "BVCodeViewer",
+                                            "FlowViewList",
+                                            "FlowViewTexts",
+                                            "FlowViewExplorer",
+                                            "FlowViewDescriptionEditor",
+                                            "FlowViewPanel",
+                                            "FlowViewBars",
+                                            "FlowViewComponentsBar",
+                                            "FlowViewChipView",
+                                            "FlowViewFrames",
+                                            "BVRunDebugViews",
+                                            "BVRunChipView",
+                                            "BVRunExplorer",
+                                            "BVRunFlowView",
+                                            "BVRunPanel"};
     ASSERT_NE(CBrevantoApp::Get()->GetMainFrame(), nullptr);
     std::set<std::string> seen;
     for (const InstalledHook& hook : ListStartupHooks(*CBrevantoApp::Get())) {

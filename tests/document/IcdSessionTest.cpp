@@ -14,7 +14,7 @@
 #include "model/BVExecContext.h"
 #include "model/BVLoopCmd.h"
 #include "model/BVMacroCallCmd.h"
-#include "model/BVSimulationViews.h"
+#include "model/HeadlessSimulationViews.h"
 #include "model/VarManager.h"
 #include "model/Variable.h"
 #include "platform/text/Text.h"
@@ -22,7 +22,7 @@
 namespace qvdoc {
 namespace {
 
-class IcdViews : public BVSimulationViews {
+class IcdViews : public HeadlessSimulationViews {
 public:
     void UpdateVariableView(VarManager&) override { ++variableUpdates; }
     void SetCallStackViewActive(bool active) override { callStackActive = active; }

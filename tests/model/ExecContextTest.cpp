@@ -3,17 +3,17 @@
 // records and the step walk.
 #include <gtest/gtest.h>
 
-#include "model/BVPanelCommands.h"
-#include "model/BVExecContext.h"
-#include "model/BVSimulationViews.h"
-#include "model/CommandRefList.h"
 #include "engine/KTE_Instr.h"
 #include "model/BVCCodeCmd.h"
 #include "model/BVCalculationCmd.h"
 #include "model/BVConPtCmd.h"
+#include "model/BVExecContext.h"
 #include "model/BVPanelCmd.h"
+#include "model/BVPanelCommands.h"
 #include "model/BVStartStopCmd.h"
 #include "model/Calculation.h"
+#include "model/CommandRefList.h"
+#include "model/HeadlessSimulationViews.h"
 #include "model/IconFixture.h"
 #include "targets/PortState.h"
 
@@ -49,7 +49,7 @@ std::int64_t Global(BVExecContext& run, const std::wstring& name) {
     return v ? v->GetInt64(0) : -999;
 }
 
-class Records : public BVSimulationViews, public BVPanelCommands {
+class Records : public HeadlessSimulationViews, public BVPanelCommands {
 public:
     void ShowExplorerList(int pane, int page, int, int) override { ++listShown; }
     BVPanelCommands* GetPanelPane() override { return this; }
@@ -287,7 +287,7 @@ TEST(ExecInterrupts, RecordsAreReusedByNameAndFireByTheirTriggers) {
 }
 
 TEST_F(ExecContextTest, FastRunsLeaveNoHighlightButForcedUpdatesRefresh) {
-    struct Counting : BVSimulationViews {
+    struct Counting : HeadlessSimulationViews {
         void UpdateVariableView(VarManager&) override { ++variables; }
         void UpdateCallStack(KTE_Core&) override { ++stacks; }
         int variables = 0, stacks = 0;

@@ -10,6 +10,7 @@
 #include "model/BVPanelCmd.h"
 #include "model/BVPanelCommands.h"
 #include "model/CodeBuffer.h"
+#include "model/HeadlessSimulationViews.h"
 #include "model/VarManager.h"
 #include "model/Variable.h"
 #include "platform/com/ComError.h"
@@ -161,7 +162,7 @@ TEST_F(ComponentCallTest, ControlsThatFailOrThrowDuringARunEndItWithTheirError) 
 }
 
 // A panel whose every command stops the run, as a stop command handled while an icon runs.
-class StoppingPanel : public BVPanelCommands, public BVSimulationViews {
+class StoppingPanel : public BVPanelCommands, public HeadlessSimulationViews {
 public:
     bool ExecuteObjectCommand(BVExecContext&, BVCommand*, const std::wstring&, int, bool, int,
                               const std::wstring*) override {

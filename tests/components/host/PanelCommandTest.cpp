@@ -17,7 +17,7 @@
 #include "document/ProjectFixture.h"
 #include "model/BVExecContext.h"
 #include "model/BVPanelCmd.h"
-#include "model/BVSimulationViews.h"
+#include "model/HeadlessSimulationViews.h"
 #include "model/VarManager.h"
 #include "model/Variable.h"
 #include "platform/gfx/RecordingDC.h"
@@ -46,7 +46,7 @@ public:
     std::vector<std::string> screen;
 };
 
-class PanelViews : public BVSimulationViews {
+class PanelViews : public HeadlessSimulationViews {
 public:
     BVPanelCommands* GetPanelPane() override { return pane; }
     CPanelCreatorPane* pane = nullptr;
@@ -214,9 +214,9 @@ TEST_F(PanelCommandTest, TheResultTellsWhetherTheCommandWasForAnItem) {
         int command;
         bool result;
     };
-    for (const Case& c : {Case{L"LAMP", 2, true}, Case{L"Lamp", 15, true}, Case{L"Lamp", 0, false},
-                          Case{L"Lamp", 16, false}, Case{L"Lamp", -1, false}, Case{L"Nobody", 2, false},
-                          Case{L"Panel", 3, false}, Case{L"Lamp", 13, true}}) {
+    for (const Case& c :
+         {Case{L"LAMP", 2, true}, Case{L"Lamp", 15, true}, Case{L"Lamp", 0, false}, Case{L"Lamp", 16, false},
+          Case{L"Lamp", -1, false}, Case{L"Nobody", 2, false}, Case{L"Panel", 3, false}, Case{L"Lamp", 13, true}}) {
         EXPECT_EQ(pane.ExecuteObjectCommand(run, icon, c.object, c.command, false, 0, none), c.result)
             << plat::ToUtf8(c.object) << " " << c.command;
     }

@@ -11,7 +11,7 @@
 #include "document/HeadlessDocumentFrame.h"
 #include "document/ProjectDocumentFactory.h"
 #include "editor/ui/CBrevantoView.h"
-#include "editor/ui/FlowViewHost.h"
+#include "editor/ui/HeadlessFlowViewHost.h"
 #include "support/MessageBox.h"
 #include "ui/UiTestSupport.h"
 
@@ -23,7 +23,7 @@ using uitest::PumpUntil;
 // The bars in the order the host's accessors name them; the last three are explorer panes 0-2.
 enum Bar { kComponents, kIcons, kMainBar, kChip, kPanel, kExplorer0, kExplorer1, kExplorer2, kBarCount };
 
-class PreviewHostFrame : public wxFrame, public FlowViewHost, public HeadlessDocumentFrame {
+class PreviewHostFrame : public wxFrame, public HeadlessFlowViewHost, public HeadlessDocumentFrame {
 public:
     PreviewHostFrame() : wxFrame(nullptr, wxID_ANY, "Preview host", wxPoint(40, 40), wxSize(900, 650)) {
         auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -177,7 +177,7 @@ TEST_F(PrintPreviewTest, AMaximisedFrameStaysMaximised) {
 
 // The record itself, on a host that shows nothing: every bar is asked for and put away.
 TEST(PreviewRecordTest, RecordsTheSevenStatesInOrder) {
-    struct Host : FlowViewHost {
+    struct Host : HeadlessFlowViewHost {
         std::vector<CBrevantoView*> GetFlowViews() override { return {}; }
         bool IsComponentsToolBarVisible() override { return true; }
         bool IsIconToolBarVisible() override { return false; }

@@ -13,7 +13,7 @@
 #include "document/HeadlessDocumentFrame.h"
 #include "editor/ui/BVCommandsToolBar.h"
 #include "editor/ui/CBrevantoView.h"
-#include "editor/ui/FlowViewHost.h"
+#include "editor/ui/HeadlessFlowViewHost.h"
 #include "editor/ui/IconDrag.h"
 #include "model/BVCalculationCmd.h"
 #include "model/BVDecisionCmd.h"
@@ -21,7 +21,7 @@
 
 namespace viewtest {
 
-class ViewFrame : public wxFrame, public FlowViewHost, public HeadlessDocumentFrame {
+class ViewFrame : public wxFrame, public HeadlessFlowViewHost, public HeadlessDocumentFrame {
 public:
     ViewFrame();
     ~ViewFrame() override;
