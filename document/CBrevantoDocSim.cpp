@@ -173,6 +173,10 @@ bool CBrevantoDoc::RunTimeSlice(DWORD budgetMs) {
         try {
             DWORD read = start;
             std::uint32_t left = m_clockStride;
+            // A full-speed slice lets a step perform a run of plain icons as one block, unless
+            // placed components take part in every step.
+            constexpr std::uint32_t kStepBatch = 1024;
+            m_context->SetStepBatch(budgetMs == 0 || !m_p->components.empty() ? 1 : kStepBatch);
             for (;;) {
                 more = m_context->Step();
                 if (!more || !m_running || budgetMs == 0) break;
