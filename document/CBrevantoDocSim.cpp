@@ -173,11 +173,21 @@ bool CBrevantoDoc::RunTimeSlice(DWORD budgetMs) {
         try {
             DWORD read = start;
             std::uint32_t left = m_clockStride;
+            // A full-speed slice lets a step perform a run of plain icons as one block, as many
+            // as are left before the next read of the clock, unless placed components take
+            // part in every step.
+            const bool batches = budgetMs != 0 && m_p->components.empty();
             for (;;) {
+                m_context->SetStepBatch(batches ? left : 1);
+                const std::uint32_t before = m_context->GetStepCount();
                 more = m_context->Step();
                 if (!more || !m_running || budgetMs == 0) break;
                 if (m_context->GetCore().GetCallFlags() & kCallFlagPaused) break;
-                if (--left != 0) continue;
+                const std::uint32_t done = m_context->GetStepCount() - before;
+                if (left > done) {
+                    left -= done;
+                    continue;
+                }
                 const DWORD now = Now();
                 if (now - start >= budgetMs) break;
                 constexpr std::uint32_t kMaxStride = 64;

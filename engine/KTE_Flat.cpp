@@ -152,6 +152,8 @@ enum Code : std::uint16_t {
     kClearReal,    // empties the frame's stack
     kFallback,     // instruction x through its Execute, after the virtual entries of state a are pushed
     kExit,         // pushes state a and finishes the frame
+    kIcon,         // the start of icon instruction x of a run of icons (KTE_Instr_Icon)
+    kIconJump,     // a jump to a kIcon: that start, then on at next
     kCodeCount
 };
 
@@ -227,13 +229,29 @@ public:
     std::vector<std::uint32_t> labelOp;
     std::vector<std::uint32_t> labelDepth;  // depth of an all-real label state, or kNoOp
     std::uint32_t fallbacks = 0;
+    KTE_IconRun* iconRun = nullptr;  // what the block's icon starts count in
 };
 
 namespace {
 
 // --- Instruction classes ---------------------------------------------------------------
 
-enum class InstrKind { Other, Binary, Unary, Var, Port, Portpin, Cell, Assign, Pop, Branch };
+enum class InstrKind {
+    Other,
+    Binary,
+    Unary,
+    Var,
+    Port,
+    Portpin,
+    Cell,
+    Assign,
+    Pop,
+    Branch,
+    Icon,
+    Jump,
+    JumpCond,
+    Leave
+};
 
 struct InstrDesc {
     InstrKind kind = InstrKind::Other;
@@ -295,6 +313,10 @@ const std::unordered_map<std::type_index, InstrDesc>& Descriptors() {
         simple(typeid(KTE_Instr_Assign), InstrKind::Assign);
         simple(typeid(KTE_Instr_Pop), InstrKind::Pop);
         simple(typeid(KTE_Instr_BranchCond), InstrKind::Branch);
+        simple(typeid(KTE_Instr_Icon), InstrKind::Icon);
+        simple(typeid(KTE_Instr_Jump), InstrKind::Jump);
+        simple(typeid(KTE_Instr_JumpCond), InstrKind::JumpCond);
+        simple(typeid(KTE_Instr_Leave), InstrKind::Leave);
         return t;
     }();
     return table;
@@ -330,7 +352,11 @@ std::int32_t DepthAfter(const KTE_Instr& instr, const InstrDesc& desc, std::uint
             return d >= 2 ? d - 1 : kUnknownDepth;
         case InstrKind::Unary:
         case InstrKind::Branch:
+        case InstrKind::JumpCond:
             return d >= 1 ? d : kUnknownDepth;
+        case InstrKind::Jump:
+        case InstrKind::Leave:
+            return kDead;
         case InstrKind::Pop:
             return d > 0 ? d - 1 : 0;
         case InstrKind::Var:
@@ -426,6 +452,10 @@ private:
     bool Unary(std::uint32_t i, const KTE_Instr& instr, const InstrDesc& desc);
     bool Assign(std::uint32_t i);
     bool Branch(std::uint32_t i, const KTE_Instr_BranchCond& branch);
+    // A conditional jump to target when (top == number) is the expected truth; clears: the
+    // jump empties the stack.
+    bool CondJump(std::uint32_t i, std::uint32_t number, bool expected, std::uint32_t target, bool clears);
+    void Jump(std::uint32_t i, const KTE_Instr_Jump& jump);
     void PushVar(std::uint32_t id, bool hooked, std::uint32_t shift, std::uint32_t mask);
 
     const KTE_Code& m_code;
@@ -761,10 +791,14 @@ bool Lowerer::Assign(std::uint32_t i) {
 }
 
 bool Lowerer::Branch(std::uint32_t i, const KTE_Instr_BranchCond& branch) {
-    if (m_stack.empty()) return false;
+    return CondJump(i, branch.GetNumber(), branch.GetExpected(), branch.GetTarget(), false);
+}
+
+bool Lowerer::CondJump(std::uint32_t i, std::uint32_t number, bool expected, std::uint32_t target, bool clears) {
+    if (m_stack.empty() || (clears && HasReal(m_stack))) return false;
     const Entry top = m_stack.back();
-    const std::uint32_t number = branch.GetNumber();
-    const bool expected = branch.GetExpected();
+    const std::vector<Entry> empty;
+    const std::vector<Entry>& taken = clears ? empty : m_stack;
     if (top.kind == kConst) {
         U value = 0;
         try {
@@ -781,14 +815,14 @@ bool Lowerer::Branch(std::uint32_t i, const KTE_Instr_BranchCond& branch) {
         op.n = m_pending;
         m_pending = 0;
         const std::uint32_t at = Emit(op);
-        Edge(i, branch.GetTarget(), m_stack, at);
+        Edge(i, target, taken, at);
         m_reachable = false;
         m_lastTempReg = kNoOp;
         return true;
     }
     if (top.kind != kVar && top.kind != kTemp) return false;
     std::uint32_t at;
-    const InstrDesc& made = i > 0 ? Describe(*m_code.At(i - 1)) : Describe(branch);
+    const InstrDesc& made = i > 0 ? Describe(*m_code.At(i - 1)) : Describe(*m_code.At(i));
     if (top.kind == kTemp && top.reg == m_lastTempReg && m_pending == 0 && made.kind == InstrKind::Binary &&
         made.numeric && made.r != kF) {
         // Fused with the integer operation that made the value.
@@ -807,8 +841,25 @@ bool Lowerer::Branch(std::uint32_t i, const KTE_Instr_BranchCond& branch) {
         at = Emit(op);
     }
     m_lastTempReg = kNoOp;
-    Edge(i, branch.GetTarget(), m_stack, at);
+    Edge(i, target, taken, at);
     return true;
+}
+
+void Lowerer::Jump(std::uint32_t i, const KTE_Instr_Jump& jump) {
+    if (HasReal(m_stack)) {
+        FlatOp clear;
+        clear.code = kClearReal;
+        Emit(clear);
+    }
+    FlatOp op;
+    op.code = kJump;
+    op.n = m_pending + (jump.IsCounted() ? 1 : 0);
+    m_pending = 0;
+    const std::uint32_t at = Emit(op);
+    m_stack.clear();
+    Edge(i, jump.GetTarget(), m_stack, at);
+    m_reachable = false;
+    m_lastTempReg = kNoOp;
 }
 
 std::shared_ptr<KTE_FlatCode> Lowerer::Lower() {
@@ -830,6 +881,16 @@ std::shared_ptr<KTE_FlatCode> Lowerer::Lower() {
         if (desc.kind == InstrKind::Branch) {
             const std::uint32_t t = static_cast<const KTE_Instr_BranchCond*>(instr)->GetTarget();
             if (t < size) m_label[t] = true;
+        } else if (desc.kind == InstrKind::Jump) {
+            const std::uint32_t t = static_cast<const KTE_Instr_Jump*>(instr)->GetTarget();
+            if (t < size) m_label[t] = true;
+        } else if (desc.kind == InstrKind::JumpCond) {
+            const std::uint32_t t = static_cast<const KTE_Instr_JumpCond*>(instr)->GetTarget();
+            if (t < size) m_label[t] = true;
+        } else if (desc.kind == InstrKind::Icon) {
+            // Every icon starts with an empty stack and may be where a run begins.
+            m_label[i] = true;
+            m_hasState[i] = true;
         } else if (desc.kind == InstrKind::Port) {
             m_hooked[static_cast<const KTE_Instr_Port*>(instr)->GetId()] = true;
         } else if (desc.kind == InstrKind::Portpin) {
@@ -925,6 +986,27 @@ std::shared_ptr<KTE_FlatCode> Lowerer::Lower() {
                 case InstrKind::Branch:
                     done = Branch(i, static_cast<const KTE_Instr_BranchCond&>(instr));
                     break;
+                case InstrKind::Icon: {
+                    m_flat->iconRun = &static_cast<const KTE_Instr_Icon&>(instr).GetRun();
+                    FlatOp op = Op(kIcon, i);
+                    op.x = i;
+                    Emit(op);
+                    done = true;
+                    break;
+                }
+                case InstrKind::Jump:
+                    Jump(i, static_cast<const KTE_Instr_Jump&>(instr));
+                    done = true;
+                    break;
+                case InstrKind::JumpCond: {
+                    const auto& j = static_cast<const KTE_Instr_JumpCond&>(instr);
+                    done = CondJump(i, j.GetNumber(), j.GetExpected(), j.GetTarget(), true);
+                    break;
+                }
+                case InstrKind::Leave:
+                    // The block ends: what the stack holds is of no further use.
+                    if (!HasReal(m_stack)) m_stack.clear();
+                    break;
                 default:
                     break;
             }
@@ -956,6 +1038,16 @@ std::shared_ptr<KTE_FlatCode> Lowerer::Lower() {
         for (FlatOp& op : m_flat->ops) {
             if (op.code != kJump) continue;
             const FlatOp& target = m_flat->ops[op.x];
+            if (target.code == kIcon) {
+                // The jump starts the icon itself.
+                const std::uint32_t steps = op.n;
+                const std::uint32_t at = op.x;
+                op = target;
+                op.code = kIconJump;
+                op.n += steps;
+                op.next = at + 1;
+                continue;
+            }
             if (!IsFusedBranch(target.code)) continue;
             const std::uint32_t steps = op.n;
             const std::uint32_t at = op.x;
@@ -1011,6 +1103,8 @@ private:
     void LoadRef(const FlatOp& op, std::uint32_t steps);
     void StoreRef(const FlatOp& op, std::uint32_t steps);
     bool JumpAfterFallback(std::uint32_t index, const FlatOp*& pc);
+    // Ends the block before the icon of op starts, with the icon as the next command.
+    KTE_FlatOutcome StopAtIcon(const FlatOp& op, std::uint32_t steps);
 
     KTE_Core& m_core;
     KTE_Frame& m_frame;
@@ -1187,6 +1281,17 @@ bool KTE_FlatRun::JumpAfterFallback(std::uint32_t index, const FlatOp*& pc) {
     return true;
 }
 
+KTE_FlatOutcome KTE_FlatRun::StopAtIcon(const FlatOp& op, std::uint32_t steps) {
+    const auto* icon = static_cast<const KTE_Instr_Icon*>(m_flat.code->At(op.x));
+    WriteBack();
+    icon->GetRun().stopped = true;
+    m_core.SetNextCommand(icon->GetIcon(), icon->GetFlag());
+    m_frame.SetIndex(m_flat.size);
+    m_frame.SetState(KTE_STATE_FINISHED);
+    m_core.m_steps = steps - 1;  // the icon's start is not counted
+    return KTE_FlatOutcome::Done;
+}
+
 namespace {
 
 // The context operator semantics report division by zero through.
@@ -1240,6 +1345,8 @@ KTE_FlatOutcome KTE_FlatRun::Run(std::uint32_t start) {
         &&ClearReal,
         &&Fallback,
         &&Exit,
+        &&Icon,
+        &&IconJump,
     };
     static_assert(std::size(kHandlers) == kCodeCount);
     if (start == kNoOp) {
@@ -1376,6 +1483,16 @@ Exit:
     m_frame.SetState(KTE_STATE_FINISHED);
     m_core.m_steps = steps;
     return KTE_FlatOutcome::Done;
+Icon:
+    if (m_flat.iconRun->left == 0) [[unlikely]]
+        return StopAtIcon(*pc, steps);
+    --m_flat.iconRun->left;
+    KTE_FLAT_NEXT();
+IconJump:
+    if (m_flat.iconRun->left == 0) [[unlikely]]
+        return StopAtIcon(*pc, steps);
+    --m_flat.iconRun->left;
+    KTE_FLAT_JUMP(pc->next);
 #undef KTE_FLAT_DISPATCH
 #undef KTE_FLAT_JUMP
 #undef KTE_FLAT_NEXT
@@ -1386,6 +1503,21 @@ std::shared_ptr<KTE_FlatCode> KTE_LowerCode(const KTE_Code& code, KTE_Core& core
     std::shared_ptr<KTE_FlatCode> flat = lowerer.Lower();
     if (lasting) *lasting = !flat && lowerer.Lasting();
     return flat;
+}
+
+bool KTE_IsPlainInstr(const KTE_Instr& instr) {
+    switch (Describe(instr).kind) {
+        case InstrKind::Binary:
+        case InstrKind::Unary:
+        case InstrKind::Var:
+        case InstrKind::Cell:
+        case InstrKind::Assign:
+        case InstrKind::Pop:
+        case InstrKind::Branch:
+            return true;
+        default:
+            return false;
+    }
 }
 
 KTE_FlatStats KTE_GetFlatStats(const KTE_FlatCode& flat) {

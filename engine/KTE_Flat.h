@@ -13,6 +13,7 @@ class KTE_Code;
 class KTE_Core;
 class KTE_Frame;
 class KTE_FlatCode;
+class KTE_Instr;
 
 enum class KTE_FlatOutcome {
     NotRun,   // nothing was done: the instructions run themselves
@@ -27,6 +28,10 @@ KTE_FlatOutcome KTE_RunFlat(KTE_Core& core, KTE_Frame& frame);
 // The flat form of code against the core's declarations; null when it cannot be lowered,
 // and then lasting tells whether that lies in the instructions rather than the declarations.
 std::shared_ptr<KTE_FlatCode> KTE_LowerCode(const KTE_Code& code, KTE_Core& core, bool* lasting = nullptr);
+
+// Whether an instruction only computes with values and variables: operators, variables
+// other than ports and pins, constants, assignments, pops and jumps inside its block.
+bool KTE_IsPlainInstr(const KTE_Instr& instr);
 
 struct KTE_FlatStats {
     std::uint32_t ops = 0;        // operations of the flat form

@@ -94,6 +94,57 @@ std::unique_ptr<KTE_Instr> KTE_Instr_GotoCond::Clone() const {
     return std::make_unique<KTE_Instr_GotoCond>(m_target, m_flag, m_number, m_expected);
 }
 
+// --- A run of icons in one block ---------------------------------------------------------
+
+std::int32_t KTE_Instr_Icon::Execute(std::uint32_t, KTE_Core& core) {
+    KTE_IconRun& run = *m_run;
+    if (run.left == 0) {
+        run.stopped = true;
+        core.SetNextCommand(m_icon, m_flag);
+        core.AddSteps(~0u);  // the run counts this instruction: the icon has not started
+        return KTE_STATE_FINISHED;
+    }
+    --run.left;
+    return KTE_STATE_RUNNING;
+}
+
+std::unique_ptr<KTE_Instr> KTE_Instr_Icon::Clone() const {
+    return std::make_unique<KTE_Instr_Icon>(m_run, m_icon, m_flag, m_node);
+}
+
+std::int32_t KTE_Instr_Jump::Execute(std::uint32_t, KTE_Core& core) {
+    if (KTE_Frame* frame = core.GetCurrentFrame()) frame->GetStack().Clear();
+    core.JumpTo(m_target);
+    if (!m_counted) core.AddSteps(~0u);
+    return KTE_STATE_RUNNING;
+}
+
+std::unique_ptr<KTE_Instr> KTE_Instr_Jump::Clone() const {
+    return std::make_unique<KTE_Instr_Jump>(m_target, m_counted);
+}
+
+std::int32_t KTE_Instr_JumpCond::Execute(std::uint32_t, KTE_Core& core) {
+    KTE_VarRef value = core.PeekRvalue(0);
+    if (EqualsNumber(value, m_number) != m_expected) return KTE_STATE_RUNNING;
+    if (KTE_Frame* frame = core.GetCurrentFrame()) frame->GetStack().Clear();
+    core.JumpTo(m_target);
+    return KTE_STATE_RUNNING;
+}
+
+std::unique_ptr<KTE_Instr> KTE_Instr_JumpCond::Clone() const {
+    return std::make_unique<KTE_Instr_JumpCond>(m_target, m_number, m_expected);
+}
+
+std::int32_t KTE_Instr_Leave::Execute(std::uint32_t, KTE_Core& core) {
+    core.SetNextCommand(m_target, m_flag);
+    if (!m_counted) core.AddSteps(~0u);
+    return KTE_STATE_FINISHED;
+}
+
+std::unique_ptr<KTE_Instr> KTE_Instr_Leave::Clone() const {
+    return std::make_unique<KTE_Instr_Leave>(m_target, m_flag, m_counted);
+}
+
 std::int32_t KTE_Instr_BranchCond::Execute(std::uint32_t, KTE_Core& core) {
     if (EqualsNumber(core.Peek(0), m_number) == m_expected) core.JumpTo(m_target);
     return KTE_STATE_RUNNING;

@@ -39,6 +39,8 @@ public:
     KTE_Instr_Goto(BVCommand* target, std::uint8_t flag) : m_target(target), m_flag(flag) {}
     std::int32_t Execute(std::uint32_t index, KTE_Core& core) override;
     std::unique_ptr<KTE_Instr> Clone() const override;
+    BVCommand* GetTarget() const { return m_target; }
+    std::uint8_t GetFlag() const { return m_flag; }
 
 private:
     BVCommand* m_target;  // not owned
@@ -53,12 +55,97 @@ public:
         : m_target(target), m_flag(flag), m_number(number), m_expected(expected) {}
     std::int32_t Execute(std::uint32_t index, KTE_Core& core) override;
     std::unique_ptr<KTE_Instr> Clone() const override;
+    BVCommand* GetTarget() const { return m_target; }
+    std::uint8_t GetFlag() const { return m_flag; }
+    std::uint32_t GetNumber() const { return m_number; }
+    bool GetExpected() const { return m_expected; }
 
 private:
     BVCommand* m_target;
     std::uint8_t m_flag;
     std::uint32_t m_number;
     bool m_expected;
+};
+
+// --- A run of icons in one block -----------------------------------------------------------
+// The icons' code blocks one after the other, each started by a KTE_Instr_Icon; their
+// flowchart jumps to icons of the run become jumps inside the block, the others end it.
+// Every icon counts the steps its own run would.
+
+// One run of such a block: how many more icons may start in it; stopped when the block
+// ended because no more might.
+struct KTE_IconRun {
+    std::uint32_t left = 0;
+    bool stopped = false;
+};
+
+// The start of an icon: counts as the step of starting it and records it in the run. When
+// the run allows no more icons, the block ends with this icon as the next command, and
+// the start does not count.
+class KTE_Instr_Icon final : public KTE_Instr {
+public:
+    KTE_Instr_Icon(KTE_IconRun* run, BVCommand* icon, std::uint8_t flag, std::uint32_t node)
+        : m_run(run), m_icon(icon), m_flag(flag), m_node(node) {}
+    std::int32_t Execute(std::uint32_t index, KTE_Core& core) override;
+    std::unique_ptr<KTE_Instr> Clone() const override;
+    BVCommand* GetIcon() const { return m_icon; }
+    std::uint8_t GetFlag() const { return m_flag; }
+    std::uint32_t GetNode() const { return m_node; }
+    KTE_IconRun& GetRun() const { return *m_run; }
+
+private:
+    KTE_IconRun* m_run;  // not owned
+    BVCommand* m_icon;   // not owned
+    std::uint8_t m_flag;
+    std::uint32_t m_node;  // the icon's number in its run
+};
+
+// Empties the stack and goes on at target; counted: it stands for a flowchart jump of the
+// icon (one step), else for the step to the following icon (none).
+class KTE_Instr_Jump final : public KTE_Instr {
+public:
+    KTE_Instr_Jump(std::uint32_t target, bool counted) : m_target(target), m_counted(counted) {}
+    std::int32_t Execute(std::uint32_t index, KTE_Core& core) override;
+    std::unique_ptr<KTE_Instr> Clone() const override;
+    std::uint32_t GetTarget() const { return m_target; }
+    bool IsCounted() const { return m_counted; }
+
+private:
+    std::uint32_t m_target;
+    bool m_counted;
+};
+
+// A conditional flowchart jump to an icon of the run: when (top value == number) is the
+// expected truth, empties the stack and goes on at target; otherwise leaves the value.
+class KTE_Instr_JumpCond final : public KTE_Instr {
+public:
+    KTE_Instr_JumpCond(std::uint32_t target, std::uint32_t number, bool expected)
+        : m_target(target), m_number(number), m_expected(expected) {}
+    std::int32_t Execute(std::uint32_t index, KTE_Core& core) override;
+    std::unique_ptr<KTE_Instr> Clone() const override;
+    std::uint32_t GetTarget() const { return m_target; }
+    std::uint32_t GetNumber() const { return m_number; }
+    bool GetExpected() const { return m_expected; }
+
+private:
+    std::uint32_t m_target;
+    std::uint32_t m_number;
+    bool m_expected;
+};
+
+// Ends the block with the flowchart going on at the target (as KTE_Instr_Goto); counted as
+// KTE_Instr_Jump.
+class KTE_Instr_Leave final : public KTE_Instr {
+public:
+    KTE_Instr_Leave(BVCommand* target, std::uint8_t flag, bool counted)
+        : m_target(target), m_flag(flag), m_counted(counted) {}
+    std::int32_t Execute(std::uint32_t index, KTE_Core& core) override;
+    std::unique_ptr<KTE_Instr> Clone() const override;
+
+private:
+    BVCommand* m_target;  // not owned
+    std::uint8_t m_flag;
+    bool m_counted;
 };
 
 // Jumps inside the code block when (top value == number) is the expected truth; the value

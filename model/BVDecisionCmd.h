@@ -29,6 +29,8 @@ public:
     bool GetSearchTexts(ValidatorList& list) override;
     bool SetSearchTexts(ValidatorList& list) override;
     bool Execute(BVExecContext& context, BVPICDevice* chip, BVProject* document, int part) override;
+    // The code a run of the icon performs.
+    const KTE_Code& GetProgram() const { return m_program; }
     bool Compile(BVExecContext& context, BVPICDevice* chip, BVProject* document, std::wstring& error) override;
     bool EditProperties(BVProject* document, bool isNew, BVPoint point) override;
     void WriteCode(BVPICDevice* chip, CodeBuffer& out, BVFlowline* macro, int depth) override;

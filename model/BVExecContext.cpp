@@ -3,6 +3,7 @@
 #include "engine/KTE_Exception.h"
 #include "model/BVCommand.h"
 #include "model/BVFlowline.h"
+#include "model/BVIconRuns.h"
 #include "model/BVProject.h"
 #include "model/BVSimulationViews.h"
 #include "model/BVTreeWalk.h"
@@ -66,6 +67,7 @@ bool BVExecCore::OnRuntimeError(std::int32_t code, std::uint32_t, const KTE_VarR
     KTE_Frame* frame = GetCurrentFrame();
     if (!frame) return false;
     BVCommand* icon = frame->GetOwner();
+    if (iconRunner) icon = iconRunner->IconOfFrame(*frame);
     std::wstring text;
     switch (code) {
         case 5:
@@ -197,11 +199,18 @@ bool BVExecContext::Step() {
     const bool fresh = current == nullptr;
     if (fresh) current = m_core.GetNextCommand(&flag);
 
-    int part = 0;
-    BVCommand* next = current ? FindNextCommandToRun(current->GetFlowline(), NextSibling(current), part) : nullptr;
-    m_core.SetNextCommand(next, static_cast<std::uint8_t>(part));
+    std::uint32_t icons = fresh && current && m_stepBatch > 1 ? RunIcons(current, flag) : 0;
+    const bool lowered = icons != 0;
+    if (!lowered) {
+        icons = 1;
+        int part = 0;
+        BVCommand* next = current ? FindNextCommandToRun(current->GetFlowline(), NextSibling(current), part) : nullptr;
+        m_core.SetNextCommand(next, static_cast<std::uint8_t>(part));
+    }
 
-    if (fresh) {
+    if (lowered) {
+        // The icons ran as one block, which chose the next command.
+    } else if (fresh) {
         m_core.AddSteps(1);
         if (current) current->Execute(*this, m_chip, m_document, flag);
     } else {
@@ -235,7 +244,7 @@ bool BVExecContext::Step() {
         RefreshAnalogueView();
     }
     if (m_document) m_document->WriteComponentPins(*m_ports);
-    ++m_stepCount;
+    m_stepCount += icons;
     return result && (!m_document || m_document->IsSimulationRunning());
 }
 
@@ -304,6 +313,44 @@ void BVExecContext::RefreshChipView() {
 
 void BVExecContext::RefreshAnalogueView() {
     if (m_views) m_views->UpdateAnalogueView(m_analogues.get());
+}
+
+std::uint32_t BVExecContext::RunIcons(BVCommand* current, std::uint8_t part) {
+    if ((m_core.GetCallFlags() & 3) != kCallFlagFast || m_stepOverRequested || !m_active.empty()) return 0;
+    if (!m_iconRuns) m_iconRuns = std::make_unique<BVIconRuns>();
+    const BVIconRuns::Start start = m_iconRuns->Find(current, part);
+    if (!start.run) return 0;
+    BVIconRuns::Run& run = *start.run;
+    FrameLease lease(*this);
+    KTE_Frame& frame = lease.frame;
+    frame.Rebind(current, &run.code, m_core.GetCallFlags());
+    frame.SetIndex(run.nodes[start.node].label);
+    KTE_IconRun& icons = m_iconRuns->GetIconRun();
+    icons = KTE_IconRun{};
+    icons.left = m_stepBatch;
+    struct Running {
+        BVExecContext& context;
+        ~Running() {
+            context.m_core.iconRunner = nullptr;
+            context.m_runningBlock = nullptr;
+        }
+    } running{*this};
+    m_core.iconRunner = this;
+    m_runningBlock = &run;
+    try {
+        m_core.Run(&frame);
+    } catch (const KTE_Exception&) {
+        // As when an icon's own run fails: the flowchart goes on after that icon.
+        const BVIconRuns::Node& failed = run.NodeAt(frame.GetIndex() ? frame.GetIndex() - 1 : 0);
+        m_core.SetNextCommand(failed.next, failed.nextPart);
+    }
+    return m_stepBatch - icons.left;
+}
+
+BVCommand* BVExecContext::IconOfFrame(const KTE_Frame& frame) const {
+    const auto* run = static_cast<const BVIconRuns::Run*>(m_runningBlock);
+    if (!run || frame.GetCode() != &run->code) return frame.GetOwner();
+    return run->NodeAt(frame.GetIndex() ? frame.GetIndex() - 1 : 0).icon;
 }
 
 BVPanelCommands* BVExecContext::GetPanelPane() {

@@ -11,6 +11,8 @@
 #include "engine/KTE_Core.h"
 
 class AnalogState;
+class BVExecContext;
+class BVIconRuns;
 class BVCommand;
 class BVFlowline;
 class BVPICDevice;
@@ -32,6 +34,8 @@ public:
     bool OnRuntimeError(std::int32_t code, std::uint32_t index, const KTE_VarRef& ref) override;
     BVProject* document = nullptr;
     BVSimulationViews* views = nullptr;
+    // While a run of icons performs as one block: the context running it.
+    BVExecContext* iconRunner = nullptr;
 };
 
 // The call tracker of a simulated interrupt: counts the handler's nesting.
@@ -91,6 +95,13 @@ public:
     void PauseAll();
     void ResumeAll();
     void SetFastRun(bool fast);
+    // The most icons one Step may perform (1, the default: one icon a step). Above 1, a fast
+    // run with no interrupt enabled performs plain icons (calculations, decisions, condition
+    // loops, none with a breakpoint) as one block, counting one step an icon; everything
+    // else still takes one icon a step. Only for runs whose steps nothing else takes part in
+    // (no placed components reading and writing pins each step).
+    void SetStepBatch(std::uint32_t icons) { m_stepBatch = icons ? icons : 1; }
+    std::uint32_t GetStepBatch() const { return m_stepBatch; }
     void RequestStepOver() { m_stepOverRequested = true; }
     void StepOverCall();
     void UpdateHighlight(bool force);
@@ -123,6 +134,12 @@ public:
 private:
     // Compiles (or, resetting, resets) every icon of every macro; false when any failed.
     bool WalkIcons(bool compile);
+    friend class BVExecCore;
+    // Performs icons from current on as one block when it can; the number performed (0: none).
+    std::uint32_t RunIcons(BVCommand* current, std::uint8_t part);
+    // The icon of the running block's instruction (the frame's owner when frame runs no block).
+    BVCommand* IconOfFrame(const KTE_Frame& frame) const;
+    const void* m_runningBlock = nullptr;  // the BVIconRuns::Run performing
 
     // The frames icons run their code in, one per nesting depth, reused from step to step.
     class FrameLease {
@@ -151,6 +168,8 @@ private:
     bool m_stepOverRequested = false;
     bool m_inStep = false;
     std::uint32_t m_stepCount = 0;
+    std::uint32_t m_stepBatch = 1;
+    std::unique_ptr<BVIconRuns> m_iconRuns;
     BVCommand* m_highlighted = nullptr;
     BVFlowline* m_currentMacro = nullptr;
 };

@@ -280,6 +280,11 @@ bool BVLoopCmd::Execute(BVExecContext& context, BVPICDevice*, BVProject*, int pa
     return true;
 }
 
+const KTE_Code* BVLoopCmd::GetSimulationCode(int part) const {
+    if (m_loopKind == kCount) return nullptr;
+    return part == 0 ? &m_startCode : &m_endCode;
+}
+
 int BVLoopCmd::FindExpressionError(BVCommand*& icon, std::wstring& text) {
     if (const int code = ReportExpressionError(m_condition, this, icon, text); code != 0) return code;
     return m_body->FindExpressionError(icon, text);

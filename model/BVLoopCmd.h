@@ -38,6 +38,8 @@ public:
     bool SetSearchTexts(ValidatorList& list) override;
     void SetHighlighted(bool value, int part) override;
     bool Execute(BVExecContext& context, BVPICDevice* chip, BVProject* document, int part) override;
+    // The code a run of the part performs; null for a count loop, which keeps its count itself.
+    const KTE_Code* GetSimulationCode(int part) const;
     bool Compile(BVExecContext& context, BVPICDevice* chip, BVProject* document, std::wstring& error) override;
     bool IsActive(int part) const override { return (part == 0 || part == 1) && !GetFlag(kFlagDisabled, 0); }
     bool HasBreakpoint(int part, const BVHitInfo* hit) const override;

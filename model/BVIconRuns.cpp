@@ -1,0 +1,197 @@
+#include "model/BVIconRuns.h"
+
+#include <algorithm>
+
+#include "engine/KTE_Flat.h"
+#include "engine/KTE_Instr.h"
+#include "model/BVCalculationCmd.h"
+#include "model/BVCommand.h"
+#include "model/BVDecisionCmd.h"
+#include "model/BVExecContext.h"
+#include "model/BVFlowline.h"
+#include "model/BVLoopCmd.h"
+
+namespace {
+
+constexpr std::size_t kMaxIcons = 256;
+
+BVCommand* NextSibling(const BVCommand* icon) {
+    return icon->link.next ? AsCommand(icon->link.next->owner) : nullptr;
+}
+
+// The code the icon's run performs at part when performing it is all the run does.
+const KTE_Code* CodeOf(const BVCommand* icon, std::uint8_t part) {
+    switch (icon->GetKind()) {
+        case kKindCalculation:
+            if (auto* c = dynamic_cast<const BVCalculationCmd*>(icon)) return part == 0 ? &c->GetProgram() : nullptr;
+            return nullptr;
+        case kKindDecision:
+            if (auto* d = dynamic_cast<const BVDecisionCmd*>(icon)) return part == 0 ? &d->GetProgram() : nullptr;
+            return nullptr;
+        case kKindLoop:
+            if (auto* l = dynamic_cast<const BVLoopCmd*>(icon)) return l->GetSimulationCode(part);
+            return nullptr;
+        default:
+            return nullptr;
+    }
+}
+
+bool AnyBreakpoint(const BVCommand* icon) {
+    return icon->GetFlag(kFlagBreakpoint, 0) || icon->GetFlag(kFlagBreakpoint, 1);
+}
+
+// Where a flowchart jump to target at flag arrives (the walk of KTE_Core::SetNextCommand).
+BVCommand* Arrival(BVCommand* target, std::uint8_t flag, std::uint8_t& part) {
+    int p = flag;
+    BVCommand* at = target ? FindNextCommandToRun(target->GetFlowline(), target, p) : nullptr;
+    part = static_cast<std::uint8_t>(p);
+    return at;
+}
+
+}  // namespace
+
+bool BVIconRuns::IsPlain(const BVCommand* icon, std::uint8_t part) {
+    if (!icon || part > 1 || !icon->IsActive(part)) return false;
+    const KTE_Code* code = CodeOf(icon, part);
+    if (!code || code->GetSize() == 0) return false;
+    for (std::uint32_t i = 0; i < code->GetSize(); ++i) {
+        const KTE_Instr& instr = *code->At(i);
+        if (!KTE_IsPlainInstr(instr) && !dynamic_cast<const KTE_Instr_Goto*>(&instr) &&
+            !dynamic_cast<const KTE_Instr_GotoCond*>(&instr))
+            return false;
+    }
+    return true;
+}
+
+const BVIconRuns::Node& BVIconRuns::Run::NodeAt(std::uint32_t instruction) const {
+    auto it = std::upper_bound(nodes.begin(), nodes.end(), instruction,
+                               [](std::uint32_t i, const Node& n) { return i < n.label; });
+    return it == nodes.begin() ? nodes.front() : *(it - 1);
+}
+
+void BVIconRuns::Clear() {
+    m_starts.clear();
+    m_runs.clear();
+}
+
+BVIconRuns::Start BVIconRuns::Find(BVCommand* icon, std::uint8_t part) {
+    if (part > 1 || AnyBreakpoint(icon)) return {};
+    auto it = m_starts.find(Key(icon, part));
+    if (it != m_starts.end() && it->second.run) {
+        const Run& run = *it->second.run;
+        bool changed = false;
+        for (const Node& n : run.nodes) changed = changed || AnyBreakpoint(n.icon);
+        for (const BVCommand* x : run.excluded) changed = changed || !AnyBreakpoint(x);
+        if (!changed) return it->second;
+        Clear();
+        it = m_starts.end();
+    }
+    if (it != m_starts.end()) return it->second;
+    if (!IsPlain(icon, part)) {
+        m_starts[Key(icon, part)] = Start{};
+        return {};
+    }
+    Build(icon, part);
+    return m_starts[Key(icon, part)];
+}
+
+BVIconRuns::Run* BVIconRuns::Build(BVCommand* icon, std::uint8_t part) {
+    auto run = std::make_unique<Run>();
+    std::unordered_map<std::uintptr_t, std::uint32_t> index;
+    std::vector<Node>& nodes = run->nodes;
+    // The node of an icon, added when it can join the run; -1 when it cannot.
+    auto node = [&](BVCommand* at, std::uint8_t p) -> std::int64_t {
+        if (!at || p > 1) return -1;
+        const auto key = Key(at, p);
+        if (auto found = index.find(key); found != index.end()) return found->second;
+        const auto taken = m_starts.find(key);
+        if (taken != m_starts.end()) return -1;  // in another run, or not plain
+        if (nodes.size() >= kMaxIcons || !IsPlain(at, p)) return -1;
+        if (AnyBreakpoint(at)) {
+            run->excluded.push_back(at);
+            return -1;
+        }
+        Node n;
+        n.icon = at;
+        n.part = p;
+        int np = 0;
+        n.next = FindNextCommandToRun(at->GetFlowline(), NextSibling(at), np);
+        n.nextPart = static_cast<std::uint8_t>(np);
+        nodes.push_back(n);
+        index.emplace(key, static_cast<std::uint32_t>(nodes.size() - 1));
+        return static_cast<std::int64_t>(nodes.size() - 1);
+    };
+    node(icon, part);
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+        const KTE_Code& code = *CodeOf(nodes[k].icon, nodes[k].part);
+        for (std::uint32_t i = 0; i < code.GetSize(); ++i) {
+            const KTE_Instr* instr = code.At(i);
+            std::uint8_t p = 0;
+            if (auto* g = dynamic_cast<const KTE_Instr_Goto*>(instr))
+                node(Arrival(g->GetTarget(), g->GetFlag(), p), p);
+            else if (auto* c = dynamic_cast<const KTE_Instr_GotoCond*>(instr))
+                node(Arrival(c->GetTarget(), c->GetFlag(), p), p);
+        }
+        node(nodes[k].next, nodes[k].nextPart);
+    }
+
+    // Each icon: its start, its code, the step to what follows it; then one exit for each
+    // conditional jump out of the run.
+    std::uint32_t at = 0, locals = 0;
+    for (Node& n : nodes) {
+        const KTE_Code& code = *CodeOf(n.icon, n.part);
+        n.label = at;
+        at += code.GetSize() + 2;
+        if (code.GetLocalCount() > locals) locals = code.GetLocalCount();
+    }
+    auto inside = [&](BVCommand* target, std::uint8_t p) -> std::int64_t {
+        if (!target) return -1;
+        auto found = index.find(Key(target, p));
+        return found == index.end() ? -1 : static_cast<std::int64_t>(nodes[found->second].label);
+    };
+    std::vector<std::unique_ptr<KTE_Instr>> exits;
+    KTE_Code& block = run->code;
+    for (std::uint32_t k = 0; k < nodes.size(); ++k) {
+        const Node& n = nodes[k];
+        const KTE_Code& code = *CodeOf(n.icon, n.part);
+        block.Append(std::make_unique<KTE_Instr_Icon>(&m_iconRun, n.icon, n.part, k));
+        const std::uint32_t base = n.label + 1;
+        for (std::uint32_t i = 0; i < code.GetSize(); ++i) {
+            const KTE_Instr* instr = code.At(i);
+            std::uint8_t p = 0;
+            if (auto* g = dynamic_cast<const KTE_Instr_Goto*>(instr)) {
+                BVCommand* to = Arrival(g->GetTarget(), g->GetFlag(), p);
+                const std::int64_t label = inside(to, p);
+                if (label >= 0)
+                    block.Append(std::make_unique<KTE_Instr_Jump>(static_cast<std::uint32_t>(label), true));
+                else
+                    block.Append(std::make_unique<KTE_Instr_Leave>(g->GetTarget(), g->GetFlag(), true));
+            } else if (auto* c = dynamic_cast<const KTE_Instr_GotoCond*>(instr)) {
+                BVCommand* to = Arrival(c->GetTarget(), c->GetFlag(), p);
+                std::int64_t label = inside(to, p);
+                if (label < 0) {
+                    label = at + static_cast<std::int64_t>(exits.size());
+                    exits.push_back(std::make_unique<KTE_Instr_Leave>(c->GetTarget(), c->GetFlag(), false));
+                }
+                block.Append(std::make_unique<KTE_Instr_JumpCond>(static_cast<std::uint32_t>(label), c->GetNumber(),
+                                                                  c->GetExpected()));
+            } else {
+                std::unique_ptr<KTE_Instr> copy = instr->Clone();
+                if (auto* branch = dynamic_cast<KTE_Instr_BranchCond*>(copy.get()))
+                    branch->SetTarget(branch->GetTarget() + base);
+                block.Append(std::move(copy));
+            }
+        }
+        const std::int64_t label = inside(n.next, n.nextPart);
+        if (label >= 0)
+            block.Append(std::make_unique<KTE_Instr_Jump>(static_cast<std::uint32_t>(label), false));
+        else
+            block.Append(std::make_unique<KTE_Instr_Leave>(n.next, n.nextPart, false));
+    }
+    for (auto& exit : exits) block.Append(std::move(exit));
+    block.SetLocalCount(locals);
+    Run* made = run.get();
+    for (std::uint32_t k = 0; k < nodes.size(); ++k) m_starts[Key(nodes[k].icon, nodes[k].part)] = Start{made, k};
+    m_runs.push_back(std::move(run));
+    return made;
+}

@@ -1,0 +1,260 @@
+// A fast run that performs runs of plain icons as one block against the same flowchart
+// stepped one icon at a time: the same variables, step counts, next icon, pauses at
+// breakpoints (one set in the middle of the loop too), run-time error entries and state
+// after a slice that ends in the middle of the loop.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/KTE_Core.h"
+#include "model/BVExecContext.h"
+#include "model/BVIconRuns.h"
+#include "model/FlowchartBuilder.h"
+
+using namespace flowtest;
+
+namespace {
+
+// The icons a chart made, so that two builds of it can name an icon by its position.
+struct Chart {
+    std::vector<BVCommand*> icons;
+    BVCommand* watched = nullptr;  // where a breakpoint is set in the middle of a run
+    template <class T>
+    T* Keep(T* icon) {
+        icons.push_back(icon);
+        return icon;
+    }
+};
+
+using Builder = std::function<void(BVFlowline& main, Chart& chart)>;
+
+// while (i < 300) { s = s + i * 3; i = i + 1; if (i & 1) odd = odd + 1 }; i = i
+void CountingLoop(BVFlowline& m, Chart& c) {
+    auto* loop = c.Keep(Add(&m, CondLoop(&m, BVLoopCmd::kWhile, true, L"i < 300")));
+    c.Keep(Add(loop->GetBody(), Calc({L"s = s + i * 3", L"i = i + 1"})));
+    auto* d = c.Keep(Add(loop->GetBody(), Decision(&m, L"i & 1")));
+    c.watched = c.Keep(Add(d->GetTrueBranch(), Calc({L"odd = odd + 1"})));
+    c.Keep(Add(&m, Calc({L"i = i"})));
+}
+
+// do { i = i + 1; if (i % 3 == 0) s = s + i else { odd = odd + 1; w = w + 77 } } until i >= 200
+void UntilWithElse(BVFlowline& m, Chart& c) {
+    auto* loop = c.Keep(Add(&m, CondLoop(&m, BVLoopCmd::kUntil, false, L"i >= 200")));
+    c.Keep(Add(loop->GetBody(), Calc({L"i = i + 1"})));
+    auto* d = c.Keep(Add(loop->GetBody(), Decision(&m, L"i % 3 = 0")));
+    c.Keep(Add(d->GetTrueBranch(), Calc({L"s = s + i"})));
+    c.watched = c.Keep(Add(d->GetFalseBranch(), Calc({L"odd = odd + 1", L"w = w + 77"})));
+    c.Keep(Add(&m, Calc({L"s = s - w"})));
+}
+
+// Nested loops with a division by zero every fourth pass.
+void NestedWithDivision(BVFlowline& m, Chart& c) {
+    auto* outer = c.Keep(Add(&m, CondLoop(&m, BVLoopCmd::kWhile, true, L"i < 60")));
+    c.Keep(Add(outer->GetBody(), Calc({L"s = s + 100 / (i & 3)", L"i = i + 1"})));
+    auto* inner = c.Keep(Add(outer->GetBody(), CondLoop(&m, BVLoopCmd::kWhile, true, L"odd < i * 2")));
+    c.watched = c.Keep(Add(inner->GetBody(), Calc({L"odd = odd + 1"})));
+    c.Keep(Add(&m, Calc({L"w = i"})));
+}
+
+// Leaves the loop by a jump to a label (neither icon can join a block).
+void LeftByAGoto(BVFlowline& m, Chart& c) {
+    auto* loop = c.Keep(Add(&m, CondLoop(&m, BVLoopCmd::kWhile, true, L"1")));
+    c.watched = c.Keep(Add(loop->GetBody(), Calc({L"i = i + 1", L"s = s + i"})));
+    auto* d = c.Keep(Add(loop->GetBody(), Decision(&m, L"i = 90")));
+    c.Keep(Add(d->GetTrueBranch(), new BVConPtCmd(false, 1, nullptr)));
+    c.Keep(Add(&m, new BVConPtCmd(true, 1, nullptr)));
+    c.Keep(Add(&m, Calc({L"odd = s / 2"})));
+}
+
+struct Outcome {
+    std::int64_t i = 0, s = 0, odd = 0, w = 0;
+    std::uint32_t steps = 0, coreSteps = 0;
+    int next = -2;  // position in the chart; -1 another icon (start, end); -3 none
+    bool paused = false;
+    int errors = 0;
+    std::wstring firstError;
+    int errorIcon = -2;
+
+    bool operator==(const Outcome&) const = default;
+};
+
+void PrintTo(const Outcome& o, std::ostream* out) {
+    *out << "i " << o.i << " s " << o.s << " odd " << o.odd << " w " << o.w << " steps " << o.steps << " core "
+         << o.coreSteps << " next " << o.next << " paused " << o.paused << " errors " << o.errors << " at "
+         << o.errorIcon;
+}
+
+class IconRunTest : public ::testing::Test {
+protected:
+    // One build of a chart in a fresh project, run fast with the batch.
+    struct Session {
+        explicit Session(const Builder& build, std::uint32_t batch, bool flat) {
+            for (const wchar_t* name : {L"i", L"s", L"odd"}) project.Global(name, VAR_LONG, 0);
+            project.Global(L"w", VAR_BYTE, 0);
+            build(project.main, chart);
+            run = std::make_unique<BVExecContext>(&project.doc, false);
+            EXPECT_EQ(run->GetFirstFailed(), nullptr);
+            run->GetCore().SetFlatExecution(flat);
+            run->SetFastRun(true);
+            run->SetStepBatch(batch);
+        }
+        int Position(const BVCommand* icon) const {
+            if (!icon) return -3;
+            for (size_t k = 0; k < chart.icons.size(); ++k)
+                if (chart.icons[k] == icon) return static_cast<int>(k);
+            return -1;
+        }
+        std::int64_t Global(const wchar_t* name) {
+            KTE_Var* v = run->GetCore().GetGlobals().Find(name);
+            return v ? v->GetInt64(0) : -999;
+        }
+        Outcome Now() {
+            Outcome o;
+            o.i = Global(L"i");
+            o.s = Global(L"s");
+            o.odd = Global(L"odd");
+            o.w = Global(L"w");
+            o.steps = run->GetStepCount();
+            o.coreSteps = run->GetCore().GetStepCount();
+            o.next = Position(run->GetCore().PeekNextCommand());
+            o.paused = (run->GetCore().GetCallFlags() & kCallFlagPaused) != 0;
+            const CommandRefList& list = project.doc.lists[0];
+            o.errors = list.GetCount();
+            o.firstError = list.GetText(0);
+            o.errorIcon = o.errors ? Position(list.GetRef(0).Resolve(&project.doc)) : -2;
+            return o;
+        }
+        // Steps until the run ends or pauses, or until at least `icons` icons have run.
+        bool StepUntil(std::uint32_t icons) {
+            bool more = true;
+            for (int guard = 0; guard < 100000 && run->GetStepCount() < icons; ++guard) {
+                more = run->Step();
+                if (!more || (run->GetCore().GetCallFlags() & kCallFlagPaused)) break;
+            }
+            return more;
+        }
+
+        icontest::Texts texts;
+        icontest::Project project;
+        Chart chart;
+        std::unique_ptr<BVExecContext> run;
+    };
+};
+
+const struct {
+    const char* name;
+    Builder build;
+} kCharts[] = {
+    {"counting loop", CountingLoop},
+    {"until with else", UntilWithElse},
+    {"nested with division", NestedWithDivision},
+    {"left by a goto", LeftByAGoto},
+};
+
+constexpr std::uint32_t kBatches[] = {2, 7, 1024};
+constexpr std::uint32_t kEverything = 1u << 30;
+
+TEST_F(IconRunTest, ABlockRunEndsAsTheIconByIconRun) {
+    for (const auto& chart : kCharts) {
+        Session reference(chart.build, 1, true);
+        reference.StepUntil(kEverything);
+        const Outcome expected = reference.Now();
+        ASSERT_GT(expected.steps, 200u) << chart.name;
+        for (const bool flat : {true, false}) {
+            for (const std::uint32_t batch : kBatches) {
+                Session lowered(chart.build, batch, flat);
+                lowered.StepUntil(kEverything);
+                EXPECT_EQ(lowered.Now(), expected) << chart.name << " batch " << batch << " flat " << flat;
+            }
+        }
+    }
+}
+
+TEST_F(IconRunTest, BlocksArePerformedManyIconsAStep) {
+    Session lowered(CountingLoop, 1024, true);
+    std::uint32_t calls = 0;
+    while (lowered.run->Step() && calls < 100000) ++calls;
+    Session reference(CountingLoop, 1, true);
+    reference.StepUntil(kEverything);
+    // About four and a half icons a pass for 300 passes, in a handful of steps.
+    EXPECT_EQ(lowered.run->GetStepCount(), reference.run->GetStepCount());
+    EXPECT_GT(lowered.run->GetStepCount(), 1300u);
+    EXPECT_LT(calls, 10u);
+    EXPECT_EQ(lowered.Global(L"s"), 3 * (300 * 299 / 2));
+}
+
+TEST_F(IconRunTest, ASliceEndingInsideTheLoopLeavesTheSameState) {
+    for (const auto& chart : kCharts) {
+        for (const std::uint32_t batch : kBatches) {
+            for (const std::uint32_t calls : {1u, 3u, 17u}) {
+                Session lowered(chart.build, batch, true);
+                for (std::uint32_t k = 0; k < calls && lowered.run->Step(); ++k) {
+                }
+                const Outcome got = lowered.Now();
+                Session reference(chart.build, 1, true);
+                reference.StepUntil(got.steps);
+                EXPECT_EQ(got, reference.Now()) << chart.name << " batch " << batch << " after " << calls;
+            }
+        }
+    }
+}
+
+TEST_F(IconRunTest, ABreakpointSetInTheMiddleOfTheLoopStopsThere) {
+    for (const auto& chart : kCharts) {
+        // Batches that leave the loop unfinished after the first steps.
+        for (const std::uint32_t batch : {2u, 7u, 30u}) {
+            Session lowered(chart.build, batch, true);
+            lowered.StepUntil(40);
+            const std::uint32_t at = lowered.run->GetStepCount();
+            Session reference(chart.build, 1, true);
+            reference.StepUntil(at);
+            ASSERT_EQ(lowered.Now(), reference.Now()) << chart.name;
+            for (Session* s : {&lowered, &reference}) {
+                s->chart.watched->SetBreakpoint(true, 0);
+                s->StepUntil(kEverything);
+            }
+            const Outcome stopped = lowered.Now();
+            EXPECT_TRUE(stopped.paused) << chart.name;
+            EXPECT_EQ(stopped.next, reference.Position(reference.chart.watched)) << chart.name;
+            EXPECT_EQ(stopped, reference.Now()) << chart.name << " batch " << batch;
+            // Taken away again, the run goes on to the same end.
+            for (Session* s : {&lowered, &reference}) {
+                s->chart.watched->SetBreakpoint(false, 0);
+                s->run->ResumeAll();
+                s->run->SetFastRun(true);
+                s->StepUntil(kEverything);
+            }
+            EXPECT_EQ(lowered.Now(), reference.Now()) << chart.name << " batch " << batch;
+        }
+    }
+}
+
+TEST_F(IconRunTest, AnIconWithABreakpointIsNeverInABlock) {
+    Session lowered(CountingLoop, 1024, true);
+    lowered.chart.watched->SetBreakpoint(true, 0);
+    lowered.StepUntil(kEverything);
+    const Outcome first = lowered.Now();
+    EXPECT_TRUE(first.paused);
+    EXPECT_EQ(first.odd, 0);
+    EXPECT_EQ(first.i, 1);
+    EXPECT_EQ(first.next, lowered.Position(lowered.chart.watched));
+    EXPECT_FALSE(BVIconRuns::IsPlain(lowered.project.main.GetFirstCommand(), 0));
+    EXPECT_TRUE(BVIconRuns::IsPlain(lowered.chart.watched, 0));
+}
+
+TEST_F(IconRunTest, SingleStepsAndSlowRunsTakeOneIconAStep) {
+    // Batch 1, or not a fast run: one icon a step whatever the batch.
+    Session slow(CountingLoop, 1024, true);
+    slow.run->SetFastRun(false);
+    for (std::uint32_t k = 1; k <= 30; ++k) {
+        slow.run->Step();
+        EXPECT_EQ(slow.run->GetStepCount(), k);
+    }
+    Session reference(CountingLoop, 1, true);
+    reference.StepUntil(30);
+    EXPECT_EQ(slow.Now(), reference.Now());
+}
+
+}  // namespace
