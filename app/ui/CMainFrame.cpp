@@ -7,6 +7,8 @@
 #include <wx/statusbr.h>
 #include <wx/utils.h>
 
+#include <vector>
+
 #include "app/AteAppHost.h"
 #include "app/CBrevantoApp.h"
 #include "app/ui/CBrevantoDocManager.h"
@@ -215,6 +217,7 @@ void CMainFrame::ReloadMenus() {
     SetMenuBar(bar);
     delete old;
     UpdateRecentFileMenu();
+    UpdateMacroMenus();
     SetAcceleratorTable(FrameAccelerators());
 }
 
@@ -463,26 +466,53 @@ void CMainFrame::UpdateRecentFileMenu() {
     }
 }
 
+namespace {
+
+// The first id of the macro list the menu holds (0 when it holds none).
+int MacroListBase(const wxMenu& menu) {
+    for (wxMenuItem* item : menu.GetMenuItems())
+        if (item->GetId() == ID_MACRO_LIST || item->GetId() == ID_MACRO_LIST2) return item->GetId();
+    return 0;
+}
+
+// Puts the document's macro names into the menu, only where they differ from what it shows.
+void FillMacroList(wxMenu& menu, int base) {
+    std::vector<wxString> names;
+    CBrevantoDoc* doc = CBrevantoApp::GetDocument();
+    const int count = doc ? doc->GetMacroCount() : 0;
+    for (int n = 0; n < count; ++n)
+        if (BVFlowline* macro = doc->GetMacro(n)) names.emplace_back(macro->GetName());
+    const bool placeholder = names.empty();
+    if (placeholder) names.emplace_back(LanguageText(141));
+    bool same = menu.GetMenuItemCount() == names.size();
+    for (size_t n = 0; same && n < names.size(); ++n) {
+        const wxMenuItem* item = menu.FindItemByPosition(n);
+        same = item->GetId() == base + static_cast<int>(n) && item->GetItemLabel() == names[n];
+    }
+    if (same) return;
+    while (menu.GetMenuItemCount()) menu.Destroy(menu.FindItemByPosition(0));
+    for (size_t n = 0; n < names.size(); ++n) menu.Append(base + (placeholder ? 0 : static_cast<int>(n)), names[n]);
+}
+
+}  // namespace
+
+void CMainFrame::UpdateMacroMenus() {
+    wxMenuBar* bar = GetMenuBar();
+    if (!bar) return;
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i) {
+        wxMenu* menu = bar->GetMenu(i);
+        if (const int base = menu ? MacroListBase(*menu) : 0) FillMacroList(*menu, base);
+    }
+}
+
 void CMainFrame::OnMenuOpen(wxMenuEvent& event) {
     event.Skip();
     wxMenu* menu = event.GetMenu();
     if (!menu) return;
     UpdateRecentFileMenu();
-    int base = 0;
-    for (wxMenuItem* item : menu->GetMenuItems()) {
-        if (item->GetId() == ID_MACRO_LIST || item->GetId() == ID_MACRO_LIST2) {
-            base = item->GetId();
-            break;
-        }
-    }
-    if (!base) return;
-    while (menu->GetMenuItemCount()) menu->Destroy(menu->FindItemByPosition(0));
-    CBrevantoDoc* doc = CBrevantoApp::GetDocument();
-    const int count = doc ? doc->GetMacroCount() : 0;
-    for (int n = 0; n < count; ++n) {
-        if (BVFlowline* macro = doc->GetMacro(n)) menu->Append(base + n, wxString(macro->GetName()));
-    }
-    if (!menu->GetMenuItemCount()) menu->Append(base, wxString(LanguageText(141)));
+    // The list is filled before the menu opens (the toolkit sizes a menu before it tells of
+    // its opening); here it only follows a change made since.
+    if (const int base = MacroListBase(*menu)) FillMacroList(*menu, base);
 }
 
 void CMainFrame::OnClose(wxCloseEvent& event) {
@@ -649,7 +679,16 @@ void CMainFrame::DestroyCompilerMessages() {
 
 void CMainFrame::ShowStartDialog() {
     DlgStartApp dialog(this);
-    if (dialog.DoModal() != 1) return;
+    // The window manager may map and activate the maximised frame after the dialog: whenever
+    // the frame comes to the front while the dialog is open, the dialog goes in front of it.
+    auto inFront = [&dialog](wxActivateEvent& event) {
+        if (event.GetActive() && dialog.IsShown()) dialog.Raise();
+        event.Skip();
+    };
+    Bind(wxEVT_ACTIVATE, inFront);
+    const int result = dialog.DoModal();
+    Unbind(wxEVT_ACTIVATE, inFront);
+    if (result != 1) return;
     const int command = dialog.IsOpenChosen() ? dialog.GetCommand() : ID_FILE_NEW;
     wxQueueEvent(this, new wxCommandEvent(wxEVT_MENU, plat::ui::WxIdOf(static_cast<UINT>(command))));
 }
@@ -666,6 +705,7 @@ void CMainFrame::OnDocumentOpened(CBrevantoDoc* doc) {
         return loop && loop->Pending();
     });
     if (BVFlowline* macro = doc->GetFirstMacro()) CBrevantoApp::OpenMacroWindow(macro);
+    UpdateMacroMenus();
     OnDocumentTitleChanged();
 }
 

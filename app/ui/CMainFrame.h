@@ -221,6 +221,8 @@ private:
     void CreatePanes(int lifetime, CBrevantoDoc* doc);
     void DestroyPanes(int lifetime);
     void UpdateRecentFileMenu();
+    // The Window menus' list of the document's macros.
+    void UpdateMacroMenus();
     void OnCommand(wxCommandEvent& event);
     void OnUpdateCommand(wxUpdateUIEvent& event);
     void OnClose(wxCloseEvent& event);

@@ -21,6 +21,7 @@
 #include "model/BVCommand.h"
 #include "model/BVFlowline.h"
 #include "model/BVProject.h"
+#include "model/BVTreeWalk.h"
 #include "model/CodeBuffer.h"
 #include "model/ModelHooks.h"
 #include "platform/gfx/CairoDC.h"
@@ -301,12 +302,25 @@ void CBrevantoView::ApplyZoomFactor(double factor) {
 
 void CBrevantoView::Refresh(bool relayout) {
     if (relayout) {
+        DropTooltipOfRemovedIcon();
         UpdateCodeView();
         if (FlowViewHost* host = GetHost()) host->InvalidateExplorer();
         m_layoutValid = false;
         SetDrawingSizeFromExtent();
     }
     wxWindow::Refresh(true, nullptr);
+}
+
+void CBrevantoView::DropTooltipOfRemovedIcon() {
+    if (!m_lastTooltip) return;
+    BVFlowline* shown = m_flowline ? m_flowline->GetVisibleFlowline() : nullptr;
+    for (BVCommand* icon = shown ? shown->GetFirstCommand() : nullptr; icon;
+         icon = GetNextCommand(icon, nullptr, kWalkAll))
+        if (icon == m_lastTooltip) return;
+    // The tip of an icon that has gone leaves the screen with it.
+    m_lastTooltip = nullptr;
+    m_tooltipText.clear();
+    UnsetToolTip();
 }
 
 void CBrevantoView::RefreshViewsOfSameFlowline(bool relayout) {

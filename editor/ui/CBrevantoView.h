@@ -179,6 +179,8 @@ private:
     void ShowMarkerAt(wxPoint client, bool redrawNow);
     void HideMarker();
     void UpdateTooltip(BVCommand* icon);
+    // Forgets the tooltip when its icon is no longer in the macro.
+    void DropTooltipOfRemovedIcon();
     void FinishIconDrag(wxPoint client, bool copy);
     void FinishRubberBand();
     void AutoScroll(wxPoint client);

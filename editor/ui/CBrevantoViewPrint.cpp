@@ -1,6 +1,4 @@
 // Printing over a grid of pages, print preview, the whole-macro picture and its export.
-#include <algorithm>
-
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <wx/dcgraph.h>
@@ -11,6 +9,8 @@
 #include <wx/print.h>
 #include <wx/printdlg.h>
 #include <wx/weakref.h>
+
+#include <algorithm>
 
 #include "document/CBrevantoDoc.h"
 #include "editor/FlowPainter.h"
@@ -52,18 +52,47 @@ PrintLayout MakePrintLayout(const CBrevantoView& view, SIZE drawing, SIZE pagePi
     return layout;
 }
 
-void PrintPage(CBrevantoView& view, plat::DC& dc, const PrintLayout& layout, int page) {
-    view.PrepareDC(dc, layout.scale, layout.scale);
-    const int column = PageColumn(page, layout.grid.across), row = PageRow(page, layout.grid.across);
-    dc.SetViewportOrg(-(layout.pagePixels.cx * column), -(layout.pagePixels.cy * row));
-    const ApplicationOptions& options = GetModelOptions();
-    if (options.GetPrintBW() == 0) {
-        const bool chart = view.GetViewKind() == kViewFlowchart && options.GetBackStyle() != 0;
-        const COLORREF fill = chart ? static_cast<COLORREF>(options.GetBackColor()) & 0xFFFFFF : 0xFFFFFF;
-        dc.FillSolidRect(RECT{0, 0, layout.grid.across * layout.logicalPage.cx, -(layout.grid.down * layout.logicalPage.cy)},
-                         fill);
+// The longest side of a page's picture: a printer's page at its full resolution would take
+// hundreds of megabytes, this is about 200 dots an inch on A4.
+constexpr int kMaxPageSide = 2400;
+
+// Draws the page into a picture of its own, as the screen and the image export draw (a
+// memory DC over a bitmap), then puts the picture onto the target (a printer's, the
+// preview's or a PDF page's context whose user space is the page in printer pixels).
+void PrintPage(CBrevantoView& view, cairo_t* target, const PrintLayout& layout, int page) {
+    const int side = static_cast<int>(std::max(layout.pagePixels.cx, layout.pagePixels.cy));
+    const int reduce = std::max(1, (side + kMaxPageSide - 1) / kMaxPageSide);
+    const int w = std::max<int>(1, static_cast<int>(layout.pagePixels.cx) / reduce);
+    const int h = std::max<int>(1, static_cast<int>(layout.pagePixels.cy) / reduce);
+    auto picture = std::make_shared<plat::Bitmap>(w, h);
+    if (picture->IsNull()) return;
+    {
+        plat::BitmapDC dc(picture);
+        dc.FillSolidRect(RECT{0, 0, w, h}, 0xFFFFFF);
+        view.PrepareDC(dc, layout.scale, layout.scale);
+        const SIZE window = dc.GetWindowExt();
+        dc.SetWindowExt(static_cast<int>(window.cx) * reduce, static_cast<int>(window.cy) * reduce);
+        const int column = PageColumn(page, layout.grid.across), row = PageRow(page, layout.grid.across);
+        dc.SetViewportOrg(-static_cast<int>(layout.pagePixels.cx * column) / reduce,
+                          -static_cast<int>(layout.pagePixels.cy * row) / reduce);
+        const ApplicationOptions& options = GetModelOptions();
+        if (options.GetPrintBW() == 0) {
+            const bool chart = view.GetViewKind() == kViewFlowchart && options.GetBackStyle() != 0;
+            const COLORREF fill = chart ? static_cast<COLORREF>(options.GetBackColor()) & 0xFFFFFF : 0xFFFFFF;
+            dc.FillSolidRect(
+                RECT{0, 0, layout.grid.across * layout.logicalPage.cx, -(layout.grid.down * layout.logicalPage.cy)},
+                fill);
+        }
+        view.OnDraw(dc, true, SIZE{0, 0});
+        dc.Flush();
     }
-    view.OnDraw(dc, true, SIZE{0, 0});
+    cairo_save(target);
+    cairo_scale(target, reduce, reduce);
+    cairo_set_source_surface(target, picture->Surface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(target), reduce > 1 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+    cairo_rectangle(target, 0, 0, w, h);
+    cairo_fill(target);
+    cairo_restore(target);
 }
 
 cairo_t* CairoOf(wxDC& dc) {
@@ -104,16 +133,9 @@ public:
         // Draw in printer pixels whatever the preview's scale.
         FitThisSizeToPage(wxSize(w, h));
         cairo_t* cr = CairoOf(*dc);
-        if (cr) {
-            cairo_save(cr);
-            {
-                plat::CairoContextDC target(cr, w, h);
-                PrintPage(m_view, target, m_layout, page);
-            }
-            cairo_restore(cr);
-            return true;
-        }
-        return false;
+        if (!cr) return false;
+        PrintPage(m_view, cr, m_layout, page);
+        return true;
     }
 
 private:
@@ -231,10 +253,7 @@ bool CBrevantoView::PrintToPdf(const std::string& path, int pageWidthPx, int pag
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, points, points);
     for (int page = 1; page <= layout.grid.Count(); ++page) {
-        {
-            plat::CairoContextDC dc(cr, pageWidthPx, pageHeightPx);
-            PrintPage(*this, dc, layout, page);
-        }
+        PrintPage(*this, cr, layout, page);
         cairo_show_page(cr);
     }
     cairo_destroy(cr);
@@ -324,8 +343,8 @@ bool CBrevantoView::ExportImage(bool jpeg) {
     std::unique_ptr<wxImage> image = RenderFlowchartImage(m_flowline, jpeg ? 4 * m_zoomValue : m_zoomValue);
     RefreshViewsOfSameFlowline(false);
     if (!image) return false;
-    const wxString filter = jpeg ? "JPEG (*.JPG;*.JPEG)|*.JPG;*.JPEG|All Files (*.*)|*.*"
-                                 : "Bitmap (*.BMP)|*.BMP|All Files (*.*)|*.*";
+    const wxString filter =
+        jpeg ? "JPEG (*.JPG;*.JPEG)|*.JPG;*.JPEG|All Files (*.*)|*.*" : "Bitmap (*.BMP)|*.BMP|All Files (*.*)|*.*";
     const wxString defaultExt = jpeg ? "JPG" : "BMP";
     wxFileDialog dialog(this, wxString(), wxString(), wxString(GetDefaultImageName()), filter,
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);

@@ -2,6 +2,7 @@
 // windows are seen through the X server's window tree; every wait is bounded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +37,51 @@ TEST_F(ProgramRunTest, WithoutAFileTheStartDialogIsShown) {
     EXPECT_EQ(program.WaitExit(0), -1);
 }
 
+TEST_F(ProgramRunTest, OnADesktopTheStartDialogOpensInFrontOfTheMainWindowWithTheFocus) {
+    apptest::ManagedDisplay desktop;
+    ASSERT_TRUE(desktop.Ready()) << "Xvfb with openbox did not start";
+    Program program({}, settings.path(), {}, desktop.Name());
+    ASSERT_TRUE(program.Started());
+    auto has = [](const std::vector<std::string>& names, const std::string& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    std::vector<std::string> stack;
+    for (int waited = 0; waited <= 30000; waited += 100) {
+        stack = desktop.Stacking();
+        if (has(stack, "Quorvane") && has(stack, "Quorvane V5")) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(has(stack, "Quorvane") && has(stack, "Quorvane V5")) << program.Log();
+    // Past the main window's own maximising and activation: the dialog stays on top.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    stack = desktop.Stacking();
+    ASSERT_FALSE(stack.empty());
+    const auto frame = std::find(stack.begin(), stack.end(), "Quorvane V5");
+    const auto dialog = std::find(stack.begin(), stack.end(), "Quorvane");
+    EXPECT_GT(dialog, frame) << "the start dialog is behind the main window";
+    EXPECT_EQ(stack.back(), "Quorvane");
+    EXPECT_EQ(desktop.Focused(), "Quorvane");
+    EXPECT_EQ(program.WaitExit(0), -1);
+}
+
+TEST_F(ProgramRunTest, AStartPrintsNoToolkitOrDrawingLibraryComplaints) {
+    const auto project = settings / "Blink.qvf";
+    std::filesystem::copy_file(plat::ToUtf8(apptest::ProgramFolder()) + "examples/Blink.qvf", project);
+    struct Case {
+        std::vector<std::string> args;
+        const char* window;
+    } cases[] = {{{}, "Quorvane"}, {{project.string()}, "Blink"}};
+    for (const Case& c : cases) {
+        Program program(c.args, settings.path());
+        ASSERT_TRUE(program.Started());
+        ASSERT_TRUE(apptest::WaitForWindowNamed(c.window, 30000)) << program.Log();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const std::string log = program.Log();
+        EXPECT_EQ(log.find("Gtk-CRITICAL"), std::string::npos) << log;
+        EXPECT_EQ(log.find("*** BUG ***"), std::string::npos) << log;
+    }
+}
+
 TEST_F(ProgramRunTest, WithATestScriptNoStartDialogIsShownAndTheScriptsEndEndsTheProgram) {
     const auto script = settings / "script.xml";
     std::ofstream(script) << "<test><logfile filename=\"run.log\"/><print output=\"n\"/><sleep delay=\"1500\"/></test>";
@@ -61,15 +107,25 @@ TEST_F(ProgramRunTest, AScriptThatCannotBeReadIsReportedOnTheErrorOutputAndEndsT
 }
 
 TEST_F(ProgramRunTest, WithAProjectOpenAndNoInputTheProgramUsesNoProcessorTime) {
-    GTEST_SKIP() << "idle still takes about 8% of a core here (from 86%): a remaining wake-up "
-                    "source of the idle program is not found yet";
+    GTEST_SKIP() << "issue 47: alone it comes to rest, after the window tests of this run the idle program "
+                    "takes about 190 display messages a second and its loop never waits: the sender is not found";
     const auto project = settings / "Blink.qvf";
     std::filesystem::copy_file(plat::ToUtf8(apptest::ProgramFolder()) + "examples/Blink.qvf", project);
     Program program({project.string()}, settings.path());
     ASSERT_TRUE(program.Started());
     ASSERT_TRUE(apptest::WaitForWindowNamed("Blink", 30000)) << program.Log();
-    // Past the start's own work, then a quiet period measured in processor time.
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    // Past the start's own work (its first paints go on after the title shows, seconds in a
+    // sanitizer build): a second with next to no processor time, within a bounded wait.
+    double last = program.CpuSeconds();
+    bool settled = false;
+    for (int waited = 0; waited < 40 && !settled; ++waited) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const double now = program.CpuSeconds();
+        settled = now - last < 0.02;
+        last = now;
+    }
+    ASSERT_TRUE(settled) << "the program never came to rest";
+    // Then a quiet period measured in processor time.
     const double before = program.CpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(12));

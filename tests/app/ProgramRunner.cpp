@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -20,7 +21,7 @@ extern char** environ;
 namespace apptest {
 
 Program::Program(const std::vector<std::string>& args, const std::filesystem::path& settings,
-                 const std::filesystem::path& workingFolder) {
+                 const std::filesystem::path& workingFolder, const std::string& display) {
     const std::string exe = plat::ToUtf8(ProgramFolder()) + "QuorvaneV5";
     std::vector<std::string> all{exe};
     all.insert(all.end(), args.begin(), args.end());
@@ -28,9 +29,13 @@ Program::Program(const std::vector<std::string>& args, const std::filesystem::pa
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("QV_SETTINGS_DIR=", 0) != 0) env.emplace_back(*e);
+    for (char** e = environ; *e; ++e) {
+        const std::string entry(*e);
+        if (entry.rfind("QV_SETTINGS_DIR=", 0) == 0 || (!display.empty() && entry.rfind("DISPLAY=", 0) == 0)) continue;
+        env.push_back(entry);
+    }
     env.push_back("QV_SETTINGS_DIR=" + settings.string());
+    if (!display.empty()) env.push_back("DISPLAY=" + display);
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -82,6 +87,113 @@ double Program::CpuSeconds() const {
 std::string Program::Log() const {
     std::ifstream in(m_log);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+namespace {
+
+pid_t Spawn(const std::vector<std::string>& args, const std::string& display) {
+    std::vector<std::string> all = args;
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("DISPLAY=", 0) != 0) env.emplace_back(*e);
+    if (!display.empty()) env.push_back("DISPLAY=" + display);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+void End(pid_t& pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    for (int waited = 0; waited < 3000; waited += 20) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            pid = -1;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+}
+
+// The window ids an X property of the window lists (a "window id # 0x1, 0x2" line of xprop).
+std::vector<std::string> WindowIds(const std::string& text) {
+    std::vector<std::string> ids;
+    size_t at = 0;
+    while ((at = text.find("0x", at)) != std::string::npos) {
+        size_t end = at + 2;
+        while (end < text.size() && std::isxdigit(static_cast<unsigned char>(text[end]))) ++end;
+        ids.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    return ids;
+}
+
+std::string WindowName(const std::string& display, const std::string& id) {
+    std::string out;
+    qvtest::RunCommand("DISPLAY=" + display + " xprop -id " + id + " _NET_WM_NAME WM_NAME", &out);
+    const size_t open = out.find('"');
+    const size_t close = open == std::string::npos ? open : out.find('"', open + 1);
+    return close == std::string::npos ? std::string() : out.substr(open + 1, close - open - 1);
+}
+
+}  // namespace
+
+ManagedDisplay::ManagedDisplay() {
+    std::string out;
+    if (qvtest::RunCommand("command -v Xvfb && command -v openbox && command -v xprop", &out) != 0) return;
+    // A display number of its own: the first free one from 150 on.
+    int number = 150;
+    while (number < 400 && (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
+                            std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")))
+        ++number;
+    m_name = ":" + std::to_string(number);
+    m_server = Spawn({"Xvfb", m_name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {});
+    if (m_server <= 0) return;
+    auto waitFor = [&](const std::string& command, const std::string& needle) {
+        for (int waited = 0; waited <= 10000; waited += 50) {
+            std::string text;
+            if (qvtest::RunCommand(command, &text) == 0 && text.find(needle) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    };
+    if (!waitFor("DISPLAY=" + m_name + " xprop -root _XKB_RULES_NAMES", "=")) return;
+    m_manager = Spawn({"openbox", "--sm-disable"}, m_name);
+    if (m_manager <= 0) return;
+    m_ready = waitFor("DISPLAY=" + m_name + " xprop -root _NET_SUPPORTING_WM_CHECK", "window id");
+}
+
+ManagedDisplay::~ManagedDisplay() {
+    End(m_manager);
+    End(m_server);
+}
+
+std::vector<std::string> ManagedDisplay::Stacking() const {
+    std::string out;
+    qvtest::RunCommand("DISPLAY=" + m_name + " xprop -root _NET_CLIENT_LIST_STACKING", &out);
+    std::vector<std::string> names;
+    for (const auto& id : WindowIds(out)) names.push_back(WindowName(m_name, id));
+    return names;
+}
+
+std::string ManagedDisplay::Focused() const {
+    std::string out;
+    qvtest::RunCommand("DISPLAY=" + m_name + " xprop -root _NET_ACTIVE_WINDOW", &out);
+    const std::vector<std::string> ids = WindowIds(out);
+    return ids.empty() ? std::string() : WindowName(m_name, ids.back());
 }
 
 std::vector<std::string> WindowNames() {

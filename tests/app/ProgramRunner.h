@@ -13,8 +13,9 @@ class Program {
 public:
     // Starts bin/QuorvaneV5 with the arguments, its settings in the folder, its output into
     // program.log there; in workingFolder when one is given.
+    // On the display given (":N"), else on the test's own.
     Program(const std::vector<std::string>& args, const std::filesystem::path& settings,
-            const std::filesystem::path& workingFolder = {});
+            const std::filesystem::path& workingFolder = {}, const std::string& display = {});
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -31,6 +32,28 @@ private:
     pid_t m_pid = -1;
     bool m_ended = false;
     std::filesystem::path m_log;
+};
+
+// A virtual display of its own with a window manager on it (openbox), as a user's desktop
+// stacks and focuses windows; both end with the object.
+class ManagedDisplay {
+public:
+    ManagedDisplay();
+    ~ManagedDisplay();
+    ManagedDisplay(const ManagedDisplay&) = delete;
+    ManagedDisplay& operator=(const ManagedDisplay&) = delete;
+    // False when the server or the window manager could not be started (or is not installed).
+    bool Ready() const { return m_ready; }
+    const std::string& Name() const { return m_name; }
+    // The names of the managed windows from the bottom of the stack to its top.
+    std::vector<std::string> Stacking() const;
+    // The name of the window that has the input focus.
+    std::string Focused() const;
+
+private:
+    pid_t m_server = -1, m_manager = -1;
+    std::string m_name;
+    bool m_ready = false;
 };
 
 // The names of the top-level windows on the display.

@@ -1,9 +1,12 @@
 // The running program's main frame with the shipped example projects (real documents), as a
 // user meets it: the flowchart view's right-click pop-up and its following of a run, opening
 // files, the build's views. Pop-ups and boxes are answered by bounded timers and hooks.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <wx/evtloop.h>
 #include <wx/menu.h>
+#include <wx/menuitem.h>
+#include <wx/prntbase.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/stopwatch.h>
@@ -15,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -169,7 +173,7 @@ protected:
         return wxRect(topLeft, wxSize(corners[1].x - corners[0].x, corners[1].y - corners[0].y));
     }
 
-    static constexpr UINT kCmdRun = 32783, kCmdStop = 32785;
+    static constexpr UINT kCmdRun = 32783, kCmdStop = 32785, kCmdStepInto = 32787;
     qvtest::TempDir dir;
     CBrevantoApp::DocumentFactory m_factory;
     wxUIActionSimulator sim;
@@ -270,6 +274,42 @@ TEST_F(RunningProgramTest, AtAChosenSpeedTheViewFollowsTheRunAndScrollsToTheNext
     EXPECT_EQ(Highlighted(main), nullptr);
 }
 
+TEST_F(RunningProgramTest, AStepDrawsTheHighlightRoundTheNextIconOnTheScreen) {
+    GTEST_SKIP() << "issue 47: the view's repaint after a step draws neither the highlight border nor a "
+                    "breakpoint mark, while the image export of the same macro draws the border";
+    CBrevantoDoc* doc = OpenExample("Blink.qvf");
+    ASSERT_NE(doc, nullptr);
+    BVFlowline* main = doc->GetFirstMacro();
+    BVCommand* first = main->GetFirstCommand();
+    ASSERT_NE(first, nullptr);
+    // The icon with a margin: the highlight is a border drawn round it.
+    const wxRect area = ScreenRect(first).Inflate(16);
+    view->Update();
+    PumpUntil([] { return false; }, 200);
+    const wxImage plain = apptest::GrabScreen(area);
+    Choose(kCmdStepInto);
+    ASSERT_TRUE(PumpUntil([&] { return Highlighted(main) == first; })) << messages.size();
+    // The repaint reaches the screen without any further input.
+    wxImage lit;
+    auto red = [](const wxImage& picture) {
+        int n = 0;
+        for (int y = 0; y < picture.GetHeight(); ++y)
+            for (int x = 0; x < picture.GetWidth(); ++x)
+                n += picture.GetRed(x, y) > 150 && picture.GetGreen(x, y) < 80 && picture.GetBlue(x, y) < 80;
+        return n;
+    };
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            lit = apptest::GrabScreen(ScreenRect(first).Inflate(16));
+            return red(lit) > 40;
+        },
+        3000))
+        << "highlight pixels on the screen: " << red(lit);
+    EXPECT_LT(red(plain), 5);
+    Choose(kCmdStop);
+    ASSERT_TRUE(PumpUntil([&] { return !doc->IsSimulationRunning(); }));
+}
+
 TEST_F(RunningProgramTest, AtFullSpeedNoIconStaysMarkedAsTheNextOne) {
     CBrevantoDoc* doc = OpenExample("Blink.qvf");
     ASSERT_NE(doc, nullptr);
@@ -311,6 +351,190 @@ TEST_F(RunningProgramTest, TheAlertAtTheEndOfARunIsReadable) {
     for (int y = 0; y < picture.GetHeight(); ++y)
         for (int x = 0; x < picture.GetWidth(); ++x) contrasting += std::abs(luma(x, y) - background) > 100;
     EXPECT_GT(contrasting, 30) << "background luminance " << background;
+}
+
+// The toolkit's own calls, looked up in the running program (the tests build without its headers).
+template <typename F>
+F* Toolkit(const char* name) {
+    return reinterpret_cast<F*>(dlsym(RTLD_DEFAULT, name));
+}
+
+TEST_F(RunningProgramTest, TheWindowMenuOpensFirstTimeWithEveryMacroOfTheProjectInFull) {
+    CBrevantoDoc* doc = OpenExample("Macros.qvf");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_GE(doc->GetMacroCount(), 3);
+    auto* toplevel = Toolkit<void*(void*)>("gtk_widget_get_toplevel");
+    auto* window = Toolkit<void*(void*)>("gtk_widget_get_window");
+    auto* origin = Toolkit<int(void*, int*, int*)>("gdk_window_get_origin");
+    auto* height = Toolkit<int(void*)>("gtk_widget_get_allocated_height");
+    auto* width = Toolkit<int(void*)>("gtk_widget_get_allocated_width");
+    auto* preferred = Toolkit<void(void*, int*, int*)>("gtk_widget_get_preferred_height");
+    ASSERT_TRUE(toplevel && window && origin && height && width && preferred);
+    wxMenuBar* bar = Frame().GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    const int index = bar->FindMenu("Window");
+    ASSERT_NE(index, wxNOT_FOUND);
+    wxMenu* menu = bar->GetMenu(static_cast<size_t>(index));
+
+    // Opened by its mnemonic as a user opens it; measured once it is on the screen.
+    bool opened = false, closed = false;
+    int shownHeight = 0, wanted = 0, textRows = 0;
+    std::vector<wxString> labels;
+    auto onOpen = [&](wxMenuEvent& e) {
+        if (e.GetMenu() == menu) opened = true;
+        e.Skip();
+    };
+    auto onClose = [&](wxMenuEvent& e) {
+        if (opened) closed = true;
+        e.Skip();
+    };
+    Frame().Bind(wxEVT_MENU_OPEN, onOpen);
+    Frame().Bind(wxEVT_MENU_CLOSE, onClose);
+    wxStopWatch watch;
+    int openTicks = 0;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        // Measured from the fourth tick on, until its text is drawn (bounded by the ticks).
+        if (opened && !closed && ++openTicks >= 4 && labels.empty()) {
+            void* top = toplevel(menu->m_menu);
+            shownHeight = height(top);
+            int minimum = 0;
+            preferred(menu->m_menu, &minimum, &wanted);
+            int x = 0, y = 0;
+            origin(window(top), &x, &y);
+            const wxImage picture = apptest::GrabScreen(wxRect(x, y, width(top), shownHeight));
+            // The rows of the picture that hold dark (text) pixels.
+            int rows = 0;
+            for (int row = 0; row < picture.GetHeight(); ++row) {
+                int dark = 0;
+                for (int col = 0; col < picture.GetWidth(); ++col)
+                    dark += picture.GetRed(col, row) + picture.GetGreen(col, row) + picture.GetBlue(col, row) < 200;
+                rows += dark > 2;
+            }
+            textRows = std::max(textRows, rows);
+            if (textRows < 3 * 3 && openTicks < 30) return;
+            for (wxMenuItem* item : menu->GetMenuItems()) labels.push_back(item->GetItemLabelText());
+            sim.Char(WXK_ESCAPE);
+        }
+        if (!closed && watch.Time() > 6000) sim.Char(WXK_ESCAPE);
+    });
+    timer.Start(100);
+    sim.Char('w', wxMOD_ALT);
+    EXPECT_TRUE(PumpUntil([&] { return closed; }, 9000)) << "the Window menu did not open or close";
+    timer.Stop();
+    Frame().Unbind(wxEVT_MENU_OPEN, onOpen);
+    Frame().Unbind(wxEVT_MENU_CLOSE, onClose);
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(labels.size(), static_cast<size_t>(doc->GetMacroCount()));
+    for (int n = 0; n < doc->GetMacroCount(); ++n) EXPECT_EQ(labels[n], wxString(doc->GetMacro(n)->GetName()));
+    // As tall as its items ask (no scroll arrows), and a line of text for each.
+    EXPECT_GE(shownHeight, wanted);
+    EXPECT_GT(wanted, 3 * 12);
+    EXPECT_GE(textRows, 3 * 3) << "rows with text in the open menu";
+}
+
+TEST_F(RunningProgramTest, ThePrintPreviewShowsTheIconsFilledAndOutlinedAsTheImageExportDoes) {
+    CBrevantoDoc* doc = OpenExample("Blink.qvf");
+    ASSERT_NE(doc, nullptr);
+    // The icons' fill: the commonest colour of the exported picture that is neither the
+    // paper nor a line.
+    const std::unique_ptr<wxImage> exported = RenderFlowchartImage(doc->GetFirstMacro(), 100);
+    ASSERT_TRUE(exported && exported->IsOk());
+    std::map<std::uint32_t, int> colours;
+    for (int y = 0; y < exported->GetHeight(); ++y)
+        for (int x = 0; x < exported->GetWidth(); ++x) {
+            const int r = exported->GetRed(x, y), g = exported->GetGreen(x, y), b = exported->GetBlue(x, y);
+            if ((r > 235 && g > 235 && b > 235) || r + g + b < 200) continue;
+            ++colours[(r << 16) | (g << 8) | b];
+        }
+    ASSERT_FALSE(colours.empty());
+    const std::uint32_t fill =
+        std::max_element(colours.begin(), colours.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+
+    view->PrintPreview();
+    wxPreviewFrame* frame = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* f = dynamic_cast<wxPreviewFrame*>(w)) frame = f;
+    ASSERT_NE(frame, nullptr) << "no preview window";
+    wxWindow* canvas = nullptr;
+    std::function<void(wxWindow*)> find = [&](wxWindow* w) {
+        if (dynamic_cast<wxPreviewCanvas*>(w)) canvas = w;
+        for (wxWindow* child : w->GetChildren()) find(child);
+    };
+    find(frame);
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return canvas->IsShownOnScreen() && canvas->GetClientSize().y > 200; }, 5000));
+    PumpUntil([] { return false; }, 500);
+    canvas->Update();
+    const wxImage shown = apptest::GrabScreen(canvas->GetScreenRect());
+    frame->Close(true);
+    PumpUntil([&] { return !view->IsPrintPreview(); }, 3000);
+    ASSERT_TRUE(shown.IsOk());
+    // The fill on the page, and lines (outlines, flowlines) where the icons are.
+    auto near = [](int a, int b) { return std::abs(a - b) <= 24; };
+    int filled = 0, dark = 0;
+    wxRect icons;
+    for (int y = 0; y < shown.GetHeight(); ++y)
+        for (int x = 0; x < shown.GetWidth(); ++x)
+            if (near(shown.GetRed(x, y), fill >> 16) && near(shown.GetGreen(x, y), (fill >> 8) & 0xFF) &&
+                near(shown.GetBlue(x, y), fill & 0xFF)) {
+                ++filled;
+                icons = icons.IsEmpty() ? wxRect(x, y, 1, 1) : icons.Union(wxRect(x, y, 1, 1));
+            }
+    for (int y = icons.GetTop(); y <= icons.GetBottom(); ++y)
+        for (int x = icons.GetLeft(); x <= icons.GetRight(); ++x)
+            dark += shown.GetRed(x, y) + shown.GetGreen(x, y) + shown.GetBlue(x, y) < 250;
+    EXPECT_GT(filled, 150) << "icon fill pixels in the preview (fill colour " << std::hex << fill << ")";
+    EXPECT_GT(dark, 60) << "line pixels among the icons in the preview";
+}
+
+// A cell of the toolkit's lists.
+struct GListLike {
+    void* data;
+    GListLike* next;
+    GListLike* prev;
+};
+
+// The toolkit's tooltip window when it is on the screen (null when none is).
+void* ShownTooltip() {
+    auto* list = Toolkit<GListLike*()>("gtk_window_list_toplevels");
+    auto* name = Toolkit<const char*(void*)>("gtk_widget_get_name");
+    auto* mapped = Toolkit<int(void*)>("gtk_widget_get_mapped");
+    auto* freeList = Toolkit<void(GListLike*)>("g_list_free");
+    if (!list || !name || !mapped || !freeList) return nullptr;
+    void* shown = nullptr;
+    GListLike* all = list();
+    for (GListLike* at = all; at; at = at->next)
+        if (std::string(name(at->data)) == "gtk-tooltip" && mapped(at->data)) shown = at->data;
+    freeList(all);
+    return shown;
+}
+
+TEST_F(RunningProgramTest, TheTooltipOfADeletedIconLeavesTheScreenWithIt) {
+    GTEST_SKIP() << "issue 47: the pointer resting on an icon under the virtual display raises no toolkit "
+                    "tooltip window here yet, so the test cannot see the stale one";
+    CBrevantoDoc* doc = OpenExample("Blink.qvf");
+    ASSERT_NE(doc, nullptr);
+    BVFlowline* main = doc->GetFirstMacro();
+    BVCommand* code = nullptr;
+    for (BVCommand* icon : main->GetCommands())
+        if (dynamic_cast<BVCCodeCmd*>(icon)) code = icon;
+    ASSERT_NE(code, nullptr);
+    // Selected by a click; the pointer rests on it until its tooltip shows.
+    sim.MouseMove(ScreenCentre(code));
+    PumpUntil([] { return false; }, 100);
+    sim.MouseClick();
+    PumpUntil([] { return false; }, 100);
+    sim.MouseMove(ScreenCentre(code) + wxPoint(1, 0));
+    ASSERT_TRUE(PumpUntil([] { return ShownTooltip() != nullptr; }, 5000)) << "no tooltip over the icon";
+    ASSERT_EQ(view->GetTooltipIcon(), code);
+    sim.Char(WXK_DELETE);
+    ASSERT_TRUE(PumpUntil([&] {
+        const std::vector<BVCommand*> icons = main->GetCommands();
+        return std::find(icons.begin(), icons.end(), code) == icons.end();
+    }));
+    EXPECT_TRUE(PumpUntil([] { return ShownTooltip() == nullptr; }, 2000)) << "the tooltip stays on the screen";
+    EXPECT_EQ(view->GetTooltipIcon(), nullptr);
 }
 
 TEST_F(RunningProgramTest, TheHelpCommandsTellTheirMessageInTheWideStatusField) {

@@ -1,10 +1,10 @@
 #include "components/host/ui/CPanelPropertyGrid.h"
 
-#include <algorithm>
-#include <cstdlib>
-
 #include <wx/propgrid/advprops.h>
 #include <wx/propgrid/props.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include "components/host/CPanelItem.h"
 
@@ -14,7 +14,9 @@ CPanelProperty* EntryOf(const wxPGProperty* property) {
     return property ? static_cast<CPanelProperty*>(property->GetClientData()) : nullptr;
 }
 
-wxColour ToWx(COLORREF c) { return wxColour(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+wxColour ToWx(COLORREF c) {
+    return wxColour(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
 COLORREF FromWx(const wxColour& c) {
     return static_cast<COLORREF>(c.Red() | (c.Green() << 8) | (c.Blue() << 16));
 }
@@ -86,6 +88,10 @@ CPanelPropertyGridCtrl::CPanelPropertyGridCtrl(wxWindow* parent, wxWindowID id)
     }();
     (void)editors;
     AddPage();
+    // The manager measures itself at its first size event; a header made before that lays the
+    // description box out over a width not measured yet (a negative one).
+    const wxSize client = GetClientSize();
+    RecalculatePositions(std::max(client.x, 1), std::max(client.y, 1));
     ShowHeader(true);
     SetColumnTitle(0, "Property");
     SetColumnTitle(1, "Value");
