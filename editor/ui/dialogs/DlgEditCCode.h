@@ -14,7 +14,7 @@ public:
     static constexpr int kTemplate = 132;
     static constexpr int kCodeId = 1010;
     static constexpr int kRemoveId = 1137;
-    static constexpr int kExplorerPlaceholderId = 33260;
+    static constexpr int kExplorerPlaceholderId = 1083;
     static constexpr int kExplorerId = 4641;
     static constexpr int kEditorId = 1504;
 

@@ -14,10 +14,10 @@ namespace icondlg {
 class DlgEditCalculation : public IconDialogFrame, public IconDialogExplorer::Owner {
 public:
     static constexpr int kTemplate = 134;
-    static constexpr int kLabelId = 33457;
+    static constexpr int kLabelId = 1085;
     static constexpr int kTextId = 1084;
     static constexpr int kExplorerPlaceholderId = 1083;
-    static constexpr int kExplorerId = 33260;
+    static constexpr int kExplorerId = 4641;
     static constexpr int kEditorId = 1504;
 
     DlgEditCalculation(BVProject* document, BVCommand* icon, std::vector<Calculation*>& list, wxWindow* parent);
