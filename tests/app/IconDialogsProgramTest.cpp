@@ -48,6 +48,7 @@
 #include "platform/text/Text.h"
 #include "support/LanguageText.h"
 #include "support/MessageBox.h"
+#include "support/ui/CMenuDDown.h"
 #include "support/ui/MessageBoxUi.h"
 
 namespace {
@@ -426,4 +427,51 @@ TEST_F(IconDialogsInProgram, CalculationDialogKeepsItsPlacementAndMinimum) {
     EXPECT_GE(smallest.y, 12 * 28) << "no lower than 12 Cancel-button heights";
     EXPECT_GE(smallest.x, 6 * 80);
     EXPECT_EQ(Lines(first), L"total = 0|product = 1|") << "Cancel changes nothing";
+}
+
+TEST_F(IconDialogsInProgram, ConnectionPointsNameTheirLabelAndChooseTheTarget) {
+    CBrevantoDoc* doc = OpenExample("Blink.qvf");
+    ASSERT_NE(doc, nullptr);
+    BVFlowline* main = doc->GetFirstMacro();
+    auto* label = new BVConPtCmd(true, 3, main);
+    auto* other = new BVConPtCmd(true, 0, main);
+    other->SetLabelText(L"top");
+    auto* go = new BVConPtCmd(false, 5, main);
+    main->InsertCommand(other, main->GetFirstCommand());
+    main->InsertCommand(label, other);
+    main->InsertCommand(go, label);
+    view->RefreshViewsOfSameFlowline(true);
+    PumpUntil([] { return false; }, 200);
+
+    auto name = [](wxDialog& d) { return d.FindWindow(icondlg::DlgEditConPt::kNameId); };
+    std::wstring caption;
+    ASSERT_TRUE(EditByDoubleClick(label, {[&](wxDialog& d) {
+                                              caption =
+                                                  GetControlText(d.FindWindow(icondlg::DlgEditConPt::kNameCaptionId));
+                                              return true;
+                                          },
+                                          FocusAndReplace(name, ""), Click(plat::ui::kIdOk),
+                                          [](wxDialog& d) { return d.IsModal(); },  // an empty name: OK does nothing
+                                          FocusAndReplace(name, "again"), Click(plat::ui::kIdOk)}));
+    EXPECT_EQ(caption, LanguageText(443) + L"[D]:");
+    EXPECT_EQ(label->GetLabelText(), L"again");
+
+    std::vector<std::wstring> offered;
+    ASSERT_TRUE(EditByDoubleClick(go, {Click(plat::ui::kIdOk), ExpectMessage(LanguageText(446)),
+                                       [&](wxDialog& d) {
+                                           auto* choice = dynamic_cast<wxComboBox*>(
+                                               d.FindWindow(icondlg::DlgEditConPt::kLabelChoiceId));
+                                           if (!choice) return false;
+                                           for (unsigned i = 0; i < choice->GetCount(); ++i)
+                                               offered.push_back(choice->GetString(i).ToStdWstring());
+                                           choice->SetSelection(1);
+                                           wxCommandEvent chosen(wxEVT_COMBOBOX, choice->GetId());
+                                           chosen.SetEventObject(choice);
+                                           choice->GetEventHandler()->ProcessEvent(chosen);
+                                           return true;
+                                       },
+                                       Click(plat::ui::kIdOk)}));
+    EXPECT_EQ(offered, (std::vector<std::wstring>{L"A: top", L"D: again"}));
+    EXPECT_EQ(go->GetNumber(), 3);
+    EXPECT_NE(go->GetCode(0, L"Main").find(L"_D;"), std::wstring::npos) << plat::ToUtf8(go->GetCode(0, L"Main"));
 }
