@@ -302,7 +302,8 @@ TEST_F(IconDialogsInProgram, DecisionTrimsItsConditionAndSwapsItsBranches) {
     auto* decision = FindIcon<BVDecisionCmd>(doc->GetFirstMacro());
     ASSERT_NE(decision, nullptr);
     const bool swapped = decision->IsSwapped();
-    const std::wstring codeBefore = decision->GetCode(0, L"main");
+    std::uint32_t constant = 0;
+    const std::wstring codeBefore = decision->GetHeaderText(0, decision->GetConstancy(constant), constant);
     const std::vector<std::uint8_t> before = doc->SaveToMemory();
     ASSERT_TRUE(EditByDoubleClick(decision, {FocusAndReplace(FieldEditor, ""), Key(WXK_RETURN), ExpectMessage(L""),
                                              FocusAndReplace(FieldEditor, "n MOD"), Key(WXK_RETURN), ExpectMessage(L""),
@@ -310,7 +311,7 @@ TEST_F(IconDialogsInProgram, DecisionTrimsItsConditionAndSwapsItsBranches) {
                                              Click(icondlg::DlgEditDecision::kSwapId), Key(WXK_RETURN)}));
     EXPECT_EQ(decision->GetCondition().GetText(), L"n = 3");
     EXPECT_EQ(decision->IsSwapped(), !swapped);
-    const std::wstring code = decision->GetCode(0, L"main");
+    const std::wstring code = decision->GetHeaderText(0, decision->GetConstancy(constant), constant);
     EXPECT_NE(code, codeBefore);
     EXPECT_NE(code.find(L"3"), std::wstring::npos) << plat::ToUtf8(code);
     ExpectUndoGivesBack(doc, before);
