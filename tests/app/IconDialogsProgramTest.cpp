@@ -476,3 +476,21 @@ TEST_F(IconDialogsInProgram, ConnectionPointsNameTheirLabelAndChooseTheTarget) {
     EXPECT_EQ(go->GetNumber(), 3);
     EXPECT_NE(go->GetCode(0, L"Main").find(L"_D;"), std::wstring::npos) << plat::ToUtf8(go->GetCode(0, L"Main"));
 }
+
+TEST_F(IconDialogsInProgram, ANameChosenInTheExplorerIsInsertedAtTheCaret) {
+    if (!icondlg::GetIconDialogExplorer())
+        GTEST_SKIP() << "issue 52: the explorer's drop-downs and embedded lists are not installed yet";
+    CBrevantoDoc* doc = OpenExample("Loops.qvf");
+    ASSERT_NE(doc, nullptr);
+    auto* calc = FindIcon<BVCalculationCmd>(doc->GetFirstMacro());
+    ASSERT_NE(calc, nullptr);
+    ASSERT_TRUE(EditByDoubleClick(calc, {[](wxDialog& d) {
+                                             auto& dialog = static_cast<icondlg::DlgEditCalculation&>(d);
+                                             EXPECT_NE(dialog.GetExplorer(), nullptr);
+                                             dialog.GetEditor()->ClearAll();
+                                             EXPECT_TRUE(dialog.OnNodeChosen(L"Main.total", false));
+                                             EXPECT_EQ(dialog.GetEditor()->GetText(), L".total");
+                                             return true;
+                                         },
+                                         Click(plat::ui::kIdCancel)}));
+}
