@@ -23,6 +23,8 @@
 #include "document/ExternalViewer.h"
 #include "document/ProjectDocumentFactory.h"
 #include "editor/FlowPainter.h"
+#include "editor/ui/dialogs/EditorIconDialogs.h"
+#include "editor/ui/dialogs/IconDialogFrame.h"
 #include "engine/KTE_Exception.h"
 #include "model/ModelHooks.h"
 #include "platform/sys/Sys.h"
@@ -95,6 +97,7 @@ CBrevantoApp::CBrevantoApp() : m_factory([] { return CreateProjectDocument(); })
 CBrevantoApp::~CBrevantoApp() {
     if (KT_ATE::GetHost() == m_ateHost.get()) KT_ATE::SetHost(nullptr);
     if (&GetModelOptions() == &m_options) SetModelOptions(nullptr);
+    icondlg::SetHelpHandler({});
 }
 
 CBrevantoApp* CBrevantoApp::Get() {
@@ -205,6 +208,11 @@ void CBrevantoApp::InstallHooks() {
     // A component's property pages open in the property frame over the main window.
     BVComponent::SetPropertyFrameHook(
         [this](IUnknown* control, const std::wstring& caption) { ShowPropertyFrame(m_mainFrame, caption, control); });
+
+    // The icons' property dialogs, asking this application for help.
+    static icondlg::EditorIconDialogs iconDialogs;
+    SetIconDialogs(&iconDialogs);
+    icondlg::SetHelpHandler([this](unsigned long data, unsigned command) { ShowHelp(data, command); });
 
     // The icons, the painter and the views read the application's own settings.
     SetModelOptions(&m_options);

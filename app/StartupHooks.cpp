@@ -5,6 +5,7 @@
 #include "app/ate/KT_ATE.h"
 #include "app/ui/CMainFrame.h"
 #include "components/host/BVComponent.h"
+#include "editor/ui/dialogs/EditorIconDialogs.h"
 #include "model/ModelHooks.h"
 #include "support/MessageBox.h"
 
@@ -21,6 +22,18 @@ std::vector<InstalledHook> ListStartupHooks(const CBrevantoApp& app) {
         {"CBrevantoApp::SetSimulationKeyTarget",
          dynamic_cast<const DocumentKeyTarget*>(app.GetSimulationKeyTarget()) != nullptr},
     };
+    // The icon kinds whose property dialog the installed dialogs open.
+    const auto* iconDialogs = dynamic_cast<const icondlg::EditorIconDialogs*>(GetIconDialogs());
+    for (const auto& [name, dialogTemplate] : std::vector<std::pair<std::string, int>>{{"decision", 133},
+                                                                                       {"delay", 135},
+                                                                                       {"interrupt", 137},
+                                                                                       {"macro call", 138},
+                                                                                       {"input", 162},
+                                                                                       {"output", 163},
+                                                                                       {"loop", 185},
+                                                                                       {"switch", 195}})
+        hooks.push_back({"BVIconDialogs::EditIcon " + name,
+                         iconDialogs && icondlg::EditorIconDialogs::HasIconDialog(dialogTemplate)});
     if (const CMainFrame* frame = app.GetMainFrame()) {
         for (const BVDocumentFrame::RoleHandler& role : frame->GetRoleHandlers())
             hooks.push_back({role.role, role.handler && !dynamic_cast<const BVStandInRole*>(role.handler)});

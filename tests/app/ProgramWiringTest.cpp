@@ -51,7 +51,6 @@ TEST(ProgramWiringTest, EveryStartupHookAndFrameRoleIsInstalledOrListedAsNotYet)
     // a hook installed now must leave it, and nothing new may join it.
     const std::map<std::string, int> notYet = {
         {"BVComponent::SetCustomiseCodeHook", 57},  // customise-code dialog
-        {"SetIconDialogs", 54},                     // icon dialogs, parts 1 to 3 (54-56)
         {"SetDelayWindowFactory", 59},              // the run-time delay window
         {"BVMacroExchangeDialogs", 51},             // export-macro and name-clash dialogs
         {"BVDocumentExplorer", 52},                 // the explorer panes
@@ -67,6 +66,13 @@ TEST(ProgramWiringTest, EveryStartupHookAndFrameRoleIsInstalledOrListedAsNotYet)
         {"BVRunDebugViews", 59},                    // watches, call stack and analogue inputs of a run
         {"BVRunChipView", 53},                      // the chip picture of a run
         {"BVRunExplorer", 52},                      // the explorer's error list of a run
+
+        // The icon dialogs of parts 2 (55) and 3 (56).
+        {"BVIconDialogs::EditIcon interrupt", 55},
+        {"BVIconDialogs::EditIcon input", 55},
+        {"BVIconDialogs::EditIcon output", 55},
+        {"BVIconDialogs::EditIcon macro call", 56},
+        {"BVIconDialogs::EditIcon switch", 56},
     };
     // Every hook and role there is.
     const std::set<std::string> expected = {"SetMessageBoxHook",
@@ -75,6 +81,14 @@ TEST(ProgramWiringTest, EveryStartupHookAndFrameRoleIsInstalledOrListedAsNotYet)
                                             "BVComponent::SetCustomiseCodeHook",
                                             "SetModelOptions",
                                             "SetIconDialogs",
+                                            "BVIconDialogs::EditIcon decision",
+                                            "BVIconDialogs::EditIcon delay",
+                                            "BVIconDialogs::EditIcon interrupt",
+                                            "BVIconDialogs::EditIcon macro call",
+                                            "BVIconDialogs::EditIcon input",
+                                            "BVIconDialogs::EditIcon output",
+                                            "BVIconDialogs::EditIcon loop",
+                                            "BVIconDialogs::EditIcon switch",
                                             "SetDelayWindowFactory",
                                             "CBrevantoApp::SetSimulationKeyTarget",
                                             "BVProjectDialogs",

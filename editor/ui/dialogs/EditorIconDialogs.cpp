@@ -1,0 +1,144 @@
+#include "editor/ui/dialogs/EditorIconDialogs.h"
+
+#include "editor/IconDialogRules.h"
+#include "editor/ui/dialogs/DlgEditCCode.h"
+#include "editor/ui/dialogs/DlgEditCalculation.h"
+#include "editor/ui/dialogs/DlgEditConPt.h"
+#include "editor/ui/dialogs/DlgEditDecision.h"
+#include "editor/ui/dialogs/DlgEditLoop.h"
+#include "model/BVCommand.h"
+#include "model/BVDecisionCmd.h"
+#include "model/BVDelayCmd.h"
+#include "model/BVLoopCmd.h"
+
+namespace icondlg {
+
+namespace {
+
+template <class Dialog>
+void CopyIn(Dialog& dialog, const BVCommand& icon) {
+    dialog.m_description = icon.GetDescription();
+    dialog.m_comment = icon.GetComment();
+}
+
+template <class Dialog>
+void CopyOut(const Dialog& dialog, BVCommand& icon) {
+    icon.SetDescription(dialog.m_description);
+    icon.SetComment(dialog.m_comment);
+}
+
+bool EditDecision(BVProject* document, BVDecisionCmd& icon) {
+    DlgEditDecision dialog(document, &icon, nullptr);
+    CopyIn(dialog, icon);
+    dialog.m_calculation = icon.GetCondition();
+    dialog.m_validatorTemplate = DecisionValidator(icon.GetCondition());
+    dialog.m_swap = icon.IsSwapped() ? 1 : 0;
+    if (dialog.RunModal() != plat::ui::kIdOk) return false;
+    CopyOut(dialog, icon);
+    icon.SetSwapped(dialog.m_swap != 0);
+    icon.GetCondition() = dialog.m_calculation;
+    return true;
+}
+
+bool EditDelay(BVProject* document, BVDelayCmd& icon) {
+    DlgEditDelay dialog(document, &icon, nullptr);
+    CopyIn(dialog, icon);
+    dialog.m_calculation = icon.GetLength();
+    dialog.m_validatorTemplate = DelayValidator();
+    dialog.m_unit = icon.GetUnit();
+    if (dialog.RunModal() != plat::ui::kIdOk) return false;
+    CopyOut(dialog, icon);
+    icon.SetUnit(dialog.m_unit);
+    icon.GetLength() = dialog.m_calculation;
+    return true;
+}
+
+bool EditLoop(BVProject* document, BVLoopCmd& icon) {
+    DlgEditLoop dialog(document, &icon, nullptr);
+    CopyIn(dialog, icon);
+    dialog.m_testAtStart = icon.IsTestAtStart();
+    dialog.m_kind = icon.GetLoopKind();
+    dialog.m_condition = icon.GetCondition();
+    dialog.m_countText = std::to_wstring(icon.GetCount());
+    if (dialog.RunModal() != plat::ui::kIdOk) return false;
+    CopyOut(dialog, icon);
+    icon.SetTestAtStart(dialog.m_testAtStart);
+    icon.SetLoopKind(dialog.m_kind);
+    icon.GetCondition() = dialog.m_condition;
+    icon.SetCount(LoopCountValue(dialog.m_countText));
+    return true;
+}
+
+}  // namespace
+
+bool EditorIconDialogs::EditCCode(BVProject* document, BVCommand& icon, CCodeFields& fields) {
+    DlgEditCCode dialog(document, &icon, nullptr);
+    dialog.m_description = fields.description;
+    dialog.m_comment = fields.comment;
+    dialog.m_code = fields.code;
+    dialog.m_customised = fields.customisation;
+    const bool ok = dialog.RunModal() == plat::ui::kIdOk;
+    fields.removedCustomisation = fields.customisation && !ok && dialog.m_customised;
+    if (!ok) return false;
+    fields.description = dialog.m_description;
+    fields.comment = dialog.m_comment;
+    fields.code = dialog.m_code;
+    return true;
+}
+
+bool EditorIconDialogs::EditComment(BVProject* document, BVCommand& icon, std::wstring& comment) {
+    DlgEditComment dialog(document, &icon, nullptr);
+    dialog.m_comment = comment;
+    if (dialog.RunModal() != plat::ui::kIdOk) return false;
+    comment = dialog.m_comment;
+    return true;
+}
+
+bool EditorIconDialogs::EditConPt(BVProject* document, BVCommand& icon, ConPtFields& fields) {
+    DlgEditConPt dialog(document, &icon, nullptr);
+    dialog.m_description = fields.description;
+    dialog.m_comment = fields.comment;
+    dialog.m_isLabel = fields.isLabel;
+    dialog.m_number = fields.number;
+    dialog.m_labelText = fields.labelText;
+    if (dialog.RunModal() != plat::ui::kIdOk) return false;
+    fields.description = dialog.m_description;
+    fields.comment = dialog.m_comment;
+    fields.number = dialog.m_number;
+    fields.labelText = dialog.m_labelText;
+    return true;
+}
+
+bool EditorIconDialogs::EditCalculation(BVProject* document, BVCommand& icon, std::vector<Calculation*>& list,
+                                        std::wstring& description, std::wstring& comment) {
+    DlgEditCalculation dialog(document, &icon, list, nullptr);
+    dialog.m_description = description;
+    dialog.m_comment = comment;
+    if (dialog.RunModal() != plat::ui::kIdOk) return false;
+    description = dialog.m_description;
+    comment = dialog.m_comment;
+    return true;
+}
+
+bool EditorIconDialogs::HasIconDialog(int dialogTemplate) {
+    return dialogTemplate == DlgEditDecision::kTemplate || dialogTemplate == DlgEditDelay::kTemplate ||
+           dialogTemplate == DlgEditLoop::kTemplate;
+}
+
+bool EditorIconDialogs::EditIcon(BVProject* document, BVCommand& icon, int dialogTemplate, bool) {
+    switch (dialogTemplate) {
+        case DlgEditDecision::kTemplate:
+            if (auto* decision = dynamic_cast<BVDecisionCmd*>(&icon)) return EditDecision(document, *decision);
+            return false;
+        case DlgEditDelay::kTemplate:
+            if (auto* delay = dynamic_cast<BVDelayCmd*>(&icon)) return EditDelay(document, *delay);
+            return false;
+        case DlgEditLoop::kTemplate:
+            if (auto* loop = dynamic_cast<BVLoopCmd*>(&icon)) return EditLoop(document, *loop);
+            return false;
+        default:
+            return false;
+    }
+}
+
+}  // namespace icondlg

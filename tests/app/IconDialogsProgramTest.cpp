@@ -1,0 +1,496 @@
+// The icon property dialogs in the running program on the shipped examples: each opened by a
+// double-click on its icon, typed into with real keys and closed with OK; the icon, its text
+// and its C code change, and Undo gives back the document byte for byte. Invalid input shows
+// its message and keeps the dialog open; the resizable dialogs keep their placement. Every
+// wait is bounded: a dialog still open after its time is ended and the test fails.
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/radiobut.h>
+#include <wx/stopwatch.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/AppTestSupport.h"
+#include "app/CBrevantoApp.h"
+#include "app/GuiPump.h"
+#include "app/ate/KT_ATE.h"
+#include "app/ui/CMainFrame.h"
+#include "app/ui/CMultiViewSingleDocTemplate.h"
+#include "common/TestSupport.h"
+#include "document/CBrevantoDoc.h"
+#include "document/ProjectDocumentFactory.h"
+#include "editor/FlowPainter.h"
+#include "editor/IconDialogRules.h"
+#include "editor/ui/CBrevantoView.h"
+#include "editor/ui/dialogs/DlgEditCCode.h"
+#include "editor/ui/dialogs/DlgEditCalculation.h"
+#include "editor/ui/dialogs/DlgEditConPt.h"
+#include "editor/ui/dialogs/DlgEditDecision.h"
+#include "editor/ui/dialogs/DlgEditLoop.h"
+#include "model/BVCCodeCmd.h"
+#include "model/BVCalculationCmd.h"
+#include "model/BVConPtCmd.h"
+#include "model/BVDecisionCmd.h"
+#include "model/BVDelayCmd.h"
+#include "model/BVFlowline.h"
+#include "model/BVLoopCmd.h"
+#include "model/BVTreeWalk.h"
+#include "model/Calculation.h"
+#include "model/ui/CQVSyntaxCombobox.h"
+#include "model/ui/CQVSyntaxControl.h"
+#include "platform/text/Text.h"
+#include "support/LanguageText.h"
+#include "support/MessageBox.h"
+#include "support/ui/CMenuDDown.h"
+#include "support/ui/MessageBoxUi.h"
+
+namespace {
+
+using apptest::PumpUntil;
+
+CMainFrame& Frame() {
+    return *CBrevantoApp::Get()->GetMainFrame();
+}
+CMultiViewSingleDocTemplate& Template() {
+    return *CBrevantoApp::Get()->GetDocTemplate();
+}
+
+wxDialog* OpenModal() {
+    for (wxWindow* w : wxTopLevelWindows) {
+        auto* dialog = dynamic_cast<wxDialog*>(w);
+        if (dialog && dialog->IsModal() && dialog->IsShownOnScreen()) return dialog;
+    }
+    return nullptr;
+}
+
+template <class Icon>
+Icon* FindIcon(BVFlowline* macro, int skip = 0) {
+    for (BVCommand* icon = macro->GetFirstCommand(); icon; icon = GetNextCommand(icon, nullptr, kWalkAll)) {
+        if (auto* found = dynamic_cast<Icon*>(icon); found && skip-- == 0) return found;
+    }
+    return nullptr;
+}
+
+std::wstring Lines(BVCalculationCmd* calc) {
+    std::wstring text;
+    for (Calculation* c : calc->GetCalculations()) text += c->GetText() + L"|";
+    return text;
+}
+
+class IconDialogsInProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(CBrevantoApp::Get(), nullptr);
+        ASSERT_NE(CBrevantoApp::Get()->GetMainFrame(), nullptr);
+        m_factory = CBrevantoApp::Get()->GetDocumentFactory();
+        CBrevantoApp::Get()->SetDocumentFactory([] { return CreateProjectDocument(); });
+        KT_ATE::SetRunning(false);
+        SetMessageBoxHook([this](const std::wstring& text, UINT, UINT) {
+            messages.push_back(text);
+            return IDOK;
+        });
+    }
+    void TearDown() override {
+        if (CBrevantoApp::GetDocument()) CBrevantoApp::GetDocument()->SetModifiedFlag(false);
+        Template().CloseDocument();
+        CBrevantoApp::Get()->SetDocumentFactory(m_factory);
+        apptest::PumpOnce();
+        InstallMessageBoxHook();
+        KT_ATE::SetRunning(true);
+    }
+
+    CBrevantoDoc* OpenExample(const std::string& name) {
+        const std::filesystem::path source = plat::ToUtf8(apptest::ProgramFolder()) + "examples/" + name;
+        const std::filesystem::path copy = dir / name;
+        std::filesystem::copy_file(source, copy, std::filesystem::copy_options::overwrite_existing);
+        CBrevantoDoc* doc = Template().OpenDocumentFile(plat::FromUtf8(copy.string()));
+        if (!doc) return nullptr;
+        Frame().Raise();
+        view = Frame().GetActiveFlowView();
+        if (!view || !PumpUntil([&] { return view->IsShownOnScreen() && view->GetClientSize().y > 100; }))
+            return nullptr;
+        PumpUntil([] { return false; }, 200);
+        messages.clear();  // what opening the project said
+        return doc;
+    }
+    wxPoint ScreenCentre(BVCommand* icon) const {
+        const RECT r = view->GetPainter()->GetIconRect(icon);
+        POINT p{(r.left + r.right) / 2, r.top + (r.bottom > r.top ? 12 : -12)};
+        view->LogicalToDevice(&p, 1);
+        return view->ClientToScreen(wxPoint(p.x, p.y));
+    }
+    static wxPoint Centre(wxWindow* w) {
+        const wxRect r = w->GetScreenRect();
+        return r.GetPosition() + r.GetSize() / 2;
+    }
+
+    // Double-clicks the icon; once its dialog is up, runs the steps one by one (a step that
+    // answers false is tried again on the next tick). True when the dialog closed after the
+    // last step; a dialog still open after the time is ended and the test fails.
+    using Step = std::function<bool(wxDialog&)>;
+    bool EditByDoubleClick(BVCommand* icon, const std::vector<Step>& steps, int timeoutMs = 15000) {
+        wxStopWatch watch;
+        size_t next = 0;
+        int quiet = 0;
+        bool timedOut = false, sawDialog = false;
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            wxDialog* dialog = OpenModal();
+            if (dialog) sawDialog = true;
+            if (watch.Time() > timeoutMs) {
+                timedOut = true;
+                if (dialog) dialog->EndModal(-999);
+                return;
+            }
+            if (!dialog || next >= steps.size()) return;
+            // Let the keys and clicks of the last step arrive first.
+            if (++quiet < 3) return;
+            quiet = 0;
+            if (steps[next](*dialog)) ++next;
+        });
+        timer.Start(60);
+        view->Raise();
+        sim.MouseMove(ScreenCentre(icon));
+        PumpUntil([] { return false; }, 100);
+        sim.MouseDblClick();
+        const bool closed =
+            PumpUntil([&] { return sawDialog && !OpenModal() && next >= steps.size(); }, timeoutMs + 2000);
+        timer.Stop();
+        EXPECT_TRUE(sawDialog) << "no dialog opened";
+        EXPECT_FALSE(timedOut) << "the dialog had to be ended by the watchdog (step " << next << ")";
+        PumpUntil([] { return false; }, 100);
+        return closed && !timedOut;
+    }
+
+    // Steps: the focus into a window, the keys typed, a button clicked.
+    Step FocusAndReplace(std::function<wxWindow*(wxDialog&)> target, std::string text) {
+        return [this, target, text, phase = 0](wxDialog& d) mutable {
+            wxWindow* w = target(d);
+            if (!w) return false;
+            if (phase == 0) {
+                sim.MouseMove(Centre(w));
+                sim.MouseClick();
+                phase = 1;
+                return false;
+            }
+            if (phase == 1) {
+                sim.Char('a', wxMOD_CONTROL);
+                sim.Char(WXK_DELETE);
+                phase = 2;
+                return false;
+            }
+            mark = messages.size();
+            for (char c : text) {
+                if (c == '\n')
+                    sim.Char(WXK_RETURN);
+                else
+                    sim.Char(c);
+            }
+            return true;
+        };
+    }
+    Step Click(int id) {
+        return [this, id](wxDialog& d) {
+            wxWindow* w = d.FindWindow(id);
+            if (!w || !w->IsShownOnScreen()) return false;
+            mark = messages.size();
+            sim.MouseMove(Centre(w));
+            sim.MouseClick();
+            return true;
+        };
+    }
+    Step Key(int key) {
+        return [this, key](wxDialog&) {
+            mark = messages.size();
+            sim.Char(key);
+            return true;
+        };
+    }
+    // Waits until a message box has been asked for since the step before.
+    Step ExpectMessage(std::wstring start) {
+        return [this, start](wxDialog& d) {
+            if (messages.size() <= mark) return false;
+            EXPECT_EQ(messages.back().rfind(start, 0), 0u) << plat::ToUtf8(messages.back());
+            EXPECT_TRUE(d.IsModal()) << "the dialog stays open";
+            return true;
+        };
+    }
+
+    static wxWindow* FieldEditor(wxDialog& d) {
+        if (auto* f = dynamic_cast<icondlg::ExpressionFieldDialog*>(&d))
+            return f->GetField() ? static_cast<wxWindow*>(f->GetField()->GetEditor()) : nullptr;
+        if (auto* l = dynamic_cast<icondlg::DlgEditLoop*>(&d))
+            return l->GetField() ? static_cast<wxWindow*>(l->GetField()->GetEditor()) : nullptr;
+        return nullptr;
+    }
+
+    void ExpectUndoGivesBack(CBrevantoDoc* doc, const std::vector<std::uint8_t>& before) {
+        EXPECT_NE(doc->SaveToMemory(), before) << "the edit changed the document";
+        apptest::ChooseCommand(Frame(), 57643);
+        PumpUntil([] { return false; }, 100);
+        EXPECT_EQ(doc->SaveToMemory(), before) << "Undo gives back the document byte for byte";
+    }
+
+    qvtest::TempDir dir;
+    CBrevantoApp::DocumentFactory m_factory;
+    wxUIActionSimulator sim;
+    std::vector<std::wstring> messages;
+    // The messages there were before the last key or click of a step.
+    size_t mark = 0;
+    CBrevantoView* view = nullptr;
+};
+
+}  // namespace
+
+TEST_F(IconDialogsInProgram, DelayRefusesOutOfRangeValuesAndTakesATypedOne) {
+    CBrevantoDoc* doc = OpenExample("Blink.qvf");
+    ASSERT_NE(doc, nullptr);
+    auto* delay = FindIcon<BVDelayCmd>(doc->GetFirstMacro());
+    ASSERT_NE(delay, nullptr);
+    const std::vector<std::uint8_t> before = doc->SaveToMemory();
+    ASSERT_TRUE(EditByDoubleClick(
+        delay,
+        {FocusAndReplace(FieldEditor, "70000"), Key(WXK_RETURN), ExpectMessage(L""), FocusAndReplace(FieldEditor, "-1"),
+         Key(WXK_RETURN), ExpectMessage(L""), FocusAndReplace(FieldEditor, ""), Key(WXK_RETURN), ExpectMessage(L""),
+         FocusAndReplace(FieldEditor, "1500"), Click(icondlg::DlgEditDelay::kSecondsId), Key(WXK_RETURN)}));
+    EXPECT_EQ(messages.size(), 3u);
+    EXPECT_EQ(delay->GetLength().GetText(), L"1500");
+    EXPECT_EQ(delay->GetUnit(), 2);
+    EXPECT_NE(delay->GetIconText().find(L"1500"), std::wstring::npos) << plat::ToUtf8(delay->GetIconText());
+    EXPECT_NE(delay->GetCode(0, L"main").find(L"1500"), std::wstring::npos) << plat::ToUtf8(delay->GetCode(0, L"main"));
+    ExpectUndoGivesBack(doc, before);
+}
+
+TEST_F(IconDialogsInProgram, CalculationNamesABadLineAndTakesTypedLines) {
+    CBrevantoDoc* doc = OpenExample("Loops.qvf");
+    ASSERT_NE(doc, nullptr);
+    auto* calc = FindIcon<BVCalculationCmd>(doc->GetFirstMacro());
+    ASSERT_NE(calc, nullptr);
+    ASSERT_EQ(Lines(calc), L"total = 0|product = 1|");
+    const std::vector<std::uint8_t> before = doc->SaveToMemory();
+    auto editor = [](wxDialog& d) -> wxWindow* {
+        auto* c = dynamic_cast<icondlg::DlgEditCalculation*>(&d);
+        return c ? c->GetEditor() : nullptr;
+    };
+    std::wstring selected;
+    ASSERT_TRUE(EditByDoubleClick(
+        calc, {FocusAndReplace(editor, "total = = 1\nproduct = 2"), Click(plat::ui::kIdOk),
+               ExpectMessage(LanguageText(33326)),
+               [&](wxDialog& d) {
+                   selected =
+                       static_cast<icondlg::DlgEditCalculation&>(d).GetEditor()->GetSelectedText().ToStdWstring();
+                   return true;
+               },
+               FocusAndReplace(editor, "total = 7\n\nproduct = total - 2"), Click(plat::ui::kIdOk)}));
+    EXPECT_EQ(selected, L"total = = 1") << "the failing line is selected";
+    EXPECT_EQ(Lines(calc), L"total = 7||product = total - 2|");
+    EXPECT_NE(calc->GetCode(0, L"main").find(L"= 7"), std::wstring::npos) << plat::ToUtf8(calc->GetCode(0, L"main"));
+    EXPECT_NE(calc->GetIconText().find(L"product = total - 2"), std::wstring::npos);
+    ExpectUndoGivesBack(doc, before);
+}
+
+TEST_F(IconDialogsInProgram, DecisionTrimsItsConditionAndSwapsItsBranches) {
+    CBrevantoDoc* doc = OpenExample("Decisions.qvf");
+    ASSERT_NE(doc, nullptr);
+    auto* decision = FindIcon<BVDecisionCmd>(doc->GetFirstMacro());
+    ASSERT_NE(decision, nullptr);
+    const bool swapped = decision->IsSwapped();
+    std::uint32_t constant = 0;
+    const std::wstring codeBefore = decision->GetHeaderText(0, decision->GetConstancy(constant), constant);
+    const std::vector<std::uint8_t> before = doc->SaveToMemory();
+    ASSERT_TRUE(EditByDoubleClick(decision, {FocusAndReplace(FieldEditor, ""), Key(WXK_RETURN), ExpectMessage(L""),
+                                             FocusAndReplace(FieldEditor, "n MOD"), Key(WXK_RETURN), ExpectMessage(L""),
+                                             FocusAndReplace(FieldEditor, "  n = 3  "),
+                                             Click(icondlg::DlgEditDecision::kSwapId), Key(WXK_RETURN)}));
+    EXPECT_EQ(decision->GetCondition().GetText(), L"n = 3");
+    EXPECT_EQ(decision->IsSwapped(), !swapped);
+    const std::wstring code = decision->GetHeaderText(0, decision->GetConstancy(constant), constant);
+    EXPECT_NE(code, codeBefore);
+    EXPECT_NE(code.find(L"3"), std::wstring::npos) << plat::ToUtf8(code);
+    ExpectUndoGivesBack(doc, before);
+}
+
+TEST_F(IconDialogsInProgram, LoopCountOutsideOneTo255IsRefused) {
+    CBrevantoDoc* doc = OpenExample("Loops.qvf");
+    ASSERT_NE(doc, nullptr);
+    auto* loop = FindIcon<BVLoopCmd>(doc->GetFirstMacro());
+    ASSERT_NE(loop, nullptr);
+    ASSERT_EQ(loop->GetLoopKind(), 2);
+    const std::vector<std::uint8_t> before = doc->SaveToMemory();
+    auto count = [](wxDialog& d) { return d.FindWindow(icondlg::DlgEditLoop::kCountEditId); };
+    bool conditionDisabled = false;
+    ASSERT_TRUE(EditByDoubleClick(
+        loop, {[&](wxDialog& d) {
+                   conditionDisabled = !FieldEditor(d)->IsEnabled() && count(d)->IsEnabled();
+                   return true;
+               },
+               FocusAndReplace(count, "0"), Click(plat::ui::kIdOk), ExpectMessage(icondlg::LoopCountMessage()),
+               FocusAndReplace(count, "256"), Click(plat::ui::kIdOk), ExpectMessage(icondlg::LoopCountMessage()),
+               FocusAndReplace(count, "12"), Click(plat::ui::kIdOk)}));
+    EXPECT_TRUE(conditionDisabled) << "a count loop opens with the count edit on and the condition off";
+    EXPECT_EQ(loop->GetCount(), 12);
+    EXPECT_NE(loop->GetOpeningCode(0).find(L"12"), std::wstring::npos) << plat::ToUtf8(loop->GetOpeningCode(0));
+    ExpectUndoGivesBack(doc, before);
+}
+
+TEST_F(IconDialogsInProgram, LoopConditionIsParsedWhenTheKindUsesIt) {
+    CBrevantoDoc* doc = OpenExample("Loops.qvf");
+    ASSERT_NE(doc, nullptr);
+    auto* loop = FindIcon<BVLoopCmd>(doc->GetFirstMacro(), 1);
+    ASSERT_NE(loop, nullptr);
+    ASSERT_EQ(loop->GetLoopKind(), 0);
+    ASSERT_TRUE(EditByDoubleClick(
+        loop, {Click(icondlg::DlgEditLoop::kUntilId), FocusAndReplace(FieldEditor, "j ="), Click(plat::ui::kIdOk),
+               ExpectMessage(LanguageText(158)), FocusAndReplace(FieldEditor, "j = i"),
+               Click(icondlg::DlgEditLoop::kTestAtEndId), Click(plat::ui::kIdOk)}));
+    EXPECT_EQ(loop->GetLoopKind(), 1);
+    EXPECT_FALSE(loop->IsTestAtStart());
+    EXPECT_EQ(loop->GetCondition().GetText(), L"j = i");
+}
+
+TEST_F(IconDialogsInProgram, CCodeAndCommentKeepTheirLines) {
+    CBrevantoDoc* doc = OpenExample("Blink.qvf");
+    ASSERT_NE(doc, nullptr);
+    auto* code = FindIcon<BVCCodeCmd>(doc->GetFirstMacro());
+    auto* comment = FindIcon<BVCommentCmd>(doc->GetFirstMacro());
+    ASSERT_TRUE(code && comment);
+    auto codeEditor = [](wxDialog& d) -> wxWindow* {
+        auto* c = dynamic_cast<icondlg::DlgEditCCode*>(&d);
+        return c ? c->GetEditor() : nullptr;
+    };
+    bool removeShown = true;
+    ASSERT_TRUE(EditByDoubleClick(code, {[&](wxDialog& d) {
+                                             removeShown = d.FindWindow(icondlg::DlgEditCCode::kRemoveId)->IsShown();
+                                             return true;
+                                         },
+                                         FocusAndReplace(codeEditor, "a;\nb;\nc;\nd;\ne;"), Click(plat::ui::kIdOk)}));
+    EXPECT_FALSE(removeShown) << "the remove button is for customised code only";
+    ASSERT_EQ(messages.size(), 1u) << "five lines: the notice once";
+    EXPECT_EQ(messages[0], icondlg::CodeLineNoticeText());
+    EXPECT_EQ(code->GetCode(0, L"main").find(L"a;\nb;\nc;\nd;\ne;") != std::wstring::npos, true)
+        << plat::ToUtf8(code->GetCode(0, L"main"));
+
+    auto commentEdit = [](wxDialog& d) { return d.FindWindow(icondlg::IconDialogFrame::kCommentEditId); };
+    const std::vector<std::uint8_t> before = doc->SaveToMemory();
+    ASSERT_TRUE(EditByDoubleClick(comment, {FocusAndReplace(commentEdit, "first\nsecond"), Click(plat::ui::kIdOk)}));
+    EXPECT_EQ(comment->GetComment(), L"first\nsecond");
+    EXPECT_NE(comment->GetCode(0, L"").find(L"second"), std::wstring::npos);
+    ExpectUndoGivesBack(doc, before);
+}
+
+TEST_F(IconDialogsInProgram, CalculationDialogKeepsItsPlacementAndMinimum) {
+    CBrevantoDoc* doc = OpenExample("Loops.qvf");
+    ASSERT_NE(doc, nullptr);
+    auto* first = FindIcon<BVCalculationCmd>(doc->GetFirstMacro());
+    auto* second = FindIcon<BVCalculationCmd>(doc->GetFirstMacro(), 1);
+    ASSERT_TRUE(first && second);
+    wxRect chosen, reopened;
+    wxSize smallest;
+    int helpAsked = 0;
+    icondlg::SetHelpHandler([&](unsigned long data, unsigned command) {
+        EXPECT_EQ(command, 15u);
+        helpAsked = static_cast<int>(data);
+    });
+    ASSERT_TRUE(EditByDoubleClick(first, {[&](wxDialog& d) {
+                                              d.SetSize(20, 20);
+                                              return true;
+                                          },
+                                          [&](wxDialog& d) {
+                                              smallest = d.GetSize();
+                                              d.SetSize(d.GetPosition().x + 30, d.GetPosition().y + 20, 720, 560);
+                                              return true;
+                                          },
+                                          Click(icondlg::IconDialogFrame::kHelpId),
+                                          [&](wxDialog& d) {
+                                              chosen = d.GetRect();
+                                              return helpAsked != 0;
+                                          },
+                                          Click(plat::ui::kIdCancel)}));
+    CBrevantoApp* app = CBrevantoApp::Get();
+    icondlg::SetHelpHandler([app](unsigned long data, unsigned command) { app->ShowHelp(data, command); });
+    EXPECT_EQ(helpAsked, 131206);
+    wxWindow* cancel = nullptr;
+    ASSERT_TRUE(EditByDoubleClick(second, {[&](wxDialog& d) {
+                                               reopened = d.GetRect();
+                                               cancel = d.FindWindow(plat::ui::kIdCancel);
+                                               return true;
+                                           },
+                                           Click(plat::ui::kIdCancel)}));
+    EXPECT_EQ(reopened.GetSize(), chosen.GetSize());
+    EXPECT_EQ(reopened.GetPosition(), chosen.GetPosition());
+    EXPECT_GE(smallest.y, 12 * 28) << "no lower than 12 Cancel-button heights";
+    EXPECT_GE(smallest.x, 6 * 80);
+    EXPECT_EQ(Lines(first), L"total = 0|product = 1|") << "Cancel changes nothing";
+}
+
+TEST_F(IconDialogsInProgram, ConnectionPointsNameTheirLabelAndChooseTheTarget) {
+    CBrevantoDoc* doc = OpenExample("Blink.qvf");
+    ASSERT_NE(doc, nullptr);
+    BVFlowline* main = doc->GetFirstMacro();
+    auto* label = new BVConPtCmd(true, 3, main);
+    auto* other = new BVConPtCmd(true, 0, main);
+    other->SetLabelText(L"top");
+    auto* go = new BVConPtCmd(false, 5, main);
+    main->InsertCommand(other, main->GetFirstCommand());
+    main->InsertCommand(label, other);
+    main->InsertCommand(go, label);
+    view->RefreshViewsOfSameFlowline(true);
+    PumpUntil([] { return false; }, 200);
+
+    auto name = [](wxDialog& d) { return d.FindWindow(icondlg::DlgEditConPt::kNameId); };
+    std::wstring caption;
+    ASSERT_TRUE(EditByDoubleClick(label, {[&](wxDialog& d) {
+                                              caption =
+                                                  GetControlText(d.FindWindow(icondlg::DlgEditConPt::kNameCaptionId));
+                                              return true;
+                                          },
+                                          FocusAndReplace(name, ""), Click(plat::ui::kIdOk),
+                                          [](wxDialog& d) { return d.IsModal(); },  // an empty name: OK does nothing
+                                          FocusAndReplace(name, "again"), Click(plat::ui::kIdOk)}));
+    EXPECT_EQ(caption, LanguageText(443) + L"[D]:");
+    EXPECT_EQ(label->GetLabelText(), L"again");
+
+    std::vector<std::wstring> offered;
+    ASSERT_TRUE(EditByDoubleClick(go, {Click(plat::ui::kIdOk), ExpectMessage(LanguageText(446)),
+                                       [&](wxDialog& d) {
+                                           auto* choice = dynamic_cast<wxComboBox*>(
+                                               d.FindWindow(icondlg::DlgEditConPt::kLabelChoiceId));
+                                           if (!choice) return false;
+                                           for (unsigned i = 0; i < choice->GetCount(); ++i)
+                                               offered.push_back(choice->GetString(i).ToStdWstring());
+                                           choice->SetSelection(1);
+                                           wxCommandEvent chosen(wxEVT_COMBOBOX, choice->GetId());
+                                           chosen.SetEventObject(choice);
+                                           choice->GetEventHandler()->ProcessEvent(chosen);
+                                           return true;
+                                       },
+                                       Click(plat::ui::kIdOk)}));
+    EXPECT_EQ(offered, (std::vector<std::wstring>{L"A: top", L"D: again"}));
+    EXPECT_EQ(go->GetNumber(), 3);
+    EXPECT_NE(go->GetCode(0, L"Main").find(L"_D;"), std::wstring::npos) << plat::ToUtf8(go->GetCode(0, L"Main"));
+}
+
+TEST_F(IconDialogsInProgram, ANameChosenInTheExplorerIsInsertedAtTheCaret) {
+    if (!icondlg::GetIconDialogExplorer())
+        GTEST_SKIP() << "issue 52: the explorer's drop-downs and embedded lists are not installed yet";
+    CBrevantoDoc* doc = OpenExample("Loops.qvf");
+    ASSERT_NE(doc, nullptr);
+    auto* calc = FindIcon<BVCalculationCmd>(doc->GetFirstMacro());
+    ASSERT_NE(calc, nullptr);
+    ASSERT_TRUE(EditByDoubleClick(calc, {[](wxDialog& d) {
+                                             auto& dialog = static_cast<icondlg::DlgEditCalculation&>(d);
+                                             EXPECT_NE(dialog.GetExplorer(), nullptr);
+                                             dialog.GetEditor()->ClearAll();
+                                             EXPECT_TRUE(dialog.OnNodeChosen(L"Main.total", false));
+                                             EXPECT_EQ(dialog.GetEditor()->GetText(), L".total");
+                                             return true;
+                                         },
+                                         Click(plat::ui::kIdCancel)}));
+}
