@@ -251,14 +251,14 @@ protected:
         const plat::Font* before = dc.SelectObject(&font);
         const COLORREF colour = dc.SetTextColor(kForeground);
         const int mode = dc.SetBkMode(plat::TRANSPARENT);
-        for (const Text& t : m_texts) dc.TextOut(origin.x + t.at.x, origin.y + t.at.y, t.text);
+        for (const LabelAt& t : m_texts) dc.TextOut(origin.x + t.at.x, origin.y + t.at.y, t.text);
         dc.SetBkMode(mode);
         dc.SetTextColor(colour);
         dc.SelectObject(before);
     }
 
 private:
-    struct Text {
+    struct LabelAt {
         POINT at;  // pixels in the control
         std::wstring text;
     };
@@ -402,7 +402,7 @@ private:
                              std::to_wstring(ledarray::kVersionMinor);
     std::array<ImageElement, kElements> m_elements;
     std::array<LONG, 7> m_cache{};
-    std::vector<Text> m_texts;
+    std::vector<LabelAt> m_texts;
 };
 
 plat::ClassFactory<LEDarray> g_factory(g_locks);
