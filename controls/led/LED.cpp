@@ -198,6 +198,8 @@ protected:
     }
 
     void Paint(plat::DC& dc, POINT origin) override {
+        // The first drawing of a control that nothing has painted yet lays it out.
+        if (!m_painted) PaintStep(false);
         for (const ImageElement& e : m_elements) e.Draw(dc, origin);
     }
 
@@ -304,7 +306,7 @@ private:
         }
     }
 
-    void PaintStep() {
+    void PaintStep(bool invalidate = true) {
         const int off = m_shape == 4 ? kCustomOff : 2 * m_colour + (m_shape == 2 || m_shape == 3 ? 8 : 0);
         const int on = off + 1;
         const bool changed = CustomImagePath(1) != m_paintedPath[1] || CustomImagePath(0) != m_paintedPath[0] ||
@@ -333,7 +335,7 @@ private:
         m_paintedKeepSize = m_keepSize;
         m_paintedPolarity = m_polarity;
         m_painted = true;
-        InvalidateView();
+        if (invalidate) InvalidateView();
     }
 
     void ResizeStep() { ExtentChangedView(); }

@@ -22,7 +22,9 @@ namespace {
 
 plat::ModuleLockCount g_locks;
 
-std::wstring ThisLibraryPath() { return plat::ModulePathOf(reinterpret_cast<const void*>(&ThisLibraryPath)); }
+std::wstring ThisLibraryPath() {
+    return plat::ModulePathOf(reinterpret_cast<const void*>(&ThisLibraryPath));
+}
 
 constexpr int kElements = 64, kMaxLeds = 8;
 // Room beside the LEDs for their texts: below a row, right of a column (pixels).
@@ -71,7 +73,9 @@ void Write(IPropertyBag* bag, const std::wstring& name, plat::ComVariant value) 
     plat::ComCheck(bag->Write(key.Get(), &value));
 }
 
-LONG InRange(LONG v, LONG low, LONG high, LONG fallback) { return v < low || v > high ? fallback : v; }
+LONG InRange(LONG v, LONG low, LONG high, LONG fallback) {
+    return v < low || v > high ? fallback : v;
+}
 
 class LEDarray final : public ComponentControl {
 public:
@@ -180,7 +184,8 @@ protected:
         const std::wstring port =
             first.Port == -1 ? L"0"
                              : std::wstring(1, static_cast<wchar_t>(L'a' + Wide().GetWidePortVal(first.Port, bits)));
-        PlaceholderTable table = {{L"%a", L"LEDs_" + InstanceText()}, {L"%b", port}, {L"%c", std::to_wstring(m_number)}};
+        PlaceholderTable table = {
+            {L"%a", L"LEDs_" + InstanceText()}, {L"%b", port}, {L"%c", std::to_wstring(m_number)}};
         for (int k = 0; k < kMaxLeds; ++k) {
             std::wstring bit = L"0";
             if (k <= m_number) {
@@ -234,6 +239,8 @@ protected:
     }
 
     void Paint(plat::DC& dc, POINT origin) override {
+        // The first drawing of a control that nothing has painted yet lays it out.
+        if (!m_painted) PaintStep(false);
         const SIZE size = Extent();
         if (m_showConnect || m_showLabels)
             dc.FillSolidRect(RECT{origin.x, origin.y, origin.x + size.cx, origin.y + size.cy}, kBackground);
@@ -283,9 +290,12 @@ private:
                 if (v >= 10 && v <= 40) Store(field, v);
             };
         };
-        vb::AddLongProperty(map, L"LEDSize", 102, [this] { return m_sizeX; }, size(m_sizeX));
-        vb::AddLongProperty(map, L"LEDSizeX", 103, [this] { return m_sizeX; }, size(m_sizeX));
-        vb::AddLongProperty(map, L"LEDSizeY", 104, [this] { return m_sizeY; }, size(m_sizeY));
+        vb::AddLongProperty(
+            map, L"LEDSize", 102, [this] { return m_sizeX; }, size(m_sizeX));
+        vb::AddLongProperty(
+            map, L"LEDSizeX", 103, [this] { return m_sizeX; }, size(m_sizeX));
+        vb::AddLongProperty(
+            map, L"LEDSizeY", 104, [this] { return m_sizeY; }, size(m_sizeY));
         vb::AddLongProperty(
             map, L"LEDNumber", 105, [this] { return m_number; },
             [this](std::int32_t v) {
@@ -310,8 +320,10 @@ private:
                 if (changed) PaintStep();
             };
         };
-        vb::AddBooleanProperty(map, L"ShowConnect", 108, [this] { return m_showConnect; }, flag(m_showConnect));
-        vb::AddBooleanProperty(map, L"ShowLabels", 109, [this] { return m_showLabels; }, flag(m_showLabels));
+        vb::AddBooleanProperty(
+            map, L"ShowConnect", 108, [this] { return m_showConnect; }, flag(m_showConnect));
+        vb::AddBooleanProperty(
+            map, L"ShowLabels", 109, [this] { return m_showLabels; }, flag(m_showLabels));
         for (int i = 0; i < kMaxLeds; ++i) {
             const size_t n = static_cast<size_t>(i);
             vb::AddStringProperty(
@@ -322,9 +334,11 @@ private:
                     MarkDirty();
                 });
         }
-        vb::AddLongProperty(map, L"ClockSpeed", 120, [this] { return ClockSpeedValue(); }, [](std::int32_t) {});
+        vb::AddLongProperty(
+            map, L"ClockSpeed", 120, [this] { return ClockSpeedValue(); }, [](std::int32_t) {});
         vb::AddStringProperty(
-            map, L"VERSION_STRING", 121, [this] { return m_version; }, [this](const std::wstring& v) { m_version = v; });
+            map, L"VERSION_STRING", 121, [this] { return m_version; },
+            [this](const std::wstring& v) { m_version = v; });
     }
 
     // A value that moves the LEDs: stored, and on a change the layout step.
@@ -352,7 +366,7 @@ private:
 
     void LayoutStep() { ExtentChangedView(); }
 
-    void PaintStep() {
+    void PaintStep(bool invalidate = true) {
         const int base = m_colour * 8 + (m_shape == 2 || m_shape == 3 ? 32 : 0);
         const std::array<LONG, 7> now = {m_shape, m_sizeX, m_sizeY, m_colour, m_number, m_dir, m_orient};
         if (now != m_cache) {
@@ -392,16 +406,18 @@ private:
             m_texts.push_back({at, text});
         }
         m_cache = now;
-        InvalidateView();
+        m_painted = true;
+        if (invalidate) InvalidateView();
     }
 
     LONG m_colour = 0, m_shape = 0, m_sizeX = 24, m_sizeY = 24, m_number = -1, m_dir = 0, m_orient = 0;
     bool m_showConnect = true, m_showLabels = true;
     std::array<std::wstring, kMaxLeds> m_labels, m_shownLabels;
-    std::wstring m_version = L"v" + std::to_wstring(ledarray::kVersionMajor) + L"." +
-                             std::to_wstring(ledarray::kVersionMinor);
+    std::wstring m_version =
+        L"v" + std::to_wstring(ledarray::kVersionMajor) + L"." + std::to_wstring(ledarray::kVersionMinor);
     std::array<ImageElement, kElements> m_elements;
     std::array<LONG, 7> m_cache{};
+    bool m_painted = false;
     std::vector<LabelAt> m_texts;
 };
 
@@ -409,7 +425,9 @@ plat::ClassFactory<LEDarray> g_factory(g_locks);
 
 }  // namespace
 
-plat::ModuleLockCount& ledarray::ModuleLocks() { return g_locks; }
+plat::ModuleLockCount& ledarray::ModuleLocks() {
+    return g_locks;
+}
 
 QV_COM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
     if (!ppv) return E_POINTER;
@@ -419,15 +437,17 @@ QV_COM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv)
     return CLASS_E_CLASSNOTAVAILABLE;
 }
 
-QV_COM_EXPORT HRESULT DllCanUnloadNow() { return g_locks.CanUnloadNow(); }
+QV_COM_EXPORT HRESULT DllCanUnloadNow() {
+    return g_locks.CanUnloadNow();
+}
 
 QV_COM_EXPORT HRESULT DllRegisterServer() {
     HRESULT hr = plat::RegisterInprocServer(ledarray::kClsidLEDarray, L"LEDarray", ThisLibraryPath());
     if (SUCCEEDED(hr)) hr = plat::RegisterInprocServer(ledarray::kClsidPpgLEDarray, L"ppgLEDarray", ThisLibraryPath());
     if (FAILED(hr)) return hr;
     plat::RegKey progId;
-    if (progId.Create(plat::HKEY_CLASSES_ROOT,
-                      L"CLSID\\" + plat::GuidToText(ledarray::kClsidLEDarray) + L"\\ProgID") != ERROR_SUCCESS ||
+    if (progId.Create(plat::HKEY_CLASSES_ROOT, L"CLSID\\" + plat::GuidToText(ledarray::kClsidLEDarray) + L"\\ProgID") !=
+            ERROR_SUCCESS ||
         progId.SetStringValue(L"", L"QV5_AVR_LEDarray.LEDarray") != ERROR_SUCCESS)
         return SELFREG_E_CLASS;
     return S_OK;

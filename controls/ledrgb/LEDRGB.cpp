@@ -22,7 +22,9 @@ namespace {
 
 plat::ModuleLockCount g_locks;
 
-std::wstring ThisLibraryPath() { return plat::ModulePathOf(reinterpret_cast<const void*>(&ThisLibraryPath)); }
+std::wstring ThisLibraryPath() {
+    return plat::ModulePathOf(reinterpret_cast<const void*>(&ThisLibraryPath));
+}
 
 ControlIdentity Identity() {
     ControlIdentity id;
@@ -192,6 +194,8 @@ protected:
     SIZE Extent() override { return {m_sizeX, m_sizeY}; }
 
     void Paint(plat::DC& dc, POINT origin) override {
+        // The first drawing of a control that nothing has painted yet lays it out.
+        if (!m_painted) PaintStep(false);
         const bool square = m_shape == 2 || m_shape == 3;
         const SIZE s = square ? m_squareSize : m_roundSize;
         const COLORREF fill = m_on ? static_cast<COLORREF>(m_colour) : 0;
@@ -231,8 +235,10 @@ private:
                 PaintStep();
             };
         };
-        vb::AddLongProperty(map, L"LEDSizeX", 101, [this] { return m_sizeX; }, size(m_sizeX));
-        vb::AddLongProperty(map, L"LEDSizeY", 102, [this] { return m_sizeY; }, size(m_sizeY));
+        vb::AddLongProperty(
+            map, L"LEDSizeX", 101, [this] { return m_sizeX; }, size(m_sizeX));
+        vb::AddLongProperty(
+            map, L"LEDSizeY", 102, [this] { return m_sizeY; }, size(m_sizeY));
         vb::AddLongProperty(
             map, L"LEDPolarity", 103, [this] { return m_polarity; },
             [this](std::int32_t v) {
@@ -241,7 +247,7 @@ private:
             });
     }
 
-    void PaintStep() {
+    void PaintStep(bool invalidate = true) {
         if (m_shape != m_paintedShape || m_sizeX != m_paintedSizeX || m_sizeY != m_paintedSizeY ||
             m_polarity != m_paintedPolarity) {
             const bool square = m_shape == 2 || m_shape == 3;
@@ -252,13 +258,14 @@ private:
         m_paintedSizeX = m_sizeX;
         m_paintedSizeY = m_sizeY;
         m_paintedPolarity = m_polarity;
-        InvalidateView();
+        m_painted = true;
+        if (invalidate) InvalidateView();
     }
 
     void ResizeStep() { ExtentChangedView(); }
 
     LONG m_shape = 0, m_sizeX = 24, m_sizeY = 24, m_polarity = 1, m_colour = 255, m_pinCount = 0;
-    bool m_on = false;
+    bool m_on = false, m_painted = false;
     LONG m_paintedShape = 0, m_paintedSizeX = 0, m_paintedSizeY = 0, m_paintedPolarity = 0;
     SIZE m_roundSize{0, 0}, m_squareSize{0, 0};
     ImageElement m_frame, m_frameSquare;
@@ -268,7 +275,9 @@ plat::ClassFactory<LEDRGB> g_factory(g_locks);
 
 }  // namespace
 
-plat::ModuleLockCount& ledrgb::ModuleLocks() { return g_locks; }
+plat::ModuleLockCount& ledrgb::ModuleLocks() {
+    return g_locks;
+}
 
 QV_COM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
     if (!ppv) return E_POINTER;
@@ -278,7 +287,9 @@ QV_COM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv)
     return CLASS_E_CLASSNOTAVAILABLE;
 }
 
-QV_COM_EXPORT HRESULT DllCanUnloadNow() { return g_locks.CanUnloadNow(); }
+QV_COM_EXPORT HRESULT DllCanUnloadNow() {
+    return g_locks.CanUnloadNow();
+}
 
 QV_COM_EXPORT HRESULT DllRegisterServer() {
     HRESULT hr = plat::RegisterInprocServer(ledrgb::kClsidLEDRGB, L"LEDRGB", ThisLibraryPath());

@@ -18,6 +18,8 @@ PropertyPageFactory<LedArrayPageServer> g_pageFactory(ledarray::ModuleLocks());
 
 namespace ledarray {
 
-HRESULT GetPageClassObject(REFIID riid, void** ppv) { return g_pageFactory.QueryInterface(riid, ppv); }
+HRESULT GetPageClassObject(REFIID riid, void** ppv) {
+    return g_pageFactory.QueryInterface(riid, ppv);
+}
 
 }  // namespace ledarray

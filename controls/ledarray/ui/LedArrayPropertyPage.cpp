@@ -13,11 +13,17 @@ using pagekit::Size;
 
 namespace {
 
-std::wstring LibraryPath() { return plat::ProgramPath(L"QV5_AVR_LEDarray.so"); }
+std::wstring LibraryPath() {
+    return plat::ProgramPath(L"QV5_AVR_LEDarray.so");
+}
 
-bool EqualSides(int shape) { return shape == 0 || shape == 2; }
+bool EqualSides(int shape) {
+    return shape == 0 || shape == 2;
+}
 
-int NumberIn(const std::wstring& text) { return static_cast<int>(vb::Fix(vb::Val(text))); }
+int NumberIn(const std::wstring& text) {
+    return static_cast<int>(vb::Fix(vb::Val(text)));
+}
 
 }  // namespace
 
@@ -29,10 +35,10 @@ LedArrayPropertyPage::LedArrayPropertyPage(wxWindow* parent)
     auto combo = [this](int left, int top, int width, bool editable = false) {
         return new pagewidgets::ComboBox(this, wxID_ANY, At(left, top), Size(width, 330 + 90), editable);
     };
-    lblVersion = label(120, 120, 615, 225,
-                       L"v" + std::to_wstring(ledarray::kVersionMajor) + L"." +
-                           std::to_wstring(ledarray::kVersionMinor) + L"." +
-                           std::to_wstring(ledarray::kVersionRevision));
+    lblVersion =
+        label(120, 120, 615, 225,
+              L"v" + std::to_wstring(ledarray::kVersionMajor) + L"." + std::to_wstring(ledarray::kVersionMinor) + L"." +
+                  std::to_wstring(ledarray::kVersionRevision));
     lblShape = label(120, 585, 2415, 255, L"LED Shape:", wxALIGN_RIGHT);
     ucComboShape = combo(2640, 480, 3015);
     lblColour = label(0, 960, 2535, 255, L"LED Color:", wxALIGN_RIGHT);
@@ -51,7 +57,8 @@ LedArrayPropertyPage::LedArrayPropertyPage(wxWindow* parent)
         auto* box = new pagekit::PictureBox(this, At(1155, 2760), Size(600, 600));
         box->SetName("aicAlphaImage" + std::to_string(i));
         const int colour = i % 4;
-        box->LoadFile(lamps::PicturePath(LibraryPath(), i < 4 ? lamps::RoundLampFile(colour) : lamps::SquareLampFile(colour)));
+        box->LoadFile(
+            lamps::PicturePath(LibraryPath(), i < 4 ? lamps::RoundLampFile(colour) : lamps::SquareLampFile(colour)));
         aicAlphaImage[static_cast<size_t>(i)] = box;
     }
     lblNumLEDs = label(3240, 1560, 2775, 255, L"Number of LEDs:", wxALIGN_RIGHT);
@@ -71,16 +78,24 @@ LedArrayPropertyPage::LedArrayPropertyPage(wxWindow* parent)
     chkShowConnect = new pagewidgets::CheckBox(this, wxID_ANY, At(8160, 3480), Size(2775, 255));
     chkShowConnect->SetLabel("Connections");
     const std::pair<wxWindow*, const char*> names[] = {
-        {ucComboShape, "ucComboShape"},   {ucComboColour, "ucComboColour"}, {ucComboNumber, "ucComboNumber"},
-        {ucComboDirection, "ucComboDirection"}, {ucComboOrient, "ucComboOrient"}, {txtSizeX, "txtSizeX"},
-        {txtSizeY, "txtSizeY"},           {scrollSizeX, "scrollSizeX"},     {scrollSizeY, "scrollSizeY"},
-        {chkShowLabels, "chkShowLabels"}, {chkShowConnect, "chkShowConnect"}, {lblVersion, "lblVersion"},
+        {ucComboShape, "ucComboShape"},
+        {ucComboColour, "ucComboColour"},
+        {ucComboNumber, "ucComboNumber"},
+        {ucComboDirection, "ucComboDirection"},
+        {ucComboOrient, "ucComboOrient"},
+        {txtSizeX, "txtSizeX"},
+        {txtSizeY, "txtSizeY"},
+        {scrollSizeX, "scrollSizeX"},
+        {scrollSizeY, "scrollSizeY"},
+        {chkShowLabels, "chkShowLabels"},
+        {chkShowConnect, "chkShowConnect"},
+        {lblVersion, "lblVersion"},
     };
     for (const auto& [window, name] : names) window->SetName(name);
 
     m_caption = m_language.Caption(62, L"LEDarray");
     const std::pair<wxStaticText*, std::pair<int, const wchar_t*>> captions[] = {
-        {lblShape, {113, L"Shape"}},        {lblColour, {27, L"Color"}},         {lblSize, {116, L"Size"}},
+        {lblShape, {113, L"Shape"}},           {lblColour, {27, L"Color"}},        {lblSize, {116, L"Size"}},
         {lblNumLEDs, {73, L"Number of LEDs"}}, {lblDirection, {40, L"Direction"}}, {lblOrient, {77, L"Orientation"}},
     };
     for (const auto& [window, text] : captions) {
@@ -102,7 +117,8 @@ LedArrayPropertyPage::LedArrayPropertyPage(wxWindow* parent)
         UpdatePreview();
         Edited();
     };
-    for (pagewidgets::ComboBox* box : {ucComboNumber, ucComboDirection, ucComboOrient}) box->Click = [this] { Edited(); };
+    for (pagewidgets::ComboBox* box : {ucComboNumber, ucComboDirection, ucComboOrient})
+        box->Click = [this] { Edited(); };
     scrollSizeX->Change = [this] { SizeChanged(true); };
     scrollSizeY->Change = [this] { SizeChanged(false); };
     chkShowConnect->Click = [this] { SetChanged(); };
@@ -178,7 +194,8 @@ void LedArrayPropertyPage::ApplyChanges() {
     vb::PutLongProperty(c, L"LEDOrient", ucComboOrient->ListIndex());
     vb::PutLongProperty(c, L"ShowLabels", chkShowLabels->Value() ? 1 : 0);
     vb::PutLongProperty(c, L"ShowConnect", chkShowConnect->Value() ? 1 : 0);
-    for (int i = 0; i < 8; ++i) vb::PutStringProperty(c, L"Label" + std::to_wstring(i), m_labels[static_cast<size_t>(i)]);
+    for (int i = 0; i < 8; ++i)
+        vb::PutStringProperty(c, L"Label" + std::to_wstring(i), m_labels[static_cast<size_t>(i)]);
 }
 
 void LedArrayPropertyPage::UpdatePreview() {

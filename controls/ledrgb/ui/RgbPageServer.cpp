@@ -18,6 +18,8 @@ PropertyPageFactory<RgbPageServer> g_pageFactory(ledrgb::ModuleLocks());
 
 namespace ledrgb {
 
-HRESULT GetPageClassObject(REFIID riid, void** ppv) { return g_pageFactory.QueryInterface(riid, ppv); }
+HRESULT GetPageClassObject(REFIID riid, void** ppv) {
+    return g_pageFactory.QueryInterface(riid, ppv);
+}
 
 }  // namespace ledrgb

@@ -13,11 +13,17 @@ using pagekit::Size;
 
 namespace {
 
-std::wstring LibraryPath() { return plat::ProgramPath(L"QV5_AVR_LEDRGB.so"); }
+std::wstring LibraryPath() {
+    return plat::ProgramPath(L"QV5_AVR_LEDRGB.so");
+}
 
-bool EqualSides(int shape) { return shape == 0 || shape == 2; }
+bool EqualSides(int shape) {
+    return shape == 0 || shape == 2;
+}
 
-int LeadingNumber(const wxString& text) { return static_cast<int>(vb::Fix(vb::Val(text.ToStdWstring()))); }
+int LeadingNumber(const wxString& text) {
+    return static_cast<int>(vb::Fix(vb::Val(text.ToStdWstring())));
+}
 
 }  // namespace
 
@@ -42,8 +48,9 @@ RgbPropertyPage::RgbPropertyPage(wxWindow* parent)
     aicAlphaImage->LoadFile(lamps::PicturePath(LibraryPath(), lamps::kRoundPreviewFile));
     scrollSizeX = new pagewidgets::ScrollBar(this, wxID_ANY, At(2400, 3360), Size(1710, 255), wxSB_HORIZONTAL, 10, 40);
     const std::pair<wxWindow*, const char*> names[] = {
-        {ucComboShape, "ucComboShape"}, {ucComboPolarity, "ucComboPolarity"}, {scrollSizeX, "scrollSizeX"},
-        {scrollSizeY, "scrollSizeY"},   {lblSizeX, "lblSizeX"},               {lblSizeY, "lblSizeY"},
+        {ucComboShape, "ucComboShape"}, {ucComboPolarity, "ucComboPolarity"},
+        {scrollSizeX, "scrollSizeX"},   {scrollSizeY, "scrollSizeY"},
+        {lblSizeX, "lblSizeX"},         {lblSizeY, "lblSizeY"},
         {lblVersion, "lblVersion"},     {aicAlphaImage, "aicAlphaImage"},
     };
     for (const auto& [window, name] : names) window->SetName(name);
