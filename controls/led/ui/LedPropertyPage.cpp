@@ -115,10 +115,12 @@ LedPropertyPage::LedPropertyPage(wxWindow* parent)
     for (int offset : {4, 3}) ucComboPolarity->AddItem(m_language.Item(offset));
 
     ucComboShape->Click = [this] {
+        if (m_reading) return;
         ShapeClicked();
         Edited();
     };
     ucComboColour->Click = [this] {
+        if (m_reading) return;
         UpdatePreview();
         Edited();
     };

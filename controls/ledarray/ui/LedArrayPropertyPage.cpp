@@ -110,10 +110,12 @@ LedArrayPropertyPage::LedArrayPropertyPage(wxWindow* parent)
     for (int n = 1; n <= 8; ++n) ucComboNumber->AddItem(std::to_wstring(n));
 
     ucComboShape->Click = [this] {
+        if (m_reading) return;
         ShapeClicked();
         Edited();
     };
     ucComboColour->Click = [this] {
+        if (m_reading) return;
         UpdatePreview();
         Edited();
     };

@@ -67,6 +67,7 @@ RgbPropertyPage::RgbPropertyPage(wxWindow* parent)
     for (int offset : {4, 3}) ucComboPolarity->AddItem(m_language.Item(offset));
 
     ucComboShape->Click = [this] {
+        if (m_reading) return;
         const int width = LeadingNumber(lblSizeX->GetLabel());
         if (EqualSides(ucComboShape->ListIndex()) && width >= 10 && width <= 40) {
             lblSizeY->SetLabel(std::to_wstring(width));
