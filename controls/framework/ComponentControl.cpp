@@ -1,6 +1,7 @@
 #include "controls/framework/ComponentControl.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cwctype>
 #include <filesystem>
 
@@ -100,6 +101,7 @@ void ComponentControl::Initialise() {
     m_pins.clear();
     m_macrosLoaded = false;
     m_simulating = false;
+    m_hasSimulated = false;
     NewInstance();
 }
 
@@ -265,6 +267,11 @@ HRESULT ComponentControl::get_MultipleAllowed(LONG* v) {
 HRESULT ComponentControl::get_MacroNames(VARIANT* v) {
     if (!v) return E_POINTER;
     VariantInit(v);
+    if (!m_macrosLoaded && m_identity.reportsUnloadedMacroTable) {
+        ControlMessageBox(L"Error: <MacroArray> has not been initialised");
+        *v = plat::ComVariant::Array(VT_BSTR, plat::MakeStringArray({L""})).Detach();
+        return S_OK;
+    }
     if (m_macros.empty()) {
         *v = plat::ComVariant::String(L"").Detach();
         return S_OK;
@@ -306,6 +313,10 @@ HRESULT ComponentControl::get_MacroCode(LONG id, BSTR* v) {
 }
 
 HRESULT ComponentControl::get_MacroIsPrivate(LONG id, LONG* v) {
+    if (!m_macrosLoaded && m_identity.reportsUnloadedMacroTable) {
+        ControlMessageBox(L"Error: <MacroArray> has not been initialised");
+        return PutLong(v, 0);
+    }
     return PutLong(v, Flag(ValidMacro(id) && m_macros[static_cast<size_t>(id)].IsPrivate));
 }
 
@@ -375,7 +386,7 @@ HRESULT ComponentControl::get_PinName(LONG id, BSTR* v) {
     return PutText(v, ValidPin(id) ? m_pins[static_cast<size_t>(id)].PinName : L"");
 }
 HRESULT ComponentControl::get_DesiredPort(LONG id, LONG* v) {
-    if (!ValidPin(id)) return CTL_E_SUBSCRIPTOUTOFRANGE;
+    if (!ValidPin(id)) return m_identity.desiredPortOutsideIsZero ? PutLong(v, 0) : CTL_E_SUBSCRIPTOUTOFRANGE;
     return PutLong(v, m_pins[static_cast<size_t>(id)].DesiredPort);
 }
 HRESULT ComponentControl::get_Direction(LONG id, LONG* v) {
@@ -400,11 +411,60 @@ HRESULT ComponentControl::get_Bit(LONG id, LONG* v) {
     return PinField(id, v, &QVPin::Bit);
 }
 HRESULT ComponentControl::put_Port(LONG id, LONG value) {
-    if (ValidPin(id)) m_pins[static_cast<size_t>(id)].Port = value, m_dirty = true;
-    return S_OK;
+    if (!ValidPin(id)) return S_OK;
+    QVPin& pin = m_pins[static_cast<size_t>(id)];
+    const bool changed = pin.Port != value;
+    pin.Port = value;
+    m_dirty = true;
+    if (!changed) return S_OK;
+    return plat::ComBoundary([&] {
+        PinConnectionChanged(static_cast<size_t>(id));
+        return S_OK;
+    });
 }
 HRESULT ComponentControl::put_Bit(LONG id, LONG value) {
-    if (ValidPin(id)) m_pins[static_cast<size_t>(id)].Bit = value, m_dirty = true;
+    if (!ValidPin(id)) return S_OK;
+    QVPin& pin = m_pins[static_cast<size_t>(id)];
+    const bool changed = pin.Bit != value;
+    pin.Bit = value;
+    m_dirty = true;
+    if (!changed) return S_OK;
+    return plat::ComBoundary([&] {
+        PinConnectionChanged(static_cast<size_t>(id));
+        return S_OK;
+    });
+}
+
+std::vector<bool> ComponentControl::PinValuesOf(const VARIANT& values) {
+    std::vector<bool> out;
+    if (!(values.vt & VT_ARRAY) || !values.parray) return out;
+    const VARTYPE type = static_cast<VARTYPE>(values.vt & ~VT_ARRAY);
+    const size_t count = plat::SafeArrayCount(values.parray);
+    const auto* data = static_cast<const BYTE*>(values.parray->pvData);
+    for (size_t i = 0; i < count; ++i) {
+        VARIANT element;
+        VariantInit(&element);
+        if (type == VT_VARIANT) {
+            element = reinterpret_cast<const VARIANT*>(data)[i];
+        } else {
+            element.vt = type;
+            const size_t size = values.parray->cbElements;
+            if (size > sizeof(element.llVal)) return out;
+            std::memcpy(&element.llVal, data + i * size, size);
+        }
+        VARIANT asBool;
+        VariantInit(&asBool);
+        out.push_back(SUCCEEDED(VariantChangeType(&asBool, &element, 0, VT_BOOL)) && asBool.boolVal != 0);
+    }
+    return out;
+}
+
+HRESULT ComponentControl::AnswerSimValues(VARIANT* out) const {
+    if (!out) return E_POINTER;
+    std::vector<bool> values;
+    for (const QVPin& p : m_pins) values.push_back(p.SimValue);
+    VariantClear(out);
+    *out = plat::ComVariant::Array(VT_BOOL, plat::MakeBoolArray(values)).Detach();
     return S_OK;
 }
 HRESULT ComponentControl::get_ConnectedOK(LONG* v) {
@@ -427,6 +487,8 @@ HRESULT ComponentControl::get_IsSimulating(LONG* v) {
 
 HRESULT ComponentControl::StartSimulation() {
     m_simulating = true;
+    m_hasSimulated = true;
+    if (!m_identity.refreshesOnStart) return S_OK;
     return Refresh();
 }
 
@@ -456,8 +518,20 @@ HRESULT ComponentControl::SimMacroCall(LONG id, VARIANT params, LONG* ret, VARIA
     return plat::ComBoundary([&] {
         std::vector<BYTE> block;
         if (params.vt == (VT_ARRAY | VT_UI1)) plat::ReadByteArray(params.parray, block);
-        return OnSimMacroCall(id, block, *ret);
+        MacroCall call{id, block, *ret, *affected, *cycles};
+        return OnMacroCall(call);
     });
+}
+
+HRESULT ComponentControl::OnMacroCall(MacroCall& call) {
+    return OnSimMacroCall(call.macro, call.arguments, call.result);
+}
+
+void MacroCall::SetAffected(const std::vector<LONG>& pins) {
+    SAFEARRAY* array = plat::MakeLongArray(pins);
+    if (!array) plat::ComIssueError(E_OUTOFMEMORY);
+    VariantClear(&affected);
+    affected = plat::ComVariant::Array(VT_I4, array).Detach();
 }
 
 HRESULT ComponentControl::SimMacroCall2(LONG id, VARIANT params, VARIANT* ret, VARIANT* affected, LONG* cycles) {
@@ -545,6 +619,7 @@ HRESULT ComponentControl::put_QuorVaneVersion(LONG v) {
     return plat::ComBoundary([&] {
         m_versionMajor = vb::CInt((static_cast<double>(v) - (v & 255)) / 256);
         m_versionMinor = static_cast<SHORT>(v & 255);
+        if (m_identity.loadsMacrosOnVersion) LoadMacroTable();
         return S_OK;
     });
 }
@@ -641,20 +716,28 @@ HRESULT ComponentControl::put_WriteCustomImages(LONG id, BSTR value) {
 
 // --- Persistence ----------------------------------------------------------------------------
 
-void ComponentControl::SaveToBag(IPropertyBag* bag) {
+void ComponentControl::SavePins(IPropertyBag* bag) {
     for (size_t i = 0; i < m_pins.size(); ++i) {
+        const std::wstring n = m_identity.unnumberedPinKeys ? std::wstring() : std::to_wstring(i);
         plat::ComVariant port = plat::ComVariant::Long(m_pins[i].Port), bit = plat::ComVariant::Long(m_pins[i].Bit);
-        plat::ComBstr portKey(L"Port" + std::to_wstring(i)), bitKey(L"Bit" + std::to_wstring(i));
+        plat::ComBstr portKey(L"Port" + n), bitKey(L"Bit" + n);
         plat::ComCheck(bag->Write(portKey.Get(), &port));
         plat::ComCheck(bag->Write(bitKey.Get(), &bit));
     }
+}
+
+void ComponentControl::SaveToBag(IPropertyBag* bag) {
+    const bool last = m_identity.pinKeysLast || m_identity.unnumberedPinKeys;
+    if (!last) SavePins(bag);
     SaveProperties(bag);
+    if (last) SavePins(bag);
 }
 
 void ComponentControl::LoadFromBag(IPropertyBag* bag) {
     for (size_t i = 0; i < m_pins.size(); ++i) {
-        m_pins[i].Port = ReadLong(bag, L"Port" + std::to_wstring(i), -1);
-        m_pins[i].Bit = ReadLong(bag, L"Bit" + std::to_wstring(i), -1);
+        const std::wstring n = m_identity.unnumberedPinKeys ? std::wstring() : std::to_wstring(i);
+        m_pins[i].Port = ReadLong(bag, L"Port" + n, -1);
+        m_pins[i].Bit = ReadLong(bag, L"Bit" + n, -1);
     }
     LoadProperties(bag);
     StateLoaded();

@@ -6,6 +6,7 @@
 // the simulation hooks and the life cycle. A control derives from it, gives its identity
 // and overrides the hooks; the windowless view (IQuorvaneViewV5) forwards to Paint,
 // Extent and Mouse.
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,6 +64,31 @@ struct ControlIdentity {
     int customImageSlots = 0;
     // The class ids of the control's property pages.
     std::vector<CLSID> propertyPages;
+    // The macro queries before the table is loaded show "Error: <MacroArray> has not been
+    // initialised": MacroNames then answers one empty name, MacroIsPrivate false.
+    bool reportsUnloadedMacroTable = false;
+    // QuorVaneVersion loads the macro table (as QvdFilename always does).
+    bool loadsMacrosOnVersion = false;
+    // StartSimulation refreshes the control (false: it only sets the simulation flags).
+    bool refreshesOnStart = true;
+    // DesiredPort of a pin outside the table answers 0 (else a subscript error).
+    bool desiredPortOutsideIsZero = false;
+    // A one-pin control whose bag keys are "Port" and "Bit", after its own properties.
+    bool unnumberedPinKeys = false;
+    // The pins' bag keys ("Port<i>", "Bit<i>") come after the control's own properties.
+    bool pinKeysLast = false;
+};
+
+// One simulated macro call as the control sees it: the macro's index, its argument block
+// (read with MacroArgumentReader), the result, the pins it drove and its cycles.
+struct MacroCall {
+    LONG macro = 0;
+    const std::vector<BYTE>& arguments;
+    LONG& result;
+    VARIANT& affected;
+    LONG& cycles;
+    // affected := an array of Longs (index 0 up) holding the pins.
+    QV_FRAMEWORK_API void SetAffected(const std::vector<LONG>& pins);
 };
 
 // The placeholder pass: each placeholder in table order, every occurrence replaced, the
@@ -206,6 +232,11 @@ protected:
     // Macro calls; the defaults show "Error in <SimMacroCall>" / "...2>".
     virtual HRESULT OnSimMacroCall(LONG macro, const std::vector<BYTE>& params, LONG& result);
     virtual HRESULT OnSimMacroCall2(LONG macro, const std::vector<BYTE>& params, plat::ComVariant& result);
+    // The whole call, for controls that report driven pins or cycles; the default hands
+    // macro, arguments and result to OnSimMacroCall.
+    virtual HRESULT OnMacroCall(MacroCall& call);
+    // Port or Bit of a pin was given a value other than its own.
+    virtual void PinConnectionChanged(size_t pin) {}
     virtual void OnRefresh() {}
     virtual void OnStopSimulation() {}
     virtual void OnKeyDown(LONG element) {}
@@ -223,10 +254,14 @@ protected:
     // Reads the macro table from the current code file.
     void LoadMacroTable();
     QVPin& Pin(size_t i) { return m_pins.at(i); }
+    // Keeps the first n pins (pins beyond them are dropped; new ones are made by setupAPin).
+    void ResizePinTable(size_t n) { m_pins.resize(std::min(n, m_pins.size())); }
     const std::vector<QVPin>& Pins() const { return m_pins; }
     const std::vector<QVMacro>& Macros() const { return m_macros; }
     bool MacroTableLoaded() const { return m_macrosLoaded; }
     bool Simulating() const { return m_simulating; }
+    // A simulation has started since the instance was initialised.
+    bool HasSimulated() const { return m_hasSimulated; }
     const std::wstring& InstanceText() const { return m_instance; }
     LONG ConverterBits() const { return m_converterBits; }
     LONG ConverterMask() const { return m_converterMask; }
@@ -241,6 +276,13 @@ protected:
     // The translated text of a string-table offset (with the display conversion).
     std::wstring Text(SHORT offset, bool convert = true) const;
     plat::DispatchMap& DispatchTable() { return m_dispatch; }
+    // Raises the flag the host polls through GeneralGet id 1 (it then calls Refresh).
+    void RaiseRedraw() { m_redraw = true; }
+    // The pin values the host writes (SimWritePins): each element non-zero or not; an
+    // array of any numeric or Boolean type, or of Variants.
+    static std::vector<bool> PinValuesOf(const VARIANT& values);
+    // SimReadPins of a digital control: the pins' SimValue as a Boolean array.
+    HRESULT AnswerSimValues(VARIANT* out) const;
     // Tells the panel's site.
     void InvalidateView();
     void ExtentChangedView();
@@ -274,5 +316,6 @@ private:
     std::wstring m_languageCode, m_localeText, m_helpFile;
     SHORT m_versionMajor = 0, m_versionMinor = 0;
     LONG m_clockSpeed = 0, m_converterBits = 0, m_converterMask = 0;
-    bool m_simulating = false, m_redraw = false, m_macrosLoaded = false, m_dirty = false;
+    bool m_simulating = false, m_redraw = false, m_macrosLoaded = false, m_dirty = false, m_hasSimulated = false;
+    void SavePins(IPropertyBag* bag);
 };

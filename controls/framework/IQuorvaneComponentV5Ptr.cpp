@@ -4,12 +4,18 @@
 
 namespace {
 
-void Check(HRESULT hr) { plat::ComCheck(hr, IID_IQuorvaneComponentV5); }
+void Check(HRESULT hr) {
+    plat::ComCheck(hr, IID_IQuorvaneComponentV5);
+}
 
-bool Flag(LONG v) { return v != 0; }
+bool Flag(LONG v) {
+    return v != 0;
+}
 
 // The single value of a variant holding String "" reads as no texts.
-std::vector<std::wstring> TextsOf(const plat::ComVariant& v) { return VariantToTexts(v); }
+std::vector<std::wstring> TextsOf(const plat::ComVariant& v) {
+    return VariantToTexts(v);
+}
 
 }  // namespace
 
@@ -57,44 +63,46 @@ std::vector<LONG> IQuorvaneComponentV5Ptr::MacroCallResult::AffectedPins() const
     return pins;
 }
 
-#define QV_GET_LONG(Name, Op)          \
+#define QV_GET_LONG(Name, Op)              \
     LONG IQuorvaneComponentV5Ptr::Name() { \
-        LONG v = 0;                    \
-        Check(Call()->Op(&v));         \
-        return v;                      \
+        LONG v = 0;                        \
+        Check(Call()->Op(&v));             \
+        return v;                          \
     }
-#define QV_GET_FLAG(Name, Op)          \
+#define QV_GET_FLAG(Name, Op)              \
     bool IQuorvaneComponentV5Ptr::Name() { \
-        LONG v = 0;                    \
-        Check(Call()->Op(&v));         \
-        return Flag(v);                \
+        LONG v = 0;                        \
+        Check(Call()->Op(&v));             \
+        return Flag(v);                    \
     }
-#define QV_GET_LONG_AT(Name, Op)                \
+#define QV_GET_LONG_AT(Name, Op)                  \
     LONG IQuorvaneComponentV5Ptr::Name(LONG id) { \
-        LONG v = 0;                             \
-        Check(Call()->Op(id, &v));              \
-        return v;                               \
+        LONG v = 0;                               \
+        Check(Call()->Op(id, &v));                \
+        return v;                                 \
     }
-#define QV_GET_FLAG_AT(Name, Op)                \
+#define QV_GET_FLAG_AT(Name, Op)                  \
     bool IQuorvaneComponentV5Ptr::Name(LONG id) { \
-        LONG v = 0;                             \
-        Check(Call()->Op(id, &v));              \
-        return Flag(v);                         \
+        LONG v = 0;                               \
+        Check(Call()->Op(id, &v));                \
+        return Flag(v);                           \
     }
-#define QV_GET_TEXT(Name, Op)                  \
+#define QV_GET_TEXT(Name, Op)                      \
     std::wstring IQuorvaneComponentV5Ptr::Name() { \
-        plat::ComBstr v;                       \
-        Check(Call()->Op(v.Out()));            \
-        return v.Str();                        \
+        plat::ComBstr v;                           \
+        Check(Call()->Op(v.Out()));                \
+        return v.Str();                            \
     }
-#define QV_GET_TEXT_AT(Name, Op)                        \
+#define QV_GET_TEXT_AT(Name, Op)                          \
     std::wstring IQuorvaneComponentV5Ptr::Name(LONG id) { \
-        plat::ComBstr v;                                \
-        Check(Call()->Op(id, v.Out()));                 \
-        return v.Str();                                 \
+        plat::ComBstr v;                                  \
+        Check(Call()->Op(id, v.Out()));                   \
+        return v.Str();                                   \
     }
-#define QV_PUT_LONG(Name, Op) \
-    void IQuorvaneComponentV5Ptr::Name(LONG value) { Check(Call()->Op(value)); }
+#define QV_PUT_LONG(Name, Op)                        \
+    void IQuorvaneComponentV5Ptr::Name(LONG value) { \
+        Check(Call()->Op(value));                    \
+    }
 #define QV_PUT_TEXT(Name, Op)                                       \
     void IQuorvaneComponentV5Ptr::Name(const std::wstring& value) { \
         plat::ComBstr v(value);                                     \
@@ -165,13 +173,21 @@ std::vector<LONG> IQuorvaneComponentV5Ptr::ExclusiveInterrupts() {
     return out;
 }
 
-void IQuorvaneComponentV5Ptr::PutPort(LONG pin, LONG port) { Check(Call()->put_Port(pin, port)); }
+void IQuorvaneComponentV5Ptr::PutPort(LONG pin, LONG port) {
+    Check(Call()->put_Port(pin, port));
+}
 
-void IQuorvaneComponentV5Ptr::PutBit(LONG pin, LONG bit) { Check(Call()->put_Bit(pin, bit)); }
+void IQuorvaneComponentV5Ptr::PutBit(LONG pin, LONG bit) {
+    Check(Call()->put_Bit(pin, bit));
+}
 
-void IQuorvaneComponentV5Ptr::StartSimulation() { Check(Call()->StartSimulation()); }
+void IQuorvaneComponentV5Ptr::StartSimulation() {
+    Check(Call()->StartSimulation());
+}
 
-void IQuorvaneComponentV5Ptr::StopSimulation() { Check(Call()->StopSimulation()); }
+void IQuorvaneComponentV5Ptr::StopSimulation() {
+    Check(Call()->StopSimulation());
+}
 
 plat::ComVariant IQuorvaneComponentV5Ptr::SimReadPins() {
     plat::ComVariant v;
@@ -209,7 +225,9 @@ plat::ComVariant IQuorvaneComponentV5Ptr::GeneralMethod(LONG id, const VARIANT& 
     return v;
 }
 
-void IQuorvaneComponentV5Ptr::GeneralPut(LONG id, VARIANT& value) { Check(Call()->put_GeneralPut(id, &value)); }
+void IQuorvaneComponentV5Ptr::GeneralPut(LONG id, VARIANT& value) {
+    Check(Call()->put_GeneralPut(id, &value));
+}
 
 plat::ComVariant IQuorvaneComponentV5Ptr::GeneralGet(LONG id) {
     plat::ComVariant v;
@@ -248,4 +266,6 @@ void IQuorvaneComponentV5Ptr::WriteCustomImages(LONG index, const std::wstring& 
     Check(Call()->put_WriteCustomImages(index, text.Get()));
 }
 
-void IQuorvaneComponentV5Ptr::Refresh() { Check(Call()->Refresh()); }
+void IQuorvaneComponentV5Ptr::Refresh() {
+    Check(Call()->Refresh());
+}

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <string_view>
 
+#include "controls/framework/ControlMessages.h"
 #include "platform/profile/Profile.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/Text.h"
-#include "controls/framework/ControlMessages.h"
 
 namespace {
 
@@ -20,10 +20,10 @@ struct LanguageEntry {
 };
 
 constexpr LanguageEntry kLanguages[] = {
-    {L"ENGB", 200, 2057}, {L"DEDE", 400, 1031},  {L"NLNL", 600, 1043},  {L"ESES", 800, 1034},  {L"FI", 1000, 1035},
-    {L"FRFR", 1200, 1036}, {L"ITIT", 1400, 1040}, {L"ZHCN", 1600, 2052}, {L"EL", 1800, 1032},   {L"DA", 2000, 1030},
-    {L"THAI", 2200, 1054}, {L"RO", 2400, 1048},   {L"SK", 2800, 1051},   {L"HU", 3000, 1038},   {L"PTPT", 3200, 1046},
-    {L"VI", 3400, 1066},   {L"SL", 3600, 1060},   {L"JA", 3800, 1041},   {L"TR", 4000, 1055},   {L"SVSE", 4200, 1053},
+    {L"ENGB", 200, 2057},  {L"DEDE", 400, 1031},  {L"NLNL", 600, 1043},  {L"ESES", 800, 1034}, {L"FI", 1000, 1035},
+    {L"FRFR", 1200, 1036}, {L"ITIT", 1400, 1040}, {L"ZHCN", 1600, 2052}, {L"EL", 1800, 1032},  {L"DA", 2000, 1030},
+    {L"THAI", 2200, 1054}, {L"RO", 2400, 1048},   {L"SK", 2800, 1051},   {L"HU", 3000, 1038},  {L"PTPT", 3200, 1046},
+    {L"VI", 3400, 1066},   {L"SL", 3600, 1060},   {L"JA", 3800, 1041},   {L"TR", 4000, 1055},  {L"SVSE", 4200, 1053},
     {L"RU", 4400, 1049},   {L"ZHHK", 4600, 1028}, {L"ZHTW", 4600, 1028}, {L"PL", 4800, 1045},
 };
 
@@ -58,14 +58,22 @@ bool FileExists(const std::wstring& path) {
 
 int CodePageOfLocale(int locale) {
     switch (locale) {
-        case 2052: return 936;
-        case 1028: return 950;
-        case 1041: return 932;
-        case 1054: return 874;
-        case 1032: return 1253;
-        case 1055: return 1254;
-        case 1049: return 1251;
-        case 1066: return 1258;
+        case 2052:
+            return 936;
+        case 1028:
+            return 950;
+        case 1041:
+            return 932;
+        case 1054:
+            return 874;
+        case 1032:
+            return 1253;
+        case 1055:
+            return 1254;
+        case 1049:
+            return 1251;
+        case 1066:
+            return 1258;
         case 1048:
         case 1051:
         case 1038:
@@ -135,7 +143,9 @@ void Language::SetLanguageId(std::wstring& langId) {
     m_locale = entry->locale;
 }
 
-std::wstring Language::GetLangID() const { return std::to_wstring(m_locale); }
+std::wstring Language::GetLangID() const {
+    return std::to_wstring(m_locale);
+}
 
 std::wstring Language::GetInternalResource(SHORT resId, bool doConversion) const {
     const std::wstring text = m_table ? m_table(m_stringBase + resId) : std::wstring();
@@ -151,7 +161,9 @@ std::wstring Language::LibraryFolder() const {
     return plat::FromPath(plat::ToPath(m_libraryPath).parent_path());
 }
 
-std::wstring Language::LibraryName() const { return plat::FromPath(plat::ToPath(m_libraryPath).stem()); }
+std::wstring Language::LibraryName() const {
+    return plat::FromPath(plat::ToPath(m_libraryPath).stem());
+}
 
 std::wstring Language::FindHelpFile() const {
     const std::wstring help = LibraryFolder() + L"/help/" + LibraryName();

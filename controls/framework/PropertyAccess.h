@@ -16,8 +16,9 @@ namespace vb {
 // by raising a ComError). A property without put is read-only (a put gives
 // DISP_E_MEMBERNOTFOUND).
 QV_FRAMEWORK_API void AddIntegerProperty(plat::DispatchMap& map, const std::wstring& name, DISPID id,
-                                         std::function<std::int16_t()> get,
-                                         std::function<void(std::int16_t)> put = {});
+                                         std::function<std::int16_t()> get, std::function<void(std::int16_t)> put = {});
+QV_FRAMEWORK_API void AddLongProperty(plat::DispatchMap& map, const std::wstring& name, DISPID id,
+                                      std::function<std::int32_t()> get, std::function<void(std::int32_t)> put = {});
 QV_FRAMEWORK_API void AddBooleanProperty(plat::DispatchMap& map, const std::wstring& name, DISPID id,
                                          std::function<bool()> get, std::function<void(bool)> put = {});
 QV_FRAMEWORK_API void AddStringProperty(plat::DispatchMap& map, const std::wstring& name, DISPID id,
@@ -27,10 +28,12 @@ QV_FRAMEWORK_API void AddStringProperty(plat::DispatchMap& map, const std::wstri
 // The caller's side.
 QV_FRAMEWORK_API plat::ComVariant GetProperty(IDispatch* object, const std::wstring& name);
 QV_FRAMEWORK_API std::int16_t GetIntegerProperty(IDispatch* object, const std::wstring& name);
+QV_FRAMEWORK_API std::int32_t GetLongProperty(IDispatch* object, const std::wstring& name);
 QV_FRAMEWORK_API bool GetBooleanProperty(IDispatch* object, const std::wstring& name);
 QV_FRAMEWORK_API std::wstring GetStringProperty(IDispatch* object, const std::wstring& name);
 QV_FRAMEWORK_API void PutProperty(IDispatch* object, const std::wstring& name, const VARIANT& value);
 QV_FRAMEWORK_API void PutIntegerProperty(IDispatch* object, const std::wstring& name, std::int16_t value);
+QV_FRAMEWORK_API void PutLongProperty(IDispatch* object, const std::wstring& name, std::int32_t value);
 QV_FRAMEWORK_API void PutBooleanProperty(IDispatch* object, const std::wstring& name, bool value);
 QV_FRAMEWORK_API void PutStringProperty(IDispatch* object, const std::wstring& name, const std::wstring& value);
 

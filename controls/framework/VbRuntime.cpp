@@ -16,10 +16,16 @@
 namespace vb {
 namespace {
 
-[[noreturn]] void Overflow() { plat::ComIssueError(CTL_E_OVERFLOW); }
-[[noreturn]] void TypeMismatch() { plat::ComIssueError(CTL_E_TYPEMISMATCH); }
+[[noreturn]] void Overflow() {
+    plat::ComIssueError(CTL_E_OVERFLOW);
+}
+[[noreturn]] void TypeMismatch() {
+    plat::ComIssueError(CTL_E_TYPEMISMATCH);
+}
 
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
+bool IsBlank(wchar_t c) {
+    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n';
+}
 
 std::wstring_view Trim(std::wstring_view t) {
     while (!t.empty() && IsBlank(t.front())) t.remove_prefix(1);
@@ -50,8 +56,10 @@ bool RadixNumber(std::wstring_view t, bool whole, double& out) {
         ++digits;
     }
     if (whole && (i != t.size() || digits == 0)) return false;
-    if (v <= 0xFFFF) out = static_cast<std::int16_t>(static_cast<std::uint16_t>(v));
-    else out = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+    if (v <= 0xFFFF)
+        out = static_cast<std::int16_t>(static_cast<std::uint16_t>(v));
+    else
+        out = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
     return true;
 }
 
@@ -97,7 +105,8 @@ template <typename T>
 T Fit(double x) {
     if (std::isnan(x)) Overflow();
     const double r = RoundHalfEven(x);
-    if (r < static_cast<double>(std::numeric_limits<T>::min()) || r > static_cast<double>(std::numeric_limits<T>::max()))
+    if (r < static_cast<double>(std::numeric_limits<T>::min()) ||
+        r > static_cast<double>(std::numeric_limits<T>::max()))
         Overflow();
     return static_cast<T>(r);
 }
@@ -115,7 +124,7 @@ void RoundedDigits(double x, int decimals, std::string& whole, std::string& frac
     const int exponent = std::atoi(p + 1);
     // digits[0] has the weight 10^exponent; keep the digits down to 10^-decimals.
     int point = exponent + 1;  // digits before the decimal point
-    if (point < -decimals) {  // below half of the last place shown
+    if (point < -decimals) {   // below half of the last place shown
         whole.clear();
         fraction.assign(static_cast<size_t>(decimals), '0');
         return;
@@ -131,7 +140,8 @@ void RoundedDigits(double x, int decimals, std::string& whole, std::string& frac
     if (up) {
         int i = static_cast<int>(keep) - 1;
         for (; i >= 0 && digits[i] == '9'; --i) digits[i] = '0';
-        if (i >= 0) digits[i]++;
+        if (i >= 0)
+            digits[i]++;
         else {
             digits.insert(digits.begin(), '1');
             ++point;
@@ -144,7 +154,9 @@ void RoundedDigits(double x, int decimals, std::string& whole, std::string& frac
     whole.erase(0, lead);
 }
 
-std::wstring Widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+std::wstring Widen(const std::string& s) {
+    return std::wstring(s.begin(), s.end());
+}
 
 std::wstring FormatSection(double x, std::wstring_view fmt, bool withSign) {
     // First pass: what the section asks for.
@@ -159,8 +171,10 @@ std::wstring FormatSection(double x, std::wstring_view fmt, bool withSign) {
             }
         } else if (c == L'0' || c == L'#') {
             anyDigit = true;
-            if (point) ++decimals;
-            else if (c == L'0') ++minWhole;
+            if (point)
+                ++decimals;
+            else if (c == L'0')
+                ++minWhole;
         } else if (c == L'.' && !point) {
             point = true;
         } else if (c == L',' && !point && anyDigit) {
@@ -240,21 +254,37 @@ std::wstring Significant(double x, int digits) {
 
 }  // namespace
 
-double RoundHalfEven(double x) { return std::nearbyint(x); }
-double Int(double x) { return std::floor(x); }
-double Fix(double x) { return std::trunc(x); }
+double RoundHalfEven(double x) {
+    return std::nearbyint(x);
+}
+double Int(double x) {
+    return std::floor(x);
+}
+double Fix(double x) {
+    return std::trunc(x);
+}
 
-std::int16_t CInt(double x) { return Fit<std::int16_t>(x); }
-std::int32_t CLng(double x) { return Fit<std::int32_t>(x); }
+std::int16_t CInt(double x) {
+    return Fit<std::int16_t>(x);
+}
+std::int32_t CLng(double x) {
+    return Fit<std::int32_t>(x);
+}
 
 double CDbl(std::wstring_view text) {
     double v = 0;
     if (!ParseNumber(text, v)) TypeMismatch();
     return v;
 }
-std::int16_t CInt(std::wstring_view text) { return CInt(CDbl(text)); }
-std::int32_t CLng(std::wstring_view text) { return CLng(CDbl(text)); }
-bool CBool(std::wstring_view text) { return CDbl(text) != 0; }
+std::int16_t CInt(std::wstring_view text) {
+    return CInt(CDbl(text));
+}
+std::int32_t CLng(std::wstring_view text) {
+    return CLng(CDbl(text));
+}
+bool CBool(std::wstring_view text) {
+    return CDbl(text) != 0;
+}
 
 bool IsNumeric(std::wstring_view text) {
     double v = 0;
@@ -306,13 +336,19 @@ double Val(std::wstring_view text) {
     return v;
 }
 
-std::wstring CStr(double x) { return Significant(x, 15); }
-std::wstring CStrSingle(float x) { return Significant(x, 7); }
+std::wstring CStr(double x) {
+    return Significant(x, 15);
+}
+std::wstring CStrSingle(float x) {
+    return Significant(x, 7);
+}
 
 std::wstring Str(double x) {
     std::wstring s = CStr(x);
-    if (s.size() >= 2 && s[0] == L'0' && s[1] == L'.') s.erase(0, 1);
-    else if (s.size() >= 3 && s[0] == L'-' && s[1] == L'0' && s[2] == L'.') s.erase(1, 1);
+    if (s.size() >= 2 && s[0] == L'0' && s[1] == L'.')
+        s.erase(0, 1);
+    else if (s.size() >= 3 && s[0] == L'-' && s[1] == L'0' && s[2] == L'.')
+        s.erase(1, 1);
     return x < 0 ? s : L" " + s;
 }
 
@@ -366,22 +402,26 @@ auto Coerced(const VARIANT& value, VARTYPE vt, FromText fromText, Read read) {
 }  // namespace
 
 std::int16_t IntegerOf(const VARIANT& value) {
-    return Coerced(value, VT_I2, [](const std::wstring& t) { return CInt(t); },
-                   [](const VARIANT& v) { return static_cast<std::int16_t>(v.iVal); });
+    return Coerced(
+        value, VT_I2, [](const std::wstring& t) { return CInt(t); },
+        [](const VARIANT& v) { return static_cast<std::int16_t>(v.iVal); });
 }
 
 std::int32_t LongOf(const VARIANT& value) {
-    return Coerced(value, VT_I4, [](const std::wstring& t) { return CLng(t); },
-                   [](const VARIANT& v) { return static_cast<std::int32_t>(v.lVal); });
+    return Coerced(
+        value, VT_I4, [](const std::wstring& t) { return CLng(t); },
+        [](const VARIANT& v) { return static_cast<std::int32_t>(v.lVal); });
 }
 
 double DoubleOf(const VARIANT& value) {
-    return Coerced(value, VT_R8, [](const std::wstring& t) { return CDbl(t); }, [](const VARIANT& v) { return v.dblVal; });
+    return Coerced(
+        value, VT_R8, [](const std::wstring& t) { return CDbl(t); }, [](const VARIANT& v) { return v.dblVal; });
 }
 
 bool BooleanOf(const VARIANT& value) {
-    return Coerced(value, VT_BOOL, [](const std::wstring& t) { return CBool(t); },
-                   [](const VARIANT& v) { return v.boolVal != 0; });
+    return Coerced(
+        value, VT_BOOL, [](const std::wstring& t) { return CBool(t); },
+        [](const VARIANT& v) { return v.boolVal != 0; });
 }
 
 std::wstring StringOf(const VARIANT& value) {

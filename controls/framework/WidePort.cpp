@@ -17,7 +17,9 @@ std::int64_t Divide(std::int64_t a, std::int64_t b) {
     return a / b;  // truncates toward zero
 }
 
-bool IsWidePort(std::int32_t port) { return port / 65536 == 1; }
+bool IsWidePort(std::int32_t port) {
+    return port / 65536 == 1;
+}
 
 constexpr std::int64_t kBit30 = 1073741824;
 

@@ -101,7 +101,9 @@ void ComboBox::Clear() {
     m_index = -1;
 }
 
-void ComboBox::AddItem(const std::wstring& text) { Append(text); }
+void ComboBox::AddItem(const std::wstring& text) {
+    Append(text);
+}
 
 void ComboBox::SetListIndex(int index) {
     if (index < -1 || index >= ListCount()) plat::ComIssueError(kInvalidPropertyValue);
@@ -120,7 +122,9 @@ void ComboBox::OnSelect(wxCommandEvent& event) {
     event.Skip();
 }
 
-int ComboBox::GetWindowTextLength() { return static_cast<int>(GetValue().length()); }
+int ComboBox::GetWindowTextLength() {
+    return static_cast<int>(GetValue().length());
+}
 
 std::wstring ComboBox::GetWindowText(int maxChars) {
     std::wstring text = GetValue().ToStdWstring();

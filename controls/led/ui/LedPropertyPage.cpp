@@ -1,0 +1,224 @@
+#include "controls/led/ui/LedPropertyPage.h"
+
+#include <algorithm>
+
+#include "controls/framework/ControlMessages.h"
+#include "controls/framework/PropertyAccess.h"
+#include "controls/framework/VbRuntime.h"
+#include "controls/framework/lamps/LampPictures.h"
+#include "controls/led/LedTexts.h"
+#include "platform/sys/Sys.h"
+
+using pagekit::At;
+using pagekit::Size;
+
+namespace {
+
+std::wstring LibraryPath() {
+    return plat::ProgramPath(L"QV5_AVR_LED.so");
+}
+
+constexpr UINT kInformation = 0x40;  // the information icon
+
+// The leading number of a caption, 0 when there is none.
+int LeadingNumber(const wxString& text) {
+    return static_cast<int>(vb::Fix(vb::Val(text.ToStdWstring())));
+}
+
+bool EqualSides(int shape) {
+    return shape == 0 || shape == 2;
+}
+
+}  // namespace
+
+LedPropertyPage::LedPropertyPage(wxWindow* parent)
+    : ControlPropertyPage(parent, Size(5295, 4380)), m_language(LibraryPath(), led::StringTable) {
+    auto label = [this](int left, int top, int width, int height, const wchar_t* text, long style = 0) {
+        return new wxStaticText(this, wxID_ANY, text, At(left, top), Size(width, height), style);
+    };
+    auto combo = [this](int left, int top, int width) {
+        return new pagewidgets::ComboBox(this, wxID_ANY, At(left, top), Size(width, 330 + 90), false);
+    };
+    lblVersion = label(120, 120, 1005, 225,
+                       (L"v" + std::to_wstring(led::kVersionMajor) + L"." + std::to_wstring(led::kVersionMinor) + L"." +
+                        std::to_wstring(led::kVersionRevision))
+                           .c_str());
+    lblShape = label(120, 465, 2415, 255, L"LED Shape:", wxALIGN_RIGHT);
+    ucComboShape = combo(2640, 360, 2535);
+    lblColour = label(120, 960, 2415, 255, L"LED Colour:", wxALIGN_RIGHT);
+    ucComboColour = combo(2640, 840, 2535);
+    lblPolarity = label(120, 1440, 2415, 255, L"LED Polarity:", wxALIGN_RIGHT);
+    ucComboPolarity = combo(2640, 1320, 2535);
+    lblSize = label(120, 2070, 2175, 255, L"LED Size:", wxALIGN_RIGHT);
+    lblSizeX = label(2520, 2040, 735, 255, L"", wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+    Label1 = label(3315, 2085, 90, 225, L"x");
+    lblSizeY = label(3480, 2040, 615, 255, L"", wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+    scrollSizeX = new pagewidgets::ScrollBar(this, wxID_ANY, At(2400, 3360), Size(1710, 255), wxSB_HORIZONTAL, 10, 40);
+    scrollSizeY = new pagewidgets::ScrollBar(this, wxID_ANY, At(4275, 2160), Size(255, 1395), wxSB_VERTICAL, 10, 40);
+    for (int i = 0; i < 9; ++i) {
+        const int left = i < 4 ? 3075 : 3120;
+        aicAlphaImage[static_cast<size_t>(i)] = new pagekit::PictureBox(this, At(left, 2640), Size(600, 600));
+        aicAlphaImage[static_cast<size_t>(i)]->SetName("aicAlphaImage" + std::to_string(i));
+    }
+    for (int c = 0; c < 4; ++c) {
+        aicAlphaImage[static_cast<size_t>(c)]->LoadFile(lamps::PicturePath(LibraryPath(), lamps::RoundLampFile(c)));
+        aicAlphaImage[static_cast<size_t>(c + 4)]->LoadFile(
+            lamps::PicturePath(LibraryPath(), lamps::SquareLampFile(c)));
+    }
+    lblCstmImg = label(120, 2640, 2415, 255, L"Custom Images", wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+    aicAlphaImage1[0] = new pagekit::PictureBox(this, At(600, 3000), Size(705, 750), wxBORDER_SIMPLE);
+    aicAlphaImage1[1] = new pagekit::PictureBox(this, At(1320, 3000), Size(705, 735), wxBORDER_SIMPLE);
+    for (int box = 0; box < 2; ++box) {
+        aicAlphaImage1[static_cast<size_t>(box)]->SetName("aicAlphaImage1_" + std::to_string(box));
+        aicAlphaImage1[static_cast<size_t>(box)]->AcceptFiles();
+        aicAlphaImage1[static_cast<size_t>(box)]->Dropped = [this, box](const std::vector<std::wstring>& files) {
+            DropFiles(box, files);
+        };
+    }
+    lblCstmOff = label(360, 3840, 975, 255, L"OFF", wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+    lblCstmOn = label(1320, 3840, 975, 255, L"ON", wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+    chkKeepSize = new pagewidgets::CheckBox(this, wxID_ANY, At(2400, 3840), Size(255, 255));
+    lblKeepImgSize = label(2760, 3840, 2415, 255, L"Keep image size");
+    const std::pair<wxWindow*, const char*> names[] = {
+        {ucComboShape, "ucComboShape"},
+        {ucComboColour, "ucComboColour"},
+        {ucComboPolarity, "ucComboPolarity"},
+        {scrollSizeX, "scrollSizeX"},
+        {scrollSizeY, "scrollSizeY"},
+        {chkKeepSize, "chkKeepSize"},
+        {lblVersion, "lblVersion"},
+        {lblSizeX, "lblSizeX"},
+        {lblSizeY, "lblSizeY"},
+        {lblCstmImg, "lblCstmImg"},
+        {lblKeepImgSize, "lblKeepImgSize"},
+    };
+    for (const auto& [window, name] : names) window->SetName(name);
+
+    // Initialised: captions, fonts and lists.
+    m_caption = m_language.Caption(56, L"LED");
+    const std::pair<wxStaticText*, std::pair<int, const wchar_t*>> captions[] = {
+        {lblColour, {27, L"Color"}},
+        {lblShape, {113, L"Shape"}},
+        {lblPolarity, {79, L"Polarity"}},
+        {lblSize, {116, L"Size"}},
+        {lblCstmImg, {149, L"Custom Images"}},
+        {lblCstmOff, {153, L"OFF"}},
+        {lblCstmOn, {151, L"ON"}},
+        {lblKeepImgSize, {150, L"Keep image size"}},
+    };
+    for (const auto& [window, text] : captions) {
+        m_language.ApplyFont(window);
+        window->SetLabel(m_language.Caption(text.first, text.second));
+    }
+    for (int offset : {98, 45, 148, 18}) ucComboColour->AddItem(m_language.Item(offset));
+    for (int offset : {23, 78, 119, 97, 34}) ucComboShape->AddItem(m_language.Item(offset));
+    for (int offset : {4, 3}) ucComboPolarity->AddItem(m_language.Item(offset));
+
+    ucComboShape->Click = [this] {
+        if (m_reading) return;
+        ShapeClicked();
+        Edited();
+    };
+    ucComboColour->Click = [this] {
+        if (m_reading) return;
+        UpdatePreview();
+        Edited();
+    };
+    ucComboPolarity->Click = [this] { Edited(); };
+    scrollSizeX->Change = [this] { SizeChanged(true); };
+    scrollSizeY->Change = [this] { SizeChanged(false); };
+    chkKeepSize->Click = [this] {
+        UpdatePreview();
+        SetChanged();
+    };
+    UpdatePreview();
+}
+
+void LedPropertyPage::SizeChanged(bool width) {
+    pagewidgets::ScrollBar *from = width ? scrollSizeX : scrollSizeY, *other = width ? scrollSizeY : scrollSizeX;
+    wxStaticText *fromLabel = width ? lblSizeX : lblSizeY, *otherLabel = width ? lblSizeY : lblSizeX;
+    fromLabel->SetLabel(std::to_wstring(from->Value()));
+    if (EqualSides(ucComboShape->ListIndex())) {
+        other->SetValue(from->Value());
+        otherLabel->SetLabel(std::to_wstring(other->Value()));
+    }
+    UpdatePreview();
+    SetChanged();
+}
+
+void LedPropertyPage::ShapeClicked() {
+    const int width = LeadingNumber(lblSizeX->GetLabel());
+    if (EqualSides(ucComboShape->ListIndex()) && width >= 10 && width <= 40) {
+        lblSizeY->SetLabel(std::to_wstring(width));
+        scrollSizeY->SetValue(width);
+    }
+    UpdatePreview();
+}
+
+void LedPropertyPage::DropFiles(int box, const std::vector<std::wstring>& files) {
+    if (ucComboShape->ListIndex() != 4 || files.empty() || box < 0 || box > 1) return;
+    if (!aicAlphaImage1[static_cast<size_t>(box)]->LoadFile(files[0])) {
+        ControlMessageBox(L"Could not load that file", kInformation);
+        return;
+    }
+    m_paths[static_cast<size_t>(box)] = files[0];
+    if (box == 1) aicAlphaImage[8]->LoadFile(files[0]);
+    UpdatePreview();
+    SetChanged();
+}
+
+void LedPropertyPage::SelectionChanged() {
+    IDispatch* c = Object();
+    m_reading = true;
+    ucComboColour->SetListIndex(std::clamp<int>(vb::GetLongProperty(c, L"LEDColour"), 0, 3));
+    ucComboShape->SetListIndex(std::clamp<int>(vb::GetLongProperty(c, L"LEDShape"), 0, 4));
+    lblSizeX->SetLabel(std::to_wstring(std::clamp<int>(vb::GetLongProperty(c, L"LEDSizeX"), 10, 40)));
+    lblSizeY->SetLabel(std::to_wstring(std::clamp<int>(vb::GetLongProperty(c, L"LEDSizeY"), 10, 40)));
+    chkKeepSize->SetValue(vb::GetBooleanProperty(c, L"CstmKeepSize"));
+    scrollSizeX->SetValue(LeadingNumber(lblSizeX->GetLabel()));
+    scrollSizeY->SetValue(LeadingNumber(lblSizeY->GetLabel()));
+    for (int box = 0; box < 2; ++box) {
+        const std::wstring path = vb::GetStringProperty(c, box == 0 ? L"CstmImgPathOff" : L"CstmImgPathOn");
+        m_paths[static_cast<size_t>(box)] = path;
+        aicAlphaImage1[static_cast<size_t>(box)]->ClearPicture();
+        if (!path.empty() && !aicAlphaImage1[static_cast<size_t>(box)]->LoadFile(path))
+            ControlMessageBox(L"Could not load custom file", kInformation);
+    }
+    ucComboPolarity->SetListIndex(vb::GetLongProperty(c, L"LEDPolarity") == 0 ? 0 : 1);
+    m_reading = false;
+    UpdatePreview();
+    SetChanged();
+}
+
+void LedPropertyPage::ApplyChanges() {
+    IDispatch* c = Object();
+    vb::PutLongProperty(c, L"LEDColour", ucComboColour->ListIndex());
+    vb::PutLongProperty(c, L"LEDShape", ucComboShape->ListIndex());
+    vb::PutProperty(c, L"LEDSizeX", plat::ComVariant::Double(LeadingNumber(lblSizeX->GetLabel())));
+    vb::PutProperty(c, L"LEDSizeY", plat::ComVariant::Double(LeadingNumber(lblSizeY->GetLabel())));
+    vb::PutStringProperty(c, L"CstmImgPathOff", m_paths[0]);
+    vb::PutStringProperty(c, L"CstmImgPathOn", m_paths[1]);
+    vb::PutLongProperty(c, L"LEDPolarity", ucComboPolarity->ListIndex());
+    vb::PutLongProperty(c, L"CstmKeepSize", chkKeepSize->Value() ? 1 : 0);
+    SetChanged(false);
+}
+
+void LedPropertyPage::UpdatePreview() {
+    const int colour = std::clamp(ucComboColour->ListIndex(), 0, 3), shape = ucComboShape->ListIndex();
+    const bool custom = shape == 4;
+    const bool keep = chkKeepSize->Value();
+    for (wxWindow* w : std::initializer_list<wxWindow*>{lblCstmImg, lblCstmOff, lblCstmOn, aicAlphaImage1[0],
+                                                        aicAlphaImage1[1], chkKeepSize, lblKeepImgSize})
+        w->Show(custom);
+    ucComboColour->Enable(!custom);
+    const bool sizes = !custom || !keep;
+    for (wxWindow* w : std::initializer_list<wxWindow*>{lblSize, Label1, lblSizeX, lblSizeY, scrollSizeX, scrollSizeY})
+        w->Show(sizes);
+    const int index = custom ? 8 : (shape == 2 || shape == 3 ? colour + 4 : colour);
+    if (custom && keep) {
+        aicAlphaImage[8]->SetSize(Size(20 * 15, 20 * 15));
+    } else {
+        aicAlphaImage[static_cast<size_t>(index)]->SetSize(wxSize(scrollSizeX->Value(), scrollSizeY->Value()));
+    }
+    for (int i = 0; i < 9; ++i) aicAlphaImage[static_cast<size_t>(i)]->Show(i == index);
+}

@@ -1,0 +1,460 @@
+// The LED array control: one to eight LEDs in a row or a column, each on one bit of the port
+// of LED 0, lit from the pins the simulated program drives or by its LED_ON and LED_OFF
+// macros, each with an optional text naming its connection and its label.
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "controls/framework/ComponentControl.h"
+#include "controls/framework/ControlMessages.h"
+#include "controls/framework/ImageElement.h"
+#include "controls/framework/PropertyAccess.h"
+#include "controls/framework/lamps/LampPictures.h"
+#include "controls/ledarray/LedArrayModule.h"
+#include "controls/ledarray/LedArrayTexts.h"
+#include "platform/com/ComError.h"
+#include "platform/com/ComServer.h"
+#include "platform/gfx/DC.h"
+#include "platform/gfx/GdiObjects.h"
+#include "platform/registry/Registry.h"
+
+namespace {
+
+plat::ModuleLockCount g_locks;
+
+std::wstring ThisLibraryPath() {
+    return plat::ModulePathOf(reinterpret_cast<const void*>(&ThisLibraryPath));
+}
+
+constexpr int kElements = 64, kMaxLeds = 8;
+// Room beside the LEDs for their texts: below a row, right of a column (pixels).
+constexpr LONG kRowTextBand = 48, kColumnTextBand = 64;
+constexpr COLORREF kBackground = 0xFFFFFF, kForeground = 0x000000;
+
+ControlIdentity Identity() {
+    ControlIdentity id;
+    id.fixedName = L"LEDarray";
+    id.clsid = ledarray::kClsidLEDarray;
+    id.multipleAllowed = true;
+    id.versionMajor = ledarray::kVersionMajor;
+    id.versionMinor = ledarray::kVersionMinor;
+    id.descriptionResource = 62;
+    id.macroDisplayResources = {64, 63};
+    id.parameterDisplayResources = {143, 143};
+    id.propertyPages = {ledarray::kClsidPpgLEDarray};
+    id.reportsUnloadedMacroTable = true;
+    id.loadsMacrosOnVersion = true;
+    id.refreshesOnStart = false;
+    id.desiredPortOutsideIsZero = true;
+    id.pinKeysLast = true;
+    return id;
+}
+
+LONG ReadLong(IPropertyBag* bag, const std::wstring& name, LONG fallback) {
+    plat::ComVariant v = plat::ComVariant::Long(0);
+    plat::ComBstr key(name);
+    return SUCCEEDED(bag->Read(key.Get(), &v, nullptr)) ? v.lVal : fallback;
+}
+
+bool ReadFlag(IPropertyBag* bag, const wchar_t* name, bool fallback) {
+    plat::ComVariant v = plat::ComVariant::Bool(false);
+    plat::ComBstr key(name);
+    return SUCCEEDED(bag->Read(key.Get(), &v, nullptr)) ? v.boolVal != 0 : fallback;
+}
+
+std::wstring ReadText(IPropertyBag* bag, const std::wstring& name) {
+    plat::ComVariant v = plat::ComVariant::String(L"");
+    plat::ComBstr key(name);
+    return SUCCEEDED(bag->Read(key.Get(), &v, nullptr)) ? plat::FromBstr(v.bstrVal) : std::wstring();
+}
+
+void Write(IPropertyBag* bag, const std::wstring& name, plat::ComVariant value) {
+    plat::ComBstr key(name);
+    plat::ComCheck(bag->Write(key.Get(), &value));
+}
+
+LONG InRange(LONG v, LONG low, LONG high, LONG fallback) {
+    return v < low || v > high ? fallback : v;
+}
+
+class LEDarray final : public ComponentControl {
+public:
+    LEDarray() : ComponentControl(g_locks, ThisLibraryPath(), Identity(), ledarray::StringTable) {
+        for (int e = 0; e < kElements; ++e) {
+            const int colour = e / 8 % 4;
+            const std::string file = e < 32 ? lamps::RoundLampFile(colour) : lamps::SquareLampFile(colour);
+            m_elements[static_cast<size_t>(e)].LoadFile(lamps::PicturePath(LibraryPath(), file));
+        }
+        AddProperties();
+        Initialise();
+    }
+
+    HRESULT get_MacroParameters(LONG id, VARIANT* v) override {
+        if (!v) return E_POINTER;
+        if (!MacroTableLoaded()) {
+            ControlMessageBox(L"Error: <MacroArray> has not been initialised");
+            VariantInit(v);
+            *v = plat::ComVariant::Array(VT_BSTR, plat::MakeStringArray({L""})).Detach();
+            return S_OK;
+        }
+        if (id < 0 || static_cast<size_t>(id) >= Macros().size()) {
+            VariantInit(v);
+            *v = plat::ComVariant::Array(VT_BSTR, plat::MakeStringArray({})).Detach();
+            return S_OK;
+        }
+        return ComponentControl::get_MacroParameters(id, v);
+    }
+    HRESULT SimReadPins(VARIANT* v) override { return AnswerSimValues(v); }
+    HRESULT SimWritePins(VARIANT values) override {
+        return plat::ComBoundary([&] {
+            const std::vector<bool> v = PinValuesOf(values);
+            bool changed = false;
+            for (size_t i = 0; i < Pins().size() && i < v.size(); ++i) {
+                if (Pin(i).SimValue != v[i]) changed = true;
+                Pin(i).SimValue = v[i];
+            }
+            return changed ? Refresh() : S_OK;
+        });
+    }
+    HRESULT put_WriteCustomImages(LONG id, BSTR text) override {
+        return plat::ComBoundary([&] {
+            ControlMessageBox(L"id=" + std::to_wstring(id) + L"  and filename = \r\n" + plat::FromBstr(text));
+            return S_OK;
+        });
+    }
+
+protected:
+    void NewInstance() override {
+        m_sizeX = m_sizeY = 24;
+        m_number = -1;
+        m_showConnect = m_showLabels = true;
+        m_colour = m_shape = m_dir = m_orient = 0;
+        m_labels.fill(L"");
+        m_shownLabels.fill(L"");
+        SetNumber(7);
+        RaiseRedraw();
+    }
+
+    void SaveProperties(IPropertyBag* bag) override {
+        Write(bag, L"LEDColour", plat::ComVariant::Long(m_colour));
+        Write(bag, L"LEDShape", plat::ComVariant::Long(m_shape));
+        Write(bag, L"LEDSizeX", plat::ComVariant::Long(m_sizeX));
+        Write(bag, L"LEDSizeY", plat::ComVariant::Long(m_sizeY));
+        Write(bag, L"LEDCount", plat::ComVariant::Long(m_number + 1));
+        Write(bag, L"LEDDirection", plat::ComVariant::Long(m_dir));
+        Write(bag, L"LEDOrientation", plat::ComVariant::Long(m_orient));
+        Write(bag, L"ShowConnect", plat::ComVariant::Bool(m_showConnect));
+        Write(bag, L"ShowLabels", plat::ComVariant::Bool(m_showLabels));
+        for (int i = 0; i < kMaxLeds; ++i)
+            Write(bag, L"sLabelText" + std::to_wstring(i), plat::ComVariant::String(m_labels[static_cast<size_t>(i)]));
+    }
+
+    void LoadProperties(IPropertyBag* bag) override {
+        // Counts, colours, shapes and choices the control never writes (a damaged file) are
+        // brought into their ranges, so that the pins, the drawing and the page can show them.
+        SetNumber(std::clamp<LONG>(ReadLong(bag, L"LEDCount", 8), 1, kMaxLeds) - 1);
+        m_colour = InRange(ReadLong(bag, L"LEDColour", 1), 0, 3, 0);
+        m_shape = InRange(ReadLong(bag, L"LEDShape", 0), 0, 3, 0);
+        m_sizeX = std::clamp<LONG>(ReadLong(bag, L"LEDSizeX", 24), 10, 40);
+        m_sizeY = std::clamp<LONG>(ReadLong(bag, L"LEDSizeY", 24), 10, 40);
+        m_dir = InRange(ReadLong(bag, L"LEDDirection", 0), 0, 1, 0);
+        m_orient = InRange(ReadLong(bag, L"LEDOrientation", 0), 0, 1, 0);
+        m_showConnect = ReadFlag(bag, L"ShowConnect", true);
+        m_showLabels = ReadFlag(bag, L"ShowLabels", true);
+        for (int i = 0; i < kMaxLeds; ++i) {
+            m_labels[static_cast<size_t>(i)] = ReadText(bag, L"sLabelText" + std::to_wstring(i));
+            m_shownLabels[static_cast<size_t>(i)] = Lang().UnicodeConvert(m_labels[static_cast<size_t>(i)]);
+        }
+        for (size_t i = 0; i < Pins().size(); ++i) {
+            Pin(i).Port = ReadLong(bag, L"Port" + std::to_wstring(i), -1);
+            Pin(i).Bit = ReadLong(bag, L"Bit" + std::to_wstring(i), -1);
+        }
+        if (m_shape == 0 || m_shape == 2) m_sizeY = m_sizeX;
+    }
+
+    void StateLoaded() override {
+        LayoutStep();
+        PaintStep();
+    }
+
+    PlaceholderTable Placeholders() override {
+        const auto bits = static_cast<std::int16_t>(Code().GetPortBits());
+        const QVPin& first = Pins().at(0);
+        // An unconnected array has no port letter: "0", as the single LED gives.
+        const std::wstring port =
+            first.Port == -1 ? L"0"
+                             : std::wstring(1, static_cast<wchar_t>(L'a' + Wide().GetWidePortVal(first.Port, bits)));
+        PlaceholderTable table = {
+            {L"%a", L"LEDs_" + InstanceText()}, {L"%b", port}, {L"%c", std::to_wstring(m_number)}};
+        for (int k = 0; k < kMaxLeds; ++k) {
+            std::wstring bit = L"0";
+            if (k <= m_number) {
+                const QVPin& p = Pins().at(static_cast<size_t>(k));
+                if (p.Port != -1 && p.Bit != -1)
+                    bit = std::to_wstring(Wide().GetWidePortPin(static_cast<std::int16_t>(p.Bit), p.Port, bits));
+            }
+            table.push_back({L"%" + std::wstring(1, static_cast<wchar_t>(L'd' + k)), bit});
+        }
+        table.push_back({L"%l", L"1"});
+        return table;
+    }
+
+    HRESULT OnMacroCall(MacroCall& call) override {
+        if (!MacroTableLoaded()) {
+            ControlMessageBox(L"Error: <MacroArray> has not been initialised");
+            return S_OK;
+        }
+        if (call.macro < 0 || static_cast<size_t>(call.macro) >= Macros().size() || call.macro > 1) return S_OK;
+        // The LED's number as the flowchart passes it: a byte, an Integer or a Long.
+        LONG k = -1;
+        const std::vector<BYTE>& a = call.arguments;
+        if (a.size() == 1)
+            k = a[0];
+        else if (a.size() == 2)
+            k = static_cast<std::int16_t>(a[0] << 8 | a[1]);
+        else if (a.size() >= 4)
+            k = static_cast<std::int32_t>(static_cast<std::uint32_t>(a[0]) << 24 | a[1] << 16 | a[2] << 8 | a[3]);
+        call.cycles = 28;
+        if (k >= 0 && static_cast<size_t>(k) < Pins().size()) {
+            Pin(static_cast<size_t>(k)).SimValue = call.macro == 0;
+            call.cycles += 17;
+            call.SetAffected({k});
+        }
+        RaiseRedraw();
+        return S_OK;
+    }
+
+    void OnRefresh() override {
+        LayoutStep();
+        PaintStep();
+    }
+
+    void PinConnectionChanged(size_t) override { PaintStep(); }
+
+    SIZE Extent() override {
+        const LONG n = m_number + 1;
+        const bool texts = m_showConnect || m_showLabels;
+        if (m_orient == 0) return {m_sizeX * n, m_sizeY + (texts ? kRowTextBand : 0)};
+        return {m_sizeX + (texts ? kColumnTextBand : 0), m_sizeY * n};
+    }
+
+    void Paint(plat::DC& dc, POINT origin) override {
+        // The first drawing of a control that nothing has painted yet lays it out.
+        if (!m_painted) PaintStep(false);
+        const SIZE size = Extent();
+        if (m_showConnect || m_showLabels)
+            dc.FillSolidRect(RECT{origin.x, origin.y, origin.x + size.cx, origin.y + size.cy}, kBackground);
+        for (const ImageElement& e : m_elements) e.Draw(dc, origin);
+        if (m_texts.empty()) return;
+        plat::LogFont lf;
+        lf.lfFaceName = LabelFont().name.empty() ? L"tahoma" : LabelFont().name;
+        if (m_orient == 0) {
+            lf.lfHeight = -static_cast<LONG>(std::lround(96 * 8 / 72.0));
+            lf.lfEscapement = -900;
+        } else {
+            lf.lfHeight = -static_cast<LONG>(std::lround(96 * 9.75 / 72.0));
+        }
+        plat::Font font(lf);
+        const plat::Font* before = dc.SelectObject(&font);
+        const COLORREF colour = dc.SetTextColor(kForeground);
+        const int mode = dc.SetBkMode(plat::TRANSPARENT);
+        for (const LabelAt& t : m_texts) dc.TextOut(origin.x + t.at.x, origin.y + t.at.y, t.text);
+        dc.SetBkMode(mode);
+        dc.SetTextColor(colour);
+        dc.SelectObject(before);
+    }
+
+private:
+    struct LabelAt {
+        POINT at;  // pixels in the control
+        std::wstring text;
+    };
+
+    void AddProperties() {
+        plat::DispatchMap& map = DispatchTable();
+        vb::AddLongProperty(
+            map, L"LEDColour", 100, [this] { return m_colour; },
+            [this](std::int32_t v) {
+                if (v < 0 || v > 3) return;
+                m_colour = v;
+                MarkDirty();
+            });
+        vb::AddLongProperty(
+            map, L"LEDShape", 101, [this] { return m_shape; },
+            [this](std::int32_t v) {
+                if (v < 0 || v > 3) return;
+                Store(m_shape, v);
+            });
+        auto size = [this](LONG& field) {
+            return [this, &field](std::int32_t v) {
+                if (v >= 10 && v <= 40) Store(field, v);
+            };
+        };
+        vb::AddLongProperty(
+            map, L"LEDSize", 102, [this] { return m_sizeX; }, size(m_sizeX));
+        vb::AddLongProperty(
+            map, L"LEDSizeX", 103, [this] { return m_sizeX; }, size(m_sizeX));
+        vb::AddLongProperty(
+            map, L"LEDSizeY", 104, [this] { return m_sizeY; }, size(m_sizeY));
+        vb::AddLongProperty(
+            map, L"LEDNumber", 105, [this] { return m_number; },
+            [this](std::int32_t v) {
+                // One to eight LEDs: other counts are refused, as the pins and pictures need.
+                if (v < 0 || v >= kMaxLeds) return;
+                MarkDirty();
+                SetNumber(v);
+            });
+        vb::AddLongProperty(
+            map, L"LEDDir", 106, [this] { return m_dir; },
+            [this](std::int32_t v) {
+                m_dir = v;
+                MarkDirty();
+            });
+        vb::AddLongProperty(
+            map, L"LEDOrient", 107, [this] { return m_orient; }, [this](std::int32_t v) { Store(m_orient, v); });
+        auto flag = [this](bool& field) {
+            return [this, &field](bool v) {
+                const bool changed = v != field;
+                field = v;
+                MarkDirty();
+                if (changed) PaintStep();
+            };
+        };
+        vb::AddBooleanProperty(
+            map, L"ShowConnect", 108, [this] { return m_showConnect; }, flag(m_showConnect));
+        vb::AddBooleanProperty(
+            map, L"ShowLabels", 109, [this] { return m_showLabels; }, flag(m_showLabels));
+        for (int i = 0; i < kMaxLeds; ++i) {
+            const size_t n = static_cast<size_t>(i);
+            vb::AddStringProperty(
+                map, L"Label" + std::to_wstring(i), 110 + i, [this, n] { return m_labels[n]; },
+                [this, n](const std::wstring& v) {
+                    m_labels[n] = v;
+                    m_shownLabels[n] = Lang().UnicodeConvert(v);
+                    MarkDirty();
+                });
+        }
+        vb::AddLongProperty(
+            map, L"ClockSpeed", 120, [this] { return ClockSpeedValue(); }, [](std::int32_t) {});
+        vb::AddStringProperty(
+            map, L"VERSION_STRING", 121, [this] { return m_version; },
+            [this](const std::wstring& v) { m_version = v; });
+    }
+
+    // A value that moves the LEDs: stored, and on a change the layout step.
+    void Store(LONG& field, LONG v) {
+        const bool changed = v != field;
+        field = v;
+        MarkDirty();
+        if (changed) LayoutStep();
+    }
+
+    void SetNumber(LONG n) {
+        const LONG before = m_number;
+        ResizePinTable(static_cast<size_t>(std::max<LONG>(n + 1, 0)));
+        std::wstring name = Text(56, false);
+        if (name.empty()) name = L"LED";
+        for (LONG i = before + 1; i <= n; ++i) {
+            const LONG port = i == 0 ? -1 : Pin(0).Port;
+            setupAPin(i, name + L" " + std::to_wstring(i), 0, false, i == 0 ? -1 : 0, i, false, 1, false);
+            Pin(static_cast<size_t>(i)).Port = port;
+        }
+        if (n == m_number) return;
+        m_number = n;
+        LayoutStep();
+    }
+
+    void LayoutStep() { ExtentChangedView(); }
+
+    void PaintStep(bool invalidate = true) {
+        const int base = m_colour * 8 + (m_shape == 2 || m_shape == 3 ? 32 : 0);
+        const std::array<LONG, 7> now = {m_shape, m_sizeX, m_sizeY, m_colour, m_number, m_dir, m_orient};
+        if (now != m_cache) {
+            for (ImageElement& e : m_elements) {
+                e.SetVisible(false);
+                e.Move(0, 0);
+            }
+            for (LONG k = 0; k <= m_number; ++k) {
+                const LONG p = m_dir != 0 ? k : m_number - k;
+                const int index = base + static_cast<int>(k);
+                if (index < 0 || index >= kElements) break;
+                ImageElement& e = m_elements[static_cast<size_t>(index)];
+                e.SetSize(PixelsToTwips(m_sizeX), PixelsToTwips(m_sizeY));
+                if (m_orient != 0)
+                    e.Move(0, e.Height() * p);
+                else
+                    e.Move(e.Width() * p, 0);
+            }
+        }
+        m_texts.clear();
+        const bool lightable = Simulating() || HasSimulated();
+        for (LONG k = 0; k <= m_number; ++k) {
+            const int index = base + static_cast<int>(k);
+            if (index < 0 || index >= kElements) break;
+            ImageElement& e = m_elements[static_cast<size_t>(index)];
+            const QVPin& pin = Pins().at(static_cast<size_t>(k));
+            e.SetLightness(pin.SimValue && lightable ? 0 : -50);
+            e.SetVisible(true);
+            if (!m_showConnect && !m_showLabels) continue;
+            const std::wstring text = ledarray::LabelText(m_showConnect, m_showLabels, Pins().at(0).Port, pin.Bit,
+                                                          m_shownLabels[static_cast<size_t>(k)]);
+            POINT at;
+            if (m_orient != 0)
+                at = {TwipsToPixels(e.Width()), TwipsToPixels(e.Top() + e.Height() / 4)};
+            else
+                at = {TwipsToPixels(e.Left() + e.Width() * 3 / 4), TwipsToPixels(e.Height())};
+            m_texts.push_back({at, text});
+        }
+        m_cache = now;
+        m_painted = true;
+        if (invalidate) InvalidateView();
+    }
+
+    LONG m_colour = 0, m_shape = 0, m_sizeX = 24, m_sizeY = 24, m_number = -1, m_dir = 0, m_orient = 0;
+    bool m_showConnect = true, m_showLabels = true;
+    std::array<std::wstring, kMaxLeds> m_labels, m_shownLabels;
+    std::wstring m_version =
+        L"v" + std::to_wstring(ledarray::kVersionMajor) + L"." + std::to_wstring(ledarray::kVersionMinor);
+    std::array<ImageElement, kElements> m_elements;
+    std::array<LONG, 7> m_cache{};
+    bool m_painted = false;
+    std::vector<LabelAt> m_texts;
+};
+
+plat::ClassFactory<LEDarray> g_factory(g_locks);
+
+}  // namespace
+
+plat::ModuleLockCount& ledarray::ModuleLocks() {
+    return g_locks;
+}
+
+QV_COM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (clsid == ledarray::kClsidLEDarray) return g_factory.QueryInterface(riid, ppv);
+    if (clsid == ledarray::kClsidPpgLEDarray) return ledarray::GetPageClassObject(riid, ppv);
+    return CLASS_E_CLASSNOTAVAILABLE;
+}
+
+QV_COM_EXPORT HRESULT DllCanUnloadNow() {
+    return g_locks.CanUnloadNow();
+}
+
+QV_COM_EXPORT HRESULT DllRegisterServer() {
+    HRESULT hr = plat::RegisterInprocServer(ledarray::kClsidLEDarray, L"LEDarray", ThisLibraryPath());
+    if (SUCCEEDED(hr)) hr = plat::RegisterInprocServer(ledarray::kClsidPpgLEDarray, L"ppgLEDarray", ThisLibraryPath());
+    if (FAILED(hr)) return hr;
+    plat::RegKey progId;
+    if (progId.Create(plat::HKEY_CLASSES_ROOT, L"CLSID\\" + plat::GuidToText(ledarray::kClsidLEDarray) + L"\\ProgID") !=
+            ERROR_SUCCESS ||
+        progId.SetStringValue(L"", L"QV5_AVR_LEDarray.LEDarray") != ERROR_SUCCESS)
+        return SELFREG_E_CLASS;
+    return S_OK;
+}
+
+QV_COM_EXPORT HRESULT DllUnregisterServer() {
+    const HRESULT page = plat::UnregisterInprocServer(ledarray::kClsidPpgLEDarray);
+    const HRESULT control = plat::UnregisterInprocServer(ledarray::kClsidLEDarray);
+    return FAILED(control) ? control : page;
+}

@@ -1,0 +1,208 @@
+#include "controls/ledarray/ui/LedArrayPropertyPage.h"
+
+#include <algorithm>
+
+#include "controls/framework/PropertyAccess.h"
+#include "controls/framework/VbRuntime.h"
+#include "controls/framework/lamps/LampPictures.h"
+#include "controls/ledarray/LedArrayTexts.h"
+#include "platform/sys/Sys.h"
+
+using pagekit::At;
+using pagekit::Size;
+
+namespace {
+
+std::wstring LibraryPath() {
+    return plat::ProgramPath(L"QV5_AVR_LEDarray.so");
+}
+
+bool EqualSides(int shape) {
+    return shape == 0 || shape == 2;
+}
+
+int NumberIn(const std::wstring& text) {
+    return static_cast<int>(vb::Fix(vb::Val(text)));
+}
+
+}  // namespace
+
+LedArrayPropertyPage::LedArrayPropertyPage(wxWindow* parent)
+    : ControlPropertyPage(parent, Size(11055, 3915)), m_language(LibraryPath(), ledarray::StringTable) {
+    auto label = [this](int left, int top, int width, int height, const std::wstring& text, long style = 0) {
+        return new wxStaticText(this, wxID_ANY, text, At(left, top), Size(width, height), style);
+    };
+    auto combo = [this](int left, int top, int width, bool editable = false) {
+        return new pagewidgets::ComboBox(this, wxID_ANY, At(left, top), Size(width, 330 + 90), editable);
+    };
+    lblVersion =
+        label(120, 120, 615, 225,
+              L"v" + std::to_wstring(ledarray::kVersionMajor) + L"." + std::to_wstring(ledarray::kVersionMinor) + L"." +
+                  std::to_wstring(ledarray::kVersionRevision));
+    lblShape = label(120, 585, 2415, 255, L"LED Shape:", wxALIGN_RIGHT);
+    ucComboShape = combo(2640, 480, 3015);
+    lblColour = label(0, 960, 2535, 255, L"LED Color:", wxALIGN_RIGHT);
+    ucComboColour = combo(2640, 960, 3015);
+    lblSize = label(120, 1680, 2895, 255, L"LED Size:", wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+    txtSizeX = new pagewidgets::TextBox(this, wxID_ANY, At(120, 2040), Size(1185, 225 + 120));
+    Label1 = label(1425, 2040, 105, 225, L"x");
+    txtSizeY = new pagewidgets::TextBox(this, wxID_ANY, At(1680, 2040), Size(1425, 225 + 120));
+    txtSizeX->SetEditable(false);
+    txtSizeY->SetEditable(false);
+    txtSizeX->SetText(L"24");
+    txtSizeY->SetText(L"24");
+    scrollSizeX = new pagewidgets::ScrollBar(this, wxID_ANY, At(495, 3450), Size(1710, 255), wxSB_HORIZONTAL, 10, 40);
+    scrollSizeY = new pagewidgets::ScrollBar(this, wxID_ANY, At(2355, 2310), Size(255, 1395), wxSB_VERTICAL, 10, 40);
+    for (int i = 0; i < 8; ++i) {
+        auto* box = new pagekit::PictureBox(this, At(1155, 2760), Size(600, 600));
+        box->SetName("aicAlphaImage" + std::to_string(i));
+        const int colour = i % 4;
+        box->LoadFile(
+            lamps::PicturePath(LibraryPath(), i < 4 ? lamps::RoundLampFile(colour) : lamps::SquareLampFile(colour)));
+        aicAlphaImage[static_cast<size_t>(i)] = box;
+    }
+    lblNumLEDs = label(3240, 1560, 2775, 255, L"Number of LEDs:", wxALIGN_RIGHT);
+    ucComboNumber = combo(6120, 1560, 1215);
+    lblDirection = label(3240, 2040, 1935, 255, L"Direction:", wxALIGN_RIGHT);
+    ucComboDirection = combo(5280, 2040, 2055);
+    lblOrient = label(3240, 2520, 1935, 255, L"Orientation:", wxALIGN_RIGHT);
+    ucComboOrient = combo(5280, 2520, 2055);
+    for (int i = 0; i < 8; ++i) {
+        lblLabel[static_cast<size_t>(i)] = label(7800, 120 + 360 * i, 255, 255, std::to_wstring(i));
+        auto* box = combo(8160, 120 + 360 * i, 2775, true);
+        box->SetName("txtLabels" + std::to_string(i));
+        txtLabels[static_cast<size_t>(i)] = box;
+    }
+    chkShowLabels = new pagewidgets::CheckBox(this, wxID_ANY, At(8160, 3120), Size(2775, 255));
+    chkShowLabels->SetLabel("Labels");
+    chkShowConnect = new pagewidgets::CheckBox(this, wxID_ANY, At(8160, 3480), Size(2775, 255));
+    chkShowConnect->SetLabel("Connections");
+    const std::pair<wxWindow*, const char*> names[] = {
+        {ucComboShape, "ucComboShape"},
+        {ucComboColour, "ucComboColour"},
+        {ucComboNumber, "ucComboNumber"},
+        {ucComboDirection, "ucComboDirection"},
+        {ucComboOrient, "ucComboOrient"},
+        {txtSizeX, "txtSizeX"},
+        {txtSizeY, "txtSizeY"},
+        {scrollSizeX, "scrollSizeX"},
+        {scrollSizeY, "scrollSizeY"},
+        {chkShowLabels, "chkShowLabels"},
+        {chkShowConnect, "chkShowConnect"},
+        {lblVersion, "lblVersion"},
+    };
+    for (const auto& [window, name] : names) window->SetName(name);
+
+    m_caption = m_language.Caption(62, L"LEDarray");
+    const std::pair<wxStaticText*, std::pair<int, const wchar_t*>> captions[] = {
+        {lblShape, {113, L"Shape"}},           {lblColour, {27, L"Color"}},        {lblSize, {116, L"Size"}},
+        {lblNumLEDs, {73, L"Number of LEDs"}}, {lblDirection, {40, L"Direction"}}, {lblOrient, {77, L"Orientation"}},
+    };
+    for (const auto& [window, text] : captions) {
+        m_language.ApplyFont(window);
+        window->SetLabel(m_language.Caption(text.first, text.second));
+    }
+    for (pagewidgets::ComboBox* box : txtLabels) m_language.ApplyFont(box);
+    for (int offset : {23, 78, 119, 97}) ucComboShape->AddItem(m_language.Item(offset));
+    for (int offset : {98, 45, 148, 18}) ucComboColour->AddItem(m_language.Item(offset));
+    for (int offset : {38, 99}) ucComboDirection->AddItem(m_language.Item(offset));
+    for (int offset : {47, 138}) ucComboOrient->AddItem(m_language.Item(offset));
+    for (int n = 1; n <= 8; ++n) ucComboNumber->AddItem(std::to_wstring(n));
+
+    ucComboShape->Click = [this] {
+        if (m_reading) return;
+        ShapeClicked();
+        Edited();
+    };
+    ucComboColour->Click = [this] {
+        if (m_reading) return;
+        UpdatePreview();
+        Edited();
+    };
+    for (pagewidgets::ComboBox* box : {ucComboNumber, ucComboDirection, ucComboOrient})
+        box->Click = [this] { Edited(); };
+    scrollSizeX->Change = [this] { SizeChanged(true); };
+    scrollSizeY->Change = [this] { SizeChanged(false); };
+    chkShowConnect->Click = [this] { SetChanged(); };
+    chkShowLabels->Click = [this] { SetChanged(); };
+    for (int i = 0; i < 8; ++i) {
+        pagewidgets::ComboBox* box = txtLabels[static_cast<size_t>(i)];
+        box->Bind(wxEVT_TEXT, [this, box, i](wxCommandEvent& e) {
+            std::wstring text = m_language.Get().GetComboText(box);
+            if (!text.empty() && text.back() == L'\0') text.pop_back();
+            m_labels[static_cast<size_t>(i)] = text;
+            Edited();
+            e.Skip();
+        });
+    }
+    UpdatePreview();
+}
+
+void LedArrayPropertyPage::SizeChanged(bool width) {
+    pagewidgets::ScrollBar *from = width ? scrollSizeX : scrollSizeY, *other = width ? scrollSizeY : scrollSizeX;
+    pagewidgets::TextBox *fromText = width ? txtSizeX : txtSizeY, *otherText = width ? txtSizeY : txtSizeX;
+    fromText->SetText(std::to_wstring(from->Value()));
+    if (EqualSides(ucComboShape->ListIndex())) {
+        other->SetValue(from->Value());
+        otherText->SetText(std::to_wstring(from->Value()));
+    }
+    UpdatePreview();
+    SetChanged();
+}
+
+void LedArrayPropertyPage::ShapeClicked() {
+    const int width = NumberIn(txtSizeX->Text());
+    if (EqualSides(ucComboShape->ListIndex()) && width >= 10 && width <= 40) {
+        txtSizeY->SetText(txtSizeX->Text());
+        scrollSizeY->SetValue(NumberIn(txtSizeY->Text()));
+    }
+    UpdatePreview();
+}
+
+void LedArrayPropertyPage::SelectionChanged() {
+    IDispatch* c = Object();
+    m_reading = true;
+    ucComboColour->SetListIndex(std::clamp<int>(vb::GetLongProperty(c, L"LEDColour"), 0, 3));
+    ucComboShape->SetListIndex(std::clamp<int>(vb::GetLongProperty(c, L"LEDShape"), 0, 3));
+    txtSizeX->SetText(std::to_wstring(std::clamp<int>(vb::GetLongProperty(c, L"LEDSizeX"), 10, 40)));
+    txtSizeY->SetText(std::to_wstring(std::clamp<int>(vb::GetLongProperty(c, L"LEDSizeY"), 10, 40)));
+    ucComboNumber->SetListIndex(std::clamp<int>(vb::GetLongProperty(c, L"LEDNumber"), 0, 7));
+    ucComboDirection->SetListIndex(std::clamp<int>(vb::GetLongProperty(c, L"LEDDir"), 0, 1));
+    ucComboOrient->SetListIndex(std::clamp<int>(vb::GetLongProperty(c, L"LEDOrient"), 0, 1));
+    scrollSizeX->SetValue(NumberIn(txtSizeX->Text()));
+    scrollSizeY->SetValue(NumberIn(txtSizeY->Text()));
+    chkShowConnect->SetValue(vb::GetBooleanProperty(c, L"ShowConnect"));
+    chkShowLabels->SetValue(vb::GetBooleanProperty(c, L"ShowLabels"));
+    for (int i = 0; i < 8; ++i) {
+        m_labels[static_cast<size_t>(i)] = vb::GetStringProperty(c, L"Label" + std::to_wstring(i));
+        pagewidgets::ComboBox* box = txtLabels[static_cast<size_t>(i)];
+        box->Clear();
+        box->AddItem(m_labels[static_cast<size_t>(i)]);
+        box->SetListIndex(0);
+    }
+    m_reading = false;
+    UpdatePreview();
+    SetChanged();
+}
+
+void LedArrayPropertyPage::ApplyChanges() {
+    IDispatch* c = Object();
+    vb::PutLongProperty(c, L"LEDColour", ucComboColour->ListIndex());
+    vb::PutLongProperty(c, L"LEDShape", ucComboShape->ListIndex());
+    vb::PutStringProperty(c, L"LEDSizeX", txtSizeX->Text());
+    vb::PutStringProperty(c, L"LEDSizeY", txtSizeY->Text());
+    vb::PutLongProperty(c, L"LEDNumber", ucComboNumber->ListIndex());
+    vb::PutLongProperty(c, L"LEDDir", ucComboDirection->ListIndex());
+    vb::PutLongProperty(c, L"LEDOrient", ucComboOrient->ListIndex());
+    vb::PutLongProperty(c, L"ShowLabels", chkShowLabels->Value() ? 1 : 0);
+    vb::PutLongProperty(c, L"ShowConnect", chkShowConnect->Value() ? 1 : 0);
+    for (int i = 0; i < 8; ++i)
+        vb::PutStringProperty(c, L"Label" + std::to_wstring(i), m_labels[static_cast<size_t>(i)]);
+}
+
+void LedArrayPropertyPage::UpdatePreview() {
+    const int colour = std::clamp(ucComboColour->ListIndex(), 0, 3), shape = ucComboShape->ListIndex();
+    const int index = shape == 2 || shape == 3 ? colour + 4 : colour;
+    aicAlphaImage[static_cast<size_t>(index)]->SetSize(wxSize(scrollSizeX->Value(), scrollSizeY->Value()));
+    for (int i = 0; i < 8; ++i) aicAlphaImage[static_cast<size_t>(i)]->Show(i == index);
+}

@@ -1,0 +1,124 @@
+#include "controls/ledrgb/ui/RgbPropertyPage.h"
+
+#include <algorithm>
+
+#include "controls/framework/PropertyAccess.h"
+#include "controls/framework/VbRuntime.h"
+#include "controls/framework/lamps/LampPictures.h"
+#include "controls/ledrgb/LedRgbTexts.h"
+#include "platform/sys/Sys.h"
+
+using pagekit::At;
+using pagekit::Size;
+
+namespace {
+
+std::wstring LibraryPath() {
+    return plat::ProgramPath(L"QV5_AVR_LEDRGB.so");
+}
+
+bool EqualSides(int shape) {
+    return shape == 0 || shape == 2;
+}
+
+int LeadingNumber(const wxString& text) {
+    return static_cast<int>(vb::Fix(vb::Val(text.ToStdWstring())));
+}
+
+}  // namespace
+
+RgbPropertyPage::RgbPropertyPage(wxWindow* parent)
+    : ControlPropertyPage(parent, Size(8370, 4830)), m_language(LibraryPath(), ledrgb::StringTable) {
+    auto label = [this](int left, int top, int width, int height, const std::wstring& text, long style = 0) {
+        return new wxStaticText(this, wxID_ANY, text, At(left, top), Size(width, height), style);
+    };
+    lblVersion = label(120, 120, 1005, 225,
+                       L"v" + std::to_wstring(ledrgb::kVersionMajor) + L"." + std::to_wstring(ledrgb::kVersionMinor) +
+                           L"." + std::to_wstring(ledrgb::kVersionRevision));
+    lblShape = label(120, 465, 2415, 255, L"LED Shape:", wxALIGN_RIGHT);
+    ucComboShape = new pagewidgets::ComboBox(this, wxID_ANY, At(2640, 360), Size(2535, 330 + 90), false);
+    lblPolarity = label(120, 1095, 2415, 255, L"LED Polarity:", wxALIGN_RIGHT);
+    ucComboPolarity = new pagewidgets::ComboBox(this, wxID_ANY, At(2640, 1020), Size(2535, 330 + 90), false);
+    lblSize = label(120, 2070, 2175, 255, L"LED Size:", wxALIGN_RIGHT);
+    lblSizeX = label(2520, 2040, 735, 255, L"", wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+    Label1 = label(3315, 2085, 90, 225, L"x");
+    lblSizeY = label(3480, 2040, 615, 255, L"", wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+    scrollSizeY = new pagewidgets::ScrollBar(this, wxID_ANY, At(4275, 2160), Size(255, 1395), wxSB_VERTICAL, 10, 40);
+    aicAlphaImage = new pagekit::PictureBox(this, At(3105, 2505), Size(570, 570));
+    aicAlphaImage->LoadFile(lamps::PicturePath(LibraryPath(), lamps::kRoundPreviewFile));
+    scrollSizeX = new pagewidgets::ScrollBar(this, wxID_ANY, At(2400, 3360), Size(1710, 255), wxSB_HORIZONTAL, 10, 40);
+    const std::pair<wxWindow*, const char*> names[] = {
+        {ucComboShape, "ucComboShape"}, {ucComboPolarity, "ucComboPolarity"},
+        {scrollSizeX, "scrollSizeX"},   {scrollSizeY, "scrollSizeY"},
+        {lblSizeX, "lblSizeX"},         {lblSizeY, "lblSizeY"},
+        {lblVersion, "lblVersion"},     {aicAlphaImage, "aicAlphaImage"},
+    };
+    for (const auto& [window, name] : names) window->SetName(name);
+
+    m_caption = m_language.Caption(56, L"LED");
+    const std::pair<wxStaticText*, std::pair<int, const wchar_t*>> captions[] = {
+        {lblShape, {113, L"Shape"}}, {lblPolarity, {79, L"Polarity"}}, {lblSize, {116, L"Size"}}};
+    for (const auto& [window, text] : captions) {
+        m_language.ApplyFont(window);
+        window->SetLabel(m_language.Caption(text.first, text.second));
+    }
+    // The control draws four shapes: a "Custom" entry would be refused by it on apply.
+    for (int offset : {23, 78, 119, 97}) ucComboShape->AddItem(m_language.Item(offset));
+    for (int offset : {4, 3}) ucComboPolarity->AddItem(m_language.Item(offset));
+
+    ucComboShape->Click = [this] {
+        if (m_reading) return;
+        const int width = LeadingNumber(lblSizeX->GetLabel());
+        if (EqualSides(ucComboShape->ListIndex()) && width >= 10 && width <= 40) {
+            lblSizeY->SetLabel(std::to_wstring(width));
+            scrollSizeY->SetValue(LeadingNumber(lblSizeY->GetLabel()));
+        }
+        UpdatePreview();
+        Edited();
+    };
+    ucComboPolarity->Click = [this] { Edited(); };
+    scrollSizeX->Change = [this] { SizeChanged(true); };
+    scrollSizeY->Change = [this] { SizeChanged(false); };
+    UpdatePreview();
+}
+
+void RgbPropertyPage::SizeChanged(bool width) {
+    pagewidgets::ScrollBar *from = width ? scrollSizeX : scrollSizeY, *other = width ? scrollSizeY : scrollSizeX;
+    wxStaticText *fromLabel = width ? lblSizeX : lblSizeY, *otherLabel = width ? lblSizeY : lblSizeX;
+    fromLabel->SetLabel(std::to_wstring(from->Value()));
+    if (EqualSides(ucComboShape->ListIndex())) {
+        other->SetValue(from->Value());
+        otherLabel->SetLabel(std::to_wstring(other->Value()));
+    }
+    UpdatePreview();
+    SetChanged();
+}
+
+void RgbPropertyPage::SelectionChanged() {
+    IDispatch* c = Object();
+    m_reading = true;
+    ucComboShape->SetListIndex(std::clamp<int>(vb::GetLongProperty(c, L"LEDShape"), 0, 3));
+    ucComboPolarity->SetListIndex(vb::GetLongProperty(c, L"LEDPolarity") == 0 ? 0 : 1);
+    lblSizeX->SetLabel(std::to_wstring(std::clamp<int>(vb::GetLongProperty(c, L"LEDSizeX"), 10, 40)));
+    lblSizeY->SetLabel(std::to_wstring(std::clamp<int>(vb::GetLongProperty(c, L"LEDSizeY"), 10, 40)));
+    scrollSizeX->SetValue(LeadingNumber(lblSizeX->GetLabel()));
+    scrollSizeY->SetValue(LeadingNumber(lblSizeY->GetLabel()));
+    m_reading = false;
+    UpdatePreview();
+    SetChanged();
+}
+
+void RgbPropertyPage::ApplyChanges() {
+    IDispatch* c = Object();
+    vb::PutLongProperty(c, L"LEDShape", ucComboShape->ListIndex());
+    vb::PutLongProperty(c, L"LEDPolarity", ucComboPolarity->ListIndex());
+    vb::PutProperty(c, L"LEDSizeX", plat::ComVariant::Double(LeadingNumber(lblSizeX->GetLabel())));
+    vb::PutProperty(c, L"LEDSizeY", plat::ComVariant::Double(LeadingNumber(lblSizeY->GetLabel())));
+    SetChanged(false);
+}
+
+void RgbPropertyPage::UpdatePreview() {
+    for (wxWindow* w : std::initializer_list<wxWindow*>{lblSize, Label1, lblSizeX, lblSizeY, scrollSizeX, scrollSizeY})
+        w->Show();
+    aicAlphaImage->SetSize(wxSize(scrollSizeX->Value(), scrollSizeY->Value()));
+}

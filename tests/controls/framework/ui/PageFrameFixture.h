@@ -1,0 +1,77 @@
+#pragma once
+// A control of the program folder with its pages in the property frame under the virtual
+// display: the page made by the plug-in's own class factory, its widgets found by their
+// names, the frame's buttons pressed; message boxes are caught.
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/notebook.h>
+
+#include <string>
+#include <vector>
+
+#include "components/host/ImageControlRegistration.h"
+#include "controls/framework/ControlMessages.h"
+#include "controls/framework/PropertyAccess.h"
+#include "controls/framework/ui/PropertyFrame.h"
+#include "platform/com/ComServer.h"
+#include "platform/registry/Registry.h"
+#include "platform/sys/Sys.h"
+#include "ui/UiTestSupport.h"
+
+namespace pagetest {
+
+class PageFrameFixture : public ::testing::Test {
+protected:
+    PageFrameFixture(std::wstring library, const CLSID& clsid) : m_library(std::move(library)), m_clsid(clsid) {}
+
+    void SetUp() override {
+        ASSERT_EQ(plat::RegisterServer(plat::ProgramPath(m_library)), S_OK);
+        RegisterImageControl(plat::ProgramFolder() + L"/");
+        plat::RegKey info;
+        ASSERT_EQ(info.Create(plat::HKEY_CURRENT_USER, L"Software\\Vantrelco\\QuorvaneV5\\Info"), ERROR_SUCCESS);
+        info.SetStringValue(L"CurrentProfile", L"QuorvaneV5");
+        info.SetStringValue(L"CurrentLanguage", L"engb");
+        ASSERT_EQ(CoCreateInstance(m_clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, control.OutVoid()), S_OK);
+        dispatch.QueryFrom(control.Get());
+        m_before = SetControlMessageSink([this](const std::wstring& text, UINT) {
+            boxes.push_back(text);
+            return 1;
+        });
+    }
+    void TearDown() override {
+        SetControlMessageSink(m_before);
+        dispatch.Reset();
+        control.Reset();
+        CoFreeUnusedLibraries();
+    }
+
+    template <typename T>
+    static T* Widget(const PropertyFrame& pf, const std::string& name) {
+        return dynamic_cast<T*>(wxWindow::FindWindowByName(name, pf.PageHolder(0)));
+    }
+    static void Press(wxWindow* owner, int id) {
+        auto* button = dynamic_cast<wxButton*>(owner->FindWindow(id));
+        ASSERT_NE(button, nullptr);
+        wxCommandEvent click(wxEVT_BUTTON, id);
+        click.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(click);
+    }
+    static wxString TabText(const PropertyFrame& pf) {
+        auto* notebook = dynamic_cast<wxNotebook*>(pf.PageHolder(0)->GetParent());
+        return notebook ? notebook->GetPageText(0) : wxString();
+    }
+    LONG Long(const wchar_t* name) { return vb::GetLongProperty(dispatch.Get(), name); }
+    void Put(const wchar_t* name, LONG v) { vb::PutLongProperty(dispatch.Get(), name, v); }
+
+    plat::ComPtr<IUnknown> control;
+    plat::ComPtr<IDispatch> dispatch;
+    std::vector<std::wstring> boxes;
+    uitest::TestFrame frame{wxSize(200, 100)};
+
+private:
+    std::wstring m_library;
+    CLSID m_clsid;
+    ControlMessageSink m_before;
+};
+
+}  // namespace pagetest
