@@ -13,6 +13,7 @@
 
 #include "document/BVDocumentFrame.h"
 #include "document/HeadlessDocumentFrame.h"
+#include "document/ui/DebugWindows.h"
 #include "editor/ui/FlowViewHost.h"
 #include "model/BVSimulationViews.h"
 #include "platform/types.h"
@@ -149,12 +150,16 @@ public:
     using FlowViewHost::ShowExplorerList;
     void CreateChipView() override { m_chip.CreateChipView(); }
     void DestroyChipView() override { m_chip.DestroyChipView(); }
-    void ShowTargetCallStack(const IcdCallStack& stack) override { m_debug.ShowTargetCallStack(stack); }
+    void ShowTargetCallStack(const IcdCallStack& stack) override { m_debugWindows->ShowTargetCallStack(stack); }
     bool IsNetJoined() override { return m_network.IsNetJoined(); }
     void SendBusMessage(const std::wstring& node, LONG protocol, const std::vector<BYTE>& message) override {
         m_network.SendBusMessage(node, protocol, message);
     }
-    bool ShowCodeViewer(CBrevantoDoc& d, const CodeBuffer& code) override { return m_code.ShowCodeViewer(d, code); }
+    bool ShowCodeViewer(CBrevantoDoc& d, const CodeBuffer& code) override {
+        return m_debugWindows->ShowCodeViewer(d, code);
+    }
+    // The watch, call stack and analogue input panes and the C code viewer.
+    DebugWindows& GetDebugWindows() { return *m_debugWindows; }
     std::vector<RoleHandler> GetRoleHandlers() const override;
 
     // --- The simulation panel (CMainFramePanel.cpp) ------------------------------------------
@@ -218,6 +223,15 @@ private:
         explicit SimulationViews(CMainFrame& frame) : m_frame(frame) {}
         void RefreshActiveFlowView() override;
         BVPanelCommands* GetPanelPane() override;
+        void UpdateVariableView(VarManager& variables) override {
+            m_frame.m_debugWindows->UpdateVariableView(variables);
+        }
+        void UpdateCallStack(KTE_Core& core) override { m_frame.m_debugWindows->UpdateCallStack(core); }
+        void UpdateAnalogueView(AnalogState* analogues) override {
+            m_frame.m_debugWindows->UpdateAnalogueView(analogues);
+        }
+        void SetCallStackViewActive(bool active) override { m_frame.m_debugWindows->SetCallStackViewActive(active); }
+        void SetVariableViewActive(bool active) override { m_frame.m_debugWindows->SetVariableViewActive(active); }
 
     private:
         CMainFrame& m_frame;
@@ -258,9 +272,8 @@ private:
     HeadlessMacroExchangeDialogs m_exchange;
     HeadlessExplorer m_explorer;
     HeadlessChipPicture m_chip;
-    HeadlessDebugViews m_debug;
     HeadlessNetworkLink m_network;
-    HeadlessCodeViewer m_code;
+    std::unique_ptr<DebugWindows> m_debugWindows;
     int m_waitCursors = 0;
     // A close of the document (or of the frame) waiting for the build to end.
     AfterBuild m_afterBuild = AfterBuild::nothing;

@@ -290,10 +290,10 @@ std::vector<BVDocumentFrame::RoleHandler> CMainFrame::GetRoleHandlers() const {
             {"BVDocumentExplorer", &m_explorer},
             {"BVChipPicture", &m_chip},
             {"BVRunWindows", static_cast<const BVRunWindows*>(this)},
-            {"BVDebugViews", &m_debug},
+            {"BVDebugViews", static_cast<const BVDebugViews*>(m_debugWindows.get())},
             {"BVDocumentAlerts", static_cast<const BVDocumentAlerts*>(this)},
             {"BVComponentLoading", static_cast<const BVComponentLoading*>(this)},
             {"BVNetworkLink", &m_network},
             {"BVBuildWindows", static_cast<const BVBuildWindows*>(this)},
-            {"BVCodeViewer", &m_code}};
+            {"BVCodeViewer", static_cast<const BVCodeViewer*>(m_debugWindows.get())}};
 }

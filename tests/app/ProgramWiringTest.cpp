@@ -52,13 +52,10 @@ TEST(ProgramWiringTest, EveryStartupHookAndFrameRoleIsInstalledOrListedAsNotYet)
     const std::map<std::string, int> notYet = {
         {"BVComponent::SetCustomiseCodeHook", 57},  // customise-code dialog
         {"SetIconDialogs", 54},                     // icon dialogs, parts 1 to 3 (54-56)
-        {"SetDelayWindowFactory", 59},              // the run-time delay window
         {"BVMacroExchangeDialogs", 51},             // export-macro and name-clash dialogs
         {"BVDocumentExplorer", 52},                 // the explorer panes
         {"BVChipPicture", 53},                      // the chip picture window
-        {"BVDebugViews", 59},                       // the target's call stack
         {"BVNetworkLink", 63},                      // the program joining a net
-        {"BVCodeViewer", 59},                       // the C code viewer window
     };
     // Every hook and role there is.
     const std::set<std::string> expected = {"SetMessageBoxHook",
