@@ -172,14 +172,19 @@ bool CheckWatchAssignment(BVProject& document, const std::wstring& name, const s
 namespace {
 
 // The new value of a watched variable on the target: a string character by character up to
-// its size (the engine's new text when the assignment ran, else the text typed), another type
+// its size (the engine's new text when the assignment ran, else the text typed without its
+// quotes), another type
 // as one element (an index past the array writes nothing).
 void WriteWatchToTarget(CICD& icd, VarManager& variables, const std::wstring& name, const std::wstring& typed,
                         bool assigned) {
     const Variable* v = variables.FindVariable(name);
     if (!v) return;
     if (v->GetType() == VAR_STRING && v->GetArraySize() > 0) {
-        const std::wstring value = assigned ? variables.GetValueText(plat::MakeUpper(name)) : typed;
+        std::wstring value = typed;
+        if (assigned)
+            value = variables.GetValueText(plat::MakeUpper(name));
+        else if (value.size() >= 2 && value.front() == L'"' && value.back() == L'"')
+            value = value.substr(1, value.size() - 2);
         for (int i = 0; i < v->GetArraySize(); ++i) {
             const LONG c = i < static_cast<int>(value.size()) ? static_cast<LONG>(value[static_cast<size_t>(i)]) : 0;
             icd.WriteValue(*v, c, i);

@@ -260,6 +260,8 @@ TEST_F(DebugProgramTest, WatchesFollowTheRunAndAValueChangedInTheViewChangesIt) 
     SetDebugDialogRunner([&](plat::ui::Dialog& d) {
         if (!dynamic_cast<DlgChangeVarVal*>(&d)) return IDCANCEL;
         EXPECT_TRUE(doc->IsWatchBusy());
+        // The simulation keys leave the run alone meanwhile.
+        EXPECT_TRUE(CBrevantoApp::Get()->GetSimulationKeyTarget()->IsWatchBusy());
         int step = 0;
         return AnswerModal(d, [&](plat::ui::Dialog& dialog) {
             auto* value = dynamic_cast<wxTextCtrl*>(dialog.FindWindow(1196));

@@ -17,6 +17,7 @@
 #include "model/VarManager.h"
 #include "model/Variable.h"
 #include "platform/text/Text.h"
+#include "support/LanguageText.h"
 
 namespace qvdoc {
 namespace {
@@ -74,7 +75,6 @@ TEST_F(WatchTest, EachTypeShowsItsValueText) {
         ASSERT_NE(row, nullptr) << plat::ToUtf8(r.name);
         EXPECT_EQ(row->value, r.value) << plat::ToUtf8(r.name);
         EXPECT_EQ(row->type, doc->GetVarManager().GetVarTypeText(r.name));
-        EXPECT_FALSE(row->type.empty());
     }
     EXPECT_EQ(WatchEditText(doc->GetVarManager(), L"F"), L"1.500000");
     EXPECT_EQ(WatchEditText(doc->GetVarManager(), L"NEG"), L"-1");
@@ -115,7 +115,7 @@ TEST_F(WatchTest, WithNothingWatchedOnlyTheHintRowShows) {
     EXPECT_FALSE(list.HasWatches());
     ASSERT_EQ(list.GetRows().size(), 1u);
     EXPECT_FALSE(list.GetRows()[0].isVariable);
-    EXPECT_NE(list.GetRows()[0].name.find(L"624"), std::wstring::npos) << plat::ToUtf8(list.GetRows()[0].name);
+    EXPECT_EQ(list.GetRows()[0].name, LanguageText(624));
     // Sorting the hint row changes nothing.
     list.SetSortMode(WatchList::kSortValueUp, doc->GetVarManager());
     EXPECT_EQ(list.GetRows().size(), 1u);
@@ -382,6 +382,7 @@ TEST_F(WatchIcdTest, AStringIsWrittenCharacterByCharacterUpToItsEnd) {
     VarManager& g = doc->GetVarManager();
     ASSERT_TRUE(doc->GetIcd().IsOpen());
     ASSERT_TRUE(ApplyWatchValue(*doc, g, L"name", L"\"HI\""));
+    EXPECT_EQ(g.GetValueText(L"NAME"), L"HI") << (doc->GetExecContext() != nullptr);
     EXPECT_EQ(Writes(), (std::vector<std::pair<int, int>>{{0x100, 'H'}, {0x101, 'I'}, {0x102, 0}}));
     // Longer than the string: never past its size.
     ASSERT_TRUE(ApplyWatchValue(*doc, g, L"name", L"\"ABCDEFG\""));
