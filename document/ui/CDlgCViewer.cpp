@@ -7,6 +7,7 @@
 #include "model/ui/CSyntaxOverlay.h"
 #include "platform/file/File.h"
 #include "platform/text/Text.h"
+#include "platform/ui/Commands.h"
 #include "support/CDualFile.h"
 #include "support/MessageBox.h"
 
@@ -14,8 +15,10 @@ namespace {
 
 constexpr int IDC_EDITOR = 1520;
 constexpr int IDC_PLACEHOLDER = 1521;
-constexpr int IDC_SEARCH = 33242;
-constexpr int IDC_REFRESH = 33031;
+// The search box (33242) and the refresh button (33031) of the layout: ids from 0x7FFF on
+// cannot be window ids here, so the template numbers them below.
+constexpr int IDC_SEARCH = 1522;
+constexpr int IDC_REFRESH = 1523;
 
 // Without the flowchart painter the code shows as text alone.
 class TextOnlyPainter : public CodeOverlayPainter {

@@ -36,6 +36,7 @@
 #include "platform/text/Text.h"
 #include "platform/ui/Commands.h"
 #include "support/MessageBox.h"
+#include "support/ui/MessageBoxUi.h"
 #include "targets/BVPICDevice.h"
 #include "tools/ProjectBuilder.h"
 
@@ -114,7 +115,7 @@ protected:
         Template().CloseDocument();
         CBrevantoApp::Get()->SetDocumentFactory(m_factory);
         apptest::PumpOnce();
-        SetMessageBoxHook(nullptr);
+        InstallMessageBoxHook();  // the program's own boxes again
         KT_ATE::SetRunning(true);
     }
     // Builds a project, saves it and opens it in the program.
@@ -175,20 +176,20 @@ TEST_F(DebugProgramTest, ViewCFileShowsTheProgramSearchesItAndRegeneratesAfterAn
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.back(), '\n');
 
-    // Every occurrence of "main" in turn, then round to the first again.
+    // Every occurrence of the variable's name in turn, then round to the first again.
     std::vector<int> found;
-    for (size_t at = text.find("main"); at != std::string::npos; at = text.find("main", at + 1))
+    for (size_t at = text.find("COUNT"); at != std::string::npos; at = text.find("COUNT", at + 1))
         found.push_back(static_cast<int>(at));
     ASSERT_GE(found.size(), 2u);
     wxTextCtrl* search = viewer->GetSearchBox();
     ASSERT_NE(search, nullptr);
     editor->SetSelection(0, 0);
-    search->SetValue("mai");  // incremental: the first match grows as the text does
+    search->SetValue("COU");  // incremental: the first match grows as the text does
     EXPECT_EQ(editor->GetSelectionStart(), found[0]);
     EXPECT_EQ(editor->GetSelectionEnd(), found[0] + 3);
-    search->SetValue("main");
+    search->SetValue("COUNT");
     EXPECT_EQ(editor->GetSelectionStart(), found[0]);
-    EXPECT_EQ(editor->GetSelectionEnd(), found[0] + 4);
+    EXPECT_EQ(editor->GetSelectionEnd(), found[0] + 5);
     for (size_t i = 1; i <= found.size(); ++i) {
         wxCommandEvent enter(wxEVT_TEXT_ENTER, search->GetId());
         enter.SetEventObject(search);
@@ -201,7 +202,7 @@ TEST_F(DebugProgramTest, ViewCFileShowsTheProgramSearchesItAndRegeneratesAfterAn
     // An edit of the program shows after the refresh button.
     qvexamples::Calc(doc->GetFirstMacro(), {L"count = 77"});
     EXPECT_EQ(editor->GetTextUtf8().find("77"), std::string::npos);
-    Press(*viewer, 33031);
+    Press(*viewer, 1523);  // the refresh button
     EXPECT_NE(editor->GetTextUtf8().find("77"), std::string::npos);
     EXPECT_TRUE(messages.empty()) << plat::ToUtf8(messages[0]);
 }
