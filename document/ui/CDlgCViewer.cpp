@@ -13,6 +13,10 @@
 
 namespace {
 
+// The layout's number: a template's number is its window id, which must stay below 0x7FFF
+// here (the layout set numbers it 33209).
+constexpr UINT kTemplate = 3209;
+
 constexpr int IDC_EDITOR = 1520;
 constexpr int IDC_PLACEHOLDER = 1521;
 // The search box (33242) and the refresh button (33031) of the layout: ids from 0x7FFF on
@@ -62,7 +66,7 @@ private:
 };
 
 CDlgCViewer::CDlgCViewer(wxWindow* parent, DocumentSource document, PainterFactory painter)
-    : plat::ui::Dialog(33209, parent),
+    : plat::ui::Dialog(kTemplate, parent),
       m_documentSource(std::move(document)),
       m_painterFactory(std::move(painter)),
       m_overlayDocument(std::make_unique<Document>(m_documentSource)) {}
