@@ -22,6 +22,7 @@
 #include "document/CBrevantoDoc.h"
 #include "document/ExternalViewer.h"
 #include "document/ProjectDocumentFactory.h"
+#include "document/ui/DlgSimulDelay.h"
 #include "editor/FlowPainter.h"
 #include "editor/ui/dialogs/EditorIconDialogs.h"
 #include "editor/ui/dialogs/IconDialogFrame.h"
@@ -217,6 +218,8 @@ void CBrevantoApp::InstallHooks() {
     // The icons, the painter and the views read the application's own settings.
     SetModelOptions(&m_options);
     SetSimulationKeyTarget(&m_documentKeys);
+    // A long simulated delay shows its progress window.
+    SetDelayWindowFactory(&DlgSimulDelay::Make);
 }
 
 bool CBrevantoApp::OpenInViewer(const std::wstring& path) {

@@ -37,6 +37,11 @@ KeyRoute RouteKey(const KeyInput& key, bool documentOpen, SimulationKeyTarget* t
     return KeyRoute::PassOn;
 }
 
+bool DocumentKeyTarget::IsWatchBusy() const {
+    CBrevantoDoc* doc = m_source ? m_source() : nullptr;
+    return doc && doc->IsWatchBusy();
+}
+
 bool DocumentKeyTarget::IsSimulationRunning() const {
     CBrevantoDoc* doc = m_source();
     return doc && doc->IsSimulationRunning();

@@ -22,13 +22,13 @@ public:
 };
 
 // The open project's run control as the keys' target; the project is asked for anew at every
-// key (none open: nothing runs). No watch or debug dialog exists yet, so the watch is never busy.
+// key (none open: nothing runs); the watch is busy while the project's watch dialogs are open.
 class DocumentKeyTarget : public SimulationKeyTarget {
 public:
     using DocumentSource = std::function<CBrevantoDoc*()>;
     explicit DocumentKeyTarget(DocumentSource source) : m_source(std::move(source)) {}
     bool IsSimulationRunning() const override;
-    bool IsWatchBusy() const override { return false; }
+    bool IsWatchBusy() const override;
     void OnSimulatedKeyDown(int key, unsigned flags) override;
     void OnSimulatedKeyUp(int key, unsigned flags) override;
     void OnSimStepInto() override;

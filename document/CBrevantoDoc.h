@@ -121,6 +121,11 @@ public:
     bool IsSimulationRunning() const override { return m_running; }
     void SelectCommandInView(BVCommand* icon, int part, BVFlowline* macro, bool scroll) override;
     BVExecContext* GetExecContext() override { return m_context.get(); }
+    // In in-circuit mode with the link open: the icon's breakpoint set or cleared on the target.
+    void SetTargetBreakpoint(int marker, bool on) override;
+    // Set while a watch or debug dialog is open (the simulation keys then do nothing).
+    bool IsWatchBusy() const { return m_watchBusy; }
+    void SetWatchBusy(bool busy) { m_watchBusy = busy; }
 
     // --- Components
     virtual int GetComponentCount() const { return static_cast<int>(m_p->components.size()); }
@@ -435,6 +440,7 @@ private:
 
     // Run state.
     bool m_running = false;
+    bool m_watchBusy = false;
     bool m_inSlice = false;
     // Steps between two reads of the clock in a time slice: doubled while that many steps
     // take less than a tick of the clock, halved when they take more.

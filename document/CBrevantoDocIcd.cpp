@@ -19,7 +19,9 @@
 
 namespace {
 
-void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void SleepMs(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 std::wstring IdText(const std::array<BYTE, 8>& id) {
     std::wstring text;
@@ -41,7 +43,9 @@ BVCommand* FollowingCommand(BVCommand* icon) {
 
 }  // namespace
 
-void CBrevantoDoc::IcdDeleter::operator()(CICD* icd) const { delete icd; }
+void CBrevantoDoc::IcdDeleter::operator()(CICD* icd) const {
+    delete icd;
+}
 
 CICD& CBrevantoDoc::GetIcd() {
     if (!m_icd) m_icd.reset(new CICD(this));
@@ -64,6 +68,12 @@ void CBrevantoDoc::SendBreakpointsToTarget() {
     for (int marker : markers) {
         if (marker >= 0) icd.SetBreakpoint(marker, true);
     }
+}
+
+void CBrevantoDoc::SetTargetBreakpoint(int marker, bool on) {
+    if (!m_p->icdMode || !m_running || !m_icd || !m_icd->IsOpen() || marker < 0) return;
+    m_icd->EnableBreakpoints(true);
+    m_icd->SetBreakpoint(marker, on);
 }
 
 void CBrevantoDoc::HighlightMarker(int marker) {
@@ -98,14 +108,13 @@ bool CBrevantoDoc::StartInCircuit() {
         m_tickInterval = 100;
         return true;
     }
-    std::wstring text = read ? DocText(633)
-                             : DocText(33426) + L"\n\n" + (icd.GetKind() == 2 ? DocText(33426) : DocText(33428));
+    std::wstring text =
+        read ? DocText(633) : DocText(33426) + L"\n\n" + (icd.GetKind() == 2 ? DocText(33426) : DocText(33428));
     text += L"\n\n" + DocText(33429);
     if (ShowMessageBox(text, MB_YESNO | MB_ICONHAND) == IDYES) {
         if (!read) id.fill(0);
-        ShowMessageBox(DocText(33430) + L"\n\n" + IdText(m_p->programId) + L"\n" + IdText(id) + L"\n\n" +
-                           DocText(33431),
-                       MB_OK);
+        ShowMessageBox(
+            DocText(33430) + L"\n\n" + IdText(m_p->programId) + L"\n" + IdText(id) + L"\n\n" + DocText(33431), MB_OK);
     }
     icd.ResetTarget();
     icd.Close();
@@ -212,4 +221,6 @@ void CBrevantoDoc::StopInCircuit() {
     if (m_frame) m_frame->ApplySettings(false);
 }
 
-bool CBrevantoDoc::IsInCircuitPaused() const { return m_running && m_icd && m_icd->IsOpen() && !m_icd->IsRunning(); }
+bool CBrevantoDoc::IsInCircuitPaused() const {
+    return m_running && m_icd && m_icd->IsOpen() && !m_icd->IsRunning();
+}

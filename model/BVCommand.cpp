@@ -166,10 +166,17 @@ bool BVCommand::GetFlag(int number, int part) const {
     }
 }
 
+void BVCommand::TellTargetBreakpoint(bool value, int part) {
+    BVFlowline* macro = GetTopFlowline();
+    if (BVProject* document = macro ? macro->GetDocument() : nullptr)
+        document->SetTargetBreakpoint(GetMarker(part), value);
+}
+
 void BVCommand::SetFlag(int number, bool value, int part) {
     switch (number) {
         case kFlagBreakpoint:
             m_breakpoint = value;
+            TellTargetBreakpoint(value, part);
             break;
         case kFlagFocused:
             m_focused = value;

@@ -209,6 +209,8 @@ public:
     BVViewRecord& GetViewRecord(int view) { return m_viewRecords[static_cast<size_t>(view & 3)]; }
 
 protected:
+    // The document is told of a changed breakpoint (the in-circuit debugger sets it too).
+    void TellTargetBreakpoint(bool value, int part);
     enum class CCodeEdit { cancelled, ok, removed };
     // The C code dialog for this icon with its description, its comment and code ("\n"
     // lines); on OK the description and comment are taken back and code holds the edit.

@@ -55,7 +55,8 @@ std::int32_t KTE_Instr_Delay_Start::Execute(std::uint32_t, KTE_Core& core) {
     core.AddSteps(1);
     if (m_state->duration == 0) return KTE_STATE_FINISHED;
     if (m_state->duration >= kLongDelayMs && m_window) {
-        m_window->Start(m_state->duration / 1000, !IsPaused(core));
+        // Whole seconds, rounded to the nearest.
+        m_window->Start((m_state->duration + 500) / 1000, !IsPaused(core));
         m_state->state = 1;
         return KTE_STATE_RUNNING;
     }
@@ -177,6 +178,7 @@ bool BVDelayCmd::Compile(BVExecContext&, BVPICDevice*, BVProject* document, std:
     m_waitState.clockHz = document ? document->GetClockSpeed() : 0;
     if (!m_window) {
         if (BVDelayWindowFactory factory = GetDelayWindowFactory()) m_window.reset(factory());
+        if (m_window) m_window->SetDelayState(&m_waitState);
     }
     if (KTE_Code* code = m_length.GetProgram(this)) m_program.AppendCopy(*code, false);
     m_program.Append(std::make_unique<KTE_Instr_Delay_Start>(&m_waitState, m_window.get()));
@@ -204,9 +206,9 @@ std::wstring BVDelayCmd::GetCode(int indent, const std::wstring&) const {
     const std::wstring p = MakeTabs(indent);
     std::wstring text;
     AppendComment(text, p + L"//" + CommentLineText(m_description) + L"\n", true);
-    AppendComment(text,
-                  p + L"//" + ModelText(kTextDelay) + L": " + CommentLineText(m_length.GetText() + GetUnitName()) + L"\n",
-                  false);
+    AppendComment(
+        text, p + L"//" + ModelText(kTextDelay) + L": " + CommentLineText(m_length.GetText() + GetUnitName()) + L"\n",
+        false);
     BVFlowline* macro = GetTopFlowline();
     BVProject* document = macro ? macro->GetDocument() : nullptr;
     if (document) {

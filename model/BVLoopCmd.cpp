@@ -162,6 +162,7 @@ void BVLoopCmd::SetFlag(int number, bool value, int part) {
         case kFlagBreakpoint:
             if (part == 0) m_startBreakpoint = value;
             if (part == 1) m_endBreakpoint = value;
+            TellTargetBreakpoint(value, part);
             break;
         case kFlagHighlighted:
             BVCommand::SetFlag(kFlagHighlighted, value, 0);

@@ -4,10 +4,9 @@
 // document implements it and hands itself down to the code that compiles, translates and
 // runs its expressions.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
-
-#include <memory>
 
 #include "engine/KTE_ComponentMacros.h"
 #include "targets/PortRef.h"
@@ -63,6 +62,9 @@ public:
     // Redraws every view that shows the flowline.
     virtual void RefreshViewsOf(BVFlowline* flowline) {}
     virtual bool IsInCircuitDebugging() const { return false; }
+    // An icon's breakpoint flag changed: the in-circuit debugger is told (a negative marker
+    // is none).
+    virtual void SetTargetBreakpoint(int marker, bool on) {}
     // The command-reference list of that number (0: errors of the last check, build or
     // simulation compile); null when the document keeps none.
     virtual CommandRefList* GetCommandRefList(int index) { return nullptr; }
@@ -94,9 +96,7 @@ public:
     // The control of the component whose name in that style (0 "LCD1", 1 "LCD(1)") equals
     // name exactly, for one use; null when there is no such component. A component whose
     // control offers no component interface raises the COM error for a null pointer.
-    virtual std::unique_ptr<KTE_ComponentMacros> QueryComponent(const std::wstring& name, int style) {
-        return nullptr;
-    }
+    virtual std::unique_ptr<KTE_ComponentMacros> QueryComponent(const std::wstring& name, int style) { return nullptr; }
     // Adds lines to the report of the old file being read.
     virtual void AppendLoadReport(const std::wstring& text) {}
 };

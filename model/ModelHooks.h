@@ -62,9 +62,12 @@ void SetIconDialogs(BVIconDialogs* dialogs);
 BVIconDialogs* GetIconDialogs();
 
 // The progress window of a long simulated delay (shown from 2000 ms on).
+struct DelayState;
 class BVDelayWindow {
 public:
     virtual ~BVDelayWindow() = default;
+    // The icon's run-time record: cutting the delay short sets its state to 2.
+    virtual void SetDelayState(DelayState* state) = 0;
     // Shows the window with its range 0 to 256 and the delay's length in whole seconds.
     virtual void Start(std::uint32_t seconds, bool buttonsEnabled) = 0;
     virtual void SetProgress(int position) = 0;

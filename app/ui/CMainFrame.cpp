@@ -151,10 +151,59 @@ wxString PromptOf(int command, bool tooltip) {
 
 }  // namespace
 
+namespace {
+
+// The debug panes, made with the frame: the frame's own debug windows make them.
+void RegisterDebugPanes() {
+    using Make = wxWindow* (DebugWindows::*)(wxWindow*);
+    const struct {
+        const char* name;
+        Make make;
+        UINT caption;
+        int width, height;
+    } panes[] = {{VariableView::kPaneName, &DebugWindows::CreateVariablePane, 222, 280, 180},
+                 {CallStackView::kPaneName, &DebugWindows::CreateCallStackPane, 224, 180, 160},
+                 {BVAnalogueView::kPaneName, &DebugWindows::CreateAnaloguePane, 263, 220, 120}};
+    for (const auto& p : panes) {
+        MainFramePane pane;
+        pane.name = p.name;
+        pane.lifetime = MainFramePane::Lifetime::Frame;
+        pane.create = [make = p.make](plat::ui::PaneHost& host, CBrevantoDoc*) -> wxWindow* {
+            auto* frame = dynamic_cast<CMainFrame*>(host.GetPaneParent());
+            return frame ? (frame->GetDebugWindows().*make)(host.GetPaneParent()) : nullptr;
+        };
+        pane.info = wxAuiPaneInfo()
+                        .Caption(wxString(LanguageText(p.caption)))
+                        .Right()
+                        .BestSize(p.width, p.height)
+                        .MinSize(100, 60)
+                        .Hide();
+        RegisterMainFramePane(std::move(pane));
+    }
+}
+
+}  // namespace
+
 CMainFrame::CMainFrame()
     : wxFrame(nullptr, wxID_ANY, wxT("Quorvane V5"), wxDefaultPosition, wxSize(1024, 720),
               wxDEFAULT_FRAME_STYLE | wxCLIP_CHILDREN),
-      m_dragRouter(std::make_unique<IconDragRouter>(static_cast<FlowViewHost&>(*this))) {}
+      m_dragRouter(std::make_unique<IconDragRouter>(static_cast<FlowViewHost&>(*this))),
+      m_debugWindows(std::make_unique<DebugWindows>(this, [] { return CBrevantoApp::GetDocument(); })) {
+    m_debugWindows->SetPaneHandlers(
+        [this](const std::string& name, bool show) {
+            wxWindow* window = GetPane(name);
+            wxAuiPaneInfo& info = window ? m_aui.GetPane(window) : m_aui.GetPane(wxString(name));
+            if (!info.IsOk() || info.IsShown() == show) return;
+            info.Show(show);
+            m_aui.Update();
+        },
+        [this](const std::string& name, const wxString& caption) {
+            wxAuiPaneInfo& info = m_aui.GetPane(wxString(name));
+            if (!info.IsOk() || info.caption == caption) return;
+            info.Caption(caption);
+            m_aui.Update();
+        });
+}
 
 CMainFrame::~CMainFrame() {
     DestroyCompilerMessages();
@@ -187,6 +236,7 @@ bool CMainFrame::LoadFrame() {
                                      .BestSize(m_iconToolBar->GetBestSize())
                                      .MinSize(m_iconToolBar->GetBestSize()));
     m_dragRouter->Attach(*this);
+    RegisterDebugPanes();
     CreatePanes(static_cast<int>(MainFramePane::Lifetime::Frame), nullptr);
     ApplyTabSettings();
     m_aui.Update();

@@ -13,6 +13,7 @@
 
 #include "document/BVDocumentFrame.h"
 #include "document/HeadlessDocumentFrame.h"
+#include "document/ui/DebugWindows.h"
 #include "editor/ui/FlowViewHost.h"
 #include "editor/ui/HeadlessFlowViewHost.h"
 #include "model/BVSimulationViews.h"
@@ -166,12 +167,16 @@ public:
     void ShowExplorerList(int pane, int list) override { m_explorer.ShowExplorerList(pane, list); }
     void CreateChipView() override { m_chip.CreateChipView(); }
     void DestroyChipView() override { m_chip.DestroyChipView(); }
-    void ShowTargetCallStack(const IcdCallStack& stack) override { m_debug.ShowTargetCallStack(stack); }
+    void ShowTargetCallStack(const IcdCallStack& stack) override { m_debugWindows->ShowTargetCallStack(stack); }
     bool IsNetJoined() override { return m_network.IsNetJoined(); }
     void SendBusMessage(const std::wstring& node, LONG protocol, const std::vector<BYTE>& message) override {
         m_network.SendBusMessage(node, protocol, message);
     }
-    bool ShowCodeViewer(CBrevantoDoc& d, const CodeBuffer& code) override { return m_code.ShowCodeViewer(d, code); }
+    bool ShowCodeViewer(CBrevantoDoc& d, const CodeBuffer& code) override {
+        return m_debugWindows->ShowCodeViewer(d, code);
+    }
+    // The watch, call stack and analogue input panes and the C code viewer.
+    DebugWindows& GetDebugWindows() { return *m_debugWindows; }
     // The document's roles, then the flowchart views' and the simulation run's.
     std::vector<RoleHandler> GetRoleHandlers() const override;
 
@@ -238,17 +243,20 @@ private:
         explicit SimulationViews(CMainFrame& frame) : m_frame(frame) {}
         void RefreshActiveFlowView() override;
         BVPanelCommands* GetPanelPane() override;
-        void UpdateVariableView(VarManager& variables) override { debug.UpdateVariableView(variables); }
-        void UpdateCallStack(KTE_Core& core) override { debug.UpdateCallStack(core); }
-        void UpdateAnalogueView(AnalogState* analogues) override { debug.UpdateAnalogueView(analogues); }
-        void SetCallStackViewActive(bool active) override { debug.SetCallStackViewActive(active); }
-        void SetVariableViewActive(bool active) override { debug.SetVariableViewActive(active); }
+        void UpdateVariableView(VarManager& variables) override {
+            m_frame.m_debugWindows->UpdateVariableView(variables);
+        }
+        void UpdateCallStack(KTE_Core& core) override { m_frame.m_debugWindows->UpdateCallStack(core); }
+        void UpdateAnalogueView(AnalogState* analogues) override {
+            m_frame.m_debugWindows->UpdateAnalogueView(analogues);
+        }
+        void SetCallStackViewActive(bool active) override { m_frame.m_debugWindows->SetCallStackViewActive(active); }
+        void SetVariableViewActive(bool active) override { m_frame.m_debugWindows->SetVariableViewActive(active); }
         void UpdateChipView() override { chip.UpdateChipView(); }
         void ShowExplorerList(int pane, int page, int list, int rebuild) override {
             explorer.ShowExplorerList(pane, page, list, rebuild);
         }
 
-        HeadlessRunDebugViews debug;
         HeadlessRunChipView chip;
         HeadlessRunExplorer explorer;
 
@@ -291,14 +299,13 @@ private:
     HeadlessMacroExchangeDialogs m_exchange;
     HeadlessExplorer m_explorer;
     HeadlessChipPicture m_chip;
-    HeadlessDebugViews m_debug;
     HeadlessNetworkLink m_network;
-    HeadlessCodeViewer m_code;
     HeadlessFlowExplorer m_flowExplorer;
     HeadlessFlowDescriptionEditor m_description;
     HeadlessFlowComponentsBar m_componentsBar;
     HeadlessFlowChipView m_chipView;
     HeadlessFlowFrames m_viewFrames;
+    std::unique_ptr<DebugWindows> m_debugWindows;
     int m_waitCursors = 0;
     // A close of the document (or of the frame) waiting for the build to end.
     AfterBuild m_afterBuild = AfterBuild::nothing;

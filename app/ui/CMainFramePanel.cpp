@@ -145,6 +145,7 @@ void CMainFrame::DestroyPanel() {
 
 void CMainFrame::SetPanelSimulationMode(int mode) {
     if (CPanelCreatorPane* pane = GetPanelPane()) pane->SetSimulationMode(mode);
+    m_debugWindows->OnRunMode(mode, [this](const std::string& name) { return IsPaneVisible(name); });
 }
 
 BVComponent* CMainFrame::AddComponent(const GUID& clsid, CBrevantoDoc* document) {

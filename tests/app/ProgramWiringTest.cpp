@@ -51,19 +51,15 @@ TEST(ProgramWiringTest, EveryStartupHookAndFrameRoleIsInstalledOrListedAsNotYet)
     // a hook installed now must leave it, and nothing new may join it.
     const std::map<std::string, int> notYet = {
         {"BVComponent::SetCustomiseCodeHook", 57},  // customise-code dialog
-        {"SetDelayWindowFactory", 59},              // the run-time delay window
         {"BVMacroExchangeDialogs", 51},             // export-macro and name-clash dialogs
         {"BVDocumentExplorer", 52},                 // the explorer panes
         {"BVChipPicture", 53},                      // the chip picture window
-        {"BVDebugViews", 59},                       // the target's call stack
         {"BVNetworkLink", 63},                      // the program joining a net
-        {"BVCodeViewer", 59},                       // the C code viewer window
         {"FlowViewExplorer", 52},                   // the explorer panes a print preview hides
         {"FlowViewDescriptionEditor", 51},          // the macro's description editor
         {"FlowViewComponentsBar", 57},              // the components toolbar
         {"FlowViewChipView", 53},                   // the chip view pane
         {"FlowViewFrames", 58},                     // the main window and child frames in a print preview
-        {"BVRunDebugViews", 59},                    // watches, call stack and analogue inputs of a run
         {"BVRunChipView", 53},                      // the chip picture of a run
         {"BVRunExplorer", 52},                      // the explorer's error list of a run
 

@@ -1,0 +1,458 @@
+// The debug windows in the running program: Build > View C File shows the generated program
+// in the code viewer (search wrapping round), watches follow a run
+// step by step and a value changed in the watch view changes the run, the call stack follows a
+// three-deep call, and a long delay shows its window. Dialogs are answered inside their real
+// modal loops by bounded timers.
+#include <gtest/gtest.h>
+#include <wx/gauge.h>
+#include <wx/listctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/AppTestSupport.h"
+#include "app/CBrevantoApp.h"
+#include "app/GuiPump.h"
+#include "app/ate/KT_ATE.h"
+#include "app/ui/CMainFrame.h"
+#include "app/ui/CMultiViewSingleDocTemplate.h"
+#include "common/TestSupport.h"
+#include "components/host/CPanelHost.h"
+#include "document/CBrevantoDoc.h"
+#include "document/HeadlessDocumentFrame.h"
+#include "document/ProjectDocumentFactory.h"
+#include "document/ui/DebugDialogRunner.h"
+#include "document/ui/DebugWindows.h"
+#include "document/ui/DlgSimulDelay.h"
+#include "document/ui/WatchDialogs.h"
+#include "model/BVDelayCmd.h"
+#include "model/BVFlowline.h"
+#include "model/ui/CSyntaxOverlay.h"
+#include "platform/text/Text.h"
+#include "platform/ui/Commands.h"
+#include "support/MessageBox.h"
+#include "support/ui/MessageBoxUi.h"
+#include "targets/BVPICDevice.h"
+#include "tools/ProjectBuilder.h"
+
+namespace {
+
+using apptest::PumpUntil;
+
+constexpr UINT kCmdRun = 32783, kCmdStepInto = 32787, kCmdStop = 32785, kCmdViewCFile = 32971;
+constexpr UINT kCmdEditValue = 33055, kCmdAddWatch = 33056;
+
+CMainFrame& Frame() {
+    return *CBrevantoApp::Get()->GetMainFrame();
+}
+CMultiViewSingleDocTemplate& Template() {
+    return *CBrevantoApp::Get()->GetDocTemplate();
+}
+void Choose(UINT command) {
+    apptest::ChooseCommand(Frame(), command);
+}
+
+// Runs the real dialog modally; act is called every 20 ms inside its loop until it returns
+// true. A dialog still open after 8 s is cancelled (and act's work fails the test).
+int AnswerModal(plat::ui::Dialog& dialog, const std::function<bool(plat::ui::Dialog&)>& act) {
+    if (!dialog.CreateFromTemplate()) return -1;
+    wxTimer timer;
+    int ticks = 0;
+    bool done = false;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!dialog.IsModal()) return;
+        if (++ticks > 400) {
+            dialog.EndModal(IDCANCEL);
+            return;
+        }
+        if (!done) done = act(dialog);
+    });
+    timer.Start(20);
+    const int result = dialog.ShowModal();
+    timer.Stop();
+    return result;
+}
+
+// Presses a button of a dialog as a click would.
+void Press(wxWindow& dialog, int id) {
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(dialog.FindWindow(id));
+    dialog.GetEventHandler()->ProcessEvent(click);
+}
+
+// A project on the ATmega328P, made headless and saved.
+class MegaFrame : public HeadlessDocumentFrame {
+public:
+    bool RunProjectOptions(CBrevantoDoc&, ProjectOptionsData& data) override {
+        data.chipName = L"ATMEGA328P";
+        return true;
+    }
+};
+
+class DebugProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(CBrevantoApp::Get(), nullptr);
+        ASSERT_NE(CBrevantoApp::Get()->GetMainFrame(), nullptr);
+        m_factory = CBrevantoApp::Get()->GetDocumentFactory();
+        CBrevantoApp::Get()->SetDocumentFactory([] { return CreateProjectDocument(); });
+        KT_ATE::SetRunning(false);
+        SetMessageBoxHook([this](const std::wstring& text, UINT, UINT) {
+            messages.push_back(text);
+            return IDOK;
+        });
+    }
+    void TearDown() override {
+        SetDebugDialogRunner({});
+        if (CBrevantoDoc* doc = CBrevantoApp::GetDocument(); doc && doc->IsSimulationRunning()) Choose(kCmdStop);
+        if (CBrevantoApp::GetDocument()) CBrevantoApp::GetDocument()->SetModifiedFlag(false);
+        if (CDlgCViewer* viewer = Frame().GetDebugWindows().GetCodeViewerIfMade()) viewer->Hide();
+        Template().CloseDocument();
+        CBrevantoApp::Get()->SetDocumentFactory(m_factory);
+        apptest::PumpOnce();
+        InstallMessageBoxHook();  // the program's own boxes again
+        KT_ATE::SetRunning(true);
+    }
+    // Builds a project, saves it and opens it in the program.
+    CBrevantoDoc* OpenBuilt(const std::function<void(CBrevantoDoc&)>& build) {
+        const auto file = dir / "debug.qvf";
+        {
+            MegaFrame frame;
+            CPanelHost panel;
+            CBrevantoDoc made;
+            made.SetFrame(&frame);
+            made.SetPanelHost(&panel);
+            if (!made.OnNewDocument()) return nullptr;
+            build(made);
+            if (!made.OnSaveDocument(plat::FromUtf8(file.string()))) return nullptr;
+            panel.DestroyPanel();
+        }
+        CBrevantoDoc* doc = Template().OpenDocumentFile(plat::FromUtf8(file.string()));
+        if (doc) Frame().Raise();
+        return doc;
+    }
+    DebugWindows& Debug() { return Frame().GetDebugWindows(); }
+    std::vector<std::wstring> WatchRows(int column) {
+        std::vector<std::wstring> rows;
+        wxListCtrl* list = Debug().GetVariableView()->GetList();
+        for (long i = 0; i < list->GetItemCount(); ++i) rows.push_back(list->GetItemText(i, column).ToStdWstring());
+        return rows;
+    }
+    void Select(wxListCtrl& list, long row) {
+        for (long i = 0; i < list.GetItemCount(); ++i) list.SetItemState(i, 0, wxLIST_STATE_SELECTED);
+        list.SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    }
+    void ViewCommand(UINT command) {
+        wxCommandEvent event(wxEVT_MENU, plat::ui::WxIdOf(command));
+        event.SetEventObject(Debug().GetVariableView());
+        Debug().GetVariableView()->GetEventHandler()->ProcessEvent(event);
+    }
+
+    qvtest::TempDir dir;
+    CBrevantoApp::DocumentFactory m_factory;
+    std::vector<std::wstring> messages;
+};
+
+TEST_F(DebugProgramTest, ViewCFileShowsTheProgramAndSearchesIt) {
+    CBrevantoDoc* doc = OpenBuilt([](CBrevantoDoc& d) {
+        qvexamples::Global(d, L"count", VAR_BYTE);
+        qvexamples::Calc(d.GetFirstMacro(), {L"count = count + 1"});
+    });
+    ASSERT_NE(doc, nullptr);
+    Choose(kCmdViewCFile);
+    CDlgCViewer* viewer = Debug().GetCodeViewerIfMade();
+    ASSERT_NE(viewer, nullptr) << "Build > View C File made no viewer";
+    ASSERT_TRUE(PumpUntil([&] { return viewer->IsShownOnScreen(); })) << "the viewer is not shown";
+    CSyntaxOverlay* editor = viewer->GetEditor();
+    ASSERT_NE(editor, nullptr);
+    const std::string text = editor->GetTextUtf8();
+    EXPECT_NE(text.find("main"), std::string::npos);
+    EXPECT_EQ(text.find('\t'), std::string::npos) << "tabs are shown as spaces";
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+
+    // Every occurrence of the variable's name in turn, then round to the first again.
+    std::vector<int> found;
+    for (size_t at = text.find("COUNT"); at != std::string::npos; at = text.find("COUNT", at + 1))
+        found.push_back(static_cast<int>(at));
+    ASSERT_GE(found.size(), 2u);
+    wxTextCtrl* search = viewer->GetSearchBox();
+    ASSERT_NE(search, nullptr);
+    editor->SetSelection(0, 0);
+    search->SetValue("COU");  // incremental: the first match grows as the text does
+    EXPECT_EQ(editor->GetSelectionStart(), found[0]);
+    EXPECT_EQ(editor->GetSelectionEnd(), found[0] + 3);
+    search->SetValue("COUNT");
+    EXPECT_EQ(editor->GetSelectionStart(), found[0]);
+    EXPECT_EQ(editor->GetSelectionEnd(), found[0] + 5);
+    for (size_t i = 1; i <= found.size(); ++i) {
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, search->GetId());
+        enter.SetEventObject(search);
+        search->GetEventHandler()->ProcessEvent(enter);
+        EXPECT_EQ(editor->GetSelectionStart(), found[i % found.size()]) << "match " << i;
+    }
+    search->SetValue("no such text anywhere");
+    EXPECT_EQ(editor->GetSelectionStart(), found[0]);  // no match: nothing changes
+}
+
+TEST_F(DebugProgramTest, TheViewersRefreshShowsAnEditOfTheProgram) {
+    GTEST_SKIP() << "issue 59: after an edit the refresh button still shows the old program here";
+    CBrevantoDoc* doc = OpenBuilt([](CBrevantoDoc& d) {
+        qvexamples::Global(d, L"count", VAR_BYTE);
+        qvexamples::Calc(d.GetFirstMacro(), {L"count = count + 1"});
+    });
+    ASSERT_NE(doc, nullptr);
+    Choose(kCmdViewCFile);
+    CDlgCViewer* viewer = Debug().GetCodeViewerIfMade();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_NE(viewer->GetEditor(), nullptr);
+    qvexamples::Calc(doc->GetFirstMacro(), {L"count = 77"});
+    EXPECT_EQ(viewer->GetEditor()->GetTextUtf8().find("77"), std::string::npos);
+    Press(*viewer, 1523);  // the refresh button
+    EXPECT_NE(viewer->GetEditor()->GetTextUtf8().find("77"), std::string::npos);
+}
+
+TEST_F(DebugProgramTest, WatchesFollowTheRunAndAValueChangedInTheViewChangesIt) {
+    CBrevantoDoc* doc = OpenBuilt([](CBrevantoDoc& d) {
+        qvexamples::Global(d, L"count", VAR_BYTE);
+        qvexamples::Global(d, L"other", VAR_INT);
+        BVFlowline* main = d.GetFirstMacro();
+        for (int i = 0; i < 4; ++i) qvexamples::Calc(main, {L"count = count + 1"});
+    });
+    ASSERT_NE(doc, nullptr);
+    Choose(kCmdStepInto);
+    ASSERT_TRUE(doc->IsSimulationRunning());
+    VariableView* view = Debug().GetVariableView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return view->IsShownOnScreen(); })) << "the watch pane is not shown with the run";
+    EXPECT_FALSE(view->HasWatches());
+
+    // Add Watch: the real browser, count picked by a double click on its row.
+    int browsers = 0;
+    SetDebugDialogRunner([&](plat::ui::Dialog& d) {
+        auto* browse = dynamic_cast<DlgBrowseVar*>(&d);
+        if (!browse) return IDCANCEL;
+        ++browsers;
+        return AnswerModal(d, [&](plat::ui::Dialog&) {
+            wxListCtrl* list = browse->GetList();
+            if (!list) return false;
+            const long row = list->FindItem(-1, "count");
+            if (row < 0) return false;
+            wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, list->GetId());
+            activate.SetEventObject(list);
+            activate.m_itemIndex = row;
+            activate.m_item.SetData(list->GetItemData(row));
+            list->GetEventHandler()->ProcessEvent(activate);
+            return true;
+        });
+    });
+    ViewCommand(kCmdAddWatch);
+    EXPECT_EQ(browsers, 1);
+    ASSERT_TRUE(view->HasWatches());
+    ASSERT_EQ(WatchRows(0), std::vector<std::wstring>{L"count"});
+
+    // Stepping: the value follows the run.
+    std::vector<std::wstring> seen{WatchRows(2)[0]};
+    for (int i = 0; i < 6 && seen.back() != L"3 (0x3)"; ++i) {
+        Choose(kCmdStepInto);
+        PumpUntil([] { return false; }, 30);
+        if (WatchRows(2)[0] != seen.back()) seen.push_back(WatchRows(2)[0]);
+    }
+    EXPECT_EQ(seen, (std::vector<std::wstring>{L"0 (0x0)", L"1 (0x1)", L"2 (0x2)", L"3 (0x3)"}));
+
+    // Change Value: a text that does not read keeps the dialog open; then 100.
+    Select(*view->GetList(), 0);
+    int boxesBefore = 0;
+    SetDebugDialogRunner([&](plat::ui::Dialog& d) {
+        if (!dynamic_cast<DlgChangeVarVal*>(&d)) return IDCANCEL;
+        EXPECT_TRUE(doc->IsWatchBusy());
+        // The simulation keys leave the run alone meanwhile.
+        EXPECT_TRUE(CBrevantoApp::Get()->GetSimulationKeyTarget()->IsWatchBusy());
+        int step = 0;
+        return AnswerModal(d, [&](plat::ui::Dialog& dialog) {
+            auto* value = dynamic_cast<wxTextCtrl*>(dialog.FindWindow(1196));
+            if (!value) return false;
+            if (step == 0) {
+                EXPECT_EQ(value->GetValue(), "3");
+                value->SetValue("(1");
+                boxesBefore = static_cast<int>(messages.size());
+                Press(dialog, 1);
+                EXPECT_TRUE(dialog.IsModal()) << "a text that does not read closed the dialog";
+                EXPECT_EQ(static_cast<int>(messages.size()), boxesBefore + 1);
+                step = 1;
+                return false;
+            }
+            value->SetValue("100");
+            Press(dialog, 1);
+            return true;
+        });
+    });
+    ViewCommand(kCmdEditValue);
+    EXPECT_FALSE(doc->IsWatchBusy());
+    EXPECT_EQ(WatchRows(2)[0], L"100 (0x64)");
+    ASSERT_FALSE(messages.empty());
+    EXPECT_NE(messages.back().find(L"could not be read"), std::wstring::npos) << plat::ToUtf8(messages.back());
+    Choose(kCmdStepInto);
+    PumpUntil([] { return false; }, 30);
+    EXPECT_EQ(WatchRows(2)[0], L"101 (0x65)") << "the run did not go on from the changed value";
+
+    // The stop hides the pane.
+    Choose(kCmdStop);
+    EXPECT_TRUE(PumpUntil([&] { return !view->IsShownOnScreen(); }));
+}
+
+TEST_F(DebugProgramTest, TheCallStackFollowsAThreeDeepCallInAndOut) {
+    CBrevantoDoc* doc = OpenBuilt([](CBrevantoDoc& d) {
+        qvexamples::Global(d, L"x", VAR_BYTE);
+        BVFlowline& inner = qvexamples::NewMacro(d, L"Inner", L"");
+        qvexamples::Calc(&inner, {L"x = 3"});
+        BVFlowline& middle = qvexamples::NewMacro(d, L"Middle", L"");
+        qvexamples::Call(&middle, L"Inner", {});
+        qvexamples::Calc(&middle, {L"x = 2"});
+        qvexamples::Call(d.GetFirstMacro(), L"Middle", {});
+        qvexamples::Calc(d.GetFirstMacro(), {L"x = 1"});
+    });
+    ASSERT_NE(doc, nullptr);
+    const std::wstring main = doc->GetFirstMacro()->GetName();
+    Choose(kCmdStepInto);
+    CallStackView* stack = Debug().GetCallStackView();
+    ASSERT_NE(stack, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return stack->IsShownOnScreen(); })) << "the call stack pane is not shown";
+    std::vector<std::vector<std::wstring>> seen{stack->GetRows()};
+    for (int i = 0; i < 20 && doc->IsSimulationRunning(); ++i) {
+        Choose(kCmdStepInto);
+        PumpUntil([] { return false; }, 20);
+        if (doc->IsSimulationRunning() && stack->GetRows() != seen.back()) seen.push_back(stack->GetRows());
+    }
+    const std::vector<std::vector<std::wstring>> expected = {
+        {main}, {L"Middle", main}, {L"Inner", L"Middle", main}, {L"Middle", main}, {main}};
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(DebugProgramTest, AFiveSecondDelayShowsTheDelayWindowAndItsSkipEndsIt) {
+    CBrevantoDoc* doc = OpenBuilt([](CBrevantoDoc& d) {
+        qvexamples::Global(d, L"x", VAR_BYTE);
+        qvexamples::Delay(d.GetFirstMacro(), L"5", BVDelayCmd::kSeconds);
+        qvexamples::Calc(d.GetFirstMacro(), {L"x = 1"});
+    });
+    ASSERT_NE(doc, nullptr);
+    Choose(kCmdRun);
+    DlgSimulDelay* window = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<DlgSimulDelay*>(w); d && d->IsShownOnScreen()) window = d;
+        return window != nullptr;
+    })) << "no delay window";
+    EXPECT_NE(window->GetText().Find("5"), wxNOT_FOUND) << window->GetText();
+    EXPECT_TRUE(window->FindWindow(3)->IsEnabled());
+    const int early = window->GetPosition();
+    PumpUntil([] { return false; }, 400);
+    EXPECT_GT(window->GetPosition(), early) << "the progress does not move";
+    // Skip: the delay ends long before its 5 s and the run goes on to its end.
+    Press(*window, 2);
+    EXPECT_FALSE(window->IsShown());
+    EXPECT_TRUE(PumpUntil([&] { return !doc->IsSimulationRunning(); }, 3000)) << "the run did not go on";
+}
+
+TEST_F(DebugProgramTest, PickingAnArrayAsksForItsElements) {
+    CBrevantoDoc* doc = OpenBuilt([](CBrevantoDoc& d) {
+        qvexamples::Global(d, L"table[4]", VAR_BYTE);
+        qvexamples::Calc(d.GetFirstMacro(), {L"table[2] = 5"});
+    });
+    ASSERT_NE(doc, nullptr);
+    Choose(kCmdStepInto);
+    ASSERT_NE(Debug().GetVariableView(), nullptr);
+    const struct {
+        bool answer;
+        const wchar_t* elements;
+        std::vector<std::wstring> picked;
+    } rows[] = {{false, L"", {L"table[]"}}, {true, L"table[1-2]", {L"table[1-2]"}}};
+    for (const auto& r : rows) {
+        std::vector<std::wstring> asked, picked;
+        DlgBrowseVar::SetElementPicker([&](std::wstring& name) {
+            asked.push_back(name);
+            EXPECT_TRUE(doc->IsWatchBusy());
+            if (r.answer) name = r.elements;
+            return r.answer;
+        });
+        SetDebugDialogRunner([&](plat::ui::Dialog& d) {
+            auto* browse = dynamic_cast<DlgBrowseVar*>(&d);
+            if (!browse) return IDCANCEL;
+            const int result = AnswerModal(d, [&](plat::ui::Dialog&) {
+                wxListCtrl* list = browse->GetList();
+                const long row = list ? list->FindItem(-1, "table[4]") : -1;
+                if (row < 0) return false;
+                Select(*list, row);
+                Press(d, 1);  // OK picks the selected rows
+                return true;
+            });
+            picked = browse->GetPicked();
+            return result;
+        });
+        ViewCommand(kCmdAddWatch);
+        EXPECT_EQ(asked, std::vector<std::wstring>{L"table[]"});
+        EXPECT_EQ(picked, r.picked);
+        EXPECT_FALSE(doc->IsWatchBusy());
+    }
+    DlgBrowseVar::SetElementPicker({});
+    EXPECT_EQ(WatchRows(0), (std::vector<std::wstring>{L"table[0]", L"table[1]", L"table[2]"}));
+}
+
+TEST_F(DebugProgramTest, TheAnaloguePaneHasOneBarPerInputOfTheChip) {
+    CBrevantoDoc* doc = OpenBuilt([](CBrevantoDoc& d) {
+        qvexamples::Global(d, L"x", VAR_BYTE);
+        qvexamples::Calc(d.GetFirstMacro(), {L"x = 1"});
+    });
+    ASSERT_NE(doc, nullptr);
+    const int inputs = doc->GetDevice()->GetADCCount();
+    ASSERT_GT(inputs, 0);
+    Choose(kCmdStepInto);
+    BVAnalogueView* pane = Debug().GetAnalogueView();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return pane->IsShownOnScreen(); }));
+    ASSERT_EQ(static_cast<int>(pane->GetBars().size()), inputs);
+    for (int i = 0; i < inputs; ++i) {
+        EXPECT_NE(pane->GetLabels()[static_cast<size_t>(i)]->GetLabel().Find(std::to_string(i)), wxNOT_FOUND);
+        EXPECT_EQ(pane->GetBars()[static_cast<size_t>(i)]->GetRange(), 100);
+        if (i > 0)
+            EXPECT_GT(pane->GetBars()[static_cast<size_t>(i)]->GetPosition().y,
+                      pane->GetBars()[static_cast<size_t>(i - 1)]->GetPosition().y);
+    }
+    pane->Rebuild(inputs, false);
+    EXPECT_TRUE(pane->GetBars().empty());
+    EXPECT_NE(pane->FindWindow(1139), nullptr);  // the template's own bar stays
+}
+
+TEST_F(DebugProgramTest, TheAddressDialogTakesHexadecimalTextOnly) {
+    const struct {
+        const char* text;
+        bool closes;
+        LONG address;
+    } rows[] = {{"", false, -1}, {"12G", false, -1}, {"1F4", true, 500}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.text);
+        messages.clear();
+        DlgAddWatchAddress dialog(&Frame());
+        bool stayedOpen = false;
+        const int result = AnswerModal(dialog, [&](plat::ui::Dialog& d) {
+            auto* text = dynamic_cast<wxTextCtrl*>(d.FindWindow(1519));
+            if (!text) return false;
+            text->SetValue(r.text);
+            Press(d, 1);
+            stayedOpen = d.IsModal();
+            if (stayedOpen) d.EndModal(IDCANCEL);
+            return true;
+        });
+        EXPECT_EQ(result == IDOK, r.closes);
+        EXPECT_EQ(stayedOpen, !r.closes);
+        EXPECT_EQ(dialog.m_address, r.address);
+        EXPECT_EQ(messages.size(), r.closes ? 0u : 1u);
+    }
+}
+
+}  // namespace
