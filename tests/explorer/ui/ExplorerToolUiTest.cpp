@@ -6,6 +6,8 @@
 
 #include "document/ProjectFixture.h"
 #include "explorer/ExplorerFixture.h"
+#include "explorer/MacroTreeStyles.h"
+#include "explorer/MacroTreeWebLinks.h"
 #include "explorer/ui/MacroTreeBanner.h"
 #include "explorer/ui/MacroTreeOpts.h"
 #include "explorer/ui/MacroTreeTool.h"
@@ -300,6 +302,47 @@ TEST_F(ExplorerToolUi, HotTrackingShowsTheActionImageOnlyWithActions) {
     EXPECT_EQ(ctrl().GetItemImage(a2), 4);                                    // restored from its node
     tool.SetHoverSelect(false);
     EXPECT_FALSE(view.SetHotItem(MacroTreeViewCtrl::Handle(a2)));
+}
+
+}  // namespace
+
+namespace {
+
+// The explorer pane's styles in a window: functions, macros and web links from a catalogue file.
+TEST_F(ExplorerToolUi, ContentStylesInTheWindow) {
+    MacroTreeTool styles;
+    styles.SetDocumentSource(&source);
+    WebLinkCatalogue catalogue;
+    catalogue.site = L"https://support.example";
+    ASSERT_TRUE(
+        catalogue.LoadText(L"<root><title name=\"Help\"><entry name=\"Manual\" link=\"https://support.example/m\"/>"
+                           L"<entry name=\"Away\" link=\"https://away.example/m\"/></title></root>"));
+    const std::wstring status;
+    styles.AddStyle(MacroTreeStyle_Functions_Num(), false);
+    styles.AddStyle(MacroTreeStyle_Macros(false), false);
+    styles.AddStyle(MacroTreeStyle_WebLinks(&catalogue, &status), false);
+    ASSERT_TRUE(styles.Create(panel, 0, true));
+    styles.Layout(wxRect(0, 0, 340, 440));
+    uitest::Pump(30);
+    auto children = [&](int view) {
+        MacroTreeViewCtrl& c = *styles.GetViewCtrl(view);
+        std::vector<std::wstring> texts;
+        TreeItem heading = c.GetFirstChild(nullptr);
+        for (TreeItem i = c.GetFirstChild(heading); i; i = c.GetNextSibling(i)) texts.push_back(c.GetItemText(i));
+        return texts;
+    };
+    EXPECT_EQ(children(0).size(), 52u);
+    styles.SelectStyle(1);
+    EXPECT_EQ(children(1), (std::vector<std::wstring>{L"alpha()", L"beta()"}));
+    styles.SelectStyle(2);
+    EXPECT_EQ(children(2), (std::vector<std::wstring>{L"Help"}));
+    MacroTreeViewCtrl& links = *styles.GetViewCtrl(2);
+    TreeItem help = links.GetFirstChild(links.GetFirstChild(nullptr));
+    ASSERT_NE(links.GetFirstChild(help), nullptr);
+    EXPECT_EQ(links.GetItemText(links.GetFirstChild(help)), L"Manual");
+    EXPECT_EQ(links.GetNextSibling(links.GetFirstChild(help)), nullptr);
+    EXPECT_EQ(links.GetView().GetInfoTip(links.GetFirstChild(help)), L"https://support.example/m");
+    styles.Reset();
 }
 
 }  // namespace
