@@ -1,5 +1,7 @@
 #include "model/BVReservedWords.h"
 
+#include "platform/text/Text.h"
+
 BVReservedWords::BVReservedWords()
     : m_numeric{L"MOD",      L"AND",      L"XOR",      L"OR",        L"NOT",      L"SIN",   L"COS",      L"TAN",
                 L"SINH",     L"COSH",     L"TANH",     L"ASIN",      L"ACOS",     L"ATAN",  L"ATAN2",    L"ASINH",
@@ -14,4 +16,15 @@ BVReservedWords::BVReservedWords()
 const BVReservedWords& BVReservedWords::Get() {
     static const BVReservedWords words;
     return words;
+}
+
+bool BVReservedWords::IsReserved(const std::wstring& name) const {
+    const std::wstring upper = plat::MakeUpper(name);
+    for (const std::wstring& word : m_numeric)
+        if (word == upper) return true;
+    return false;
+}
+
+std::wstring BVReservedWords::Join(const std::wstring& separator) const {
+    return plat::Join(m_numeric, separator);
 }

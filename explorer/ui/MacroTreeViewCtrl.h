@@ -1,0 +1,75 @@
+#pragma once
+// The tree window of one explorer view: the multi-selection tree as the view's ExplorerTree,
+// turning keys, clicks, double clicks, context menus, hot tracking, info tips and drags into
+// calls on the view's logic (MacroTreeView).
+#include <wx/menu.h>
+
+#include <functional>
+
+#include "explorer/ExplorerTree.h"
+#include "explorer/MacroTreeView.h"
+#include "support/ui/CMultiTree.h"
+
+class MacroTreeViewCtrl : public CMultiTree, public ExplorerTree {
+public:
+    static constexpr int kHotImage = 3;
+    static constexpr int kImageStrip = 20;  // the part left of an item's text that shows its image
+
+    explicit MacroTreeViewCtrl(MacroTreeView& view);
+    ~MacroTreeViewCtrl() override;
+    bool Create(wxWindow* parent, const wxRect& rect);
+    MacroTreeView& GetView() const { return m_view; }
+
+    // How a context menu is shown and a choice made: the window's popup menu by default; a test
+    // may answer for the user. Answers the chosen id or -1.
+    using MenuTracker = std::function<int(wxWindow& window, wxMenu& menu, const wxPoint& point)>;
+    static void SetMenuTracker(MenuTracker tracker);
+    // Opens the context menu at a client point (wxDefaultPosition: from the keyboard).
+    void OpenContextMenu(const wxPoint& clientPoint, bool fromKeyboard);
+
+    // --- ExplorerTree
+    TreeItem GetFirstChild(TreeItem parent) const override;
+    TreeItem GetNextSibling(TreeItem item) const override;
+    TreeItem GetParentItem(TreeItem item) const override;
+    std::wstring GetItemText(TreeItem item) const override;
+    void SetItemText(TreeItem item, const std::wstring& text) override;
+    TreeItem AppendItem(TreeItem parent, const std::wstring& text) override;
+    void DeleteItem(TreeItem item) override;
+    void DeleteAllItems() override;
+    void SetItemData(TreeItem item, int data) override;
+    int GetItemData(TreeItem item) const override;
+    void SetItemImage(TreeItem item, int image) override;
+    void SetItemSelectedImage(TreeItem item, int image) override;
+    void SetItemBold(TreeItem item, bool bold) override;
+    bool IsItemBold(TreeItem item) const override;
+    void ExpandItem(TreeItem item) override;
+    bool IsItemExpanded(TreeItem item) const override;
+    void SortChildren(TreeItem parent) override;
+    std::vector<TreeItem> GetSelectedItems() const override;
+    void SelectItem(TreeItem item) override;
+    void ClearSelection() override;
+    TreeItem GetCaretItem() const override;
+    void FocusItem(TreeItem item) override;
+    void Repaint() override;
+
+    static TreeItem Handle(const wxTreeItemId& id) { return id.GetID(); }
+    static wxTreeItemId Id(TreeItem item) { return wxTreeItemId(item); }
+    wxTreeItemId ParentId(TreeItem parent) const { return parent ? Id(parent) : m_root; }
+
+private:
+    void OnKey(wxKeyEvent& event);
+    void OnActivated(wxTreeEvent& event);
+    void OnContextMenu(wxContextMenuEvent& event);
+    void OnSelChanged(wxTreeEvent& event);
+    void OnMotion(wxMouseEvent& event);
+    void OnLeave(wxMouseEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnLeftUp(wxMouseEvent& event);
+    void OnBeginDrag(wxTreeEvent& event);
+    void OnFocus(wxFocusEvent& event);
+    // The item whose text (widened by the image strip) lies under the point.
+    wxTreeItemId HotCandidate(const wxPoint& point) const;
+
+    MacroTreeView& m_view;
+    wxTreeItemId m_root;
+};
