@@ -98,6 +98,14 @@ struct FormRig {
         hid->chip = pipe->chip = chip.get();
         return ref;
     }
+    SimPic18& Mount18(const std::string& name) {
+        KtPicChip def(form->State(), name);
+        auto pic = std::make_unique<SimPic18>(def, 2);
+        SimPic18& ref = *pic;
+        chip = std::move(pic);
+        hid->chip = pipe->chip = chip.get();
+        return ref;
+    }
     std::string WriteHex(const std::vector<std::string>& lines, const std::string& name = "a.hex") {
         std::string text;
         for (const std::string& line : lines) text += line + "\r\n";
@@ -231,6 +239,26 @@ TEST(MainFormUnattended, AFileOnTheCommandLineIsProgrammedVerifiedAndTheProgramE
     EXPECT_EQ(rig.form->State().StatusText().rfind("That took ", 0), 0u);
     for (int w = 0; w < 104; ++w) ASSERT_EQ(pic.program[w], (w * 131 + 5) & 0x3FFF) << w;
     EXPECT_EQ(pic.program[104], 0x3FFF);
+}
+
+TEST(MainFormUnattended, AnEighteenFChipNamedOnTheCommandLineIsProgrammed) {
+    FormRig probe({});
+    std::vector<std::string> lines;
+    std::vector<int> program;
+    for (int i = 0; i < 0x40; ++i) program.push_back((i * 37 + 11) & 0xFF);
+    for (int i = 0; i < 0x40; i += 16)
+        lines.push_back(
+            Data(static_cast<unsigned>(i), std::vector<int>(program.begin() + i, program.begin() + i + 16)));
+    lines.push_back(Upper(0x30));
+    lines.push_back(Data(1, {0x22}));
+    lines.push_back(kEof);
+    FormRig rig({"-chip", "PIC18F452", "-nogui", probe.WriteHex(lines, "18f.hex")});
+    SimPic18& pic = rig.Mount18("PIC18F452");
+    rig.Start();
+    EXPECT_TRUE(rig.form->LoadedImage().Is18F());
+    EXPECT_EQ(rig.form->ExitCode(), 0) << (rig.host.messages.empty() ? "" : rig.host.messages.back());
+    EXPECT_EQ(std::vector<int>(pic.code.begin(), pic.code.begin() + 0x40), program);
+    EXPECT_EQ(pic.config[1], 0x22);
 }
 
 TEST(MainFormUnattended, EveryRunEndsAndAFailedSendGivesExitCodeOne) {
