@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""The sources of one target that a unity build must compile on their own.
+"""The sources of each target that a unity build must compile on their own.
 
-Usage: unity_exclusions.py <source>...   Prints them separated by ';'.
+Usage: unity_exclusions.py <list>   The list holds a line "<target> <source>" for every source;
+prints the same kind of line for each source to keep out of the batches.
 
 A unity batch is one translation unit: file-scope `using namespace` and macros of one file
 reach the files after it, and file-local names (in an anonymous namespace, or static) of two
@@ -50,7 +51,7 @@ def local_names(lines):
     return names
 
 
-def main(paths):
+def alone_sources(paths):
     alone = set()
     owners = defaultdict(set)
     for path in paths:
@@ -68,8 +69,20 @@ def main(paths):
     for files in owners.values():
         if len(files) > 1:
             alone.update(files)
-    print(";".join(sorted(alone)), end="")
+    return alone
+
+
+def main(listing):
+    targets = defaultdict(list)
+    with open(listing) as f:
+        for line in f:
+            target, _, path = line.rstrip("\n").partition(" ")
+            if path:
+                targets[target].append(path)
+    for target, paths in targets.items():
+        for path in sorted(alone_sources(paths)):
+            print(target, path)
 
 
 if __name__ == "__main__":
-    main(sys.argv[1:])
+    main(sys.argv[1])
