@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "app/ui/ChipWindows.h"
 #include "document/BVDocumentFrame.h"
 #include "document/HeadlessDocumentFrame.h"
 #include "editor/ui/FlowViewHost.h"
@@ -257,7 +258,7 @@ private:
     PaneHost m_paneHost{*this};
     HeadlessMacroExchangeDialogs m_exchange;
     HeadlessExplorer m_explorer;
-    HeadlessChipPicture m_chip;
+    ChipViewRole m_chip{*this};
     HeadlessDebugViews m_debug;
     HeadlessNetworkLink m_network;
     HeadlessCodeViewer m_code;

@@ -96,7 +96,8 @@ RECT BVPICImage::GetPinBox(plat::DC& dc, int pin) {
     const int saved = dc.SaveDC();
     SelectLabelFont(dc);
     RECT box{0, 0, 0, 0};
-    for (const chippicture::PinPlace& place : MakeLayout(dc).Pins())
+    const chippicture::Layout layout = MakeLayout(dc);
+    for (const chippicture::PinPlace& place : layout.Pins())
         if (place.pin == pin) box = place.box;
     dc.RestoreDC(saved);
     return box;

@@ -69,18 +69,18 @@ DlgCompilerOption::DlgCompilerOption(bool programmerLocked, bool configLocked, w
 wxWindow* DlgCompilerOption::Control(int id) const {
     if (m_tabs)
         for (size_t i = 0; i < m_tabs->GetPageCount(); ++i)
-            if (wxWindow* found = m_tabs->GetPage(i)->FindWindow(id)) return found;
-    return GetDlgItem(id);
+            if (wxWindow* found = m_tabs->GetPage(i)->FindWindow(plat::ui::WxIdOf(id))) return found;
+    return Ctl(id);
 }
 
 wxComboBox* DlgCompilerOption::GetSetList() const {
-    return dynamic_cast<wxComboBox*>(GetDlgItem(IDC_SETS));
+    return dynamic_cast<wxComboBox*>(Ctl(IDC_SETS));
 }
 
 bool DlgCompilerOption::OnInitDialog() {
     plat::ui::Dialog::OnInitDialog();
     m_tabs = new CDlgTabCtrl;
-    wxWindow* placeholder = GetDlgItem(IDC_COMPILER);
+    wxWindow* placeholder = Ctl(IDC_COMPILER);
     m_tabs->CreateOver(this, wxID_ANY, 0, placeholder);
     if (placeholder)
         if (wxSizer* sizer = placeholder->GetContainingSizer()) {
@@ -92,25 +92,27 @@ bool DlgCompilerOption::OnInitDialog() {
     m_tabs->AddPage(33599, 159, new CChildDialog);
     m_tabs->AddPage(33600, 160, new CChildDialog);
     WriteControls(values);
-    for (int id : {IDC_PROGRAMMER, IDC_PROGRAMMER_SWITCHES, IDC_PROGRAMMER_BROWSE, 1390, 1391})
+    for (int id :
+         std::initializer_list<int>{IDC_PROGRAMMER, IDC_PROGRAMMER_SWITCHES, IDC_PROGRAMMER_BROWSE, 1390, 1391})
         if (wxWindow* w = Control(id)) w->Enable(!m_programmerLocked);
     if (wxWindow* w = Control(IDC_CONFIG_ALLOWED)) w->Enable(!m_configLocked);
     auto* config = dynamic_cast<wxCheckBox*>(Control(IDC_CONFIG_ALLOWED));
     const bool configOn = !m_configLocked && config && config->GetValue();
-    for (int id : {IDC_CONFIG_PROGRAM, IDC_CONFIG_BROWSE, IDC_CONFIG_SWITCHES, 1392, 1398})
+    for (int id : std::initializer_list<int>{IDC_CONFIG_PROGRAM, IDC_CONFIG_BROWSE, IDC_CONFIG_SWITCHES, 1392, 1398})
         if (wxWindow* w = Control(id)) w->Enable(configOn);
     auto* viewer = dynamic_cast<wxCheckBox*>(Control(IDC_VIEWER_ALLOWED));
-    for (int id : {IDC_VIEWER, IDC_VIEWER_SWITCHES, IDC_VIEWER_BROWSE})
+    for (int id : std::initializer_list<int>{IDC_VIEWER, IDC_VIEWER_SWITCHES, IDC_VIEWER_BROWSE})
         if (wxWindow* w = Control(id)) w->Enable(viewer && viewer->GetValue());
 
     if (config)
         config->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& e) {
-            for (int id : {IDC_CONFIG_PROGRAM, IDC_CONFIG_BROWSE, IDC_CONFIG_SWITCHES, 1392, 1398})
+            for (int id :
+                 std::initializer_list<int>{IDC_CONFIG_PROGRAM, IDC_CONFIG_BROWSE, IDC_CONFIG_SWITCHES, 1392, 1398})
                 if (wxWindow* w = Control(id)) w->Enable(e.IsChecked());
         });
     if (viewer)
         viewer->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& e) {
-            for (int id : {IDC_VIEWER, IDC_VIEWER_SWITCHES, IDC_VIEWER_BROWSE})
+            for (int id : std::initializer_list<int>{IDC_VIEWER, IDC_VIEWER_SWITCHES, IDC_VIEWER_BROWSE})
                 if (wxWindow* w = Control(id)) w->Enable(e.IsChecked());
         });
     const std::pair<int, int> browse[] = {{IDC_COMPILER_BROWSE, IDC_COMPILER},
@@ -130,13 +132,13 @@ bool DlgCompilerOption::OnInitDialog() {
             });
     }
     Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { SaveSet(); }, IDC_SAVE_SET);
+        wxEVT_BUTTON, [this](wxCommandEvent&) { SaveSet(); }, plat::ui::WxIdOf(IDC_SAVE_SET));
     Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { DeleteSet(); }, IDC_DELETE_SET);
+        wxEVT_BUTTON, [this](wxCommandEvent&) { DeleteSet(); }, plat::ui::WxIdOf(IDC_DELETE_SET));
     Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { Import(); }, IDC_IMPORT);
+        wxEVT_BUTTON, [this](wxCommandEvent&) { Import(); }, plat::ui::WxIdOf(IDC_IMPORT));
     Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { Export(); }, IDC_EXPORT);
+        wxEVT_BUTTON, [this](wxCommandEvent&) { Export(); }, plat::ui::WxIdOf(IDC_EXPORT));
     Bind(
         wxEVT_BUTTON,
         [this](wxCommandEvent&) {
@@ -203,10 +205,10 @@ void DlgCompilerOption::WriteControls(const CompilerOptionValues& v) {
 
 void DlgCompilerOption::ApplyCheckRules() {
     auto* config = dynamic_cast<wxCheckBox*>(Control(IDC_CONFIG_ALLOWED));
-    for (int id : {IDC_CONFIG_PROGRAM, IDC_CONFIG_BROWSE, IDC_CONFIG_SWITCHES, 1392, 1398})
+    for (int id : std::initializer_list<int>{IDC_CONFIG_PROGRAM, IDC_CONFIG_BROWSE, IDC_CONFIG_SWITCHES, 1392, 1398})
         if (wxWindow* w = Control(id)) w->Enable(config && config->GetValue());
     auto* viewer = dynamic_cast<wxCheckBox*>(Control(IDC_VIEWER_ALLOWED));
-    for (int id : {IDC_VIEWER, IDC_VIEWER_SWITCHES, IDC_VIEWER_BROWSE})
+    for (int id : std::initializer_list<int>{IDC_VIEWER, IDC_VIEWER_SWITCHES, IDC_VIEWER_BROWSE})
         if (wxWindow* w = Control(id)) w->Enable(viewer && viewer->GetValue());
 }
 

@@ -49,6 +49,7 @@ private:
     void ApplyCheckRules();
     void FillSets(bool withCurrent, const std::wstring& shown);
     bool ChooseFile(bool open, std::wstring& path);
+    wxWindow* Ctl(int id) const { return FindWindow(plat::ui::WxIdOf(id)); }
 
     bool m_programmerLocked;
     bool m_configLocked;

@@ -111,7 +111,7 @@ void FillChoice(wxChoice* list, const std::vector<std::wstring>& entries, long v
 
 void DlgProjectOptions_Target::BuildChipTree() {
     m_pageReady = false;
-    wxWindow* placeholder = FindWindow(IDC_CHIP_PLACEHOLDER);
+    wxWindow* placeholder = FindWindow(plat::ui::WxIdOf(IDC_CHIP_PLACEHOLDER));
     const ProjectOptionsHost& host = m_owner->GetHost();
     const std::vector<ChipCategory> categories = ReadChipCategories(host.categoriesFile);
     m_views = BuildChipListViews(categories, host.knownChips, m_owner->fields.chipName, LanguageText(kTextOthers));
@@ -122,7 +122,7 @@ void DlgProjectOptions_Target::BuildChipTree() {
             if (!chip.empty() && Upper(name) == chip) m_selectedInView[v] = name;
 
     wxSizer* sizer = placeholder ? placeholder->GetContainingSizer() : nullptr;
-    m_chooser = new wxChoice(this, 33260);
+    m_chooser = new wxChoice(this, wxID_ANY);
     for (const ChipListView& view : m_views.views) m_chooser->Append(wxString(view.title));
     m_chooser->Show(m_views.views.size() > 1);
     m_tree = new wxTreeCtrl(this, wxID_ANY, wxDefaultPosition, placeholder ? placeholder->GetSize() : wxSize(300, 260),
@@ -138,9 +138,9 @@ void DlgProjectOptions_Target::BuildChipTree() {
     m_chooser->Bind(wxEVT_CHOICE, [this](wxCommandEvent& e) { ChooseView(e.GetSelection()); });
     m_tree->Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent&) { OnTreeSelection(); });
     m_tree->Bind(wxEVT_TREE_ITEM_ACTIVATED, [this](wxTreeEvent& e) { OnTreeActivated(e); });
-    if (FindWindow(IDC_CHECK_DEFINITIONS))
+    if (FindWindow(plat::ui::WxIdOf(IDC_CHECK_DEFINITIONS)))
         Bind(
-            wxEVT_BUTTON, [this](wxCommandEvent&) { RunDefinitionCheck(); }, IDC_CHECK_DEFINITIONS);
+            wxEVT_BUTTON, [this](wxCommandEvent&) { RunDefinitionCheck(); }, plat::ui::WxIdOf(IDC_CHECK_DEFINITIONS));
     ShowView(m_views.current);
     Layout();
     if (m_tree) m_tree->SetFocus();
@@ -310,8 +310,8 @@ bool DlgProjectOptions::OnInitDialog() {
     plat::ui::Dialog::OnInitDialog();
     const bool chips = !m_host.knownChips.empty();
     m_tabs = new CDlgTabCtrl;
-    m_tabs->CreateOver(this, IDC_TABS + 1, 0, GetDlgItem(IDC_TABS));
-    if (wxWindow* placeholder = GetDlgItem(IDC_TABS)) {
+    m_tabs->CreateOver(this, wxID_ANY, 0, Ctl(IDC_TABS));
+    if (wxWindow* placeholder = Ctl(IDC_TABS)) {
         if (wxSizer* sizer = placeholder->GetContainingSizer()) {
             sizer->Replace(placeholder, m_tabs);
             placeholder->Hide();
@@ -326,7 +326,7 @@ bool DlgProjectOptions::OnInitDialog() {
         m_tabs->AddPage(374, 366, new DlgProjectOptions_General);
         m_tabs->AddPage(375, 367, new DlgProjectOptions_ICD);
     }
-    if (wxWindow* check = GetDlgItem(IDC_CHECK_DEFINITIONS)) check->Hide();
+    if (wxWindow* check = Ctl(IDC_CHECK_DEFINITIONS)) check->Hide();
     if (auto* t = Item<wxTextCtrl>(IDC_TITLE)) t->ChangeValue(wxString(fields.title));
     if (auto* d = Item<wxTextCtrl>(IDC_DESCRIPTION)) d->ChangeValue(wxString(fields.description));
 
@@ -354,7 +354,7 @@ bool DlgProjectOptions::OnInitDialog() {
                     field = e.IsChecked();
                     UpdateEnables();
                 },
-                id);
+                plat::ui::WxIdOf(id));
         };
         fields.icdMode = false;
         fields.icdCustomPins = false;
@@ -363,13 +363,13 @@ bool DlgProjectOptions::OnInitDialog() {
         tick(IDC_OPTION2, fields.codeOption2);
         tick(IDC_ICD, fields.icdMode);
         tick(IDC_OWN_PINS, fields.icdCustomPins);
-        if (wxWindow* icd = GetDlgItem(IDC_ICD)) icd->Disable();
+        if (wxWindow* icd = Ctl(IDC_ICD)) icd->Disable();
         Bind(
-            wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnConfigSetClicked(); }, IDC_CONFIG_SET);
+            wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnConfigSetClicked(); }, plat::ui::WxIdOf(IDC_CONFIG_SET));
         Bind(
-            wxEVT_BUTTON, [this](wxCommandEvent&) { ConfigureChip(); }, IDC_CONFIGURE);
+            wxEVT_BUTTON, [this](wxCommandEvent&) { ConfigureChip(); }, plat::ui::WxIdOf(IDC_CONFIGURE));
         Bind(
-            wxEVT_BUTTON, [this](wxCommandEvent&) { DebugDefaults(); }, IDC_DEBUG_DEFAULTS);
+            wxEVT_BUTTON, [this](wxCommandEvent&) { DebugDefaults(); }, plat::ui::WxIdOf(IDC_DEBUG_DEFAULTS));
         Bind(
             wxEVT_BUTTON,
             [this](wxCommandEvent&) {
@@ -392,13 +392,14 @@ bool DlgProjectOptions::OnInitDialog() {
                 fields.supplementaryDefinitions = lf(definitions);
                 fields.supplementaryFunctions = lf(functions);
             },
-            IDC_EDIT_SUPPLEMENTARY);
+            plat::ui::WxIdOf(IDC_EDIT_SUPPLEMENTARY));
         Bind(
-            wxEVT_CHOICE, [this](wxCommandEvent& e) { fields.speed = std::max(0, e.GetSelection()); }, IDC_SPEED);
+            wxEVT_CHOICE, [this](wxCommandEvent& e) { fields.speed = std::max(0, e.GetSelection()); },
+            plat::ui::WxIdOf(IDC_SPEED));
         Bind(
-            wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnClockChanged(); }, IDC_CLOCK);
+            wxEVT_COMBOBOX, [this](wxCommandEvent&) { OnClockChanged(); }, plat::ui::WxIdOf(IDC_CLOCK));
         Bind(
-            wxEVT_TEXT, [this](wxCommandEvent&) { OnClockChanged(); }, IDC_CLOCK);
+            wxEVT_TEXT, [this](wxCommandEvent&) { OnClockChanged(); }, plat::ui::WxIdOf(IDC_CLOCK));
         auto pins = [this](int portList, int pinList, int portField, int pinField) {
             Bind(
                 wxEVT_CHOICE,
@@ -409,14 +410,14 @@ bool DlgProjectOptions::OnInitDialog() {
                         m_chip->ParsePortRef(ports->GetStringSelection().ToStdWstring()).GetRaw(true));
                     FillPinList(portList, pinList, fields.icdPins[static_cast<size_t>(pinField)]);
                 },
-                portList);
+                plat::ui::WxIdOf(portList));
             Bind(
                 wxEVT_CHOICE,
                 [this, pinList, pinField](wxCommandEvent& e) {
                     (void)pinList;
                     fields.icdPins[static_cast<size_t>(pinField)] = std::max(0, e.GetSelection());
                 },
-                pinList);
+                plat::ui::WxIdOf(pinList));
         };
         pins(IDC_CLOCK_PORT, IDC_CLOCK_PIN, 0, 1);
         pins(IDC_DATA_PORT, IDC_DATA_PIN, 2, 3);
@@ -426,7 +427,7 @@ bool DlgProjectOptions::OnInitDialog() {
     if (auto* config = Item<wxCheckBox>(IDC_CONFIG_SET)) config->SetValue(fields.hasConfig);
     Layout();
     Fit();
-    if (wxWindow* ok = GetDlgItem(1)) ok->SetFocus();
+    if (wxWindow* ok = Ctl(1)) ok->SetFocus();
     return true;
 }
 
@@ -511,9 +512,9 @@ void DlgProjectOptions::FillPinList(int portList, int pinList, long& pin) {
 }
 
 void DlgProjectOptions::UpdateEnables() {
-    if (wxWindow* edit = GetDlgItem(IDC_EDIT_SUPPLEMENTARY)) edit->Enable(fields.supplementaryOn);
+    if (wxWindow* edit = Ctl(IDC_EDIT_SUPPLEMENTARY)) edit->Enable(fields.supplementaryOn);
     for (int id : kIcdControls)
-        if (wxWindow* w = GetDlgItem(id)) w->Disable();
+        if (wxWindow* w = Ctl(id)) w->Disable();
 }
 
 void DlgProjectOptions::OnClockChanged() {
@@ -556,10 +557,10 @@ void DlgProjectOptions::OnChipChanged(bool keep) {
     if (fields.clock == 0 || fields.clock > m_chip->GetMaxClock()) fields.clock = m_chip->GetMaxClock();
     std::wstring shown = fields.chipName;
     if (!plat::EqualsNoCase(fields.chipName, m_chip->GetChipName())) shown += L" (" + m_chip->GetChipName() + L")";
-    if (wxWindow* name = GetDlgItem(IDC_CHIP_NAME)) name->SetLabel(wxString(shown));
+    if (wxWindow* name = Ctl(IDC_CHIP_NAME)) name->SetLabel(wxString(shown));
     const bool configurable = !m_chip->HasConfigOverride();
-    if (wxWindow* w = GetDlgItem(IDC_CONFIG_SET)) w->Enable(configurable);
-    if (wxWindow* w = GetDlgItem(IDC_CONFIGURE)) w->Enable(configurable);
+    if (wxWindow* w = Ctl(IDC_CONFIG_SET)) w->Enable(configurable);
+    if (wxWindow* w = Ctl(IDC_CONFIGURE)) w->Enable(configurable);
     if (!keep) {
         TakeChipConfiguration();
     } else if (fields.hasConfig) {
@@ -676,8 +677,8 @@ DlgPICConfigure::DlgPICConfigure(wxWindow* parent) : plat::ui::Dialog(188, paren
 bool DlgPICConfigure::OnInitDialog() {
     plat::ui::Dialog::OnInitDialog();
     programRequested = false;
-    if (auto* edit = dynamic_cast<wxTextCtrl*>(GetDlgItem(IDC_CONFIG_TEXT))) edit->ChangeValue(wxString(text));
-    if (wxWindow* program = GetDlgItem(IDC_PROGRAM)) program->Show();
+    if (auto* edit = dynamic_cast<wxTextCtrl*>(Ctl(IDC_CONFIG_TEXT))) edit->ChangeValue(wxString(text));
+    if (wxWindow* program = Ctl(IDC_PROGRAM)) program->Show();
     Bind(
         wxEVT_BUTTON,
         [this](wxCommandEvent&) {
@@ -695,6 +696,6 @@ bool DlgPICConfigure::OnInitDialog() {
 }
 
 void DlgPICConfigure::OnOK() {
-    if (auto* edit = dynamic_cast<wxTextCtrl*>(GetDlgItem(IDC_CONFIG_TEXT))) text = edit->GetValue().ToStdWstring();
+    if (auto* edit = dynamic_cast<wxTextCtrl*>(Ctl(IDC_CONFIG_TEXT))) text = edit->GetValue().ToStdWstring();
     EndDialog(IDOK);
 }

@@ -152,8 +152,9 @@ private:
     long ClockDefaultDelay(long clock) const;
     template <class T>
     T* Item(int id) const {
-        return dynamic_cast<T*>(GetDlgItem(id));
+        return dynamic_cast<T*>(Ctl(id));
     }
+    wxWindow* Ctl(int id) const { return FindWindow(plat::ui::WxIdOf(id)); }
 
     ProjectOptionsHost m_host;
     long m_clockOverride;
@@ -174,4 +175,7 @@ public:
     std::wstring text;
     bool programRequested = false;
     std::function<void(UINT)> showHelp;
+
+private:
+    wxWindow* Ctl(int id) const { return FindWindow(plat::ui::WxIdOf(id)); }
 };

@@ -41,7 +41,7 @@ bool PICView::Create(wxWindow* parent) {
 
     m_canvas = new wxWindow(this, wxID_ANY);
     m_canvas->SetBackgroundStyle(wxBG_STYLE_PAINT);
-    m_banner = new wxPanel(this, 0xFFFF);
+    m_banner = new wxPanel(this, wxID_ANY);
     m_labels = new wxStaticText(m_banner, wxID_ANY, wxString());
     m_values = new wxStaticText(m_banner, wxID_ANY, wxString());
     auto* row = new wxBoxSizer(wxHORIZONTAL);
@@ -68,6 +68,10 @@ bool PICView::Create(wxWindow* parent) {
     });
     m_canvas->Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent& e) { OnMouseMove(e.GetPosition(), false); });
     m_canvas->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
+        OnLButtonDown(e.GetPosition(), wxRect(m_canvas->GetClientSize()).Contains(e.GetPosition()));
+    });
+    // A quick second click inverts the pin again.
+    m_canvas->Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent& e) {
         OnLButtonDown(e.GetPosition(), wxRect(m_canvas->GetClientSize()).Contains(e.GetPosition()));
     });
     m_canvas->Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) {});
