@@ -60,8 +60,7 @@ ChipViewRole::~ChipViewRole() {
 
 void ChipViewRole::CreateChipView() {
     if (m_view) {
-        m_view->UpdateImage();
-        m_view->GetCanvas()->Refresh();
+        m_view->FitToPicture();
         return;
     }
     auto* view = new PICView(&m_document);

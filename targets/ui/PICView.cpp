@@ -34,11 +34,7 @@ bool PICView::Create(wxWindow* parent) {
     if (!wxDialog::Create(parent, wxID_ANY, wxString(LanguageText(kTextTitle)), wxDefaultPosition, wxDefaultSize,
                           wxCAPTION | wxCLOSE_BOX | wxRESIZE_BORDER | wxFRAME_TOOL_WINDOW | wxFRAME_FLOAT_ON_PARENT))
         return false;
-    UpdateImage();
     m_image->SetShowState(true);
-    const RECT extent = m_image->MeasureScreen();
-    m_pictureSize = wxSize(std::max<int>(1, extent.right), std::max<int>(1, extent.bottom));
-
     m_canvas = new wxWindow(this, wxID_ANY);
     m_canvas->SetBackgroundStyle(wxBG_STYLE_PAINT);
     m_banner = new wxPanel(this, wxID_ANY);
@@ -48,19 +44,13 @@ bool PICView::Create(wxWindow* parent) {
     row->Add(m_labels, 0, wxALL, 2);
     row->Add(m_values, 1, wxALL, 2);
     m_banner->SetSizer(row);
-    const int bannerHeight = m_banner->GetCharHeight() * 3 + 8;
-    m_banner->SetMinSize(wxSize(-1, bannerHeight));
+    m_bannerHeight = m_banner->GetCharHeight() * 3 + 8;
+    m_banner->SetMinSize(wxSize(-1, m_bannerHeight));
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(m_canvas, 1, wxEXPAND);
     column->Add(m_banner, 0, wxEXPAND);
     SetSizer(column);
-
-    // The window keeps the picture's proportions between its creation size and 1.5 times it.
-    const wxSize client(m_pictureSize.x, m_pictureSize.y + bannerHeight);
-    SetClientSize(client);
-    SetMinClientSize(client);
-    SetMaxClientSize(wxSize(client.x * 24 / 16, m_pictureSize.y * 24 / 16 + bannerHeight));
-    Layout();
+    FitToPicture();
 
     m_canvas->Bind(wxEVT_PAINT, [this](wxPaintEvent&) { Paint(); });
     m_canvas->Bind(wxEVT_MOTION, [this](wxMouseEvent& e) {
@@ -85,6 +75,25 @@ bool PICView::Create(wxWindow* parent) {
     return true;
 }
 
+void PICView::FitToPicture() {
+    UpdateImage();
+    BVPICDevice* chip = m_image->GetDevice();
+    m_fittedChip = chip;
+    m_fittedName = m_image->GetChipName();
+    m_fittedPins = m_image->GetPinCount();
+    const RECT extent = m_image->MeasureScreen();
+    m_pictureSize = wxSize(std::max<int>(1, extent.right), std::max<int>(1, extent.bottom));
+    // The window keeps the picture's proportions between its creation size and 1.5 times it.
+    const wxSize client(m_pictureSize.x, m_pictureSize.y + m_bannerHeight);
+    SetMinClientSize(wxDefaultSize);
+    SetMaxClientSize(wxDefaultSize);
+    SetClientSize(client);
+    SetMinClientSize(client);
+    SetMaxClientSize(wxSize(client.x * 24 / 16, m_pictureSize.y * 24 / 16 + m_bannerHeight));
+    Layout();
+    if (m_canvas) m_canvas->Refresh();
+}
+
 void PICView::UpdateImage() {
     BVPICDevice* chip = m_document ? m_document->GetDevice() : nullptr;
     PortState* running =
@@ -93,6 +102,15 @@ void PICView::UpdateImage() {
         m_image->SetDevice(chip, running, chip->GetAnalogState());
     else
         m_image->SetDevice(chip);
+    const bool other =
+        chip != m_fittedChip || m_image->GetChipName() != m_fittedName || m_image->GetPinCount() != m_fittedPins;
+    if (other && m_fittedPins >= 0 && !m_fitPending) {
+        m_fitPending = true;
+        CallAfter([this] {
+            m_fitPending = false;
+            FitToPicture();
+        });
+    }
 }
 
 PICView::Mapping PICView::ComputeMapping(SIZE client) {

@@ -40,8 +40,11 @@ public:
 
     // Creates the window (sized to the picture and the banner) as a floating child of parent.
     bool Create(wxWindow* parent);
-    // The picture takes the document's chip, with the running simulation's pin levels.
+    // The picture takes the document's chip, with the running simulation's pin levels; a
+    // different chip sizes the window to its picture afterwards.
     void UpdateImage();
+    // Sizes the window to the picture of the document's chip and the banner.
+    void FitToPicture();
 
     BVPICImage& GetImage() { return *m_image; }
     // The pin under the mouse at its last move, -1 for none.
@@ -79,4 +82,10 @@ private:
     wxSize m_pictureSize{1, 1};
     SIZE m_lastViewport{1, 1};
     int m_hoveredPin = -1;
+    int m_bannerHeight = 0;
+    // The chip the window was sized for.
+    const BVPICDevice* m_fittedChip = nullptr;
+    std::wstring m_fittedName;
+    int m_fittedPins = -1;
+    bool m_fitPending = false;
 };
