@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "support/TextUtilities.h"
 #include "platform/sys/Sys.h"
 #include "platform/text/Text.h"
 #include "support/BitAndCLiteral.h"
+#include "support/TextUtilities.h"
 #include "targets/ChipFile.h"
 
 namespace {

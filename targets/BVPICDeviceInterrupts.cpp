@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "support/TextUtilities.h"
 #include "platform/text/Text.h"
 #include "support/BitAndCLiteral.h"
+#include "support/TextUtilities.h"
 #include "targets/BVPICDevice.h"
 #include "targets/ChipFile.h"
 

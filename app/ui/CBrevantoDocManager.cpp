@@ -15,7 +15,9 @@ CBrevantoDocManager::DialogRunner& Runner() {
 
 }  // namespace
 
-void CBrevantoDocManager::SetDialogRunner(DialogRunner runner) { Runner() = std::move(runner); }
+void CBrevantoDocManager::SetDialogRunner(DialogRunner runner) {
+    Runner() = std::move(runner);
+}
 
 int CBrevantoDocManager::RunDialog(wxFileDialog& dialog, wxString& path) {
     if (Runner()) return Runner()(dialog, path);
@@ -47,8 +49,8 @@ bool CBrevantoDocManager::Prompt(std::wstring& fileName, UINT titleId, long extr
     const std::wstring title = titleId ? LanguageText(titleId) : std::wstring();
     const wxFileName current(fileName);
     wxFileDialog dialog(parent, title.empty() ? wxString(wxFileSelectorPromptStr) : wxString(title),
-                        m_initialFolder.empty() ? current.GetPath() : wxString(m_initialFolder),
-                        current.GetFullName(), filters.ToWildcard(), style);
+                        m_initialFolder.empty() ? current.GetPath() : wxString(m_initialFolder), current.GetFullName(),
+                        filters.ToWildcard(), style);
     dialog.SetFilterIndex(filters.selected);
     wxString path;
     const int answer = RunDialog(dialog, path);

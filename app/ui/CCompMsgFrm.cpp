@@ -1,11 +1,11 @@
 #include "app/ui/CCompMsgFrm.h"
 
-#include <fstream>
-
 #include <wx/button.h>
 #include <wx/dc.h>
 #include <wx/evtloop.h>
 #include <wx/utils.h>
+
+#include <fstream>
 
 #include "app/CBrevantoApp.h"
 #include "app/DocumentBuildHost.h"
@@ -44,7 +44,8 @@ void CCompMsgLines::DrawItemText(int line, wxDC& dc, int x, int y, const wxStrin
     dc.SetTextForeground(normal);
 }
 
-CCompMsgFrm::CCompMsgFrm(wxWindow* parent) : plat::ui::Dialog(312, parent), m_build(std::make_unique<CompilerBuild>(*this)) {
+CCompMsgFrm::CCompMsgFrm(wxWindow* parent)
+    : plat::ui::Dialog(312, parent), m_build(std::make_unique<CompilerBuild>(*this)) {
     m_build->SetProgramFolder(CBrevantoApp::GetAppFolder());
     m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
         m_timer.Stop();
@@ -52,9 +53,13 @@ CCompMsgFrm::CCompMsgFrm(wxWindow* parent) : plat::ui::Dialog(312, parent), m_bu
     });
 }
 
-CCompMsgFrm::~CCompMsgFrm() { m_timer.Stop(); }
+CCompMsgFrm::~CCompMsgFrm() {
+    m_timer.Stop();
+}
 
-void CCompMsgFrm::SetDevice(const BVPICDevice* chip) { m_build->SetDevice(chip); }
+void CCompMsgFrm::SetDevice(const BVPICDevice* chip) {
+    m_build->SetDevice(chip);
+}
 
 bool CCompMsgFrm::OnInitDialog() {
     // Once: showing the window sends the initialisation again, and a second list would hide
@@ -128,9 +133,11 @@ void CCompMsgFrm::StartDocumentBuild(CBrevantoDoc& document, BVDocumentFrame::Bu
     m_build->programStep = request.program;
     m_build->configuration = request.configuration;
     m_build->code = request.code;
-    StartBuild([finished = std::move(request.finished)](CCompMsgFrm*, bool ok, void*) {
-        if (finished) finished(ok);
-    }, &document);
+    StartBuild(
+        [finished = std::move(request.finished)](CCompMsgFrm*, bool ok, void*) {
+            if (finished) finished(ok);
+        },
+        &document);
 }
 
 bool CCompMsgFrm::ForgetDocument(CBrevantoDoc& document) {
@@ -192,17 +199,22 @@ void CCompMsgFrm::SetColumnTitle(UINT textNumber) {
 void CCompMsgFrm::PumpMessages() {
     // Painting and input only (Cancel must reach the window): no idle pass, which would run
     // the program's idle work (a script's next command, a simulation) inside the build.
-    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_USER_INPUT);
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+        loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_USER_INPUT);
 }
 
-bool CCompMsgFrm::IsShiftDown() { return wxGetKeyState(WXK_SHIFT); }
+bool CCompMsgFrm::IsShiftDown() {
+    return wxGetKeyState(WXK_SHIFT);
+}
 
 void CCompMsgFrm::EnableButtons(bool ok, bool cancel) {
     if (wxWindow* b = GetDlgItem(kIdOk)) b->Enable(ok);
     if (wxWindow* b = GetDlgItem(kIdCancel)) b->Enable(cancel);
 }
 
-std::vector<std::wstring> CCompMsgFrm::GetLines() const { return m_lines; }
+std::vector<std::wstring> CCompMsgFrm::GetLines() const {
+    return m_lines;
+}
 
 void CCompMsgFrm::OnOK() {
     if (m_build->IsBusy()) return;

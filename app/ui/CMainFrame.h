@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "app/ui/ChipWindows.h"
 #include "document/BVDocumentFrame.h"
 #include "document/HeadlessDocumentFrame.h"
 #include "document/ui/DebugWindows.h"
@@ -298,7 +299,7 @@ private:
     PaneHost m_paneHost{*this};
     HeadlessMacroExchangeDialogs m_exchange;
     HeadlessExplorer m_explorer;
-    HeadlessChipPicture m_chip;
+    ChipViewRole m_chip{*this};
     HeadlessNetworkLink m_network;
     HeadlessFlowExplorer m_flowExplorer;
     HeadlessFlowDescriptionEditor m_description;

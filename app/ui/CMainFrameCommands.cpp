@@ -15,13 +15,13 @@ namespace {
 // When a command is available.
 enum class Rule {
     Always,
-    NotSimulating,         // no simulation runs
-    NoSimulationNoBuild,   // ... and the compiler-messages window runs no build
-    SeveralMacros,         // no simulation and more than one macro
-    WithPath,              // no simulation and the project has a file
-    ViewCFile,             // as WithPath when an outside viewer is allowed, else NotSimulating
-    Run,                   // run and the steps: not running, or paused
-    Stop,                  // while simulating
+    NotSimulating,        // no simulation runs
+    NoSimulationNoBuild,  // ... and the compiler-messages window runs no build
+    SeveralMacros,        // no simulation and more than one macro
+    WithPath,             // no simulation and the project has a file
+    ViewCFile,            // as WithPath when an outside viewer is allowed, else NotSimulating
+    Run,                  // run and the steps: not running, or paused
+    Stop,                 // while simulating
     Undo,
     Redo,
 };
@@ -76,7 +76,8 @@ bool IsAvailable(Rule rule, CBrevantoDoc& doc, CMainFrame& frame) {
         case Rule::WithPath:
             return !simulating && !doc.GetPathName().empty();
         case Rule::ViewCFile:
-            return !simulating && (AppProfile::GetInt(L"Compiler", L"AllowExtViewer", 0) == 0 || !doc.GetPathName().empty());
+            return !simulating &&
+                   (AppProfile::GetInt(L"Compiler", L"AllowExtViewer", 0) == 0 || !doc.GetPathName().empty());
         case Rule::Run:
             return !simulating || doc.IsSimulationPaused();
         case Rule::Stop:

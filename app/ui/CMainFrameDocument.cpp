@@ -55,29 +55,8 @@ void CMainFrame::SetTextDialogRunner(TextDialogRunner runner) {
     TextRunner() = std::move(runner);
 }
 
-bool CMainFrame::RunProjectOptions(CBrevantoDoc&, ProjectOptionsData& data) {
-    // The chips are the definition files of the program folder.
-    wxArrayString chips;
-    std::error_code ec;
-    const std::filesystem::path folder = std::filesystem::path(plat::ToUtf8(CBrevantoApp::GetAppFolder())) / "QVD";
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-        if (entry.path().extension() == ".qvd") names.push_back(entry.path().stem().string());
-    std::sort(names.begin(), names.end());
-    int selected = 0;
-    for (const std::string& name : names) {
-        if (wxString::FromUTF8(name).IsSameAs(wxString(data.chipName), false))
-            selected = static_cast<int>(chips.size());
-        chips.Add(wxString::FromUTF8(name));
-    }
-    if (chips.empty()) return false;
-    wxSingleChoiceDialog dialog(this, wxString(LanguageText(57681)), wxT("Quorvane"), chips);
-    dialog.SetSelection(selected);
-    const int answer = TextRunner() ? TextRunner()(dialog) : dialog.ShowModal();
-    const int chosen = dialog.GetSelection();
-    if (answer != wxID_OK || chosen < 0 || chosen >= static_cast<int>(chips.size())) return false;
-    data.chipName = chips[static_cast<size_t>(chosen)].Upper().ToStdWstring();
-    return true;
+bool CMainFrame::RunProjectOptions(CBrevantoDoc& document, ProjectOptionsData& data) {
+    return RunProjectOptionsDialog(this, document, data, TextRunner());
 }
 
 bool CMainFrame::RunNewMacro(CBrevantoDoc&, std::wstring& name) {

@@ -43,9 +43,12 @@ bool DlgStartApp::OnInitDialog() {
         TickOpen();
         e.Skip();
     });
-    Bind(wxEVT_BUTTON, [](wxCommandEvent&) {
-        if (CBrevantoApp* app = CBrevantoApp::Get()) app->ShowHelp(0x20082, 1);
-    }, IDC_HELP);
+    Bind(
+        wxEVT_BUTTON,
+        [](wxCommandEvent&) {
+            if (CBrevantoApp* app = CBrevantoApp::Get()) app->ShowHelp(0x20082, 1);
+        },
+        IDC_HELP);
     return true;
 }
 

@@ -27,4 +27,6 @@ void UnregisterMainFramePane(const std::string& name) {
                 panes.end());
 }
 
-const std::vector<MainFramePane>& GetMainFramePanes() { return Panes(); }
+const std::vector<MainFramePane>& GetMainFramePanes() {
+    return Panes();
+}

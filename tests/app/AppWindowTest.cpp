@@ -46,6 +46,7 @@
 #include "support/LanguageText.h"
 #include "support/TestLog.h"
 #include "targets/BVPICDevice.h"
+#include "targets/ui/DlgProjectOptions.h"
 
 namespace {
 
@@ -393,18 +394,30 @@ TEST_F(AppWindowTest, NewAndOpenedProjectsWorkThroughTheMainFrame) {
     g_app->SetDocumentFactory([] { return CreateProjectDocument(); });
     std::vector<wxString> offered;
     CMainFrame::SetTextDialogRunner([&](wxDialog& d) {
-        if (auto* chips = dynamic_cast<wxSingleChoiceDialog*>(&d)) {
-            wxListBox* list = nullptr;
-            for (wxWindow* child : chips->GetChildren())
-                if (!list) list = dynamic_cast<wxListBox*>(child);
-            for (unsigned i = 0; list && i < list->GetCount(); ++i) offered.push_back(list->GetString(i));
-            const auto at = std::find(offered.begin(), offered.end(), wxString("ATTINY85"));
-            if (at == offered.end()) return wxID_CANCEL;
-            chips->SetSelection(static_cast<int>(at - offered.begin()));
+        if (auto* options = dynamic_cast<DlgProjectOptions*>(&d)) {
+            // The chip is chosen in the real dialog, shown modally, within a bounded time.
+            wxTimer timer;
+            int ticks = 0;
+            timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+                if (!options->IsModal()) return;
+                if (++ticks > 200) return options->EndModal(wxID_CANCEL);
+                DlgProjectOptions_Target* target = options->GetTargetPage();
+                if (!target) return;
+                if (offered.empty())
+                    for (const ChipListView& view : target->GetViews().views)
+                        for (const std::wstring& name : ChipsOfView(view, options->GetHost().knownChips))
+                            offered.push_back(wxString(name));
+                target->SelectChip(L"ATTINY85");
+                if (target->GetSelectedChip() == L"ATTINY85") options->OnOK();
+            });
+            timer.Start(20);
+            const int result = options->ShowModal();
+            timer.Stop();
+            return result;
         } else if (auto* text = dynamic_cast<wxTextEntryDialog*>(&d)) {
             text->SetValue("  Blink ");
         }
-        return wxID_OK;
+        return static_cast<int>(wxID_OK);
     });
     CBrevantoDoc* doc = Template().OpenDocumentFile({});
     ASSERT_NE(doc, nullptr);

@@ -3,8 +3,6 @@
 // options dialog answered for real, the box asked, and the failing icon shown in its window.
 // Every wait is bounded.
 #include <gtest/gtest.h>
-#include <wx/choicdlg.h>
-#include <wx/listbox.h>
 #include <wx/timer.h>
 
 #include <filesystem>
@@ -33,6 +31,7 @@
 #include "support/MessageBox.h"
 #include "support/ui/MessageBoxUi.h"
 #include "targets/BVPICDevice.h"
+#include "targets/ui/DlgProjectOptions.h"
 #include "tools/ProjectBuilder.h"
 
 namespace {
@@ -53,7 +52,6 @@ TEST(ProgramWiringTest, EveryStartupHookAndFrameRoleIsInstalledOrListedAsNotYet)
         {"BVComponent::SetCustomiseCodeHook", 57},  // customise-code dialog
         {"BVMacroExchangeDialogs", 51},             // export-macro and name-clash dialogs
         {"BVDocumentExplorer", 52},                 // the explorer panes
-        {"BVChipPicture", 53},                      // the chip picture window
         {"BVNetworkLink", 63},                      // the program joining a net
         {"FlowViewExplorer", 52},                   // the explorer panes a print preview hides
         {"FlowViewDescriptionEditor", 51},          // the macro's description editor
@@ -184,25 +182,24 @@ protected:
     int answer = IDYES;
 };
 
-// Chooses the chip in the real project options dialog, shown modally, within a bounded time.
+// Chooses the chip in the real project options dialog, shown modally, and confirms it with
+// OK, within a bounded time.
 int ChooseChip(wxDialog& dialog, const wxString& chip) {
-    auto* chips = dynamic_cast<wxSingleChoiceDialog*>(&dialog);
-    if (!chips) return wxID_CANCEL;
+    auto* options = dynamic_cast<DlgProjectOptions*>(&dialog);
+    if (!options) return wxID_CANCEL;
     wxTimer timer;
     int ticks = 0;
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (!chips->IsModal()) return;
+        if (!options->IsModal()) return;
         if (++ticks > 200) {
-            chips->EndModal(wxID_CANCEL);
+            options->EndModal(wxID_CANCEL);
             return;
         }
-        wxListBox* list = nullptr;
-        for (wxWindow* child : chips->GetChildren())
-            if (!list) list = dynamic_cast<wxListBox*>(child);
-        const int at = list ? list->FindString(chip) : wxNOT_FOUND;
-        if (at == wxNOT_FOUND) return;
-        chips->SetSelection(at);
-        chips->EndModal(wxID_OK);
+        DlgProjectOptions_Target* target = options->GetTargetPage();
+        if (!target) return;
+        target->SelectChip(chip.ToStdWstring());
+        if (target->GetSelectedChip() != chip.ToStdWstring()) return;
+        options->OnOK();
     });
     timer.Start(20);
     const int result = dialog.ShowModal();

@@ -1,0 +1,162 @@
+#include "app/ui/ChipWindows.h"
+
+#include <wx/timer.h>
+
+#include "app/AppTables.h"
+#include "app/CBrevantoApp.h"
+#include "components/host/BVComponent.h"
+#include "document/CBrevantoDoc.h"
+#include "platform/text/Text.h"
+#include "support/MessageBox.h"
+#include "targets/BVPICDevice.h"
+#include "targets/ChipCategories.h"
+#include "targets/ui/DlgProjectOptions.h"
+
+BVPICDevice* DocumentChipView::GetDevice() {
+    CBrevantoDoc* doc = CBrevantoApp::GetDocument();
+    return doc ? doc->GetDevice() : nullptr;
+}
+
+bool DocumentChipView::IsSimulating() {
+    CBrevantoDoc* doc = CBrevantoApp::GetDocument();
+    return doc && doc->IsSimulationRunning();
+}
+
+PortState* DocumentChipView::GetSimulationPortState() {
+    CBrevantoDoc* doc = CBrevantoApp::GetDocument();
+    return doc && doc->IsSimulationRunning() && !doc->IsInCircuitDebugging() ? doc->GetPortState() : nullptr;
+}
+
+std::vector<std::wstring> DocumentChipView::ComponentsOnPin(DWORD rawPort, int bit, int adcChannel) {
+    std::vector<std::wstring> list;
+    CBrevantoDoc* doc = CBrevantoApp::GetDocument();
+    if (!doc) return list;
+    int pin = -1, direction = 0;
+    for (BVComponent* c = doc->FindComponentOnPin(rawPort, bit, pin, direction); c;
+         c = doc->FindComponentOnPin(rawPort, bit, pin, direction, c, pin))
+        list.push_back(c->FormatName(1) + L"." + std::to_wstring(pin));
+    if (adcChannel >= 0)
+        for (BVComponent* c = doc->FindComponentOnADCChannel(adcChannel, pin); c;
+             c = doc->FindComponentOnADCChannel(adcChannel, pin, c, pin))
+            list.push_back(c->FormatName(1) + L"." + std::to_wstring(pin));
+    return list;
+}
+
+int DocumentChipView::CountPinConnections(int pin) {
+    BVPICDevice* chip = GetDevice();
+    if (!chip) return 0;
+    int bit = -1;
+    const PortRef ref = chip->GetPinPortRef(pin, &bit);
+    return static_cast<int>(ComponentsOnPin(ref.GetRaw(true), bit, chip->GetADCChannelOfPin(pin)).size());
+}
+
+void DocumentChipView::ShowHelp(UINT context) {
+    if (CBrevantoApp* app = CBrevantoApp::Get()) app->ShowHelp(context, 15);
+}
+
+ChipViewRole::~ChipViewRole() {
+    m_refresh.reset();
+}
+
+void ChipViewRole::CreateChipView() {
+    if (m_view) {
+        m_view->FitToPicture();
+        return;
+    }
+    auto* view = new PICView(&m_document);
+    if (!view->Create(&m_frame)) {
+        view->Destroy();
+        return;
+    }
+    m_view = view;
+    const wxRect frame = m_frame.GetScreenRect();
+    m_view->Move(frame.GetRight() - m_view->GetSize().x - 24, frame.GetTop() + 96);
+    m_view->ShowWithoutActivating();
+    // The pins' levels follow the running simulation.
+    m_refresh = std::make_unique<wxTimer>();
+    m_refresh->Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        if (m_view && m_view->IsShown() && m_document.IsSimulating()) m_view->GetCanvas()->Refresh();
+    });
+    m_refresh->Start(100);
+}
+
+void ChipViewRole::DestroyChipView() {
+    m_refresh.reset();
+    if (!m_view) return;
+    m_view->Destroy();
+    m_view = nullptr;
+}
+
+bool RunProjectOptionsDialog(wxWindow* parent, CBrevantoDoc& document, ProjectOptionsData& data,
+                             const std::function<int(wxDialog&)>& runner) {
+    const std::wstring folder = CBrevantoApp::GetAppFolder() + L"/QVD";
+    ProjectOptionsHost host;
+    host.knownChips = ListKnownChips(folder);
+    host.categoriesFile = folder + L"/categories.xml";
+    host.loadDevice = [&document](const std::wstring& name, int& error) { return document.LoadDevice(name, error); };
+    host.defaultIcdDelay = [](long clock) { return static_cast<long>(CBrevantoDoc::DefaultIcdDelay(clock)); };
+    host.expandSwitches = [&document](const BVPICDevice* chip, const std::wstring& text, bool configuration) {
+        std::wstring expanded = text;
+        document.ExpandToolSwitchesFor(chip, expanded, configuration);
+        return expanded;
+    };
+    host.showHelp = [](UINT context) {
+        if (CBrevantoApp* app = CBrevantoApp::Get()) app->ShowHelp(context, 15);
+    };
+    const ToolDefaults d = BuiltInToolDefaults();
+    host.toolDefaults.configAllowed = static_cast<int>(d.allowConfigProgram);
+    host.toolDefaults.configProgram = d.configProgram;
+    host.toolDefaults.configSwitches = d.programmerConfigSwitches;
+
+    DlgProjectOptions dialog(std::move(host), data.fixedClock, parent);
+    DlgProjectOptions::Fields& f = dialog.fields;
+    f.chipName = data.chipName;
+    f.clock = data.clock;
+    f.speed = data.speed;
+    f.supplementaryOn = data.supplementaryOn;
+    f.codeOption1 = data.codeOption1;
+    f.icdMode = data.icdMode;
+    f.codeOption2 = data.codeOption2;
+    f.supplementaryDefinitions = data.supplementaryDefinitions;
+    f.supplementaryFunctions = data.supplementaryFunctions;
+    f.title = data.title;
+    f.description = data.description;
+    f.icdBreakpoints = data.icdBreakpoints;
+    f.icdStackSize = data.icdStackSize;
+    f.icdDelay = data.icdDelay;
+    f.icdCustomPins = data.icdCustomPins;
+    for (size_t i = 0; i < 4; ++i) f.icdPins[i] = data.icdPins[i];
+    f.hasConfig = data.hasConfig;
+    f.configValues = data.configValues;
+    f.configNames = data.configNames;
+    f.configOptions = data.configOptions;
+    const bool hasChip = document.GetDevice() != nullptr;
+    dialog.keepSettings = hasChip;
+    dialog.startPage = hasChip ? 2 : 0;
+    if (!dialog.CreateFromTemplate()) return false;
+    const int answer = runner ? runner(dialog) : dialog.ShowModal();
+    if (answer != IDOK) return false;
+
+    data.chipName = f.chipName;
+    data.fixedClock = dialog.GetClockOverride();
+    data.clock = f.clock;
+    data.speed = f.speed;
+    data.supplementaryOn = f.supplementaryOn;
+    data.codeOption1 = f.codeOption1;
+    data.icdMode = f.icdMode;
+    data.codeOption2 = f.codeOption2;
+    data.supplementaryDefinitions = f.supplementaryDefinitions;
+    data.supplementaryFunctions = f.supplementaryFunctions;
+    data.title = f.title;
+    data.description = f.description;
+    data.icdBreakpoints = f.icdBreakpoints;
+    data.icdStackSize = f.icdStackSize;
+    data.icdDelay = f.icdDelay;
+    data.icdCustomPins = f.icdCustomPins;
+    for (size_t i = 0; i < 4; ++i) data.icdPins[i] = f.icdPins[i];
+    data.hasConfig = f.hasConfig;
+    data.configValues = f.configValues;
+    data.configNames = f.configNames;
+    data.configOptions = f.configOptions;
+    return true;
+}
