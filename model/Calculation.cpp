@@ -1,5 +1,7 @@
 #include "model/Calculation.h"
 
+#include <unordered_map>
+
 #include "engine/KTE_Compile.h"
 #include "engine/KTE_Core.h"
 #include "engine/KTE_Exception.h"
@@ -8,6 +10,7 @@
 #include "model/BVCommand.h"
 #include "model/BVFlowline.h"
 #include "model/BVProject.h"
+#include "model/CNames.h"
 #include "model/CodeBuffer.h"
 #include "platform/archive/Archive.h"
 #include "platform/text/Text.h"
@@ -19,11 +22,21 @@ namespace {
 constexpr std::int32_t kGrammarTable = 0;
 constexpr std::uint32_t kTextRunUnfinished = 33488;
 
-// The parse scope: one core declared once with a project's names.
+// The C text a generation's check made of an expression, for the statement and macro it
+// was made for.
+struct KeptTranslation {
+    std::wstring statement;
+    const BVFlowline* macro = nullptr;
+    std::wstring ctext;
+};
+
+// The parse scope: one core declared once with a project's names. In a code scope the check
+// of an expression also makes its C text, kept here for the generation that follows.
 struct ParseScope {
     int count = 0;
     KTE_Core core;
     CodeBuffer* buffer = nullptr;
+    std::unordered_map<const Calculation*, KeptTranslation> translations;
 };
 
 ParseScope& Scope() {
@@ -61,8 +74,28 @@ std::wstring Statement(const std::wstring& grammar, const std::wstring& text) {
     return grammar + L" " + text;
 }
 
-// The top-level flowline above an icon: parents lead from an icon to its flowline and
-// from a branch flowline to the icon that owns it.
+// One walk of the parse tree that both appends the instructions and makes the C text, the
+// way CompileWithCore and TranslateWithCore each do one of them.
+class CompileAndTranslate : public KTE_Compile {
+public:
+    // Compiles text into code resolving names with core; the C text, empty when the walk
+    // did not finish.
+    std::wstring Run(KTE_Code& code, const std::wstring& text, BVFlowline* macro, KTE_Core& core) {
+        code.Clear();
+        BeginEntry(&code, kGrammarTable);
+        m_ctextMode = true;
+        m_project = core.GetProject();
+        m_rules.UseRuleSet(m_project ? &m_project->GetCodeRules() : nullptr);
+        KTE_RuleSet& set = m_rules.Rules();
+        if (!set.SizeNameProvider()) set.SetSizeNameProvider(&GetCStringSizeName);
+        set.Load();
+        if (!ParseAndCompile(text, macro, &core)) {
+            if (!m_stack.empty()) Pop();
+            return std::wstring();
+        }
+        return FinalCText();
+    }
+};
 
 }  // namespace
 
@@ -232,6 +265,22 @@ int Calculation::CompileStatement(const std::wstring& statement, BVFlowline* mac
                                   std::wstring* normalised) {
     m_compiled = false;
     ClearProgram();
+    ParseScope& scope = Scope();
+    if (scope.count > 0 && scope.buffer && !normalised) {
+        // A generation's check: the C text comes from the same walk. An error falls back to
+        // the plain compile, so that the check reports just what it always did.
+        try {
+            CompileAndTranslate compiler;
+            std::wstring ctext = compiler.Run(m_program, statement, macro, scope.core);
+            compiler.GetResult(m_result);
+            scope.translations[this] = KeptTranslation{statement, macro, std::move(ctext)};
+            m_compiled = true;
+            return 0;
+        } catch (const KTE_Exception&) {
+            scope.translations.erase(this);
+            ClearProgram();
+        }
+    }
     try {
         KTE_Compile compiler;
         if (Scope().count > 0)
@@ -264,6 +313,14 @@ void Calculation::TranslateToC(std::wstring& out, BVFlowline* macro, BVProject* 
     out.clear();
     const std::wstring t = TrimExpressionText(m_text, true);
     if (t.empty()) return;
+    if (Scope().count > 0) {
+        const auto& kept = Scope().translations;
+        if (const auto it = kept.find(this);
+            it != kept.end() && it->second.macro == macro && it->second.statement == Statement(m_grammar, t)) {
+            out = it->second.ctext;
+            return;
+        }
+    }
     try {
         KTE_Compile compiler;
         if (Scope().count > 0)
@@ -339,6 +396,7 @@ int Calculation::Execute(const std::wstring& text, const std::wstring& grammar, 
 void BeginCodeScope(BVProject* document, CodeBuffer* buffer) {
     ParseScope& scope = Scope();
     if (scope.count == 0) {
+        scope.translations.clear();
         scope.core.Reset();
         DeclareDocument(scope.core, document);
         scope.buffer = buffer;
@@ -353,7 +411,10 @@ void BeginParseScope(BVProject* document) {
 void EndParseScope() {
     ParseScope& scope = Scope();
     if (scope.count == 0) return;
-    if (--scope.count == 0) scope.buffer = nullptr;
+    if (--scope.count == 0) {
+        scope.buffer = nullptr;
+        scope.translations.clear();
+    }
 }
 
 // --- Persistence ---------------------------------------------------------------------------------

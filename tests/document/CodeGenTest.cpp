@@ -377,6 +377,29 @@ TEST_F(CodeGenTest, TheReportShowsAnAlertOrListsTheErrorsInTheMessagesWindow) {
     EXPECT_EQ(build.code.GetListener(), nullptr);
 }
 
+// The check before a generation makes each expression's C text; the generation must write
+// what the expression's own translation gives, and a text edited since the last one.
+TEST_F(CodeGenTest, EveryExpressionIsWrittenAsItsOwnTranslationAndAnEditShowsInTheNext) {
+    doc->GetVarManager().AddVariable(L"count", VAR_BYTE, L"");
+    doc->GetVarManager().AddVariable(L"total", VAR_LONG, L"");
+    BVCalculationCmd* calc = flowtest::Add(main, flowtest::Calc({L"total = total + 7 * count", L"count = count + 1"}));
+    std::vector<Calculation*>& lines = calc->GetCalculations();
+    const std::wstring first = Generate();
+    for (const Calculation* line : lines) {
+        const std::wstring c = line->GetCCode(main);
+        ASSERT_FALSE(c.empty());
+        EXPECT_NE(first.find(c), std::wstring::npos) << plat::ToUtf8(c);
+    }
+    const std::wstring before = lines[0]->GetCCode(main);
+    lines[0]->SetText(L"total = total - count", L"@exp");
+    const std::wstring after = lines[0]->GetCCode(main);
+    ASSERT_NE(after, before);
+    const std::wstring second = Generate();
+    EXPECT_NE(second.find(after), std::wstring::npos) << plat::ToUtf8(second);
+    EXPECT_EQ(second.find(before), std::wstring::npos) << plat::ToUtf8(second);
+    EXPECT_EQ(doc->GetCodeBuffer().GetErrorCount(), 0);
+}
+
 TEST_F(CodeGenTest, SupplementaryCodeGoesBeforeAndAfterTheMacros) {
     doc->SetSupplementaryCode(true, L"#define EXTRA 1\r\nint extra;", L"void helper(void)\n{\n}\n");
     AddMacro(L"Sub");
