@@ -10,6 +10,7 @@
 #include "controls/adc/AdcTexts.h"
 #include "controls/framework/ComponentControl.h"
 #include "controls/framework/ControlMessages.h"
+#include "controls/framework/ControlServer.h"
 #include "controls/framework/MacroArguments.h"
 #include "controls/framework/PropertyAccess.h"
 #include "controls/framework/VbRuntime.h"
@@ -475,20 +476,10 @@ QV_COM_EXPORT HRESULT DllCanUnloadNow() {
 }
 
 QV_COM_EXPORT HRESULT DllRegisterServer() {
-    HRESULT hr = plat::RegisterInprocServer(adc::kClsidADC, L"ADC", ThisLibraryPath());
-    if (SUCCEEDED(hr)) hr = plat::RegisterInprocServer(adc::kClsidPpgADC, L"ppgADC", ThisLibraryPath());
-    if (FAILED(hr)) return hr;
-    // The host names placed controls after the ProgID's class part: "ADC(0)", "ADC(1)"...
-    plat::RegKey progId;
-    if (progId.Create(plat::HKEY_CLASSES_ROOT, L"CLSID\\" + plat::GuidToText(adc::kClsidADC) + L"\\ProgID") !=
-            ERROR_SUCCESS ||
-        progId.SetStringValue(L"", L"QV5_AVR_ADC.ADC") != ERROR_SUCCESS)
-        return SELFREG_E_CLASS;
-    return S_OK;
+    return framework::RegisterControlServer(ThisLibraryPath(), {adc::kClsidADC, L"ADC"}, L"QV5_AVR_ADC.ADC",
+                                            {{adc::kClsidPpgADC, L"ppgADC"}});
 }
 
 QV_COM_EXPORT HRESULT DllUnregisterServer() {
-    const HRESULT page = plat::UnregisterInprocServer(adc::kClsidPpgADC);
-    const HRESULT control = plat::UnregisterInprocServer(adc::kClsidADC);
-    return FAILED(control) ? control : page;
+    return framework::UnregisterControlServer(adc::kClsidADC, {adc::kClsidPpgADC});
 }

@@ -6,6 +6,7 @@
 
 #include "controls/framework/ComponentControl.h"
 #include "controls/framework/ControlMessages.h"
+#include "controls/framework/ControlServer.h"
 #include "controls/framework/ImageElement.h"
 #include "controls/framework/PropertyAccess.h"
 #include "controls/framework/lamps/LampPictures.h"
@@ -372,19 +373,10 @@ QV_COM_EXPORT HRESULT DllCanUnloadNow() {
 }
 
 QV_COM_EXPORT HRESULT DllRegisterServer() {
-    HRESULT hr = plat::RegisterInprocServer(led::kClsidLED, L"LED", ThisLibraryPath());
-    if (SUCCEEDED(hr)) hr = plat::RegisterInprocServer(led::kClsidPpgLED, L"ppgLED", ThisLibraryPath());
-    if (FAILED(hr)) return hr;
-    plat::RegKey progId;
-    if (progId.Create(plat::HKEY_CLASSES_ROOT, L"CLSID\\" + plat::GuidToText(led::kClsidLED) + L"\\ProgID") !=
-            ERROR_SUCCESS ||
-        progId.SetStringValue(L"", L"QV5_AVR_LED.LED") != ERROR_SUCCESS)
-        return SELFREG_E_CLASS;
-    return S_OK;
+    return framework::RegisterControlServer(ThisLibraryPath(), {led::kClsidLED, L"LED"}, L"QV5_AVR_LED.LED",
+                                            {{led::kClsidPpgLED, L"ppgLED"}});
 }
 
 QV_COM_EXPORT HRESULT DllUnregisterServer() {
-    const HRESULT page = plat::UnregisterInprocServer(led::kClsidPpgLED);
-    const HRESULT control = plat::UnregisterInprocServer(led::kClsidLED);
-    return FAILED(control) ? control : page;
+    return framework::UnregisterControlServer(led::kClsidLED, {led::kClsidPpgLED});
 }

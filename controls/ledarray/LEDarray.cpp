@@ -7,6 +7,7 @@
 
 #include "controls/framework/ComponentControl.h"
 #include "controls/framework/ControlMessages.h"
+#include "controls/framework/ControlServer.h"
 #include "controls/framework/ImageElement.h"
 #include "controls/framework/PropertyAccess.h"
 #include "controls/framework/lamps/LampPictures.h"
@@ -442,19 +443,11 @@ QV_COM_EXPORT HRESULT DllCanUnloadNow() {
 }
 
 QV_COM_EXPORT HRESULT DllRegisterServer() {
-    HRESULT hr = plat::RegisterInprocServer(ledarray::kClsidLEDarray, L"LEDarray", ThisLibraryPath());
-    if (SUCCEEDED(hr)) hr = plat::RegisterInprocServer(ledarray::kClsidPpgLEDarray, L"ppgLEDarray", ThisLibraryPath());
-    if (FAILED(hr)) return hr;
-    plat::RegKey progId;
-    if (progId.Create(plat::HKEY_CLASSES_ROOT, L"CLSID\\" + plat::GuidToText(ledarray::kClsidLEDarray) + L"\\ProgID") !=
-            ERROR_SUCCESS ||
-        progId.SetStringValue(L"", L"QV5_AVR_LEDarray.LEDarray") != ERROR_SUCCESS)
-        return SELFREG_E_CLASS;
-    return S_OK;
+    return framework::RegisterControlServer(ThisLibraryPath(), {ledarray::kClsidLEDarray, L"LEDarray"},
+                                            L"QV5_AVR_LEDarray.LEDarray",
+                                            {{ledarray::kClsidPpgLEDarray, L"ppgLEDarray"}});
 }
 
 QV_COM_EXPORT HRESULT DllUnregisterServer() {
-    const HRESULT page = plat::UnregisterInprocServer(ledarray::kClsidPpgLEDarray);
-    const HRESULT control = plat::UnregisterInprocServer(ledarray::kClsidLEDarray);
-    return FAILED(control) ? control : page;
+    return framework::UnregisterControlServer(ledarray::kClsidLEDarray, {ledarray::kClsidPpgLEDarray});
 }

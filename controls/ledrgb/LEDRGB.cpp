@@ -5,6 +5,7 @@
 
 #include "controls/framework/ComponentControl.h"
 #include "controls/framework/ControlMessages.h"
+#include "controls/framework/ControlServer.h"
 #include "controls/framework/ImageElement.h"
 #include "controls/framework/MacroArguments.h"
 #include "controls/framework/PropertyAccess.h"
@@ -292,19 +293,10 @@ QV_COM_EXPORT HRESULT DllCanUnloadNow() {
 }
 
 QV_COM_EXPORT HRESULT DllRegisterServer() {
-    HRESULT hr = plat::RegisterInprocServer(ledrgb::kClsidLEDRGB, L"LEDRGB", ThisLibraryPath());
-    if (SUCCEEDED(hr)) hr = plat::RegisterInprocServer(ledrgb::kClsidRGBppg, L"RGBppg", ThisLibraryPath());
-    if (FAILED(hr)) return hr;
-    plat::RegKey progId;
-    if (progId.Create(plat::HKEY_CLASSES_ROOT, L"CLSID\\" + plat::GuidToText(ledrgb::kClsidLEDRGB) + L"\\ProgID") !=
-            ERROR_SUCCESS ||
-        progId.SetStringValue(L"", L"QV5_AVR_LEDRGB.LEDRGB") != ERROR_SUCCESS)
-        return SELFREG_E_CLASS;
-    return S_OK;
+    return framework::RegisterControlServer(ThisLibraryPath(), {ledrgb::kClsidLEDRGB, L"LEDRGB"},
+                                            L"QV5_AVR_LEDRGB.LEDRGB", {{ledrgb::kClsidRGBppg, L"RGBppg"}});
 }
 
 QV_COM_EXPORT HRESULT DllUnregisterServer() {
-    const HRESULT page = plat::UnregisterInprocServer(ledrgb::kClsidRGBppg);
-    const HRESULT control = plat::UnregisterInprocServer(ledrgb::kClsidLEDRGB);
-    return FAILED(control) ? control : page;
+    return framework::UnregisterControlServer(ledrgb::kClsidLEDRGB, {ledrgb::kClsidRGBppg});
 }

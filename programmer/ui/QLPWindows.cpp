@@ -56,6 +56,27 @@ void OpenWithDesktop(const std::string& target) {
     wxExecute(argv, wxEXEC_ASYNC | wxEXEC_HIDE_CONSOLE);
 }
 
+// The "?" button and the F1 key of a dialog open help at its context.
+void BindHelp(wxWindow* dialog, wxButton* helpButton, const std::function<void(int)>& help, int context) {
+    helpButton->Bind(wxEVT_BUTTON, [help, context](wxCommandEvent&) { help(context); });
+    dialog->Bind(wxEVT_CHAR_HOOK, [help, context](wxKeyEvent& e) {
+        if (e.GetKeyCode() == WXK_F1) {
+            help(context);
+        } else {
+            e.Skip();
+        }
+    });
+}
+
+// Runs an event's handler; an error is shown as the application's error display shows it.
+void RunGuarded(QLPHost& host, const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const vcl::Exception& e) {
+        host.ShowMessage(e.Message());
+    }
+}
+
 }  // namespace
 
 int QLPActionId(QLPAction action) {
@@ -207,14 +228,7 @@ SelectPicDialog::SelectPicDialog(wxWindow* parent, std::function<void(int)> help
     buttons->Add(helpButton);
     column->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 6);
     SetSizerAndFit(column);
-    helpButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_help(1500); });
-    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
-        if (e.GetKeyCode() == WXK_F1) {
-            m_help(1500);
-        } else {
-            e.Skip();
-        }
-    });
+    BindHelp(this, helpButton, m_help, 1500);
 }
 
 bool SelectPicDialog::ShowModal(TfrmSelectPic& form) {
@@ -366,14 +380,7 @@ TfrmOptions::TfrmOptions(wxWindow* parent, OptionsScreenModel& model, std::funct
         }
         ShowBoxes();
     });
-    helpButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_help(1100); });
-    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
-        if (e.GetKeyCode() == WXK_F1) {
-            m_help(1100);
-        } else {
-            e.Skip();
-        }
-    });
+    BindHelp(this, helpButton, m_help, 1100);
 }
 
 void TfrmOptions::ApplyEnables() {
@@ -583,22 +590,11 @@ TfrmConfigScreen::TfrmConfigScreen(wxWindow* parent, ConfigScreenForm& form, QLP
     ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { PressOK(); });
     OptionsButton->Bind(wxEVT_BUTTON, [options](wxCommandEvent&) { options(); });
     aboutButton->Bind(wxEVT_BUTTON, [about](wxCommandEvent&) { about(); });
-    helpButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_help(1400); });
-    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
-        if (e.GetKeyCode() == WXK_F1) {
-            m_help(1400);
-        } else {
-            e.Skip();
-        }
-    });
+    BindHelp(this, helpButton, m_help, 1400);
 }
 
 void TfrmConfigScreen::Guarded(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const vcl::Exception& e) {
-        m_host.ShowMessage(e.Message());
-    }
+    RunGuarded(m_host, handler);
 }
 
 void TfrmConfigScreen::Refresh() {
@@ -656,11 +652,7 @@ void TfrmConfigScreen::PressOK() {
 }
 
 int TfrmConfigScreen::Run() {
-    try {
-        m_form.Show();
-    } catch (const vcl::Exception& e) {
-        m_host.ShowMessage(e.Message());
-    }
+    Guarded([&] { m_form.Show(); });
     Refresh();
     return ShowModal();
 }
@@ -783,23 +775,12 @@ TfrmHEXView::TfrmHEXView(wxWindow* parent, HexViewModel& model, QLPHost& host, s
         Guarded([&] { m_model.ConfigScreen(); });
         Refresh();
     });
-    helpButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_help(1300); });
     Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) { ShowMenu(); });
-    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
-        if (e.GetKeyCode() == WXK_F1) {
-            m_help(1300);
-        } else {
-            e.Skip();
-        }
-    });
+    BindHelp(this, helpButton, m_help, 1300);
 }
 
 void TfrmHEXView::Guarded(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const vcl::Exception& e) {
-        m_host.ShowMessage(e.Message());
-    }
+    RunGuarded(m_host, handler);
 }
 
 void TfrmHEXView::Refresh() {
@@ -1248,11 +1229,7 @@ void QLPMainWindow::OpenWebsite() {
 }
 
 void QLPMainWindow::OnTimer(wxTimerEvent&) {
-    try {
-        m_form.OnStartupTimer();
-    } catch (const vcl::Exception& e) {
-        m_host.ShowMessage(e.Message());
-    }
+    RunGuarded(m_host, [this] { m_form.OnStartupTimer(); });
 }
 
 void QLPMainWindow::OnShowEvent(wxShowEvent& event) {
@@ -1260,13 +1237,7 @@ void QLPMainWindow::OnShowEvent(wxShowEvent& event) {
     if (!event.IsShown() || m_shown) return;
     m_shown = true;
     // After the window is on screen, as its show event runs.
-    CallAfter([this] {
-        try {
-            m_form.OnShow();
-        } catch (const vcl::Exception& e) {
-            m_host.ShowMessage(e.Message());
-        }
-    });
+    CallAfter([this] { RunGuarded(m_host, [this] { m_form.OnShow(); }); });
 }
 
 void QLPMainWindow::OnClose(wxCloseEvent& event) {

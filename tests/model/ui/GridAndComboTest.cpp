@@ -2,7 +2,6 @@
 // of a row, column borders dragged with a real mouse, focus movement, and the combo's whole
 // lines, button and disabled state.
 #include <gtest/gtest.h>
-
 #include <wx/dialog.h>
 #include <wx/panel.h>
 #include <wx/uiaction.h>
@@ -179,6 +178,10 @@ TEST_F(GridTest, ColumnBordersDraggedWithTheMouseKeepColumnsWiderThan32) {
             sim.MouseMove(m_grid->ClientToScreen(wxPoint(fromX + (dx > 0 ? 5 : -5) * i, y)));
             uitest::Pump(15);
         }
+        // The end point once more, so a motion the server merged or dropped still arrives
+        // before the button is let go.
+        sim.MouseMove(m_grid->ClientToScreen(wxPoint(fromX + dx, y)));
+        uitest::Pump(60);
         sim.MouseUp();
         uitest::Pump(30);
     };
@@ -192,7 +195,8 @@ TEST_F(GridTest, ColumnBordersDraggedWithTheMouseKeepColumnsWiderThan32) {
     const int before = m_grid->GetColumnWidth(1);
     drag(m_grid->GetColumnWidth(0) + 2, 0);
     drag(m_grid->GetColumnWidth(0) + m_grid->GetColumnWidth(1) + 2, 400);
-    EXPECT_GT(420 - (m_grid->GetColumnWidth(0) + m_grid->GetColumnWidth(1) + 2), 32) << "the value column keeps its room";
+    EXPECT_GT(420 - (m_grid->GetColumnWidth(0) + m_grid->GetColumnWidth(1) + 2), 32)
+        << "the value column keeps its room";
     EXPECT_GE(m_grid->GetColumnWidth(1), before);
     EXPECT_EQ(m_grid->GetCellWindow(Pos(0, 1))->GetPosition().x, m_grid->GetColumnWidth(0)) << "cells follow";
 }
