@@ -2,8 +2,11 @@
 
 find_program(QV_CCACHE ccache)
 if(QV_CCACHE)
-    set(CMAKE_C_COMPILER_LAUNCHER ${QV_CCACHE})
-    set(CMAKE_CXX_COMPILER_LAUNCHER ${QV_CCACHE})
+    # Sources compiled with a precompiled header are cached too (ccache's direct mode needs
+    # these two sloppinesses for them).
+    set(QV_CCACHE_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros ${QV_CCACHE})
+    set(CMAKE_C_COMPILER_LAUNCHER ${QV_CCACHE_LAUNCHER})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${QV_CCACHE_LAUNCHER})
 endif()
 
 find_program(QV_LLD ld.lld)
