@@ -173,26 +173,27 @@ void ConfigScreenForm::EditRegister(int button, const std::string& answer) {
     m_model.ConfigValues[static_cast<size_t>(b.slot)] = value;
 }
 
-void ConfigScreenForm::Autodetect() {
+void AutodetectChip(QLPState& state, KtQLPComms& engine, const std::vector<std::string>& chips,
+                    const std::string& notListed, const std::function<void(const std::string&)>& change) {
     std::string name;
     int deviceId = 0;
     bool failed = false;
     auto leave = [&] {
         try {
-            m_engine.LeaveProgramMode();
+            engine.LeaveProgramMode();
         } catch (const EVantrel& e) {
-            if (!failed) m_state.ShowMessage("Failed to turn program mode off:\n\n" + e.BareMessage());
+            if (!failed) state.ShowMessage("Failed to turn program mode off:\n\n" + e.BareMessage());
         }
     };
     try {
-        if (!m_engine.AutodetectPIC(name, deviceId)) {
-            m_state.ShowMessage(name);
+        if (!engine.AutodetectPIC(name, deviceId)) {
+            state.ShowMessage(name);
             failed = true;
-        } else if (std::find(m_model.ChipList.begin(), m_model.ChipList.end(), name) == m_model.ChipList.end()) {
-            m_state.ShowMessage(name + " was not found in this list.");
+        } else if (std::find(chips.begin(), chips.end(), name) == chips.end()) {
+            state.ShowMessage(name + notListed);
         } else {
-            ChangeChip(name);
-            m_state.ShowMessage("PICmicro changed to: " + name);
+            change(name);
+            state.ShowMessage("PICmicro changed to: " + name);
         }
     } catch (...) {
         failed = true;
@@ -200,6 +201,11 @@ void ConfigScreenForm::Autodetect() {
         throw;
     }
     leave();
+}
+
+void ConfigScreenForm::Autodetect() {
+    AutodetectChip(m_state, m_engine, m_model.ChipList, " was not found in this list.",
+                   [this](const std::string& name) { ChangeChip(name); });
 }
 
 void ConfigScreenForm::Store() {

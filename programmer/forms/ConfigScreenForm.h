@@ -3,6 +3,7 @@
 // after each chip read, the field lists and word buttons kept in step, the value display modes,
 // register editing, chip detection and what OK stores.
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,11 @@ struct ConfigWordButton {
     std::string label;
     std::string text;
 };
+
+// Reads the chip on the board and, when it is one of the chips, changes to it through change;
+// the outcome is told to the user (notListed follows the chip's name when it is not listed).
+void AutodetectChip(QLPState& state, KtQLPComms& engine, const std::vector<std::string>& chips,
+                    const std::string& notListed, const std::function<void(const std::string&)>& change);
 
 class ConfigScreenForm {
 public:

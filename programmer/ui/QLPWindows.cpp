@@ -657,6 +657,116 @@ int TfrmConfigScreen::Run() {
     return ShowModal();
 }
 
+// --- Simple configuration screen -----------------------------------------------------------------
+
+TfrmSimpleConfig::TfrmSimpleConfig(wxWindow* parent, SimpleConfigForm& form, QLPHost& host,
+                                   std::function<void()> expert, std::function<void()> options,
+                                   std::function<void()> about, std::function<void(int)> help)
+    : wxDialog(parent, wxID_ANY, "PICmicro Configuration (simple)"),
+      m_form(form),
+      m_host(host),
+      m_help(std::move(help)) {
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+    auto* chipRow = new wxBoxSizer(wxHORIZONTAL);
+    chipRow->Add(new wxStaticText(this, wxID_ANY, "Select chip:"), 0, wxALIGN_CENTRE_VERTICAL | wxRIGHT, 4);
+    ChipList =
+        new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0, wxDefaultValidator, "ChipList");
+    chipRow->Add(ChipList, 1, wxRIGHT, 4);
+    AutodetectButton = new wxButton(this, wxID_ANY, "Autodetect");
+    chipRow->Add(AutodetectButton);
+    outer->Add(chipRow, 0, wxEXPAND | wxALL, 6);
+
+    auto* groups = new wxBoxSizer(wxHORIZONTAL);
+    auto* osc = new wxStaticBoxSizer(wxVERTICAL, this, "Oscillator");
+    auto* watch = new wxStaticBoxSizer(wxVERTICAL, this, "Watchdog timer");
+    const char* names[] = {"RC", "XTAL", "Internal", "On", "Off"};
+    for (int k = 0; k < SimpleConfigForm::kChoiceCount; ++k) {
+        wxStaticBoxSizer* box = k < SimpleConfigForm::WatchOn ? osc : watch;
+        const bool first = k == 0 || k == SimpleConfigForm::WatchOn;
+        Choices[k] = new wxRadioButton(box->GetStaticBox(), wxID_ANY, names[k], wxDefaultPosition, wxDefaultSize,
+                                       first ? wxRB_GROUP : 0);
+        box->Add(Choices[k], 0, wxALL, 2);
+        Choices[k]->Bind(wxEVT_RADIOBUTTON,
+                         [this, k](wxCommandEvent&) { m_form.Choose(static_cast<SimpleConfigForm::Choice>(k)); });
+    }
+    groups->Add(osc, 1, wxEXPAND | wxRIGHT, 6);
+    groups->Add(watch, 1, wxEXPAND);
+    outer->Add(groups, 1, wxEXPAND | wxLEFT | wxRIGHT, 6);
+
+    ExpertButton = new wxButton(this, wxID_ANY, "Switch To Expert Config Screen");
+    outer->Add(ExpertButton, 0, wxEXPAND | wxALL, 6);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    auto* aboutButton = new wxButton(this, wxID_ANY, "About...");
+    buttons->Add(aboutButton, 0, wxRIGHT, 4);
+    auto* ok = new wxButton(this, wxID_OK, "OK");
+    ok->SetDefault();
+    buttons->Add(ok, 0, wxRIGHT, 4);
+    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxRIGHT, 4);
+    OptionsButton = new wxButton(this, wxID_ANY, "Options...");
+    buttons->Add(OptionsButton, 0, wxRIGHT, 4);
+    auto* helpButton = new wxButton(this, wxID_HELP, "?", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    buttons->Add(helpButton);
+    outer->Add(buttons, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 6);
+    SetSizer(outer);
+    SetClientSize(wxSize(311, 217));
+    SetMinClientSize(outer->GetMinSize());
+    Centre();
+
+    ChipList->Bind(wxEVT_CHOICE, [this](wxCommandEvent& e) {
+        {
+            wxBusyCursor busy;
+            Guarded([&] { m_form.ChangeChip(U(e.GetString())); });
+        }
+        Refresh();
+    });
+    AutodetectButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        {
+            wxBusyCursor busy;
+            Guarded([&] { m_form.Autodetect(); });
+        }
+        Refresh();
+    });
+    ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { PressOK(); });
+    ExpertButton->Bind(wxEVT_BUTTON, [this, expert](wxCommandEvent&) {
+        Guarded(expert);
+        EndModal(wxID_CANCEL);
+    });
+    OptionsButton->Bind(wxEVT_BUTTON, [options](wxCommandEvent&) { options(); });
+    aboutButton->Bind(wxEVT_BUTTON, [about](wxCommandEvent&) { about(); });
+    BindHelp(this, helpButton, m_help, 1600);
+}
+
+void TfrmSimpleConfig::Guarded(const std::function<void()>& handler) {
+    RunGuarded(m_host, handler);
+}
+
+void TfrmSimpleConfig::Refresh() {
+    SetTitle(W(m_form.Caption));
+    OptionsButton->Show(m_form.OptionsButtonVisible);
+    AutodetectButton->Enable(m_form.AutodetectEnabled);
+    wxArrayString chips;
+    for (const std::string& chip : m_form.ChipList) chips.Add(W(chip));
+    if (ChipList->GetStrings() != chips) ChipList->Set(chips);
+    ChipList->SetStringSelection(W(m_form.SelectedChip));
+    for (int k = 0; k < SimpleConfigForm::kChoiceCount; ++k) {
+        Choices[k]->Enable(m_form.Enabled[static_cast<size_t>(k)]);
+        Choices[k]->SetValue(m_form.Checked[static_cast<size_t>(k)]);
+    }
+    Layout();
+}
+
+void TfrmSimpleConfig::PressOK() {
+    // OK's result stands even when storing fails part way.
+    Guarded([&] { m_form.Store(); });
+    EndModal(wxID_OK);
+}
+
+int TfrmSimpleConfig::Run() {
+    Guarded([&] { m_form.Show(); });
+    Refresh();
+    return ShowModal();
+}
+
 // --- HEX viewer ----------------------------------------------------------------------------------
 
 namespace {
@@ -1181,6 +1291,18 @@ void QLPMainWindow::ShowConfigScreen() {
             [this](int context) { m_form.HelpContext(context); });
     }
     m_configScreen->Run();
+}
+
+void QLPMainWindow::ShowSimpleConfigScreen() {
+    if (!m_simpleScreen) {
+        m_form.CreateConfigScreen();
+        m_simpleForm = std::make_unique<SimpleConfigForm>(m_form.State(), *m_form.ConfigScreen(), m_form.Engine(),
+                                                          m_form.Registry());
+        m_simpleScreen = std::make_unique<TfrmSimpleConfig>(
+            this, *m_simpleForm, m_host, [this] { ShowConfigScreen(); }, [this] { ShowOptions(); },
+            [this] { m_about->ShowModal(); }, [this](int context) { m_form.HelpContext(context); });
+    }
+    m_simpleScreen->Run();
 }
 
 void QLPMainWindow::ShowOptions() {

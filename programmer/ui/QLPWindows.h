@@ -14,6 +14,7 @@
 #include "programmer/forms/OptionsScreenModel.h"
 #include "programmer/forms/QLPMainForm.h"
 #include "programmer/forms/SelectPicDlg.h"
+#include "programmer/forms/SimpleConfigForm.h"
 #include "programmer/transports/UpgradeFirmware.h"
 
 class wxGauge;
@@ -142,6 +143,31 @@ private:
     std::function<void(int)> m_help;
 };
 
+// The simple configuration screen's window. No command of the program opens it.
+class TfrmSimpleConfig : public wxDialog {
+public:
+    TfrmSimpleConfig(wxWindow* parent, SimpleConfigForm& form, QLPHost& host, std::function<void()> expert,
+                     std::function<void()> options, std::function<void()> about, std::function<void(int)> help);
+    // Shows the screen modally; wxID_OK when it closed with OK.
+    int Run();
+    void PressOK();
+    // Shows the form's chip list and choices.
+    void Refresh();
+
+    wxChoice* ChipList = nullptr;
+    wxButton* AutodetectButton = nullptr;
+    wxButton* ExpertButton = nullptr;
+    wxButton* OptionsButton = nullptr;
+    // RC, XTAL, Internal, then watchdog On, Off.
+    wxRadioButton* Choices[5] = {};
+
+private:
+    void Guarded(const std::function<void()>& handler);
+    SimpleConfigForm& m_form;
+    QLPHost& m_host;
+    std::function<void(int)> m_help;
+};
+
 class wxGrid;
 
 // The HEX viewer and editor's window.
@@ -210,6 +236,9 @@ public:
     SelectPicDialog* SelectPic() const { return m_selectPic; }
     TfrmOptions* OptionsScreen() const { return m_options.get(); }
     TfrmConfigScreen* ConfigScreenWindow() const { return m_configScreen.get(); }
+    // The simple configuration screen, shown modally.
+    void ShowSimpleConfigScreen();
+    TfrmSimpleConfig* SimpleConfigScreenWindow() const { return m_simpleScreen.get(); }
     TfrmHEXView* HexView() const { return m_hexView.get(); }
     TAboutBox* AboutBox() const { return m_about; }
     TfrmQLPSplash* Splash() const { return m_splash; }
@@ -235,6 +264,8 @@ private:
     std::unique_ptr<TfrmOptions> m_options;
     std::unique_ptr<ConfigScreenForm> m_configForm;
     std::unique_ptr<TfrmConfigScreen> m_configScreen;
+    std::unique_ptr<SimpleConfigForm> m_simpleForm;
+    std::unique_ptr<TfrmSimpleConfig> m_simpleScreen;
     std::unique_ptr<HexViewModel> m_hexModel;
     std::unique_ptr<TfrmHEXView> m_hexView;
     bool m_shown = false;

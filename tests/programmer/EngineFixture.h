@@ -48,7 +48,7 @@ public:
 };
 
 struct EngineFixture {
-    QLPState state{ShippedFolder()};
+    QLPState state;
     RecordingHost host;
     VirtualRuntime runtime;
     ScriptedSelectPic selectPic;
@@ -59,7 +59,9 @@ struct EngineFixture {
     std::unique_ptr<KtQLPComms> comms;
     std::unique_ptr<SimChip> chip;
 
-    explicit EngineFixture(const std::string& configuredChip) {
+    // folder: the programmer's files (the shipped ones unless given).
+    explicit EngineFixture(const std::string& configuredChip, std::string folder = ShippedFolder())
+        : state(std::move(folder)) {
         state.SetHost(&host);
         state.SetStdOut(nullptr);
         state.ChipName = configuredChip;

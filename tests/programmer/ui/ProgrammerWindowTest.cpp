@@ -354,3 +354,37 @@ TEST(ProgrammerWindow, TheHexViewerShowsEditsAndAppliesTheLoadedImage) {
     EXPECT_EQ(rig.form->State().FileName, "<internal>");
     EXPECT_EQ(rig.window->FileLabel()->GetLabel(), "Filename: <<internal>>");
 }
+
+TEST(ProgrammerWindow, TheSimpleScreenShowsTheChoicesOfTheWordAndOkStoresTheNewWord) {
+    WindowRig rig({"-nosplash"});
+    rig.form->State().ConfigWords[0] = 0x3FF1;  // PIC16F84A, XT, watchdog off
+    bool checked = false;
+    uitest::WithModal(
+        [&] {
+            rig.window->ShowSimpleConfigScreen();
+            return 0;
+        },
+        [&] {
+            TfrmSimpleConfig* open = rig.window->SimpleConfigScreenWindow();
+            if (!open || uitest::OpenModalDialog() != open) return false;
+            EXPECT_EQ(open->GetTitle(), "PICmicro Configuration (simple) - Slot 0");
+            EXPECT_EQ(open->ChipList->GetStringSelection(), "PIC16F84A");
+            EXPECT_TRUE(open->Choices[1]->GetValue());
+            EXPECT_TRUE(open->Choices[4]->GetValue());
+            EXPECT_FALSE(open->Choices[2]->IsEnabled());
+            EXPECT_FALSE(open->OptionsButton->IsShown());
+            // The user picks RC and the watchdog on.
+            for (int k : {0, 3}) {
+                open->Choices[k]->SetValue(true);
+                wxCommandEvent click(wxEVT_RADIOBUTTON, open->Choices[k]->GetId());
+                click.SetEventObject(open->Choices[k]);
+                open->Choices[k]->GetEventHandler()->ProcessEvent(click);
+            }
+            checked = true;
+            open->PressOK();
+            return true;
+        },
+        60000);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(rig.form->State().ConfigWords[0], 0x3FF7);
+}
