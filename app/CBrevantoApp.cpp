@@ -40,6 +40,7 @@
 #include "support/ui/DesktopAlert.h"
 #include "support/ui/LanguageResources.h"
 #include "support/ui/MessageBoxUi.h"
+#include "targets/BVPICDevice.h"
 
 namespace {
 
@@ -469,6 +470,15 @@ void CBrevantoApp::ShowHelp(DWORD data, UINT command) {
         // The wide message field, not the zoom field beside it.
         m_mainFrame->wxFrame::SetStatusText(wxString(FormatMessageText(text, {path})), 0);
     }
+}
+
+void CBrevantoApp::OnCompilerOptions() {
+    ::CloseDesktopAlert();
+    CMainFrame* frame = GetMainFrame();
+    CBrevantoDoc* document = GetDocument();
+    if (!frame || !frame->GetActiveFlowView() || !document || !document->GetDevice()) return;
+    const BVPICDevice* chip = document->GetDevice();
+    frame->RunCompilerOptions(chip->HasProgrammerOverride(), chip->HasConfigOverride());
 }
 
 void CBrevantoApp::OnHelpContents() {

@@ -84,6 +84,8 @@ public:
     void OnHelpContents();
     void OnHelpIndex();
     void OnHelpSearch();
+    // Compiler options: needs an active flowchart window whose document has a target chip.
+    void OnCompilerOptions();
     void ShowHelp(DWORD data, UINT command);
     // Starts the outside viewer of the settings on a file; false (reported) when it cannot start.
     static bool OpenInViewer(const std::wstring& path);

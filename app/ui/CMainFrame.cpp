@@ -46,6 +46,7 @@ constexpr int ID_HELP_FINDER = 0xE144;
 constexpr int ID_HELP_USING = 0xE145;
 constexpr int ID_HELP_CONTENTS = 0xE146;
 constexpr int ID_HELP_CONTENTS_OWN = 32979;
+constexpr int kCompilerOptionsCommand = 32800;
 constexpr int ID_VIEW_TOOLBAR = 0xE800;
 constexpr int ID_VIEW_STATUS_BAR = 0xE801;
 constexpr int ID_MACRO_LIST = 2048;
@@ -414,6 +415,9 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
                 GetStatusBar()->Show(!GetStatusBar()->IsShown());
                 SendSizeEvent();
             }
+            return;
+        case kCompilerOptionsCommand:
+            if (app) app->OnCompilerOptions();
             return;
         case ID_HELP_CONTENTS:
         case ID_HELP_CONTENTS_OWN:

@@ -129,6 +129,8 @@ public:
     // What the project document asks of the windows (CMainFrameDocument.cpp).
     // The target chip of the project options; the dialog's other pages come with its own window.
     bool RunProjectOptions(CBrevantoDoc& document, ProjectOptionsData& data) override;
+    // The compiler options dialog for the flags of the target chip.
+    bool RunCompilerOptions(bool programmerLocked, bool configLocked);
     bool RunNewMacro(CBrevantoDoc& document, std::wstring& name) override;
     bool AskSaveFile(const std::wstring& defaultExt, const std::wstring& initialName, UINT filterText,
                      std::wstring& path) override;

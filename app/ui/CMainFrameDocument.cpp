@@ -290,3 +290,7 @@ std::vector<BVDocumentFrame::RoleHandler> CMainFrame::GetRoleHandlers() const {
             {"BVRunFlowView", static_cast<const BVRunFlowView*>(&m_simulationViews)},
             {"BVRunPanel", static_cast<const BVRunPanel*>(&m_simulationViews)}};
 }
+
+bool CMainFrame::RunCompilerOptions(bool programmerLocked, bool configLocked) {
+    return RunCompilerOptionsDialog(this, programmerLocked, configLocked, TextRunner());
+}

@@ -7,9 +7,11 @@
 #include "components/host/BVComponent.h"
 #include "document/CBrevantoDoc.h"
 #include "platform/text/Text.h"
+#include "support/AppProfile.h"
 #include "support/MessageBox.h"
 #include "targets/BVPICDevice.h"
 #include "targets/ChipCategories.h"
+#include "targets/ui/DlgCompilerOption.h"
 #include "targets/ui/DlgProjectOptions.h"
 
 BVPICDevice* DocumentChipView::GetDevice() {
@@ -158,5 +160,59 @@ bool RunProjectOptionsDialog(wxWindow* parent, CBrevantoDoc& document, ProjectOp
     data.configValues = f.configValues;
     data.configNames = f.configNames;
     data.configOptions = f.configOptions;
+    return true;
+}
+
+bool RunCompilerOptionsDialog(wxWindow* parent, bool programmerLocked, bool configLocked,
+                              const std::function<int(wxDialog&)>& runner) {
+    const ToolDefaults d = BuiltInToolDefaults();
+    CompilerOptionValues defaults;
+    defaults.compiler = d.compiler;
+    defaults.compilerSwitches = d.compilerSwitches;
+    defaults.linker = d.assembler;
+    defaults.linkerSwitches = d.assemblerSwitches;
+    defaults.programmer = d.programmer;
+    defaults.programmerSwitches = d.programmerSwitches;
+    defaults.configAllowed = static_cast<int>(d.allowConfigProgram);
+    defaults.configSwitches = d.programmerConfigSwitches;
+    defaults.configProgram = d.configProgram;
+    defaults.viewerAllowed = static_cast<int>(d.allowViewer);
+    defaults.viewer = d.viewer;
+    defaults.viewerSwitches = d.viewerSwitches;
+
+    constexpr const wchar_t* kSection = L"Compiler";
+    struct Text {
+        const wchar_t* key;
+        std::wstring CompilerOptionValues::*field;
+    };
+    const Text texts[] = {{L"Compiler", &CompilerOptionValues::compiler},
+                          {L"CompilerSwitches", &CompilerOptionValues::compilerSwitches},
+                          {L"Assembler", &CompilerOptionValues::linker},
+                          {L"AssemblerSwitches", &CompilerOptionValues::linkerSwitches},
+                          {L"Programmer", &CompilerOptionValues::programmer},
+                          {L"ProgSwitches", &CompilerOptionValues::programmerSwitches},
+                          {L"ProgConfig", &CompilerOptionValues::configSwitches},
+                          {L"ConfigProgram", &CompilerOptionValues::configProgram},
+                          {L"Viewer", &CompilerOptionValues::viewer},
+                          {L"ViewerSwitches", &CompilerOptionValues::viewerSwitches}};
+    struct Flag {
+        const wchar_t* key;
+        int CompilerOptionValues::*field;
+    };
+    const Flag flags[] = {{L"AllowProgConfig", &CompilerOptionValues::configAllowed},
+                          {L"AllowExtViewer", &CompilerOptionValues::viewerAllowed}};
+
+    DlgCompilerOption dialog(programmerLocked, configLocked, parent);
+    dialog.defaults = defaults;
+    for (const Text& t : texts) dialog.values.*t.field = AppProfile::GetString(kSection, t.key, defaults.*t.field);
+    for (const Flag& f : flags) dialog.values.*f.field = AppProfile::GetInt(kSection, f.key, defaults.*f.field);
+    dialog.showHelp = [](UINT context) {
+        if (CBrevantoApp* app = CBrevantoApp::Get()) app->ShowHelp(context, 15);
+    };
+    if (!dialog.CreateFromTemplate()) return false;
+    const int answer = runner ? runner(dialog) : dialog.ShowModal();
+    if (answer != IDOK && answer != wxID_OK) return false;
+    for (const Text& t : texts) AppProfile::WriteString(kSection, t.key, dialog.values.*t.field);
+    for (const Flag& f : flags) AppProfile::WriteInt(kSection, f.key, dialog.values.*f.field);
     return true;
 }

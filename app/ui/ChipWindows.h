@@ -39,6 +39,11 @@ private:
     std::unique_ptr<wxTimer> m_refresh;
 };
 
+// The compiler options dialog over the profile's "Compiler" section (the tool defaults where a
+// value is unset), shown through runner when one is given; the values are written back on OK.
+bool RunCompilerOptionsDialog(wxWindow* parent, bool programmerLocked, bool configLocked,
+                              const std::function<int(wxDialog&)>& runner);
+
 // The project options dialog for the document, shown through runner when one is given.
 bool RunProjectOptionsDialog(wxWindow* parent, CBrevantoDoc& document, ProjectOptionsData& data,
                              const std::function<int(wxDialog&)>& runner);

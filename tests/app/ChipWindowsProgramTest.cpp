@@ -3,9 +3,11 @@
 // each with avr-gcc; while the example runs, a click on a pin in the chip window inverts that
 // pin's simulated level. Every wait is bounded.
 #include <gtest/gtest.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,10 +22,12 @@
 #include "document/ProjectDocumentFactory.h"
 #include "platform/sys/Sys.h"
 #include "platform/text/Text.h"
+#include "support/AppProfile.h"
 #include "support/MessageBox.h"
 #include "support/ui/MessageBoxUi.h"
 #include "targets/BVPICDevice.h"
 #include "targets/PortState.h"
+#include "targets/ui/DlgCompilerOption.h"
 #include "targets/ui/DlgProjectOptions.h"
 #include "targets/ui/PICView.h"
 
@@ -154,6 +158,104 @@ TEST_F(ChipWindowsProgramTest, AClickOnAPinInvertsItsLevelWhileTheExampleRuns) {
         view->OnLButtonDown(at, true);
         EXPECT_TRUE(PumpUntil([&] { return doc->GetPortState() && doc->GetPortState()->TestBit(ref, bit) != before; }))
             << click;
+    }
+}
+
+// Runs the compiler options dialog with the steps, one per timer tick while it is modal; each
+// step answers whether to go on.
+int DriveCompilerOptions(wxDialog& dialog, std::vector<std::function<bool(DlgCompilerOption&)>>& steps) {
+    auto* options = dynamic_cast<DlgCompilerOption*>(&dialog);
+    if (!options) return wxID_CANCEL;
+    wxTimer timer;
+    size_t next = 0;
+    int ticks = 0;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!options->IsModal()) return;
+        if (++ticks > 300 || next >= steps.size()) return options->EndModal(wxID_CANCEL);
+        if (steps[next](*options)) ++next;
+    });
+    timer.Start(20);
+    const int result = dialog.ShowModal();
+    timer.Stop();
+    return result;
+}
+
+wxString Field(DlgCompilerOption& d, int id) {
+    auto* text = dynamic_cast<wxTextCtrl*>(d.Control(id));
+    return text ? text->GetValue() : wxString("<none>");
+}
+
+void Type(DlgCompilerOption& d, int id, const wxString& value) {
+    if (auto* text = dynamic_cast<wxTextCtrl*>(d.Control(id))) text->SetValue(value);
+}
+
+TEST_F(ChipWindowsProgramTest, CompilerOptionsShowTheProfileExportImportAndOkWritesThemBack) {
+    const wchar_t* keys[] = {L"Compiler",   L"CompilerSwitches", L"Assembler",  L"AssemblerSwitches",
+                             L"Programmer", L"ProgSwitches",     L"ProgConfig", L"ConfigProgram",
+                             L"Viewer",     L"ViewerSwitches"};
+    const wchar_t* flags[] = {L"AllowProgConfig", L"AllowExtViewer"};
+    constexpr INT kUnsetFlag = -12345;
+    std::vector<std::wstring> kept;
+    for (const wchar_t* key : keys) kept.push_back(AppProfile::GetString(L"Compiler", key, L"\x01unset"));
+    std::vector<INT> keptFlags;
+    for (const wchar_t* key : flags) keptFlags.push_back(AppProfile::GetInt(L"Compiler", key, kUnsetFlag));
+    const std::wstring compiler = AppProfile::GetString(L"Compiler", L"Compiler", L"");
+    const std::filesystem::path set = dir / "tools.qvs";
+
+    // Shown from the profile; the switches edited and exported; an empty compiler refused; OK.
+    std::vector<std::function<bool(DlgCompilerOption&)>> steps = {
+        [&](DlgCompilerOption& d) {
+            if (!compiler.empty()) EXPECT_EQ(Field(d, 1080).ToStdWstring(), compiler);
+            Type(d, 1210, "-Os -DCHOSEN_IN_THE_DIALOG");
+            d.chooseFile = [&](bool, std::wstring& path) {
+                path = plat::FromUtf8(set.string());
+                return true;
+            };
+            d.Export();
+            Type(d, 1080, "");
+            d.OnOK();
+            return true;
+        },
+        [&](DlgCompilerOption& d) {
+            EXPECT_TRUE(d.IsModal()) << "an empty compiler path is refused";
+            Type(d, 1080, "avr-gcc-of-the-test");
+            d.OnOK();
+            return true;
+        }};
+    CMainFrame::SetTextDialogRunner([&](wxDialog& d) { return DriveCompilerOptions(d, steps); });
+    messages.clear();
+    apptest::ChooseCommand(Frame(), 32800);
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(AppProfile::GetString(L"Compiler", L"CompilerSwitches", L""), L"-Os -DCHOSEN_IN_THE_DIALOG");
+    EXPECT_EQ(AppProfile::GetString(L"Compiler", L"Compiler", L""), L"avr-gcc-of-the-test");
+    const std::vector<unsigned char> bytes = qvtest::ReadAll(set);
+    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("Compiler Options"), std::string::npos);
+
+    // The exported set imported over other switches; Cancel writes nothing.
+    steps = {[&](DlgCompilerOption& d) {
+        EXPECT_EQ(Field(d, 1210), "-Os -DCHOSEN_IN_THE_DIALOG");
+        Type(d, 1210, "-O0");
+        d.chooseFile = [&](bool, std::wstring& path) {
+            path = plat::FromUtf8(set.string());
+            return true;
+        };
+        d.Import();
+        EXPECT_EQ(Field(d, 1210), "-Os -DCHOSEN_IN_THE_DIALOG");
+        Type(d, 1210, "-O3");
+        d.EndModal(wxID_CANCEL);
+        return true;
+    }};
+    apptest::ChooseCommand(Frame(), 32800);
+    EXPECT_EQ(AppProfile::GetString(L"Compiler", L"CompilerSwitches", L""), L"-Os -DCHOSEN_IN_THE_DIALOG");
+
+    for (size_t i = 0; i < kept.size(); ++i)
+        AppProfile::WriteString(L"Compiler", keys[i], kept[i] == L"\x01unset" ? nullptr : kept[i].c_str());
+    for (size_t i = 0; i < keptFlags.size(); ++i) {
+        if (keptFlags[i] == kUnsetFlag) {
+            AppProfile::DeleteEntry(L"Compiler", flags[i]);
+        } else {
+            AppProfile::WriteInt(L"Compiler", flags[i], keptFlags[i]);
+        }
     }
 }
 
