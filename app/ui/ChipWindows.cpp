@@ -4,6 +4,7 @@
 
 #include "app/AppTables.h"
 #include "app/CBrevantoApp.h"
+#include "app/ui/DlgSupplementaryCode.h"
 #include "components/host/BVComponent.h"
 #include "document/CBrevantoDoc.h"
 #include "platform/text/Text.h"
@@ -110,7 +111,19 @@ bool RunProjectOptionsDialog(wxWindow* parent, CBrevantoDoc& document, ProjectOp
     host.toolDefaults.configProgram = d.configProgram;
     host.toolDefaults.configSwitches = d.programmerConfigSwitches;
 
+    wxWindow* owner = parent;
+    host.editSupplementary = [&owner](std::wstring& definitions, std::wstring& functions) {
+        DlgSupplementaryCode code(owner);
+        code.definitions = definitions;
+        code.functions = functions;
+        if (code.DoModal() != IDOK) return false;
+        definitions = code.definitions;
+        functions = code.functions;
+        return true;
+    };
+
     DlgProjectOptions dialog(std::move(host), data.fixedClock, parent);
+    owner = &dialog;
     DlgProjectOptions::Fields& f = dialog.fields;
     f.chipName = data.chipName;
     f.clock = data.clock;

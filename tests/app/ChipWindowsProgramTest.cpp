@@ -3,6 +3,9 @@
 // each with avr-gcc; while the example runs, a click on a pin in the chip window inverts that
 // pin's simulated level. Every wait is bounded.
 #include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
@@ -17,6 +20,7 @@
 #include "app/ui/CCompMsgFrm.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CMultiViewSingleDocTemplate.h"
+#include "app/ui/DlgSupplementaryCode.h"
 #include "common/TestSupport.h"
 #include "document/CBrevantoDoc.h"
 #include "document/ProjectDocumentFactory.h"
@@ -24,6 +28,7 @@
 #include "platform/text/Text.h"
 #include "support/AppProfile.h"
 #include "support/MessageBox.h"
+#include "support/ui/CSyntaxControl.h"
 #include "support/ui/MessageBoxUi.h"
 #include "targets/BVPICDevice.h"
 #include "targets/PortState.h"
@@ -257,6 +262,101 @@ TEST_F(ChipWindowsProgramTest, CompilerOptionsShowTheProfileExportImportAndOkWri
             AppProfile::WriteInt(L"Compiler", flags[i], keptFlags[i]);
         }
     }
+}
+
+DlgSupplementaryCode* OpenSupplementaryDialog() {
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* d = dynamic_cast<DlgSupplementaryCode*>(w); d && d->IsModal()) return d;
+    return nullptr;
+}
+
+TEST_F(ChipWindowsProgramTest, SupplementaryCodeFromTheProjectOptionsReachesTheGeneratedProgramAndBuilds) {
+    const std::wstring definitions = L"#define QV_EXTRA_LIMIT 3 // \u00b5s \u2264 3";
+    const std::wstring functions = L"int qv_extra_twice(int v) { return 2 * v; }";
+    std::wstring clipboard;
+    bool edited = false, cancelledKept = false;
+    // The options dialog: tick the supplementary code, open its editor twice (once cancelled
+    // after an edit, once confirmed), then OK.
+    CMainFrame::SetTextDialogRunner([&](wxDialog& dialog) {
+        auto* options = dynamic_cast<DlgProjectOptions*>(&dialog);
+        if (!options) return static_cast<int>(wxID_CANCEL);
+        wxTimer timer;
+        int ticks = 0, step = 0;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (++ticks > 500) {
+                if (DlgSupplementaryCode* code = OpenSupplementaryDialog()) code->EndDialog(IDCANCEL);
+                return options->EndModal(wxID_CANCEL);
+            }
+            DlgSupplementaryCode* code = OpenSupplementaryDialog();
+            if (step == 0 && options->IsModal()) {
+                auto* box = dynamic_cast<wxCheckBox*>(options->FindWindow(plat::ui::WxIdOf(33035)));
+                wxWindow* edit = options->FindWindow(plat::ui::WxIdOf(33036));
+                if (!box || !edit) return;
+                box->SetValue(true);
+                wxCommandEvent tick(wxEVT_CHECKBOX, box->GetId());
+                tick.SetEventObject(box);
+                tick.SetInt(1);
+                box->GetEventHandler()->ProcessEvent(tick);
+                step = 1;
+            } else if ((step == 1 || step == 3) && options->IsModal() && !code) {
+                wxWindow* edit = options->FindWindow(plat::ui::WxIdOf(33036));
+                ++step;
+                options->CallAfter([edit] {
+                    wxCommandEvent click(wxEVT_BUTTON, edit->GetId());
+                    click.SetEventObject(edit);
+                    edit->GetEventHandler()->ProcessEvent(click);
+                });
+            } else if (step == 2 && code && code->GetEditor(0)) {
+                // Cancel after an edit keeps the texts as they were.
+                cancelledKept = code->definitions.empty();
+                code->GetEditor(0)->SetText(L"#define DROPPED 1");
+                code->EndDialog(IDCANCEL);
+                step = 3;
+            } else if (step == 4 && code && code->GetEditor(0)) {
+                EXPECT_EQ(code->GetEditor(0)->GetText(), L"");
+                code->GetEditor(0)->SetText(definitions);
+                code->GetEditor(1)->SetText(functions);
+                code->CopyToClipboard();
+                if (wxTheClipboard->Open()) {
+                    wxTextDataObject data;
+                    if (wxTheClipboard->GetData(data)) clipboard = data.GetText().ToStdWstring();
+                    wxTheClipboard->Close();
+                }
+                code->OnOK();
+                edited = true;
+                step = 5;
+            } else if (step == 5 && options->IsModal() && !code) {
+                options->OnOK();
+                step = 6;
+            }
+        });
+        timer.Start(20);
+        const int result = dialog.ShowModal();
+        timer.Stop();
+        return result;
+    });
+    apptest::ChooseCommand(Frame(), 32977);
+    ASSERT_TRUE(edited);
+    EXPECT_TRUE(cancelledKept);
+    const std::wstring heading = L"Supplementary definitions";
+    EXPECT_EQ(clipboard.substr(0, heading.size() + 3 + heading.size() + 4),
+              L"//" + heading + L"\n//" + std::wstring(heading.size(), L'=') + L"\n\n");
+    EXPECT_NE(clipboard.find(functions), std::wstring::npos);
+
+    // The generated program holds both blocks and builds.
+    const std::filesystem::path hex = dir / "Blink.hex";
+    apptest::ChooseCommand(Frame(), 32959);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            CCompMsgFrm* window = Frame().GetCompilerMessagesIfMade();
+            return window && !window->GetBuild().IsBusy() && std::filesystem::exists(hex);
+        },
+        90000))
+        << "no HEX file";
+    const std::vector<unsigned char> c = qvtest::ReadAll(dir / "Blink.c");
+    const std::string text(c.begin(), c.end());
+    EXPECT_NE(text.find("#define QV_EXTRA_LIMIT 3"), std::string::npos);
+    EXPECT_NE(text.find("int qv_extra_twice(int v)"), std::string::npos);
 }
 
 }  // namespace
