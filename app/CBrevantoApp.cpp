@@ -14,6 +14,7 @@
 #include "app/ui/CBrevantoDocManager.h"
 #include "app/ui/CBrevantoView.h"
 #include "app/ui/CChildFrame.h"
+#include "app/ui/CDlgSplash.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CMultiViewSingleDocTemplate.h"
 #include "components/host/BVComponent.h"
@@ -270,6 +271,12 @@ bool CBrevantoApp::InitInstance(const std::vector<std::wstring>& params) {
     ResolveCharSet(m_options);
     m_colours = BuildColourTable();
     LoadLanguage();
+    if (!m_startedByCaller) {
+        auto* splash = new CDlgSplash(nullptr);
+        splash->SetAutoClose(true);
+        splash->Show();
+        m_splash = splash;
+    }
     m_recentFiles.ReadList();
     // The program folder's component controls register themselves before a project is read.
     RegisterComponentControls(m_appFolder);
@@ -318,6 +325,10 @@ bool CBrevantoApp::OnInit() {
         if (m_mainFrame) m_mainFrame->Destroy();
         return false;
     }
+    // The end of start-up closes the splash.
+    CallAfter([this] {
+        if (m_splash) m_splash->Destroy();
+    });
     if (m_commands.m_nShellCommand != CCommandLineInfo::FileNothing || m_exitAfterFirstIdle) return true;
     if (!m_commands.m_scriptName.empty()) {
         // A batch run waits for nobody: a script that cannot be read is reported on the
@@ -479,6 +490,12 @@ void CBrevantoApp::OnCompilerOptions() {
     if (!frame || !frame->GetActiveFlowView() || !document || !document->GetDevice()) return;
     const BVPICDevice* chip = document->GetDevice();
     frame->RunCompilerOptions(chip->HasProgrammerOverride(), chip->HasConfigOverride());
+}
+
+void CBrevantoApp::OnAppAbout() {
+    ::CloseDesktopAlert();
+    CDlgSplash about(GetMainFrame());
+    about.ShowModal();
 }
 
 void CBrevantoApp::OnHelpContents() {

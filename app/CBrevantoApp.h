@@ -4,6 +4,7 @@
 // reaches the open project, the active macro, the flowchart windows and the program folder.
 #include <wx/app.h>
 #include <wx/dataobj.h>
+#include <wx/weakref.h>
 
 #include <functional>
 #include <memory>
@@ -86,6 +87,8 @@ public:
     void OnHelpSearch();
     // Compiler options: needs an active flowchart window whose document has a target chip.
     void OnCompilerOptions();
+    // The about box: the splash window run modally until its Close button.
+    void OnAppAbout();
     void ShowHelp(DWORD data, UINT command);
     // Starts the outside viewer of the settings on a file; false (reported) when it cannot start.
     static bool OpenInViewer(const std::wstring& path);
@@ -143,6 +146,8 @@ private:
     long m_idleCount = 0;
     bool m_exitAfterFirstIdle = false;
     bool m_startedByCaller = false;
+    // The start-up's splash window while it is shown.
+    wxWeakRef<wxWindow> m_splash;
     bool m_exitScheduled = false;
     wxDataFormat m_iconFormat5;
     wxDataFormat m_iconFormat;

@@ -47,6 +47,7 @@ constexpr int ID_HELP_USING = 0xE145;
 constexpr int ID_HELP_CONTENTS = 0xE146;
 constexpr int ID_HELP_CONTENTS_OWN = 32979;
 constexpr int kCompilerOptionsCommand = 32800;
+constexpr int ID_APP_ABOUT = 0xE140;
 constexpr int ID_VIEW_TOOLBAR = 0xE800;
 constexpr int ID_VIEW_STATUS_BAR = 0xE801;
 constexpr int ID_MACRO_LIST = 2048;
@@ -415,6 +416,9 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
                 GetStatusBar()->Show(!GetStatusBar()->IsShown());
                 SendSizeEvent();
             }
+            return;
+        case ID_APP_ABOUT:
+            if (app) app->OnAppAbout();
             return;
         case kCompilerOptionsCommand:
             if (app) app->OnCompilerOptions();

@@ -1,0 +1,232 @@
+#include "app/ui/CDlgSplash.h"
+
+#include <wx/button.h>
+#include <wx/dcbuffer.h>
+#include <wx/dcmemory.h>
+#include <wx/utils.h>
+
+#include <chrono>
+
+#include "platform/ui/ResourceModule.h"
+#include "support/AppProfile.h"
+
+namespace {
+constexpr int kCloseId = 1014;
+constexpr int kScreenId = 1004;
+constexpr int kFramePeriod = 35;
+constexpr int kAutoCloseAfter = 3499;
+
+wxImage LoadPicture(UINT id, int width, int height, const wxColour& fill) {
+    if (auto module = plat::ui::GetResourceModule()) {
+        wxImage image = module->LoadImage(id);
+        if (image.IsOk()) return image;
+    }
+    wxImage blank(width, height);
+    blank.SetRGB(wxRect(0, 0, width, height), fill.Red(), fill.Green(), fill.Blue());
+    return blank;
+}
+
+// 32-bit blue-green-red-unused pixels of an image.
+std::vector<std::uint8_t> PixelsOf(const wxImage& image) {
+    std::vector<std::uint8_t> bits(static_cast<size_t>(image.GetWidth()) * image.GetHeight() * 4);
+    const unsigned char* rgb = image.GetData();
+    for (size_t i = 0, n = bits.size() / 4; i < n; ++i) {
+        bits[4 * i] = rgb[3 * i + 2];
+        bits[4 * i + 1] = rgb[3 * i + 1];
+        bits[4 * i + 2] = rgb[3 * i];
+    }
+    return bits;
+}
+
+RipplePicture Picture(std::vector<std::uint8_t>& bits, int width, int height) {
+    return {width, height, 4 * width, bits.data()};
+}
+}  // namespace
+
+CDlgSplashScreen::CDlgSplashScreen(wxWindow* parent, int id, const wxSize& size)
+    : wxWindow(parent, id, wxPoint(0, 0), size, wxBORDER_SIMPLE | wxCLIP_CHILDREN | wxCLIP_SIBLINGS) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_PAINT, &CDlgSplashScreen::OnPaint, this);
+    Bind(wxEVT_MOTION, [this](wxMouseEvent& e) {
+        const wxPoint screen = ClientToScreen(e.GetPosition());
+        OnMouseMove(e.GetPosition(), wxFindWindowAtPoint(screen) == this);
+        e.Skip();
+    });
+    Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) {
+        OnLeftDown(e.GetPosition());
+        e.Skip();
+    });
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { m_hot = false; });
+}
+
+void CDlgSplashScreen::OnPaint(wxPaintEvent&) {
+    wxAutoBufferedPaintDC dc(this);
+    const wxSize client = GetClientSize();
+    if (m_frame.IsOk()) dc.DrawBitmap(m_frame, 0, 0);
+    if (m_link.IsEmpty())
+        m_link = wxRect(wxPoint(16, client.y - 40), wxPoint(client.x / 2 - 24 - 1, client.y - 16 - 1));
+    if (m_hot && m_link.Contains(ScreenToClient(wxGetMousePosition()))) {
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(wxColour(128, 104, 152)));
+        dc.DrawRectangle(m_link.GetLeft() + 4, m_link.GetBottom() + 1 - 6, m_link.GetWidth() - 8, 2);
+    }
+}
+
+void CDlgSplashScreen::OnMouseMove(const wxPoint&, bool overThis) {
+    if (overThis && !m_hot) {
+        m_hot = true;
+        if (!HasCapture()) CaptureMouse();
+        Refresh(false);
+    } else if (!overThis && m_hot) {
+        if (HasCapture()) ReleaseMouse();
+        m_hot = false;
+        Refresh(false);
+    }
+}
+
+void CDlgSplashScreen::OnLeftDown(const wxPoint& at) {
+    if (!m_hot || !m_link.Contains(at)) return;
+    const std::string address = CDlgSplash::PortalAddress() + "?u=0";
+    if (openAddress) {
+        openAddress(address);
+        return;
+    }
+    const char* argv[] = {"xdg-open", address.c_str(), nullptr};
+    wxExecute(argv, wxEXEC_ASYNC | wxEXEC_HIDE_CONSOLE);
+}
+
+CDlgSplash::CDlgSplash(wxWindow* parent)
+    : wxDialog(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE), m_timer(this, 2) {
+    auto* close = new wxButton(this, kCloseId, "Close");
+    close->SetDefault();
+    close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        if (IsModal()) {
+            EndModal(wxID_OK);
+        } else {
+            Destroy();
+        }
+    });
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnFrameTimer(); });
+    Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
+        e.Skip();
+        if (e.IsShown()) SetUp();
+    });
+    // No help for this window.
+    Bind(wxEVT_CHAR_HOOK, [](wxKeyEvent& e) {
+        if (e.GetKeyCode() != WXK_F1) e.Skip();
+    });
+}
+
+CDlgSplash::~CDlgSplash() {
+    m_timer.Stop();
+    m_ripple.Free();
+}
+
+wxWindow* CDlgSplash::GetCloseButton() const {
+    return FindWindow(kCloseId);
+}
+
+std::wstring CDlgSplash::ComposeText(const std::wstring& version) {
+    std::wstring date = L"29/06/2012";
+    for (wchar_t& c : date)
+        if (c == L'/') c = L'.';
+    return L"Quorvane_AVR\r\n" + version + L" (" + date + L")\r\n" +
+           L"Copyright \u00a9 Vantrel Ltd. All rights reserved.\r\n\r\n";
+}
+
+std::string CDlgSplash::PortalAddress() {
+    const std::wstring address = AppProfile::GetString(L"Web", L"PortalAddress", L"https://www.vantrelco.com/portal");
+    return wxString(address).ToStdString(wxConvUTF8);
+}
+
+void CDlgSplash::SetUp() {
+    m_timer.Stop();
+    m_text = ComposeText(AppProfile::GetString(L"Info", L"Version", L"???"));
+    if (wxWindow* close = GetCloseButton()) close->Show(!m_autoClose);
+
+    wxImage overlay = LoadPicture(102, 560, 380, *wxWHITE);
+    const wxImage mark = LoadPicture(105, 1, 1, *wxWHITE);
+    const wxImage background = LoadPicture(109, overlay.GetWidth(), overlay.GetHeight(), wxColour(40, 60, 140));
+    {
+        wxBitmap canvas(overlay);
+        wxMemoryDC dc(canvas);
+        wxBitmap markBitmap(mark);
+        markBitmap.SetMask(new wxMask(markBitmap, *wxWHITE));
+        dc.DrawBitmap(markBitmap, overlay.GetWidth() - mark.GetWidth() - 16, overlay.GetHeight() / 2, true);
+        dc.SetFont(wxFont(9, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Tahoma"));
+        dc.SetTextForeground(wxColour(230, 230, 240));
+        std::wstring text = m_text;
+        text.erase(std::remove(text.begin(), text.end(), L'\r'), text.end());
+        dc.SetClippingRegion(wxRect(wxPoint(overlay.GetWidth() / 2, overlay.GetHeight() * 2 / 3),
+                                    wxPoint(overlay.GetWidth() - 16 - 1, overlay.GetHeight() - 32 - 1)));
+        dc.DrawText(wxString(text), overlay.GetWidth() / 2, overlay.GetHeight() * 2 / 3);
+        dc.SelectObject(wxNullBitmap);
+        m_overlay = canvas.ConvertToImage();
+    }
+    m_overlayBitmap = wxBitmap(m_overlay);
+    m_overlayBitmap.SetMask(new wxMask(m_overlayBitmap, *wxWHITE));
+
+    m_width = background.GetWidth();
+    m_height = background.GetHeight();
+    m_background = PixelsOf(background);
+    m_frame.assign(m_background.size(), 0);
+    if (!m_screen) {
+        m_screen = new CDlgSplashScreen(this, kScreenId, wxSize(m_width, m_height));
+        if (wxWindow* close = GetCloseButton()) close->Raise();
+    }
+    m_screen->SetSize(0, 0, m_width, m_height);
+    SetClientSize(m_width + 2, m_height + 2);
+    if (wxWindow* close = GetCloseButton()) {
+        const wxSize size = close->GetBestSize();
+        close->SetSize(m_width - size.x - 16, m_height - size.y - 12, size.x, size.y);
+    }
+
+    m_ripple.Create(96, 64);
+    m_ripple.extra1 = 64;
+    m_ripple.extra3 = 1;
+    std::vector<std::uint8_t> overlayBits = PixelsOf(m_overlay);
+    m_ripple.SetFixedFromImage(Picture(overlayBits, m_overlay.GetWidth(), m_overlay.GetHeight()), true, true);
+    for (int k = 0; k < 4; ++k) m_ripple.AddDisturbance(k * 24, 24, k * 24 + 12, 40, -100);
+
+    RenderFrame();
+    m_frameTime = 0;
+    m_timer.Start(kFramePeriod);
+}
+
+void CDlgSplash::RenderFrame() {
+    if (m_background.empty()) return;
+    RipplePicture destination = Picture(m_frame, m_width, m_height);
+    RipplePicture source = Picture(m_background, m_width, m_height);
+    m_ripple.Render(destination, source);
+    wxImage image(m_width, m_height);
+    unsigned char* rgb = image.GetData();
+    for (size_t i = 0, n = m_frame.size() / 4; i < n; ++i) {
+        rgb[3 * i] = m_frame[4 * i + 2];
+        rgb[3 * i + 1] = m_frame[4 * i + 1];
+        rgb[3 * i + 2] = m_frame[4 * i];
+    }
+    wxBitmap frame(image);
+    {
+        wxMemoryDC dc(frame);
+        dc.DrawBitmap(m_overlayBitmap, 0, 0, true);
+    }
+    if (m_screen) {
+        m_screen->SetFrame(frame);
+        m_screen->Refresh(true);
+        m_screen->Update();
+    }
+}
+
+void CDlgSplash::OnFrameTimer() {
+    if (m_autoClose && m_frameTime > kAutoCloseAfter) {
+        m_timer.Stop();
+        Destroy();
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    RenderFrame();
+    m_frameTime += kFramePeriod;
+    const int took = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+    m_timer.Start(kFramePeriod - std::min(took, kFramePeriod - 1));
+}
