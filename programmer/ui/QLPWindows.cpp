@@ -5,7 +5,9 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/clipbrd.h>
 #include <wx/combobox.h>
+#include <wx/dataobj.h>
 #include <wx/dcclient.h>
 #include <wx/filedlg.h>
 #include <wx/gauge.h>
@@ -32,6 +34,7 @@
 #include "platform/ui/MessageDialog.h"
 #include "programmer/data/Qlpregistry.h"
 #include "programmer/engine/EVantrel.h"
+#include "programmer/forms/ChipFileChecker.h"
 #include "programmer/rtl/Registry.h"
 #include "programmer/transports/KtQLPComms_LPT.h"
 #include "support/FileVersionInfo.h"
@@ -767,6 +770,91 @@ int TfrmSimpleConfig::Run() {
     return ShowModal();
 }
 
+// --- Developer console ---------------------------------------------------------------------------
+
+TfrmDebugScreen::TfrmDebugScreen(wxWindow* parent, TQLPMainForm& form, QLPHost& host)
+    : wxDialog(parent, wxID_ANY, "QLP v3 - Debug Screen", wxDefaultPosition, wxSize(640, 480),
+               wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX | wxRESIZE_BORDER),
+      m_form(form),
+      m_host(host) {
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+    memoDebug = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                               wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP | wxHSCROLL | wxVSCROLL,
+                               wxDefaultValidator, "memoDebug");
+    memoDebug->SetFont(wxFont(8, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Courier New"));
+    outer->Add(memoDebug, 1, wxEXPAND | wxALL, 6);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    auto button = [&](const char* caption, const char* name, std::function<void()> action) {
+        auto* b = new wxButton(this, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, name);
+        b->Bind(wxEVT_BUTTON, [this, action](wxCommandEvent&) { Guarded(action); });
+        buttons->Add(b, 0, wxRIGHT, 4);
+    };
+    button("Clear Memo", "btnClearMemo", [this] { ClearMemo(); });
+    button("Copy Memo", "btnCopyMemo", [this] { CopyMemo(); });
+    button("Check Cfg File", "btnCheckCfgFile", [this] { CheckCfgFile(); });
+    button("Erase with Vdd", "btnEraseWithVdd", [this] { EraseWithVdd(); });
+    outer->Add(buttons, 0, wxALL, 6);
+    SetSizer(outer);
+    Centre();
+
+    DebugLog& log = m_form.State().Log();
+    for (const std::string& line : log.Lines()) memoDebug->AppendText(W(line) + "\n");
+    log.SetListener([this](const std::string& line) { memoDebug->AppendText(W(line) + "\n"); });
+    Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
+        m_form.State().Log().SetShown(e.IsShown());
+        e.Skip();
+    });
+    // Closing only hides: the console lives as long as the main form.
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
+        if (!e.CanVeto()) return e.Skip();
+        Hide();
+    });
+}
+
+TfrmDebugScreen::~TfrmDebugScreen() {
+    m_form.State().Log().SetListener({});
+    m_form.State().Log().SetShown(false);
+}
+
+void TfrmDebugScreen::Guarded(const std::function<void()>& handler) {
+    RunGuarded(m_host, handler);
+}
+
+void TfrmDebugScreen::ClearMemo() {
+    memoDebug->Clear();
+    m_form.State().Log().Clear();
+}
+
+void TfrmDebugScreen::CopyMemo() {
+    memoDebug->SelectAll();
+    if (wxTheClipboard->Open()) {
+        wxTheClipboard->SetData(new wxTextDataObject(memoDebug->GetValue()));
+        wxTheClipboard->Flush();
+        wxTheClipboard->Close();
+    }
+    m_host.ShowMessage("Text is now on clipboard.");
+}
+
+void TfrmDebugScreen::CheckCfgFile() {
+    CheckChipFiles(m_form.State());
+}
+
+void TfrmDebugScreen::EraseWithVdd() {
+    KtQLPComms& engine = m_form.Engine();
+    engine.CancelRequested = false;
+    engine.Failed = false;
+    engine.ShowV1Message(0, "");
+    try {
+        engine.ErasePICWithVdd();
+        m_host.ShowMessage("Erase successful");
+    } catch (const EVantrel& e) {
+        m_host.ShowMessage("Erase failed:\n\n" + e.BareMessage());
+    }
+    m_form.State().StartProgress(0);
+    m_form.ShowStatus("Done");
+    engine.ShowV1Message(2, "");
+}
+
 // --- HEX viewer ----------------------------------------------------------------------------------
 
 namespace {
@@ -1318,7 +1406,9 @@ void QLPMainWindow::ShowAbout(bool modal) {
 }
 
 void QLPMainWindow::ShowDebugScreen() {
-    // The debug console comes with the developer console.
+    if (!m_debugScreen) m_debugScreen = new TfrmDebugScreen(this, m_form, m_host);
+    m_debugScreen->Show();
+    m_debugScreen->Raise();
 }
 
 void QLPMainWindow::ShowSplash(bool show) {

@@ -168,6 +168,25 @@ private:
     std::function<void(int)> m_help;
 };
 
+// The developer console: the program's log and the hand-operated board commands.
+class TfrmDebugScreen : public wxDialog {
+public:
+    TfrmDebugScreen(wxWindow* parent, TQLPMainForm& form, QLPHost& host);
+    ~TfrmDebugScreen() override;
+
+    void ClearMemo();
+    void CopyMemo();
+    void CheckCfgFile();
+    void EraseWithVdd();
+
+    wxTextCtrl* memoDebug = nullptr;
+
+private:
+    void Guarded(const std::function<void()>& handler);
+    TQLPMainForm& m_form;
+    QLPHost& m_host;
+};
+
 class wxGrid;
 
 // The HEX viewer and editor's window.
@@ -239,6 +258,7 @@ public:
     // The simple configuration screen, shown modally.
     void ShowSimpleConfigScreen();
     TfrmSimpleConfig* SimpleConfigScreenWindow() const { return m_simpleScreen.get(); }
+    TfrmDebugScreen* DebugScreen() const { return m_debugScreen; }
     TfrmHEXView* HexView() const { return m_hexView.get(); }
     TAboutBox* AboutBox() const { return m_about; }
     TfrmQLPSplash* Splash() const { return m_splash; }
@@ -266,6 +286,7 @@ private:
     std::unique_ptr<TfrmConfigScreen> m_configScreen;
     std::unique_ptr<SimpleConfigForm> m_simpleForm;
     std::unique_ptr<TfrmSimpleConfig> m_simpleScreen;
+    TfrmDebugScreen* m_debugScreen = nullptr;
     std::unique_ptr<HexViewModel> m_hexModel;
     std::unique_ptr<TfrmHEXView> m_hexView;
     bool m_shown = false;

@@ -388,3 +388,22 @@ TEST(ProgrammerWindow, TheSimpleScreenShowsTheChoicesOfTheWordAndOkStoresTheNewW
     EXPECT_TRUE(checked);
     EXPECT_EQ(rig.form->State().ConfigWords[0], 0x3FF7);
 }
+
+TEST(ProgrammerWindow, TheDebugScreenShowsTheLogWhileItIsShownAndForcedLinesAlways) {
+    WindowRig rig({"-d", "-nosplash"});
+    DebugLog& log = rig.form->State().Log();
+    log.AddDebugLine("forced before the console", true);
+    rig.window->RunAction(QLPAction::DebugScreen);
+    TfrmDebugScreen* console = rig.window->DebugScreen();
+    ASSERT_NE(console, nullptr);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return console->IsShown(); }, 3000));
+    EXPECT_EQ(console->GetTitle(), "QLP v3 - Debug Screen");
+    log.AddDebugLine("while shown");
+    console->Hide();
+    log.AddDebugLine("lost while hidden");
+    log.AddDebugLine("forced while hidden", true);
+    EXPECT_EQ(console->memoDebug->GetValue(), "forced before the console\nwhile shown\nforced while hidden\n");
+    console->ClearMemo();
+    EXPECT_TRUE(console->memoDebug->GetValue().empty());
+    EXPECT_TRUE(log.Lines().empty());
+}
