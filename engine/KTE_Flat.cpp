@@ -1383,6 +1383,7 @@ KTE_FlatOutcome KTE_FlatRun::Run(std::uint32_t start) {
     const FlatOp* const ops = m_flat.ops.data();
     const FlatOp* pc = ops + start;
     Reg* const R = regs;
+    KTE_IconRun* const icons = m_flat.iconRun;
     std::uint32_t steps = m_core.m_steps;
 #define KTE_FLAT_DISPATCH() \
     do {                    \
@@ -1511,14 +1512,14 @@ Exit:
     m_core.m_steps = steps;
     return KTE_FlatOutcome::Done;
 Icon:
-    if (m_flat.iconRun->left == 0) [[unlikely]]
+    if (icons->left == 0) [[unlikely]]
         if (!MoreIcons(steps)) return StopAtIcon(*pc, steps);
-    --m_flat.iconRun->left;
+    --icons->left;
     KTE_FLAT_NEXT();
 IconJump:
-    if (m_flat.iconRun->left == 0) [[unlikely]]
+    if (icons->left == 0) [[unlikely]]
         if (!MoreIcons(steps)) return StopAtIcon(*pc, steps);
-    --m_flat.iconRun->left;
+    --icons->left;
     KTE_FLAT_JUMP(pc->next);
 #undef KTE_FLAT_DISPATCH
 #undef KTE_FLAT_JUMP

@@ -273,8 +273,10 @@ TEST_F(IconRunTest, ABlockGrantedMoreIconsGoesOnInTheSameStepAndEndsAsTheIconByI
 }
 
 TEST_F(IconRunTest, ABreakpointInsideAGrantedBlockStopsAtItsIconWithTheSameCount) {
+    // Grants that leave the loop unfinished after the first steps.
+    const struct { std::uint32_t batch, grant, times; } grants[] = {{2, 3, 5}, {7, 1, 40}, {5, 8, 3}};
     for (const auto& chart : kCharts) {
-        for (const auto& g : kGrants) {
+        for (const auto& g : grants) {
             Session lowered(chart.build, g.batch, true);
             Grants more(*lowered.run, g.grant, g.times);
             lowered.run->SetStepBatch(g.batch, &more);
