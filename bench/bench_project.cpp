@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,7 @@ Timing TimeRounds(int rounds, const std::function<void()>& work, bool verbose, c
 struct Figures {
     int icons = 0;
     Timing save, open;
+    double deleteMs = 0, deleteCpuMs = 0;  // the opened document's
     std::uintmax_t bytes = 0;
 };
 
@@ -139,15 +141,21 @@ Figures Measure(int icons, const std::wstring& folder, int roundsWanted, bool ve
     bool ok = true;
     f.save = TimeRounds(
         rounds, [&] { ok = doc.OnSaveDocument(path) && ok; }, verbose, "save");
-    CBrevantoDoc loaded;
-    loaded.SetFrame(&frame);
-    loaded.SetPanelHost(&panel);
+    auto loaded = std::make_unique<CBrevantoDoc>();
+    loaded->SetFrame(&frame);
+    loaded->SetPanelHost(&panel);
     f.open = TimeRounds(
-        rounds, [&] { ok = loaded.OnOpenDocument(path) && ok; }, verbose, "open");
-    if (!ok || loaded.GetFirstMacro()->GetCommands().size() != doc.GetFirstMacro()->GetCommands().size()) {
+        rounds, [&] { ok = loaded->OnOpenDocument(path) && ok; }, verbose, "open");
+    if (!ok || loaded->GetFirstMacro()->GetCommands().size() != doc.GetFirstMacro()->GetCommands().size()) {
         std::printf("bench_project: the %d-icon project did not save and open again\n", icons);
         std::exit(1);
     }
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu0 = CpuMs();
+    loaded.reset();
+    f.deleteCpuMs = CpuMs() - cpu0;
+    f.deleteMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (verbose) std::printf("bench_project:   delete: %.2f ms, processor %.2f ms\n", f.deleteMs, f.deleteCpuMs);
     std::error_code ec;
     f.bytes = std::filesystem::file_size(plat::ToUtf8(path), ec);
     return f;
@@ -169,11 +177,12 @@ int main(int argc, char** argv) {
     for (int icons : {1000, 10000, 100000}) all.push_back(Measure(icons, folder, 0, false));
     std::printf(
         "bench_project: icons      file bytes   save ms (processor)   open ms (processor)  open ms/1k "
-        "(processor)  first open ms (faults)\n");
+        "(processor)  first open ms (faults)  delete ms (processor)\n");
     for (const Figures& f : all)
-        std::printf("bench_project: %7d %14ju %9.2f %11.2f %9.2f %11.2f %11.3f %11.3f %14.2f %8.0f\n", f.icons, f.bytes,
-                    f.save.wallMs, f.save.cpuMs, f.open.wallMs, f.open.cpuMs, f.open.wallMs * 1000.0 / f.icons,
-                    f.open.cpuMs * 1000.0 / f.icons, f.open.firstWallMs, f.open.firstFaults);
+        std::printf("bench_project: %7d %14ju %9.2f %11.2f %9.2f %11.2f %11.3f %11.3f %14.2f %8.0f %11.2f %9.2f\n",
+                    f.icons, f.bytes, f.save.wallMs, f.save.cpuMs, f.open.wallMs, f.open.cpuMs,
+                    f.open.wallMs * 1000.0 / f.icons, f.open.cpuMs * 1000.0 / f.icons, f.open.firstWallMs,
+                    f.open.firstFaults, f.deleteMs, f.deleteCpuMs);
     const Figures& ten = all[1];
     std::printf(
         "bench_project: 10,000 icons: save %.2f ms (goal 100 ms: %.0f%% of it), open %.2f ms (%.0f%%); "

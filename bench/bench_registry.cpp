@@ -1,13 +1,21 @@
 // Reading settings texts of many entries: a registry root with N sibling keys (a value in
 // each), and a chip definition file with N defines read back key by key. Both should take
 // time in proportion to N; Google Benchmark fits the complexity over the sizes measured.
+// Saving a device programmer's configuration (120 values set one by one, then a flush)
+// against one durable write of the same file in the same run (goal: at most 4 times it).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "platform/profile/Profile.h"
+#include "platform/registry/Registry.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/text/Text.h"
 
@@ -55,5 +63,67 @@ void BM_ChipDefines(benchmark::State& state) {
     state.SetComplexityN(n);
 }
 BENCHMARK(BM_ChipDefines)->RangeMultiplier(10)->Range(200, 20000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// The reference: the file written once and made durable, as a single save at best does.
+bool WriteDurably(const std::filesystem::path& file, const std::string& text) {
+    const std::string tmp = file.string() + ".ref";
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) return false;
+    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && std::rename(tmp.c_str(), (file.string() + ".copy").c_str()) == 0;
+    const int dir = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
+    ok = ok && dir >= 0 && ::fsync(dir) == 0;
+    if (dir >= 0) ::close(dir);
+    return ok;
+}
+
+void BM_ConfigurationSave(benchmark::State& state) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("qv-bench-registry-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const char* saved = std::getenv("QV_SETTINGS_DIR");
+    const std::string savedText = saved ? saved : "";
+    ::setenv("QV_SETTINGS_DIR", dir.c_str(), 1);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration save{}, reference{};
+    int round = 0;
+    for (auto _ : state) {
+        const auto a = Clock::now();
+        plat::RegKey key;
+        bool ok = key.Create(plat::HKEY_CURRENT_USER, L"Software\\Vantrelco\\QLPv3\\Config") == ERROR_SUCCESS;
+        for (int i = 0; i < 120 && ok; ++i)
+            ok = key.SetDWORDValue(L"Word" + std::to_wstring(i), round + i) == ERROR_SUCCESS;
+        ok = ok && key.Flush() == ERROR_SUCCESS;
+        const auto b = Clock::now();
+        std::ostringstream text;
+        text << std::ifstream(dir / "user.reg").rdbuf();
+        const auto c = Clock::now();
+        ok = ok && WriteDurably(dir / "user.reg", text.str());
+        const auto d = Clock::now();
+        DWORD last = 0;
+        if (!ok || key.QueryDWORDValue(L"Word119", last) != ERROR_SUCCESS || last != static_cast<DWORD>(round + 119)) {
+            state.SkipWithError("wrong result");
+            break;
+        }
+        save += b - a;
+        reference += d - c;
+        ++round;
+    }
+    if (round > 0) {
+        const auto ms = [&](Clock::duration t) { return std::chrono::duration<double, std::milli>(t).count() / round; };
+        const double ratio = ms(save) / ms(reference);
+        state.counters["save_ms"] = ms(save);
+        state.counters["one_write_ms"] = ms(reference);
+        state.counters["ratio"] = ratio;
+        state.SetLabel(ratio <= 4 ? "goal <= 4: met" : "goal <= 4: NOT met");
+    }
+    if (saved)
+        ::setenv("QV_SETTINGS_DIR", savedText.c_str(), 1);
+    else
+        ::unsetenv("QV_SETTINGS_DIR");
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_ConfigurationSave)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace

@@ -168,41 +168,68 @@ void CBrevantoDoc::SimulationTick() {
 bool CBrevantoDoc::RunTimeSlice(DWORD budgetMs) {
     if (m_running && !m_inSlice && m_context) {
         m_inSlice = true;
-        const DWORD start = Now();
+        // The slice's reads of the clock: quick steps share one, a run of steps as long as the
+        // clock has not moved doubling up to 64 steps, halving when it moved more than 1 ms.
+        struct Clock final : BVStepBudget {
+            Clock(CBrevantoDoc& doc, DWORD budget) : doc(doc), start(doc.Now()), read(start), budget(budget) {}
+            // The steps until the next read; 0 once the budget has passed.
+            std::uint32_t Read() {
+                const DWORD now = doc.Now();
+                if (now - start >= budget) {
+                    over = true;
+                    return 0;
+                }
+                constexpr std::uint32_t kMaxStride = 64;
+                std::uint32_t& stride = doc.m_clockStride;
+                if (now == read)
+                    stride = stride < kMaxStride ? stride * 2 : kMaxStride;
+                else if (now - read > 1)
+                    stride = stride > 1 ? stride / 2 : 1;
+                read = now;
+                return stride;
+            }
+            // A block of icons that has started all it may reads the clock itself.
+            std::uint32_t MoreIcons() override {
+                const std::uint32_t more = Read();
+                granted += more;
+                return more;
+            }
+            CBrevantoDoc& doc;
+            const DWORD start;
+            DWORD read;
+            const DWORD budget;
+            bool over = false;
+            std::uint32_t granted = 0;  // steps granted to blocks since the last step ended
+        } clock(*this, budgetMs);
         bool more = false;
         try {
-            DWORD read = start;
             std::uint32_t left = m_clockStride;
             // A full-speed slice lets a step perform a run of plain icons as one block, as many
             // as are left before the next read of the clock, unless placed components take
             // part in every step.
             const bool batches = budgetMs != 0 && m_p->components.empty();
             for (;;) {
-                m_context->SetStepBatch(batches ? left : 1);
+                m_context->SetStepBatch(batches ? left : 1, batches ? &clock : nullptr);
                 const std::uint32_t before = m_context->GetStepCount();
                 more = m_context->Step();
-                if (!more || !m_running || budgetMs == 0) break;
+                if (!more || !m_running || budgetMs == 0 || clock.over) break;
                 if (m_context->GetCore().GetCallFlags() & kCallFlagPaused) break;
                 const std::uint32_t done = m_context->GetStepCount() - before;
+                left += clock.granted;
+                clock.granted = 0;
                 if (left > done) {
                     left -= done;
                     continue;
                 }
-                const DWORD now = Now();
-                if (now - start >= budgetMs) break;
-                constexpr std::uint32_t kMaxStride = 64;
-                if (now == read)
-                    m_clockStride = m_clockStride < kMaxStride ? m_clockStride * 2 : kMaxStride;
-                else if (now - read > 1)
-                    m_clockStride = m_clockStride > 1 ? m_clockStride / 2 : 1;
-                read = now;
-                left = m_clockStride;
+                left = clock.Read();
+                if (left == 0) break;
             }
         } catch (const plat::ComError& e) {
             // A component control that failed a call ends the run with the COM error's text.
             more = false;
             ShowMessageBox(e.ErrorMessage(), MB_OK | MB_ICONEXCLAMATION);
         }
+        if (m_context) m_context->SetStepBatch(1);  // the clock ends with the slice
         m_inSlice = false;
         if (more && m_running) return true;
     }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 #include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
@@ -1085,8 +1086,11 @@ public:
     // The handler of each code (a run with no start only looks the table up).
     static inline const void* const* s_handlers = nullptr;
 
-    // Division or remainder by zero: the core's fault handler decides.
-    void DivideByZero(const FlatOp& op, std::uint32_t& steps);
+    // Division or remainder by zero: the core's fault handler decides. The step count the
+    // run goes on with is left in faultSteps.
+    void DivideByZero(const FlatOp& op, std::uint32_t steps);
+    bool faulted = false;
+    std::uint32_t faultSteps = 0;
 
 private:
     void WriteBack();
@@ -1105,6 +1109,12 @@ private:
     bool JumpAfterFallback(std::uint32_t index, const FlatOp*& pc);
     // Ends the block before the icon of op starts, with the icon as the next command.
     KTE_FlatOutcome StopAtIcon(const FlatOp& op, std::uint32_t steps);
+    // Asks the run of icons for more icons, with the core's step count that of the point
+    // before the icon starts.
+    bool MoreIcons(std::uint32_t steps) {
+        m_core.m_steps = steps - 1;
+        return m_flat.iconRun->Refill();
+    }
 
     KTE_Core& m_core;
     KTE_Frame& m_frame;
@@ -1239,11 +1249,12 @@ void KTE_FlatRun::Materialize(std::uint32_t state) {
     }
 }
 
-void KTE_FlatRun::DivideByZero(const FlatOp& op, std::uint32_t& steps) {
+void KTE_FlatRun::DivideByZero(const FlatOp& op, std::uint32_t steps) {
     SyncOut(op, steps);
     KTE_VarRef right = RefOfEntry(m_flat.entries[op.x]);
     if (!m_core.OnRuntimeError(5, op.at, right)) KTE_RaiseError(5, 33287);
-    steps = m_core.m_steps + op.n - op.pre;
+    faultSteps = m_core.m_steps + op.n - op.pre;
+    faulted = true;
 }
 
 void KTE_FlatRun::LoadRef(const FlatOp& op, std::uint32_t steps) {
@@ -1294,26 +1305,42 @@ KTE_FlatOutcome KTE_FlatRun::StopAtIcon(const FlatOp& op, std::uint32_t steps) {
 
 namespace {
 
-// The context operator semantics report division by zero through.
+// The context operator semantics report division by zero through. It holds a copy of the
+// step count, so that the run's count can stay in a register.
 struct Ctx {
     KTE_FlatRun& run;
     const FlatOp& op;
-    std::uint32_t& steps;
+    std::uint32_t steps;
     void DivideByZero() const { run.DivideByZero(op, steps); }
 };
 
+// After an operation that may divide by zero: the step count the fault handler left.
+template <template <class, class, class> class I>
+inline __attribute__((always_inline)) void AfterFault(KTE_FlatRun& run, std::uint32_t& steps) {
+    using Op = typename BinaryOf<I>::Op;
+    if constexpr (std::is_same_v<Op, kte_ops::DivOp> || std::is_same_v<Op, kte_ops::ModOp>) {
+        if (run.faulted) [[unlikely]] {
+            run.faulted = false;
+            steps = run.faultSteps;
+        }
+    }
+}
+
 template <template <class, class, class> class I, class Rk, class Lk, class Rtk>
-inline __attribute__((always_inline)) void DoBinary(Reg* R, const FlatOp& op, const Ctx& ctx) {
-    if constexpr (ReprOf<Rk>() != kNone && ReprOf<Lk>() != kNone && ReprOf<Rtk>() != kNone)
-        Put<Rk>(R[op.d], BinaryOf<I>::Op::Apply(ctx, F<Lk>(R[op.a]), F<Rtk>(R[op.b])));
+inline __attribute__((always_inline)) void DoBinary(Reg* R, const FlatOp& op, KTE_FlatRun& run, std::uint32_t& steps) {
+    if constexpr (ReprOf<Rk>() != kNone && ReprOf<Lk>() != kNone && ReprOf<Rtk>() != kNone) {
+        Put<Rk>(R[op.d], BinaryOf<I>::Op::Apply(Ctx{run, op, steps}, F<Lk>(R[op.a]), F<Rtk>(R[op.b])));
+        AfterFault<I>(run, steps);
+    }
 }
 
 // An integer operation whose result is kept and then tested by a jump: to x when
 // (result == b) is the expected truth (mask).
 template <template <class, class, class> class I, class Rk, class Lk, class Rtk>
-inline __attribute__((always_inline)) bool DoFused(Reg* R, const FlatOp& op, const Ctx& ctx) {
+inline __attribute__((always_inline)) bool DoFused(Reg* R, const FlatOp& op, KTE_FlatRun& run, std::uint32_t& steps) {
     if constexpr ((ReprOf<Rk>() == kU || ReprOf<Rk>() == kS) && ReprOf<Lk>() != kNone && ReprOf<Rtk>() != kNone) {
-        Put<Rk>(R[op.d], BinaryOf<I>::Op::Apply(ctx, F<Lk>(R[op.a]), F<Rtk>(R[op.b])));
+        Put<Rk>(R[op.d], BinaryOf<I>::Op::Apply(Ctx{run, op, steps}, F<Lk>(R[op.a]), F<Rtk>(R[op.b])));
+        AfterFault<I>(run, steps);
         return (static_cast<std::uint32_t>(R[op.d].u) == op.type) == (op.mask != 0);
     }
     return false;
@@ -1356,6 +1383,7 @@ KTE_FlatOutcome KTE_FlatRun::Run(std::uint32_t start) {
     const FlatOp* const ops = m_flat.ops.data();
     const FlatOp* pc = ops + start;
     Reg* const R = regs;
+    KTE_IconRun* const icons = m_flat.iconRun;
     std::uint32_t steps = m_core.m_steps;
 #define KTE_FLAT_DISPATCH() \
     do {                    \
@@ -1373,14 +1401,14 @@ KTE_FlatOutcome KTE_FlatRun::Run(std::uint32_t start) {
         KTE_FLAT_DISPATCH(); \
     } while (0)
     KTE_FLAT_DISPATCH();
-#define KTE_FLAT_CASE_BIN(I, Rk, Lk, Rtk)                                                                             \
-    Op_##I##_##Rk##_##Lk##_##Rtk : DoBinary<I, Rk, Lk, Rtk>(R, *pc, Ctx{*this, *pc, steps});                          \
-    KTE_FLAT_NEXT();                                                                                                  \
-    Br_##I##_##Rk##_##Lk##_##Rtk : if (DoFused<I, Rk, Lk, Rtk>(R, *pc, Ctx{*this, *pc, steps})) KTE_FLAT_JUMP(pc->x); \
-    KTE_FLAT_NEXT();                                                                                                  \
-    Br2_##I##_##Rk##_##Lk##_##Rtk : {                                                                                 \
-        const std::uint32_t to = DoFused<I, Rk, Lk, Rtk>(R, *pc, Ctx{*this, *pc, steps}) ? pc->x : pc->next;          \
-        KTE_FLAT_JUMP(to);                                                                                            \
+#define KTE_FLAT_CASE_BIN(I, Rk, Lk, Rtk)                                                                   \
+    Op_##I##_##Rk##_##Lk##_##Rtk : DoBinary<I, Rk, Lk, Rtk>(R, *pc, *this, steps);                          \
+    KTE_FLAT_NEXT();                                                                                        \
+    Br_##I##_##Rk##_##Lk##_##Rtk : if (DoFused<I, Rk, Lk, Rtk>(R, *pc, *this, steps)) KTE_FLAT_JUMP(pc->x); \
+    KTE_FLAT_NEXT();                                                                                        \
+    Br2_##I##_##Rk##_##Lk##_##Rtk : {                                                                       \
+        const std::uint32_t to = DoFused<I, Rk, Lk, Rtk>(R, *pc, *this, steps) ? pc->x : pc->next;          \
+        KTE_FLAT_JUMP(to);                                                                                  \
     }
 #define KTE_FLAT_CASE_UN(I, Rk, Ak)                                                                           \
     Op_##I##_##Rk##_##Ak : Put<Rk>(R[pc->d], UnaryOf<I>::Op::Apply(Ctx{*this, *pc, steps}, F<Ak>(R[pc->a]))); \
@@ -1484,14 +1512,14 @@ Exit:
     m_core.m_steps = steps;
     return KTE_FlatOutcome::Done;
 Icon:
-    if (m_flat.iconRun->left == 0) [[unlikely]]
-        return StopAtIcon(*pc, steps);
-    --m_flat.iconRun->left;
+    if (icons->left == 0) [[unlikely]]
+        if (!MoreIcons(steps)) return StopAtIcon(*pc, steps);
+    --icons->left;
     KTE_FLAT_NEXT();
 IconJump:
-    if (m_flat.iconRun->left == 0) [[unlikely]]
-        return StopAtIcon(*pc, steps);
-    --m_flat.iconRun->left;
+    if (icons->left == 0) [[unlikely]]
+        if (!MoreIcons(steps)) return StopAtIcon(*pc, steps);
+    --icons->left;
     KTE_FLAT_JUMP(pc->next);
 #undef KTE_FLAT_DISPATCH
 #undef KTE_FLAT_JUMP

@@ -73,10 +73,16 @@ private:
 // Every icon counts the steps its own run would.
 
 // One run of such a block: how many more icons may start in it; stopped when the block
-// ended because no more might.
+// ended because no more might. When none are left, a block running in its flat form asks
+// more (if set) how many more may start (0: none) before it ends; the instructions end the
+// block there, and the next run of the block may take the flat form.
 struct KTE_IconRun {
     std::uint32_t left = 0;
     bool stopped = false;
+    std::uint32_t (*more)(void* context) = nullptr;
+    void* moreContext = nullptr;
+    // Whether more icons were granted; left holds them.
+    bool Refill() { return more && (left = more(moreContext)) != 0; }
 };
 
 // The start of an icon: counts as the step of starting it and records it in the run. When

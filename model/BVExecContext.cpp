@@ -199,8 +199,8 @@ bool BVExecContext::Step() {
     const bool fresh = current == nullptr;
     if (fresh) current = m_core.GetNextCommand(&flag);
 
-    std::uint32_t icons = fresh && current && m_stepBatch > 1 ? RunIcons(current, flag) : 0;
-    const bool lowered = icons != 0;
+    std::uint32_t icons = 0;
+    const bool lowered = fresh && current && m_stepBatch > 1 && RunIcons(current, flag, icons);
     if (!lowered) {
         icons = 1;
         int part = 0;
@@ -315,11 +315,18 @@ void BVExecContext::RefreshAnalogueView() {
     if (m_views) m_views->UpdateAnalogueView(m_analogues.get());
 }
 
-std::uint32_t BVExecContext::RunIcons(BVCommand* current, std::uint8_t part) {
-    if ((m_core.GetCallFlags() & 3) != kCallFlagFast || m_stepOverRequested || !m_active.empty()) return 0;
+std::uint32_t BVExecContext::MoreIcons(void* context) {
+    auto& self = *static_cast<BVExecContext*>(context);
+    self.m_stepCount += self.m_granted;
+    self.m_granted = self.m_stepBudget->MoreIcons();
+    return self.m_granted;
+}
+
+bool BVExecContext::RunIcons(BVCommand* current, std::uint8_t part, std::uint32_t& performed) {
+    if ((m_core.GetCallFlags() & 3) != kCallFlagFast || m_stepOverRequested || !m_active.empty()) return false;
     if (!m_iconRuns) m_iconRuns = std::make_unique<BVIconRuns>();
     const BVIconRuns::Start start = m_iconRuns->Find(current, part);
-    if (!start.run) return 0;
+    if (!start.run) return false;
     BVIconRuns::Run& run = *start.run;
     FrameLease lease(*this);
     KTE_Frame& frame = lease.frame;
@@ -328,6 +335,11 @@ std::uint32_t BVExecContext::RunIcons(BVCommand* current, std::uint8_t part) {
     KTE_IconRun& icons = m_iconRuns->GetIconRun();
     icons = KTE_IconRun{};
     icons.left = m_stepBatch;
+    m_granted = m_stepBatch;
+    if (m_stepBudget) {
+        icons.more = &BVExecContext::MoreIcons;
+        icons.moreContext = this;
+    }
     struct Running {
         BVExecContext& context;
         ~Running() {
@@ -344,7 +356,8 @@ std::uint32_t BVExecContext::RunIcons(BVCommand* current, std::uint8_t part) {
         const BVIconRuns::Node& failed = run.NodeAt(frame.GetIndex() ? frame.GetIndex() - 1 : 0);
         m_core.SetNextCommand(failed.next, failed.nextPart);
     }
-    return m_stepBatch - icons.left;
+    performed = m_granted - icons.left;
+    return true;
 }
 
 BVCommand* BVExecContext::IconOfFrame(const KTE_Frame& frame) const {

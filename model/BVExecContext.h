@@ -23,6 +23,15 @@ class Calculation;
 class PortState;
 struct BVInterruptRecord;
 
+// Grants a fast run's blocks of icons more icons once they have started all they were given.
+class BVStepBudget {
+public:
+    virtual ~BVStepBudget() = default;
+    // How many more icons may start (0: the block ends before its next icon). The step count
+    // of the run already includes every icon started so far.
+    virtual std::uint32_t MoreIcons() = 0;
+};
+
 // Call flag bits of a run.
 constexpr std::uint32_t kCallFlagPaused = 1;
 constexpr std::uint32_t kCallFlagFast = 2;
@@ -99,8 +108,12 @@ public:
     // run with no interrupt enabled performs plain icons (calculations, decisions, condition
     // loops, none with a breakpoint) as one block, counting one step an icon; everything
     // else still takes one icon a step. Only for runs whose steps nothing else takes part in
-    // (no placed components reading and writing pins each step).
-    void SetStepBatch(std::uint32_t icons) { m_stepBatch = icons ? icons : 1; }
+    // (no placed components reading and writing pins each step). With a budget, a block that
+    // has started all the icons it may asks it for more before it ends.
+    void SetStepBatch(std::uint32_t icons, BVStepBudget* budget = nullptr) {
+        m_stepBatch = icons ? icons : 1;
+        m_stepBudget = budget;
+    }
     std::uint32_t GetStepBatch() const { return m_stepBatch; }
     void RequestStepOver() { m_stepOverRequested = true; }
     void StepOverCall();
@@ -135,8 +148,10 @@ private:
     // Compiles (or, resetting, resets) every icon of every macro; false when any failed.
     bool WalkIcons(bool compile);
     friend class BVExecCore;
-    // Performs icons from current on as one block when it can; the number performed (0: none).
-    std::uint32_t RunIcons(BVCommand* current, std::uint8_t part);
+    // Performs icons from current on as one block when it can; false when it cannot. icons:
+    // the number performed and not yet counted in the step count.
+    bool RunIcons(BVCommand* current, std::uint8_t part, std::uint32_t& icons);
+    static std::uint32_t MoreIcons(void* context);
     // The icon of the running block's instruction (the frame's owner when frame runs no block).
     BVCommand* IconOfFrame(const KTE_Frame& frame) const;
     const void* m_runningBlock = nullptr;  // the BVIconRuns::Run performing
@@ -169,6 +184,8 @@ private:
     bool m_inStep = false;
     std::uint32_t m_stepCount = 0;
     std::uint32_t m_stepBatch = 1;
+    BVStepBudget* m_stepBudget = nullptr;
+    std::uint32_t m_granted = 0;  // icons the running block may start since it last counted
     std::unique_ptr<BVIconRuns> m_iconRuns;
     BVCommand* m_highlighted = nullptr;
     BVFlowline* m_currentMacro = nullptr;

@@ -132,6 +132,8 @@ BVFlowline::BVFlowline() : BVTreeNode(Kind::Flowline), m_id(NextIconId()) {
 
 BVFlowline::~BVFlowline() {
     m_visibleSubstitute.reset();
+    // A macro going as a whole: its icons need not leave the id map one by one.
+    if (!GetOwnerCommand()) std::unordered_map<std::uint32_t, BVCommand*>().swap(m_idMap);
     while (link.firstChild) delete link.firstChild->owner;
     link.Unlink();
 }

@@ -248,6 +248,12 @@ void RegKey::Close() {
     m_access = 0;
 }
 
+LONG RegKey::Flush() const {
+    if (!m_open) return ERROR_INVALID_HANDLE;
+    if (m_store == static_cast<int>(reg::RootId::Machine)) return ERROR_SUCCESS;  // never written
+    return reg::Flush(static_cast<reg::RootId>(m_store));
+}
+
 // --- Queries ------------------------------------------------------------------------------
 
 LONG RegKey::QueryValue(std::wstring_view name, DWORD* type, BYTE* data, DWORD* size) const {

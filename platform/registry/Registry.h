@@ -11,8 +11,10 @@
 //                       $QV_MACHINE_REGISTRY names another file, for tests)
 //
 // Every operation sees the file as it is now, so processes hand values over through it (a
-// read reuses the tree parsed before only while the file is the same, unchanged one). A write takes an exclusive flock on "<file>.lock", re-reads the file, changes
-// it, writes "<file>.new" and renames that over the file. Key and value names compare
+// read reuses the tree parsed before only while the file is the same, unchanged one). A write
+// takes an exclusive flock on "<file>.lock", re-reads the file, changes it, writes
+// "<file>.new" and renames that over the file, so a reader sees the old file or the new one
+// whole; the new file reaches the disk when the system writes it back or at a Flush. Key and value names compare
 // without case and keep the spelling they were first given; keys and values enumerate in
 // insertion order. A key handle holds a path: once the key is gone (deleted here or by
 // another process) its operations answer ERROR_KEY_DELETED.
@@ -48,9 +50,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/types.h"
-
 #include "platform/PlatformApi.h"
+#include "platform/types.h"
 
 QV_PLATFORM_API_BEGIN
 
@@ -121,6 +122,8 @@ public:
                 DWORD* disposition = nullptr);
     void Close();
     bool IsOpen() const { return m_open; }
+    // Writes the file of the key's root to the disk as it is now (RegFlushKey).
+    LONG Flush() const;
 
     // The value's type and bytes, as RegQueryValueEx: with data null only *size (and *type)
     // are filled; when *size is smaller than the value, ERROR_MORE_DATA and *size the size

@@ -15,7 +15,6 @@
 #include "platform/registry/Registry.h"
 #include "platform/sys/Sys.h"
 #include "platform/text/Text.h"
-#include "platform/text/Text.h"
 
 namespace plat::reg {
 
@@ -650,7 +649,8 @@ LONG WriteFileReplacing(const std::string& path, std::string_view text) {
     if (fd.get() < 0) return ERROR_CANTWRITE;
     struct stat old {};
     if (::stat(path.c_str(), &old) == 0) ::fchmod(fd.get(), old.st_mode & 07777);
-    const bool ok = WriteAllBytes(fd.get(), text) && ::fsync(fd.get()) == 0 && ::close(fd.release()) == 0;
+    // No fsync: a save of many values writes the file once for each; Flush makes it durable.
+    const bool ok = WriteAllBytes(fd.get(), text) && ::close(fd.release()) == 0;
     if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
         ::unlink(tmp.c_str());
         return ERROR_CANTWRITE;
@@ -707,7 +707,7 @@ LONG Load(RootId root, std::shared_ptr<const Key>& out) {
     // Kept only when the file did not change while we read it and is old enough that a
     // change written over it in place must show in its time stamps (which have coarse steps).
     struct stat after {};
-    timespec clock {};
+    timespec clock{};
     ::clock_gettime(CLOCK_REALTIME, &clock);
     const auto latest = std::max(fresh->seen.st_mtim.tv_sec, fresh->seen.st_ctim.tv_sec);
     if (::fstat(fresh->file.get(), &after) == 0 && SameFile(after, fresh->seen) && clock.tv_sec > latest + 1)
@@ -731,6 +731,18 @@ LONG Update(RootId root, const std::function<LONG(Key& root, bool& changed)>& ch
     const LONG rc = change(*tree, changed);
     if (rc != ERROR_SUCCESS || !changed) return rc;
     return WriteFileReplacing(path, FormatText(*tree));
+}
+
+LONG Flush(RootId root) {
+    const std::string path = ToUtf8(RootFile(root));
+    Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) return errno == ENOENT ? ERROR_SUCCESS : ERROR_CANTWRITE;
+    if (::fsync(file.get()) != 0) return ERROR_CANTWRITE;
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0 || ::fsync(dir.get()) != 0) return ERROR_CANTWRITE;
+    return ERROR_SUCCESS;
 }
 
 }  // namespace plat::reg

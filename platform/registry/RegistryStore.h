@@ -9,9 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/types.h"
-
 #include "platform/PlatformApi.h"
+#include "platform/types.h"
 
 QV_PLATFORM_API_BEGIN
 
@@ -79,8 +78,13 @@ const Key* Resolve(const Key& root, const std::vector<std::wstring>& path);
 
 // Runs change on the freshly read root while holding the root's write lock. When change
 // succeeds and sets changed, the new tree is written (ERROR_CANTWRITE when that fails).
-// The machine root is never written: ERROR_ACCESS_DENIED.
+// The machine root is never written: ERROR_ACCESS_DENIED. The new file replaces the old
+// one whole, but is on the disk only once the system writes it back or Flush is called.
 LONG Update(RootId root, const std::function<LONG(Key& root, bool& changed)>& change);
+
+// Writes the root's file, and its name in its folder, to the disk (ERROR_CANTWRITE when
+// that fails; a missing file is nothing to write).
+LONG Flush(RootId root);
 
 }  // namespace plat::reg
 

@@ -231,6 +231,70 @@ TEST_F(IconRunTest, ABreakpointSetInTheMiddleOfTheLoopStopsThere) {
     }
 }
 
+// Grants a block `grant` more icons `times` times, noting the step count at each ask.
+struct Grants final : BVStepBudget {
+    Grants(BVExecContext& run, std::uint32_t grant, std::uint32_t times) : run(run), grant(grant), times(times) {}
+    std::uint32_t MoreIcons() override {
+        asks.push_back({calls, run.GetStepCount()});
+        if (times == 0) return 0;
+        --times;
+        return grant;
+    }
+    BVExecContext& run;
+    std::uint32_t grant, times;
+    std::uint32_t calls = 0;  // of Step, set by the caller
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> asks;
+};
+
+const struct {
+    std::uint32_t batch, grant, times;
+} kGrants[] = {{2, 3, 5}, {7, 1, 40}, {7, 64, 1000}, {64, 64, kEverything}};
+
+TEST_F(IconRunTest, ABlockGrantedMoreIconsGoesOnInTheSameStepAndEndsAsTheIconByIconRun) {
+    for (const auto& chart : kCharts) {
+        Session reference(chart.build, 1, true);
+        reference.StepUntil(kEverything);
+        for (const auto& g : kGrants) {
+            Session lowered(chart.build, g.batch, true);
+            Grants more(*lowered.run, g.grant, g.times);
+            lowered.run->SetStepBatch(g.batch, &more);
+            while (lowered.run->Step() && ++more.calls < 100000) {
+            }
+            EXPECT_EQ(lowered.Now(), reference.Now()) << chart.name << " batch " << g.batch << " grant " << g.grant;
+            // Every icon started before an ask is counted at the ask; within one step the
+            // asks follow each other by what was granted.
+            for (size_t k = 1; k < more.asks.size(); ++k) {
+                if (more.asks[k].first != more.asks[k - 1].first) continue;
+                EXPECT_EQ(more.asks[k].second, more.asks[k - 1].second + g.grant) << chart.name << " ask " << k;
+            }
+            if (std::string(chart.name) == "counting loop" && g.times == kEverything) EXPECT_LT(more.calls, 10u);
+        }
+    }
+}
+
+TEST_F(IconRunTest, ABreakpointInsideAGrantedBlockStopsAtItsIconWithTheSameCount) {
+    // Grants that leave the loop unfinished after the first steps.
+    const struct { std::uint32_t batch, grant, times; } grants[] = {{2, 3, 5}, {7, 1, 40}, {5, 8, 3}};
+    for (const auto& chart : kCharts) {
+        for (const auto& g : grants) {
+            Session lowered(chart.build, g.batch, true);
+            Grants more(*lowered.run, g.grant, g.times);
+            lowered.run->SetStepBatch(g.batch, &more);
+            lowered.StepUntil(40);
+            Session reference(chart.build, 1, true);
+            reference.StepUntil(lowered.run->GetStepCount());
+            ASSERT_EQ(lowered.Now(), reference.Now()) << chart.name;
+            for (Session* s : {&lowered, &reference}) {
+                s->chart.watched->SetBreakpoint(true, 0);
+                s->StepUntil(kEverything);
+            }
+            EXPECT_TRUE(lowered.Now().paused) << chart.name;
+            EXPECT_EQ(lowered.Now().next, lowered.Position(lowered.chart.watched)) << chart.name;
+            EXPECT_EQ(lowered.Now(), reference.Now()) << chart.name << " batch " << g.batch << " grant " << g.grant;
+        }
+    }
+}
+
 TEST_F(IconRunTest, AnIconWithABreakpointIsNeverInABlock) {
     Session lowered(CountingLoop, 1024, true);
     lowered.chart.watched->SetBreakpoint(true, 0);

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <cstdio>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -598,4 +599,84 @@ TEST_F(RegistryTest, AnUnreadableFileIsNeverReplaced) {
     EXPECT_EQ(key.Open(HKEY_CURRENT_USER, L"Software\\Precious"), ERROR_CANTREAD);
     std::filesystem::permissions(UserFile(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_EQ(qvtest::ReadAll(UserFile()), before);
+}
+
+namespace {
+
+std::string FileText(const std::filesystem::path& file) {
+    const std::vector<unsigned char> bytes = qvtest::ReadAll(file);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+// A save of many values, as a configuration is stored, each written as it is set and the
+// whole flushed once: a new key and a fresh read of the file find every value.
+TEST_F(RegistryTest, ManyValuesSavedAndFlushedSurviveAReopen) {
+    {
+        RegKey key;
+        ASSERT_EQ(key.Create(HKEY_CURRENT_USER, L"Software\\Vantrelco\\QLPv3\\Config"), ERROR_SUCCESS);
+        for (int i = 0; i < 120; ++i) {
+            ASSERT_EQ(key.SetDWORDValue(L"Word" + std::to_wstring(i), 0x3F00u + i), ERROR_SUCCESS);
+            ASSERT_EQ(key.SetStringValue(L"Name" + std::to_wstring(i), L"field " + std::to_wstring(i)), ERROR_SUCCESS);
+        }
+        EXPECT_EQ(key.Flush(), ERROR_SUCCESS);
+    }
+    EXPECT_FALSE(std::filesystem::exists(UserFile().string() + ".new"));
+    const auto tree = reg::ParseText(FileText(UserFile()));
+    const reg::Key* stored = reg::Resolve(*tree, reg::SplitPath(L"Software\\Vantrelco\\QLPv3\\Config"));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->values.size(), 240u);
+    RegKey again;
+    ASSERT_EQ(again.Open(HKEY_CURRENT_USER, L"Software\\Vantrelco\\QLPv3\\Config"), ERROR_SUCCESS);
+    for (int i = 0; i < 120; ++i) {
+        DWORD n = 0;
+        std::wstring text;
+        ASSERT_EQ(again.QueryDWORDValue(L"word" + std::to_wstring(i), n), ERROR_SUCCESS);
+        EXPECT_EQ(n, 0x3F00u + i);
+        ASSERT_EQ(again.QueryStringValue(L"NAME" + std::to_wstring(i), text), ERROR_SUCCESS);
+        EXPECT_EQ(text, L"field " + std::to_wstring(i));
+    }
+    EXPECT_EQ(again.Flush(), ERROR_SUCCESS);
+    RegKey closed;
+    EXPECT_EQ(closed.Flush(), ERROR_INVALID_HANDLE);
+}
+
+// A write cut off part way (here by the file size limit, as by a full disk or a crash) and
+// the partial new file a crash leaves behind both leave the old file as it was.
+TEST_F(RegistryTest, ATornWriteLeavesTheOldFile) {
+    RegKey key;
+    ASSERT_EQ(key.Create(HKEY_CURRENT_USER, L"Software\\Precious"), ERROR_SUCCESS);
+    ASSERT_EQ(key.SetDWORDValue(L"v", 1), ERROR_SUCCESS);
+    ASSERT_EQ(key.Flush(), ERROR_SUCCESS);
+    const std::string before = FileText(UserFile());
+    ASSERT_LT(before.size(), 1000u);
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto* const previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::vector<BYTE> big(4096, 0xAB);
+    const LONG rc = key.SetBinaryValue(L"big", big.data(), static_cast<DWORD>(big.size()));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(rc, ERROR_CANTWRITE);
+    EXPECT_EQ(FileText(UserFile()), before);
+    EXPECT_FALSE(std::filesystem::exists(UserFile().string() + ".new"));
+
+    // What a crash in the middle of a write leaves: half a new file beside the old one.
+    qvtest::WriteAll(UserFile().string() + ".new", before.substr(0, before.size() / 2));
+    DWORD n = 0;
+    RegKey reopened;
+    ASSERT_EQ(reopened.Open(HKEY_CURRENT_USER, L"Software\\Precious", KEY_READ | KEY_WRITE), ERROR_SUCCESS);
+    ASSERT_EQ(reopened.QueryDWORDValue(L"v", n), ERROR_SUCCESS);
+    EXPECT_EQ(n, 1u);
+    ASSERT_EQ(reopened.SetDWORDValue(L"w", 2), ERROR_SUCCESS);
+    ASSERT_EQ(reopened.QueryDWORDValue(L"v", n), ERROR_SUCCESS);
+    EXPECT_EQ(n, 1u);
+    ASSERT_EQ(reopened.QueryDWORDValue(L"w", n), ERROR_SUCCESS);
+    EXPECT_EQ(n, 2u);
+    EXPECT_FALSE(std::filesystem::exists(UserFile().string() + ".new"));
 }
