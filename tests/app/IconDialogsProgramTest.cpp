@@ -34,6 +34,8 @@
 #include "editor/ui/dialogs/DlgEditConPt.h"
 #include "editor/ui/dialogs/DlgEditDecision.h"
 #include "editor/ui/dialogs/DlgEditLoop.h"
+#include "explorer/ui/MacroTreeBrowse.h"
+#include "explorer/ui/MacroTreeViewCtrl.h"
 #include "model/BVCCodeCmd.h"
 #include "model/BVCalculationCmd.h"
 #include "model/BVConPtCmd.h"
@@ -478,8 +480,7 @@ TEST_F(IconDialogsInProgram, ConnectionPointsNameTheirLabelAndChooseTheTarget) {
 }
 
 TEST_F(IconDialogsInProgram, ANameChosenInTheExplorerIsInsertedAtTheCaret) {
-    if (!icondlg::GetIconDialogExplorer())
-        GTEST_SKIP() << "issue 52: the explorer's drop-downs and embedded lists are not installed yet";
+    ASSERT_NE(icondlg::GetIconDialogExplorer(), nullptr);
     CBrevantoDoc* doc = OpenExample("Loops.qvf");
     ASSERT_NE(doc, nullptr);
     auto* calc = FindIcon<BVCalculationCmd>(doc->GetFirstMacro());
@@ -494,3 +495,49 @@ TEST_F(IconDialogsInProgram, ANameChosenInTheExplorerIsInsertedAtTheCaret) {
                                          },
                                          Click(plat::ui::kIdCancel)}));
 }
+
+namespace {
+
+TEST_F(IconDialogsInProgram, TheDropDownOfAnExpressionFieldInsertsTheChosenNameAtTheCaret) {
+    CBrevantoDoc* doc = OpenExample("Decisions.qvf");
+    ASSERT_NE(doc, nullptr);
+    auto* decision = FindIcon<BVDecisionCmd>(doc->GetFirstMacro());
+    ASSERT_NE(decision, nullptr);
+    std::wstring inserted;
+    long caret = -1;
+    bool groupKeptOpen = false;
+    ASSERT_TRUE(EditByDoubleClick(
+        decision, {[&](wxDialog& d) {
+                       auto* field = dynamic_cast<icondlg::ExpressionFieldDialog&>(d).GetField();
+                       auto* combo = dynamic_cast<MacroTree_Combo*>(field);
+                       EXPECT_NE(combo, nullptr) << "the field is an explorer combo";
+                       if (!combo) return true;
+                       CQVSyntaxControl* editor = combo->GetEditor();
+                       editor->SetText(L"n > ");
+                       editor->SetSelection(2, 2);  // after "n "
+                       combo->GetDropDown().ShowDropDown(nullptr, 0, 0);
+                       PumpUntil([&] { return combo->GetDropDown().GetPopup().IsShownOnScreen(); }, 3000);
+                       MacroTreeTool& tool = combo->GetTool();
+                       // The numeric functions are the current list; the heading handles its own
+                       // default action and inserts nothing.
+                       MacroTreeViewCtrl& tree = *tool.GetViewCtrl();
+                       TreeItem heading = tree.GetFirstChild(nullptr);
+                       EXPECT_EQ(tree.GetItemText(heading), LanguageText(33381));
+                       tree.GetView().DoCommand(heading, 0);
+                       groupKeptOpen =
+                           combo->GetDropDown().GetPopup().IsShownOnScreen() && editor->GetText() == L"n > ";
+                       TreeItem item = tree.GetFirstChild(heading);
+                       while (item && tree.GetItemText(item) != L"fadd()") item = tree.GetNextSibling(item);
+                       EXPECT_NE(item, nullptr);
+                       if (item) tree.GetView().DoCommand(item, 0);
+                       inserted = editor->GetText();
+                       caret = editor->GetSelectionStart();
+                       return true;
+                   },
+                   Click(plat::ui::kIdCancel)}));
+    EXPECT_TRUE(groupKeptOpen);
+    EXPECT_EQ(inserted, L"n fadd()> ");
+    EXPECT_EQ(caret, 7);  // between the parentheses
+}
+
+}  // namespace
