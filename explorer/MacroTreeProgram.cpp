@@ -4,6 +4,8 @@
 #include "model/BVCommand.h"
 #include "model/BVFlowline.h"
 #include "model/BVInterruptCmd.h"
+#include "model/BVTreeWalk.h"
+#include "platform/text/Text.h"
 #include "support/LanguageText.h"
 #include "support/MessageBox.h"
 #include "support/TextUtilities.h"
@@ -33,7 +35,18 @@ void MacroTreeProgram::DeleteMacro(CBrevantoDoc& document, const std::wstring& n
     if (name.empty()) return;
     BVCommand* icon = nullptr;
     BVFlowline* caller = nullptr;
-    if (document.FindMacroCall(name, std::wstring(), &icon, &caller)) {
+    bool called = document.FindMacroCall(name, std::wstring(), &icon, &caller);
+    // An interrupt icon that names the macro as its handler counts as a call.
+    for (BVCommand* c = called ? nullptr : FindNextCommandInDocument(&document, nullptr, false); c;
+         c = FindNextCommandInDocument(&document, c, false))
+        if (auto* handler = dynamic_cast<BVInterruptCmd*>(c);
+            handler && plat::EqualsNoCase(handler->GetSettings().handlerMacro, name)) {
+            called = true;
+            icon = c;
+            caller = c->GetTopFlowline();
+            break;
+        }
+    if (called) {
         std::wstring message;
         if (icon) {
             message = FormatMessageText(LoadNumberedText(162),

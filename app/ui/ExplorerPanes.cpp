@@ -16,7 +16,6 @@
 namespace {
 
 constexpr std::uint32_t kPaneTitles[ExplorerPanes::kPaneCount] = {33363, 33380, 33548};
-constexpr int kPaneIds[ExplorerPanes::kPaneCount] = {33240, 33460, 33011};
 
 }  // namespace
 
@@ -63,7 +62,7 @@ wxWindow* ExplorerPanes::CreatePane(int index, wxWindow* parent) {
             first = false;
         }
     }
-    if (!pane->Create(parent, kPaneIds[index])) {
+    if (!pane->Create(parent, wxID_ANY)) {
         pane->Destroy();
         return nullptr;
     }

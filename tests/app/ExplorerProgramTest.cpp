@@ -5,6 +5,8 @@
 // macros, and the icon dialogs' drop-down browsers inserting a chosen name at the caret.
 // Every wait is bounded.
 #include <gtest/gtest.h>
+#include <wx/dialog.h>
+#include <wx/timer.h>
 
 #include <filesystem>
 #include <string>
@@ -31,6 +33,7 @@
 #include "explorer/ui/MacroTreePane.h"
 #include "explorer/ui/MacroTreeViewCtrl.h"
 #include "model/BVCalculationCmd.h"
+#include "model/BVCommand.h"
 #include "model/BVFlowline.h"
 #include "model/BVMacroCallCmd.h"
 #include "model/BVTreeWalk.h"
@@ -135,6 +138,8 @@ TEST_F(ExplorerInProgram, ThePanesComeWithTheProjectAndRebuildOnceForManyNotices
     pane->GetTool().SelectStyle(pane->GetTool().GetStyleCount() - 2);
     ASSERT_TRUE(PumpUntil([&] { return Child(Tree(*pane), L"Tick") != nullptr; }));
     MacroTreeView& macros = *pane->GetTool().GetView();
+    ASSERT_TRUE(PumpUntil([&] { return pane->GetPendingCount() == 0; }));
+    PumpUntil([] { return false; }, 300);
     const int before = macros.GetPopulateCount();
     for (int i = 0; i < 10; ++i) Frame().InvalidateExplorer();
     EXPECT_EQ(pane->GetPendingCount(), 10);
@@ -165,7 +170,9 @@ TEST_F(ExplorerInProgram, MacroCommandsOpenRefuseAndDelete) {
     EXPECT_NE(messages[0].find(L"Main"), std::wstring::npos) << plat::ToUtf8(messages[0]);
     EXPECT_NE(doc->FindMacro(L"Tick"), nullptr);
     // An uncalled macro goes on Yes, and its line with the next rebuild.
-    doc->AppendMacro(std::make_unique<BVFlowline>())->InitEmpty(L"Spare");
+    auto spare = std::make_unique<BVFlowline>();
+    spare->InitEmpty(L"Spare");
+    doc->AppendMacro(std::move(spare));
     pane->RebuildNow();
     ASSERT_NE(Child(tree, L"Spare"), nullptr);
     messages.clear();
@@ -247,6 +254,7 @@ TEST_F(ExplorerInProgram, APlacedControlIsListedWithItsPublicMacrosAndDeletedFro
     ASSERT_NE(doc, nullptr);
     BVComponent* adc = Frame().AddComponent(adc::kClsidADC, doc);
     ASSERT_NE(adc, nullptr);
+    doc->SetupComponentsForTarget();  // the control reads its macro table for the chip
     const std::wstring name = adc->FormatName(1);
     // What the control itself offers, private macros left out.
     std::vector<std::wstring> expected;
@@ -284,6 +292,31 @@ TEST_F(ExplorerInProgram, APlacedControlIsListedWithItsPublicMacrosAndDeletedFro
     EXPECT_TRUE(tree.GetView().DoCommand(node, 3));
     EXPECT_EQ(doc->FindComponent(name), nullptr);
     EXPECT_EQ(Child(tree, name), nullptr);
+}
+
+TEST_F(ExplorerInProgram, TheMacrosHeadingAsksForANewMacro) {
+    GTEST_SKIP() << "issue 51: the macro dialogs are installed with the macro dialogs' issue";
+    CBrevantoDoc* doc = OpenExample("Interrupt.qvf");
+    ASSERT_NE(doc, nullptr);
+    MacroTree_Pane* pane = ShowPane(0);
+    ASSERT_NE(pane, nullptr);
+    pane->GetTool().SelectStyle(pane->GetTool().GetStyleCount() - 2);
+    MacroTreeViewCtrl& tree = Tree(*pane);
+    ASSERT_TRUE(PumpUntil([&] { return tree.GetFirstChild(nullptr) != nullptr; }));
+    bool sawDialog = false;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<wxDialog*>(w); dialog && dialog->IsModal()) {
+                sawDialog = true;
+                dialog->EndModal(wxID_CANCEL);
+            }
+    });
+    timer.Start(100);
+    tree.GetView().DoCommand(tree.GetFirstChild(nullptr), 0);  // a double click on the heading
+    timer.Stop();
+    EXPECT_TRUE(sawDialog);
+    EXPECT_EQ(doc->GetMacroCount(), 2);  // cancelled: no new macro
 }
 
 }  // namespace

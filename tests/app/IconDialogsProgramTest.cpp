@@ -503,38 +503,42 @@ TEST_F(IconDialogsInProgram, TheDropDownOfAnExpressionFieldInsertsTheChosenNameA
     ASSERT_NE(doc, nullptr);
     auto* decision = FindIcon<BVDecisionCmd>(doc->GetFirstMacro());
     ASSERT_NE(decision, nullptr);
+    MacroTree_Combo* combo = nullptr;
     std::wstring inserted;
     long caret = -1;
     bool groupKeptOpen = false;
-    ASSERT_TRUE(EditByDoubleClick(
-        decision, {[&](wxDialog& d) {
-                       auto* field = dynamic_cast<icondlg::ExpressionFieldDialog&>(d).GetField();
-                       auto* combo = dynamic_cast<MacroTree_Combo*>(field);
-                       EXPECT_NE(combo, nullptr) << "the field is an explorer combo";
-                       if (!combo) return true;
-                       CQVSyntaxControl* editor = combo->GetEditor();
-                       editor->SetText(L"n > ");
-                       editor->SetSelection(2, 2);  // after "n "
-                       combo->GetDropDown().ShowDropDown(nullptr, 0, 0);
-                       PumpUntil([&] { return combo->GetDropDown().GetPopup().IsShownOnScreen(); }, 3000);
-                       MacroTreeTool& tool = combo->GetTool();
-                       // The numeric functions are the current list; the heading handles its own
-                       // default action and inserts nothing.
-                       MacroTreeViewCtrl& tree = *tool.GetViewCtrl();
-                       TreeItem heading = tree.GetFirstChild(nullptr);
-                       EXPECT_EQ(tree.GetItemText(heading), LanguageText(33381));
-                       tree.GetView().DoCommand(heading, 0);
-                       groupKeptOpen =
-                           combo->GetDropDown().GetPopup().IsShownOnScreen() && editor->GetText() == L"n > ";
-                       TreeItem item = tree.GetFirstChild(heading);
-                       while (item && tree.GetItemText(item) != L"fadd()") item = tree.GetNextSibling(item);
-                       EXPECT_NE(item, nullptr);
-                       if (item) tree.GetView().DoCommand(item, 0);
-                       inserted = editor->GetText();
-                       caret = editor->GetSelectionStart();
-                       return true;
-                   },
-                   Click(plat::ui::kIdCancel)}));
+    ASSERT_TRUE(EditByDoubleClick(decision, {[&](wxDialog& d) {
+                                                 auto* dialog = dynamic_cast<icondlg::ExpressionFieldDialog*>(&d);
+                                                 combo = dialog ? dynamic_cast<MacroTree_Combo*>(dialog->GetField())
+                                                                : nullptr;
+                                                 EXPECT_NE(combo, nullptr) << "the field is an explorer combo";
+                                                 if (!combo) return true;
+                                                 combo->GetEditor()->SetText(L"n > ");
+                                                 combo->GetEditor()->SetSelection(2, 2);  // after "n "
+                                                 combo->GetDropDown().ShowDropDown(nullptr, 0, 0);
+                                                 return true;
+                                             },
+                                             [&](wxDialog&) {
+                                                 if (!combo) return true;
+                                                 if (!combo->GetDropDown().GetPopup().IsShownOnScreen()) return false;
+                                                 // The numeric functions are the current list; the heading handles its
+                                                 // own default action and inserts nothing.
+                                                 MacroTreeViewCtrl& tree = *combo->GetTool().GetViewCtrl();
+                                                 TreeItem heading = tree.GetFirstChild(nullptr);
+                                                 EXPECT_EQ(tree.GetItemText(heading), LanguageText(33381));
+                                                 tree.GetView().DoCommand(heading, 0);
+                                                 groupKeptOpen = combo->GetDropDown().GetPopup().IsShownOnScreen() &&
+                                                                 combo->GetEditor()->GetText() == L"n > ";
+                                                 TreeItem item = tree.GetFirstChild(heading);
+                                                 while (item && tree.GetItemText(item) != L"fadd()")
+                                                     item = tree.GetNextSibling(item);
+                                                 EXPECT_NE(item, nullptr);
+                                                 if (item) tree.GetView().DoCommand(item, 0);
+                                                 inserted = combo->GetEditor()->GetText();
+                                                 caret = combo->GetEditor()->GetSelectionStart();
+                                                 return true;
+                                             },
+                                             Click(plat::ui::kIdCancel)}));
     EXPECT_TRUE(groupKeptOpen);
     EXPECT_EQ(inserted, L"n fadd()> ");
     EXPECT_EQ(caret, 7);  // between the parentheses
