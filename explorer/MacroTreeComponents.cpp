@@ -175,6 +175,7 @@ bool MacroTreeNode_CMacro::TrackDrag(MacroTreePoint, MacroTreePoint screen) {
 }
 
 void MacroTreeNode_CMacro::DropOutside(MacroTreePoint, MacroTreePoint screen) {
+    GetMacroTreeProgram().SetDragCursor(0);
     Post(kMsgDragPosition, 0, PackPoint(screen));
     Post(kMsgDropIcon, kCmdComponentMacroCall, GetDropData());
 }
