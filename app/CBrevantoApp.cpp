@@ -17,6 +17,7 @@
 #include "app/ui/CDlgSplash.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CMultiViewSingleDocTemplate.h"
+#include "app/ui/ExplorerBrowsers.h"
 #include "components/host/BVComponent.h"
 #include "components/host/ComponentControlRegistration.h"
 #include "controls/framework/ui/PropertyFrame.h"
@@ -72,8 +73,9 @@ CBrevantoApp::CBrevantoApp() : m_factory([] { return CreateProjectDocument(); })
     m_appFolder = plat::ProgramFolder();
     if (!m_appFolder.empty() && m_appFolder.back() != L'/') m_appFolder += L'/';
     AppIdle::Hooks hooks;
-    hooks.refreshPanes = [] {
+    hooks.refreshPanes = [this] {
         for (CBrevantoView* view : GetFlowViews(false)) view->RequestRelayout();
+        if (m_mainFrame) m_mainFrame->IdleUpdateExplorer();
     };
     hooks.documentIdle = [this] {
         CBrevantoDoc* doc = GetDocument();
@@ -101,6 +103,7 @@ CBrevantoApp::~CBrevantoApp() {
     if (KT_ATE::GetHost() == m_ateHost.get()) KT_ATE::SetHost(nullptr);
     if (&GetModelOptions() == &m_options) SetModelOptions(nullptr);
     icondlg::SetHelpHandler({});
+    icondlg::SetIconDialogExplorer(nullptr);
 }
 
 CBrevantoApp* CBrevantoApp::Get() {
@@ -215,6 +218,8 @@ void CBrevantoApp::InstallHooks() {
     // The icons' property dialogs, asking this application for help.
     static icondlg::EditorIconDialogs iconDialogs;
     SetIconDialogs(&iconDialogs);
+    static ExplorerDialogBrowsers browsers;
+    icondlg::SetIconDialogExplorer(&browsers);
     icondlg::SetHelpHandler([this](unsigned long data, unsigned command) { ShowHelp(data, command); });
 
     // The icons, the painter and the views read the application's own settings.

@@ -53,8 +53,8 @@ TreeItem MacroTreeNode_Funct::AddChildren(TreeItem item, TreeItem after, MacroTr
 }
 
 bool MacroTreeNode_Funct::BeginOleDrag(MacroTreePoint, std::wstring& text) {
-    if (m_index < 0) return false;
-    text = GetName();
+    // A heading drags its first function.
+    text = m_index < 0 ? GetCatalogueText(m_kind, 0, false) : GetName();
     return true;
 }
 
@@ -85,12 +85,6 @@ std::unique_ptr<MacroTreeNode> MacroTreeNode_Macro::Clone(bool group, const std:
 
 BVFlowline* MacroTreeNode_Macro::FindMacro() const {
     return m_context.document ? m_context.document->FindMacro(GetName(), true) : nullptr;
-}
-
-void MacroTreeNode_Macro::GetBannerText(std::wstring& labels, std::wstring& values) {
-    if (!FindMacro()) return;
-    labels = LoadNumberedText(163);
-    values = GetName();
 }
 
 std::unique_ptr<MacroTreeNode> MacroTreeNode_MacroFn::Clone(bool group, const std::wstring& name,

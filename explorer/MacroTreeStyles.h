@@ -62,6 +62,19 @@ public:
     // The macro, looked up now; null when it went.
     BVFlowline* FindMacro() const;
     void GetBannerText(std::wstring& labels, std::wstring& values) override;
+    // Commands, menus, the tracked drag onto a flowchart and the tip (MacroTreeMacroNodes.cpp).
+    // A leaf lists its macro's return value, parameters, constants and variables.
+    TreeItem AddChildren(TreeItem item, TreeItem after, MacroTreePaths& paths) override;
+    bool BeginTrackDrag(MacroTreePoint start) override;
+    bool TrackDrag(MacroTreePoint start, MacroTreePoint screen) override;
+    void DropOutside(MacroTreePoint start, MacroTreePoint screen) override;
+    bool HasActions() override { return true; }
+    bool BuildMenu(MacroTreeMenu& menu) override;
+    bool OnCommand(int command) override;
+    bool OnDefaultAction() override;
+    std::wstring GetInfoTip() override;
+    // The drop's data word: how many macros come before this one in the document.
+    long GetDropData() const;
 };
 
 // A macro offered for a call: its name followed by "()".
@@ -71,6 +84,9 @@ public:
     std::unique_ptr<MacroTreeNode> Clone(bool group, const std::wstring& name, std::int32_t images) const override;
     std::wstring GetClassPath() const override { return L"[MacroFn]" + MacroTreeNode_Variable::GetClassPath(); }
     std::wstring GetClassTag() const override { return L"[MacroFn]"; }
+    bool BeginOleDrag(MacroTreePoint start, std::wstring& text) override;
+    std::wstring GetInfoTip() override;
+    void GetBannerText(std::wstring& labels, std::wstring& values) override;
 };
 
 class MacroTreeStyle_Macros : public MacroTreeStyle {

@@ -58,7 +58,12 @@ public:
     std::wstring GetClassTag() const override { return L"[WebLink]"; }
     const std::wstring& GetLink() const { return m_link; }
     bool HasCatalogue() const { return m_catalogue; }
-    std::wstring GetInfoTip() override { return m_link.empty() ? m_tip : m_link; }
+    // The group's menu and commands, opening a link, tips and banners (MacroTreeWebLinkNode.cpp).
+    bool HasActions() override { return IsGroup(); }
+    bool BuildMenu(MacroTreeMenu& menu) override;
+    bool OnCommand(int command) override;
+    std::wstring GetInfoTip() override;
+    void GetBannerText(std::wstring& labels, std::wstring& values) override;
 
 private:
     std::wstring m_link;

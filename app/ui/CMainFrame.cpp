@@ -190,7 +190,8 @@ CMainFrame::CMainFrame()
     : wxFrame(nullptr, wxID_ANY, wxT("Quorvane V5"), wxDefaultPosition, wxSize(1024, 720),
               wxDEFAULT_FRAME_STYLE | wxCLIP_CHILDREN),
       m_dragRouter(std::make_unique<IconDragRouter>(static_cast<FlowViewHost&>(*this))),
-      m_debugWindows(std::make_unique<DebugWindows>(this, [] { return CBrevantoApp::GetDocument(); })) {
+      m_debugWindows(std::make_unique<DebugWindows>(this, [] { return CBrevantoApp::GetDocument(); })),
+      m_explorerPanes(std::make_unique<ExplorerPanes>(*this, m_aui)) {
     m_debugWindows->SetPaneHandlers(
         [this](const std::string& name, bool show) {
             wxWindow* window = GetPane(name);
@@ -239,6 +240,7 @@ bool CMainFrame::LoadFrame() {
                                      .MinSize(m_iconToolBar->GetBestSize()));
     m_dragRouter->Attach(*this);
     RegisterDebugPanes();
+    ExplorerPanes::RegisterPanes();
     CreatePanes(static_cast<int>(MainFramePane::Lifetime::Frame), nullptr);
     ApplyTabSettings();
     m_aui.Update();

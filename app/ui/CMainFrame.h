@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/ui/ChipWindows.h"
+#include "app/ui/ExplorerPanes.h"
 #include "document/BVDocumentFrame.h"
 #include "document/HeadlessDocumentFrame.h"
 #include "document/ui/DebugWindows.h"
@@ -104,14 +105,16 @@ public:
     CBrevantoView* GetActiveFlowView() override;
     void SetMainTitle(const std::wstring& text) override { SetCaption(text); }
     void SetViewTitle(CBrevantoView& view, const std::wstring& text) override;
-    // The document's and the views' explorer role: both stand-ins until the explorer panes exist.
-    void InvalidateExplorer() override { m_explorer.InvalidateExplorer(); }
-    // The views' roles whose windows are not built yet, handed to stand-ins.
-    bool IsExplorerPaneVisible(int pane) override { return m_flowExplorer.IsExplorerPaneVisible(pane); }
-    void ShowExplorerPane(int pane, bool show) override { m_flowExplorer.ShowExplorerPane(pane, show); }
+    // The document's and the views' explorer roles: the explorer panes.
+    void InvalidateExplorer() override { m_explorerPanes->InvalidateExplorer(); }
+    bool IsExplorerPaneVisible(int pane) override { return m_explorerPanes->IsExplorerPaneVisible(pane); }
+    void ShowExplorerPane(int pane, bool show) override { m_explorerPanes->ShowExplorerPane(pane, show); }
     void ShowExplorerList(int pane, bool show, int page, bool atOnce) override {
-        m_flowExplorer.ShowExplorerList(pane, show, page, atOnce);
+        m_explorerPanes->ShowExplorerList(pane, show, page, atOnce);
     }
+    ExplorerPanes& GetExplorerPanes() { return *m_explorerPanes; }
+    // Each explorer pane marked for a rebuild rebuilds once.
+    void IdleUpdateExplorer() { m_explorerPanes->IdleUpdate(); }
     void EditMacroDescription(BVFlowline* macro) override { m_description.EditMacroDescription(macro); }
     bool IsComponentsToolBarVisible() override { return m_componentsBar.IsComponentsToolBarVisible(); }
     void ShowComponentsToolBar(bool show) override { m_componentsBar.ShowComponentsToolBar(show); }
@@ -167,7 +170,7 @@ public:
                                        std::wstring& newName) override {
         return m_exchange.RunVariableConflict(existing, imported, newName);
     }
-    void ShowExplorerList(int pane, int list) override { m_explorer.ShowExplorerList(pane, list); }
+    void ShowExplorerList(int pane, int list) override { m_explorerPanes->ShowExplorerList(pane, list); }
     void CreateChipView() override { m_chip.CreateChipView(); }
     void DestroyChipView() override { m_chip.DestroyChipView(); }
     void ShowTargetCallStack(const IcdCallStack& stack) override { m_debugWindows->ShowTargetCallStack(stack); }
@@ -257,11 +260,10 @@ private:
         void SetVariableViewActive(bool active) override { m_frame.m_debugWindows->SetVariableViewActive(active); }
         void UpdateChipView() override { chip.UpdateChipView(); }
         void ShowExplorerList(int pane, int page, int list, int rebuild) override {
-            explorer.ShowExplorerList(pane, page, list, rebuild);
+            m_frame.m_explorerPanes->ShowExplorerList(pane, page, list, rebuild);
         }
 
         HeadlessRunChipView chip;
-        HeadlessRunExplorer explorer;
 
     private:
         CMainFrame& m_frame;
@@ -300,15 +302,14 @@ private:
     };
     PaneHost m_paneHost{*this};
     HeadlessMacroExchangeDialogs m_exchange;
-    HeadlessExplorer m_explorer;
     ChipViewRole m_chip{*this};
     HeadlessNetworkLink m_network;
-    HeadlessFlowExplorer m_flowExplorer;
     HeadlessFlowDescriptionEditor m_description;
     HeadlessFlowComponentsBar m_componentsBar;
     HeadlessFlowChipView m_chipView;
     HeadlessFlowFrames m_viewFrames;
     std::unique_ptr<DebugWindows> m_debugWindows;
+    std::unique_ptr<ExplorerPanes> m_explorerPanes;
     int m_waitCursors = 0;
     // A close of the document (or of the frame) waiting for the build to end.
     AfterBuild m_afterBuild = AfterBuild::nothing;

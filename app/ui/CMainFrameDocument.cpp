@@ -16,6 +16,7 @@
 #include "app/ui/CChildFrame.h"
 #include "app/ui/CCompMsgFrm.h"
 #include "app/ui/CMainFrame.h"
+#include "app/ui/ExplorerPanes.h"
 #include "components/host/CPanelHost.h"
 #include "model/BVFlowline.h"
 #include "platform/text/Text.h"
@@ -266,7 +267,7 @@ std::vector<BVDocumentFrame::RoleHandler> CMainFrame::GetRoleHandlers() const {
     return {{"BVProjectDialogs", static_cast<const BVProjectDialogs*>(this)},
             {"BVMacroExchangeDialogs", &m_exchange},
             {"BVDocumentViews", static_cast<const BVDocumentViews*>(this)},
-            {"BVDocumentExplorer", &m_explorer},
+            {"BVDocumentExplorer", static_cast<const BVDocumentExplorer*>(m_explorerPanes.get())},
             {"BVChipPicture", &m_chip},
             {"BVRunWindows", static_cast<const BVRunWindows*>(this)},
             {"BVDebugViews", static_cast<const BVDebugViews*>(m_debugWindows.get())},
@@ -277,7 +278,7 @@ std::vector<BVDocumentFrame::RoleHandler> CMainFrame::GetRoleHandlers() const {
             {"BVCodeViewer", static_cast<const BVCodeViewer*>(m_debugWindows.get())},
             {"FlowViewList", static_cast<const FlowViewList*>(this)},
             {"FlowViewTexts", static_cast<const FlowViewTexts*>(this)},
-            {"FlowViewExplorer", &m_flowExplorer},
+            {"FlowViewExplorer", static_cast<const FlowViewExplorer*>(m_explorerPanes.get())},
             {"FlowViewDescriptionEditor", &m_description},
             {"FlowViewPanel", static_cast<const FlowViewPanel*>(this)},
             {"FlowViewBars", static_cast<const FlowViewBars*>(this)},
@@ -286,7 +287,7 @@ std::vector<BVDocumentFrame::RoleHandler> CMainFrame::GetRoleHandlers() const {
             {"FlowViewFrames", &m_viewFrames},
             {"BVRunDebugViews", static_cast<const BVRunDebugViews*>(&m_simulationViews)},
             {"BVRunChipView", &m_simulationViews.chip},
-            {"BVRunExplorer", &m_simulationViews.explorer},
+            {"BVRunExplorer", static_cast<const BVRunExplorer*>(m_explorerPanes.get())},
             {"BVRunFlowView", static_cast<const BVRunFlowView*>(&m_simulationViews)},
             {"BVRunPanel", static_cast<const BVRunPanel*>(&m_simulationViews)}};
 }

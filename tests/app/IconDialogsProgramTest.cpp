@@ -34,6 +34,8 @@
 #include "editor/ui/dialogs/DlgEditConPt.h"
 #include "editor/ui/dialogs/DlgEditDecision.h"
 #include "editor/ui/dialogs/DlgEditLoop.h"
+#include "explorer/ui/MacroTreeBrowse.h"
+#include "explorer/ui/MacroTreeViewCtrl.h"
 #include "model/BVCCodeCmd.h"
 #include "model/BVCalculationCmd.h"
 #include "model/BVConPtCmd.h"
@@ -478,8 +480,7 @@ TEST_F(IconDialogsInProgram, ConnectionPointsNameTheirLabelAndChooseTheTarget) {
 }
 
 TEST_F(IconDialogsInProgram, ANameChosenInTheExplorerIsInsertedAtTheCaret) {
-    if (!icondlg::GetIconDialogExplorer())
-        GTEST_SKIP() << "issue 52: the explorer's drop-downs and embedded lists are not installed yet";
+    ASSERT_NE(icondlg::GetIconDialogExplorer(), nullptr);
     CBrevantoDoc* doc = OpenExample("Loops.qvf");
     ASSERT_NE(doc, nullptr);
     auto* calc = FindIcon<BVCalculationCmd>(doc->GetFirstMacro());
@@ -494,3 +495,53 @@ TEST_F(IconDialogsInProgram, ANameChosenInTheExplorerIsInsertedAtTheCaret) {
                                          },
                                          Click(plat::ui::kIdCancel)}));
 }
+
+namespace {
+
+TEST_F(IconDialogsInProgram, TheDropDownOfAnExpressionFieldInsertsTheChosenNameAtTheCaret) {
+    CBrevantoDoc* doc = OpenExample("Decisions.qvf");
+    ASSERT_NE(doc, nullptr);
+    auto* decision = FindIcon<BVDecisionCmd>(doc->GetFirstMacro());
+    ASSERT_NE(decision, nullptr);
+    MacroTree_Combo* combo = nullptr;
+    std::wstring inserted;
+    long caret = -1;
+    bool groupKeptOpen = false;
+    ASSERT_TRUE(EditByDoubleClick(decision, {[&](wxDialog& d) {
+                                                 auto* dialog = dynamic_cast<icondlg::ExpressionFieldDialog*>(&d);
+                                                 combo = dialog ? dynamic_cast<MacroTree_Combo*>(dialog->GetField())
+                                                                : nullptr;
+                                                 EXPECT_NE(combo, nullptr) << "the field is an explorer combo";
+                                                 if (!combo) return true;
+                                                 combo->GetEditor()->SetText(L"n > ");
+                                                 combo->GetEditor()->SetSelection(2, 2);  // after "n "
+                                                 combo->GetDropDown().ShowDropDown(nullptr, 0, 0);
+                                                 return true;
+                                             },
+                                             [&](wxDialog&) {
+                                                 if (!combo) return true;
+                                                 if (!combo->GetDropDown().GetPopup().IsShownOnScreen()) return false;
+                                                 // The numeric functions are the current list; the heading handles its
+                                                 // own default action and inserts nothing.
+                                                 MacroTreeViewCtrl& tree = *combo->GetTool().GetViewCtrl();
+                                                 TreeItem heading = tree.GetFirstChild(nullptr);
+                                                 EXPECT_EQ(tree.GetItemText(heading), LanguageText(33381));
+                                                 tree.GetView().DoCommand(heading, 0);
+                                                 groupKeptOpen = combo->GetDropDown().GetPopup().IsShownOnScreen() &&
+                                                                 combo->GetEditor()->GetText() == L"n > ";
+                                                 TreeItem item = tree.GetFirstChild(heading);
+                                                 while (item && tree.GetItemText(item) != L"fadd()")
+                                                     item = tree.GetNextSibling(item);
+                                                 EXPECT_NE(item, nullptr);
+                                                 if (item) tree.GetView().DoCommand(item, 0);
+                                                 inserted = combo->GetEditor()->GetText();
+                                                 caret = combo->GetEditor()->GetSelectionStart();
+                                                 return true;
+                                             },
+                                             Click(plat::ui::kIdCancel)}));
+    EXPECT_TRUE(groupKeptOpen);
+    EXPECT_EQ(inserted, L"n fadd()> ");
+    EXPECT_EQ(caret, 7);  // between the parentheses
+}
+
+}  // namespace

@@ -51,15 +51,12 @@ TEST(ProgramWiringTest, EveryStartupHookAndFrameRoleIsInstalledOrListedAsNotYet)
     const std::map<std::string, int> notYet = {
         {"BVComponent::SetCustomiseCodeHook", 57},  // customise-code dialog
         {"BVMacroExchangeDialogs", 51},             // export-macro and name-clash dialogs
-        {"BVDocumentExplorer", 52},                 // the explorer panes
         {"BVNetworkLink", 63},                      // the program joining a net
-        {"FlowViewExplorer", 52},                   // the explorer panes a print preview hides
         {"FlowViewDescriptionEditor", 51},          // the macro's description editor
         {"FlowViewComponentsBar", 57},              // the components toolbar
         {"FlowViewChipView", 53},                   // the chip view pane
         {"FlowViewFrames", 58},                     // the main window and child frames in a print preview
         {"BVRunChipView", 53},                      // the chip picture of a run
-        {"BVRunExplorer", 52},                      // the explorer's error list of a run
 
         // The icon dialogs of parts 2 (55) and 3 (56).
         {"BVIconDialogs::EditIcon interrupt", 55},

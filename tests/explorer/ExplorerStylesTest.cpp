@@ -11,6 +11,7 @@
 #include "explorer/ExplorerFixture.h"
 #include "explorer/MacroTreeStyles.h"
 #include "explorer/MacroTreeWebLinks.h"
+#include "model/BuiltinCatalogue.h"
 #include "model/DocFixture.h"
 #include "platform/text/Text.h"
 #include "support/LanguageText.h"
@@ -83,7 +84,8 @@ TEST_F(ExplorerStyles, FunctionListsShowTheCatalogue) {
     EXPECT_EQ(values, L"<float> = fadd( <float>, <float> )");
     EXPECT_TRUE(fadd->BeginOleDrag({}, dragged));
     EXPECT_EQ(dragged, L"fadd()");
-    EXPECT_FALSE(view.NodeForItem(heading)->BeginOleDrag({}, dragged));
+    EXPECT_TRUE(view.NodeForItem(heading)->BeginOleDrag({}, dragged));  // the first function
+    EXPECT_EQ(dragged, GetCatalogueText(0, 0, false));
     EXPECT_EQ(tool.GetStyle()->GetTitle(), L"Functions");
     EXPECT_EQ(tool.GetStyle()->GetImage(), 6);
 

@@ -341,7 +341,7 @@ TEST_F(ExplorerToolUi, ContentStylesInTheWindow) {
     ASSERT_NE(links.GetFirstChild(help), nullptr);
     EXPECT_EQ(links.GetItemText(links.GetFirstChild(help)), L"Manual");
     EXPECT_EQ(links.GetNextSibling(links.GetFirstChild(help)), nullptr);
-    EXPECT_EQ(links.GetView().GetInfoTip(links.GetFirstChild(help)), L"https://support.example/m");
+    EXPECT_EQ(links.GetView().GetInfoTip(links.GetFirstChild(help)), L"Manual\r\nhttps://support.example/m");
     styles.Reset();
 }
 

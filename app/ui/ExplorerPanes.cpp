@@ -1,0 +1,147 @@
+#include "app/ui/ExplorerPanes.h"
+
+#include <wx/aui/framemanager.h>
+#include <wx/frame.h>
+#include <wx/utils.h>
+
+#include "app/CBrevantoApp.h"
+#include "app/ui/CMainFrame.h"
+#include "app/ui/MainFramePanes.h"
+#include "editor/ui/IconDrag.h"
+#include "explorer/MacroTreeMarkers.h"
+#include "explorer/MacroTreePaneStyles.h"
+#include "explorer/ui/MacroTreePane.h"
+#include "support/LanguageText.h"
+
+namespace {
+
+constexpr std::uint32_t kPaneTitles[ExplorerPanes::kPaneCount] = {33363, 33380, 33548};
+
+}  // namespace
+
+ExplorerPanes::ExplorerPanes(wxFrame& frame, wxAuiManager& aui)
+    : m_frame(frame), m_aui(aui), m_status(LoadNumberedText(33631)) {
+    SetMacroTreeProgram(this);
+}
+
+ExplorerPanes::~ExplorerPanes() {
+    if (&GetMacroTreeProgram() == this) SetMacroTreeProgram(nullptr);
+}
+
+void ExplorerPanes::RegisterPanes() {
+    for (int index = 0; index < kPaneCount; ++index) {
+        MainFramePane pane;
+        pane.name = kPaneNames[index];
+        pane.lifetime = MainFramePane::Lifetime::Document;
+        pane.create = [index](plat::ui::PaneHost& host, CBrevantoDoc*) -> wxWindow* {
+            auto* frame = dynamic_cast<CMainFrame*>(host.GetPaneParent());
+            return frame ? frame->GetExplorerPanes().CreatePane(index, host.GetPaneParent()) : nullptr;
+        };
+        wxAuiPaneInfo info;
+        info.Caption(wxString(LanguageText(kPaneTitles[index]))).MinSize(100, 80).Hide();
+        if (index == 0) info.Left().BestSize(256, 256);
+        if (index == 1) info.Bottom().BestSize(256, 256);
+        if (index == 2) info.Right().BestSize(256, 512);
+        pane.info = info;
+        RegisterMainFramePane(std::move(pane));
+    }
+}
+
+wxWindow* ExplorerPanes::CreatePane(int index, wxWindow* parent) {
+    if (index < 0 || index >= kPaneCount) return nullptr;
+    auto* pane = new MacroTree_Pane(LoadNumberedText(kPaneTitles[index]));
+    MacroTreeTool& tool = pane->GetTool();
+    tool.SetDocumentSource(this);
+    if (index == 2) {
+        pane->SetWithToolbar(false);
+        tool.AddStyle(MacroTreeStyle_WebLinks(&m_catalogue, &m_status), true);
+    } else {
+        bool first = true;
+        for (const auto& style : MakeExplorerPaneStyles(index)) {
+            tool.AddStyle(*style, first);
+            first = false;
+        }
+    }
+    if (!pane->Create(parent, wxID_ANY)) {
+        pane->Destroy();
+        return nullptr;
+    }
+    m_panes[static_cast<size_t>(index)] = pane;
+    pane->Invalidate();
+    return pane;
+}
+
+MacroTree_Pane* ExplorerPanes::GetPane(int index) const {
+    if (index < 0 || index >= kPaneCount) return nullptr;
+    return m_panes[static_cast<size_t>(index)].get();
+}
+
+void ExplorerPanes::IdleUpdate() {
+    for (auto& pane : m_panes)
+        if (pane) pane->OnIdleUpdate();
+}
+
+void ExplorerPanes::InvalidateExplorer() {
+    for (auto& pane : m_panes)
+        if (pane) pane->Invalidate();
+}
+
+bool ExplorerPanes::IsExplorerPaneVisible(int index) {
+    MacroTree_Pane* pane = GetPane(index);
+    if (!pane) return false;
+    const wxAuiPaneInfo& info = m_aui.GetPane(pane);
+    return info.IsOk() && info.IsShown();
+}
+
+void ExplorerPanes::ShowExplorerPane(int index, bool show) {
+    MacroTree_Pane* pane = GetPane(index);
+    if (!pane) return;
+    wxAuiPaneInfo& info = m_aui.GetPane(pane);
+    if (!info.IsOk()) return;
+    if (info.IsShown() != show) {
+        info.Show(show);
+        m_aui.Update();
+    }
+    pane->Invalidate();
+}
+
+void ExplorerPanes::ShowList(int index, bool show, int listKind, bool rebuildNow) {
+    MacroTree_Pane* pane = GetPane(index);
+    if (!pane) return;
+    ShowExplorerPane(index, show);
+    if (listKind != -1) {
+        MacroTreeTool& tool = pane->GetTool();
+        int chosen = -1, last = -1;
+        for (int i = 0; i < tool.GetStyleCount(); ++i)
+            if (auto* list = dynamic_cast<MacroTreeStyle_Iconlist*>(tool.GetStyle(i))) {
+                last = i;
+                if (chosen < 0 && list->GetListKind() == listKind) chosen = i;
+            }
+        if (chosen < 0) chosen = last;
+        if (chosen >= 0 && chosen != tool.GetCurrentStyle()) tool.SelectStyle(chosen);
+    }
+    if (rebuildNow)
+        pane->RebuildNow();
+    else
+        pane->Invalidate();
+}
+
+void ExplorerPanes::PostMainWindowMessage(int message, long wParam, long lParam) {
+    PostIconDragMessage(m_frame, message, wParam, lParam);
+}
+
+void ExplorerPanes::SetDragCursor(int resource) {
+    m_frame.SetCursor(resource ? wxCursor(wxCURSOR_HAND) : wxNullCursor);
+}
+
+void ExplorerPanes::OpenAddress(const std::wstring& address) {
+    wxLaunchDefaultBrowser(wxString(address));
+}
+
+CBrevantoDoc* ExplorerPanes::GetDocument() {
+    return CBrevantoApp::GetDocument();
+}
+
+BVFlowline* ExplorerPanes::GetActiveMacro() {
+    return CBrevantoApp::GetActiveMacro();
+}
