@@ -16,8 +16,9 @@ bool MacroTreeNode_WebLink::OnCommand(int command) {
     switch (command) {
         case 0:
         case 1:
-            // Only plain web addresses, written exactly so.
-            if (!IsGroup() && m_link.compare(0, 7, L"http://") == 0) program.OpenAddress(m_link);
+            // Only web addresses, written exactly so.
+            if (!IsGroup() && (m_link.compare(0, 7, L"http://") == 0 || m_link.compare(0, 8, L"https://") == 0))
+                program.OpenAddress(m_link);
             break;
         case 4:
             if (program.ShowOptions(2) && m_context.view) m_context.view->Rebuild(false);

@@ -13,6 +13,7 @@
 #include "explorer/MacroTreePaneStyles.h"
 #include "explorer/MacroTreeProgram.h"
 #include "explorer/MacroTreeStyles.h"
+#include "explorer/MacroTreeWebLinks.h"
 #include "model/BVLoopCmd.h"
 #include "model/BVMacroCallCmd.h"
 #include "model/DocFixture.h"
@@ -40,7 +41,9 @@ public:
         posted.emplace_back(message, wParam, lParam);
     }
     void NewMacro(CBrevantoDoc&, const std::wstring& from) override { newMacros.push_back(from); }
+    void OpenAddress(const std::wstring& address) override { opened.push_back(address); }
     std::vector<std::tuple<int, long, long>> posted;
+    std::vector<std::wstring> opened;
     std::vector<std::wstring> newMacros;
 };
 
@@ -309,3 +312,18 @@ TEST_F(ExplorerNodeKinds, PaneStylesInToolbarOrder) {
 }
 
 }  // namespace
+
+TEST_F(ExplorerNodeKinds, AWebLinkOpensOnlyAWebAddress) {
+    const struct {
+        const wchar_t* link;
+        bool opens;
+    } cases[] = {{L"http://www.example.org/a", true},  {L"https://www.example.org/a", true},
+                 {L"HTTP://www.example.org/a", false}, {L"file:///etc/passwd", false},
+                 {L"javascript:alert(1)", false},      {L" https://www.example.org", false}};
+    for (const auto& c : cases) {
+        program.opened.clear();
+        MacroTreeNode_WebLink link(false, L"link", 0, c.link);
+        link.OnCommand(0);
+        EXPECT_EQ(program.opened.size(), c.opens ? 1u : 0u) << plat::ToUtf8(c.link);
+    }
+}
