@@ -569,14 +569,14 @@ void* ShownTooltip() {
     void* shown = nullptr;
     GListLike* all = list();
     for (GListLike* at = all; at; at = at->next)
-        if (std::string(name(at->data)) == "gtk-tooltip" && mapped(at->data)) shown = at->data;
+        if (mapped(at->data) &&
+            (std::string(name(at->data)) == "gtk-tooltip" || std::string(name(at->data)) == "GtkTooltipWindow"))
+            shown = at->data;
     freeList(all);
     return shown;
 }
 
 TEST_F(RunningProgramTest, TheTooltipOfADeletedIconLeavesTheScreenWithIt) {
-    GTEST_SKIP() << "issue 47: the pointer resting on an icon under the virtual display raises no toolkit "
-                    "tooltip window here yet, so the test cannot see the stale one";
     CBrevantoDoc* doc = OpenExample("Blink.qvf");
     ASSERT_NE(doc, nullptr);
     BVFlowline* main = doc->GetFirstMacro();
@@ -589,7 +589,14 @@ TEST_F(RunningProgramTest, TheTooltipOfADeletedIconLeavesTheScreenWithIt) {
     PumpUntil([] { return false; }, 100);
     sim.MouseClick();
     PumpUntil([] { return false; }, 100);
-    sim.MouseMove(ScreenCentre(code) + wxPoint(1, 0));
+    // The toolkit shows no tip after a click until the pointer has left the window and come
+    // back; then it rests on the icon.
+    sim.MouseMove(view->GetScreenRect().GetTopRight() + wxPoint(40, 40));
+    PumpUntil([] { return false; }, 300);
+    for (int step = 0; step < 3; ++step) {
+        sim.MouseMove(ScreenCentre(code) + wxPoint(step, 0));
+        PumpUntil([] { return false; }, 100);
+    }
     ASSERT_TRUE(PumpUntil([] { return ShownTooltip() != nullptr; }, 5000)) << "no tooltip over the icon";
     ASSERT_EQ(view->GetTooltipIcon(), code);
     sim.Char(WXK_DELETE);
