@@ -225,6 +225,8 @@ void CBrevantoView::PrintPreview() {
     auto* frame = new FlowPreviewFrame(preview, wxGetTopLevelParent(this), *this);
     frame->Initialize();
     frame->Show();
+    // In front of the main window, which putting the bars away has just shown again.
+    frame->Raise();
 }
 
 void CBrevantoView::OnEndPrintPreview() {

@@ -26,6 +26,7 @@
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/sys/Sys.h"
@@ -479,7 +480,9 @@ TfrmConfigScreen::TfrmConfigScreen(wxWindow* parent, ConfigScreenForm& form, QLP
       m_host(host),
       m_help(std::move(help)) {
     auto* columns = new wxBoxSizer(wxHORIZONTAL);
-    auto* fields = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxSize(400, -1), wxVSCROLL | wxBORDER_THEME,
+    // Scrolled areas are made at their least size: a default height (20 pixels) is shorter
+    // than the toolkit's scroll bar, which complains when it is laid out in it.
+    auto* fields = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxSize(400, 300), wxVSCROLL | wxBORDER_THEME,
                                         "FieldArea");
     auto* grid = new wxFlexGridSizer(2, 4, 6);
     grid->AddGrowableCol(1);
@@ -537,7 +540,7 @@ TfrmConfigScreen::TfrmConfigScreen(wxWindow* parent, ConfigScreenForm& form, QLP
         });
     }
     words->Add(modes);
-    m_registerList = new wxScrolledWindow(words->GetStaticBox(), wxID_ANY, wxDefaultPosition, wxSize(-1, 200),
+    m_registerList = new wxScrolledWindow(words->GetStaticBox(), wxID_ANY, wxDefaultPosition, wxSize(220, 200),
                                           wxVSCROLL, "RegisterList");
     auto* list = new wxFlexGridSizer(2, 2, 6);
     for (int k = 0; k < MAX_CONFIG_WORDS; ++k) {
@@ -570,8 +573,10 @@ TfrmConfigScreen::TfrmConfigScreen(wxWindow* parent, ConfigScreenForm& form, QLP
     buttons->Add(helpButton);
     outer->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 6);
     SetSizer(outer);
-    SetMinSize(wxSize(690, 518));
-    SetSize(wxSize(690, 560));
+    // Never shorter than the rows ask: squeezed, the word list is shorter than its scroll bar.
+    const wxSize least = outer->GetMinSize() + (GetSize() - GetClientSize());
+    SetMinSize(wxSize(std::max(690, least.x), std::max(518, least.y)));
+    SetSize(wxSize(std::max(690, least.x), std::max(560, least.y)));
     Centre();
 
     RangeList->Bind(wxEVT_CHOICE, [this](wxCommandEvent& e) {

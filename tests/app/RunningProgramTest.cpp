@@ -274,40 +274,56 @@ TEST_F(RunningProgramTest, AtAChosenSpeedTheViewFollowsTheRunAndScrollsToTheNext
     EXPECT_EQ(Highlighted(main), nullptr);
 }
 
+// Pixels of the simulation highlight's red border.
+int RedPixels(const wxImage& picture) {
+    int n = 0;
+    for (int y = 0; y < picture.GetHeight(); ++y)
+        for (int x = 0; x < picture.GetWidth(); ++x)
+            n += picture.GetRed(x, y) > 150 && picture.GetGreen(x, y) < 80 && picture.GetBlue(x, y) < 80;
+    return n;
+}
+
 TEST_F(RunningProgramTest, AStepDrawsTheHighlightRoundTheNextIconOnTheScreen) {
-    GTEST_SKIP() << "issue 47: the view's repaint after a step draws neither the highlight border nor a "
-                    "breakpoint mark, while the image export of the same macro draws the border";
     CBrevantoDoc* doc = OpenExample("Blink.qvf");
     ASSERT_NE(doc, nullptr);
     BVFlowline* main = doc->GetFirstMacro();
     BVCommand* first = main->GetFirstCommand();
     ASSERT_NE(first, nullptr);
-    // The icon with a margin: the highlight is a border drawn round it.
-    const wxRect area = ScreenRect(first).Inflate(16);
+    BVCommand* second = GetNextCommand(first, nullptr, kWalkAll);
+    ASSERT_NE(second, nullptr);
+    // Each icon with a margin: the highlight is a border drawn round it. Across an icon only,
+    // the border of the icon next to it is not seen.
+    auto area = [&](BVCommand* icon) { return ScreenRect(icon).Inflate(16); };
+    auto across = [&](BVCommand* icon) { return ScreenRect(icon).Inflate(16, 0); };
     view->Update();
     PumpUntil([] { return false; }, 200);
-    const wxImage plain = apptest::GrabScreen(area);
-    Choose(kCmdStepInto);
-    ASSERT_TRUE(PumpUntil([&] { return Highlighted(main) == first; })) << messages.size();
-    // The repaint reaches the screen without any further input.
-    wxImage lit;
-    auto red = [](const wxImage& picture) {
-        int n = 0;
-        for (int y = 0; y < picture.GetHeight(); ++y)
-            for (int x = 0; x < picture.GetWidth(); ++x)
-                n += picture.GetRed(x, y) > 150 && picture.GetGreen(x, y) < 80 && picture.GetBlue(x, y) < 80;
-        return n;
-    };
-    EXPECT_TRUE(PumpUntil(
-        [&] {
-            lit = apptest::GrabScreen(ScreenRect(first).Inflate(16));
-            return red(lit) > 40;
-        },
-        3000))
-        << "highlight pixels on the screen: " << red(lit);
-    EXPECT_LT(red(plain), 5);
+    ASSERT_LT(RedPixels(apptest::GrabScreen(area(first))), 5);
+    ASSERT_LT(RedPixels(apptest::GrabScreen(area(second))), 5);
+    // Each step's repaint reaches the screen without any further input: the border is round
+    // the icon the run stands on and not round the one it left.
+    struct Step {
+        BVCommand* lit;
+        BVCommand* plain;
+    } steps[] = {{first, second}, {second, first}};
+    for (const Step& step : steps) {
+        Choose(kCmdStepInto);
+        ASSERT_TRUE(PumpUntil([&] { return Highlighted(main) == step.lit; })) << messages.size();
+        int red = 0, stray = 0;
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                red = RedPixels(apptest::GrabScreen(area(step.lit)));
+                stray = RedPixels(apptest::GrabScreen(across(step.plain)));
+                return red > 40 && stray < 5;
+            },
+            3000))
+            << "highlight pixels round the next icon " << red << ", round the other " << stray;
+    }
+    // Stopped: the run's context and its highlight are gone, on the screen too.
     Choose(kCmdStop);
     ASSERT_TRUE(PumpUntil([&] { return !doc->IsSimulationRunning(); }));
+    EXPECT_EQ(Highlighted(main), nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return RedPixels(apptest::GrabScreen(area(second))) < 5; }, 3000))
+        << "the highlight stays on the screen after the run";
 }
 
 TEST_F(RunningProgramTest, AtFullSpeedNoIconStaysMarkedAsTheNextOne) {
@@ -433,6 +449,35 @@ TEST_F(RunningProgramTest, TheWindowMenuOpensFirstTimeWithEveryMacroOfTheProject
     EXPECT_GE(textRows, 3 * 3) << "rows with text in the open menu";
 }
 
+// The picture's pixels sorted for comparing a page with the image export.
+struct PagePixels {
+    const wxImage& picture;
+    std::uint32_t fill;
+    int Luma(int x, int y) const {
+        return (picture.GetRed(x, y) * 3 + picture.GetGreen(x, y) * 6 + picture.GetBlue(x, y)) / 10;
+    }
+    bool Fill(int x, int y) const {
+        auto near = [](int a, int b) { return std::abs(a - b) <= 24; };
+        return near(picture.GetRed(x, y), fill >> 16) && near(picture.GetGreen(x, y), (fill >> 8) & 0xFF) &&
+               near(picture.GetBlue(x, y), fill & 0xFF);
+    }
+    // The smallest luma within r pixels.
+    int DarkestNear(int x, int y, int r) const {
+        int darkest = 255;
+        for (int j = std::max(0, y - r); j <= std::min(picture.GetHeight() - 1, y + r); ++j)
+            for (int i = std::max(0, x - r); i <= std::min(picture.GetWidth() - 1, x + r); ++i)
+                darkest = std::min(darkest, Luma(i, j));
+        return darkest;
+    }
+    wxRect FillBox() const {
+        wxRect box;
+        for (int y = 0; y < picture.GetHeight(); ++y)
+            for (int x = 0; x < picture.GetWidth(); ++x)
+                if (Fill(x, y)) box = box.IsEmpty() ? wxRect(x, y, 1, 1) : box.Union(wxRect(x, y, 1, 1));
+        return box;
+    }
+};
+
 TEST_F(RunningProgramTest, ThePrintPreviewShowsTheIconsFilledAndOutlinedAsTheImageExportDoes) {
     CBrevantoDoc* doc = OpenExample("Blink.qvf");
     ASSERT_NE(doc, nullptr);
@@ -470,22 +515,41 @@ TEST_F(RunningProgramTest, ThePrintPreviewShowsTheIconsFilledAndOutlinedAsTheIma
     frame->Close(true);
     PumpUntil([&] { return !view->IsPrintPreview(); }, 3000);
     ASSERT_TRUE(shown.IsOk());
-    // The fill on the page, and lines (outlines, flowlines) where the icons are.
-    auto near = [](int a, int b) { return std::abs(a - b) <= 24; };
-    int filled = 0, dark = 0;
-    wxRect icons;
-    for (int y = 0; y < shown.GetHeight(); ++y)
-        for (int x = 0; x < shown.GetWidth(); ++x)
-            if (near(shown.GetRed(x, y), fill >> 16) && near(shown.GetGreen(x, y), (fill >> 8) & 0xFF) &&
-                near(shown.GetBlue(x, y), fill & 0xFF)) {
-                ++filled;
-                icons = icons.IsEmpty() ? wxRect(x, y, 1, 1) : icons.Union(wxRect(x, y, 1, 1));
+
+    // The column of icons, from the top of BEGIN to the foot of END, sets the page's scale
+    // and place against the export.
+    const PagePixels page{shown, fill}, picture{*exported, fill};
+    const wxRect onPage = page.FillBox(), inPicture = picture.FillBox();
+    ASSERT_GT(onPage.height, 200) << "no icons on the previewed page";
+    const double scale = static_cast<double>(onPage.height) / inPicture.height;
+    EXPECT_NEAR(static_cast<double>(onPage.width) / inPicture.width, scale, 0.08) << "icons out of shape";
+    auto toPage = [&](int x, int y) {
+        return wxPoint(onPage.x + static_cast<int>(std::lround((x - inPicture.x) * scale)),
+                       onPage.y + static_cast<int>(std::lround((y - inPicture.y) * scale)));
+    };
+    // Over the export's whole drawing: its fill is filled on the page, its lines (outlines,
+    // flowlines, text) have a line near them on the page, and its bare paper stays bare.
+    int fills = 0, filled = 0, lines = 0, drawn = 0, bare = 0, stray = 0;
+    for (int y = 0; y < exported->GetHeight(); y += 2)
+        for (int x = 0; x < exported->GetWidth(); x += 2) {
+            const wxPoint at = toPage(x, y);
+            if (at.x < 2 || at.y < 2 || at.x >= shown.GetWidth() - 2 || at.y >= shown.GetHeight() - 2) continue;
+            if (picture.Fill(x, y) && picture.DarkestNear(x, y, 2) > 200) {
+                ++fills;
+                filled += page.Fill(at.x, at.y);
+            } else if (picture.Luma(x, y) < 120) {
+                ++lines;
+                drawn += page.DarkestNear(at.x, at.y, 2) < 200;
+            } else if (picture.DarkestNear(x, y, 6) > 235) {
+                ++bare;
+                stray += page.DarkestNear(at.x, at.y, 0) < 200;
             }
-    for (int y = icons.GetTop(); y <= icons.GetBottom(); ++y)
-        for (int x = icons.GetLeft(); x <= icons.GetRight(); ++x)
-            dark += shown.GetRed(x, y) + shown.GetGreen(x, y) + shown.GetBlue(x, y) < 250;
-    EXPECT_GT(filled, 150) << "icon fill pixels in the preview (fill colour " << std::hex << fill << ")";
-    EXPECT_GT(dark, 60) << "line pixels among the icons in the preview";
+        }
+    ASSERT_GT(fills, 500);
+    ASSERT_GT(lines, 300);
+    EXPECT_GT(filled, fills * 9 / 10) << "of " << fills << " fill pixels of the export";
+    EXPECT_GT(drawn, lines * 8 / 10) << "of " << lines << " line pixels of the export";
+    EXPECT_LT(stray, bare / 500 + 5) << "dark pixels on the page where the export has bare paper (of " << bare << ")";
 }
 
 // A cell of the toolkit's lists.
@@ -505,14 +569,14 @@ void* ShownTooltip() {
     void* shown = nullptr;
     GListLike* all = list();
     for (GListLike* at = all; at; at = at->next)
-        if (std::string(name(at->data)) == "gtk-tooltip" && mapped(at->data)) shown = at->data;
+        if (mapped(at->data) &&
+            (std::string(name(at->data)) == "gtk-tooltip" || std::string(name(at->data)) == "GtkTooltipWindow"))
+            shown = at->data;
     freeList(all);
     return shown;
 }
 
 TEST_F(RunningProgramTest, TheTooltipOfADeletedIconLeavesTheScreenWithIt) {
-    GTEST_SKIP() << "issue 47: the pointer resting on an icon under the virtual display raises no toolkit "
-                    "tooltip window here yet, so the test cannot see the stale one";
     CBrevantoDoc* doc = OpenExample("Blink.qvf");
     ASSERT_NE(doc, nullptr);
     BVFlowline* main = doc->GetFirstMacro();
@@ -525,7 +589,14 @@ TEST_F(RunningProgramTest, TheTooltipOfADeletedIconLeavesTheScreenWithIt) {
     PumpUntil([] { return false; }, 100);
     sim.MouseClick();
     PumpUntil([] { return false; }, 100);
-    sim.MouseMove(ScreenCentre(code) + wxPoint(1, 0));
+    // The toolkit shows no tip after a click until the pointer has left the window and come
+    // back; then it rests on the icon.
+    sim.MouseMove(view->GetScreenRect().GetTopRight() + wxPoint(40, 40));
+    PumpUntil([] { return false; }, 300);
+    for (int step = 0; step < 3; ++step) {
+        sim.MouseMove(ScreenCentre(code) + wxPoint(step, 0));
+        PumpUntil([] { return false; }, 100);
+    }
     ASSERT_TRUE(PumpUntil([] { return ShownTooltip() != nullptr; }, 5000)) << "no tooltip over the icon";
     ASSERT_EQ(view->GetTooltipIcon(), code);
     sim.Char(WXK_DELETE);

@@ -407,3 +407,12 @@ TEST(ProgrammerWindow, TheDebugScreenShowsTheLogWhileItIsShownAndForcedLinesAlwa
     EXPECT_TRUE(console->memoDebug->GetValue().empty());
     EXPECT_TRUE(log.Lines().empty());
 }
+
+TEST(ProgrammerWindow, TheExpertScreenOfTheBuiltProgramIsLaidOutWithoutToolkitComplaints) {
+    qvtest::TempDir dir;
+    // Shown until it is ended: the screen is laid out at its start and after each chip read.
+    const SimRun run =
+        RunSimProgrammer({"-nosplash", "-config"}, {"QV_SETTINGS_DIR=" + (dir / "settings").string()}, 6000);
+    EXPECT_EQ(run.output.find("Gtk-CRITICAL"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Gtk-WARNING"), std::string::npos) << run.output;
+}
