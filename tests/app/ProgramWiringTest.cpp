@@ -61,10 +61,7 @@ TEST(ProgramWiringTest, EveryStartupHookAndFrameRoleIsInstalledOrListedAsNotYet)
         {"BVRunChipView", 53},                      // the chip picture of a run
         {"BVRunExplorer", 52},                      // the explorer's error list of a run
 
-        // The icon dialogs of parts 2 (55) and 3 (56).
-        {"BVIconDialogs::EditIcon interrupt", 55},
-        {"BVIconDialogs::EditIcon input", 55},
-        {"BVIconDialogs::EditIcon output", 55},
+        // The icon dialogs of part 3 (56).
         {"BVIconDialogs::EditIcon macro call", 56},
         {"BVIconDialogs::EditIcon switch", 56},
     };
