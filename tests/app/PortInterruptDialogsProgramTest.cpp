@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -101,10 +102,9 @@ bool BuildElf(const std::wstring& cText, const std::wstring& mcu, const fs::path
     const fs::path c = dir / "program.c";
     elf = dir / "program.elf";
     std::ofstream(c, std::ios::binary) << plat::ToUtf8(cText);
-    const std::string command = "avr-gcc -mmcu=" + plat::ToUtf8(mcu) + " -Os -std=gnu99 -I" +
-                                Quoted(plat::ToUtf8(plat::ProgramPath(L"QVD"))) + " -I" +
-                                Quoted(plat::ToUtf8(plat::ProgramPath(L"CAL"))) + " -o " + Quoted(elf) + " " +
-                                Quoted(c) + " -lm 2>&1";
+    const std::string command =
+        "avr-gcc -mmcu=" + plat::ToUtf8(mcu) + " -Os -std=gnu99 -I" + Quoted(plat::ToUtf8(plat::ProgramPath(L"QVD"))) +
+        " -I" + Quoted(plat::ToUtf8(plat::ProgramPath(L"CAL"))) + " -o " + Quoted(elf) + " " + Quoted(c) + " -lm 2>&1";
     return qvtest::RunCommand(command, &log) == 0;
 }
 
@@ -220,8 +220,8 @@ protected:
             if (!fresh->OnNewDocument()) return Failed("no new project");
             const std::vector<std::uint8_t> image = fresh->SaveToMemory();
             if (image.empty()) return Failed("not saved");
-            std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
-                                                        static_cast<std::streamsize>(image.size()));
+            std::ofstream(file, std::ios::binary)
+                .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
             panel.DestroyPanel();
         }
         CBrevantoDoc* doc = CBrevantoApp::Get()->GetDocTemplate()->OpenDocumentFile(plat::FromUtf8(file.string()));
@@ -462,7 +462,8 @@ TEST_F(PortInterruptDialogs, ATimerInterruptFromTheDialogsRunsAtTheRateTheyShow)
         fs::create_directories(chipDir);
         ASSERT_TRUE(BuildElf(cText, Lower(chipName), chipDir, elf, log)) << log;
         const double periodCycles = clock / rate;
-        const ChipRun run = RunOnChip(elf, Lower(chipName), clock, 'B', 6, static_cast<std::uint64_t>(periodCycles * 10));
+        const ChipRun run =
+            RunOnChip(elf, Lower(chipName), clock, 'B', 6, static_cast<std::uint64_t>(periodCycles * 10));
         ASSERT_TRUE(run.ok) << run.log;
         ASSERT_GE(run.writes.size(), 6u) << "the handler ran " << run.writes.size() << " times";
         const double timerTick = 64.0 * chip->GetClockDivider();  // one timer count in cycles
@@ -487,13 +488,12 @@ TEST_F(PortInterruptDialogs, AnOutputIconSetToOneBitOfPortBDrivesThatBit) {
     using icondlg::PortIconDialog;
     // Bit 3 of PORTB set to 1; a port without bits is no choice (PORTA has none here).
     ASSERT_TRUE(EditByDoubleClick(
-        output,
-        {On<PortIconDialog>([](PortIconDialog& d) {
-             auto* ports = dynamic_cast<wxComboBox*>(d.FindWindow(PortIconDialog::kPortId));
-             return ports && ports->FindString(wxT("PORTA")) == wxNOT_FOUND && ports->GetCount() == 3;
-         }),
-         Choose(PortIconDialog::kPortId, L"PORTB"), Click(PortIconDialog::kSingleBitId),
-         Choose(PortIconDialog::kBitId, L"3"), TypeIntoField("1"), Click(plat::ui::kIdOk)}));
+        output, {On<PortIconDialog>([](PortIconDialog& d) {
+                     auto* ports = dynamic_cast<wxComboBox*>(d.FindWindow(PortIconDialog::kPortId));
+                     return ports && ports->FindString(wxT("PORTA")) == wxNOT_FOUND && ports->GetCount() == 3;
+                 }),
+                 Choose(PortIconDialog::kPortId, L"PORTB"), Click(PortIconDialog::kSingleBitId),
+                 Choose(PortIconDialog::kBitId, L"3"), TypeIntoField("1"), Click(plat::ui::kIdOk)}));
     const BVPortSelection& s = output->GetSelection();
     EXPECT_TRUE(s.singleBit);
     EXPECT_EQ(s.mask, 0x08u);
@@ -527,9 +527,9 @@ TEST_F(PortInterruptDialogs, AnInputIconReadsAPinToggledInTheChipWindow) {
     qvexamples::Output(body, qvexamples::kPortD, L"level", 0x01);
     Relayout();
     using icondlg::PortIconDialog;
-    ASSERT_TRUE(EditByDoubleClick(input, {Choose(PortIconDialog::kPortId, L"PORTB"), Click(PortIconDialog::kSingleBitId),
-                                          Choose(PortIconDialog::kBitId, L"2"), TypeIntoField("level"),
-                                          Click(plat::ui::kIdOk)}));
+    ASSERT_TRUE(EditByDoubleClick(
+        input, {Choose(PortIconDialog::kPortId, L"PORTB"), Click(PortIconDialog::kSingleBitId),
+                Choose(PortIconDialog::kBitId, L"2"), TypeIntoField("level"), Click(plat::ui::kIdOk)}));
     EXPECT_TRUE(input->GetSelection().singleBit);
     EXPECT_EQ(input->GetSelection().mask, 0x04u);
     EXPECT_EQ(input->GetVariable().GetText(), L"level");
@@ -571,7 +571,8 @@ TEST_F(PortInterruptDialogs, OutputStoresOnlyThePortsBitsAndRefusesAnEmptyValue)
                      auto* bits = dynamic_cast<wxComboBox*>(d.FindWindow(PortIconDialog::kBitId));
                      return bits && bits->GetCount() == 7 && !d.FindWindow(PortIconDialog::kMaskCheckId)->IsEnabled();
                  }),
-                 TypeIntoField(""), Click(plat::ui::kIdOk), [this](wxDialog& d) {
+                 TypeIntoField(""), Click(plat::ui::kIdOk),
+                 [this](wxDialog& d) {
                      if (messages.size() <= mark) return false;
                      EXPECT_TRUE(d.IsModal()) << "an empty value keeps the dialog open";
                      return true;
@@ -591,22 +592,46 @@ TEST_F(PortInterruptDialogs, OutputStoresOnlyThePortsBitsAndRefusesAnEmptyValue)
 TEST_F(PortInterruptDialogs, AChipWithoutInterruptsOffersOnlyACustomOneWhichNeedsItsCode) {
     CBrevantoDoc* doc = NewProject(L"ATTINY85");
     ASSERT_NE(doc, nullptr);
-    // The project's chip read again from a copy of its file without interrupt sections.
-    const fs::path qvd = dir / "QVD";
-    fs::create_directories(qvd);
+    // The project's chip changed to a copy of its file without interrupts, beside the shipped
+    // ones for the length of the test.
+    const fs::path qvd = plat::ToUtf8(plat::ProgramPath(L"QVD"));
+    struct Remove {
+        fs::path file;
+        ~Remove() { fs::remove(file); }
+    } removeAfterwards{qvd / "QVTESTNOINTS.qvd"};
     {
         std::ifstream in(plat::ToUtf8(plat::ProgramPath(L"QVD/ATTINY85.qvd")));
-        std::ofstream out(qvd / "ATTINY85.qvd");
-        std::string line;
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines.push_back(line);
+        }
+        // The interrupt list emptied, and the sections it named left out.
+        std::set<std::string> named;
+        std::string section;
+        for (const std::string& line : lines) {
+            if (!line.empty() && line[0] == '[') section = line;
+            const size_t eq = line.find('=');
+            if (section == "[Interrupts]" && eq != std::string::npos &&
+                std::isdigit(static_cast<unsigned char>(line[0])))
+                named.insert("[" + line.substr(eq + 1) + "]");
+        }
+        std::ofstream out(removeAfterwards.file);
         bool skipping = false;
-        while (std::getline(in, line)) {
-            if (!line.empty() && line[0] == '[')
-                skipping = line == "[Interrupts]" || line == "[INT0]" || line.rfind("[TMR", 0) == 0 ||
-                           line.rfind("[PORT", 0) == 0 || line.rfind("[PCINT", 0) == 0;
-            if (!skipping) out << line << "\n";
+        for (const std::string& line : lines) {
+            if (!line.empty() && line[0] == '[') {
+                section = line;
+                skipping = named.count(line) > 0;
+            }
+            if (skipping) continue;
+            if (section == "[Interrupts]" &&
+                (line.rfind("Count=", 0) == 0 || (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])))))
+                continue;
+            out << line << "\n";
+            if (line == "[Interrupts]") out << "Count=0\n";
         }
     }
-    ASSERT_EQ(doc->GetDevice()->LoadFromFolder(plat::FromUtf8(qvd.string()), L"ATTINY85"), 0);
+    ASSERT_TRUE(doc->ChangeTargetChip(L"QVTESTNOINTS"));
     ASSERT_EQ(doc->GetDevice()->GetInterruptCount(), 0);
     BVFlowline* main = doc->GetFirstMacro();
     qvexamples::NewMacro(*doc, L"Handler", L"");
@@ -622,7 +647,9 @@ TEST_F(PortInterruptDialogs, AChipWithoutInterruptsOffersOnlyACustomOneWhichNeed
              EXPECT_EQ(list->GetString(0).ToStdWstring(), LanguageText(323));
              return !d.FindWindow(DlgEditInterrupt::kPropertiesId)->IsEnabled();
          }),
-         Click(plat::ui::kIdOk), ExpectMessage(LanguageText(377)), Choose(DlgEditInterrupt::kInterruptId, L""),
+         // Disabling with no interrupt chosen (enabling, OK would ask for a new macro first).
+         Click(DlgEditInterrupt::kDisableId), Click(plat::ui::kIdOk), ExpectMessage(LanguageText(377)),
+         Click(DlgEditInterrupt::kEnableId), Choose(DlgEditInterrupt::kInterruptId, L""),
          Choose(DlgEditInterrupt::kMacroId, L"Handler"), Click(plat::ui::kIdOk),
          // Incomplete: the message, then the custom dialog, which refuses empty texts too.
          On<icondlg::DlgCustomIntProps>([this](auto&) {
@@ -669,39 +696,37 @@ TEST_F(PortInterruptDialogs, ThePinPickerChoosesThePinsOfAPinChangeInterrupt) {
     int statesSeen[2] = {-1, -1};
     int sunkenOverChosen = -2;
     ASSERT_TRUE(EditByDoubleClick(
-        interrupt,
-        {Choose(icondlg::DlgEditInterrupt::kInterruptId, L"PCINT0"), Click(icondlg::DlgEditInterrupt::kPropertiesId),
-         On<DlgInterruptProps>([&](DlgInterruptProps& p) {
-             fallingBefore = p.FindWindow(DlgInterruptProps::kFirstValueId)->GetLabel().ToStdWstring();
-             return p.GetPinButton() && p.GetPinButton()->IsShownOnScreen() &&
-                    p.FindWindow(DlgInterruptProps::kPinLabelId)->IsShown();
-         }),
-         Click(DlgInterruptProps::kPinButtonId),
-         On<DlgInterruptProps>([&](DlgInterruptProps& p) {
-             icondlg::DlgInterruptIOCSel* picker = p.GetPicker();
-             if (!picker || !picker->IsShownOnScreen()) return false;
-             // Only "both" is allowed: a click takes PB0 from both edges to none and back.
-             const wxPoint at = picker->PinPoint(pb0);
-             statesSeen[0] = picker->GetPicture().GetPinState(pb0);
-             EXPECT_EQ(picker->Click(at, +1), pb0);
-             statesSeen[1] = picker->GetPicture().GetPinState(pb0);
-             EXPECT_EQ(picker->Click(at, -1), pb0);
-             EXPECT_EQ(picker->GetPicture().GetPinState(pb0), 5);
-             EXPECT_EQ(picker->Click(at, +1), pb0);
-             // Over a chosen pin the legend sinks the swatch of its state.
-             plat::ImageDC dc(1, 1);
-             picker->GetPicture().DrawPins(dc, pb0 + 1);
-             sunkenOverChosen = picker->GetPicture().GetSunkenSwatch();
-             picker->Close(CWndMenu::kResultOk);
-             return true;
-         }),
-         On<DlgInterruptProps>([&](DlgInterruptProps& p) {
-             fallingAfter = p.FindWindow(DlgInterruptProps::kFirstValueId)->GetLabel().ToStdWstring();
-             risingAfter = p.FindWindow(DlgInterruptProps::kSecondValueId)->GetLabel().ToStdWstring();
-             return fallingAfter != fallingBefore;
-         }),
-         Click(plat::ui::kIdOk), On<icondlg::DlgEditInterrupt>([](auto&) { return true; }),
-         Choose(icondlg::DlgEditInterrupt::kMacroId, L"Changed"), Click(plat::ui::kIdOk)}));
+        interrupt, {Choose(icondlg::DlgEditInterrupt::kInterruptId, L"PCINT0"),
+                    Click(icondlg::DlgEditInterrupt::kPropertiesId), On<DlgInterruptProps>([&](DlgInterruptProps& p) {
+                        fallingBefore = p.FindWindow(DlgInterruptProps::kFirstValueId)->GetLabel().ToStdWstring();
+                        return p.GetPinButton() && p.GetPinButton()->IsShownOnScreen() &&
+                               p.FindWindow(DlgInterruptProps::kPinLabelId)->IsShown();
+                    }),
+                    Click(DlgInterruptProps::kPinButtonId), On<DlgInterruptProps>([&](DlgInterruptProps& p) {
+                        icondlg::DlgInterruptIOCSel* picker = p.GetPicker();
+                        if (!picker || !picker->IsShownOnScreen()) return false;
+                        // Only "both" is allowed: a click takes PB0 from both edges to none and back.
+                        const wxPoint at = picker->PinPoint(pb0);
+                        statesSeen[0] = picker->GetPicture().GetPinState(pb0);
+                        EXPECT_EQ(picker->Click(at, +1), pb0);
+                        statesSeen[1] = picker->GetPicture().GetPinState(pb0);
+                        EXPECT_EQ(picker->Click(at, -1), pb0);
+                        EXPECT_EQ(picker->GetPicture().GetPinState(pb0), 5);
+                        EXPECT_EQ(picker->Click(at, +1), pb0);
+                        // Over a chosen pin the legend sinks the swatch of its state.
+                        plat::ImageDC dc(1, 1);
+                        picker->GetPicture().DrawPins(dc, pb0 + 1);
+                        sunkenOverChosen = picker->GetPicture().GetSunkenSwatch();
+                        picker->Close(CWndMenu::kResultOk);
+                        return true;
+                    }),
+                    On<DlgInterruptProps>([&](DlgInterruptProps& p) {
+                        fallingAfter = p.FindWindow(DlgInterruptProps::kFirstValueId)->GetLabel().ToStdWstring();
+                        risingAfter = p.FindWindow(DlgInterruptProps::kSecondValueId)->GetLabel().ToStdWstring();
+                        return fallingAfter != fallingBefore;
+                    }),
+                    Click(plat::ui::kIdOk), On<icondlg::DlgEditInterrupt>([](auto&) { return true; }),
+                    Choose(icondlg::DlgEditInterrupt::kMacroId, L"Changed"), Click(plat::ui::kIdOk)}));
     EXPECT_EQ(statesSeen[0], 5) << "every pin starts with both edges";
     EXPECT_EQ(statesSeen[1], 0);
     EXPECT_EQ(sunkenOverChosen, 2) << "the pin next to PB0 has both edges";

@@ -126,7 +126,7 @@ void DlgInterruptIOCSel::SetTarget(InterruptDef* interrupt, InterruptSettings* s
     m_interrupt = interrupt;
     m_settings = settings;
     m_picture.SetTarget(interrupt, settings);
-    Refresh();
+    if (GetHandle()) Refresh();
 }
 
 void DlgInterruptIOCSel::CreateContent(const wxRect&) {

@@ -115,7 +115,7 @@ TEST_F(InterruptPropsDialog, RowsRolloverClampAndRate) {
             const wchar_t* text;
             const wchar_t* shown;
             int divisor;
-        } typed[] = {{L"100", L"100", 100}, {L"0", L"256", 256}, {L"1000", L"256", 256},
+        } typed[] = {{L"100", L"100", 100}, {L"0", L"256", 256},  {L"1000", L"256", 256},
                      {L"256", L"256", 256}, {L"-3", L"256", 256}, {L"40", L"40", 40}};
         for (const Typed& t : typed) {
             count->SetValue(t.text);  // as typed: the edit's change runs the recount
