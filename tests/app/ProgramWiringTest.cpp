@@ -58,10 +58,7 @@ TEST(ProgramWiringTest, EveryStartupHookAndFrameRoleIsInstalledOrListedAsNotYet)
         {"FlowViewFrames", 58},                     // the main window and child frames in a print preview
         {"BVRunChipView", 53},                      // the chip picture of a run
 
-        // The icon dialogs of parts 2 (55) and 3 (56).
-        {"BVIconDialogs::EditIcon interrupt", 55},
-        {"BVIconDialogs::EditIcon input", 55},
-        {"BVIconDialogs::EditIcon output", 55},
+        // The icon dialogs of part 3 (56).
         {"BVIconDialogs::EditIcon macro call", 56},
         {"BVIconDialogs::EditIcon switch", 56},
     };

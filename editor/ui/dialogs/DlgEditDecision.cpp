@@ -22,9 +22,9 @@ void SetOn(wxWindow* w, bool on) {
 }
 }  // namespace
 
-void ExpressionFieldDialog::SetUpField(int placeholderId, bool trim) {
+void ExpressionFieldDialog::SetUpField(int placeholderId, bool trim, bool allSix) {
     m_trim = trim;
-    m_field = CreateExpressionField(placeholderId, true);
+    m_field = CreateExpressionField(placeholderId, allSix);
     if (!m_field) return;
     if (CQVSyntaxControl* editor = m_field->GetEditor()) {
         editor->SetMarkErrors(true);

@@ -21,8 +21,9 @@ public:
     const ValidatorList& GetValidators() const { return m_validators; }
 
 protected:
-    // Creates the field's editor over the placeholder with its checks and text.
-    void SetUpField(int placeholderId, bool trim);
+    // Creates the field's editor over the placeholder with its checks and text (with the
+    // explorer's six lists, or its ports, globals and locals only).
+    void SetUpField(int placeholderId, bool trim, bool allSix = true);
     void BuildValidators();
     // The checks, then the parse into the working expression; false keeps the dialog open.
     bool CheckAndParse(bool force);

@@ -1,15 +1,22 @@
 #include "editor/ui/dialogs/EditorIconDialogs.h"
 
+#include "document/BVDocumentFrame.h"
+#include "document/CBrevantoDoc.h"
 #include "editor/IconDialogRules.h"
 #include "editor/ui/dialogs/DlgEditCCode.h"
 #include "editor/ui/dialogs/DlgEditCalculation.h"
 #include "editor/ui/dialogs/DlgEditConPt.h"
 #include "editor/ui/dialogs/DlgEditDecision.h"
+#include "editor/ui/dialogs/DlgEditInterrupt.h"
 #include "editor/ui/dialogs/DlgEditLoop.h"
+#include "editor/ui/dialogs/DlgEditPort.h"
 #include "model/BVCommand.h"
 #include "model/BVDecisionCmd.h"
 #include "model/BVDelayCmd.h"
+#include "model/BVFlowline.h"
+#include "model/BVInterruptCmd.h"
 #include "model/BVLoopCmd.h"
+#include "model/BVPortCmds.h"
 
 namespace icondlg {
 
@@ -69,6 +76,70 @@ bool EditLoop(BVProject* document, BVLoopCmd& icon) {
     return true;
 }
 
+// A port icon's selection and expression through its dialog.
+template <class Dialog, class Icon>
+bool EditPort(BVProject* document, Icon& icon, Calculation& expression, std::uint32_t checks) {
+    Dialog dialog(document, &icon, nullptr);
+    CopyIn(dialog, icon);
+    BVPortSelection& selection = icon.GetSelection();
+    dialog.m_singleBit = selection.singleBit;
+    dialog.m_maskMode = selection.masked;
+    dialog.m_bits = selection.mask;
+    dialog.m_port = selection.port;
+    dialog.m_calculation = expression;
+    ValidatorData record;
+    record.Reset();
+    record.checks |= checks;
+    record.settings |= checks;
+    record.exactType = 1;
+    record.exactSize = 0;
+    dialog.m_validatorTemplate = record;
+    if (dialog.RunModal() != plat::ui::kIdOk) return false;
+    CopyOut(dialog, icon);
+    selection.singleBit = dialog.m_singleBit;
+    selection.masked = dialog.m_maskMode;
+    selection.mask = dialog.m_bits;
+    selection.port = dialog.m_port;
+    expression = dialog.m_calculation;
+    return true;
+}
+
+// The project document's part: the new macro's name comes from the frame's dialog.
+class DocumentLinks : public InterruptDialogDocument {
+public:
+    explicit DocumentLinks(BVProject* document) : m_document(dynamic_cast<CBrevantoDoc*>(document)) {}
+    std::wstring AddNewMacro() override {
+        if (!m_document || !m_document->GetFrame()) return {};
+        std::wstring name;
+        if (!m_document->GetFrame()->RunNewMacro(*m_document, name) || name.empty() || m_document->MacroExists(name))
+            return {};
+        BVFlowline fresh;
+        fresh.InitEmpty(name);
+        BVFlowline* added = m_document->AddMacro(fresh);
+        return added ? added->GetName() : std::wstring();
+    }
+    void OpenMacro(const std::wstring& name) override {
+        if (m_document) m_document->FindMacroViewByName(name, -1, true, true);
+    }
+
+private:
+    CBrevantoDoc* m_document;
+};
+
+bool EditInterrupt(BVProject* document, BVInterruptCmd& icon) {
+    DocumentLinks links(document);
+    DlgEditInterrupt dialog(document, &icon, nullptr, &links);
+    CopyIn(dialog, icon);
+    dialog.m_enable = icon.IsEnabling();
+    dialog.m_settings = icon.GetSettings();
+    if (dialog.RunModal() != plat::ui::kIdOk) return false;
+    CopyOut(dialog, icon);
+    icon.SetEnabling(dialog.m_enable);
+    icon.GetSettings() = dialog.m_settings;
+    if (dialog.m_openMacro) links.OpenMacro(dialog.m_settings.handlerMacro);
+    return true;
+}
+
 }  // namespace
 
 bool EditorIconDialogs::EditCCode(BVProject* document, BVCommand& icon, CCodeFields& fields) {
@@ -122,7 +193,8 @@ bool EditorIconDialogs::EditCalculation(BVProject* document, BVCommand& icon, st
 
 bool EditorIconDialogs::HasIconDialog(int dialogTemplate) {
     return dialogTemplate == DlgEditDecision::kTemplate || dialogTemplate == DlgEditDelay::kTemplate ||
-           dialogTemplate == DlgEditLoop::kTemplate;
+           dialogTemplate == DlgEditLoop::kTemplate || dialogTemplate == DlgEditInput::kTemplate ||
+           dialogTemplate == DlgEditOutput::kTemplate || dialogTemplate == DlgEditInterrupt::kTemplate;
 }
 
 bool EditorIconDialogs::EditIcon(BVProject* document, BVCommand& icon, int dialogTemplate, bool) {
@@ -135,6 +207,17 @@ bool EditorIconDialogs::EditIcon(BVProject* document, BVCommand& icon, int dialo
             return false;
         case DlgEditLoop::kTemplate:
             if (auto* loop = dynamic_cast<BVLoopCmd*>(&icon)) return EditLoop(document, *loop);
+            return false;
+        case DlgEditInput::kTemplate:
+            if (auto* input = dynamic_cast<BVInputCmd*>(&icon))
+                return EditPort<DlgEditInput>(document, *input, input->GetVariable(), kValNonEmpty | kValPlainVariable);
+            return false;
+        case DlgEditOutput::kTemplate:
+            if (auto* output = dynamic_cast<BVOutputCmd*>(&icon))
+                return EditPort<DlgEditOutput>(document, *output, output->GetValue(), kValNonEmpty);
+            return false;
+        case DlgEditInterrupt::kTemplate:
+            if (auto* interrupt = dynamic_cast<BVInterruptCmd*>(&icon)) return EditInterrupt(document, *interrupt);
             return false;
         default:
             return false;

@@ -1,0 +1,743 @@
+// The port and interrupt icon dialogs in the running program, in new projects on the shipped
+// chips: a timer 0 interrupt set up through the interrupt dialog, its properties and a new
+// handler macro simulates, and its generated C runs in simavr with the handler called at the
+// rate the properties dialog showed; an output icon set to one bit of PORTB drives that bit
+// in the simulation and in simavr; an input icon reads a pin toggled in the chip window. Bad
+// input: a chip without interrupts, incomplete and very long custom interrupts. Every wait
+// is bounded: a dialog still open after its time is ended and the test fails.
+#include <gtest/gtest.h>
+#include <simavr/avr_ioport.h>
+#include <simavr/sim_avr.h>
+#include <simavr/sim_elf.h>
+#include <wx/combobox.h>
+#include <wx/radiobut.h>
+#include <wx/stopwatch.h>
+#include <wx/textctrl.h>
+#include <wx/textdlg.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cwctype>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/CBrevantoApp.h"
+#include "app/GuiPump.h"
+#include "app/ate/KT_ATE.h"
+#include "app/ui/CMainFrame.h"
+#include "app/ui/CMultiViewSingleDocTemplate.h"
+#include "app/ui/ChipWindows.h"
+#include "common/TestSupport.h"
+#include "components/host/CPanelHost.h"
+#include "document/CBrevantoDoc.h"
+#include "document/HeadlessDocumentFrame.h"
+#include "document/ProjectDocumentFactory.h"
+#include "editor/FlowPainter.h"
+#include "editor/InterruptDialogRules.h"
+#include "editor/ui/CBrevantoView.h"
+#include "editor/ui/dialogs/DlgCustomIntProps.h"
+#include "editor/ui/dialogs/DlgEditInterrupt.h"
+#include "editor/ui/dialogs/DlgEditPort.h"
+#include "editor/ui/dialogs/DlgInterruptIOCSel.h"
+#include "editor/ui/dialogs/DlgInterruptProps.h"
+#include "model/BVCalculationCmd.h"
+#include "model/BVFlowline.h"
+#include "model/BVInterruptCmd.h"
+#include "model/BVLoopCmd.h"
+#include "model/BVPortCmds.h"
+#include "model/CodeBuffer.h"
+#include "model/Variable.h"
+#include "model/ui/CQVSyntaxCombobox.h"
+#include "model/ui/CQVSyntaxControl.h"
+#include "platform/gfx/CairoDC.h"
+#include "platform/sys/Sys.h"
+#include "platform/text/Text.h"
+#include "support/LanguageText.h"
+#include "support/MessageBox.h"
+#include "support/ui/CMenuDDown.h"
+#include "support/ui/COptionStrip.h"
+#include "support/ui/MessageBoxUi.h"
+#include "targets/BVPICDevice.h"
+#include "targets/PortState.h"
+#include "targets/ui/PICView.h"
+#include "tools/ProjectBuilder.h"
+
+namespace {
+
+using apptest::PumpUntil;
+namespace fs = std::filesystem;
+
+CMainFrame& Frame() {
+    return *CBrevantoApp::Get()->GetMainFrame();
+}
+
+// The innermost modal dialog (a property dialog opened from an icon dialog).
+wxDialog* TopModal() {
+    wxDialog* top = nullptr;
+    for (wxWindow* w : wxTopLevelWindows) {
+        auto* dialog = dynamic_cast<wxDialog*>(w);
+        if (dialog && dialog->IsModal() && dialog->IsShownOnScreen()) top = dialog;
+    }
+    return top;
+}
+
+std::string Quoted(const fs::path& p) {
+    return "'" + p.string() + "'";
+}
+
+std::wstring Lower(std::wstring s) {
+    for (wchar_t& c : s) c = static_cast<wchar_t>(std::towlower(c));
+    return s;
+}
+
+// avr-gcc for the chip (its -mmcu name), the program folder's QVD and CAL on the include path.
+bool BuildElf(const std::wstring& cText, const std::wstring& mcu, const fs::path& dir, fs::path& elf,
+              std::string& log) {
+    const fs::path c = dir / "program.c";
+    elf = dir / "program.elf";
+    std::ofstream(c, std::ios::binary) << plat::ToUtf8(cText);
+    const std::string command =
+        "avr-gcc -mmcu=" + plat::ToUtf8(mcu) + " -Os -std=gnu99 -I" + Quoted(plat::ToUtf8(plat::ProgramPath(L"QVD"))) +
+        " -I" + Quoted(plat::ToUtf8(plat::ProgramPath(L"CAL"))) + " -o " + Quoted(elf) + " " + Quoted(c) + " -lm 2>&1";
+    return qvtest::RunCommand(command, &log) == 0;
+}
+
+// The writes that changed a port register of the chip, with their cycle.
+struct PortWrite {
+    std::uint64_t cycle;
+    std::uint32_t value;
+};
+struct ChipRun {
+    bool ok = false;
+    std::string log;
+    std::vector<PortWrite> writes;
+};
+
+void OnPortWrite(avr_irq_t*, std::uint32_t value, void* param) {
+    auto* run = static_cast<std::pair<ChipRun*, avr_t*>*>(param);
+    std::vector<PortWrite>& writes = run->first->writes;
+    if (writes.empty() || writes.back().value != value) writes.push_back({run->second->cycle, value});
+}
+
+// Runs the elf at the clock until it sleeps, until wanted changes of the port were seen, or
+// for maxCycles.
+ChipRun RunOnChip(const fs::path& elf, const std::wstring& mcu, std::uint32_t clock, char port, size_t wanted,
+                  std::uint64_t maxCycles) {
+    ChipRun run;
+    elf_firmware_t firmware{};
+    if (elf_read_firmware(elf.string().c_str(), &firmware) != 0) {
+        run.log = "simavr could not read the program";
+        return run;
+    }
+    avr_t* avr = avr_make_mcu_by_name(plat::ToUtf8(mcu).c_str());
+    if (!avr) {
+        run.log = "simavr has no " + plat::ToUtf8(mcu);
+        return run;
+    }
+    avr_init(avr);
+    avr->frequency = clock;
+    avr->log = LOG_ERROR;
+    avr_load_firmware(avr, &firmware);
+    std::pair<ChipRun*, avr_t*> hook{&run, avr};
+    avr_irq_register_notify(avr_io_getirq(avr, AVR_IOCTL_IOPORT_GETIRQ(port), IOPORT_IRQ_REG_PORT), &OnPortWrite,
+                            &hook);
+    int state = cpu_Running;
+    while (avr->cycle < maxCycles && run.writes.size() < wanted) {
+        state = avr_run(avr);
+        if (state == cpu_Done || state == cpu_Crashed) break;
+    }
+    run.ok = state != cpu_Crashed;
+    if (!run.ok) run.log = "the chip crashed";
+    avr_terminate(avr);
+    std::free(avr);
+    std::free(firmware.flash);
+    std::free(firmware.eeprom);
+    std::free(firmware.fuse);
+    std::free(firmware.lockbits);
+    for (std::uint32_t i = 0; i < firmware.symbolcount; ++i) std::free(firmware.symbol[i]);
+    std::free(firmware.symbol);
+    return run;
+}
+
+PICView* ChipWindow() {
+    for (const auto& role : Frame().GetRoleHandlers())
+        if (std::string(role.role) == "BVChipPicture")
+            if (auto* chip = dynamic_cast<const ChipViewRole*>(role.handler)) return chip->GetView();
+    return nullptr;
+}
+
+// A new project's options with the chip chosen.
+struct ChipChoosingFrame : HeadlessDocumentFrame {
+    std::wstring chip;
+    bool RunProjectOptions(CBrevantoDoc&, ProjectOptionsData& data) override {
+        data.chipName = chip;
+        return true;
+    }
+};
+
+class PortInterruptDialogs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(CBrevantoApp::Get()->GetMainFrame(), nullptr);
+        m_factory = CBrevantoApp::Get()->GetDocumentFactory();
+        CBrevantoApp::Get()->SetDocumentFactory([] { return CreateProjectDocument(); });
+        KT_ATE::SetRunning(false);
+        SetMessageBoxHook([this](const std::wstring& text, UINT, UINT) {
+            messages.push_back(text);
+            return IDYES;  // also: save before the C code is written
+        });
+    }
+    void TearDown() override {
+        if (CBrevantoDoc* d = CBrevantoApp::GetDocument(); d && d->IsSimulationRunning())
+            apptest::ChooseCommand(Frame(), 32785);
+        PumpUntil([] { return !CBrevantoApp::GetDocument() || !CBrevantoApp::GetDocument()->IsSimulationRunning(); });
+        CMainFrame::SetTextDialogRunner({});
+        if (CBrevantoApp::GetDocument()) CBrevantoApp::GetDocument()->SetModifiedFlag(false);
+        CBrevantoApp::Get()->GetDocTemplate()->CloseDocument();
+        CBrevantoApp::Get()->SetDocumentFactory(m_factory);
+        apptest::PumpOnce();
+        InstallMessageBoxHook();
+        KT_ATE::SetRunning(true);
+    }
+
+    // A new project on the chip, its main macro in view.
+    CBrevantoDoc* NewProject(const std::wstring& chip) {
+        // Made and saved without windows, then opened in the program.
+        const fs::path file = dir / ("New" + std::to_string(++made) + ".qvf");
+        {
+            ChipChoosingFrame frame;
+            frame.chip = chip;
+            CPanelHost panel;
+            std::unique_ptr<CBrevantoDoc> fresh = CreateProjectDocument();
+            fresh->SetFrame(&frame);
+            fresh->SetPanelHost(&panel);
+            if (!fresh->OnNewDocument()) return Failed("no new project");
+            const std::vector<std::uint8_t> image = fresh->SaveToMemory();
+            if (image.empty()) return Failed("not saved");
+            std::ofstream(file, std::ios::binary)
+                .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+            panel.DestroyPanel();
+        }
+        CBrevantoDoc* doc = CBrevantoApp::Get()->GetDocTemplate()->OpenDocumentFile(plat::FromUtf8(file.string()));
+        if (!doc) return Failed("not opened");
+        if (doc->GetDevice()->GetRequestedName() != chip)
+            return Failed("chip " + plat::ToUtf8(doc->GetDevice()->GetRequestedName()));
+        Frame().Raise();
+        view = Frame().GetActiveFlowView();
+        if (!view || !PumpUntil([&] { return view->IsShownOnScreen() && view->GetClientSize().y > 100; }))
+            return Failed("no flowchart view");
+        PumpUntil([] { return false; }, 200);
+        messages.clear();
+        return doc;
+    }
+    std::string Said() const {
+        std::string all;
+        for (const std::wstring& m : messages) all += plat::ToUtf8(m) + "\n";
+        return all;
+    }
+    // The program's C file as the generation writes it (the project saved first).
+    static bool GenerateC(CBrevantoDoc& doc, std::wstring& text) {
+        if (!doc.GenerateCCode(false, false, nullptr)) return false;
+        const std::vector<unsigned char> bytes = qvtest::ReadAll(plat::ToUtf8(doc.GetCFilePath()));
+        text = plat::FromUtf8(std::string(bytes.begin(), bytes.end()));
+        return !text.empty();
+    }
+    static CBrevantoDoc* Failed(const std::string& why) {
+        ADD_FAILURE() << why;
+        return nullptr;
+    }
+    void Relayout() {
+        view->RefreshViewsOfSameFlowline(true);
+        PumpUntil([] { return false; }, 200);
+    }
+    wxPoint ScreenCentre(BVCommand* icon) const {
+        const RECT r = view->GetPainter()->GetIconRect(icon);
+        POINT p{(r.left + r.right) / 2, r.top + (r.bottom > r.top ? 12 : -12)};
+        view->LogicalToDevice(&p, 1);
+        return view->ClientToScreen(wxPoint(p.x, p.y));
+    }
+    static wxPoint Centre(wxWindow* w) {
+        const wxRect r = w->GetScreenRect();
+        return r.GetPosition() + r.GetSize() / 2;
+    }
+
+    // Double-clicks the icon and runs the steps on the innermost open dialog, one a tick (a
+    // step answering false is tried again). True when every dialog closed after the last step.
+    using Step = std::function<bool(wxDialog&)>;
+    bool EditByDoubleClick(BVCommand* icon, const std::vector<Step>& steps, int timeoutMs = 20000) {
+        wxStopWatch watch;
+        size_t next = 0;
+        int quiet = 0;
+        bool timedOut = false, sawDialog = false;
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            wxDialog* dialog = TopModal();
+            if (dialog) sawDialog = true;
+            if (watch.Time() > timeoutMs) {
+                timedOut = true;
+                if (dialog) dialog->EndModal(-999);
+                return;
+            }
+            if (!dialog || next >= steps.size()) return;
+            if (++quiet < 3) return;
+            quiet = 0;
+            if (steps[next](*dialog)) ++next;
+        });
+        timer.Start(60);
+        view->Raise();
+        sim.MouseMove(ScreenCentre(icon));
+        PumpUntil([] { return false; }, 100);
+        sim.MouseDblClick();
+        const bool closed =
+            PumpUntil([&] { return sawDialog && !TopModal() && next >= steps.size(); }, timeoutMs + 4000);
+        timer.Stop();
+        EXPECT_TRUE(sawDialog) << "no dialog opened";
+        EXPECT_FALSE(timedOut) << "the dialog had to be ended by the watchdog (step " << next << ")";
+        PumpUntil([] { return false; }, 100);
+        return closed && !timedOut;
+    }
+
+    // Steps.
+    template <class D>
+    static Step On(std::function<bool(D&)> f) {
+        return [f](wxDialog& d) {
+            auto* dialog = dynamic_cast<D*>(&d);
+            return dialog && f(*dialog);
+        };
+    }
+    Step Click(int id) {
+        return [this, id](wxDialog& d) {
+            wxWindow* w = d.FindWindow(id);
+            if (!w || !w->IsShownOnScreen() || !w->IsEnabled()) return false;
+            mark = messages.size();
+            sim.MouseMove(Centre(w));
+            sim.MouseClick();
+            return true;
+        };
+    }
+    // Chooses the item of a list that starts with the text, as a user's choice does.
+    static Step Choose(int id, std::wstring start) {
+        return [id, start](wxDialog& d) {
+            auto* combo = dynamic_cast<wxComboBox*>(d.FindWindow(id));
+            if (!combo || !combo->IsEnabled()) return false;
+            for (unsigned i = 0; i < combo->GetCount(); ++i)
+                if (combo->GetString(i).ToStdWstring().rfind(start, 0) == 0) {
+                    combo->SetSelection(static_cast<int>(i));
+                    wxCommandEvent chosen(wxEVT_COMBOBOX, combo->GetId());
+                    chosen.SetEventObject(combo);
+                    chosen.SetInt(static_cast<int>(i));
+                    combo->GetEventHandler()->ProcessEvent(chosen);
+                    return true;
+                }
+            ADD_FAILURE() << "no item " << plat::ToUtf8(start) << " in " << id;
+            return true;
+        };
+    }
+    // Types the text into the expression field with real keys.
+    Step TypeIntoField(std::string text) {
+        return [this, text, phase = 0](wxDialog& d) mutable {
+            auto* f = dynamic_cast<icondlg::ExpressionFieldDialog*>(&d);
+            wxWindow* w = f && f->GetField() ? static_cast<wxWindow*>(f->GetField()->GetEditor()) : nullptr;
+            if (!w) return false;
+            if (phase == 0) {
+                sim.MouseMove(Centre(w));
+                sim.MouseClick();
+                phase = 1;
+                return false;
+            }
+            if (phase == 1) {
+                sim.Char('a', wxMOD_CONTROL);
+                sim.Char(WXK_DELETE);
+                phase = 2;
+                return false;
+            }
+            for (char c : text) sim.Char(c);
+            return true;
+        };
+    }
+    Step ExpectMessage(std::wstring text) {
+        return [this, text](wxDialog& d) {
+            if (messages.size() <= mark) return false;
+            EXPECT_EQ(messages.back(), text);
+            EXPECT_TRUE(d.IsModal()) << "the dialog stays open";
+            return true;
+        };
+    }
+
+    qvtest::TempDir dir;
+    CBrevantoApp::DocumentFactory m_factory;
+    wxUIActionSimulator sim;
+    std::vector<std::wstring> messages;
+    size_t mark = 0;
+    int made = 0;
+    CBrevantoView* view = nullptr;
+};
+
+// The chips of the program folder's QVD folder.
+std::vector<std::wstring> ShippedChips() {
+    std::vector<std::wstring> chips;
+    for (const auto& entry : fs::directory_iterator(plat::ToUtf8(plat::ProgramPath(L"QVD"))))
+        if (entry.path().extension() == ".qvd") chips.push_back(plat::FromUtf8(entry.path().stem().string()));
+    std::sort(chips.begin(), chips.end());
+    return chips;
+}
+
+}  // namespace
+
+TEST_F(PortInterruptDialogs, ATimerInterruptFromTheDialogsRunsAtTheRateTheyShow) {
+    const std::vector<std::wstring> chips = ShippedChips();
+    ASSERT_GE(chips.size(), 7u);
+    for (const std::wstring& chipName : chips) {
+        SCOPED_TRACE(plat::ToUtf8(chipName));
+        CBrevantoDoc* doc = NewProject(chipName);
+        ASSERT_NE(doc, nullptr);
+        BVPICDevice* chip = doc->GetDevice();
+        ASSERT_GE(chip->FindInterrupt(L"TMR0"), 0);
+        BVFlowline* main = doc->GetFirstMacro();
+        qvexamples::Global(*doc, L"count", VAR_BYTE);
+        auto* interrupt = qvexamples::Add(main, new BVInterruptCmd());
+        qvexamples::WhileLoop(main, L"1");
+        Relayout();
+
+        // The new macro's name comes from the frame's dialog.
+        CMainFrame::SetTextDialogRunner([](wxDialog& d) {
+            if (auto* entry = dynamic_cast<wxTextEntryDialog*>(&d)) entry->SetValue(wxT("Tick"));
+            return wxID_OK;
+        });
+        std::wstring rateShown, clockShown;
+        ASSERT_TRUE(EditByDoubleClick(
+            interrupt,
+            {Choose(icondlg::DlgEditInterrupt::kInterruptId, L"TMR0"), Click(icondlg::DlgEditInterrupt::kPropertiesId),
+             Choose(icondlg::DlgInterruptProps::kListIds[0], L"1:64"),
+             On<icondlg::DlgInterruptProps>([&](icondlg::DlgInterruptProps& p) {
+                 rateShown = p.FindWindow(icondlg::DlgInterruptProps::kSecondValueId)->GetLabel().ToStdWstring();
+                 clockShown = p.FindWindow(icondlg::DlgInterruptProps::kFirstValueId)->GetLabel().ToStdWstring();
+                 return true;
+             }),
+             Click(plat::ui::kIdOk), On<icondlg::DlgEditInterrupt>([](auto&) { return true; }),
+             Click(icondlg::DlgEditInterrupt::kNewMacroId),
+             On<icondlg::DlgEditInterrupt>([](icondlg::DlgEditInterrupt& d) {
+                 return d.Combo(icondlg::DlgEditInterrupt::kMacroId)->GetValue() == wxT("Tick");
+             }),
+             Click(plat::ui::kIdOk)}));
+        const InterruptSettings& s = interrupt->GetSettings();
+        EXPECT_EQ(s.sourceName, L"TMR0");
+        EXPECT_EQ(s.handlerMacro, L"Tick");
+        EXPECT_TRUE(s.isTimer);
+        EXPECT_EQ(s.prescale, 64);
+        EXPECT_EQ(s.isCustom, 0);
+        BVFlowline* tick = doc->FindMacro(L"Tick", true);
+        ASSERT_NE(tick, nullptr) << "the new macro is in the project";
+        EXPECT_EQ(tick->GetParamCount(), 0);
+
+        const std::uint32_t clock = doc->GetClockSpeed();
+        EXPECT_EQ(clockShown, std::to_wstring(clock) + L" " + LanguageText(175));
+        const double rate = chip->GetTimerRate(clock, 64, -1, 1, 256);
+        EXPECT_EQ(rateShown, icondlg::RateText(rate, LanguageText(175)));
+
+        // The handler counts on PORTB.
+        qvexamples::Calc(tick, {L"count = count + 1"});
+        qvexamples::Output(tick, qvexamples::kPortB, L"count");
+
+        // Simulated: the handler runs and PORTB counts.
+        apptest::ChooseCommand(Frame(), 32783);
+        ASSERT_TRUE(PumpUntil([&] { return doc->IsSimulationRunning() && doc->GetPortState(); }));
+        EXPECT_TRUE(PumpUntil([&] { return doc->GetPortState() && doc->GetPortState()->GetPortValue(1) >= 3; }, 20000))
+            << "the simulated handler did not run";
+        apptest::ChooseCommand(Frame(), 32785);
+        ASSERT_TRUE(PumpUntil([&] { return !doc->IsSimulationRunning(); }));
+
+        // On the chip: one PORTB change per overflow, at the rate shown.
+        std::wstring cText;
+        ASSERT_TRUE(GenerateC(*doc, cText)) << Said();
+        fs::path elf;
+        std::string log;
+        const fs::path chipDir = dir / plat::ToUtf8(chipName);
+        fs::create_directories(chipDir);
+        ASSERT_TRUE(BuildElf(cText, Lower(chipName), chipDir, elf, log)) << log;
+        const double periodCycles = clock / rate;
+        const ChipRun run =
+            RunOnChip(elf, Lower(chipName), clock, 'B', 6, static_cast<std::uint64_t>(periodCycles * 10));
+        ASSERT_TRUE(run.ok) << run.log;
+        ASSERT_GE(run.writes.size(), 6u) << "the handler ran " << run.writes.size() << " times";
+        const double timerTick = 64.0 * chip->GetClockDivider();  // one timer count in cycles
+        for (size_t i = 2; i < run.writes.size(); ++i) {
+            EXPECT_EQ(run.writes[i].value, (run.writes[i - 1].value + 1) & 0xFF);
+            EXPECT_NEAR(static_cast<double>(run.writes[i].cycle - run.writes[i - 1].cycle), periodCycles, timerTick)
+                << "between calls " << i - 1 << " and " << i;
+        }
+        CMainFrame::SetTextDialogRunner({});
+        doc->SetModifiedFlag(false);
+        CBrevantoApp::Get()->GetDocTemplate()->CloseDocument();
+    }
+}
+
+TEST_F(PortInterruptDialogs, AnOutputIconSetToOneBitOfPortBDrivesThatBit) {
+    CBrevantoDoc* doc = NewProject(L"ATMEGA328P");
+    ASSERT_NE(doc, nullptr);
+    BVFlowline* main = doc->GetFirstMacro();
+    auto* output = qvexamples::Add(main, new BVOutputCmd());
+    qvexamples::WhileLoop(main, L"1");
+    Relayout();
+    using icondlg::PortIconDialog;
+    // Bit 3 of PORTB set to 1; a port without bits is no choice (PORTA has none here).
+    ASSERT_TRUE(EditByDoubleClick(
+        output, {On<PortIconDialog>([](PortIconDialog& d) {
+                     auto* ports = dynamic_cast<wxComboBox*>(d.FindWindow(PortIconDialog::kPortId));
+                     return ports && ports->FindString(wxT("PORTA")) == wxNOT_FOUND && ports->GetCount() == 3;
+                 }),
+                 Choose(PortIconDialog::kPortId, L"PORTB"), Click(PortIconDialog::kSingleBitId),
+                 Choose(PortIconDialog::kBitId, L"3"), TypeIntoField("1"), Click(plat::ui::kIdOk)}));
+    const BVPortSelection& s = output->GetSelection();
+    EXPECT_TRUE(s.singleBit);
+    EXPECT_EQ(s.mask, 0x08u);
+    EXPECT_EQ(s.port.GetIndex(), 1);
+    EXPECT_EQ(output->GetValue().GetText(), L"1");
+
+    apptest::ChooseCommand(Frame(), 32783);
+    EXPECT_TRUE(PumpUntil([&] { return doc->GetPortState() && doc->GetPortState()->GetPortValue(1) == 0x08; }, 20000))
+        << "the simulation did not set PB3 " << Said();
+    apptest::ChooseCommand(Frame(), 32785);
+    ASSERT_TRUE(PumpUntil([&] { return !doc->IsSimulationRunning(); }));
+
+    std::wstring cText;
+    ASSERT_TRUE(GenerateC(*doc, cText)) << Said();
+    fs::path elf;
+    std::string log;
+    ASSERT_TRUE(BuildElf(cText, L"atmega328p", dir.path(), elf, log)) << log;
+    const ChipRun run = RunOnChip(elf, L"atmega328p", 16000000, 'B', 1, 2000000);
+    ASSERT_TRUE(run.ok) << run.log;
+    ASSERT_EQ(run.writes.size(), 1u);
+    EXPECT_EQ(run.writes[0].value, 0x08u);
+}
+
+TEST_F(PortInterruptDialogs, AnInputIconReadsAPinToggledInTheChipWindow) {
+    CBrevantoDoc* doc = NewProject(L"ATMEGA328P");
+    ASSERT_NE(doc, nullptr);
+    BVFlowline* main = doc->GetFirstMacro();
+    qvexamples::Global(*doc, L"level", VAR_BYTE);
+    BVFlowline* body = qvexamples::WhileLoop(main, L"1")->GetBody();
+    auto* input = qvexamples::Add(body, new BVInputCmd());
+    qvexamples::Output(body, qvexamples::kPortD, L"level", 0x01);
+    Relayout();
+    using icondlg::PortIconDialog;
+    ASSERT_TRUE(EditByDoubleClick(
+        input, {Choose(PortIconDialog::kPortId, L"PORTB"), Click(PortIconDialog::kSingleBitId),
+                Choose(PortIconDialog::kBitId, L"2"), TypeIntoField("level"), Click(plat::ui::kIdOk)}));
+    EXPECT_TRUE(input->GetSelection().singleBit);
+    EXPECT_EQ(input->GetSelection().mask, 0x04u);
+    EXPECT_EQ(input->GetVariable().GetText(), L"level");
+
+    PICView* chipView = ChipWindow();
+    ASSERT_NE(chipView, nullptr);
+    chipView->Show();
+    ASSERT_TRUE(PumpUntil([&] { return chipView->IsShownOnScreen() && chipView->GetPictureSize().y > 8 * 28; }));
+    BVPICDevice* chip = doc->GetDevice();
+    int pin = 0;
+    for (int p = 1; p <= chip->GetPinCount() && !pin; ++p)
+        if (chip->GetPinLabel(p).find(L"PB2") != std::wstring::npos) pin = p;
+    ASSERT_GT(pin, 0);
+    const wxPoint at = chipView->PinPoint(pin);
+    chipView->OnMouseMove(at, true);
+
+    apptest::ChooseCommand(Frame(), 32783);
+    ASSERT_TRUE(PumpUntil([&] { return doc->IsSimulationRunning() && doc->GetPortState(); }));
+    PortRef portD;
+    portD.SetPort(3, false);
+    for (int click = 0; click < 2; ++click) {
+        const bool before = doc->GetPortState()->TestBit(portD, 0);
+        chipView->OnLButtonDown(at, true);
+        EXPECT_TRUE(PumpUntil([&] { return doc->GetPortState() && doc->GetPortState()->TestBit(portD, 0) != before; }))
+            << "PD0 follows PB2, click " << click;
+    }
+}
+
+TEST_F(PortInterruptDialogs, OutputStoresOnlyThePortsBitsAndRefusesAnEmptyValue) {
+    CBrevantoDoc* doc = NewProject(L"ATMEGA328P");
+    ASSERT_NE(doc, nullptr);
+    auto* output = qvexamples::Add(doc->GetFirstMacro(), new BVOutputCmd());
+    Relayout();
+    using icondlg::PortIconDialog;
+    // PORTC has bits 0 to 6: no gap inside; whole port with a mask stores only existing bits.
+    ASSERT_TRUE(EditByDoubleClick(
+        output, {Choose(PortIconDialog::kPortId, L"PORTC"), Click(PortIconDialog::kSingleBitId),
+                 On<PortIconDialog>([](PortIconDialog& d) {
+                     auto* bits = dynamic_cast<wxComboBox*>(d.FindWindow(PortIconDialog::kBitId));
+                     return bits && bits->GetCount() == 7 && !d.FindWindow(PortIconDialog::kMaskCheckId)->IsEnabled();
+                 }),
+                 TypeIntoField(""), Click(plat::ui::kIdOk),
+                 [this](wxDialog& d) {
+                     if (messages.size() <= mark) return false;
+                     EXPECT_TRUE(d.IsModal()) << "an empty value keeps the dialog open";
+                     return true;
+                 },
+                 TypeIntoField("255"), Click(PortIconDialog::kWholePortId), Click(PortIconDialog::kMaskCheckId),
+                 On<PortIconDialog>([](PortIconDialog& d) {
+                     d.GetStrip()->SetCellFlags(1, 0xFF);  // every cell ticked
+                     return d.FindWindow(PortIconDialog::kMaskCheckId)->IsEnabled() &&
+                            !d.FindWindow(PortIconDialog::kBitId)->IsEnabled();
+                 }),
+                 Click(plat::ui::kIdOk)}));
+    EXPECT_FALSE(output->GetSelection().singleBit);
+    EXPECT_TRUE(output->GetSelection().masked);
+    EXPECT_EQ(output->GetSelection().mask, 0x7Fu) << "only the bits PORTC has";
+}
+
+TEST_F(PortInterruptDialogs, AChipWithoutInterruptsOffersOnlyACustomOneWhichNeedsItsCode) {
+    CBrevantoDoc* doc = NewProject(L"ATTINY85");
+    ASSERT_NE(doc, nullptr);
+    // The project's chip changed to a copy of its file without interrupts, beside the shipped
+    // ones for the length of the test.
+    const fs::path qvd = plat::ToUtf8(plat::ProgramPath(L"QVD"));
+    struct Remove {
+        fs::path file;
+        ~Remove() { fs::remove(file); }
+    } removeAfterwards{qvd / "QVTESTNOINTS.qvd"};
+    {
+        std::ifstream in(plat::ToUtf8(plat::ProgramPath(L"QVD/ATTINY85.qvd")));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines.push_back(line);
+        }
+        // The interrupt list emptied, and the sections it named left out.
+        std::set<std::string> named;
+        std::string section;
+        for (const std::string& line : lines) {
+            if (!line.empty() && line[0] == '[') section = line;
+            const size_t eq = line.find('=');
+            if (section == "[Interrupts]" && eq != std::string::npos &&
+                std::isdigit(static_cast<unsigned char>(line[0])))
+                named.insert("[" + line.substr(eq + 1) + "]");
+        }
+        std::ofstream out(removeAfterwards.file);
+        bool skipping = false;
+        for (const std::string& line : lines) {
+            if (!line.empty() && line[0] == '[') {
+                section = line;
+                skipping = named.count(line) > 0;
+            }
+            if (skipping) continue;
+            if (section == "[Interrupts]" &&
+                (line.rfind("Count=", 0) == 0 || (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])))))
+                continue;
+            out << line << "\n";
+            if (line == "[Interrupts]") out << "Count=0\n";
+        }
+    }
+    ASSERT_TRUE(doc->ChangeTargetChip(L"QVTESTNOINTS"));
+    ASSERT_EQ(doc->GetDevice()->GetInterruptCount(), 0);
+    BVFlowline* main = doc->GetFirstMacro();
+    qvexamples::NewMacro(*doc, L"Handler", L"");
+    auto* interrupt = qvexamples::Add(main, new BVInterruptCmd());
+    Relayout();
+    using icondlg::DlgEditInterrupt;
+    const std::wstring longCode(100 * 1024, L'x');
+    ASSERT_TRUE(EditByDoubleClick(
+        interrupt,
+        {On<DlgEditInterrupt>([](DlgEditInterrupt& d) {
+             wxComboBox* list = d.Combo(DlgEditInterrupt::kInterruptId);
+             EXPECT_EQ(list->GetCount(), 1u);
+             EXPECT_EQ(list->GetString(0).ToStdWstring(), LanguageText(323));
+             return !d.FindWindow(DlgEditInterrupt::kPropertiesId)->IsEnabled();
+         }),
+         // Disabling with no interrupt chosen (enabling, OK would ask for a new macro first).
+         Click(DlgEditInterrupt::kDisableId), Click(plat::ui::kIdOk), ExpectMessage(LanguageText(377)),
+         Click(DlgEditInterrupt::kEnableId), Choose(DlgEditInterrupt::kInterruptId, L""),
+         Choose(DlgEditInterrupt::kMacroId, L"Handler"), Click(plat::ui::kIdOk),
+         // Incomplete: the message, then the custom dialog, which refuses empty texts too.
+         On<icondlg::DlgCustomIntProps>([this](auto&) {
+             EXPECT_EQ(messages.back(), LanguageText(379));
+             return true;
+         }),
+         Click(plat::ui::kIdOk), ExpectMessage(LanguageText(366)),
+         On<icondlg::DlgCustomIntProps>([&](icondlg::DlgCustomIntProps& c) {
+             dynamic_cast<wxTextCtrl*>(c.Control(icondlg::DlgCustomIntProps::kNameEditId))->SetValue(wxT("SOFT"));
+             dynamic_cast<wxTextCtrl*>(c.Control(icondlg::DlgCustomIntProps::kEnableCodeId))
+                 ->SetValue(wxT("GIMSK |= 0;"));
+             dynamic_cast<wxTextCtrl*>(c.Control(icondlg::DlgCustomIntProps::kHandlerCodeId))->SetValue(longCode);
+             return !c.Control(icondlg::DlgCustomIntProps::kDisableCodeId)->IsEnabled();
+         }),
+         Click(plat::ui::kIdOk), On<DlgEditInterrupt>([](auto&) { return true; }), Click(plat::ui::kIdOk)}));
+    const InterruptSettings& s = interrupt->GetSettings();
+    EXPECT_EQ(s.isCustom, 1);
+    EXPECT_EQ(s.customName, L"SOFT");
+    EXPECT_EQ(s.customHandlerCode, longCode) << "100 KB of handler code kept whole";
+    EXPECT_EQ(s.handlerMacro, L"Handler");
+    EXPECT_EQ(interrupt->GetSummaryText().find(L"SOFT") != std::wstring::npos, true);
+}
+
+TEST_F(PortInterruptDialogs, NewHandlerMacroThroughTheMacroDialog) {
+    GTEST_SKIP() << "issue 51: the new-macro dialog (DlgNewMacro) behind the frame's new-macro role";
+}
+
+TEST_F(PortInterruptDialogs, ThePinPickerChoosesThePinsOfAPinChangeInterrupt) {
+    CBrevantoDoc* doc = NewProject(L"ATMEGA328P");
+    ASSERT_NE(doc, nullptr);
+    BVFlowline* main = doc->GetFirstMacro();
+    qvexamples::NewMacro(*doc, L"Changed", L"");
+    auto* interrupt = qvexamples::Add(main, new BVInterruptCmd());
+    qvexamples::WhileLoop(main, L"1");
+    Relayout();
+    BVPICDevice* chip = doc->GetDevice();
+    int pb0 = 0;
+    for (int p = 1; p <= chip->GetPinCount() && !pb0; ++p)
+        if (chip->GetPinLabel(p).find(L"PB0") != std::wstring::npos) pb0 = p;
+    ASSERT_GT(pb0, 0);
+
+    using icondlg::DlgInterruptProps;
+    std::wstring fallingBefore, fallingAfter, risingAfter;
+    int statesSeen[2] = {-1, -1};
+    int sunkenOverChosen = -2;
+    ASSERT_TRUE(EditByDoubleClick(
+        interrupt, {Choose(icondlg::DlgEditInterrupt::kInterruptId, L"PCINT0"),
+                    Click(icondlg::DlgEditInterrupt::kPropertiesId), On<DlgInterruptProps>([&](DlgInterruptProps& p) {
+                        fallingBefore = p.FindWindow(DlgInterruptProps::kFirstValueId)->GetLabel().ToStdWstring();
+                        return p.GetPinButton() && p.GetPinButton()->IsShownOnScreen() &&
+                               p.FindWindow(DlgInterruptProps::kPinLabelId)->IsShown();
+                    }),
+                    Click(DlgInterruptProps::kPinButtonId), On<DlgInterruptProps>([&](DlgInterruptProps& p) {
+                        icondlg::DlgInterruptIOCSel* picker = p.GetPicker();
+                        if (!picker || !picker->IsShownOnScreen()) return false;
+                        // Only "both" is allowed: a click takes PB0 from both edges to none and back.
+                        const wxPoint at = picker->PinPoint(pb0);
+                        statesSeen[0] = picker->GetPicture().GetPinState(pb0);
+                        EXPECT_EQ(picker->Click(at, +1), pb0);
+                        statesSeen[1] = picker->GetPicture().GetPinState(pb0);
+                        EXPECT_EQ(picker->Click(at, -1), pb0);
+                        EXPECT_EQ(picker->GetPicture().GetPinState(pb0), 5);
+                        EXPECT_EQ(picker->Click(at, +1), pb0);
+                        // Over a chosen pin the legend sinks the swatch of its state.
+                        plat::ImageDC dc(1, 1);
+                        picker->GetPicture().DrawPins(dc, pb0 + 1);
+                        sunkenOverChosen = picker->GetPicture().GetSunkenSwatch();
+                        picker->Close(CWndMenu::kResultOk);
+                        return true;
+                    }),
+                    On<DlgInterruptProps>([&](DlgInterruptProps& p) {
+                        fallingAfter = p.FindWindow(DlgInterruptProps::kFirstValueId)->GetLabel().ToStdWstring();
+                        risingAfter = p.FindWindow(DlgInterruptProps::kSecondValueId)->GetLabel().ToStdWstring();
+                        return fallingAfter != fallingBefore;
+                    }),
+                    Click(plat::ui::kIdOk), On<icondlg::DlgEditInterrupt>([](auto&) { return true; }),
+                    Choose(icondlg::DlgEditInterrupt::kMacroId, L"Changed"), Click(plat::ui::kIdOk)}));
+    EXPECT_EQ(statesSeen[0], 5) << "every pin starts with both edges";
+    EXPECT_EQ(statesSeen[1], 0);
+    EXPECT_EQ(sunkenOverChosen, 2) << "the pin next to PB0 has both edges";
+    EXPECT_EQ(fallingBefore, L"0xff 0x00 0x00 0x00");
+    EXPECT_EQ(fallingAfter, L"0xfe 0x00 0x00 0x00");
+    EXPECT_EQ(risingAfter, L"0xfe 0x00 0x00 0x00");
+    const InterruptSettings& s = interrupt->GetSettings();
+    EXPECT_EQ(s.sourceName, L"PORTB");
+    EXPECT_EQ(s.risingPins[1], 0xFE);
+    EXPECT_EQ(s.fallingPins[1], 0xFE);
+    std::wstring cText;
+    ASSERT_TRUE(GenerateC(*doc, cText)) << Said();
+    EXPECT_NE(cText.find(L"PCMSK0 = 0xFE;"), std::wstring::npos) << plat::ToUtf8(cText);
+}
