@@ -11,6 +11,7 @@
 #include "document/CBrevantoDoc.h"
 #include "platform/ui/Commands.h"
 #include "support/LanguageText.h"
+#include "support/MessageBox.h"
 
 namespace {
 

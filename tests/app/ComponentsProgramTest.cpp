@@ -543,7 +543,8 @@ TEST_F(ComponentsProgramTest, ComponentCodeIsCustomisedExportedRestoredAndImport
             switch (step) {
                 case 0: {  // edit the code of ReadAsByte
                     if (!customise) return false;
-                    fixedPrivate = cell(list, row(list, L"DefinesCode") >= 0 ? row(list, L"DefinesCode") : 0, 2);
+                    for (long r = 0; r < list->GetItemCount(); ++r)
+                        if (store.IsFixedSectionName(cell(list, r, 0))) fixedPrivate += cell(list, r, 2);
                     const long r = row(list, L"ReadAsByte");
                     if (r < 0) return true;
                     list->SetItemState(r, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
@@ -601,7 +602,7 @@ TEST_F(ComponentsProgramTest, ComponentCodeIsCustomisedExportedRestoredAndImport
     CDlgCustomiseCode::SetFileChooser(nullptr);
     ASSERT_EQ(step, 5) << "stopped at step " << step << (driver.timedOut ? " (timed out)" : "") << Messages();
 
-    EXPECT_EQ(fixedPrivate, L"-");
+    EXPECT_EQ(fixedPrivate, L"---");  // the three fixed sections
     EXPECT_EQ(editorName, L"ReadAsByte");
     EXPECT_EQ(customisedAfterEdit, L"true");
     EXPECT_NE(codeAfterEdit.find(L"// mine"), std::wstring::npos);
