@@ -78,13 +78,27 @@ CDlgCustomiseCode::CDlgCustomiseCode(CBrevantoDoc& document, BVComponent& compon
       m_selectedName(macro ? macro : L""),
       m_document(document) {}
 
+CDlgCustomiseCode::~CDlgCustomiseCode() {
+    // The list reports its items going while the window is destroyed, after this part is gone.
+    if (m_list) {
+        m_list->Unbind(wxEVT_LIST_ITEM_SELECTED, &CDlgCustomiseCode::OnListItem, this);
+        m_list->Unbind(wxEVT_LIST_ITEM_DESELECTED, &CDlgCustomiseCode::OnListItem, this);
+    }
+}
+
+void CDlgCustomiseCode::OnListItem(wxListEvent& event) {
+    OnSelectItem(event.GetEventType() == wxEVT_LIST_ITEM_SELECTED ? static_cast<int>(event.GetIndex()) : -1);
+}
+
 bool CDlgCustomiseCode::OnInitDialog() {
     plat::ui::Dialog::OnInitDialog();
     m_list = dynamic_cast<wxListCtrl*>(GetDlgItem(IDC_LIST));
     if (!m_list) return true;
+    // The records of the control's code file, read when the store has not read them yet.
+    if (m_store.GetCodeFile().empty()) m_store.SetCodeFile(m_component.GetCodeFilePath());
     for (int i = 0; i < 4; ++i) m_list->InsertColumn(i, wxString(LanguageText(594 + static_cast<UINT>(i))));
-    m_list->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& e) { OnSelectItem(static_cast<int>(e.GetIndex())); });
-    m_list->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent&) { OnSelectItem(-1); });
+    m_list->Bind(wxEVT_LIST_ITEM_SELECTED, &CDlgCustomiseCode::OnListItem, this);
+    m_list->Bind(wxEVT_LIST_ITEM_DESELECTED, &CDlgCustomiseCode::OnListItem, this);
     const std::pair<int, void (CDlgCustomiseCode::*)()> buttons[] = {
         {IDC_ADD, &CDlgCustomiseCode::OnAddMacro},       {IDC_EDIT_MACRO, &CDlgCustomiseCode::OnEditMacro},
         {IDC_DELETE, &CDlgCustomiseCode::OnDeleteMacro}, {IDC_IMPORT, &CDlgCustomiseCode::OnImport},

@@ -14,12 +14,14 @@ class CBrevantoDoc;
 class CCustomCode;
 class CDlgCompCodeEdit;
 class wxListCtrl;
+class wxListEvent;
 
 class CDlgCustomiseCode : public plat::ui::Dialog {
 public:
     static constexpr UINT kTemplate = 463;
 
     CDlgCustomiseCode(CBrevantoDoc& document, BVComponent& component, const wchar_t* macro, wxWindow* parent);
+    ~CDlgCustomiseCode() override;
 
     bool OnInitDialog() override;
     void OnOK() override;
@@ -44,6 +46,7 @@ public:
     static void SetEditorRunner(EditorRunner runner);
 
 private:
+    void OnListItem(wxListEvent& event);
     void FillList();
     void SelectByName();
     void SizeFirstColumn();

@@ -72,6 +72,18 @@ wxImageList* MakeRowImages() {
 DlgPinConnections::DlgPinConnections(CBrevantoDoc& document, BVComponent& component, wxWindow* parent)
     : plat::ui::Dialog(kTemplate, parent), m_document(document), m_component(component) {}
 
+DlgPinConnections::~DlgPinConnections() {
+    // The list reports its items going while the window is destroyed, after this part is gone.
+    if (m_list) {
+        m_list->Unbind(wxEVT_LIST_ITEM_SELECTED, &DlgPinConnections::OnListItem, this);
+        m_list->Unbind(wxEVT_LIST_ITEM_FOCUSED, &DlgPinConnections::OnListItem, this);
+    }
+}
+
+void DlgPinConnections::OnListItem(wxListEvent&) {
+    OnPinSelChange();
+}
+
 const BVPICDevice* DlgPinConnections::Chip() const {
     return m_document.GetDevice();
 }
@@ -123,8 +135,8 @@ bool DlgPinConnections::OnInitDialog() {
 
     m_port->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnPortChange(); });
     m_bit->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnBitChange(); });
-    m_list->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent&) { OnPinSelChange(); });
-    m_list->Bind(wxEVT_LIST_ITEM_FOCUSED, [this](wxListEvent&) { OnPinSelChange(); });
+    m_list->Bind(wxEVT_LIST_ITEM_SELECTED, &DlgPinConnections::OnListItem, this);
+    m_list->Bind(wxEVT_LIST_ITEM_FOCUSED, &DlgPinConnections::OnListItem, this);
     Bind(
         wxEVT_BUTTON, [](wxCommandEvent&) { ShowComponentDialogHelp(kHelpContext); }, IDC_HELP);
     Bind(wxEVT_HELP, [](wxHelpEvent&) { ShowComponentDialogHelp(kHelpContext); });

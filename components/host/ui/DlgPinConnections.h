@@ -14,11 +14,13 @@ class BVPICDevice;
 class CBrevantoDoc;
 class wxChoice;
 class wxListCtrl;
+class wxListEvent;
 
 class DlgPinConnections : public plat::ui::Dialog {
 public:
     static constexpr UINT kTemplate = 173;
     DlgPinConnections(CBrevantoDoc& document, BVComponent& component, wxWindow* parent);
+    ~DlgPinConnections() override;
 
     bool OnInitDialog() override;
     void OnOK() override;
@@ -32,6 +34,7 @@ public:
     void OnPinSelChange();
 
 private:
+    void OnListItem(wxListEvent& event);
     void FillPortCombo();
     void FillBitCombo();
     void UpdatePinRow(int pin);
