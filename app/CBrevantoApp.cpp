@@ -20,6 +20,7 @@
 #include "app/ui/ExplorerBrowsers.h"
 #include "components/host/BVComponent.h"
 #include "components/host/ComponentControlRegistration.h"
+#include "components/host/ui/CDlgCustomiseCode.h"
 #include "controls/framework/ui/PropertyFrame.h"
 #include "document/CBrevantoDoc.h"
 #include "document/ExternalViewer.h"
@@ -208,9 +209,15 @@ void CBrevantoApp::InstallHooks() {
             text = e.m_strFileName + L": " + text;
         ShowMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     });
-    // A component's help file opens in the outside viewer of the settings. (Customising a
-    // component's code has no dialog yet: that hook stays unset, and the command does nothing.)
+    // A component's help file opens in the outside viewer of the settings.
     BVComponent::SetHelpHook([](const std::wstring& path, bool) { OpenInViewer(path); });
+    // Customising a component's code: the dialog over the main window, optionally on one macro.
+    BVComponent::SetCustomiseCodeHook([this](BVComponent& component, const wchar_t* macro) {
+        if (CBrevantoDoc* doc = component.GetDocument()) {
+            CDlgCustomiseCode dialog(*doc, component, macro, m_mainFrame);
+            dialog.DoModal();
+        }
+    });
     // A component's property pages open in the property frame over the main window.
     BVComponent::SetPropertyFrameHook(
         [this](IUnknown* control, const std::wstring& caption) { ShowPropertyFrame(m_mainFrame, caption, control); });

@@ -22,6 +22,7 @@ class IStorage;
 class BVCommand;
 class BVComponent;
 class BVFlowline;
+class CCustomCode;
 class BVPICDevice;
 class BVSimulationViews;
 class CBrevantoDoc;
@@ -191,6 +192,25 @@ public:
     virtual bool ShowCodeViewer(CBrevantoDoc& document, const CodeBuffer& code) = 0;
 };
 
+// The components toolbar's commands and the component dialogs.
+class BVComponentCommands : public BVFrameRole {
+public:
+    // The class behind a components-toolbar command; false when no button has it.
+    virtual bool GetComponentClsid(UINT command, GUID& clsid) = 0;
+    // A new component of the class with that instance number, on the panel and appended to
+    // the document; null when it cannot be placed (the reason was shown).
+    virtual BVComponent* AddComponent(CBrevantoDoc& document, const GUID& clsid, LONG instance) = 0;
+    // DlgPinConnections for the component.
+    virtual void RunPinConnections(CBrevantoDoc& document, BVComponent& component) = 0;
+    // DlgKeyMaps over the window given (null: the main window); true after OK.
+    virtual bool RunKeyMap(CBrevantoDoc& document, void* parent) = 0;
+    // DlgNewMacro in component mode on a temporary macro (its name, description, parameters
+    // and return type in and out) with the component's code as its function list, over the
+    // window given; false when cancelled.
+    virtual bool RunComponentMacroDialog(CBrevantoDoc& document, BVFlowline& macro, CCustomCode& functions,
+                                         bool& isPrivate, void* parent) = 0;
+};
+
 // Everything the document asks of the windows around it.
 class BVDocumentFrame : public BVProjectDialogs,
                         public BVMacroExchangeDialogs,
@@ -203,7 +223,8 @@ class BVDocumentFrame : public BVProjectDialogs,
                         public BVComponentLoading,
                         public BVNetworkLink,
                         public BVBuildWindows,
-                        public BVCodeViewer {
+                        public BVCodeViewer,
+                        public BVComponentCommands {
 public:
     // Who answers each role (the frame itself or an object it owns), named as the role.
     struct RoleHandler {

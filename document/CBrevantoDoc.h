@@ -460,8 +460,7 @@ private:
     std::function<bool()> m_messagesWaiting;
 
 public:
-    // --- The selected component and its commands (seam: the pin connections dialog comes
-    // with the component commands; here it does nothing)
+    // --- The selected component and its commands (document/CBrevantoDocAddComponent.cpp)
     void SetSelectedComponent(BVComponent* component) { m_selectedComponent = component; }
     // The selected component while it is still one of the document's; null otherwise.
     BVComponent* GetSelectedComponent() {
@@ -472,7 +471,16 @@ public:
     // The selected component's property pages in the property frame (show), or only the
     // component brought up to date (the loaders); text 216 when it names no page.
     virtual void ShowComponentProperties(bool show);
-    virtual void EditPinConnections() {}
+    // The pin connections dialog for the selected component, which then counts as changed
+    // whatever closed it; text 293 for a component without pins or an industrial-controller
+    // module.
+    virtual void EditPinConnections();
+    // The key-map dialog over the window given (null: the main window) when a placed
+    // component takes keys, else text 265; after OK the program counts as changed.
+    bool EditKeyMap(void* parent = nullptr);
+    // The components toolbar's commands (32825 on): the component of the button placed
+    // under the industrial controller's rules, its pins connected.
+    void OnAddComponent(UINT commandId);
 
     // --- Removing placed components (document/CBrevantoDocComponents.cpp)
     // A selected component that is also the panel's current item.

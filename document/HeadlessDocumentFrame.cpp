@@ -29,5 +29,6 @@ std::vector<BVDocumentFrame::RoleHandler> HeadlessDocumentFrame::GetRoleHandlers
             {"BVComponentLoading", static_cast<const BVComponentLoading*>(this)},
             {"BVNetworkLink", &m_network},
             {"BVBuildWindows", static_cast<const BVBuildWindows*>(this)},
-            {"BVCodeViewer", &m_code}};
+            {"BVCodeViewer", &m_code},
+            {"BVComponentCommands", static_cast<const BVComponentCommands*>(this)}};
 }

@@ -113,6 +113,12 @@ public:
     // --- BVBuildWindows, BVCodeViewer
     bool StartBuild(CBrevantoDoc&, BuildRequest) override { return false; }
     bool ShowCodeViewer(CBrevantoDoc& d, const CodeBuffer& code) override { return m_code.ShowCodeViewer(d, code); }
+    // --- BVComponentCommands: no toolbar and no dialogs
+    bool GetComponentClsid(UINT, GUID&) override { return false; }
+    BVComponent* AddComponent(CBrevantoDoc&, const GUID&, LONG) override { return nullptr; }
+    void RunPinConnections(CBrevantoDoc&, BVComponent&) override {}
+    bool RunKeyMap(CBrevantoDoc&, void*) override { return false; }
+    bool RunComponentMacroDialog(CBrevantoDoc&, BVFlowline&, CCustomCode&, bool&, void*) override { return false; }
 
     std::vector<RoleHandler> GetRoleHandlers() const override;
 

@@ -238,6 +238,7 @@ bool CMainFrame::LoadFrame() {
                                      .Gripper()
                                      .BestSize(m_iconToolBar->GetBestSize())
                                      .MinSize(m_iconToolBar->GetBestSize()));
+    if (!CreateComponentsToolBar()) return false;
     m_dragRouter->Attach(*this);
     RegisterDebugPanes();
     ExplorerPanes::RegisterPanes();
@@ -439,6 +440,7 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
         default:
             break;
     }
+    if (ExecuteComponentCommand(static_cast<UINT>(id))) return;
     CBrevantoView* view = GetActiveFlowView();
     if (view && view->ExecuteCommand(static_cast<UINT>(id))) return;
     if (ExecuteDocumentCommand(static_cast<UINT>(id))) return;
@@ -477,6 +479,7 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
         default:
             break;
     }
+    if (UpdateComponentCommand(static_cast<UINT>(id), event)) return;
     if (CBrevantoView* view = GetActiveFlowView()) {
         plat::ui::CmdUI ui(id, event);
         if (view->UpdateCommand(static_cast<UINT>(id), ui)) return;
@@ -759,6 +762,7 @@ void CMainFrame::OnDocumentOpened(CBrevantoDoc* doc) {
     doc->RebuildMenu();
     if (m_documentMenu == 426) ReloadMenus();
     CreatePanes(static_cast<int>(MainFramePane::Lifetime::Document), doc);
+    ReloadComponentsToolBar();
     // The run's idle pass asks whether window messages wait.
     doc->SetMessageQueueProbe([] {
         wxEventLoopBase* loop = wxEventLoopBase::GetActive();

@@ -24,6 +24,7 @@
 #include "platform/ui/PaneHost.h"
 
 class BVCommandsToolBar;
+class BVComponentsToolbar;
 class BVFlowline;
 class CBrevantoDoc;
 class CBrevantoView;
@@ -116,8 +117,22 @@ public:
     // Each explorer pane marked for a rebuild rebuilds once.
     void IdleUpdateExplorer() { m_explorerPanes->IdleUpdate(); }
     void EditMacroDescription(BVFlowline* macro) override { m_description.EditMacroDescription(macro); }
-    bool IsComponentsToolBarVisible() override { return m_componentsBar.IsComponentsToolBarVisible(); }
-    void ShowComponentsToolBar(bool show) override { m_componentsBar.ShowComponentsToolBar(show); }
+    // --- The components toolbar and the component dialogs (CMainFrameComponents.cpp)
+    bool IsComponentsToolBarVisible() override;
+    void ShowComponentsToolBar(bool show) override;
+    BVComponentsToolbar* GetComponentsToolBar() const { return m_componentsToolBar; }
+    // Rebuilds the components toolbar from the registry, shows it when it has buttons.
+    void ReloadComponentsToolBar();
+    bool GetComponentClsid(UINT command, GUID& clsid) override;
+    BVComponent* AddComponent(CBrevantoDoc& document, const GUID& clsid, LONG instance) override;
+    void RunPinConnections(CBrevantoDoc& document, BVComponent& component) override;
+    bool RunKeyMap(CBrevantoDoc& document, void* parent) override;
+    // The macro dialog's component mode comes with the macro dialogs: cancelled until then.
+    bool RunComponentMacroDialog(CBrevantoDoc& document, BVFlowline& macro, CCustomCode& functions, bool& isPrivate,
+                                 void* parent) override;
+    // The component commands: 32825 to 32925, the key map (32942) and the bar's toggle (32799).
+    bool ExecuteComponentCommand(UINT command);
+    bool UpdateComponentCommand(UINT command, wxUpdateUIEvent& event);
     bool IsChipViewVisible() override { return m_chipView.IsChipViewVisible(); }
     void ShowChipView(bool show) override { m_chipView.ShowChipView(show); }
     void ReshowMainWindow() override { m_viewFrames.ReshowMainWindow(); }
@@ -197,7 +212,7 @@ public:
     void DestroyPanel();
     // A new component of the class on the panel, owned by the document; null when it cannot
     // be placed.
-    BVComponent* AddComponent(const GUID& clsid, CBrevantoDoc* document);
+    BVComponent* AddComponent(const GUID& clsid, CBrevantoDoc* document, LONG instance = -1);
     bool PlaceLoadedComponent(BVComponent* component, const GUID& clsid, plat::IStorage* storage, int counter,
                               bool converted) override;
     void SetPanelSimulationMode(int mode) override;
@@ -227,6 +242,7 @@ private:
     void ShowBarPane(const char* name, bool show);
     bool IsBarPaneVisible(const char* name) const;
     void BuildMainToolBar();
+    bool CreateComponentsToolBar();
     void BuildStatusBar();
     void BindCommands();
     void CreatePanes(int lifetime, CBrevantoDoc* doc);
@@ -305,7 +321,7 @@ private:
     ChipViewRole m_chip{*this};
     HeadlessNetworkLink m_network;
     HeadlessFlowDescriptionEditor m_description;
-    HeadlessFlowComponentsBar m_componentsBar;
+    BVComponentsToolbar* m_componentsToolBar = nullptr;
     HeadlessFlowChipView m_chipView;
     HeadlessFlowFrames m_viewFrames;
     std::unique_ptr<DebugWindows> m_debugWindows;

@@ -148,14 +148,15 @@ void CMainFrame::SetPanelSimulationMode(int mode) {
     m_debugWindows->OnRunMode(mode, [this](const std::string& name) { return IsPaneVisible(name); });
 }
 
-BVComponent* CMainFrame::AddComponent(const GUID& clsid, CBrevantoDoc* document) {
+BVComponent* CMainFrame::AddComponent(const GUID& clsid, CBrevantoDoc* document, LONG instance) {
     RegisterImageControl(CBrevantoApp::GetAppFolder());
     CPanelCreatorPane* pane = GetPanelPane();
     if (!pane || !document) {
         ShowMessageBox(L"No panel to attach component to", MB_OK | MB_ICONEXCLAMATION);
         return nullptr;
     }
-    auto component = std::make_unique<BVComponent>(clsid, pane, document, document->NextInstanceNumber(clsid));
+    if (instance < 0) instance = document->NextInstanceNumber(clsid);
+    auto component = std::make_unique<BVComponent>(clsid, pane, document, instance);
     if (const BVPICDevice* chip = document->GetDevice()) {
         if (!component->HasComponentInterface()) {
             ShowMessageBox(LanguageText(396), MB_OK | MB_ICONEXCLAMATION);

@@ -49,11 +49,9 @@ TEST(ProgramWiringTest, EveryStartupHookAndFrameRoleIsInstalledOrListedAsNotYet)
     // What is not installed yet, with the issue that installs it. This list only shrinks:
     // a hook installed now must leave it, and nothing new may join it.
     const std::map<std::string, int> notYet = {
-        {"BVComponent::SetCustomiseCodeHook", 57},  // customise-code dialog
         {"BVMacroExchangeDialogs", 51},             // export-macro and name-clash dialogs
         {"BVNetworkLink", 63},                      // the program joining a net
         {"FlowViewDescriptionEditor", 51},          // the macro's description editor
-        {"FlowViewComponentsBar", 57},              // the components toolbar
         {"FlowViewChipView", 53},                   // the chip view pane
         {"FlowViewFrames", 58},                     // the main window and child frames in a print preview
         {"BVRunChipView", 53},                      // the chip picture of a run
@@ -91,6 +89,7 @@ TEST(ProgramWiringTest, EveryStartupHookAndFrameRoleIsInstalledOrListedAsNotYet)
                                             "BVNetworkLink",
                                             "BVBuildWindows",
                                             "BVCodeViewer",
+                                            "BVComponentCommands",
                                             "FlowViewList",
                                             "FlowViewTexts",
                                             "FlowViewExplorer",

@@ -1,0 +1,662 @@
+// The components toolbar in the running program, built from a seeded machine root, and the
+// component dialogs it leads to: the analogue-input control placed from the toolbar onto a
+// new project's panel, its pin connected to a channel, its page changed, all kept over a
+// save and an open; LEDs placed from a bar button and connected to port bits, two on one bit;
+// a digit key mapped in the key-map dialog driving the run.
+// Every wait is bounded, and message boxes are noted, not shown.
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/stattext.h>
+#include <wx/stopwatch.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/CBrevantoApp.h"
+#include "app/GuiPump.h"
+#include "app/ate/KT_ATE.h"
+#include "app/ui/CMainFrame.h"
+#include "app/ui/CMultiViewSingleDocTemplate.h"
+#include "common/TestSupport.h"
+#include "components/host/BVComponent.h"
+#include "components/host/ui/BVComponentsToolbar.h"
+#include "components/host/ui/CDlgCompCodeEdit.h"
+#include "components/host/ui/CDlgCustomiseCode.h"
+#include "components/host/ui/CPanelCreatorPaneWnd.h"
+#include "components/host/ui/DlgKeyMaps.h"
+#include "components/host/ui/DlgPinConnections.h"
+#include "controls/adc/AdcTexts.h"
+#include "controls/framework/PropertyAccess.h"
+#include "controls/framework/ui/PageWidgets.h"
+#include "controls/framework/ui/PropertyFrame.h"
+#include "controls/led/LedTexts.h"
+#include "document/CBrevantoDoc.h"
+#include "document/ProjectDocumentFactory.h"
+#include "engine/KTE_Core.h"
+#include "model/BVExecContext.h"
+#include "model/BVLoopCmd.h"
+#include "model/BVMacroCallCmd.h"
+#include "model/Variable.h"
+#include "platform/com/ComServer.h"
+#include "platform/sys/Sys.h"
+#include "platform/text/Text.h"
+#include "platform/ui/Commands.h"
+#include "platform/ui/Dialog.h"
+#include "support/KTUUID.h"
+#include "support/LanguageText.h"
+#include "support/MessageBox.h"
+#include "support/TextUtilities.h"
+#include "support/ui/CSyntaxControl.h"
+#include "support/ui/MessageBoxUi.h"
+#include "targets/BVPICDevice.h"
+#include "targets/PortRef.h"
+#include "targets/ui/DlgProjectOptions.h"
+#include "tools/ProjectBuilder.h"
+
+namespace {
+
+using apptest::PumpUntil;
+using Button = BVComponentBarButton;
+
+constexpr UINT kCmdRun = 32783, kCmdStop = 32785, kCmdKeyMap = 32942;
+
+CMainFrame& Frame() {
+    return *CBrevantoApp::Get()->GetMainFrame();
+}
+CMultiViewSingleDocTemplate& Template() {
+    return *CBrevantoApp::Get()->GetDocTemplate();
+}
+BVComponentsToolbar& Bar() {
+    return *Frame().GetComponentsToolBar();
+}
+
+std::string Guid(const CLSID& clsid) {
+    return plat::ToUtf8(GuidToString(clsid));
+}
+std::string Category(const std::string& guid, const std::vector<std::string>& names) {
+    std::string out = "[Software\\Vantrelco\\QuorVaneV5_AVR\\Components\\{" + guid + "}]\n";
+    for (const std::string& n : names) out += "\"{" + n + "}\"=\"\"\n";
+    return out;
+}
+
+// Acts on the modal dialog that opens while the timer runs; ends every modal dialog when the
+// time is up, so a stuck dialog fails the test instead of hanging it.
+class ModalDriver : public wxTimer {
+public:
+    ModalDriver(std::function<bool(wxDialog&)> act, int timeoutMs) : m_act(std::move(act)), m_timeout(timeoutMs) {
+        Start(20);
+    }
+    void Notify() override {
+        wxDialog* modal = nullptr;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal()) modal = d;
+        if (modal && !done) done = m_act(*modal);
+        if (m_watch.Time() > m_timeout) {
+            timedOut = true;
+            if (modal) modal->EndModal(wxID_CANCEL);
+            Stop();
+        }
+    }
+    bool done = false, timedOut = false;
+
+private:
+    std::function<bool(wxDialog&)> m_act;
+    int m_timeout;
+    wxStopWatch m_watch;
+};
+
+// A control of one of our dialogs by its number.
+wxWindow* Item(wxDialog& dialog, int id) {
+    auto* ours = dynamic_cast<plat::ui::Dialog*>(&dialog);
+    return ours ? ours->GetDlgItem(id) : dialog.FindWindow(id);
+}
+
+// Our dialogs number their OK button 1, as their templates do.
+void Press(wxDialog& dialog, int id) {
+    wxWindow* found = nullptr;
+    if (auto* ours = dynamic_cast<plat::ui::Dialog*>(&dialog)) found = ours->GetDlgItem(id == wxID_OK ? 1 : id);
+    if (!found) found = dialog.FindWindow(id);
+    auto* button = dynamic_cast<wxButton*>(found);
+    ASSERT_NE(button, nullptr) << id;
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+}
+void Choose(wxChoice* choice, int entry) {
+    choice->SetSelection(entry);
+    wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
+    event.SetEventObject(choice);
+    event.SetInt(entry);
+    choice->GetEventHandler()->ProcessEvent(event);
+}
+std::wstring Label(wxDialog& dialog, int id) {
+    auto* text = dynamic_cast<wxStaticText*>(Item(dialog, id));
+    return text ? plat::FromUtf8(text->GetLabel().utf8_string()) : L"?";
+}
+std::int64_t ReadV(CBrevantoDoc& doc) {
+    BVExecContext* context = doc.GetExecContext();
+    KTE_Var* v = context ? context->GetCore().GetGlobals().Find(L"v") : nullptr;
+    return v ? v->GetInt64(0) : -1;
+}
+int FindEntry(wxChoice* choice, const std::wstring& text) {
+    return choice->FindString(wxString(text), true);
+}
+
+class ComponentsProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(CBrevantoApp::Get(), nullptr);
+        ASSERT_NE(CBrevantoApp::Get()->GetMainFrame(), nullptr);
+        ASSERT_NE(Frame().GetComponentsToolBar(), nullptr);
+        m_factory = CBrevantoApp::Get()->GetDocumentFactory();
+        ASSERT_EQ(plat::RegisterServer(plat::ProgramPath(L"QV5_AVR_ADC.so")), S_OK);
+        ASSERT_EQ(plat::RegisterServer(plat::ProgramPath(L"QV5_AVR_LED.so")), S_OK);
+        CBrevantoDoc::SetDefaultChip(L"", true);  // the ATmega328P, with its converter
+        CBrevantoDoc::ResetDefaultChipCache();
+        CBrevantoApp::Get()->SetDocumentFactory([] { return CreateProjectDocument(); });
+        KT_ATE::SetRunning(false);
+        SetMessageBoxHook([this](const std::wstring& text, UINT type, UINT) {
+            messages.push_back(plat::ToUtf8(text));
+            return (type & 0xF) == MB_YESNOCANCEL || (type & 0xF) == MB_YESNO ? IDNO : IDOK;
+        });
+        // The installer's machine root with two components: the ADC in the inputs category
+        // only, the LED in none; a third category names a class that is not installed.
+        std::ifstream in(plat::ToUtf8(plat::ProgramPath(L"machine.reg")));
+        std::stringstream machine;
+        machine << in.rdbuf() << "\n"
+                << Category("9909C0B1-108C-49DB-A5D3-EB35684903D6", {Guid(adc::kClsidADC), Guid(led::kClsidLED)})
+                << Category("A53071BB-D4FC-4AE0-9D89-F24513B439B0", {Guid(adc::kClsidADC)})
+                << Category("F25547AC-18ED-470A-853A-11A788836F7F", {"01234567-89AB-CDEF-0123-456789ABCDEF"});
+        qvtest::WriteAll(dir / "machine.reg", machine.str());
+        m_machine = std::make_unique<qvtest::ScopedEnv>("QV_MACHINE_REGISTRY", (dir / "machine.reg").string());
+        Frame().ReloadComponentsToolBar();
+    }
+    void TearDown() override {
+        if (CBrevantoDoc* doc = CBrevantoApp::GetDocument(); doc && doc->IsSimulationRunning())
+            apptest::ChooseCommand(Frame(), kCmdStop);
+        if (CBrevantoApp::GetDocument()) CBrevantoApp::GetDocument()->SetModifiedFlag(false);
+        Template().CloseDocument();
+        CMainFrame::SetTextDialogRunner(nullptr);
+        CBrevantoApp::Get()->SetDocumentFactory(m_factory);
+        m_machine.reset();
+        Frame().ReloadComponentsToolBar();
+        apptest::PumpOnce();
+        InstallMessageBoxHook();
+        KT_ATE::SetRunning(true);
+    }
+    std::string Messages() const {
+        std::string out;
+        for (const std::string& m : messages) out += m + "\n";
+        return out;
+    }
+    // A new project on the default chip, the project options taken as proposed.
+    CBrevantoDoc* NewProject() {
+        CMainFrame::SetTextDialogRunner([](wxDialog& d) {
+            auto* options = dynamic_cast<DlgProjectOptions*>(&d);
+            if (!options) return static_cast<int>(wxID_OK);
+            wxTimer timer;
+            int ticks = 0;
+            timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+                if (!options->IsModal()) return;
+                if (++ticks > 200) return options->EndModal(wxID_CANCEL);
+                options->OnOK();
+            });
+            timer.Start(20);
+            const int result = options->ShowModal();
+            timer.Stop();
+            return result;
+        });
+        CBrevantoDoc* doc = Template().OpenDocumentFile({});
+        CMainFrame::SetTextDialogRunner(nullptr);
+        if (doc) Frame().Raise();
+        return doc;
+    }
+    int ButtonIndex(const std::function<bool(const Button&)>& match) {
+        const auto& buttons = Bar().GetContent().GetButtons();
+        for (size_t i = 0; i < buttons.size(); ++i)
+            if (match(buttons[i])) return static_cast<int>(i);
+        return -1;
+    }
+    // The entry of a drop-down, chosen as its menu sends it.
+    void ChooseFromDropDown(UINT categoryText, UINT command) {
+        const int drop = ButtonIndex([&](const Button& b) { return b.text == LanguageText(categoryText); });
+        ASSERT_GE(drop, 0);
+        std::unique_ptr<wxMenu> menu(Bar().MakeDropDownMenu(drop));
+        ASSERT_NE(menu, nullptr);
+        wxMenuItem* item = menu->FindItem(plat::ui::WxIdOf(command));
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->IsEnabled());
+        wxCommandEvent event(wxEVT_MENU, item->GetId());
+        event.SetEventObject(&Bar());
+        Bar().GetEventHandler()->ProcessEvent(event);
+    }
+    // The bar button of a command, enabled and shown, sends its command.
+    void ClickBarButton(UINT command) {
+        Frame().Raise();
+        ASSERT_TRUE(PumpUntil([&] { return Bar().IsShownOnScreen(); }));
+        const int id = plat::ui::WxIdOf(command);
+        ASSERT_TRUE(PumpUntil([&] { return Bar().GetToolEnabled(id); })) << "the button stays disabled";
+        ASSERT_FALSE(Bar().GetToolRect(id).IsEmpty());
+        wxCommandEvent click(wxEVT_TOOL, id);
+        click.SetEventObject(&Bar());
+        Bar().GetEventHandler()->ProcessEvent(click);
+    }
+    // Runs the pin dialog of the component and acts on it.
+    void EditPins(CBrevantoDoc& doc, BVComponent* component, const std::function<void(DlgPinConnections&)>& act) {
+        doc.SetSelectedComponent(component);
+        bool acted = false;
+        ModalDriver driver(
+            [&](wxDialog& dialog) {
+                auto* pins = dynamic_cast<DlgPinConnections*>(&dialog);
+                if (!pins) return false;
+                act(*pins);
+                acted = true;
+                return true;
+            },
+            8000);
+        doc.EditPinConnections();
+        driver.Stop();
+        ASSERT_TRUE(acted && !driver.timedOut) << "the pin dialog did not open or close" << Messages();
+    }
+
+    qvtest::TempDir dir;
+    CBrevantoApp::DocumentFactory m_factory;
+    std::unique_ptr<qvtest::ScopedEnv> m_machine;
+    wxUIActionSimulator sim;
+    std::vector<std::string> messages;
+};
+
+TEST_F(ComponentsProgramTest, TheBarIsBuiltFromTheCategoriesAndRebuildsTheSame) {
+    const ComponentsToolbarContent& content = Bar().GetContent();
+    ASSERT_EQ(content.GetItemCount(), 2);
+    EXPECT_EQ(content.GetItems()[0].commandId, 32825u);
+    EXPECT_EQ(content.GetItems()[1].commandId, 32826u);
+    GUID clsid{};
+    ASSERT_TRUE(Frame().GetComponentClsid(32826, clsid));
+    EXPECT_EQ(clsid, led::kClsidLED);
+    EXPECT_FALSE(Frame().GetComponentClsid(32827, clsid));
+    EXPECT_TRUE(Frame().IsComponentsToolBarVisible());
+
+    // The ADC is offered only in the inputs drop-down: no tool of its own.
+    EXPECT_EQ(Bar().FindTool(plat::ui::WxIdOf(32825)), nullptr);
+    wxAuiToolBarItem* ledTool = Bar().FindTool(plat::ui::WxIdOf(32826));
+    ASSERT_NE(ledTool, nullptr);
+    EXPECT_EQ(plat::FromUtf8(ledTool->GetShortHelp().utf8_string()),
+              content.GetItems()[1].displayName + LanguageText(669));
+    EXPECT_TRUE(ledTool->GetBitmapBundle().IsOk());
+
+    const int inputs = ButtonIndex([](const Button& b) { return b.text == LanguageText(665); });
+    ASSERT_GE(inputs, 0);
+    wxAuiToolBarItem* inputsTool = Bar().GetToolOfButton(inputs);
+    ASSERT_NE(inputsTool, nullptr);
+    EXPECT_TRUE(inputsTool->HasDropDown());
+    EXPECT_EQ(plat::FromUtf8(inputsTool->GetShortHelp().utf8_string()), LanguageText(665) + LanguageText(668));
+    std::unique_ptr<wxMenu> menu(Bar().MakeDropDownMenu(inputs));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_NE(menu->FindItem(plat::ui::WxIdOf(32825)), nullptr);
+    EXPECT_EQ(menu->FindItem(plat::ui::WxIdOf(33204)), nullptr);  // "dummy" gone
+    // The category whose class is not installed holds only the placeholder.
+    const int third = ButtonIndex([](const Button& b) { return b.text == LanguageText(660); });
+    ASSERT_GE(third, 0);
+    std::unique_ptr<wxMenu> placeholder(Bar().MakeDropDownMenu(third));
+    ASSERT_EQ(placeholder->GetMenuItemCount(), 1u);
+    EXPECT_EQ(placeholder->FindItemByPosition(0)->GetItemLabelText(), "dummy");
+    // The panel objects' drop-down lists the five panel commands.
+    const int objects = ButtonIndex([](const Button& b) { return b.text == LanguageText(667); });
+    std::unique_ptr<wxMenu> panel(Bar().MakeDropDownMenu(objects));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetMenuItemCount(), 5u);
+    EXPECT_NE(panel->FindItem(plat::ui::WxIdOf(32996)), nullptr);
+
+    auto tools = [] {
+        std::vector<std::string> out;
+        for (size_t i = 0; i < Bar().GetToolCount(); ++i) {
+            wxAuiToolBarItem* t = Bar().FindToolByIndex(static_cast<int>(i));
+            out.push_back(std::to_string(t->GetKind()) + " " + std::string(t->GetLabel().utf8_string()) + " " +
+                          std::string(t->GetShortHelp().utf8_string()));
+        }
+        return out;
+    };
+    const auto first = tools();
+    Frame().ReloadComponentsToolBar();
+    Frame().ReloadComponentsToolBar();
+    EXPECT_EQ(tools(), first);
+    EXPECT_EQ(Bar().FindTool(plat::ui::WxIdOf(32826)) != nullptr, true);
+}
+
+TEST_F(ComponentsProgramTest, TheAdcFromTheBarIsConnectedChangedAndKeptOverSaveAndOpen) {
+    CBrevantoDoc* doc = NewProject();
+    ASSERT_NE(doc, nullptr) << Messages();
+    ASSERT_TRUE(PumpUntil([&] { return Frame().GetActiveFlowView() != nullptr; }));
+    ChooseFromDropDown(665, 32825);
+    ASSERT_EQ(doc->GetComponentCount(), 1) << Messages();
+    BVComponent* adc = doc->GetComponent(0);
+    ASSERT_EQ(adc->GetClassId(), adc::kClsidADC);
+    const std::wstring name = adc->FormatName(1);
+    EXPECT_TRUE(doc->IsModified());
+
+    // Its pin to analogue channel 2: the combo box lists the channels, the status follows.
+    std::wstring status, column;
+    EditPins(*doc, adc, [&](DlgPinConnections& dialog) {
+        auto* port = dynamic_cast<wxChoice*>(Item(dialog, 1024));
+        ASSERT_NE(port, nullptr);
+        EXPECT_FALSE(Item(dialog, 1102)->IsShown());
+        EXPECT_EQ(plat::FromUtf8(port->GetString(0).utf8_string()), LanguageText(204));
+        const int channel2 = FindEntry(port, FormatMessageText(LanguageText(269), {L"2"}));
+        ASSERT_EQ(channel2, 3);
+        Choose(port, channel2);
+        status = Label(dialog, 1127);
+        auto* list = dynamic_cast<wxListCtrl*>(Item(dialog, 1126));
+        column = plat::FromUtf8(list->GetItemText(0, 1).utf8_string());
+        Press(dialog, wxID_OK);
+    });
+    EXPECT_EQ(adc->GetInterface().GetPort(0), 2);
+    const std::wstring pinName = adc->GetInterface().PinName(0);
+    EXPECT_EQ(status, FormatMessageText(LanguageText(205), {pinName}));
+    EXPECT_EQ(column, FormatMessageText(LanguageText(269), {L"2"}));
+
+    // Its page: the reference option changed and applied.
+    plat::ComPtr<IDispatch> control;
+    ASSERT_EQ(control.QueryFrom(adc->GetControlUnknown()), S_OK);
+    ModalDriver pages(
+        [&](wxDialog& dialog) {
+            auto* frame = dynamic_cast<PropertyFrame*>(&dialog);
+            if (!frame || frame->PageCount() != 1) return false;
+            auto* vref = dynamic_cast<pagewidgets::ComboBox*>(wxWindow::FindWindowByName("ucComboVrefOpt", frame));
+            if (!vref) return false;
+            vref->SetListIndex(1);
+            Press(dialog, wxID_OK);
+            return true;
+        },
+        8000);
+    doc->ShowComponentProperties(true);
+    pages.Stop();
+    ASSERT_TRUE(pages.done && !pages.timedOut) << "the property frame did not open" << Messages();
+    ASSERT_EQ(vb::GetIntegerProperty(control.Get(), L"VRefOpt"), 1);
+
+    // Key 3 drives the knob's second element; a flowchart reads the knob into v.
+    bool mapped = false;
+    ModalDriver keys(
+        [&](wxDialog& dialog) {
+            if (!dynamic_cast<DlgKeyMaps*>(&dialog)) return false;
+            auto* component = dynamic_cast<wxChoice*>(Item(dialog, DlgKeyMaps::kFirstComponentCombo + 3));
+            auto* element = dynamic_cast<wxChoice*>(Item(dialog, DlgKeyMaps::kFirstElementCombo + 3));
+            EXPECT_FALSE(element->IsEnabled());
+            const int entry = FindEntry(component, name);
+            EXPECT_EQ(entry, 1);
+            Choose(component, entry);
+            EXPECT_TRUE(element->IsEnabled());
+            EXPECT_EQ(element->GetSelection(), 0);
+            EXPECT_GE(element->GetCount(), 2u);
+            Choose(element, 1);
+            Press(dialog, wxID_OK);
+            mapped = true;
+            return true;
+        },
+        8000);
+    apptest::ChooseCommand(Frame(), kCmdKeyMap);
+    ASSERT_TRUE(PumpUntil([&] { return keys.done || keys.timedOut; }, 9000));
+    keys.Stop();
+    ASSERT_TRUE(mapped && !keys.timedOut) << Messages();
+    EXPECT_EQ(doc->GetKeyMap().GetName(3), name);
+    EXPECT_EQ(doc->GetKeyMap().GetValue(3), 2);
+
+    // In a run, key 3 turns the knob up; the flowchart reads it into v.
+    qvexamples::Global(*doc, L"v", VAR_BYTE);
+    BVFlowline* body = qvexamples::WhileLoop(doc->GetFirstMacro(), L"1")->GetBody();
+    auto* read = new BVMacroCallCmd(true);
+    read->SetComponentName(name);
+    read->SetCall(L"ReadAsByte", {}, L"v");
+    qvexamples::Add(body, read);
+    auto* panel = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanelPane());
+    ASSERT_NE(panel, nullptr);
+    Frame().Raise();
+    ASSERT_TRUE(PumpUntil([&] { return panel->IsShownOnScreen(); }));
+    apptest::ChooseCommand(Frame(), kCmdRun);
+    ASSERT_TRUE(PumpUntil([&] { return doc->IsSimulationRunning() && ReadV(*doc) >= 0; })) << Messages();
+    PumpUntil([] { return false; }, 100);
+    const std::int64_t before = ReadV(*doc);
+    panel->SetFocus();
+    for (int i = 0; i < 3; ++i) {
+        sim.Char('3');
+        PumpUntil([] { return false; }, 30);
+    }
+    EXPECT_TRUE(PumpUntil([&] { return ReadV(*doc) > before; })) << "v stays " << ReadV(*doc);
+    apptest::ChooseCommand(Frame(), kCmdStop);
+    ASSERT_TRUE(PumpUntil([&] { return !doc->IsSimulationRunning(); }));
+
+    const auto file = dir / "placed.qvf";
+    ASSERT_TRUE(doc->OnSaveDocument(plat::FromUtf8(file.string()))) << plat::ToUtf8(doc->GetLastError());
+    doc->SetModifiedFlag(false);
+    Template().CloseDocument();
+
+    doc = Template().OpenDocumentFile(plat::FromUtf8(file.string()));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->GetComponentCount(), 1);
+    BVComponent* again = doc->GetComponent(0);
+    EXPECT_EQ(again->FormatName(1), name);
+    EXPECT_EQ(again->GetInterface().GetPort(0), 2);
+    ASSERT_EQ(control.QueryFrom(again->GetControlUnknown()), S_OK);
+    EXPECT_EQ(vb::GetIntegerProperty(control.Get(), L"VRefOpt"), 1);
+    EXPECT_EQ(doc->GetKeyMap().GetName(3), name);
+    EXPECT_EQ(doc->GetKeyMap().GetValue(3), 2);
+}
+
+TEST_F(ComponentsProgramTest, LedsFromTheBarButtonGoToPortBitsAndTwoOnOneBitAreReported) {
+    CBrevantoDoc* doc = NewProject();
+    ASSERT_NE(doc, nullptr) << Messages();
+    ASSERT_TRUE(PumpUntil([&] { return Frame().GetActiveFlowView() != nullptr; }));
+    ClickBarButton(32826);
+    ASSERT_TRUE(PumpUntil([&] { return doc->GetComponentCount() == 1; })) << Messages();
+    ClickBarButton(32826);
+    ASSERT_TRUE(PumpUntil([&] { return doc->GetComponentCount() == 2; })) << Messages();
+    BVComponent* first = doc->GetComponent(0);
+    BVComponent* second = doc->GetComponent(1);
+    ASSERT_EQ(first->GetClassId(), led::kClsidLED);
+    EXPECT_NE(first->FormatName(1), second->FormatName(1));
+    const BVPICDevice* chip = doc->GetDevice();
+    ASSERT_NE(chip, nullptr);
+    const std::wstring portName = chip->GetPortName(PortRef(2));  // the chip's third port
+
+    auto connect = [&](BVComponent* led, int bit, std::wstring& status) {
+        EditPins(*doc, led, [&](DlgPinConnections& dialog) {
+            auto* port = dynamic_cast<wxChoice*>(Item(dialog, 1024));
+            auto* bits = dynamic_cast<wxChoice*>(Item(dialog, 1102));
+            ASSERT_TRUE(port && bits);
+            const int entry = FindEntry(port, portName);
+            ASSERT_GT(entry, 0);
+            Choose(port, entry);
+            Choose(bits, bit + 1);
+            EXPECT_EQ(plat::FromUtf8(bits->GetString(static_cast<unsigned>(bit + 1)).utf8_string()),
+                      std::to_wstring(bit));
+            status = Label(dialog, 1127);
+            Press(dialog, wxID_OK);
+        });
+    };
+    std::wstring status;
+    connect(first, 3, status);
+    IQuorvaneComponentV5Ptr a = first->GetInterface();
+    EXPECT_EQ(PortRef(static_cast<DWORD>(a.GetPort(0))).GetIndex(), 2);
+    EXPECT_EQ(a.GetBit(0), 3);
+    EXPECT_EQ(status, FormatMessageText(LanguageText(205), {a.PinName(0)}));
+
+    // The second LED on the same bit: the dialog names the first one.
+    connect(second, 3, status);
+    EXPECT_EQ(second->GetInterface().GetBit(0), 3);
+    EXPECT_EQ(status, FormatMessageText(LanguageText(212), {a.PinName(0), a.PinName(0), first->FormatName(1)}));
+
+    // Not connected: entry 0 of the port combo box.
+    EditPins(*doc, second, [&](DlgPinConnections& dialog) {
+        Choose(dynamic_cast<wxChoice*>(Item(dialog, 1024)), 0);
+        status = Label(dialog, 1127);
+        Press(dialog, wxID_OK);
+    });
+    EXPECT_EQ(second->GetInterface().GetPort(0), -1);
+    EXPECT_EQ(status, FormatMessageText(LanguageText(206), {a.PinName(0)}));
+}
+
+TEST_F(ComponentsProgramTest, TheKeyMapIsRefusedWithoutAComponentThatTakesKeys) {
+    CBrevantoDoc* doc = NewProject();
+    ASSERT_NE(doc, nullptr) << Messages();
+    apptest::ChooseCommand(Frame(), kCmdKeyMap);
+    EXPECT_EQ(messages, std::vector<std::string>{plat::ToUtf8(LanguageText(265))});
+}
+
+// The customise-code dialog on a placed ADC: a code-file macro edited in the code editor,
+// exported, restored, imported back; a file of another kind refused with text 600; an added
+// macro that the flowchart calls refused with text 640 before any file is asked for.
+TEST_F(ComponentsProgramTest, ComponentCodeIsCustomisedExportedRestoredAndImported) {
+    CBrevantoDoc* doc = NewProject();
+    ASSERT_NE(doc, nullptr) << Messages();
+    ASSERT_TRUE(PumpUntil([&] { return Frame().GetActiveFlowView() != nullptr; }));
+    ChooseFromDropDown(665, 32825);
+    ASSERT_EQ(doc->GetComponentCount(), 1) << Messages();
+    BVComponent* adc = doc->GetComponent(0);
+    CCustomCode& store = adc->GetCustomCode();
+    store.SetCodeFile(plat::ProgramPath(L"QV5_AVR_ADC.c"));
+    ASSERT_GT(store.GetCount(), 3);
+    const auto exported = dir / "adc.qvc";
+    const auto wrong = dir / "wrong.qvc";
+    qvtest::WriteAll(wrong, std::string("not customised code at all"));
+    std::wstring chosen;
+    int asked = 0;
+    CDlgCustomiseCode::SetFileChooser([&](bool, std::wstring& path) {
+        ++asked;
+        path = chosen;
+        return true;
+    });
+
+    auto row = [](wxListCtrl* list, const std::wstring& name) { return list->FindItem(-1, wxString(name)); };
+    auto cell = [](wxListCtrl* list, long r, int c) { return plat::FromUtf8(list->GetItemText(r, c).utf8_string()); };
+    auto later = [](wxDialog& d, int id) { d.CallAfter([&d, id] { Press(d, id); }); };
+    int step = 0;
+    std::wstring editorName, fixedPrivate, customisedAfterEdit, customisedAfterRestore, customisedAfterImport;
+    std::wstring codeAfterEdit;
+    ModalDriver driver(
+        [&](wxDialog& dialog) {
+            auto* customise = dynamic_cast<CDlgCustomiseCode*>(&dialog);
+            auto* editor = dynamic_cast<CDlgCompCodeEdit*>(&dialog);
+            wxListCtrl* list = customise ? dynamic_cast<wxListCtrl*>(Item(dialog, 1507)) : nullptr;
+            if (customise && !list) return false;
+            switch (step) {
+                case 0: {  // edit the code of ReadAsByte
+                    if (!customise) return false;
+                    for (long r = 0; r < list->GetItemCount(); ++r)
+                        if (store.IsFixedSectionName(cell(list, r, 0))) fixedPrivate += cell(list, r, 2);
+                    const long r = row(list, L"ReadAsByte");
+                    if (r < 0) return true;
+                    list->SetItemState(r, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+                    step = 1;
+                    later(dialog, 1515);
+                    return false;
+                }
+                case 1: {  // the code editor: one line added, then OK
+                    if (!editor || !editor->GetEditor()) return false;
+                    editorName =
+                        plat::FromUtf8(dynamic_cast<wxTextCtrl*>(Item(dialog, 1502))->GetValue().utf8_string());
+                    editor->GetEditor()->AppendText("\n// mine");
+                    step = 2;
+                    later(dialog, wxID_OK);
+                    return false;
+                }
+                case 2: {  // export, then restore in the editor
+                    if (!customise) return false;
+                    const long r = row(list, L"ReadAsByte");
+                    customisedAfterEdit = cell(list, r, 3);
+                    codeAfterEdit = store.GetCodeByName(L"ReadAsByte");
+                    chosen = plat::FromUtf8(exported.string());
+                    Press(dialog, 1514);
+                    list->SetItemState(r, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+                    step = 3;
+                    later(dialog, 1515);
+                    return false;
+                }
+                case 3: {
+                    if (!editor) return false;
+                    step = 4;
+                    later(dialog, 1506);  // restore: the box is answered OK
+                    dialog.CallAfter([&dialog] { Press(dialog, wxID_OK); });
+                    return false;
+                }
+                case 4: {  // import it back; a file of another kind is refused
+                    if (!customise) return false;
+                    customisedAfterRestore = cell(list, row(list, L"ReadAsByte"), 3);
+                    chosen = plat::FromUtf8(exported.string());
+                    Press(dialog, 1513);
+                    customisedAfterImport = cell(list, row(list, L"ReadAsByte"), 3);
+                    messages.clear();
+                    chosen = plat::FromUtf8(wrong.string());
+                    Press(dialog, 1513);
+                    step = 5;
+                    Press(dialog, wxID_OK);
+                    return true;
+                }
+            }
+            return false;
+        },
+        15000);
+    adc->CustomiseCode(nullptr);
+    driver.Stop();
+    CDlgCustomiseCode::SetFileChooser(nullptr);
+    ASSERT_EQ(step, 5) << "stopped at step " << step << (driver.timedOut ? " (timed out)" : "") << Messages();
+
+    EXPECT_EQ(fixedPrivate, L"---");  // the three fixed sections
+    EXPECT_EQ(editorName, L"ReadAsByte");
+    EXPECT_EQ(customisedAfterEdit, L"true");
+    EXPECT_NE(codeAfterEdit.find(L"// mine"), std::wstring::npos);
+    EXPECT_TRUE(std::filesystem::exists(exported));
+    EXPECT_EQ(customisedAfterRestore, L"false");
+    EXPECT_EQ(customisedAfterImport, L"true");
+    EXPECT_EQ(messages, std::vector<std::string>{plat::ToUtf8(LanguageText(600))});
+    EXPECT_NE(store.GetCodeByName(L"ReadAsByte").find(L"// mine"), std::wstring::npos);
+    EXPECT_EQ(asked, 3);
+
+    // A macro the user added, called from the flowchart: neither imported over nor deleted.
+    const int id = store.AddFunction(L"Extra");
+    FunctionSignature signature;
+    signature.id = id;
+    signature.name = L"Extra";
+    store.UpdateFunction(signature);
+    store.SetCode(id, L"/* extra */");
+    auto* call = new BVMacroCallCmd(true);
+    call->SetComponentName(adc->FormatName(1));
+    call->SetCall(L"Extra", {}, L"");
+    qvexamples::Add(doc->GetFirstMacro(), call);
+    messages.clear();
+    asked = 0;
+    bool refused = false;
+    ModalDriver inUse(
+        [&](wxDialog& dialog) {
+            if (!dynamic_cast<CDlgCustomiseCode*>(&dialog)) return false;
+            Press(dialog, 1513);
+            refused = !messages.empty();
+            Press(dialog, 1512);
+            Press(dialog, wxID_OK);
+            return true;
+        },
+        8000);
+    adc->CustomiseCode(L"Extra");
+    inUse.Stop();
+    ASSERT_TRUE(inUse.done && !inUse.timedOut);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(asked, 0);
+    ASSERT_EQ(messages.size(), 2u) << Messages();
+    EXPECT_NE(messages[0].find("Extra"), std::string::npos) << messages[0];
+    EXPECT_EQ(messages[0], messages[1]);
+    EXPECT_EQ(store.GetCodeById(id), L"/* extra */\n");
+}
+
+TEST_F(ComponentsProgramTest, AMacroAddedInTheCustomiseDialogUsesTheMacroDialog) {
+    GTEST_SKIP() << "the macro dialog's component mode comes with issue 51";
+}
+
+}  // namespace
