@@ -69,7 +69,7 @@ MacroTreeNode_VariableKind::MacroTreeNode_VariableKind(bool group, const std::ws
                                                        bool local)
     : MacroTreeNode_Variable(group, name, images), m_local(local) {}
 
-#define QV_VARIABLE_NODE_CTOR(Kind, local)                                     \
+#define QV_VARIABLE_NODE_CTOR(Kind, local)                                \
     Kind::Kind(bool group, const std::wstring& name, std::int32_t images) \
         : MacroTreeNode_VariableKind(group, name, images, local) {}
 QV_VARIABLE_NODE_CTOR(MacroTreeNode_PVar, false)
@@ -285,8 +285,8 @@ bool MacroTreeNode_VariableKind::OnCommand(int command) {
             if (!NewOfKind(*this, *document, macro).empty()) NotifyChanged(m_context, macro);
             return true;
         case 3: {
-            const bool deleted =
-                macro ? DeleteLocalVariable(*document, *macro, name, true) : DeleteGlobalVariable(*document, name, true);
+            const bool deleted = macro ? DeleteLocalVariable(*document, *macro, name, true)
+                                       : DeleteGlobalVariable(*document, name, true);
             if (deleted) NotifyChanged(m_context, macro);
             return true;
         }
@@ -337,7 +337,8 @@ bool MacroTreeNode_VariableKind::OnCommand(int command) {
                 else
                     changed = EditLocalVariable(*document, *macro, name);
             } else {
-                changed = IsKindOf(L"GConst") ? EditGlobalConstant(*document, name) : EditGlobalVariable(*document, name);
+                changed =
+                    IsKindOf(L"GConst") ? EditGlobalConstant(*document, name) : EditGlobalVariable(*document, name);
             }
             if (changed) NotifyChanged(m_context, macro);
             return true;
@@ -392,7 +393,7 @@ std::wstring MacroTreeNode_VariableKind::GetInfoTip() {
     const std::wstring key = StripArrayIndex(reference);
     if (!set.FindVariable(key)) return {};
     std::wstring text = set.GetVarTypeText(key) + L" " + reference;
-    if (set.IsInitialised(key)) text += L"\r\n= " + set.GetValueTextOf(key, true);
+    if (set.IsInitialised(key)) text += L"\r\n= " + set.GetValueTextOf(key, false);
     const std::wstring description = set.GetDescriptionOf(key);
     if (!description.empty()) text += L"\r\n" + description;
     return text;
@@ -407,7 +408,7 @@ void MacroTreeNode_VariableKind::GetBannerText(std::wstring& labels, std::wstrin
     const Variable* v = set.FindVariable(StripArrayIndex(reference));
     if (!v) return;
     std::wstring first = reference;
-    const std::wstring valueText = v->GetValueText(true);
+    const std::wstring valueText = v->GetValueText(false);
     if (!valueText.empty()) first += L" = (" + valueText + L")";
     const std::wstring type =
         v->IsChipVariable() ? LoadNumberedText(203) : GetVarTypeText(v->GetType(), v->GetArraySize());
@@ -429,8 +430,8 @@ std::wstring MacroTreeStyle_VariableHeading<Node, TitleText, HeadingText, Image>
 
 template <class Node, int TitleText, int HeadingText, int Image>
 TreeItem MacroTreeStyle_VariableHeading<Node, TitleText, HeadingText, Image>::Populate(const MacroTreeContext& context,
-                                                                                      TreeItem parent, TreeItem after,
-                                                                                      MacroTreePaths& paths) {
+                                                                                       TreeItem parent, TreeItem after,
+                                                                                       MacroTreePaths& paths) {
     const int image = std::is_same_v<Node, MacroTreeNode_PVar> ? 0 : 12;
     return AddNode(context, std::make_unique<Node>(true, LoadNumberedText(HeadingText), MakeTreeImages(image, image)),
                    parent, after, paths);
@@ -452,8 +453,8 @@ TreeItem MacroTreeStyle_LocalParams::Populate(const MacroTreeContext& context, T
     if (!macro || !context.document) return after;
     if (macro == context.document->GetFirstMacro() && macro->GetParamCount() == 0) return after;
     return AddNode(context,
-                   std::make_unique<MacroTreeNode_Param>(true, LoadNumberedText(33376), MakeTreeImages(12, 12)),
-                   parent, after, paths);
+                   std::make_unique<MacroTreeNode_Param>(true, LoadNumberedText(33376), MakeTreeImages(12, 12)), parent,
+                   after, paths);
 }
 
 std::wstring MacroTreeStyle_LocalReturn::GetTitle() const {

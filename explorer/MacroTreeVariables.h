@@ -51,18 +51,18 @@ private:
     bool m_local;
 };
 
-#define QV_VARIABLE_NODE_KIND(Kind, Tag)                                                                            \
-    class Kind : public MacroTreeNode_VariableKind {                                                                \
-    public:                                                                                                         \
-        Kind(bool group, const std::wstring& name, std::int32_t images);                                            \
-        std::unique_ptr<MacroTreeNode> Clone(bool group, const std::wstring& name,                                  \
-                                             std::int32_t images) const override {                                  \
-            return FinishClone(std::make_unique<Kind>(group, name, images), *this);                                 \
-        }                                                                                                           \
+#define QV_VARIABLE_NODE_KIND(Kind, Tag)                                                                              \
+    class Kind : public MacroTreeNode_VariableKind {                                                                  \
+    public:                                                                                                           \
+        Kind(bool group, const std::wstring& name, std::int32_t images);                                              \
+        std::unique_ptr<MacroTreeNode> Clone(bool group, const std::wstring& name,                                    \
+                                             std::int32_t images) const override {                                    \
+            return FinishClone(std::make_unique<Kind>(group, name, images), *this);                                   \
+        }                                                                                                             \
         std::wstring GetClassPath() const override { return L"[" Tag L"]" + MacroTreeNode_Variable::GetClassPath(); } \
-        std::wstring GetClassTag() const override { return L"[" Tag L"]"; }                                         \
-        TreeItem AddChildren(TreeItem item, TreeItem after, MacroTreePaths& paths) override;                        \
-        bool BuildMenu(MacroTreeMenu& menu) override;                                                               \
+        std::wstring GetClassTag() const override { return L"[" Tag L"]"; }                                           \
+        TreeItem AddChildren(TreeItem item, TreeItem after, MacroTreePaths& paths) override;                          \
+        bool BuildMenu(MacroTreeMenu& menu) override;                                                                 \
     };
 
 QV_VARIABLE_NODE_KIND(MacroTreeNode_PVar, L"PVar")
@@ -86,8 +86,7 @@ public:
     }
     std::wstring GetTitle() const override;
     int GetImage() const override { return Image; }
-    TreeItem Populate(const MacroTreeContext& context, TreeItem parent, TreeItem after,
-                      MacroTreePaths& paths) override;
+    TreeItem Populate(const MacroTreeContext& context, TreeItem parent, TreeItem after, MacroTreePaths& paths) override;
 };
 
 class MacroTreeStyle_Ports : public MacroTreeStyle_VariableHeading<MacroTreeNode_PVar, 33371, 33371, 3> {
@@ -96,9 +95,7 @@ public:
 };
 class MacroTreeStyle_GlobalConsts : public MacroTreeStyle_VariableHeading<MacroTreeNode_GConst, 33375, 33375, 4> {
 public:
-    std::unique_ptr<MacroTreeStyle> Clone() const override {
-        return std::make_unique<MacroTreeStyle_GlobalConsts>();
-    }
+    std::unique_ptr<MacroTreeStyle> Clone() const override { return std::make_unique<MacroTreeStyle_GlobalConsts>(); }
 };
 class MacroTreeStyle_GlobalVars : public MacroTreeStyle_VariableHeading<MacroTreeNode_GVar, 33374, 222, 4> {
 public:
@@ -106,9 +103,7 @@ public:
 };
 class MacroTreeStyle_LocalConsts : public MacroTreeStyle_VariableHeading<MacroTreeNode_LConst, 33375, 33375, 14> {
 public:
-    std::unique_ptr<MacroTreeStyle> Clone() const override {
-        return std::make_unique<MacroTreeStyle_LocalConsts>();
-    }
+    std::unique_ptr<MacroTreeStyle> Clone() const override { return std::make_unique<MacroTreeStyle_LocalConsts>(); }
 };
 class MacroTreeStyle_LocalVars : public MacroTreeStyle_VariableHeading<MacroTreeNode_LVar, 33374, 33374, 5> {
 public:
@@ -150,8 +145,7 @@ private:
 
 class MacroTreeStyle_Locals : public MacroTreeStyle {
 public:
-    MacroTreeStyle_Locals(bool returnValue = true, bool parameters = true, bool constants = true,
-                          bool variables = true)
+    MacroTreeStyle_Locals(bool returnValue = true, bool parameters = true, bool constants = true, bool variables = true)
         : m_return(returnValue), m_params(parameters), m_constants(constants), m_variables(variables) {}
     std::unique_ptr<MacroTreeStyle> Clone() const override {
         return std::make_unique<MacroTreeStyle_Locals>(m_return, m_params, m_constants, m_variables);

@@ -88,8 +88,8 @@ std::wstring CheckConstant(ConstantCheck& c) {
         return Text(167, {c.name});
     const std::wstring label = c.macro ? QualifyVarName(c.name, c.macro->GetName(), true) : c.name;
     KTE_Var value;
-    if (std::wstring message = CheckValue(c.value, c.macro, kValNotCircular | kValNonEmpty | kValConstant, label,
-                                          VAR_NONE, 0, value);
+    if (std::wstring message =
+            CheckValue(c.value, c.macro, kValNotCircular | kValNonEmpty | kValConstant, label, VAR_NONE, 0, value);
         !message.empty())
         return message;
     if (value.GetDimCount() > 0) {
@@ -165,7 +165,8 @@ std::wstring ProposeConflictName(const VarManager& documentVars, const std::wstr
     for (int i = 2; i <= 9; ++i) {
         const std::wstring candidate = base + std::to_wstring(i);
         if (documentVars.HasVariable(candidate)) continue;
-        if (imported.GetDimCount() > 0) return plat::Format(L"%s[%d]", candidate, static_cast<int>(imported.GetDimSize(0)));
+        if (imported.GetDimCount() > 0)
+            return plat::Format(L"%s[%d]", candidate, static_cast<int>(imported.GetDimSize(0)));
         return candidate;
     }
     return importedDeclaration;
@@ -197,7 +198,8 @@ std::wstring CheckWatchElement(const std::wstring& text, const std::wstring& cut
     if (StripArrayIndex(t) != cutName) return LoadNumberedText(302);
     // Longer digit runs than an int holds are outside every array.
     const std::wstring inner = GetArrayIndexText(t);
-    const bool digits = !inner.empty() && std::all_of(inner.begin(), inner.end(), [](wchar_t ch) { return ch >= L'0' && ch <= L'9'; });
+    const bool digits =
+        !inner.empty() && std::all_of(inner.begin(), inner.end(), [](wchar_t ch) { return ch >= L'0' && ch <= L'9'; });
     const int index = digits && inner.size() > 9 ? INT_MAX : ParseArraySize(t);
     if (index >= 0 && index < size) return {};
     return WatchElementPrompt(cutName, size);

@@ -192,7 +192,8 @@ bool EditGlobalConstant(CBrevantoDoc& document, const std::wstring& name) {
     set.SetConstantValue(data.name, data.value, data.valueText);
     set.SetDescription(data.name, data.description);
     for (size_t i = 0; i < set.GetCount(); ++i)
-        if (set.GetAt(i)->IsInitialised()) RefreshInitialValue(nullptr, set.GetAt(i));
+        // The main macro gives the evaluation the document and so the globals.
+        if (set.GetAt(i)->IsInitialised()) RefreshInitialValue(document.GetFirstMacro(), set.GetAt(i));
     for (int m = 0; m < document.GetMacroCount(); ++m)
         if (BVFlowline* macro = document.GetMacro(m)) RefreshLocalValues(*macro);
     return true;

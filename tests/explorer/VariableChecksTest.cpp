@@ -61,14 +61,29 @@ TEST_F(VariableChecks, NameSyntaxRefusesBadNamesAndSizes) {
         int dims;
     };
     const Case cases[] = {
-        {L"count", true, 0},          {L"_a1", true, 0},           {L"count[16]", true, 1},
-        {L"grid[4][8]", true, 2},     {L"mask[0x10]", true, 1},    {L"count[0]", false, -1},
-        {L"count[]", false, -1},      {L"count[-1]", false, -1},   {L"count[-5]", false, -1},
-        {L"my var", false, -1},       {L" count", false, -1},      {L"1abc", false, -1},
-        {L"9", false, -1},            {L"gr\u00f6\u00dfe", false, -1}, {L"\u00e9t\u00e9", false, -1},
-        {L"a.b", false, -1},          {L"$PORTB", false, -1},      {L"count[x]", false, -1},
-        {L"count[65536]", false, -1}, {L"big[1000][2000]", false, -1}, {L"count[4", false, -1},
-        {L"count[4]x", false, -1},    {L"", false, -1},
+        {L"count", true, 0},
+        {L"_a1", true, 0},
+        {L"count[16]", true, 1},
+        {L"grid[4][8]", true, 2},
+        {L"mask[0x10]", true, 1},
+        {L"count[0]", false, -1},
+        {L"count[]", false, -1},
+        {L"count[-1]", false, -1},
+        {L"count[-5]", false, -1},
+        {L"my var", false, -1},
+        {L" count", false, -1},
+        {L"1abc", false, -1},
+        {L"9", false, -1},
+        {L"gr\u00f6\u00dfe", false, -1},
+        {L"\u00e9t\u00e9", false, -1},
+        {L"a.b", false, -1},
+        {L"$PORTB", false, -1},
+        {L"count[x]", false, -1},
+        {L"count[65536]", false, -1},
+        {L"big[1000][2000]", false, -1},
+        {L"count[4", false, -1},
+        {L"count[4]x", false, -1},
+        {L"", false, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(plat::ToUtf8(c.name));
@@ -109,7 +124,7 @@ TEST_F(VariableChecks, VariableValuesAreChecked) {
     EXPECT_EQ(last.result.text, L"hi");
     EXPECT_EQ(Variable(L"level", VAR_BYTE, 0, L"(1"), 33325);
     EXPECT_EQ(Variable(L"level", VAR_BYTE, 0, L"count"), 33325);  // not a constant
-    EXPECT_EQ(Variable(L"level", VAR_BYTE, 0, L""), 0);            // no value: no check
+    EXPECT_EQ(Variable(L"level", VAR_BYTE, 0, L""), 0);           // no value: no check
 }
 
 TEST_F(VariableChecks, EditingInUseKeepsTheDimensionsAndACaseChangeSkipsTheNameChecks) {
@@ -144,12 +159,16 @@ TEST_F(VariableChecks, ConstantsInferTheirType) {
         std::int32_t integer;
     };
     const Case cases[] = {
-        {L"12", 0, VAR_INT, 12},         {L"-32768", 0, VAR_INT, -32768},
-        {L"40000", 0, VAR_LONG, 40000},  {L"-40000", 0, VAR_LONG, -40000},
+        {L"12", 0, VAR_INT, 12},
+        {L"-32768", 0, VAR_INT, -32768},
+        {L"40000", 0, VAR_LONG, 40000},
+        {L"-40000", 0, VAR_LONG, -40000},
         {L"2147483647", 0, VAR_LONG, 2147483647},
         {L"3000000000", 0, VAR_UINT32, static_cast<std::int32_t>(3000000000u)},
-        {L"1.5", 0, VAR_FLOAT, 0},       {L"\"text\"", 0, VAR_STRING, 0},
-        {L"", 33325, -1, 0},             {L"(1", 33325, -1, 0},
+        {L"1.5", 0, VAR_FLOAT, 0},
+        {L"\"text\"", 0, VAR_STRING, 0},
+        {L"", 33325, -1, 0},
+        {L"(1", 33325, -1, 0},
         {L"count", 33325, -1, 0},
     };
     for (const Case& c : cases) {
@@ -186,8 +205,8 @@ TEST_F(VariableChecks, ConstantNamesAreCheckedButNeverArrays) {
     EXPECT_EQ(check(L"two words"), 166);
     EXPECT_EQ(check(L"cos"), 275);
     EXPECT_EQ(check(L"count"), 167);
-    EXPECT_EQ(check(L"count", nullptr, L"count"), 0);  // unchanged
-    EXPECT_EQ(check(L"count", nullptr, L"Count"), 167);  // the comparison keeps case
+    EXPECT_EQ(check(L"count", nullptr, L"count"), 0);     // unchanged
+    EXPECT_EQ(check(L"count", nullptr, L"Count"), 167);   // the comparison keeps case
     EXPECT_EQ(check(L"count", doc->GetFirstMacro()), 0);  // locals are not checked against globals
 }
 
@@ -219,9 +238,11 @@ TEST_F(VariableChecks, WatchedElementsStayInsideTheArray) {
         const wchar_t* text;
         int message;
     };
-    const Case cases[] = {{L"buffer[9]", 0},    {L"buffer[0]", 0},   {L" buffer[3] ", 0}, {L"buffer[10]", 606},
-                          {L"buffer", 0},       {L"buffer[-1]", 0},  {L"buffer[x]", 0},   {L"buf[2]", 302},
-                          {L"Buffer[2]", 302},  {L"buffer[99999999999]", 606}};
+    const Case cases[] = {{L"buffer[9]", 0},   {L"buffer[0]", 0},
+                          {L" buffer[3] ", 0}, {L"buffer[10]", 606},
+                          {L"buffer", 0},      {L"buffer[-1]", 0},
+                          {L"buffer[x]", 0},   {L"buf[2]", 302},
+                          {L"Buffer[2]", 302}, {L"buffer[99999999999]", 606}};
     for (const Case& c : cases) {
         SCOPED_TRACE(plat::ToUtf8(c.text));
         EXPECT_EQ(TextNumber(CheckWatchElement(c.text, L"buffer", 10)), c.message);
