@@ -27,6 +27,7 @@
 #include "editor/ui/dialogs/EditorIconDialogs.h"
 #include "editor/ui/dialogs/IconDialogFrame.h"
 #include "engine/KTE_Exception.h"
+#include "explorer/ui/VariableDialogs.h"
 #include "model/ModelHooks.h"
 #include "platform/sys/Sys.h"
 #include "platform/sys/ToolProcess.h"
@@ -99,6 +100,7 @@ CBrevantoApp::~CBrevantoApp() {
     if (KT_ATE::GetHost() == m_ateHost.get()) KT_ATE::SetHost(nullptr);
     if (&GetModelOptions() == &m_options) SetModelOptions(nullptr);
     icondlg::SetHelpHandler({});
+    vardlg::SetVariableHelpHandler({});
 }
 
 CBrevantoApp* CBrevantoApp::Get() {
@@ -214,6 +216,10 @@ void CBrevantoApp::InstallHooks() {
     static icondlg::EditorIconDialogs iconDialogs;
     SetIconDialogs(&iconDialogs);
     icondlg::SetHelpHandler([this](unsigned long data, unsigned command) { ShowHelp(data, command); });
+    // The explorer's variable and constant dialogs.
+    static ExplorerVariableDialogs variableDialogs;
+    SetVariableDialogs(&variableDialogs);
+    vardlg::SetVariableHelpHandler([this](unsigned long data, unsigned command) { ShowHelp(data, command); });
 
     // The icons, the painter and the views read the application's own settings.
     SetModelOptions(&m_options);
