@@ -70,7 +70,8 @@ MacroTreeTool::~MacroTreeTool() {
 bool MacroTreeTool::Create(wxWindow* parent, int controlId, bool withToolbar) {
     m_controlId = controlId == 0 ? kDefaultControlId : controlId;
     if (IsCreated() || m_styles.empty() || !parent) return false;
-    if (!LoadStrip(m_images, kTreeImagesBitmap)) MakeFallbackStrip(m_images, 17);
+    // The variable nodes use images up to 22.
+    if (!LoadStrip(m_images, kTreeImagesBitmap)) MakeFallbackStrip(m_images, 23);
 
     auto* border = new BorderWindow(*this);
     if (!border->Create(parent, m_controlId)) {
