@@ -42,7 +42,8 @@ private:
 
 class DlgWatchVariable : public plat::ui::Dialog {
 public:
-    static constexpr UINT kTemplate = 33239;
+    // Template 33239, numbered below the window-id limit.
+    static constexpr UINT kTemplate = 3239;
     static constexpr int kTextId = 1099;
     static constexpr int kPromptId = 1194;
 

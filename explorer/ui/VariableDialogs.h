@@ -39,7 +39,8 @@ wxWindow* DialogItem(const wxWindow& dialog, int id);
 
 class DlgNewConstant : public plat::ui::Dialog {
 public:
-    static constexpr UINT kTemplate = 33226;
+    // Template 33226, numbered below the window-id limit.
+    static constexpr UINT kTemplate = 3226;
 
     DlgNewConstant(CBrevantoDoc* document, BVFlowline* macro, const std::wstring& name, const std::wstring& valueText,
                    const std::wstring& description, wxWindow* parent);
