@@ -30,6 +30,7 @@
 #include "editor/ui/dialogs/EditorIconDialogs.h"
 #include "editor/ui/dialogs/IconDialogFrame.h"
 #include "engine/KTE_Exception.h"
+#include "explorer/ui/VariableDialogs.h"
 #include "model/ModelHooks.h"
 #include "platform/sys/Sys.h"
 #include "platform/sys/ToolProcess.h"
@@ -105,6 +106,7 @@ CBrevantoApp::~CBrevantoApp() {
     if (&GetModelOptions() == &m_options) SetModelOptions(nullptr);
     icondlg::SetHelpHandler({});
     icondlg::SetIconDialogExplorer(nullptr);
+    vardlg::SetVariableHelpHandler({});
 }
 
 CBrevantoApp* CBrevantoApp::Get() {
@@ -228,6 +230,10 @@ void CBrevantoApp::InstallHooks() {
     static ExplorerDialogBrowsers browsers;
     icondlg::SetIconDialogExplorer(&browsers);
     icondlg::SetHelpHandler([this](unsigned long data, unsigned command) { ShowHelp(data, command); });
+    // The explorer's variable and constant dialogs.
+    static ExplorerVariableDialogs variableDialogs;
+    SetVariableDialogs(&variableDialogs);
+    vardlg::SetVariableHelpHandler([this](unsigned long data, unsigned command) { ShowHelp(data, command); });
 
     // The icons, the painter and the views read the application's own settings.
     SetModelOptions(&m_options);

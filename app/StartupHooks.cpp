@@ -6,6 +6,7 @@
 #include "app/ui/CMainFrame.h"
 #include "components/host/BVComponent.h"
 #include "editor/ui/dialogs/EditorIconDialogs.h"
+#include "explorer/VariableMaintenance.h"
 #include "model/ModelHooks.h"
 #include "support/MessageBox.h"
 
@@ -18,6 +19,7 @@ std::vector<InstalledHook> ListStartupHooks(const CBrevantoApp& app) {
         {"BVComponent::SetCustomiseCodeHook", BVComponent::HasCustomiseCodeHook()},
         {"SetModelOptions", &GetModelOptions() == &self.GetOptions()},
         {"SetIconDialogs", GetIconDialogs() != nullptr},
+        {"SetVariableDialogs", GetVariableDialogs() != nullptr},
         {"SetDelayWindowFactory", GetDelayWindowFactory() != nullptr},
         {"CBrevantoApp::SetSimulationKeyTarget",
          dynamic_cast<const DocumentKeyTarget*>(app.GetSimulationKeyTarget()) != nullptr},

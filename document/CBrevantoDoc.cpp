@@ -403,7 +403,8 @@ bool CBrevantoDoc::FindVariable(const std::wstring& name, BVFlowline** outMacro,
     VarManager& globals = *m_p->globals;
     for (size_t i = 0; i < globals.GetCount(); ++i) {
         Variable* v = globals.GetAt(i);
-        if (v->IsInitialised() && ValueTextUses(v->GetValueText(false), cut, nullptr, filter)) {
+        // Parsed in the main macro, whose document gives the parse the globals' names.
+        if (v->IsInitialised() && ValueTextUses(v->GetValueText(false), cut, GetFirstMacro(), filter)) {
             if (outMacro) *outMacro = nullptr;
             if (outIcon) *outIcon = nullptr;
             return true;

@@ -6,6 +6,8 @@
 
 #include "explorer/MacroTreeNode.h"
 
+class BVFlowline;
+
 class MacroTreeNode_Variable : public MacroTreeNode {
 public:
     using MacroTreeNode::MacroTreeNode;
@@ -16,4 +18,7 @@ public:
     }
     // The full reference an expression uses for the node.
     virtual std::wstring GetReference() { return GetName(); }
+    // The macro that owns what the node stands for (null for a global), the node's name and
+    // the reference text expressions use ("Macro.name" for a macro's own variable).
+    static BVFlowline* GetReference(MacroTreeNode& node, std::wstring& name, std::wstring& reference);
 };

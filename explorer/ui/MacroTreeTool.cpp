@@ -70,7 +70,7 @@ MacroTreeTool::~MacroTreeTool() {
 bool MacroTreeTool::Create(wxWindow* parent, int controlId, bool withToolbar) {
     m_controlId = controlId == 0 ? kDefaultControlId : controlId;
     if (IsCreated() || m_styles.empty() || !parent) return false;
-    // Up to image 36: the marker images of the icon kinds.
+    // Up to image 36: the variable types' images and the marker images of the icon kinds.
     if (!LoadStrip(m_images, kTreeImagesBitmap)) MakeFallbackStrip(m_images, 37);
 
     auto* border = new BorderWindow(*this);

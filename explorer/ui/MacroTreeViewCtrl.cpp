@@ -3,6 +3,8 @@
 #include <wx/dnd.h>
 #include <wx/tooltip.h>
 
+#include <cstring>
+
 #include "document/CBrevantoDoc.h"
 #include "explorer/MacroTreeToolCore.h"
 
@@ -207,7 +209,10 @@ void MacroTreeViewCtrl::OnKey(wxKeyEvent& event) {
         default:
             break;
     }
-    const int repeat = event.IsAutoRepeat() ? 2 : 1;
+    // GTK leaves the repeat flag of a real key press unset: only a stored true counts.
+    unsigned char repeatFlag = 0;
+    std::memcpy(&repeatFlag, &event.m_isRepeat, 1);
+    const int repeat = repeatFlag == 1 ? 2 : 1;
     if (key != Key::Other && m_view.OnKeyDown(key, repeat, event.ShiftDown(), event.ControlDown())) return;
     event.Skip();
 }

@@ -67,6 +67,7 @@ TEST(ProgramWiringTest, EveryStartupHookAndFrameRoleIsInstalledOrListedAsNotYet)
                                             "BVComponent::SetCustomiseCodeHook",
                                             "SetModelOptions",
                                             "SetIconDialogs",
+                                            "SetVariableDialogs",
                                             "BVIconDialogs::EditIcon decision",
                                             "BVIconDialogs::EditIcon delay",
                                             "BVIconDialogs::EditIcon interrupt",

@@ -1,0 +1,115 @@
+#include "explorer/ui/ImportWatchDialogs.h"
+
+#include <wx/textctrl.h>
+
+#include "document/CBrevantoDoc.h"
+#include "explorer/VariableChecks.h"
+#include "explorer/ui/VariableDialogs.h"
+#include "model/VarManager.h"
+#include "model/Variable.h"
+#include "platform/text/Text.h"
+#include "platform/ui/Commands.h"
+#include "platform/ui/MessageDialog.h"
+#include "support/LanguageText.h"
+#include "support/MessageBox.h"
+
+namespace {
+
+std::wstring EditText(const wxWindow& dialog, int id) {
+    auto* edit = dynamic_cast<wxTextCtrl*>(vardlg::DialogItem(dialog, id));
+    return edit ? edit->GetValue().ToStdWstring() : std::wstring();
+}
+
+void ShowText(const wxWindow& dialog, int id, const std::wstring& text) {
+    wxWindow* w = vardlg::DialogItem(dialog, id);
+    if (auto* edit = dynamic_cast<wxTextCtrl*>(w))
+        edit->ChangeValue(text);
+    else if (w)
+        w->SetLabel(text);
+}
+
+void BindHelpTopic(plat::ui::Dialog& dialog, unsigned long topic) {
+    dialog.Commands().On(vardlg::kHelpId, [topic] { vardlg::AskForVariableHelp(topic); });
+    dialog.Bind(wxEVT_HELP, [topic](wxHelpEvent&) { vardlg::AskForVariableHelp(topic); });
+}
+
+}  // namespace
+
+// --- DlgVariableConflict
+
+DlgVariableConflict::DlgVariableConflict(CBrevantoDoc* document, VarManager* imported, wxWindow* parent)
+    : plat::ui::Dialog(kTemplate, parent), m_document(document), m_imported(imported) {
+    BindHelpTopic(*this, kHelpTopic);
+    Commands().On(kRenameId, [this] { OnRename(); });
+    Commands().On(kKeepId, [this] { OnKeep(); });
+}
+
+void DlgVariableConflict::DoDataExchange(plat::ui::DataExchange& dx) {
+    plat::ui::DDX_Text(dx, kNewNameId, m_newName);
+}
+
+bool DlgVariableConflict::OnInitDialog() {
+    m_newName.clear();
+    plat::ui::Dialog::OnInitDialog();
+    ShowText(*this, kDocumentDeclarationId, m_documentDeclaration);
+    ShowText(*this, kImportedDeclarationId, m_importedDeclaration);
+    if (wxWindow* keep = vardlg::DialogItem(*this, kKeepId))
+        keep->Enable(CanKeepExistingVariable(m_documentDeclaration, m_importedDeclaration));
+    m_useExisting = 0;
+    if (m_document)
+        ShowText(*this, kNewNameId, ProposeConflictName(m_document->GetVarManager(), m_importedDeclaration));
+    return true;
+}
+
+void DlgVariableConflict::OnRename() {
+    if (!m_document) return;
+    const std::wstring text = EditText(*this, kNewNameId);
+    std::wstring namePart;
+    const std::wstring refusal =
+        CheckConflictName(m_document->GetVarManager(), m_imported, m_importedDeclaration, text, namePart);
+    if (!refusal.empty()) {
+        ShowMessageBox(refusal, MB_OK);
+        return;
+    }
+    if (!UpdateData(true)) return;
+    m_newNamePart = namePart;
+    EndDialog(plat::ui::kIdOk);
+}
+
+void DlgVariableConflict::OnKeep() {
+    m_useExisting = 1;
+    EndDialog(plat::ui::kIdOk);
+}
+
+// --- DlgWatchVariable
+
+DlgWatchVariable::DlgWatchVariable(CBrevantoDoc* document, const std::wstring& name, int type, wxWindow* parent)
+    : plat::ui::Dialog(kTemplate, parent), m_document(document), m_name(name), m_type(type) {
+    if (m_type == -1 && document) m_type = document->GetVarManager().GetVarType(StripArrayIndex(name));
+    BindHelpTopic(*this, vardlg::kHelpTopic);
+}
+
+void DlgWatchVariable::DoDataExchange(plat::ui::DataExchange& dx) {
+    plat::ui::DDX_Text(dx, kTextId, m_text);
+}
+
+bool DlgWatchVariable::OnInitDialog() {
+    m_name = StripArrayIndex(m_name);
+    m_size = m_document ? m_document->GetVarManager().GetArraySize(m_name) : 0;
+    m_text = m_name;
+    plat::ui::Dialog::OnInitDialog();
+    SetTitle(LoadNumberedText(605));
+    ShowText(*this, kPromptId, WatchElementPrompt(m_name, m_size));
+    return true;
+}
+
+void DlgWatchVariable::OnOK() {
+    const std::wstring text = plat::Trim(EditText(*this, kTextId));
+    const std::wstring refusal = CheckWatchElement(text, m_name, m_size);
+    if (!refusal.empty()) {
+        ShowMessageBox(refusal, MB_OK);
+        return;
+    }
+    ShowText(*this, kTextId, text);
+    plat::ui::Dialog::OnOK();
+}

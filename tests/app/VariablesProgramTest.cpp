@@ -1,0 +1,324 @@
+// The explorer's variable commands in the running program on a shipped example: an explorer
+// tool listing the globals, driven with real keys. A global is created through the variable
+// dialog (bad names refused with their texts while the dialog stays open), renamed (the
+// calculation using it follows and the program still builds with avr-gcc), refused deletion
+// while used, and deleted after the question when unused. Every wait is bounded.
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/stopwatch.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/AppTestSupport.h"
+#include "app/CBrevantoApp.h"
+#include "app/GuiPump.h"
+#include "app/ate/KT_ATE.h"
+#include "app/ui/CCompMsgFrm.h"
+#include "app/ui/CMainFrame.h"
+#include "app/ui/CMultiViewSingleDocTemplate.h"
+#include "common/TestSupport.h"
+#include "document/CBrevantoDoc.h"
+#include "document/ProjectDocumentFactory.h"
+#include "explorer/MacroTreeVariables.h"
+#include "explorer/ui/MacroTreeTool.h"
+#include "explorer/ui/MacroTreeViewCtrl.h"
+#include "explorer/ui/VariableDialogs.h"
+#include "model/BVCalculationCmd.h"
+#include "model/BVFlowline.h"
+#include "model/Calculation.h"
+#include "model/VarManager.h"
+#include "platform/text/Text.h"
+#include "support/LanguageText.h"
+#include "support/MessageBox.h"
+#include "support/TextUtilities.h"
+#include "support/ui/MessageBoxUi.h"
+
+namespace {
+
+using apptest::PumpUntil;
+
+CMainFrame& Frame() {
+    return *CBrevantoApp::Get()->GetMainFrame();
+}
+
+wxDialog* OpenModal() {
+    for (wxWindow* w : wxTopLevelWindows) {
+        auto* dialog = dynamic_cast<wxDialog*>(w);
+        if (dialog && dialog->IsModal() && dialog->IsShownOnScreen()) return dialog;
+    }
+    return nullptr;
+}
+
+std::wstring Text(std::uint32_t number, const std::vector<std::wstring>& values = {}) {
+    return FormatMessageText(LoadNumberedText(number), values);
+}
+
+class AppSource : public MacroTreeDocumentSource {
+public:
+    CBrevantoDoc* GetDocument() override { return CBrevantoApp::GetDocument(); }
+    BVFlowline* GetActiveMacro() override { return nullptr; }
+};
+
+class VariablesInProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(CBrevantoApp::Get(), nullptr);
+        ASSERT_NE(CBrevantoApp::Get()->GetMainFrame(), nullptr);
+        m_factory = CBrevantoApp::Get()->GetDocumentFactory();
+        CBrevantoApp::Get()->SetDocumentFactory([] { return CreateProjectDocument(); });
+        KT_ATE::SetRunning(false);
+        SetMessageBoxHook([this](const std::wstring& text, UINT type, UINT) {
+            messages.push_back(text);
+            if ((type & MB_TYPEMASK) != MB_YESNO) return IDOK;
+            if (answers.empty()) return IDNO;
+            const int a = answers.front();
+            answers.pop_front();
+            return a;
+        });
+        const std::filesystem::path source = plat::ToUtf8(apptest::ProgramFolder()) + "examples/Blink.qvf";
+        std::filesystem::copy_file(source, dir / "Blink.qvf", std::filesystem::copy_options::overwrite_existing);
+        doc = CBrevantoApp::Get()->GetDocTemplate()->OpenDocumentFile(plat::FromUtf8((dir / "Blink.qvf").string()));
+        ASSERT_NE(doc, nullptr);
+        PumpUntil([] { return false; }, 200);
+        messages.clear();
+
+        host = new wxFrame(&Frame(), wxID_ANY, "Explorer", wxPoint(60, 60), wxSize(320, 420));
+        auto* panel = new wxPanel(host, wxID_ANY, wxPoint(0, 0), host->GetClientSize());
+        tool.SetDocumentSource(&m_source);
+        tool.AddStyle(MacroTreeStyle_Globals(), true);
+        ASSERT_TRUE(tool.Create(panel, 0, false));
+        tool.Layout(wxRect(0, 0, 300, 380));
+        host->Show();
+        host->Raise();
+        ASSERT_TRUE(PumpUntil([&] { return host->IsShownOnScreen() && Item(Heading()).IsOk(); }));
+    }
+    void TearDown() override {
+        tool.Reset();
+        if (host) host->Destroy();
+        apptest::PumpOnce();
+        if (CBrevantoApp::GetDocument()) CBrevantoApp::GetDocument()->SetModifiedFlag(false);
+        CBrevantoApp::Get()->GetDocTemplate()->CloseDocument();
+        CBrevantoApp::Get()->SetDocumentFactory(m_factory);
+        apptest::PumpOnce();
+        InstallMessageBoxHook();
+        KT_ATE::SetRunning(true);
+    }
+
+    static std::wstring Heading() { return LoadNumberedText(33372) + L"/" + LoadNumberedText(222); }
+    MacroTreeViewCtrl& Ctrl() { return *tool.GetViewCtrl(); }
+    wxTreeItemId Item(const std::wstring& path) {
+        MacroTreeViewCtrl& c = Ctrl();
+        TreeItem at = nullptr;
+        size_t start = 0;
+        for (;;) {
+            const size_t end = path.find(L'/', start);
+            const std::wstring part = path.substr(start, end == std::wstring::npos ? end : end - start);
+            TreeItem found = nullptr;
+            for (TreeItem child = c.GetFirstChild(at); child; child = c.GetNextSibling(child))
+                if (c.GetItemText(child) == part) found = child;
+            if (!found) return wxTreeItemId();
+            at = found;
+            if (end == std::wstring::npos) return MacroTreeViewCtrl::Id(at);
+            start = end + 1;
+        }
+    }
+    // Selects the line and presses the key on the tree.
+    void PressOn(const std::wstring& path, int key) {
+        const wxTreeItemId id = Item(path);
+        ASSERT_TRUE(id.IsOk()) << plat::ToUtf8(path);
+        host->Raise();
+        Ctrl().SetFocus();
+        Ctrl().ClearSelection();
+        Ctrl().CMultiTree::SelectItem(id, true);
+        PumpUntil([] { return false; }, 100);
+        sim.Char(key);
+    }
+
+    // Presses the key on the line; once the dialog is up, runs the steps one by one (a step
+    // that answers false is tried again on the next tick). True when the dialog closed after
+    // the last step; a dialog still open after the time is ended and the test fails.
+    using Step = std::function<bool(wxDialog&)>;
+    bool WithDialog(const std::wstring& path, int key, const std::vector<Step>& steps, int timeoutMs = 20000) {
+        wxStopWatch watch;
+        size_t next = 0;
+        int quiet = 0;
+        bool timedOut = false, sawDialog = false;
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            wxDialog* dialog = OpenModal();
+            if (dialog) sawDialog = true;
+            if (watch.Time() > timeoutMs) {
+                timedOut = true;
+                if (dialog) dialog->EndModal(-999);
+                return;
+            }
+            if (!dialog || next >= steps.size()) return;
+            if (++quiet < 3) return;
+            quiet = 0;
+            if (steps[next](*dialog)) ++next;
+        });
+        timer.Start(60);
+        PressOn(path, key);
+        const bool closed =
+            PumpUntil([&] { return sawDialog && !OpenModal() && next >= steps.size(); }, timeoutMs + 2000);
+        timer.Stop();
+        EXPECT_TRUE(sawDialog) << "no dialog opened";
+        EXPECT_FALSE(timedOut) << "the dialog had to be ended by the watchdog (step " << next << ")";
+        PumpUntil([] { return false; }, 100);
+        return closed && !timedOut;
+    }
+    static wxPoint Centre(wxWindow* w) {
+        const wxRect r = w->GetScreenRect();
+        return r.GetPosition() + r.GetSize() / 2;
+    }
+    // The name typed into the name field, replacing what it held.
+    Step TypeName(std::string text) {
+        return [this, text, phase = 0](wxDialog& d) mutable {
+            wxWindow* w = vardlg::DialogItem(d, vardlg::kNameId);
+            if (!w || !w->IsShownOnScreen()) return false;
+            if (phase == 0) {
+                sim.MouseMove(Centre(w));
+                sim.MouseClick();
+                phase = 1;
+                return false;
+            }
+            if (phase == 1) {
+                sim.Char('a', wxMOD_CONTROL);
+                sim.Char(WXK_DELETE);
+                phase = 2;
+                return false;
+            }
+            for (char c : text) sim.Char(c);
+            return true;
+        };
+    }
+    Step ClickOk() {
+        return [this](wxDialog& d) {
+            wxWindow* ok = d.FindWindow(1);
+            if (!ok || !ok->IsShownOnScreen()) return false;
+            mark = messages.size();
+            sim.MouseMove(Centre(ok));
+            sim.MouseClick();
+            return true;
+        };
+    }
+    // Waits for the refusal and checks that the dialog stayed open.
+    Step Refused(std::wstring text) {
+        return [this, text](wxDialog& d) {
+            if (messages.size() <= mark) return false;
+            EXPECT_EQ(messages.back(), text);
+            EXPECT_TRUE(d.IsModal()) << "the dialog stays open";
+            return true;
+        };
+    }
+    std::vector<Step> Refusal(const std::string& name, std::wstring text) {
+        return {TypeName(name), ClickOk(), Refused(std::move(text))};
+    }
+    VarManager& Globals() { return doc->GetVarManager(); }
+
+    qvtest::TempDir dir;
+    CBrevantoApp::DocumentFactory m_factory;
+    CBrevantoDoc* doc = nullptr;
+    AppSource m_source;
+    MacroTreeTool tool;
+    wxFrame* host = nullptr;
+    wxUIActionSimulator sim;
+    std::vector<std::wstring> messages;
+    std::deque<int> answers;
+    size_t mark = 0;
+};
+
+TEST_F(VariablesInProgram, AGlobalIsCreatedRenamedAndDeletedThroughTheExplorer) {
+    // Enter on the heading opens the new-variable dialog; bad names are refused in it.
+    std::vector<Step> steps;
+    for (auto& refusal : {Refusal("two words", Text(166, {L"32"})), Refusal("9lives", Text(166, {L"32"})),
+                          Refusal("tally[0]", Text(166, {L"32"})), Refusal("tally[70000]", Text(166, {L"32"}))})
+        steps.insert(steps.end(), refusal.begin(), refusal.end());
+    const std::vector<Step> reserved = {TypeName("Sin"), ClickOk(), [this](wxDialog& d) {
+                                            if (messages.size() <= mark) return false;
+                                            EXPECT_EQ(messages.back().rfind(Text(275).substr(0, 20), 0), 0u)
+                                                << plat::ToUtf8(messages.back());
+                                            EXPECT_TRUE(d.IsModal());
+                                            return true;
+                                        }};
+    steps.insert(steps.end(), reserved.begin(), reserved.end());
+    // A letter the keyboard cannot type: put into the field, then OK clicked.
+    steps.push_back([](wxDialog& d) {
+        auto* name = dynamic_cast<wxTextCtrl*>(vardlg::DialogItem(d, vardlg::kNameId));
+        if (!name) return false;
+        name->SetValue(wxString::FromUTF8("t\xc3\xa4lly"));
+        return true;
+    });
+    steps.push_back(ClickOk());
+    steps.push_back(Refused(Text(166, {L"32"})));
+    steps.push_back(TypeName("tally"));
+    steps.push_back(ClickOk());
+    ASSERT_TRUE(WithDialog(Heading(), WXK_RETURN, steps));
+    ASSERT_NE(Globals().FindVariable(L"tally"), nullptr);
+    EXPECT_EQ(Globals().FindVariable(L"tally")->GetType(), VAR_BYTE);
+    ASSERT_TRUE(PumpUntil([&] { return Item(Heading() + L"/tally").IsOk(); }));
+
+    // A calculation uses it; Enter on its line edits it, and the rename reaches the icon.
+    BVFlowline* main = doc->GetFirstMacro();
+    auto* calc = new BVCalculationCmd;
+    calc->AddCalculation(L"tally = tally + 1");
+    calc->SetDescription(L"Count");
+    const auto icons = main->GetCommands();
+    main->InsertCommand(calc, icons.size() >= 2 ? icons[icons.size() - 2] : nullptr);
+    ASSERT_TRUE(WithDialog(Heading() + L"/tally", WXK_RETURN, {TypeName("score"), ClickOk()}));
+    EXPECT_EQ(Globals().FindVariable(L"tally"), nullptr);
+    ASSERT_NE(Globals().FindVariable(L"score"), nullptr);
+    EXPECT_EQ(calc->GetCalculations().front()->GetText(), L"score = score + 1");
+    ASSERT_TRUE(PumpUntil([&] { return Item(Heading() + L"/score").IsOk(); }));
+
+    const std::filesystem::path hex = dir / "Blink.hex";
+    std::filesystem::remove(hex);
+    answers = {IDYES};                       // saved before its code is generated
+    apptest::ChooseCommand(Frame(), 32959);  // compile to HEX
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            CCompMsgFrm* window = Frame().GetCompilerMessagesIfMade();
+            return window && !window->GetBuild().IsBusy() && std::filesystem::exists(hex);
+        },
+        90000))
+        << "no HEX file: " << [&] {
+               std::wstring all;
+               if (CCompMsgFrm* window = Frame().GetCompilerMessagesIfMade())
+                   for (const std::wstring& line : window->GetLines()) all += line + L"\n";
+               for (const std::wstring& m : messages) all += L"box: " + m + L"\n";
+               return plat::ToUtf8(all);
+           }();
+
+    // Delete on the used variable is refused; on an unused one it asks first.
+    mark = messages.size();
+    PressOn(Heading() + L"/score", WXK_DELETE);
+    ASSERT_TRUE(PumpUntil([&] { return messages.size() > mark; }));
+    EXPECT_EQ(messages.back(), Text(165, {main->GetName(), L"Count"}));
+    EXPECT_NE(Globals().FindVariable(L"score"), nullptr);
+
+    ASSERT_TRUE(WithDialog(Heading(), WXK_RETURN, {TypeName("spare"), ClickOk()}));
+    ASSERT_NE(Globals().FindVariable(L"spare"), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return Item(Heading() + L"/spare").IsOk(); }));
+    mark = messages.size();
+    answers = {IDNO};
+    PressOn(Heading() + L"/spare", WXK_DELETE);
+    ASSERT_TRUE(PumpUntil([&] { return messages.size() > mark; }));
+    EXPECT_EQ(messages.back(), Text(164, {L"spare"}));
+    EXPECT_NE(Globals().FindVariable(L"spare"), nullptr);
+    mark = messages.size();
+    answers = {IDYES};
+    PressOn(Heading() + L"/spare", WXK_DELETE);
+    ASSERT_TRUE(PumpUntil([&] { return messages.size() > mark; }));
+    EXPECT_EQ(Globals().FindVariable(L"spare"), nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return !Item(Heading() + L"/spare").IsOk(); }));
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+// The constant, variable, import-clash and watch-element dialogs as real windows from the
+// language templates over a real project document: refusals keep the dialog open with their
+// texts, accepted input closes it with the cleaned results.
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+
+#include "document/ProjectFixture.h"
+#include "explorer/ui/ImportWatchDialogs.h"
+#include "explorer/ui/VariableDialogs.h"
+#include "model/VarManager.h"
+#include "model/ui/CQVSyntaxControl.h"
+#include "platform/sys/Sys.h"
+#include "platform/text/Text.h"
+#include "platform/ui/Commands.h"
+#include "platform/ui/MessageDialog.h"
+#include "support/LanguageText.h"
+#include "support/TextUtilities.h"
+#include "support/ui/LanguageResources.h"
+#include "ui/UiTestSupport.h"
+
+namespace {
+
+std::wstring Text(std::uint32_t number, const std::vector<std::wstring>& values = {}) {
+    return FormatMessageText(LanguageText(number), values);
+}
+
+class VariableDialogsUi : public qvdoc::ProjectTest {
+protected:
+    void SetUp() override {
+        ProjectTest::SetUp();
+        ASSERT_TRUE(UseLanguageArchive(plat::ProgramPath(L"QuorENGB.zip")));
+        SetNumberedTextLoader(&LanguageText);
+        VarManager& set = doc->GetVarManager();
+        set.AddVariable(L"speed", VAR_INT, L"");
+        set.AddVariable(L"speed2", VAR_INT, L"");
+        set.AddVariable(L"speed3", VAR_INT, L"");
+        set.AddVariable(L"buffer[10]", VAR_BYTE, L"");
+    }
+    void TearDown() override {
+        SetNumberedTextLoader(nullptr);
+        ProjectTest::TearDown();
+    }
+    static wxTextCtrl* Edit(wxWindow& dialog, int id) {
+        return dynamic_cast<wxTextCtrl*>(vardlg::DialogItem(dialog, id));
+    }
+    // OK that must be refused with the text, the dialog staying open.
+    void ExpectRefused(plat::ui::Dialog& dialog, const std::wstring& text) {
+        messages.texts.clear();
+        dialog.OnOK();
+        EXPECT_TRUE(dialog.IsModal());
+        ASSERT_EQ(messages.texts.size(), 1u);
+        EXPECT_EQ(messages.texts[0], text);
+    }
+};
+
+TEST_F(VariableDialogsUi, TheConstantDialogRefusesArraysAndInfersTheType) {
+    DlgNewConstant dialog(doc.get(), nullptr, L"", L"", L"", nullptr);
+    const int result =
+        uitest::WithModal([&] { return dialog.DoModal(); },
+                          [&] {
+                              wxTextCtrl* name = Edit(dialog, vardlg::kNameId);
+                              CQVSyntaxControl* value = dialog.GetValueEditor();
+                              if (!name || !value) return false;
+                              EXPECT_FALSE(vardlg::DialogItem(dialog, vardlg::kValuePlaceholderId)->IsShown());
+                              name->SetValue("K[4]");
+                              value->SetText(L"40000");
+                              ExpectRefused(dialog, Text(33456));
+                              name->SetValue("speed");
+                              ExpectRefused(dialog, Text(167, {L"speed"}));
+                              name->SetValue(" LIMIT ");
+                              value->SetText(L"(1");
+                              messages.texts.clear();
+                              dialog.OnOK();
+                              EXPECT_TRUE(dialog.IsModal());
+                              EXPECT_EQ(messages.texts.size(), 1u);
+                              value->SetText(L" 40000 ");
+                              dialog.OnOK();
+                              return true;
+                          });
+    ASSERT_EQ(result, plat::ui::kIdOk);
+    EXPECT_EQ(dialog.m_name, L"LIMIT");
+    EXPECT_EQ(dialog.m_valueText, L"40000");
+    EXPECT_EQ(dialog.m_type, VAR_LONG);
+    EXPECT_EQ(dialog.m_value.integer, 40000);
+}
+
+TEST_F(VariableDialogsUi, TheVariableDialogStacksItsTypesAndGivesStringsTheirSize) {
+    DlgNewVariable dialog(doc.get(), nullptr, L"", 0, 0, nullptr);
+    const int result = uitest::WithModal(
+        [&] { return dialog.DoModal(); },
+        [&] {
+            wxTextCtrl* name = Edit(dialog, vardlg::kNameId);
+            if (!name || !dialog.GetValueEditor()) return false;
+            EXPECT_EQ(dialog.GetSelectedType(), VAR_BYTE);
+            // One column, bool at the top and float at the bottom.
+            int lastY = -1;
+            for (int id : {33234, 1251, 1252, 33231, 33232, 33233, 1254, 1397}) {
+                wxWindow* b = vardlg::DialogItem(dialog, id);
+                EXPECT_GT(b->GetPosition().y, lastY) << id;
+                lastY = b->GetPosition().y;
+            }
+            name->SetValue(wxString(std::string(300, 'x')));
+            ExpectRefused(dialog, Text(166, {L"32"}));
+            name->SetValue("speed");
+            ExpectRefused(dialog, Text(167, {L"speed"}));
+            auto* string = dynamic_cast<wxRadioButton*>(vardlg::DialogItem(dialog, DlgNewVariable::kStringId));
+            string->SetValue(true);
+            name->SetValue("msg");
+            dialog.OnOK();
+            return true;
+        });
+    ASSERT_EQ(result, plat::ui::kIdOk);
+    EXPECT_EQ(dialog.m_name, L"msg[20]");
+    EXPECT_EQ(dialog.m_type, VAR_STRING);
+}
+
+TEST_F(VariableDialogsUi, TheImportClashProposesAFreeNameAndChecksTheTypedOne) {
+    VarManager imported;
+    imported.AddVariable(L"speed4", VAR_INT, L"");
+    DlgVariableConflict dialog(doc.get(), &imported, nullptr);
+    dialog.m_documentDeclaration = L"speed";
+    dialog.m_importedDeclaration = L"speed";
+    const int result =
+        uitest::WithModal([&] { return dialog.DoModal(); },
+                          [&] {
+                              wxTextCtrl* name = Edit(dialog, DlgVariableConflict::kNewNameId);
+                              if (!name) return false;
+                              EXPECT_EQ(name->GetValue(), "speed4");
+                              EXPECT_TRUE(vardlg::DialogItem(dialog, 1188)->IsEnabled());
+                              messages.texts.clear();
+                              wxCommandEvent click(wxEVT_BUTTON, 1189);
+                              dialog.GetEventHandler()->ProcessEvent(click);
+                              EXPECT_TRUE(dialog.IsModal());
+                              EXPECT_EQ(messages.texts, (std::vector<std::wstring>{Text(167, {L"speed4"})}));
+                              name->SetValue("velocity");
+                              dialog.GetEventHandler()->ProcessEvent(click);
+                              return true;
+                          });
+    ASSERT_EQ(result, plat::ui::kIdOk);
+    EXPECT_EQ(dialog.m_useExisting, 0);
+    EXPECT_EQ(dialog.m_newNamePart, L"velocity");
+
+    DlgVariableConflict array(doc.get(), &imported, nullptr);
+    array.m_documentDeclaration = L"buffer[10]";
+    array.m_importedDeclaration = L"buffer";
+    uitest::WithModal([&] { return array.DoModal(); },
+                      [&] {
+                          wxWindow* keep = vardlg::DialogItem(array, 1188);
+                          if (!keep) return false;
+                          EXPECT_FALSE(keep->IsEnabled());
+                          array.EndDialog(plat::ui::kIdCancel);
+                          return true;
+                      });
+}
+
+TEST_F(VariableDialogsUi, TheWatchDialogTakesAnElementInsideTheArray) {
+    DlgWatchVariable dialog(doc.get(), L"buffer[]", -1, nullptr);
+    const int result = uitest::WithModal([&] { return dialog.DoModal(); },
+                                         [&] {
+                                             wxTextCtrl* text = Edit(dialog, DlgWatchVariable::kTextId);
+                                             if (!text) return false;
+                                             EXPECT_EQ(text->GetValue(), "buffer");
+                                             EXPECT_EQ(dialog.GetTitle().ToStdWstring(), LanguageText(605));
+                                             text->SetValue("buffer[10]");
+                                             ExpectRefused(dialog, Text(606, {L"buffer", L"9"}));
+                                             text->SetValue("buf[2]");
+                                             ExpectRefused(dialog, Text(302));
+                                             text->SetValue(" buffer[9] ");
+                                             dialog.OnOK();
+                                             return true;
+                                         });
+    ASSERT_EQ(result, plat::ui::kIdOk);
+    EXPECT_EQ(dialog.m_text, L"buffer[9]");
+}
+
+}  // namespace
