@@ -6,12 +6,15 @@
 #include "explorer/MacroTreeComponents.h"
 #include "explorer/MacroTreeMarkers.h"
 #include "explorer/MacroTreeStyles.h"
+#include "explorer/MacroTreeVariables.h"
 
 namespace {
 
 std::map<std::pair<int, int>, MacroTreeStyleMaker>& Registry() {
     static std::map<std::pair<int, int>, MacroTreeStyleMaker> styles = [] {
         std::map<std::pair<int, int>, MacroTreeStyleMaker> built;
+        built[{0, 10}] = [] { return std::make_unique<MacroTreeStyle_Ports>(); };
+        built[{0, 20}] = [] { return std::make_unique<MacroTreeStyle_Globals>(); };
         built[{0, 30}] = [] { return std::make_unique<MacroTreeStyle_Macros>(true); };
         built[{0, 40}] = [] { return std::make_unique<MacroTreeStyle_Components>(); };
         built[{1, 10}] = [] { return std::make_unique<MacroTreeStyle_Bookmarks>(); };
@@ -43,7 +46,11 @@ namespace {
 std::map<int, MacroTreeStyleMaker>& BrowseRegistry() {
     static std::map<int, MacroTreeStyleMaker> styles = [] {
         std::map<int, MacroTreeStyleMaker> built;
+        built[0] = [] { return std::make_unique<MacroTreeStyle_Ports>(); };
+        built[1] = [] { return std::make_unique<MacroTreeStyle_Globals>(); };
+        built[2] = [] { return std::make_unique<MacroTreeStyle_Locals>(); };
         built[3] = [] { return std::make_unique<MacroTreeStyle_Macros>(false); };
+        built[6] = [] { return std::make_unique<MacroTreeStyle_Locals>(true, true, true, true); };
         built[4] = [] { return std::make_unique<MacroTreeStyle_Functions_Num>(); };
         built[5] = [] { return std::make_unique<MacroTreeStyle_Functions_String>(); };
         return built;
