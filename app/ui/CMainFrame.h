@@ -112,7 +112,8 @@ public:
     void ShowExplorerList(int pane, bool show, int page, bool atOnce) override {
         m_flowExplorer.ShowExplorerList(pane, show, page, atOnce);
     }
-    void EditMacroDescription(BVFlowline* macro) override { m_description.EditMacroDescription(macro); }
+    // The description dialog of the view's macro (MacroWindows.cpp).
+    void EditMacroDescription(BVFlowline* macro) override;
     bool IsComponentsToolBarVisible() override { return m_componentsBar.IsComponentsToolBarVisible(); }
     void ShowComponentsToolBar(bool show) override { m_componentsBar.ShowComponentsToolBar(show); }
     bool IsChipViewVisible() override { return m_chipView.IsChipViewVisible(); }
@@ -130,6 +131,10 @@ public:
     // The target chip of the project options; the dialog's other pages come with its own window.
     bool RunProjectOptions(CBrevantoDoc& document, ProjectOptionsData& data) override;
     bool RunNewMacro(CBrevantoDoc& document, std::wstring& name) override;
+    // The macro dialogs (MacroWindows.cpp).
+    bool RunMacroProperties(CBrevantoDoc& document, BVFlowline& macro, bool isMain, bool& nameChanged) override;
+    bool RunDeleteMacro(CBrevantoDoc& document, std::wstring& name) override;
+    bool RunMacroDescription(CBrevantoDoc& document, std::wstring& description) override;
     bool AskSaveFile(const std::wstring& defaultExt, const std::wstring& initialName, UINT filterText,
                      std::wstring& path) override;
     bool AskOpenFile(const std::wstring& defaultExt, const std::wstring& initialName, UINT filterText,
@@ -158,13 +163,9 @@ public:
 
     // The roles whose windows are not built yet, handed to stand-ins that answer as the
     // headless frame does (GetRoleHandlers names them).
-    bool RunExportMacro(CBrevantoDoc& d, std::wstring& name, bool& a, bool& b) override {
-        return m_exchange.RunExportMacro(d, name, a, b);
-    }
+    bool RunExportMacro(CBrevantoDoc& document, std::wstring& name, bool& locked, bool& hidden) override;
     ConflictChoice RunVariableConflict(const std::wstring& existing, const std::wstring& imported,
-                                       std::wstring& newName) override {
-        return m_exchange.RunVariableConflict(existing, imported, newName);
-    }
+                                       std::wstring& newName) override;
     void ShowExplorerList(int pane, int list) override { m_explorer.ShowExplorerList(pane, list); }
     void CreateChipView() override { m_chip.CreateChipView(); }
     void DestroyChipView() override { m_chip.DestroyChipView(); }
@@ -297,12 +298,10 @@ private:
         CMainFrame& m_frame;
     };
     PaneHost m_paneHost{*this};
-    HeadlessMacroExchangeDialogs m_exchange;
     HeadlessExplorer m_explorer;
     ChipViewRole m_chip{*this};
     HeadlessNetworkLink m_network;
     HeadlessFlowExplorer m_flowExplorer;
-    HeadlessFlowDescriptionEditor m_description;
     HeadlessFlowComponentsBar m_componentsBar;
     HeadlessFlowChipView m_chipView;
     HeadlessFlowFrames m_viewFrames;

@@ -50,11 +50,9 @@ TEST(ProgramWiringTest, EveryStartupHookAndFrameRoleIsInstalledOrListedAsNotYet)
     // a hook installed now must leave it, and nothing new may join it.
     const std::map<std::string, int> notYet = {
         {"BVComponent::SetCustomiseCodeHook", 57},  // customise-code dialog
-        {"BVMacroExchangeDialogs", 51},             // export-macro and name-clash dialogs
         {"BVDocumentExplorer", 52},                 // the explorer panes
         {"BVNetworkLink", 63},                      // the program joining a net
         {"FlowViewExplorer", 52},                   // the explorer panes a print preview hides
-        {"FlowViewDescriptionEditor", 51},          // the macro's description editor
         {"FlowViewComponentsBar", 57},              // the components toolbar
         {"FlowViewChipView", 53},                   // the chip view pane
         {"FlowViewFrames", 58},                     // the main window and child frames in a print preview
@@ -66,7 +64,6 @@ TEST(ProgramWiringTest, EveryStartupHookAndFrameRoleIsInstalledOrListedAsNotYet)
         {"BVIconDialogs::EditIcon input", 55},
         {"BVIconDialogs::EditIcon output", 55},
         {"BVIconDialogs::EditIcon macro call", 56},
-        {"BVIconDialogs::EditIcon switch", 56},
     };
     // Every hook and role there is.
     const std::set<std::string> expected = {"SetMessageBoxHook",

@@ -6,10 +6,13 @@
 #include "editor/ui/dialogs/DlgEditConPt.h"
 #include "editor/ui/dialogs/DlgEditDecision.h"
 #include "editor/ui/dialogs/DlgEditLoop.h"
+#include "editor/ui/dialogs/DlgEditSwitch.h"
 #include "model/BVCommand.h"
 #include "model/BVDecisionCmd.h"
 #include "model/BVDelayCmd.h"
+#include "model/BVFlowline.h"
 #include "model/BVLoopCmd.h"
+#include "model/BVSwitchCmd.h"
 
 namespace icondlg {
 
@@ -69,6 +72,25 @@ bool EditLoop(BVProject* document, BVLoopCmd& icon) {
     return true;
 }
 
+bool EditSwitch(BVProject* document, BVSwitchCmd& icon) {
+    DlgEditSwitch dialog(document, &icon, nullptr);
+    CopyIn(dialog, icon);
+    dialog.m_expression = icon.GetExpression();
+    dialog.m_caseCount = icon.GetCaseCount();
+    for (int i = 0; i < kSwitchCases; ++i) {
+        dialog.m_values[static_cast<size_t>(i)] = icon.GetCaseValue(i + 1);
+        BVFlowline* branch = i < icon.GetCaseCount() ? icon.GetBranch(i + 1) : nullptr;
+        dialog.m_hasIcons[static_cast<size_t>(i)] = branch && branch->HasInnerIcons();
+    }
+    if (dialog.RunModal() != plat::ui::kIdOk) return false;
+    CopyOut(dialog, icon);
+    icon.GetExpression() = dialog.m_expression;
+    std::array<std::wstring, kSwitchCases> values;
+    for (size_t i = 0; i < values.size(); ++i) values[i] = dialog.m_values[i].GetText();
+    icon.SetCases(dialog.m_ticked, values);
+    return true;
+}
+
 }  // namespace
 
 bool EditorIconDialogs::EditCCode(BVProject* document, BVCommand& icon, CCodeFields& fields) {
@@ -122,7 +144,7 @@ bool EditorIconDialogs::EditCalculation(BVProject* document, BVCommand& icon, st
 
 bool EditorIconDialogs::HasIconDialog(int dialogTemplate) {
     return dialogTemplate == DlgEditDecision::kTemplate || dialogTemplate == DlgEditDelay::kTemplate ||
-           dialogTemplate == DlgEditLoop::kTemplate;
+           dialogTemplate == DlgEditLoop::kTemplate || dialogTemplate == DlgEditSwitch::kTemplate;
 }
 
 bool EditorIconDialogs::EditIcon(BVProject* document, BVCommand& icon, int dialogTemplate, bool) {
@@ -135,6 +157,9 @@ bool EditorIconDialogs::EditIcon(BVProject* document, BVCommand& icon, int dialo
             return false;
         case DlgEditLoop::kTemplate:
             if (auto* loop = dynamic_cast<BVLoopCmd*>(&icon)) return EditLoop(document, *loop);
+            return false;
+        case DlgEditSwitch::kTemplate:
+            if (auto* choice = dynamic_cast<BVSwitchCmd*>(&icon)) return EditSwitch(document, *choice);
             return false;
         default:
             return false;
