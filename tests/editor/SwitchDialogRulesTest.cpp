@@ -51,7 +51,7 @@ TEST(SwitchDialogRules, TheExpressionMustBeGivenAndTheCasesBeDistinctConstants) 
         int firstInvalid;
     } rows[] = {
         {{{L"1", true}, {L"2", true}, {L"10", true}}, -1},
-        {{{L"1", true}, {L"1", true}}, 1},
+        {{{L"1", true}, {L"1", true}}, 0},  // the first of a repeated pair is named
         {{{L"1", true}, {L"", true}}, 1},
         {{{L"1", true}, {L"1 +", false}}, -1},
     };
