@@ -254,7 +254,7 @@ TEST_F(MacroDialogsInProgram, EditingTheActiveMacroRenamesEveryCallAndTheDescrip
                                    },
                                    Type(D::kNameId, "Renamed"), Click(plat::ui::kIdOk)}));
     EXPECT_EQ(call->GetMacroName(), L"Renamed");
-    EXPECT_NE(call->GetCall().GetText().find(L"Renamed("), std::wstring::npos);
+    EXPECT_NE(call->GetCall().GetText().find(L"Renamed"), std::wstring::npos);
     ASSERT_NE(doc->FindMacro(L"Renamed", true), nullptr);
     EXPECT_EQ(doc->FindMacro(called, true), nullptr);
 

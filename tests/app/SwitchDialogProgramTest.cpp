@@ -117,6 +117,8 @@ protected:
         });
         timer.Start(60);
         view->Raise();
+        Frame().SelectCommandInView(doc->GetFirstMacro(), icon, 0, true);
+        PumpUntil([] { return false; }, 200);
         const RECT r = view->GetPainter()->GetIconRect(icon);
         POINT p{(r.left + r.right) / 2, r.top + (r.bottom > r.top ? 12 : -12)};
         view->LogicalToDevice(&p, 1);
@@ -203,6 +205,9 @@ TEST_F(SwitchDialogInProgram, CasesAreRetypedAddedAndRemovedAndUndoGivesThemBack
     BVSwitchCmd* icon = OpenSwitch();
     ASSERT_NE(icon, nullptr);
     ASSERT_EQ(CaseTexts(icon), (std::vector<std::wstring>{L"1", L"3", L"6"}));
+    // The icon is brought into view (and selected) before the document is taken.
+    Frame().SelectCommandInView(doc->GetFirstMacro(), icon, 0, true);
+    PumpUntil([] { return false; }, 200);
     const std::vector<std::uint8_t> before = doc->SaveToMemory();
     bool lockedWithIcons = false;
     ASSERT_TRUE(EditSwitchIcon(icon, {[&](wxDialog& d) {

@@ -92,10 +92,16 @@ void DlgEditMacroDesc::DoDataExchange(plat::ui::DataExchange& dx) {
     plat::ui::DDX_Text(dx, kDescriptionId, m_description);
 }
 
+void DlgEditMacroDesc::OnOK() {
+    if (!UpdateData(true)) return;
+    // The multi-line edit takes no length limit; the text is cut to it.
+    if (m_description.size() > 255) m_description.resize(255);
+    EndDialog(plat::ui::kIdOk);
+}
+
 bool DlgEditMacroDesc::OnInitDialog() {
     if (m_description.size() > 255) m_description.resize(255);
     plat::ui::Dialog::OnInitDialog();
-    if (auto* edit = dynamic_cast<wxTextCtrl*>(GetDlgItem(kDescriptionId))) edit->SetMaxLength(255);
     BindHelp(*this, kHelpId, kHelpTopic);
     return true;
 }

@@ -43,6 +43,7 @@ public:
     explicit DlgEditMacroDesc(wxWindow* parent);
 
     bool OnInitDialog() override;
+    void OnOK() override;
     void DoDataExchange(plat::ui::DataExchange& dx) override;
 
     std::wstring m_description;

@@ -65,7 +65,6 @@ bool DlgNewMacro::OnInitDialog() {
     } else {
         SetTitle(wxString(LanguageText(389)));
     }
-    if (auto* description = dynamic_cast<wxTextCtrl*>(GetDlgItem(kDescriptionId))) description->SetMaxLength(255);
 
     auto* types = dynamic_cast<wxItemContainer*>(GetDlgItem(kReturnTypeId));
     if (auto* w = GetDlgItem(kReturnTypeId))
@@ -135,6 +134,7 @@ void DlgNewMacro::OnOK() {
     m_nameChanged = changed;
     if (auto* check = dynamic_cast<wxCheckBox*>(GetDlgItem(kPrivateId))) m_private = check->GetValue();
     if (!UpdateData(true)) return;
+    if (m_description.size() > kMaxDescription) m_description.resize(kMaxDescription);
     m_macro->SetMacroName(m_name);
     m_macro->SetDescription(m_description);
     EndDialog(IDOK);

@@ -32,6 +32,7 @@ public:
     static constexpr int kPrivateId = 1516;
     static constexpr int kHelpId = 1136;
     static constexpr unsigned long kHelpTopic = 131231;
+    static constexpr size_t kMaxDescription = 255;
 
     DlgNewMacro(CBrevantoDoc* document, BVFlowline* macro, bool mainMacro, bool interruptMacro, bool componentMacro,
                 wxWindow* parent);
