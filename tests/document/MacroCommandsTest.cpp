@@ -140,6 +140,7 @@ TEST_F(MacroCommands, TheDescriptionDialogChangesTheActiveMacrosDescriptionAsOne
     EXPECT_TRUE(doc->IsModified());
     doc->OnEditUndo();
     EXPECT_EQ(doc->FindMacro(L"Scale", true)->GetDescription(), L"old");
+    frame.activeMacro = doc->FindMacro(L"Scale", true);  // the undo made the macros anew
     frame.newDescription.reset();
     doc->OnEditMacroDescription();
     EXPECT_EQ(doc->FindMacro(L"Scale", true)->GetDescription(), L"old");
