@@ -60,6 +60,14 @@ public:
     virtual bool RunProjectOptions(CBrevantoDoc& document, ProjectOptionsData& data) = 0;
     // DlgNewMacro: a new name for a macro.
     virtual bool RunNewMacro(CBrevantoDoc& document, std::wstring& name) = 0;
+    // DlgNewMacro on a macro the caller owns (the main macro keeps its name, has no parameters
+    // and no return type); after OK the macro's slots are packed and nameChanged tells whether
+    // its name changed.
+    virtual bool RunMacroProperties(CBrevantoDoc& document, BVFlowline& macro, bool isMain, bool& nameChanged) = 0;
+    // DlgDelEditMacro in delete mode: the macro to delete (empty for none).
+    virtual bool RunDeleteMacro(CBrevantoDoc& document, std::wstring& name) = 0;
+    // DlgEditMacroDesc: a macro's description.
+    virtual bool RunMacroDescription(CBrevantoDoc& document, std::wstring& description) = 0;
     // The file choosers: a file to save, an existing file to open.
     virtual bool AskSaveFile(const std::wstring& defaultExt, const std::wstring& initialName, UINT filterText,
                              std::wstring& path) = 0;

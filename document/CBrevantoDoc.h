@@ -263,6 +263,16 @@ public:
     void OnImportPanel();
     void OnExportMacro();
     void OnImportMacro();
+    // The macro commands (CBrevantoDocMacros.cpp): a new macro (from the header of the macro
+    // of that name when given), the active macro's properties and description, and the
+    // deletion of a macro that no icon calls.
+    void OnNewMacro() { NewMacro(L""); }
+    void NewMacro(const std::wstring& name);
+    void EditCurrentMacro();
+    void OnDeleteMacro();
+    void DeleteMacro(const std::wstring& name);
+    void OnEditMacroDescription();
+    void EditMacroDescription(BVFlowline* macro);
     // The file halves of the commands (path chosen): true on success.
     bool ExportPanel(const std::wstring& path);
     bool ImportPanel(const std::wstring& path);

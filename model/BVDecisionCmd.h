@@ -35,6 +35,8 @@ public:
     bool EditProperties(BVProject* document, bool isNew, BVPoint point) override;
     void WriteCode(BVPICDevice* chip, CodeBuffer& out, BVFlowline* macro, int depth) override;
     int FindExpressionError(BVCommand*& icon, std::wstring& text) override;
+    void RenameReference(const std::wstring& oldName, const std::wstring& newName, int kinds) override;
+    void CollectVarUsage(VarUsageSet& set) override;
     int GetBranchCount() const override { return 2; }
     BVFlowline* GetBranch(int index) const override;
     std::wstring GetTypeName() const override { return L"BVDecisionCmd"; }

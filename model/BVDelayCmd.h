@@ -73,6 +73,8 @@ public:
     bool EditProperties(BVProject* document, bool isNew, BVPoint point) override;
     void WriteCode(BVPICDevice* chip, CodeBuffer& out, BVFlowline* macro, int depth) override;
     int FindExpressionError(BVCommand*& icon, std::wstring& text) override;
+    void RenameReference(const std::wstring& oldName, const std::wstring& newName, int kinds) override;
+    void CollectVarUsage(VarUsageSet& set) override;
     std::wstring GetTypeName() const override { return L"BVDelayCmd"; }
     int GetKind() const override { return kKindDelay; }
     std::wstring GetCode(int indent, const std::wstring& macroName) const override;

@@ -26,6 +26,7 @@ public:
     bool CheckTarget(BVPICDevice* chip, BVCommand*& icon) override;
     void AdaptToTarget(BVPICDevice* chip) override;
     void RenameReference(const std::wstring& oldName, const std::wstring& newName, int kinds) override;
+    void CollectVarUsage(VarUsageSet& set) override;
     // The custom interrupt names of enabling icons (into names, once each), or the texts
     // of the custom interrupt called name (into settings).
     void ListCustomInterrupts(std::vector<std::wstring>* names, const std::wstring& name, InterruptSettings* settings);

@@ -50,6 +50,8 @@ public:
     void NumberLoopCounters(int& next) override;
     void DeclareLoopCounters(std::wstring& text) override;
     int FindExpressionError(BVCommand*& icon, std::wstring& text) override;
+    void RenameReference(const std::wstring& oldName, const std::wstring& newName, int kinds) override;
+    void CollectVarUsage(VarUsageSet& set) override;
     int GetBranchCount() const override { return 1; }
     BVFlowline* GetBranch(int index) const override { return index == 0 ? m_body : nullptr; }
     int GetMarker(int part) const override { return part != 0 ? m_startMarker : m_endMarker; }

@@ -176,14 +176,6 @@ int BVMacroCallCmd::FindExpressionError(BVCommand*& icon, std::wstring& text) {
     return 0;
 }
 
-void BVMacroCallCmd::RenameReference(const std::wstring& oldName, const std::wstring& newName, int kinds) {
-    if ((kinds & 8) && !oldName.empty() && !m_isComponentCall && plat::EqualsNoCase(m_macroName, oldName)) {
-        m_macroName = m_displayName = newName;
-        SetFlag(kFlagModified, true, 0);
-        UpdateCall();
-    }
-}
-
 // --- C code ----------------------------------------------------------------------------------------
 
 std::wstring BVMacroCallCmd::GetCode(int indent, const std::wstring&) const {

@@ -42,6 +42,8 @@ public:
     std::wstring GetIconText() const override;
     bool HasSummaryText() const override { return true; }
     std::wstring GetDetailsText(bool withDescription, const BVHitInfo* hit) const override;
+    bool GetSearchTexts(ValidatorList& list) override;
+    bool SetSearchTexts(ValidatorList& list) override;
     bool Execute(BVExecContext& context, BVPICDevice* chip, BVProject* document, int part) override;
     bool Compile(BVExecContext& context, BVPICDevice* chip, BVProject* document, std::wstring& error) override;
     bool EditProperties(BVProject* document, bool isNew, BVPoint point) override;

@@ -27,6 +27,8 @@ public:
     bool EditProperties(BVProject* document, bool isNew, BVPoint point) override;
     void WriteCode(BVPICDevice* chip, CodeBuffer& out, BVFlowline* macro, int depth) override;
     int FindExpressionError(BVCommand*& icon, std::wstring& text) override;
+    void RenameReference(const std::wstring& oldName, const std::wstring& newName, int kinds) override;
+    void CollectVarUsage(VarUsageSet& set) override;
     bool CheckTarget(BVPICDevice* chip, BVCommand*& icon) override;
     std::wstring GetTypeName() const override { return L"BVInputCmd"; }
     int GetKind() const override { return kKindInput; }
@@ -60,6 +62,8 @@ public:
     bool EditProperties(BVProject* document, bool isNew, BVPoint point) override;
     void WriteCode(BVPICDevice* chip, CodeBuffer& out, BVFlowline* macro, int depth) override;
     int FindExpressionError(BVCommand*& icon, std::wstring& text) override;
+    void RenameReference(const std::wstring& oldName, const std::wstring& newName, int kinds) override;
+    void CollectVarUsage(VarUsageSet& set) override;
     bool CheckTarget(BVPICDevice* chip, BVCommand*& icon) override;
     std::wstring GetTypeName() const override { return L"BVOutputCmd"; }
     int GetKind() const override { return kKindOutput; }

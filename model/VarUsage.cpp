@@ -21,7 +21,9 @@ namespace {
 
 constexpr std::int32_t kGrammarTable = 0;
 
-std::uint32_t IdOf(const BVCommand* icon) { return icon ? icon->GetId() : 0; }
+std::uint32_t IdOf(const BVCommand* icon) {
+    return icon ? icon->GetId() : 0;
+}
 
 // The token entries of a node's subtree in text order.
 void CollectTokens(GS_PARSE_LINE* node, std::vector<GS_PARSE_ENTRY*>& out) {
@@ -45,7 +47,9 @@ GS_PARSE_ENTRY* LastToken(GS_PARSE_LINE* node) {
     return tokens.empty() ? nullptr : tokens.back();
 }
 
-std::wstring TextOf(const GS_PARSE_ENTRY* e) { return e ? e->text : std::wstring(); }
+std::wstring TextOf(const GS_PARSE_ENTRY* e) {
+    return e ? e->text : std::wstring();
+}
 
 // Parses "grammar text" into tree; false when the text is empty. Raises KTE_Exception.
 bool ParseExpression(const Calculation& calc, GS_ParseTree& tree) {
@@ -118,8 +122,12 @@ class NameChanger {
 public:
     NameChanger(GS_ParseTree& tree, std::uint32_t kinds, std::wstring oldName, std::wstring newName,
                 std::wstring oldMacro, std::wstring newMacro)
-        : m_tree(tree), m_kinds(kinds), m_old(std::move(oldName)), m_new(std::move(newName)),
-          m_oldMacro(std::move(oldMacro)), m_newMacro(std::move(newMacro)) {}
+        : m_tree(tree),
+          m_kinds(kinds),
+          m_old(std::move(oldName)),
+          m_new(std::move(newName)),
+          m_oldMacro(std::move(oldMacro)),
+          m_newMacro(std::move(newMacro)) {}
 
     void Walk(GS_PARSE_LINE* node) {
         const std::wstring& name = node->name.empty() ? m_tree.GetSymbolName(node) : node->name;
@@ -267,7 +275,9 @@ bool Calculation::ChangeVarNames(const std::wstring& oldName, const std::wstring
 // --- The icons' side ------------------------------------------------------------------------
 
 void BVCalculationCmd::RenameReference(const std::wstring& oldName, const std::wstring& newName, int kinds) {
-    for (Calculation* calc : m_calculations) calc->ChangeVarNames(oldName, newName, kinds);
+    bool changed = false;
+    for (Calculation* calc : m_calculations) changed |= calc->ChangeVarNames(oldName, newName, kinds);
+    if (changed) SetFlag(kFlagModified, true, 0);
 }
 
 void BVCalculationCmd::CollectVarUsage(VarUsageSet& set) {

@@ -116,7 +116,8 @@ public:
     ExplorerPanes& GetExplorerPanes() { return *m_explorerPanes; }
     // Each explorer pane marked for a rebuild rebuilds once.
     void IdleUpdateExplorer() { m_explorerPanes->IdleUpdate(); }
-    void EditMacroDescription(BVFlowline* macro) override { m_description.EditMacroDescription(macro); }
+    // The description dialog of the view's macro (MacroWindows.cpp).
+    void EditMacroDescription(BVFlowline* macro) override;
     // --- The components toolbar and the component dialogs (CMainFrameComponents.cpp)
     bool IsComponentsToolBarVisible() override;
     void ShowComponentsToolBar(bool show) override;
@@ -150,6 +151,10 @@ public:
     // The compiler options dialog for the flags of the target chip.
     bool RunCompilerOptions(bool programmerLocked, bool configLocked);
     bool RunNewMacro(CBrevantoDoc& document, std::wstring& name) override;
+    // The macro dialogs (MacroWindows.cpp).
+    bool RunMacroProperties(CBrevantoDoc& document, BVFlowline& macro, bool isMain, bool& nameChanged) override;
+    bool RunDeleteMacro(CBrevantoDoc& document, std::wstring& name) override;
+    bool RunMacroDescription(CBrevantoDoc& document, std::wstring& description) override;
     bool AskSaveFile(const std::wstring& defaultExt, const std::wstring& initialName, UINT filterText,
                      std::wstring& path) override;
     bool AskOpenFile(const std::wstring& defaultExt, const std::wstring& initialName, UINT filterText,
@@ -178,13 +183,9 @@ public:
 
     // The roles whose windows are not built yet, handed to stand-ins that answer as the
     // headless frame does (GetRoleHandlers names them).
-    bool RunExportMacro(CBrevantoDoc& d, std::wstring& name, bool& a, bool& b) override {
-        return m_exchange.RunExportMacro(d, name, a, b);
-    }
+    bool RunExportMacro(CBrevantoDoc& document, std::wstring& name, bool& locked, bool& hidden) override;
     ConflictChoice RunVariableConflict(const std::wstring& existing, const std::wstring& imported,
-                                       std::wstring& newName) override {
-        return m_exchange.RunVariableConflict(existing, imported, newName);
-    }
+                                       std::wstring& newName) override;
     void ShowExplorerList(int pane, int list) override { m_explorerPanes->ShowExplorerList(pane, list); }
     void CreateChipView() override { m_chip.CreateChipView(); }
     void DestroyChipView() override { m_chip.DestroyChipView(); }
@@ -317,10 +318,8 @@ private:
         CMainFrame& m_frame;
     };
     PaneHost m_paneHost{*this};
-    HeadlessMacroExchangeDialogs m_exchange;
     ChipViewRole m_chip{*this};
     HeadlessNetworkLink m_network;
-    HeadlessFlowDescriptionEditor m_description;
     BVComponentsToolbar* m_componentsToolBar = nullptr;
     HeadlessFlowChipView m_chipView;
     HeadlessFlowFrames m_viewFrames;

@@ -7,6 +7,7 @@
 #include "app/ui/CCompMsgFrm.h"
 #include "app/ui/CMainFrame.h"
 #include "document/CBrevantoDoc.h"
+#include "model/BVFlowline.h"
 #include "support/AppProfile.h"
 #include "support/ui/DesktopAlert.h"
 
@@ -18,6 +19,7 @@ enum class Rule {
     NotSimulating,        // no simulation runs
     NoSimulationNoBuild,  // ... and the compiler-messages window runs no build
     SeveralMacros,        // no simulation and more than one macro
+    ActiveMacro,          // no simulation and a macro window is active
     WithPath,             // no simulation and the project has a file
     ViewCFile,            // as WithPath when an outside viewer is allowed, else NotSimulating
     Run,                  // run and the steps: not running, or paused
@@ -44,6 +46,15 @@ const DocumentCommand kCommands[] = {
      },
      Rule::Always},
     {32977, [](CBrevantoDoc& d, CMainFrame&) { d.OnProjectOptions(); }, Rule::NoSimulationNoBuild},
+    {32779, [](CBrevantoDoc& d, CMainFrame&) { d.OnNewMacro(); }, Rule::NoSimulationNoBuild},
+    {33010,
+     [](CBrevantoDoc& d, CMainFrame& f) {
+         if (BVFlowline* active = f.GetActiveMacro()) d.NewMacro(active->GetName());
+     },
+     Rule::ActiveMacro},
+    {32780, [](CBrevantoDoc& d, CMainFrame&) { d.EditCurrentMacro(); }, Rule::ActiveMacro},
+    {32782, [](CBrevantoDoc& d, CMainFrame&) { d.OnDeleteMacro(); }, Rule::SeveralMacros},
+    {32958, [](CBrevantoDoc& d, CMainFrame&) { d.OnEditMacroDescription(); }, Rule::NoSimulationNoBuild},
     {32795, [](CBrevantoDoc& d, CMainFrame&) { d.OnExportMacro(); }, Rule::SeveralMacros},
     {32796, [](CBrevantoDoc& d, CMainFrame&) { d.OnImportMacro(); }, Rule::NoSimulationNoBuild},
     {32783, [](CBrevantoDoc& d, CMainFrame&) { d.OnSimRun(); }, Rule::Run},
@@ -73,6 +84,8 @@ bool IsAvailable(Rule rule, CBrevantoDoc& doc, CMainFrame& frame) {
         }
         case Rule::SeveralMacros:
             return !simulating && doc.GetMacroCount() > 1;
+        case Rule::ActiveMacro:
+            return !simulating && frame.GetActiveMacro() != nullptr;
         case Rule::WithPath:
             return !simulating && !doc.GetPathName().empty();
         case Rule::ViewCFile:

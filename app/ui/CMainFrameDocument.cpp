@@ -60,14 +60,6 @@ bool CMainFrame::RunProjectOptions(CBrevantoDoc& document, ProjectOptionsData& d
     return RunProjectOptionsDialog(this, document, data, TextRunner());
 }
 
-bool CMainFrame::RunNewMacro(CBrevantoDoc&, std::wstring& name) {
-    wxTextEntryDialog dialog(this, wxString(LanguageText(57682)), wxT("Quorvane"), wxString(name));
-    const int answer = TextRunner() ? TextRunner()(dialog) : dialog.ShowModal();
-    if (answer != wxID_OK) return false;
-    name = dialog.GetValue().Trim().Trim(false).ToStdWstring();
-    return true;
-}
-
 bool CMainFrame::AskFile(bool open, const std::wstring& defaultExt, const std::wstring& initialName, UINT filterText,
                          std::wstring& path) {
     CloseDesktopAlert();
@@ -265,7 +257,7 @@ std::wstring CMainFrame::GetComponentDisplayName(const GUID& clsid) {
 
 std::vector<BVDocumentFrame::RoleHandler> CMainFrame::GetRoleHandlers() const {
     return {{"BVProjectDialogs", static_cast<const BVProjectDialogs*>(this)},
-            {"BVMacroExchangeDialogs", &m_exchange},
+            {"BVMacroExchangeDialogs", static_cast<const BVMacroExchangeDialogs*>(this)},
             {"BVDocumentViews", static_cast<const BVDocumentViews*>(this)},
             {"BVDocumentExplorer", static_cast<const BVDocumentExplorer*>(m_explorerPanes.get())},
             {"BVChipPicture", &m_chip},
@@ -280,7 +272,7 @@ std::vector<BVDocumentFrame::RoleHandler> CMainFrame::GetRoleHandlers() const {
             {"FlowViewList", static_cast<const FlowViewList*>(this)},
             {"FlowViewTexts", static_cast<const FlowViewTexts*>(this)},
             {"FlowViewExplorer", static_cast<const FlowViewExplorer*>(m_explorerPanes.get())},
-            {"FlowViewDescriptionEditor", &m_description},
+            {"FlowViewDescriptionEditor", static_cast<const FlowViewDescriptionEditor*>(this)},
             {"FlowViewPanel", static_cast<const FlowViewPanel*>(this)},
             {"FlowViewBars", static_cast<const FlowViewBars*>(this)},
             {"FlowViewComponentsBar", static_cast<const FlowViewComponentsBar*>(this)},

@@ -35,52 +35,6 @@ void BindHelpTopic(plat::ui::Dialog& dialog, unsigned long topic) {
 
 }  // namespace
 
-// --- DlgVariableConflict
-
-DlgVariableConflict::DlgVariableConflict(CBrevantoDoc* document, VarManager* imported, wxWindow* parent)
-    : plat::ui::Dialog(kTemplate, parent), m_document(document), m_imported(imported) {
-    BindHelpTopic(*this, kHelpTopic);
-    Commands().On(kRenameId, [this] { OnRename(); });
-    Commands().On(kKeepId, [this] { OnKeep(); });
-}
-
-void DlgVariableConflict::DoDataExchange(plat::ui::DataExchange& dx) {
-    plat::ui::DDX_Text(dx, kNewNameId, m_newName);
-}
-
-bool DlgVariableConflict::OnInitDialog() {
-    m_newName.clear();
-    plat::ui::Dialog::OnInitDialog();
-    ShowText(*this, kDocumentDeclarationId, m_documentDeclaration);
-    ShowText(*this, kImportedDeclarationId, m_importedDeclaration);
-    if (wxWindow* keep = vardlg::DialogItem(*this, kKeepId))
-        keep->Enable(CanKeepExistingVariable(m_documentDeclaration, m_importedDeclaration));
-    m_useExisting = 0;
-    if (m_document)
-        ShowText(*this, kNewNameId, ProposeConflictName(m_document->GetVarManager(), m_importedDeclaration));
-    return true;
-}
-
-void DlgVariableConflict::OnRename() {
-    if (!m_document) return;
-    const std::wstring text = EditText(*this, kNewNameId);
-    std::wstring namePart;
-    const std::wstring refusal =
-        CheckConflictName(m_document->GetVarManager(), m_imported, m_importedDeclaration, text, namePart);
-    if (!refusal.empty()) {
-        ShowMessageBox(refusal, MB_OK);
-        return;
-    }
-    if (!UpdateData(true)) return;
-    m_newNamePart = namePart;
-    EndDialog(plat::ui::kIdOk);
-}
-
-void DlgVariableConflict::OnKeep() {
-    m_useExisting = 1;
-    EndDialog(plat::ui::kIdOk);
-}
-
 // --- DlgWatchVariable
 
 DlgWatchVariable::DlgWatchVariable(CBrevantoDoc* document, const std::wstring& name, int type, wxWindow* parent)

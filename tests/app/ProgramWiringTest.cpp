@@ -49,16 +49,13 @@ TEST(ProgramWiringTest, EveryStartupHookAndFrameRoleIsInstalledOrListedAsNotYet)
     // What is not installed yet, with the issue that installs it. This list only shrinks:
     // a hook installed now must leave it, and nothing new may join it.
     const std::map<std::string, int> notYet = {
-        {"BVMacroExchangeDialogs", 51},             // export-macro and name-clash dialogs
         {"BVNetworkLink", 63},                      // the program joining a net
-        {"FlowViewDescriptionEditor", 51},          // the macro's description editor
         {"FlowViewChipView", 53},                   // the chip view pane
         {"FlowViewFrames", 58},                     // the main window and child frames in a print preview
         {"BVRunChipView", 53},                      // the chip picture of a run
 
         // The icon dialogs of part 3 (56).
         {"BVIconDialogs::EditIcon macro call", 56},
-        {"BVIconDialogs::EditIcon switch", 56},
     };
     // Every hook and role there is.
     const std::set<std::string> expected = {"SetMessageBoxHook",

@@ -6,7 +6,9 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,20 @@ public:
         newName = renameTo;
         return conflictChoice;
     }
+    bool RunMacroProperties(CBrevantoDoc&, BVFlowline& macro, bool isMain, bool& nameChanged) override {
+        macroWasMain = isMain;
+        return editMacro && editMacro(macro);
+    }
+    bool RunDeleteMacro(CBrevantoDoc&, std::wstring& name) override {
+        name = deleteName;
+        return !deleteName.empty();
+    }
+    bool RunMacroDescription(CBrevantoDoc&, std::wstring& description) override {
+        if (!newDescription) return false;
+        description = *newDescription;
+        return true;
+    }
+    BVFlowline* GetActiveMacro() override { return activeMacro; }
     ViewPlacementList GetViewPlacements() override { return views; }
     bool ShowMacroView(BVFlowline* macro, int viewKind, bool open, const ViewPlacement* placement) override {
         shown.push_back(macro->GetName());
@@ -63,6 +79,13 @@ public:
     std::wstring renameTo;
     std::vector<std::wstring> conflicts, shown, closed, alerts;
     ViewPlacementList views;
+    // The macro dialogs: the edit applied on OK (none: Cancel), the macro to delete, the
+    // description typed; the macro the active view shows.
+    std::function<bool(BVFlowline&)> editMacro;
+    bool macroWasMain = false;
+    std::wstring deleteName;
+    std::optional<std::wstring> newDescription;
+    BVFlowline* activeMacro = nullptr;
 };
 
 // Writes and reads a record of its own: a marker text and a number.

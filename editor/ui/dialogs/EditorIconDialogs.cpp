@@ -10,6 +10,7 @@
 #include "editor/ui/dialogs/DlgEditInterrupt.h"
 #include "editor/ui/dialogs/DlgEditLoop.h"
 #include "editor/ui/dialogs/DlgEditPort.h"
+#include "editor/ui/dialogs/DlgEditSwitch.h"
 #include "model/BVCommand.h"
 #include "model/BVDecisionCmd.h"
 #include "model/BVDelayCmd.h"
@@ -17,6 +18,7 @@
 #include "model/BVInterruptCmd.h"
 #include "model/BVLoopCmd.h"
 #include "model/BVPortCmds.h"
+#include "model/BVSwitchCmd.h"
 
 namespace icondlg {
 
@@ -140,6 +142,25 @@ bool EditInterrupt(BVProject* document, BVInterruptCmd& icon) {
     return true;
 }
 
+bool EditSwitch(BVProject* document, BVSwitchCmd& icon) {
+    DlgEditSwitch dialog(document, &icon, nullptr);
+    CopyIn(dialog, icon);
+    dialog.m_expression = icon.GetExpression();
+    dialog.m_caseCount = icon.GetCaseCount();
+    for (int i = 0; i < kSwitchCases; ++i) {
+        dialog.m_values[static_cast<size_t>(i)] = icon.GetCaseValue(i + 1);
+        BVFlowline* branch = i < icon.GetCaseCount() ? icon.GetBranch(i + 1) : nullptr;
+        dialog.m_hasIcons[static_cast<size_t>(i)] = branch && branch->HasInnerIcons();
+    }
+    if (dialog.RunModal() != plat::ui::kIdOk) return false;
+    CopyOut(dialog, icon);
+    icon.GetExpression() = dialog.m_expression;
+    std::array<std::wstring, kSwitchCases> values;
+    for (size_t i = 0; i < values.size(); ++i) values[i] = dialog.m_values[i].GetText();
+    icon.SetCases(dialog.m_ticked, values);
+    return true;
+}
+
 }  // namespace
 
 bool EditorIconDialogs::EditCCode(BVProject* document, BVCommand& icon, CCodeFields& fields) {
@@ -194,7 +215,8 @@ bool EditorIconDialogs::EditCalculation(BVProject* document, BVCommand& icon, st
 bool EditorIconDialogs::HasIconDialog(int dialogTemplate) {
     return dialogTemplate == DlgEditDecision::kTemplate || dialogTemplate == DlgEditDelay::kTemplate ||
            dialogTemplate == DlgEditLoop::kTemplate || dialogTemplate == DlgEditInput::kTemplate ||
-           dialogTemplate == DlgEditOutput::kTemplate || dialogTemplate == DlgEditInterrupt::kTemplate;
+           dialogTemplate == DlgEditOutput::kTemplate || dialogTemplate == DlgEditInterrupt::kTemplate ||
+           dialogTemplate == DlgEditSwitch::kTemplate;
 }
 
 bool EditorIconDialogs::EditIcon(BVProject* document, BVCommand& icon, int dialogTemplate, bool) {
@@ -218,6 +240,9 @@ bool EditorIconDialogs::EditIcon(BVProject* document, BVCommand& icon, int dialo
             return false;
         case DlgEditInterrupt::kTemplate:
             if (auto* interrupt = dynamic_cast<BVInterruptCmd*>(&icon)) return EditInterrupt(document, *interrupt);
+            return false;
+        case DlgEditSwitch::kTemplate:
+            if (auto* choice = dynamic_cast<BVSwitchCmd*>(&icon)) return EditSwitch(document, *choice);
             return false;
         default:
             return false;

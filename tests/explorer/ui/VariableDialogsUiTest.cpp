@@ -1,4 +1,4 @@
-// The constant, variable, import-clash and watch-element dialogs as real windows from the
+// The constant, variable and watch-element dialogs as real windows from the
 // language templates over a real project document: refusals keep the dialog open with their
 // texts, accepted input closes it with the cleaned results.
 #include <gtest/gtest.h>
@@ -114,45 +114,6 @@ TEST_F(VariableDialogsUi, TheVariableDialogStacksItsTypesAndGivesStringsTheirSiz
     ASSERT_EQ(result, plat::ui::kIdOk);
     EXPECT_EQ(dialog.m_name, L"msg[20]");
     EXPECT_EQ(dialog.m_type, VAR_STRING);
-}
-
-TEST_F(VariableDialogsUi, TheImportClashProposesAFreeNameAndChecksTheTypedOne) {
-    VarManager imported;
-    imported.AddVariable(L"speed4", VAR_INT, L"");
-    DlgVariableConflict dialog(doc.get(), &imported, nullptr);
-    dialog.m_documentDeclaration = L"speed";
-    dialog.m_importedDeclaration = L"speed";
-    const int result =
-        uitest::WithModal([&] { return dialog.DoModal(); },
-                          [&] {
-                              wxTextCtrl* name = Edit(dialog, DlgVariableConflict::kNewNameId);
-                              if (!name) return false;
-                              EXPECT_EQ(name->GetValue(), "speed4");
-                              EXPECT_TRUE(vardlg::DialogItem(dialog, 1188)->IsEnabled());
-                              messages.texts.clear();
-                              wxCommandEvent click(wxEVT_BUTTON, 1189);
-                              dialog.GetEventHandler()->ProcessEvent(click);
-                              EXPECT_TRUE(dialog.IsModal());
-                              EXPECT_EQ(messages.texts, (std::vector<std::wstring>{Text(167, {L"speed4"})}));
-                              name->SetValue("velocity");
-                              dialog.GetEventHandler()->ProcessEvent(click);
-                              return true;
-                          });
-    ASSERT_EQ(result, plat::ui::kIdOk);
-    EXPECT_EQ(dialog.m_useExisting, 0);
-    EXPECT_EQ(dialog.m_newNamePart, L"velocity");
-
-    DlgVariableConflict array(doc.get(), &imported, nullptr);
-    array.m_documentDeclaration = L"buffer[10]";
-    array.m_importedDeclaration = L"buffer";
-    uitest::WithModal([&] { return array.DoModal(); },
-                      [&] {
-                          wxWindow* keep = vardlg::DialogItem(array, 1188);
-                          if (!keep) return false;
-                          EXPECT_FALSE(keep->IsEnabled());
-                          array.EndDialog(plat::ui::kIdCancel);
-                          return true;
-                      });
 }
 
 TEST_F(VariableDialogsUi, TheWatchDialogTakesAnElementInsideTheArray) {

@@ -1,0 +1,118 @@
+// The document's macro commands: a new macro, the active macro's properties and description,
+// and the deletion of a macro.
+#include "document/BVDocumentFrame.h"
+#include "document/CBrevantoDoc.h"
+#include "document/DocumentTexts.h"
+#include "model/BVCommand.h"
+#include "model/BVFlowline.h"
+#include "model/BVInterruptCmd.h"
+#include "model/VarManager.h"
+#include "model/Variable.h"
+#include "support/MessageBox.h"
+
+namespace {
+
+// A slot in use: a type and a name.
+bool InUse(Variable& slot) {
+    return slot.GetType() != -2 && !slot.GetName().empty();
+}
+
+}  // namespace
+
+void CBrevantoDoc::NewMacro(const std::wstring& name) {
+    if (!m_frame) return;
+    BVFlowline* from = name.empty() ? nullptr : FindMacro(name, true);
+    BVFlowline macro;
+    macro.InitEmpty(L"");
+    if (from) {
+        macro.CopyHeader(*from);
+        macro.SetMacroName(L"");
+    }
+    bool nameChanged = false;
+    if (!m_frame->RunMacroProperties(*this, macro, false, nameChanged)) return;
+    if (from) {
+        macro.CopyCommands(*from);
+        macro.Rename(macro.GetName(), from->GetName());
+    }
+    BVFlowline* added = AddMacro(macro);
+    if (!added) return;
+    FindMacroView(added, 0, true, true);
+    BVMacroScope scope(&GetVarManager(), added);
+    BVCommand* icon = nullptr;
+    std::wstring error;
+    if (added->FindExpressionError(icon, error) != 0 && icon)
+        ShowMessageBox(DocText(404, {icon->GetDescription(), added->GetName()}) + L"\n\n" + error,
+                       MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CBrevantoDoc::EditCurrentMacro() {
+    BVFlowline* macro = m_frame ? m_frame->GetActiveMacro() : nullptr;
+    if (!macro) return;
+    BVFlowline edited;
+    edited.InitEmpty(L"");
+    edited.CopyHeader(*macro);
+    bool nameChanged = false;
+    if (!m_frame->RunMacroProperties(*this, edited, macro == GetFirstMacro(), nameChanged)) return;
+    const std::wstring oldName = macro->GetName(), newName = edited.GetName();
+    if (oldName != newName)
+        for (int i = 0; i < GetMacroCount(); ++i) GetMacro(i)->RenameMacroCalls(oldName, newName);
+    // The macro's own icons follow the rename of the macro and of its slots; then the macro
+    // takes the edited header.
+    macro->SetMacroName(newName);
+    for (int i = 0; i < BVFlowline::kMaxParams; ++i) {
+        Variable& before = *macro->GetParam(i);
+        Variable& after = *edited.GetParam(i);
+        if (InUse(before) && !after.GetName().empty() && before.GetName(true) != after.GetName(true))
+            macro->RenameReference(before.GetQualifiedName(), QualifyVarName(after.GetName(), newName), 2);
+    }
+    for (int i = 0; i < BVFlowline::kMaxLocals; ++i) {
+        Variable& before = *macro->GetLocal(i);
+        Variable& after = *edited.GetLocal(i);
+        if (InUse(before) && !after.GetName().empty() && before.GetName(true) != after.GetName(true))
+            macro->RenameReference(before.GetQualifiedName(), QualifyVarName(after.GetName(), newName), 2);
+    }
+    macro->CopyHeader(edited);
+    SetProgramModified(true, false);
+    SaveUndoStep();
+    RefreshViews(macro, true);
+}
+
+void CBrevantoDoc::OnDeleteMacro() {
+    if (!m_frame) return;
+    m_frame->CloseDesktopAlert();
+    std::wstring name;
+    if (m_frame->RunDeleteMacro(*this, name)) DeleteMacro(name);
+}
+
+void CBrevantoDoc::DeleteMacro(const std::wstring& name) {
+    if (name.empty()) return;
+    BVCommand* icon = nullptr;
+    BVFlowline* caller = nullptr;
+    if (FindMacroCall(name, L"", &icon, &caller)) {
+        if (!icon) {
+            DocMessage(33590, {}, MB_OK);
+            return;
+        }
+        std::wstring more;
+        if (dynamic_cast<BVInterruptCmd*>(icon)) more = L"\n\n" + DocText(179, {name});
+        ShowMessageBox(DocText(162, {caller ? caller->GetName() : std::wstring(), icon->GetDescription()}) + more,
+                       MB_OK);
+        return;
+    }
+    if (DocMessage(164, {name}, MB_YESNO) == IDYES) RemoveMacro(name);
+}
+
+void CBrevantoDoc::OnEditMacroDescription() {
+    if (m_frame) EditMacroDescription(m_frame->GetActiveMacro());
+}
+
+void CBrevantoDoc::EditMacroDescription(BVFlowline* macro) {
+    if (!macro || !m_frame) return;
+    std::wstring description = macro->GetDescription();
+    if (!m_frame->RunMacroDescription(*this, description)) return;
+    macro->SetDescription(description);
+    RefreshViews(macro, false);
+    SetProgramModified(false, false);
+    SaveUndoStep();
+    RefreshViews(macro, true);
+}

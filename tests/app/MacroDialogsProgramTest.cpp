@@ -1,0 +1,347 @@
+// The macro commands in the running program on a shipped example: each opens its dialog, the
+// dialog is typed into with real keys and closed; the document's macros, calls and
+// descriptions change as the command says. Every wait is bounded: a dialog still open after
+// its time is ended and the test fails.
+#include <gtest/gtest.h>
+#include <wx/listbox.h>
+#include <wx/stopwatch.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/AppTestSupport.h"
+#include "app/CBrevantoApp.h"
+#include "app/GuiPump.h"
+#include "app/ate/KT_ATE.h"
+#include "app/ui/CMainFrame.h"
+#include "app/ui/CMultiViewSingleDocTemplate.h"
+#include "common/TestSupport.h"
+#include "document/CBrevantoDoc.h"
+#include "document/ProjectDocumentFactory.h"
+#include "explorer/ui/dialogs/DlgMacroChoosers.h"
+#include "explorer/ui/dialogs/DlgNewMacro.h"
+#include "explorer/ui/dialogs/DlgVariableConflict.h"
+#include "model/BVFlowline.h"
+#include "model/BVMacroCallCmd.h"
+#include "model/BVTreeWalk.h"
+#include "model/VarManager.h"
+#include "platform/text/Text.h"
+#include "support/LanguageText.h"
+#include "support/MessageBox.h"
+#include "support/TextUtilities.h"
+#include "support/ui/MessageBoxUi.h"
+
+namespace {
+
+using apptest::PumpUntil;
+
+CMainFrame& MacroFrame() {
+    return *CBrevantoApp::Get()->GetMainFrame();
+}
+
+wxDialog* OpenMacroDialog() {
+    for (wxWindow* w : wxTopLevelWindows) {
+        auto* dialog = dynamic_cast<wxDialog*>(w);
+        if (dialog && dialog->IsModal() && dialog->IsShownOnScreen()) return dialog;
+    }
+    return nullptr;
+}
+
+// The first macro call icon of the document and the macro it calls.
+BVMacroCallCmd* FirstMacroCall(CBrevantoDoc& doc) {
+    for (int i = 0; i < doc.GetMacroCount(); ++i)
+        for (BVCommand* icon = doc.GetMacro(i)->GetFirstCommand(); icon; icon = GetNextCommand(icon, nullptr, kWalkAll))
+            if (auto* call = dynamic_cast<BVMacroCallCmd*>(icon); call && !call->IsComponentCall()) return call;
+    return nullptr;
+}
+
+class MacroDialogsInProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(CBrevantoApp::Get(), nullptr);
+        ASSERT_NE(CBrevantoApp::Get()->GetMainFrame(), nullptr);
+        m_factory = CBrevantoApp::Get()->GetDocumentFactory();
+        CBrevantoApp::Get()->SetDocumentFactory([] { return CreateProjectDocument(); });
+        KT_ATE::SetRunning(false);
+        SetMessageBoxHook([this](const std::wstring& text, UINT type, UINT) {
+            messages.push_back(text);
+            return (type & 0xF) == MB_YESNO ? IDYES : IDOK;
+        });
+    }
+    void TearDown() override {
+        if (CBrevantoApp::GetDocument()) CBrevantoApp::GetDocument()->SetModifiedFlag(false);
+        CBrevantoApp::Get()->GetDocTemplate()->CloseDocument();
+        CBrevantoApp::Get()->SetDocumentFactory(m_factory);
+        apptest::PumpOnce();
+        InstallMessageBoxHook();
+        KT_ATE::SetRunning(true);
+    }
+
+    CBrevantoDoc* OpenExample(const std::string& name) {
+        const std::filesystem::path source = plat::ToUtf8(apptest::ProgramFolder()) + "examples/" + name;
+        const std::filesystem::path copy = dir / name;
+        std::filesystem::copy_file(source, copy, std::filesystem::copy_options::overwrite_existing);
+        CBrevantoDoc* doc = CBrevantoApp::Get()->GetDocTemplate()->OpenDocumentFile(plat::FromUtf8(copy.string()));
+        if (!doc) return nullptr;
+        MacroFrame().Raise();
+        PumpUntil([] { return false; }, 200);
+        messages.clear();
+        return doc;
+    }
+    bool Activate(CBrevantoDoc& doc, const std::wstring& macro) {
+        doc.FindMacroViewByName(macro, 0, true, true);
+        return PumpUntil([&] {
+            BVFlowline* active = MacroFrame().GetActiveMacro();
+            return active && active->GetName() == macro;
+        });
+    }
+    static wxPoint MiddleOf(wxWindow* w) {
+        const wxRect r = w->GetScreenRect();
+        return r.GetPosition() + r.GetSize() / 2;
+    }
+
+    // Sends the command; once its dialog is up, runs the steps one by one (a step that
+    // answers false is tried again on the next tick). True when the dialog closed after the
+    // last step; a dialog still open after the time is ended and the test fails.
+    using Step = std::function<bool(wxDialog&)>;
+    bool RunCommand(unsigned command, const std::vector<Step>& steps, int timeoutMs = 15000) {
+        return RunWithDialogs([&] { apptest::ChooseCommand(MacroFrame(), command); }, steps, timeoutMs);
+    }
+    bool RunWithDialogs(const std::function<void()>& start, const std::vector<Step>& steps, int timeoutMs = 15000) {
+        wxStopWatch watch;
+        size_t next = 0;
+        int quiet = 0;
+        bool timedOut = false, sawDialog = false;
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            wxDialog* dialog = OpenMacroDialog();
+            if (dialog) sawDialog = true;
+            if (watch.Time() > timeoutMs) {
+                timedOut = true;
+                if (dialog) dialog->EndModal(-999);
+                return;
+            }
+            if (!dialog || next >= steps.size()) return;
+            if (++quiet < 3) return;
+            quiet = 0;
+            if (steps[next](*dialog)) ++next;
+        });
+        timer.Start(60);
+        start();
+        PumpUntil([&] { return !OpenMacroDialog() && (next >= steps.size() || !sawDialog); }, 2000);
+        timer.Stop();
+        EXPECT_TRUE(sawDialog) << "no dialog opened";
+        EXPECT_FALSE(timedOut) << "the dialog had to be ended by the watchdog (step " << next << ")";
+        PumpUntil([] { return false; }, 100);
+        return sawDialog && !timedOut && next >= steps.size();
+    }
+
+    Step Type(int id, std::string text) {
+        return [this, id, text, phase = 0](wxDialog& d) mutable {
+            wxWindow* w = d.FindWindow(id);
+            if (!w || !w->IsShownOnScreen()) return false;
+            if (phase == 0) {
+                sim.MouseMove(MiddleOf(w));
+                sim.MouseClick();
+                phase = 1;
+                return false;
+            }
+            if (phase == 1) {
+                sim.Char('a', wxMOD_CONTROL);
+                sim.Char(WXK_DELETE);
+                phase = 2;
+                return false;
+            }
+            mark = messages.size();
+            sim.Text(text.c_str());
+            return true;
+        };
+    }
+    Step Click(int id) {
+        return [this, id](wxDialog& d) {
+            wxWindow* w = d.FindWindow(id);
+            if (!w || !w->IsShownOnScreen()) return false;
+            mark = messages.size();
+            sim.MouseMove(MiddleOf(w));
+            sim.MouseClick();
+            return true;
+        };
+    }
+    // Picks the list's entry of that text with the arrow keys.
+    Step Pick(int id, std::wstring entry) {
+        return [this, id, entry, phase = 0](wxDialog& d) mutable {
+            auto* list = dynamic_cast<wxListBox*>(d.FindWindow(id));
+            if (!list || !list->IsShownOnScreen()) return false;
+            const int wanted = list->FindString(wxString(entry), true);
+            EXPECT_NE(wanted, wxNOT_FOUND) << plat::ToUtf8(entry);
+            if (wanted == wxNOT_FOUND) return true;
+            if (phase == 0) {
+                list->SetFocus();
+                phase = 1;
+                return false;
+            }
+            const int at = list->GetSelection();
+            if (at == wanted) return true;
+            sim.Char(at == wxNOT_FOUND || at < wanted ? WXK_DOWN : WXK_UP);
+            return ++phase > 40;
+        };
+    }
+    Step ExpectMessage(std::wstring text) {
+        return [this, text](wxDialog& d) {
+            if (messages.size() <= mark) return false;
+            EXPECT_EQ(messages.back(), text);
+            EXPECT_TRUE(d.IsModal()) << "the dialog stays open";
+            return true;
+        };
+    }
+
+    qvtest::TempDir dir;
+    CBrevantoApp::DocumentFactory m_factory;
+    wxUIActionSimulator sim;
+    std::vector<std::wstring> messages;
+    size_t mark = 0;
+};
+
+}  // namespace
+
+TEST_F(MacroDialogsInProgram, NewMacroRefusesABadOrTakenNameAndAddsTheTypedOne) {
+    CBrevantoDoc* doc = OpenExample("Macros.qvf");
+    ASSERT_NE(doc, nullptr);
+    const int before = doc->GetMacroCount();
+    const std::wstring taken = doc->GetMacro(before - 1)->GetName();
+    using D = macrodlg::DlgNewMacro;
+    bool nameEnabled = false;
+    ASSERT_TRUE(RunCommand(
+        32779, {[&](wxDialog& d) {
+                    nameEnabled = d.FindWindow(D::kNameId)->IsEnabled();
+                    EXPECT_EQ(d.GetTitle().ToStdWstring(), LanguageText(388));
+                    return true;
+                },
+                Type(D::kNameId, "2 bad"), Click(plat::ui::kIdOk),
+                ExpectMessage(FormatMessageText(LanguageText(159), {L"32"})), Type(D::kNameId, plat::ToUtf8(taken)),
+                Click(plat::ui::kIdOk), ExpectMessage(FormatMessageText(LanguageText(160), {taken})),
+                Type(D::kNameId, "Flash"), Type(D::kDescriptionId, "blinks twice"), Click(plat::ui::kIdOk)}));
+    EXPECT_TRUE(nameEnabled);
+    ASSERT_EQ(doc->GetMacroCount(), before + 1);
+    BVFlowline* added = doc->FindMacro(L"Flash", true);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GetDescription(), L"blinks twice");
+    EXPECT_TRUE(PumpUntil([&] { return MacroFrame().GetActiveMacro() == added; })) << "its window opens";
+
+    // Cancel adds nothing.
+    ASSERT_TRUE(RunCommand(32779, {Type(D::kNameId, "Other"), Click(plat::ui::kIdCancel)}));
+    EXPECT_EQ(doc->GetMacroCount(), before + 1);
+}
+
+TEST_F(MacroDialogsInProgram, EditingTheActiveMacroRenamesEveryCallAndTheDescriptionEditorKeepsTheText) {
+    CBrevantoDoc* doc = OpenExample("Macros.qvf");
+    ASSERT_NE(doc, nullptr);
+    BVMacroCallCmd* call = FirstMacroCall(*doc);
+    ASSERT_NE(call, nullptr) << "the example calls a macro";
+    const std::wstring called = call->GetMacroName();
+    ASSERT_TRUE(Activate(*doc, called));
+    using D = macrodlg::DlgNewMacro;
+    ASSERT_TRUE(RunCommand(32780, {[&](wxDialog& d) {
+                                       EXPECT_EQ(d.GetTitle().ToStdWstring(), LanguageText(389));
+                                       auto* name = dynamic_cast<wxTextCtrl*>(d.FindWindow(D::kNameId));
+                                       EXPECT_EQ(name ? name->GetValue().ToStdWstring() : L"", called);
+                                       return true;
+                                   },
+                                   Type(D::kNameId, "Renamed"), Click(plat::ui::kIdOk)}));
+    EXPECT_EQ(call->GetMacroName(), L"Renamed");
+    EXPECT_NE(call->GetCall().GetText().find(L"Renamed"), std::wstring::npos);
+    ASSERT_NE(doc->FindMacro(L"Renamed", true), nullptr);
+    EXPECT_EQ(doc->FindMacro(called, true), nullptr);
+
+    // The main macro's name and return type cannot change.
+    ASSERT_TRUE(Activate(*doc, doc->GetFirstMacro()->GetName()));
+    bool locked = false;
+    ASSERT_TRUE(RunCommand(32780, {[&](wxDialog& d) {
+                                       locked = !d.FindWindow(D::kNameId)->IsEnabled() &&
+                                                !d.FindWindow(D::kReturnTypeId)->IsEnabled();
+                                       return true;
+                                   },
+                                   Click(plat::ui::kIdCancel)}));
+    EXPECT_TRUE(locked);
+
+    using E = macrodlg::DlgEditMacroDesc;
+    ASSERT_TRUE(Activate(*doc, L"Renamed"));
+    ASSERT_TRUE(RunCommand(32958, {Type(E::kDescriptionId, "counts up"), Click(plat::ui::kIdOk)}));
+    EXPECT_EQ(doc->FindMacro(L"Renamed", true)->GetDescription(), L"counts up");
+    EXPECT_TRUE(doc->IsModified());
+}
+
+TEST_F(MacroDialogsInProgram, DeletingACalledMacroIsRefusedAndAnUncalledOneGoesAfterYes) {
+    CBrevantoDoc* doc = OpenExample("Macros.qvf");
+    ASSERT_NE(doc, nullptr);
+    BVMacroCallCmd* call = FirstMacroCall(*doc);
+    ASSERT_NE(call, nullptr);
+    const std::wstring called = call->GetMacroName();
+    const int before = doc->GetMacroCount();
+    using L = macrodlg::DlgDelEditMacro;
+    bool mainOffered = true;
+    ASSERT_TRUE(RunCommand(32782, {[&](wxDialog& d) {
+                                       auto* list = dynamic_cast<wxListBox*>(d.FindWindow(L::kListId));
+                                       mainOffered = list->FindString(wxString(doc->GetFirstMacro()->GetName()),
+                                                                      true) != wxNOT_FOUND;
+                                       return true;
+                                   },
+                                   Pick(L::kListId, called), Click(plat::ui::kIdOk)}));
+    EXPECT_FALSE(mainOffered);
+    ASSERT_EQ(messages.size(), 1u);
+    const std::wstring refused = LanguageText(162);
+    EXPECT_EQ(messages[0].rfind(refused.substr(0, refused.find(L"%1")), 0), 0u) << plat::ToUtf8(messages[0]);
+    EXPECT_EQ(doc->GetMacroCount(), before);
+
+    auto spare = std::make_unique<BVFlowline>();
+    spare->InitEmpty(L"Spare");
+    doc->AppendMacro(std::move(spare));
+    messages.clear();
+    ASSERT_TRUE(RunCommand(32782, {Pick(L::kListId, L"Spare"), Click(plat::ui::kIdOk)}));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], FormatMessageText(LanguageText(164), {L"Spare"}));
+    EXPECT_EQ(doc->FindMacro(L"Spare", true), nullptr);
+    EXPECT_EQ(doc->GetMacroCount(), before);
+}
+
+TEST_F(MacroDialogsInProgram, AnImportedMacroTakesANewNameAndItsClashingVariableTheProposedOne) {
+    CBrevantoDoc* doc = OpenExample("Macros.qvf");
+    ASSERT_NE(doc, nullptr);
+    const std::filesystem::path file = dir / "Accumulate.qvm";
+    ASSERT_TRUE(doc->ExportMacro(plat::FromUtf8(file.string()), doc->FindMacro(L"Accumulate", true), false, false));
+    using N = macrodlg::DlgNewMacro;
+    using C = macrodlg::DlgVariableConflict;
+    std::wstring proposed, existing;
+    bool keepOffered = false;
+    // The macro's name is taken: a new one; its global sum is taken: the proposal sum2.
+    ASSERT_TRUE(RunWithDialogs(
+        [&] { doc->ImportMacro(plat::FromUtf8(file.string())); },
+        {Type(N::kNameId, "Accumulate2"), Click(plat::ui::kIdOk),
+         [&](wxDialog& d) {
+             auto* conflict = dynamic_cast<C*>(&d);
+             if (!conflict) return false;
+             proposed = dynamic_cast<wxTextCtrl*>(d.FindWindow(C::kNewNameId))->GetValue().ToStdWstring();
+             existing = conflict->m_existing;
+             keepOffered = d.FindWindow(C::kKeepId)->IsEnabled();
+             return true;
+         },
+         Type(C::kNewNameId, "2x"), Click(C::kRenameId), ExpectMessage(FormatMessageText(LanguageText(166), {L"32"})),
+         Type(C::kNewNameId, "total"), Click(C::kRenameId),
+         ExpectMessage(FormatMessageText(LanguageText(167), {L"total"})), Type(C::kNewNameId, "sum2"),
+         Click(C::kRenameId)}));
+    EXPECT_EQ(existing, L"sum");
+    EXPECT_EQ(proposed, L"sum2");
+    EXPECT_TRUE(keepOffered);
+    BVFlowline* imported = doc->FindMacro(L"Accumulate2", true);
+    ASSERT_NE(imported, nullptr);
+    EXPECT_TRUE(doc->GetVarManager().HasVariable(L"sum2"));
+    BVFlowline* macro = nullptr;
+    BVCommand* icon = nullptr;
+    ASSERT_TRUE(doc->FindVariable(L"sum2", &macro, &icon));
+    EXPECT_EQ(macro, imported) << "the imported macro uses its renamed variable";
+}
