@@ -102,6 +102,10 @@ function(qv_unity_batches)
 endfunction()
 if(QV_UNITY)
     cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL qv_unity_batches)
+    # A test's fixture in an anonymous namespace is a base of its tests; in a batch GCC warns of it.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+    endif()
 endif()
 
 # qv_add_library(name DIRS dir...): a library target built from every source of the given folders.

@@ -7,7 +7,8 @@ batch (the others compile alone).
 
 A unity batch is one translation unit: file-scope `using namespace` and macros of one file
 reach the files after it, and file-local names (in an anonymous namespace, or static) of two
-files meet. Two files defining the same file-local name go to different batches, a file follows
+files meet. Two files defining the same file-local name go to different batches, a file whose
+file-local name another file of the target defines for all compiles alone, a file follows
 another's using-directives only when it makes the same ones itself, and a file with macros is
 the last of its batch.
 """
@@ -20,9 +21,9 @@ KEYWORDS = {"if", "for", "while", "return", "switch", "namespace", "operator", "
             "INSTANTIATE_TEST_SUITE_P", "typedef"}
 
 
-def local_names(lines):
-    """Names a file defines at file scope that only it sees."""
-    names = set()
+def file_names(lines):
+    """Names a file defines at file scope: those only it sees, and those other files may see."""
+    local, shared = set(), set()
     namespaces = []
     for line in lines:
         text = line.rstrip()
@@ -37,9 +38,7 @@ def local_names(lines):
             continue
         if not text or text[0].isspace() or text.startswith(("#", "//", "}", "{", "*", "/*", "template")):
             continue
-        in_anonymous = any(namespaces)
-        if not in_anonymous and not text.startswith(("static ", "constexpr ", "const ")):
-            continue
+        is_local = any(namespaces) or text.startswith(("static ", "constexpr ", "const "))
         m = re.match(r"^(?:struct|class|enum(?:\s+class)?|union)\s+(\w+)", text)
         if not m:
             m = re.match(r"^using\s+(\w+)\s*=", text)
@@ -48,10 +47,10 @@ def local_names(lines):
             if m:
                 continue  # an alias may be repeated
         if not m:
-            m = re.match(r"^[^(=]*?\b(\w+)\s*(?:\(|=|\[|\{|;)", text)
-        if m and m.group(1) not in KEYWORDS:
-            names.add(m.group(1))
-    return names
+            m = re.match(r"^[^(=]*?(?<!::)\b(\w+)\s*(?:\(|=|\[|\{|;)", text)
+        if m and m.group(1) not in KEYWORDS and text[m.start(1) - 2:m.start(1)] != "::":
+            (local if is_local else shared).add(m.group(1))
+    return local, shared
 
 
 def directives(lines, pattern):
@@ -62,28 +61,38 @@ def batches(paths, size):
     """Batches of at most `size` sources, in the target's order: no two sources of a batch define
     the same file-local name, a file's using-directives reach only later files that make the
     same ones, and a file with macros ends its batch. Sources left on their own are not listed."""
-    result = []
-    batch, names, leaked = [], set(), set()
+    texts = {}
     for path in paths:
-        if not path.endswith((".cpp", ".c")):
+        if path.endswith((".cpp", ".c")):
+            try:
+                with open(path, errors="replace") as f:
+                    texts[path] = f.read().split("\n")
+            except OSError:
+                pass
+    names = {path: file_names(lines) for path, lines in texts.items()}
+    seen = defaultdict(set)  # a name other files may see, and the files defining it
+    for path, (_, shared) in names.items():
+        for name in shared:
+            seen[name].add(path)
+    result = []
+    batch, taken, leaked = [], set(), set()
+    for path, lines in texts.items():
+        own = names[path][0]
+        # A file-local name that another file of the target defines for all (and its header
+        # declares) meets that declaration in a batch: the file compiles alone.
+        if any(seen[name] - {path} for name in own):
             continue
-        try:
-            with open(path, errors="replace") as f:
-                lines = f.read().split("\n")
-        except OSError:
-            continue
-        own = local_names(lines)
         makes = directives(lines, r"^using\s+namespace\s+([\w:]+)\s*;")
-        if batch and (own & names or not leaked <= makes or len(batch) == size
+        if batch and (own & taken or not leaked <= makes or len(batch) == size
                       or path[-2:] != batch[0][-2:]):
             result.append(batch)
-            batch, names, leaked = [], set(), set()
+            batch, taken, leaked = [], set(), set()
         batch.append(path)
-        names |= own
+        taken |= own
         leaked |= directives(lines, r"^\s*using\s+namespace\s+([\w:]+)")
         if any(re.match(r"^\s*#\s*(define|undef)\b", l) for l in lines):
             result.append(batch)
-            batch, names, leaked = [], set(), set()
+            batch, taken, leaked = [], set(), set()
     if batch:
         result.append(batch)
     return [b for b in result if len(b) > 1]
