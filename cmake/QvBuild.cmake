@@ -79,6 +79,8 @@ endfunction()
 function(qv_unity_batches)
     set(lines "")
     qv_unity_list(${PROJECT_SOURCE_DIR} lines)
+    set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+        ${PROJECT_SOURCE_DIR}/scripts/unity_batches.py)
     set(listing ${CMAKE_BINARY_DIR}/unity_sources.txt)
     file(WRITE ${listing} "${lines}")
     execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/unity_batches.py

@@ -8,10 +8,12 @@ batch (the others compile alone).
 A unity batch is one translation unit: file-scope `using namespace` and macros of one file
 reach the files after it, and file-local names (in an anonymous namespace, or static) of two
 files meet. Two files defining the same file-local name go to different batches, a file whose
-file-local name another file of the target defines for all compiles alone, a file follows
+file-local name another file of the target or a header it includes defines for all compiles
+alone, a file follows
 another's using-directives only when it makes the same ones itself, and a file with macros is
 the last of its batch.
 """
+import os
 import re
 import sys
 from collections import defaultdict
@@ -53,11 +55,32 @@ def file_names(lines):
     return local, shared
 
 
+def included_headers(paths, roots):
+    """The headers of the tree the given sources include, directly or through other headers."""
+    found, todo = set(), list(paths)
+    while todo:
+        path = todo.pop()
+        try:
+            with open(path, errors="replace") as f:
+                text = f.read()
+        except OSError:
+            continue
+        for name in re.findall(r'^\s*#\s*include\s*"([^"]+)"', text, re.M):
+            for base in [os.path.dirname(path)] + roots:
+                header = os.path.normpath(os.path.join(base, name))
+                if os.path.isfile(header):
+                    if header not in found:
+                        found.add(header)
+                        todo.append(header)
+                    break
+    return found
+
+
 def directives(lines, pattern):
     return {m.group(1) for m in (re.match(pattern, l) for l in lines) if m}
 
 
-def batches(paths, size):
+def batches(paths, size, roots=()):
     """Batches of at most `size` sources, in the target's order: no two sources of a batch define
     the same file-local name, a file's using-directives reach only later files that make the
     same ones, and a file with macros ends its batch. Sources left on their own are not listed."""
@@ -74,12 +97,16 @@ def batches(paths, size):
     for path, (_, shared) in names.items():
         for name in shared:
             seen[name].add(path)
+    for header in included_headers(list(texts), list(roots)):
+        with open(header, errors="replace") as f:
+            for name in set().union(*file_names(f.read().split("\n"))):
+                seen[name].add(header)
     result = []
     batch, taken, leaked = [], set(), set()
     for path, lines in texts.items():
         own = names[path][0]
-        # A file-local name that another file of the target defines for all (and its header
-        # declares) meets that declaration in a batch: the file compiles alone.
+        # A file-local name that another file of the target or an included header defines for
+        # all meets that definition in a batch: the file compiles alone.
         if any(seen[name] - {path} for name in own):
             continue
         makes = directives(lines, r"^using\s+namespace\s+([\w:]+)\s*;")
@@ -99,6 +126,9 @@ def batches(paths, size):
 
 
 def main(listing, size):
+    # Quoted includes are found beside the including file, or from the tree's root or tests/.
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    roots = [root, os.path.join(root, "tests")]
     targets = defaultdict(list)
     with open(listing) as f:
         for line in f:
@@ -112,7 +142,7 @@ def main(listing, size):
             uses[path] += 1
     for target, paths in targets.items():
         own = [p for p in paths if uses[p] == 1]
-        for number, batch in enumerate(batches(own, size)):
+        for number, batch in enumerate(batches(own, size, roots)):
             for path in batch:
                 print(target, path, f"{target}_{number}")
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The unity batches: files defining the same file-local name never share a batch, one whose
-file-local name another file defines for all compiles alone, a using-directive reaches only files
-that make it themselves, a file with macros ends its batch, a source of two targets and a lone
-source compile alone, and batches keep to their size."""
+file-local name another file or an included header defines for all compiles alone, a
+using-directive reaches only files that make it themselves, a file with macros ends its batch, a
+source of two targets and a lone source compile alone, and batches keep to their size."""
 import os
 import subprocess
 import sys
@@ -50,6 +50,8 @@ cases = [
     ({"t": [("1.cpp", "int Helper() { return 0; }\n"), ("2.cpp", helper), ("3.cpp", plain)]}, 8,
      {"t": [["1.cpp", "3.cpp"]]}),
     ({"t": [("1.cpp", "int Unit::Helper() { return 0; }\n"), ("2.cpp", helper)]}, 8, {"t": [["1.cpp", "2.cpp"]]}),
+    ({"t": [("1.cpp", helper), ("2.cpp", '#include "h.h"\nusing namespace n;\n'), ("3.cpp", '#include "h.h"\nusing namespace n;\nint K();\n')],
+      "headers": [("h.h", "namespace n {\ninline int Helper() { return 2; }\n}\n")]}, 8, {"t": [["2.cpp", "3.cpp"]]}),
     # A using-directive is followed only by files making the same one.
     ({"t": [("1.cpp", uses_a), ("2.cpp", uses_a), ("3.cpp", plain), ("4.cpp", plain)]}, 8,
      {"t": [["1.cpp", "2.cpp"], ["3.cpp", "4.cpp"]]}),
