@@ -41,28 +41,19 @@ if(QV_FUZZ)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Unity builds (-DQV_UNITY=ON): a target's sources are compiled in batches, so the headers they
-# share are read once a batch. A batch joins its files' anonymous namespaces and file-scope
-# macros; the sources where that matters are kept out of the batches (below).
-option(QV_UNITY "Compile each target's sources in batches" OFF)
-if(QV_UNITY)
-    set(CMAKE_UNITY_BUILD ON)
-    set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
-endif()
+# Unity builds (on unless -DQV_UNITY=OFF): a target's sources are compiled in batches, so the
+# headers they share are read once a batch. A batch joins its files' anonymous namespaces and
+# file-scope macros; scripts/unity_batches.py forms the batches so that these never meet.
+option(QV_UNITY "Compile each target's sources in batches" ON)
+set(QV_UNITY_BATCH_SIZE 8 CACHE STRING "Sources in one unity batch")
 
-# Keeps out of the batches, target by target, the sources scripts/unity_exclusions.py names:
-# those with file-scope macros or using-directives, and those whose file-local names another
-# source of the same target also defines. Runs once every folder has declared its targets.
+# Lists "<target> <source>" for every source of every target that compiles in batches.
 function(qv_unity_list dir out)
     set(lines "${${out}}")
     get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
     foreach(target ${targets})
         get_target_property(type ${target} TYPE)
         if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
-            continue()
-        endif()
-        get_target_property(unity ${target} UNITY_BUILD)
-        if(NOT unity)
             continue()
         endif()
         get_target_property(sources ${target} SOURCES)
@@ -83,26 +74,40 @@ function(qv_unity_list dir out)
     endforeach()
     set(${out} "${lines}" PARENT_SCOPE)
 endfunction()
-function(qv_unity_exclusions)
+# Runs once every folder has declared its targets: each target compiles the batches the script
+# names, the rest of its sources alone.
+function(qv_unity_batches)
     set(lines "")
     qv_unity_list(${PROJECT_SOURCE_DIR} lines)
+    set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+        ${PROJECT_SOURCE_DIR}/scripts/unity_batches.py)
     set(listing ${CMAKE_BINARY_DIR}/unity_sources.txt)
     file(WRITE ${listing} "${lines}")
-    execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/unity_exclusions.py ${listing}
-        OUTPUT_VARIABLE alone RESULT_VARIABLE failed)
+    execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/unity_batches.py
+        ${listing} ${QV_UNITY_BATCH_SIZE} OUTPUT_VARIABLE batches RESULT_VARIABLE failed)
     if(failed)
-        message(FATAL_ERROR "scripts/unity_exclusions.py failed")
+        message(FATAL_ERROR "scripts/unity_batches.py failed")
     endif()
-    string(REPLACE "\n" ";" alone "${alone}")
-    foreach(line ${alone})
-        string(REPLACE " " ";" pair "${line}")
-        list(GET pair 0 target)
-        list(GET pair 1 src)
-        set_source_files_properties(${src} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    string(REPLACE "\n" ";" batches "${batches}")
+    set(batched "")
+    foreach(line ${batches})
+        string(REPLACE " " ";" entry "${line}")
+        list(GET entry 0 target)
+        list(GET entry 1 src)
+        list(GET entry 2 group)
+        set_source_files_properties(${src} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${group})
+        if(NOT target IN_LIST batched)
+            list(APPEND batched ${target})
+            set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+        endif()
     endforeach()
 endfunction()
 if(QV_UNITY)
-    cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL qv_unity_exclusions)
+    cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL qv_unity_batches)
+    # A test's fixture in an anonymous namespace is a base of its tests; in a batch GCC warns of it.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+    endif()
 endif()
 
 # qv_add_library(name DIRS dir...): a library target built from every source of the given folders.
@@ -142,10 +147,38 @@ function(qv_add_test name)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${name} PRIVATE ${T_LIBS} qv_testcommon GTest::gtest GTest::gmock Threads::Threads)
     add_dependencies(${name} qv_resources)
+    # One compiled header serves the test programs alike in flags: all compile with -pthread;
+    # those linking a window library compile with wxWidgets' definitions.
+    target_compile_options(${name} PRIVATE -pthread)
+    set(kind plain)
+    if(T_LIBS MATCHES "_ui(;|$)")
+        set(kind windows)
+    endif()
+    set_target_properties(${name} PROPERTIES QV_PCH_KIND ${kind})
+    set_property(GLOBAL APPEND PROPERTY QV_TEST_PROGRAMS ${name})
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QV_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;G_SLICE=always-malloc;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()
+
+# Test programs precompiling the same headers share one compiled header: the first program of
+# each set of headers compiles it, the others reuse it. Runs once every test is declared.
+function(qv_share_test_pch)
+    get_property(programs GLOBAL PROPERTY QV_TEST_PROGRAMS)
+    set(owners "")
+    foreach(program ${programs})
+        get_target_property(headers ${program} PRECOMPILE_HEADERS)
+        get_target_property(kind ${program} QV_PCH_KIND)
+        string(MD5 key "${kind} ${headers}")
+        if(NOT DEFINED owner_${key})
+            set(owner_${key} ${program})
+        else()
+            set_property(TARGET ${program} PROPERTY PRECOMPILE_HEADERS)
+            set_property(TARGET ${program} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM ${owner_${key}})
+        endif()
+    endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL qv_share_test_pch)
 
 include(${CMAKE_CURRENT_LIST_DIR}/QvVersion.cmake)
 
