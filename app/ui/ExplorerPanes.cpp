@@ -7,6 +7,7 @@
 #include "app/CBrevantoApp.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/MainFramePanes.h"
+#include "document/CBrevantoDoc.h"
 #include "editor/ui/IconDrag.h"
 #include "explorer/MacroTreeMarkers.h"
 #include "explorer/MacroTreePaneStyles.h"
@@ -144,4 +145,12 @@ CBrevantoDoc* ExplorerPanes::GetDocument() {
 
 BVFlowline* ExplorerPanes::GetActiveMacro() {
     return CBrevantoApp::GetActiveMacro();
+}
+
+void ExplorerPanes::NewMacro(CBrevantoDoc& document, const std::wstring& from) {
+    document.NewMacro(from);
+}
+
+void ExplorerPanes::EditCurrentMacro(CBrevantoDoc& document) {
+    document.EditCurrentMacro();
 }

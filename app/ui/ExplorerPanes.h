@@ -56,6 +56,8 @@ public:
     void PostMainWindowMessage(int message, long wParam, long lParam) override;
     void SetDragCursor(int resource) override;
     bool HasMainWindow() override { return true; }
+    void NewMacro(CBrevantoDoc& document, const std::wstring& from) override;
+    void EditCurrentMacro(CBrevantoDoc& document) override;
     void OpenAddress(const std::wstring& address) override;
     // --- MacroTreeDocumentSource
     CBrevantoDoc* GetDocument() override;

@@ -87,10 +87,10 @@ bool DlgCompilerOption::OnInitDialog() {
             sizer->Replace(placeholder, m_tabs);
             placeholder->Hide();
         }
-    m_tabs->AddPage(33597, 157, new CChildDialog);
-    m_tabs->AddPage(33598, 158, new CChildDialog);
-    m_tabs->AddPage(33599, 159, new CChildDialog);
-    m_tabs->AddPage(33600, 160, new CChildDialog);
+    m_tabs->AddPage(33597, 3157, new CChildDialog);
+    m_tabs->AddPage(33598, 3158, new CChildDialog);
+    m_tabs->AddPage(33599, 3159, new CChildDialog);
+    m_tabs->AddPage(33600, 3160, new CChildDialog);
     WriteControls(values);
     for (int id :
          std::initializer_list<int>{IDC_PROGRAMMER, IDC_PROGRAMMER_SWITCHES, IDC_PROGRAMMER_BROWSE, 1390, 1391})

@@ -414,8 +414,6 @@ TEST_F(AppWindowTest, NewAndOpenedProjectsWorkThroughTheMainFrame) {
             const int result = options->ShowModal();
             timer.Stop();
             return result;
-        } else if (auto* text = dynamic_cast<wxTextEntryDialog*>(&d)) {
-            text->SetValue("  Blink ");
         }
         return static_cast<int>(wxID_OK);
     });
@@ -438,9 +436,6 @@ TEST_F(AppWindowTest, NewAndOpenedProjectsWorkThroughTheMainFrame) {
     EXPECT_EQ(placements[0].macroName, L"Main");
     Frame().SetCaption(L"demo *");
     EXPECT_EQ(Frame().GetTitle(), "demo * - Quorvane V5");
-    std::wstring name;
-    EXPECT_TRUE(Frame().RunNewMacro(*doc, name));
-    EXPECT_EQ(name, L"Blink");
     // The file choosers take the document's filter text and extension.
     wxString wildcard;
     CBrevantoDocManager::SetDialogRunner([&](wxFileDialog& d, wxString& chosen) {

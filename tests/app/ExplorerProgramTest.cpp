@@ -295,7 +295,6 @@ TEST_F(ExplorerInProgram, APlacedControlIsListedWithItsPublicMacrosAndDeletedFro
 }
 
 TEST_F(ExplorerInProgram, TheMacrosHeadingAsksForANewMacro) {
-    GTEST_SKIP() << "issue 51: the macro dialogs are installed with the macro dialogs' issue";
     CBrevantoDoc* doc = OpenExample("Interrupt.qvf");
     ASSERT_NE(doc, nullptr);
     MacroTree_Pane* pane = ShowPane(0);

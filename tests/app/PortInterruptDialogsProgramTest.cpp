@@ -46,6 +46,7 @@
 #include "editor/ui/dialogs/DlgEditPort.h"
 #include "editor/ui/dialogs/DlgInterruptIOCSel.h"
 #include "editor/ui/dialogs/DlgInterruptProps.h"
+#include "explorer/ui/dialogs/DlgNewMacro.h"
 #include "model/BVCalculationCmd.h"
 #include "model/BVFlowline.h"
 #include "model/BVInterruptCmd.h"
@@ -405,11 +406,6 @@ TEST_F(PortInterruptDialogs, ATimerInterruptFromTheDialogsRunsAtTheRateTheyShow)
         qvexamples::WhileLoop(main, L"1");
         Relayout();
 
-        // The new macro's name comes from the frame's dialog.
-        CMainFrame::SetTextDialogRunner([](wxDialog& d) {
-            if (auto* entry = dynamic_cast<wxTextEntryDialog*>(&d)) entry->SetValue(wxT("Tick"));
-            return wxID_OK;
-        });
         std::wstring rateShown, clockShown;
         ASSERT_TRUE(EditByDoubleClick(
             interrupt,
@@ -422,6 +418,14 @@ TEST_F(PortInterruptDialogs, ATimerInterruptFromTheDialogsRunsAtTheRateTheyShow)
              }),
              Click(plat::ui::kIdOk), On<icondlg::DlgEditInterrupt>([](auto&) { return true; }),
              Click(icondlg::DlgEditInterrupt::kNewMacroId),
+             // The new macro's name in the macro dialog.
+             On<macrodlg::DlgNewMacro>([](macrodlg::DlgNewMacro& m) {
+                 auto* name = dynamic_cast<wxTextCtrl*>(m.FindWindow(macrodlg::DlgNewMacro::kNameId));
+                 if (!name) return false;
+                 name->SetValue(wxT("Tick"));
+                 m.OnOK();
+                 return true;
+             }),
              On<icondlg::DlgEditInterrupt>([](icondlg::DlgEditInterrupt& d) {
                  return d.Combo(icondlg::DlgEditInterrupt::kMacroId)->GetValue() == wxT("Tick");
              }),

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <map>
+#include <sstream>
 
 #include "document/ProjectFixture.h"
 #include "engine/KTE_Exception.h"
@@ -106,7 +107,12 @@ TEST_F(ExplorerStyles, MacrosComeMainFirstThenByCodeUnit) {
     source.active = doc->FindMacro(L"beta");
     const std::wstring main = doc->GetMacro(0)->GetName();
     Create(MacroTreeStyle_Macros(true));
-    EXPECT_EQ(tree.Dump(), L"Macros + !\n  " + main + L"\n  Alpha\n  Beta\n  alpha\n  beta !\n");
+    // The macros in order (each lists its locals' headings below it).
+    std::wstring topLevel;
+    std::wistringstream lines(tree.Dump());
+    for (std::wstring line; std::getline(lines, line);)
+        if (line.rfind(L"    ", 0) != 0) topLevel += line + L"\n";
+    EXPECT_EQ(topLevel, L"Macros + !\n  " + main + L"\n  Alpha\n  Beta\n  alpha\n  beta !\n");
     EXPECT_TRUE(Node(L"Macros")->IsExactly(L"Macro"));
     EXPECT_EQ(static_cast<MemoryTree::Item*>(tree.Find(L"Macros/" + main))->image, 10);
     EXPECT_EQ(static_cast<MemoryTree::Item*>(tree.Find(L"Macros/Alpha"))->image, 8);

@@ -152,7 +152,9 @@ TEST(MacroDialogRules, ANewNameForAnImportedVariableIsChecked) {
         std::vector<std::wstring> values;
         EXPECT_EQ(CheckConflictName({r.text, r.imported, inDocument, inImport}, values), r.message)
             << plat::ToUtf8(r.text);
-        if (r.message == 167) EXPECT_EQ(values, std::vector<std::wstring>{r.text});
+        if (r.message == 167) {
+            EXPECT_EQ(values, std::vector<std::wstring>{r.text});
+        }
     }
     EXPECT_FALSE(SameDimensions(L"speed", L"speed[8]"));
     EXPECT_TRUE(SameDimensions(L"speed[4]", L"speed[8]"));
