@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 
+#include "app/WebContent.h"
 #include "app/AppTables.h"
 #include "app/AteAppHost.h"
 #include "app/ate/KT_ATE.h"
@@ -281,6 +282,7 @@ void CBrevantoApp::WriteVersionStamp() {
 bool CBrevantoApp::InitInstance(const std::vector<std::wstring>& params) {
     InstallHooks();
     WriteVersionStamp();
+    HandWebSettings(m_options);
     StartupGlobals& globals = GetStartupGlobals();
     globals.iconAreaWidth = 250;
     globals.iconAreaHeight = 100;

@@ -65,6 +65,8 @@ public:
 
     ApplicationOptions& GetOptions() { return m_options; }
     const std::vector<COLORREF>& GetColourTable() const { return m_colours; }
+    // The colour pickers of the Options dialog add custom colours at its front.
+    std::vector<COLORREF>& ColourTable() { return m_colours; }
     const std::wstring& GetLanguageCode() const { return m_language.code; }
     const std::wstring& GetHelpFile() const { return m_language.helpPath; }
     const std::wstring& GetVersionText() const { return m_versionText; }
@@ -87,6 +89,10 @@ public:
     void OnHelpSearch();
     // Compiler options: needs an active flowchart window whose document has a target chip.
     void OnCompilerOptions();
+    // The Options dialog on a page (AppOptionsCommand.cpp); true on OK. OnOptions: page 0,
+    // then the three size limits read again from the profile.
+    bool ShowOptions(int page);
+    void OnOptions();
     // The about box: the splash window run modally until its Close button.
     void OnAppAbout();
     void ShowHelp(DWORD data, UINT command);

@@ -18,6 +18,7 @@
 #include "app/ui/CMultiViewSingleDocTemplate.h"
 #include "app/ui/DlgStartApp.h"
 #include "app/ui/MainFramePanes.h"
+#include "app/ui/ShellCommands.h"
 #include "components/host/CPanelHost.h"
 #include "document/CBrevantoDoc.h"
 #include "editor/ui/BVCommandsToolBar.h"
@@ -209,6 +210,7 @@ CMainFrame::CMainFrame()
 }
 
 CMainFrame::~CMainFrame() {
+    DestroySearchReplace();
     DestroyCompilerMessages();
     while (m_waitCursors > 0) SetWaitCursor(false);
     m_aui.UnInit();
@@ -247,6 +249,7 @@ bool CMainFrame::LoadFrame() {
     m_aui.Update();
     BindCommands();
     SetAcceleratorTable(FrameAccelerators());
+    m_explorerPanes->StartCatalogue(5000, false);
     return true;
 }
 
@@ -378,6 +381,7 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
             return;
         }
     }
+    if (ExecuteShellCommand(*this, id)) return;
     if (id >= ID_FILE_MRU_FIRST && id <= ID_FILE_MRU_LAST) {
         OpenRecent(static_cast<size_t>(id - ID_FILE_MRU_FIRST));
         return;
@@ -460,6 +464,7 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
             return;
         }
     }
+    if (UpdateShellCommand(*this, event, id)) return;
     const bool hasDoc = CBrevantoApp::GetDocument() != nullptr;
     switch (id) {
         case ID_VIEW_TOOLBAR:

@@ -4,14 +4,18 @@
 #include <wx/frame.h>
 #include <wx/utils.h>
 
+#include "app/AppTables.h"
 #include "app/CBrevantoApp.h"
+#include "app/WebContent.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/MainFramePanes.h"
+#include "app/ui/WebPortal.h"
 #include "document/CBrevantoDoc.h"
 #include "editor/ui/IconDrag.h"
 #include "explorer/MacroTreeMarkers.h"
 #include "explorer/MacroTreePaneStyles.h"
 #include "explorer/ui/MacroTreePane.h"
+#include "platform/ui/Commands.h"
 #include "support/LanguageText.h"
 
 namespace {
@@ -23,10 +27,52 @@ constexpr std::uint32_t kPaneTitles[ExplorerPanes::kPaneCount] = {33363, 33380, 
 ExplorerPanes::ExplorerPanes(wxFrame& frame, wxAuiManager& aui)
     : m_frame(frame), m_aui(aui), m_status(LoadNumberedText(33631)) {
     SetMacroTreeProgram(this);
+    wxFrame* target = &m_frame;
+    GetWebContent().SetWindow(
+        {[] { return true; },
+         [target] {
+             wxQueueEvent(target, new wxCommandEvent(wxEVT_MENU, plat::ui::WxIdOf(kCatalogueArrivedCommand)));
+         }});
+    CBrevantoApp* app = CBrevantoApp::Get();
+    m_catalogue.program = WebLinkProgramInfo::FromPacked(static_cast<int>(GetStartupGlobals().programVersion),
+                                                         app ? app->GetLanguageCode() : std::wstring(L"ENGB"));
+    m_catalogue.site = WebServerSetting();
 }
 
 ExplorerPanes::~ExplorerPanes() {
+    // Nothing is posted to the frame once it goes.
+    GetWebContent().SetWindow({});
+    GetWebContent().ClearQueue();
+    GetWebContent().Cancel();
     if (&GetMacroTreeProgram() == this) SetMacroTreeProgram(nullptr);
+}
+
+void ExplorerPanes::StartCatalogue(unsigned delay, bool resetFailures) {
+    CBrevantoApp* app = CBrevantoApp::Get();
+    const bool access = app ? app->GetOptions().GetWebAccess() != 0 : false;
+    const std::wstring language = app ? app->GetLanguageCode() : std::wstring(L"ENGB");
+    const int version = static_cast<int>(GetStartupGlobals().programVersion);
+    m_catalogue.site = WebServerSetting();
+    m_catalogue.program = WebLinkProgramInfo::FromPacked(version, language);
+    GetWebContent().Restart(CatalogueAddress(WebServerSetting(), version, language), kWebAgent, access, delay,
+                            resetFailures);
+}
+
+void ExplorerPanes::OnCatalogueArrived() {
+    ++m_arrivals;
+    CWebContent::Arrival arrival = GetWebContent().TakeArrival();
+    m_status = arrival.error;
+    if (arrival.changed) {
+        if (m_status.empty() && !m_catalogue.LoadText(arrival.text)) GetWebContent().ForgetCurrent();
+    } else if (m_status.empty()) {
+        return;
+    }
+    if (IsExplorerPaneVisible(2)) ShowExplorerPane(2, true);
+}
+
+bool ExplorerPanes::ShowOptions(int page) {
+    CBrevantoApp* app = CBrevantoApp::Get();
+    return app && app->ShowOptions(page);
 }
 
 void ExplorerPanes::RegisterPanes() {
@@ -136,7 +182,7 @@ void ExplorerPanes::SetDragCursor(int resource) {
 }
 
 void ExplorerPanes::OpenAddress(const std::wstring& address) {
-    wxLaunchDefaultBrowser(wxString(address));
+    OpenWebAddress(address);
 }
 
 CBrevantoDoc* ExplorerPanes::GetDocument() {

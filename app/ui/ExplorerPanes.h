@@ -59,6 +59,15 @@ public:
     void NewMacro(CBrevantoDoc& document, const std::wstring& from) override;
     void EditCurrentMacro(CBrevantoDoc& document) override;
     void OpenAddress(const std::wstring& address) override;
+    bool ShowOptions(int page) override;
+    // Restarts the catalogue request after one second, the failure count reset.
+    void RequestCatalogue() override { StartCatalogue(1000, true); }
+    // The catalogue request after the delay (the frame's creation: 5000 ms, the count kept).
+    void StartCatalogue(unsigned delay, bool resetFailures);
+    // Command 603: the status text, a changed catalogue parsed, the web-links pane refreshed.
+    void OnCatalogueArrived();
+    // How many arrivals were handled.
+    int GetArrivalCount() const { return m_arrivals; }
     // --- MacroTreeDocumentSource
     CBrevantoDoc* GetDocument() override;
     BVFlowline* GetActiveMacro() override;
@@ -75,4 +84,8 @@ private:
     std::array<wxWeakRef<MacroTree_Pane>, kPaneCount> m_panes;
     WebLinkCatalogue m_catalogue;
     std::wstring m_status;
+    int m_arrivals = 0;
 };
+
+// The catalogue's command to the main frame, posted by the fetcher's worker.
+inline constexpr int kCatalogueArrivedCommand = 603;

@@ -100,6 +100,8 @@ public:
         wxEventLoopBase::SetActive(m_loop);
         KT_ATE::SetRunning(true);  // boxes are logged, not shown
         g_app->SetDocumentFactory([] { return std::make_unique<FakeProject>(); });
+        // The catalogue asks a closed loopback port, never the maker's server.
+        AppProfile::WriteString(L"Web", L"Server", L"http://127.0.0.1:1");
         ASSERT_TRUE(g_app->InitInstance({}));
     }
     void TearDown() override {
