@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <set>
 
-#include "app/WebContent.h"
 #include "app/AppTables.h"
 #include "app/AteAppHost.h"
+#include "app/WebContent.h"
 #include "app/ate/KT_ATE.h"
 #include "app/ui/CBrevantoDocManager.h"
 #include "app/ui/CBrevantoView.h"

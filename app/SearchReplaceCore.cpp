@@ -129,13 +129,18 @@ BVCommand* SearchReplaceCore::FindNextIcon(BVProject* document, BVCommand* start
 }
 
 bool SearchReplaceCore::ApplyChanges(BVProject& document, BVCommand*& failingIcon, std::wstring& failingText) {
-    int record = -1;
-    const int list = changes.FindFirstInvalid(record);
-    if (list >= 0) {
-        const ValidatorData failing = changes.GetValidator(list, record);
-        failingIcon = failing.ownerIcon;
-        failingText = failing.text;
-        return false;
+    // Each icon's records are checked with its macro's members visible.
+    for (int i = 0; i < changes.GetCount(); ++i) {
+        ValidatorList& records = changes.GetAt(i);
+        if (records.GetCount() == 0) continue;
+        BVCommand* icon = records.GetAt(0).ownerIcon;
+        BVMacroScope scope(&document.GetVarManager(), icon ? document.FindMacroOfCommand(icon) : nullptr);
+        const int record = records.FindFirstInvalid();
+        if (record >= 0) {
+            failingIcon = records.GetAt(record).ownerIcon;
+            failingText = records.GetAt(record).text;
+            return false;
+        }
     }
     for (int i = 0; i < changes.GetCount(); ++i) {
         ValidatorList& records = changes.GetAt(i);

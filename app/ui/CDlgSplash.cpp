@@ -7,6 +7,11 @@
 
 #include <chrono>
 
+#include "app/AppTables.h"
+#include "app/CBrevantoApp.h"
+#include "app/WebContent.h"
+#include "app/ui/WebPortal.h"
+#include "platform/text/Text.h"
 #include "platform/ui/ResourceModule.h"
 #include "support/AppProfile.h"
 
@@ -86,13 +91,16 @@ void CDlgSplashScreen::OnMouseMove(const wxPoint&, bool overThis) {
 
 void CDlgSplashScreen::OnLeftDown(const wxPoint& at) {
     if (!m_hot || !m_link.Contains(at)) return;
-    const std::string address = CDlgSplash::PortalAddress() + "?u=0";
+    // The page, "?u=0" and the query every web request of the program carries.
+    CBrevantoApp* app = CBrevantoApp::Get();
+    const std::wstring query = BuildWebQuery(static_cast<int>(GetStartupGlobals().programVersion), 0,
+                                             app ? app->GetLanguageCode() : std::wstring(L"ENGB"));
+    const std::string address = CDlgSplash::PortalAddress() + "?u=0" + plat::ToUtf8(query);
     if (openAddress) {
         openAddress(address);
         return;
     }
-    const char* argv[] = {"xdg-open", address.c_str(), nullptr};
-    wxExecute(argv, wxEXEC_ASYNC | wxEXEC_HIDE_CONSOLE);
+    OpenWebAddress(plat::FromUtf8(address));
 }
 
 CDlgSplash::CDlgSplash(wxWindow* parent)

@@ -12,7 +12,7 @@
 #include <algorithm>
 
 #include "app/CBrevantoApp.h"
-#include "platform/sys/ProgramFolder.h"
+#include "platform/sys/Sys.h"
 #include "support/InterfaceLanguages.h"
 #include "support/LanguageText.h"
 #include "support/XMLReader.h"
@@ -143,7 +143,7 @@ void CComboColorPicker::OnDrawItem(wxDC& dc, const wxRect& rect, int item, int f
         static_cast<COLORREF>(reinterpret_cast<std::uintptr_t>(GetClientData(static_cast<unsigned>(item))));
     dc.SetBrush(wxBrush(ToWx(c)));
     dc.SetPen(*wxBLACK_PEN);
-    dc.DrawRectangle(rect.Deflate(2));
+    dc.DrawRectangle(wxRect(rect).Deflate(2));
 }
 
 // --- Background patterns ----------------------------------------------------------------------
@@ -155,7 +155,7 @@ CComboBackStyle::CComboBackStyle(wxWindow* parent, int id, const COLORREF* colou
 
 void CComboBackStyle::OnDrawItem(wxDC& dc, const wxRect& rect, int item, int flags) const {
     if (item == wxNOT_FOUND) return;
-    const wxRect r = rect.Deflate(2);
+    const wxRect r = wxRect(rect).Deflate(2);
     dc.SetBrush(wxBrush(ToWx(m_colour ? *m_colour : 0xFFFFFF)));
     dc.SetPen(*wxBLACK_PEN);
     dc.DrawRectangle(r);
@@ -481,9 +481,9 @@ bool DlgOptions::OnInitDialog() {
     m_flowchart = new DlgOptions_Flowchart(*this);
     m_annotate = new DlgOptions_Annotate(*this);
     m_application = new DlgOptions_Application(*this);
-    m_tabs->AddPage(33477, 33477, m_flowchart);
-    m_tabs->AddPage(33478, 33478, m_annotate);
-    m_tabs->AddPage(33479, 33479, m_application);
+    m_tabs->AddPage(33477, 313, m_flowchart);
+    m_tabs->AddPage(33478, 314, m_annotate);
+    m_tabs->AddPage(33479, 315, m_application);
     if (initialPage >= 0 && static_cast<size_t>(initialPage) < m_tabs->GetPageCount())
         m_tabs->SetSelection(static_cast<size_t>(initialPage));
     if (wxComboBox* languages = Combo(m_application, 1216)) {

@@ -50,7 +50,7 @@ private:
 
 class DlgOptions_Flowchart : public CChildDialog {
 public:
-    explicit DlgOptions_Flowchart(DlgOptions& owner) : CChildDialog(33477), m_owner(owner) {}
+    explicit DlgOptions_Flowchart(DlgOptions& owner) : CChildDialog(313), m_owner(owner) {}
     void Attach();
     void Init();
     bool Apply();
@@ -71,7 +71,7 @@ private:
 
 class DlgOptions_Annotate : public CChildDialog {
 public:
-    explicit DlgOptions_Annotate(DlgOptions& owner) : CChildDialog(33478), m_owner(owner) {}
+    explicit DlgOptions_Annotate(DlgOptions& owner) : CChildDialog(314), m_owner(owner) {}
     void Attach();
     void Init();
     bool Apply();
@@ -82,7 +82,7 @@ private:
 
 class DlgOptions_Application : public CChildDialog {
 public:
-    explicit DlgOptions_Application(DlgOptions& owner) : CChildDialog(33479), m_owner(owner) {}
+    explicit DlgOptions_Application(DlgOptions& owner) : CChildDialog(315), m_owner(owner) {}
     void Attach();
     void Init();
     bool Apply();

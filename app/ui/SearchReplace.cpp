@@ -93,7 +93,8 @@ void SearchReplace_CmdList::ReadKinds(std::array<bool, 16>& kinds) const {
 }
 
 void SearchReplace_CmdList::EnableKinds() {
-    if (m_firstShow) m_saved = m_disabled;
+    // The first time after a reset every kind is included, whatever the collapsed strip showed.
+    if (m_firstShow) m_saved.fill(false);
     m_disabled = m_saved;
     m_allShownDisabled = false;
     m_firstShow = false;
@@ -142,14 +143,14 @@ void SearchReplace_CmdList::OnPaint(wxPaintEvent&) {
             dc.DrawBitmap(cell, r.x, r.y, true);
         } else {
             dc.SetBrush(m_disabled[static_cast<size_t>(i)] ? *wxLIGHT_GREY_BRUSH : *wxWHITE_BRUSH);
-            dc.DrawRectangle(r.Deflate(2));
+            dc.DrawRectangle(wxRect(r).Deflate(2));
         }
     }
 }
 
 // --- Dialog -----------------------------------------------------------------------------------
 
-SearchReplace::SearchReplace(CBrevantoDoc* document) : plat::ui::Dialog(33241, nullptr), m_document(document) {}
+SearchReplace::SearchReplace(CBrevantoDoc* document) : plat::ui::Dialog(319, nullptr), m_document(document) {}
 
 bool SearchReplace::Ticked(int id) const {
     auto* box = dynamic_cast<wxCheckBox*>(SearchItem(this, id));

@@ -41,6 +41,7 @@ SearchReplace* CreateSearchReplace(CBrevantoDoc* document) {
         dialog->Destroy();
         return nullptr;
     }
+    dialog->InitDialog();
     SearchDialog() = dialog;
     return dialog;
 }

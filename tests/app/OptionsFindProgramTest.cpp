@@ -128,6 +128,9 @@ protected:
     void TearDown() override {
         saved.SaveAll();
         CBrevantoApp::Get()->GetOptions() = saved;
+        HandWebSettings(saved);
+        GetWebContent().ClearQueue();
+        GetWebContent().Cancel();
         InstallMessageBoxHook();
         KT_ATE::SetRunning(true);
     }
@@ -347,6 +350,7 @@ protected:
         OptFrame().Raise();
         CBrevantoView* view = OptFrame().GetActiveFlowView();
         if (!view || !PumpUntil([&] { return view->IsShownOnScreen(); })) return nullptr;
+        messages.clear();
         return doc;
     }
     SearchReplace* OpenFind(int command) {
@@ -381,10 +385,11 @@ TEST_F(FindInProgram, FindAllAndFindNextThroughEveryMacro) {
     TickBox(Item(*find, 33251), true);
     TickBox(Item(*find, 33250), true);
     const std::vector<BVCommand*> expected = IconsHolding(*doc, L"sum");
-    ASSERT_EQ(expected.size(), 2u);
+    // Two calculations and an output icon.
+    ASSERT_EQ(expected.size(), 3u);
     Press(*find, 33247);
     CommandRefList* results = doc->GetCommandRefList(1);
-    ASSERT_EQ(results->GetCount(), 2);
+    ASSERT_EQ(results->GetCount(), 3);
     std::vector<BVCommand*> found;
     for (int i = 0; i < results->GetCount(); ++i) found.push_back(results->GetRef(i).Resolve(doc));
     std::sort(found.begin(), found.end());
@@ -394,7 +399,7 @@ TEST_F(FindInProgram, FindAllAndFindNextThroughEveryMacro) {
 
     // Find Next selects each match in turn, opening its macro's window, and wraps round.
     std::vector<BVCommand*> visited;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         Press(*find, 33246);
         BVCommand* selected = nullptr;
         for (BVCommand* icon : expected)
@@ -407,8 +412,10 @@ TEST_F(FindInProgram, FindAllAndFindNextThroughEveryMacro) {
             return view && view->GetMacro() == macro;
         }));
     }
-    EXPECT_NE(visited[0], visited[1]);
-    EXPECT_EQ(visited[2], visited[0]);
+    std::vector<BVCommand*> firstRound(visited.begin(), visited.begin() + 3);
+    std::sort(firstRound.begin(), firstRound.end());
+    EXPECT_EQ(firstRound, sortedExpected);
+    EXPECT_EQ(visited[3], visited[0]);
     // Characters of regular expressions are plain text.
     SetText(*find, 33242, L"*");
     TickBox(Item(*find, 33251), false);
@@ -440,10 +447,10 @@ TEST_F(FindInProgram, ReplaceAllIsOneUndoStepOrNothing) {
     EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(doc->GetUndoCount(), steps);
 
-    // Valid everywhere: both macros change, and one Undo takes both back.
-    const std::vector<BVCommand*> sums = IconsHolding(*doc, L"sum");
-    ASSERT_EQ(sums.size(), 2u);
-    const std::wstring first = IconTexts(sums[0]), second = IconTexts(sums[1]);
+    // Valid everywhere: icons of two macros change, and one Undo takes them all back.
+    std::vector<std::wstring> original;
+    for (BVCommand* icon : IconsHolding(*doc, L"sum")) original.push_back(IconTexts(icon));
+    ASSERT_EQ(original.size(), 3u);
     SetText(*find, 33242, L"sum");
     SetText(*find, 33243, L"total");
     Press(*find, 33249);
@@ -452,10 +459,9 @@ TEST_F(FindInProgram, ReplaceAllIsOneUndoStepOrNothing) {
     EXPECT_EQ(doc->GetUndoCount(), steps + 1);
     ASSERT_TRUE(doc->CanEditUndo());
     doc->OnEditUndo();
-    EXPECT_EQ(IconsHolding(*doc, L"sum").size(), 2u);
     std::vector<std::wstring> restored;
     for (BVCommand* icon : IconsHolding(*doc, L"sum")) restored.push_back(IconTexts(icon));
-    EXPECT_EQ(restored, (std::vector<std::wstring>{first, second}));
+    EXPECT_EQ(restored, original);
 }
 
 TEST_F(FindInProgram, ReplaceWithAnEmptyTextOnTheSelectedIcon) {

@@ -113,7 +113,8 @@ TEST(Splash, TheStartUpSplashClosesItselfAfterItsFramesAndTheLinkNeedsTheMouseOv
     screen->OnMouseMove(inLink, true);
     screen->OnLeftDown(inLink);
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], CDlgSplash::PortalAddress() + "?u=0");
+    EXPECT_EQ(opened[0].rfind(CDlgSplash::PortalAddress() + "?u=0&v=", 0), 0u);
+    EXPECT_NE(opened[0].find("&p=Quorvane_AVR&k=&d=&l=&r=&t="), std::string::npos);
     screen->OnMouseMove(wxPoint(-5, -5), false);
     EXPECT_FALSE(screen->IsHot());
 
