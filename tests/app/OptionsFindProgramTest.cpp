@@ -560,10 +560,12 @@ TEST_F(CatalogueInProgram, WebLinksPaneIsFilledAndABadAnswerKeepsIt) {
     EXPECT_NE(requests.back().find("&p=Quorvane_AVR&k=&d=&l=&r=&t="), std::string::npos);
 
     // Not XML: the old links stay.
-    body = "<root><title name=\"Broken\"";
+    const XMLTag* tree = panes.GetCatalogue().GetTree();
+    body = "Service unavailable";
     panes.RequestCatalogue();
     ASSERT_TRUE(PumpUntil([&] { return panes.GetArrivalCount() > arrivals + 1; }, 15000));
-    PumpOnce();
+    EXPECT_EQ(panes.GetCatalogue().GetTree(), tree);
+    ASSERT_TRUE(PumpUntil([&] { return pane->GetPendingCount() == 0; }));
     EXPECT_EQ(Titles(*pane), std::vector<std::wstring>{L"Help"});
 }
 
