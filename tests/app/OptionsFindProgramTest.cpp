@@ -88,7 +88,7 @@ bool RunOptions(const std::function<bool(DlgOptions&)>& act, int page = 0, bool 
     return ok;
 }
 
-void Press(wxWindow& dialog, int id) {
+void PressButtonOf(wxWindow& dialog, int id) {
     wxCommandEvent e(wxEVT_BUTTON, plat::ui::WxIdOf(static_cast<UINT>(id)));
     e.SetEventObject(&dialog);
     dialog.GetEventHandler()->ProcessEvent(e);
@@ -104,7 +104,7 @@ void TickBox(wxWindow* box, bool on) {
     check->GetEventHandler()->ProcessEvent(e);
 }
 
-void Choose(wxWindow* control, int index) {
+void ChooseEntry(wxWindow* control, int index) {
     auto* combo = dynamic_cast<wxItemContainer*>(control);
     ASSERT_NE(combo, nullptr);
     combo->SetSelection(index);
@@ -148,9 +148,9 @@ TEST_F(OptionsInProgram, SizeFromTheListIsAppliedAtOnceAndStoredOnOK) {
         [&](DlgOptions& d) {
             TickBox(d.Control(-1, 1202), true);
             // The list's entry "20"; the edit text may still say 40 while the choice is made.
-            Choose(d.Control(0, 1209), 2);
+            ChooseEntry(d.Control(0, 1209), 2);
             appliedWhileOpen = Options().GetFontSize() == 20;
-            Press(d, 1);
+            PressButtonOf(d, 1);
             return true;
         },
         0, true);
@@ -168,9 +168,9 @@ TEST_F(OptionsInProgram, CancelTakesBackWhatApplyAtOnceWrote) {
     Options().SaveAll();
     const bool ok = RunOptions([&](DlgOptions& d) {
         TickBox(d.Control(-1, 1202), true);
-        Choose(d.Control(0, 1476), 3);
+        ChooseEntry(d.Control(0, 1476), 3);
         if (Options().GetBackStyle() != 3) return false;
-        Press(d, 2);
+        PressButtonOf(d, 2);
         return true;
     });
     EXPECT_FALSE(ok);
@@ -184,11 +184,11 @@ TEST_F(OptionsInProgram, DefaultsWithoutApplyAtOnceChangeOnlyTheDialog) {
     Options().SaveAll();
     std::wstring faceInDialog, portInDialog;
     const bool ok = RunOptions([&](DlgOptions& d) {
-        Press(d, 1137);
+        PressButtonOf(d, 1137);
         EXPECT_EQ(Options().GetFontFace(), L"DejaVu Sans");  // the program's own set is untouched
         faceInDialog = dynamic_cast<wxComboBox*>(d.Control(0, 1208))->GetValue().ToStdWstring();
         portInDialog = dynamic_cast<wxTextCtrl*>(d.Control(2, 33627))->GetValue().ToStdWstring();
-        Press(d, 1);
+        PressButtonOf(d, 1);
         return true;
     });
     EXPECT_TRUE(ok);
@@ -206,7 +206,7 @@ TEST_F(OptionsInProgram, AStoredColourOutsideTheTableIsANewFirstSwatchEverywhere
         EXPECT_EQ(page->icon->GetSelectedColour(), kCustom);
         for (CComboColorPicker* picker : {page->icon, page->back, page->selected})
             EXPECT_EQ(reinterpret_cast<std::uintptr_t>(picker->GetClientData(0)), kCustom);
-        Press(d, 2);
+        PressButtonOf(d, 2);
         return true;
     });
     EXPECT_EQ(CBrevantoApp::Get()->GetColourTable().size(), tableBefore + 1);
@@ -224,7 +224,7 @@ TEST_F(OptionsInProgram, WebSettingsReachTheFetcherAndAnUnstorablePasswordIsRepo
                 dynamic_cast<wxTextCtrl*>(d.Control(2, 33628))->ChangeValue("proxy.example");
                 dynamic_cast<wxTextCtrl*>(d.Control(2, 33629))->ChangeValue("me");
                 dynamic_cast<wxTextCtrl*>(d.Control(2, 33630))->ChangeValue(password);
-                Press(d, 1);
+                PressButtonOf(d, 1);
                 return true;
             },
             2);
@@ -387,7 +387,7 @@ TEST_F(FindInProgram, FindAllAndFindNextThroughEveryMacro) {
     const std::vector<BVCommand*> expected = IconsHolding(*doc, L"sum");
     // Two calculations and an output icon.
     ASSERT_EQ(expected.size(), 3u);
-    Press(*find, 33247);
+    PressButtonOf(*find, 33247);
     CommandRefList* results = doc->GetCommandRefList(1);
     ASSERT_EQ(results->GetCount(), 3);
     std::vector<BVCommand*> found;
@@ -400,7 +400,7 @@ TEST_F(FindInProgram, FindAllAndFindNextThroughEveryMacro) {
     // Find Next selects each match in turn, opening its macro's window, and wraps round.
     std::vector<BVCommand*> visited;
     for (int i = 0; i < 4; ++i) {
-        Press(*find, 33246);
+        PressButtonOf(*find, 33246);
         BVCommand* selected = nullptr;
         for (BVCommand* icon : expected)
             if (icon->IsSelected()) selected = icon;
@@ -419,7 +419,7 @@ TEST_F(FindInProgram, FindAllAndFindNextThroughEveryMacro) {
     // Characters of regular expressions are plain text.
     SetText(*find, 33242, L"*");
     TickBox(Item(*find, 33251), false);
-    Press(*find, 33247);
+    PressButtonOf(*find, 33247);
     EXPECT_EQ(results->GetCount(), static_cast<int>(IconsHolding(*doc, L"*").size()));
 }
 
@@ -440,7 +440,7 @@ TEST_F(FindInProgram, ReplaceAllIsOneUndoStepOrNothing) {
     for (BVCommand* icon : users) before.push_back(IconTexts(icon));
     SetText(*find, 33242, L"r1");
     SetText(*find, 33243, L"r1 + 1");
-    Press(*find, 33249);
+    PressButtonOf(*find, 33249);
     for (size_t i = 0; i < users.size(); ++i) EXPECT_EQ(IconTexts(users[i]), before[i]);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find(L"The replacement was not made."), std::wstring::npos);
@@ -453,7 +453,7 @@ TEST_F(FindInProgram, ReplaceAllIsOneUndoStepOrNothing) {
     ASSERT_EQ(original.size(), 3u);
     SetText(*find, 33242, L"sum");
     SetText(*find, 33243, L"total");
-    Press(*find, 33249);
+    PressButtonOf(*find, 33249);
     EXPECT_TRUE(doc->IsModified());
     EXPECT_TRUE(IconsHolding(*doc, L"sum").empty());
     EXPECT_EQ(doc->GetUndoCount(), steps + 1);
@@ -480,7 +480,7 @@ TEST_F(FindInProgram, ReplaceWithAnEmptyTextOnTheSelectedIcon) {
     ASSERT_NE(find, nullptr);
     SetText(*find, 33242, L" + 1");
     SetText(*find, 33243, L"");
-    Press(*find, 33248);
+    PressButtonOf(*find, 33248);
     icons = IconsHolding(*doc, L".Return = .product");
     ASSERT_EQ(icons.size(), 1u);
     EXPECT_EQ(IconsHolding(*doc, L".product + 1").size(), 0u);
@@ -497,14 +497,14 @@ TEST_F(FindInProgram, KindStripLimitsTheSearchOnlyWhenOpen) {
     for (int i = 0; i < 16; ++i) EXPECT_TRUE(strip->IsButtonDisabled(i));
     SetText(*find, 33242, L"r1");
     TickBox(Item(*find, 33251), true);
-    Press(*find, 33247);
+    PressButtonOf(*find, 33247);
     const int all = doc->GetCommandRefList(1)->GetCount();
     EXPECT_EQ(all, static_cast<int>(IconsHolding(*doc, L"r1").size()));
     // Open: a double click on the calculation button (kind 11) keeps only calculations.
     TickBox(Item(*find, 33256), true);
     for (int i = 0; i < 16; ++i) EXPECT_FALSE(strip->IsButtonDisabled(i));
     strip->DoubleClick(10);
-    Press(*find, 33247);
+    PressButtonOf(*find, 33247);
     int calculations = 0;
     for (BVCommand* icon : IconsHolding(*doc, L"r1")) calculations += icon->GetKind() == 11;
     EXPECT_EQ(doc->GetCommandRefList(1)->GetCount(), calculations);
