@@ -26,12 +26,23 @@ std::wstring EscapeMarkup(const std::wstring& text) {
     std::wstring out;
     for (wchar_t c : text) {
         switch (c) {
-            case L'&': out += L"&amp;"; break;
-            case L'"': out += L"&quot;"; break;
-            case L'\'': out += L"&apos;"; break;
-            case L'<': out += L"&lt;"; break;
-            case L'>': out += L"&gt;"; break;
-            default: out += c;
+            case L'&':
+                out += L"&amp;";
+                break;
+            case L'"':
+                out += L"&quot;";
+                break;
+            case L'\'':
+                out += L"&apos;";
+                break;
+            case L'<':
+                out += L"&lt;";
+                break;
+            case L'>':
+                out += L"&gt;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -156,22 +167,32 @@ namespace {
 const wchar_t* OpeningMarkup(std::int32_t style) {
     switch (style) {
         case 1:
-        case 2: return L"<code>";
-        case 4: return L"<h1>";
-        case 5: return L"<h2>";
-        case 6: return L"<h3>";
-        default: return nullptr;
+        case 2:
+            return L"<code>";
+        case 4:
+            return L"<h1>";
+        case 5:
+            return L"<h2>";
+        case 6:
+            return L"<h3>";
+        default:
+            return nullptr;
     }
 }
 
 const wchar_t* ClosingMarkup(std::int32_t style) {
     switch (style) {
         case 1:
-        case 2: return L"</code>";
-        case 4: return L"</h1>";
-        case 5: return L"</h2>";
-        case 6: return L"</h3>";
-        default: return nullptr;
+        case 2:
+            return L"</code>";
+        case 4:
+            return L"</h1>";
+        case 5:
+            return L"</h2>";
+        case 6:
+            return L"</h3>";
+        default:
+            return nullptr;
     }
 }
 

@@ -111,20 +111,20 @@ void ExportData::FillStringTable() {
     const std::wstring chipName = m_chip ? m_chip->GetChipName() : std::wstring();
     const std::wstring user = UserName();
     const std::pair<const wchar_t*, UINT> texts[] = {
-        {L"$title_page", 33606},      {L"$settings_page", 33442},  {L"$settings_data", 33443},
-        {L"$compile_line", 33440},    {L"$compile_switches", 33441},
+        {L"$title_page", 33606},   {L"$settings_page", 33442},    {L"$settings_data", 33443},
+        {L"$compile_line", 33440}, {L"$compile_switches", 33441},
     };
     for (const auto& [key, number] : texts) InsertString(key, LanguageText(number));
     InsertString(L"$chip_is", FormatMessageText(LanguageText(33444), {chipName}));
     InsertString(L"$chip", chipName);
     const std::pair<const wchar_t*, UINT> more[] = {
-        {L"$chip_settings", 33445}, {L"$global_page", 33446},  {L"$global_data", 33447},
-        {L"$components", 194},      {L"$name", 390},           {L"$address", 33592},
-        {L"$value", 221},           {L"$macros", 33378},       {L"$nomacros", 33448},
-        {L"$returns", 33439},       {L"$description", 33438},  {L"$noglobals", 33449},
-        {L"$ports", 33371},         {L"$type", 391},           {L"$image", 509},
-        {L"$constants", 33375},     {L"$macro_name", 33452},   {L"$return_details", 33454},
-        {L"$parameters", 33376},    {L"$noparams", 33450},     {L"$noreturn", 33487},
+        {L"$chip_settings", 33445}, {L"$global_page", 33446}, {L"$global_data", 33447},
+        {L"$components", 194},      {L"$name", 390},          {L"$address", 33592},
+        {L"$value", 221},           {L"$macros", 33378},      {L"$nomacros", 33448},
+        {L"$returns", 33439},       {L"$description", 33438}, {L"$noglobals", 33449},
+        {L"$ports", 33371},         {L"$type", 391},          {L"$image", 509},
+        {L"$constants", 33375},     {L"$macro_name", 33452},  {L"$return_details", 33454},
+        {L"$parameters", 33376},    {L"$noparams", 33450},    {L"$noreturn", 33487},
         {L"$nolocals", 33451},      {L"$c_code", 230},
     };
     for (const auto& [key, number] : more) InsertString(key, LanguageText(number));

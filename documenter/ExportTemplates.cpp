@@ -119,18 +119,22 @@ void ExportData::WriteGeneralInfo() {
     plain(L"The auto-documenter is XML style text providing some basic styling support.");
     plain(L"To provide access to Quorvane data, this tool uses pre-defined 'templates'.");
     LineBreak();
-    plain(L"This documentation can be generated using the following complete auto-doc XML file, and saving it in "
-          L"the Quorvane 'AutoDoc' directory will make it visible to Quorvane:");
-    code(L"<?xml version=\"1.0\" ?>\n<root>\n  <info style=\"autodoc\" name=\"AutoDoc information\" />\n"
-         L"  <page title=\"Auto-doc summary\">\n    <template name=\"general_info\" />\n  </page></root>\n",
-         true);
+    plain(
+        L"This documentation can be generated using the following complete auto-doc XML file, and saving it in "
+        L"the Quorvane 'AutoDoc' directory will make it visible to Quorvane:");
+    code(
+        L"<?xml version=\"1.0\" ?>\n<root>\n  <info style=\"autodoc\" name=\"AutoDoc information\" />\n"
+        L"  <page title=\"Auto-doc summary\">\n    <template name=\"general_info\" />\n  </page></root>\n",
+        true);
     plain(L"Here is a basic 'hello world' program:");
-    code(L"<?xml version=\"1.0\" ?>\n<root>\n  <info style=\"autodoc\" name=\"Hello world\" />\n"
-         L"  <page title=\"A hello world program\">\n    <text text=\"Hello World, from $user\" />\n"
-         L"  </page></root>\n",
-         true);
-    plain(L"The following commands strings and templates are supported in the auto documenter syntax. Any XML tags "
-          L"that is not supported will be ignored.");
+    code(
+        L"<?xml version=\"1.0\" ?>\n<root>\n  <info style=\"autodoc\" name=\"Hello world\" />\n"
+        L"  <page title=\"A hello world program\">\n    <text text=\"Hello World, from $user\" />\n"
+        L"  </page></root>\n",
+        true);
+    plain(
+        L"The following commands strings and templates are supported in the auto documenter syntax. Any XML tags "
+        L"that is not supported will be ignored.");
 
     Heading(L"Commands");
     WriteText(L"These commands may be used as XML tags throughout the text:");
@@ -266,8 +270,9 @@ void ExportData::WriteChipDetail() {
         const size_t tab = option.find(L'\t');
         BeginRow();
         HeaderCell(option.substr(0, tab), 50);
-        HeaderCell(tab == std::wstring::npos ? std::wstring() : option.substr(tab + 1, option.find(L'\t', tab + 1) - tab - 1),
-                   50);
+        HeaderCell(
+            tab == std::wstring::npos ? std::wstring() : option.substr(tab + 1, option.find(L'\t', tab + 1) - tab - 1),
+            50);
         EndRow();
     }
     EndTable();
@@ -406,9 +411,8 @@ void ExportData::WriteReturnDetails() {
     GreyTable(2, 3);
     VariableHeaderRow();
     BeginRow();
-    const std::pair<std::wstring, int> cells[] = {{GetVarTypeText(result->GetType(), 0), 20},
-                                                  {result->GetName(true), 30},
-                                                  {result->GetDescription(), 50}};
+    const std::pair<std::wstring, int> cells[] = {
+        {GetVarTypeText(result->GetType(), 0), 20}, {result->GetName(true), 30}, {result->GetDescription(), 50}};
     for (const auto& [text, percent] : cells) {
         BeginCell(percent);
         WriteStyled(text, kCodeText);

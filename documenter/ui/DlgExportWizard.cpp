@@ -43,7 +43,8 @@ std::wstring& LastOutputFile() {
 
 }  // namespace
 
-DlgExportWizard::DlgExportWizard(wxWindow* parent, ExportHost& host) : plat::ui::Dialog(kTemplate, parent), m_host(host) {
+DlgExportWizard::DlgExportWizard(wxWindow* parent, ExportHost& host)
+    : plat::ui::Dialog(kTemplate, parent), m_host(host) {
     if (!LastOutputFile().empty()) return;
     CBrevantoDoc* doc = m_host.GetDocument();
     if (!doc) return;
@@ -96,17 +97,19 @@ bool DlgExportWizard::OnInitDialog() {
     if (auto* output = dynamic_cast<wxTextCtrl*>(GetDlgItem(plat::ui::WxIdOf(IDC_OUTPUT))))
         output->SetValue(wxString(LastOutputFile()));
     if (wxWindow* placeholder = GetDlgItem(IDC_PREVIEW)) {
-        m_preview = new wxTextCtrl(placeholder->GetParent(), wxID_ANY, wxEmptyString, placeholder->GetPosition(),
-                                   placeholder->GetSize(),
-                                   wxTE_MULTILINE | wxTE_READONLY | wxTE_RICH2 | wxHSCROLL | wxVSCROLL | wxTAB_TRAVERSAL);
+        m_preview = new wxTextCtrl(
+            placeholder->GetParent(), wxID_ANY, wxEmptyString, placeholder->GetPosition(), placeholder->GetSize(),
+            wxTE_MULTILINE | wxTE_READONLY | wxTE_RICH2 | wxHSCROLL | wxVSCROLL | wxTAB_TRAVERSAL);
         if (wxSizer* sizer = placeholder->GetContainingSizer()) sizer->Replace(placeholder, m_preview);
         m_preview->MoveAfterInTabOrder(placeholder);
         placeholder->Hide();
         m_preview->SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Tahoma"));
         Layout();
     }
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(); }, IDC_BROWSE);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ShowHelp(); }, IDC_HELP);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(); }, IDC_BROWSE);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { ShowHelp(); }, IDC_HELP);
     OnStyleChanged();
     return true;
 }
@@ -147,8 +150,8 @@ bool DlgExportWizard::AskOutputFile(std::wstring& path) {
     std::wstring name;
     if (CBrevantoDoc* doc = m_host.GetDocument()) name = doc->GetTitle();
     plat::Replace(name, L'.', L'_');
-    wxFileDialog dialog(this, wxEmptyString, wxEmptyString, wxString(name), wxT("HTML (*.html)|*.html;*.HTML|All Files (*)|*"),
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    wxFileDialog dialog(this, wxEmptyString, wxEmptyString, wxString(name),
+                        wxT("HTML (*.html)|*.html;*.HTML|All Files (*)|*"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK) return false;
     path = dialog.GetPath().ToStdWstring();
     if (path.find(L'.', path.find_last_of(L'/') + 1) == std::wstring::npos) path += L".html";
