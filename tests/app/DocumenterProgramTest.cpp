@@ -166,6 +166,8 @@ protected:
         doc = CBrevantoApp::Get()->GetDocTemplate()->OpenDocumentFile(plat::FromUtf8(file.string()));
         ASSERT_NE(doc, nullptr);
         PumpUntil([] { return CBrevantoApp::FindFlowView(CBrevantoApp::GetDocument()->GetFirstMacro(), -1); });
+        // What opening the project said is not the documenter's.
+        messages.clear();
     }
     void TearDown() override {
         if (CBrevantoApp::GetDocument()) CBrevantoApp::GetDocument()->SetModifiedFlag(false);
@@ -369,7 +371,7 @@ TEST_F(DocumenterProgramTest, TheWizardListsOnlyReportStylesAndSelectsTheRemembe
         EXPECT_EQ(preview, L"  My page\n");
         EXPECT_NE(ReadText(out).find("<a name='My page'></a>"), std::string::npos);
     }
-    EXPECT_TRUE(messages.empty());
+    for (const std::wstring& m : messages) ADD_FAILURE() << plat::ToUtf8(m);
 }
 
 }  // namespace
