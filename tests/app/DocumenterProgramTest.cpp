@@ -2,6 +2,7 @@
 // style against its golden copy, its pictures read back as GIF files, the report shown in
 // headless Chromium with its flowchart pictures, and the export wizard from the main frame's
 // menu and with a folder of styles. Every wait is bounded.
+#include <fcntl.h>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -88,8 +89,14 @@ int RunBounded(const std::vector<std::string>& args, int timeoutMs) {
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    // Its chatter about the missing session bus goes nowhere.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
-    const int failed = posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ);
+    const int failed = posix_spawnp(&pid, argv[0], &quiet, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
     posix_spawnattr_destroy(&attr);
     if (failed) return -1;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
