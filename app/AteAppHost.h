@@ -2,6 +2,7 @@
 // The test engine's host in the program: the open project and the document template, the
 // plain message box, and the event loop of the waits with the main window's close held back.
 #include "app/ate/KT_ATE.h"
+#include "app/ui/ProgramExportHost.h"
 
 class CBrevantoApp;
 
@@ -16,6 +17,7 @@ public:
     void BeginWait() override;
     void EndWait() override;
     void DispatchPending() override;
+    ExportHost* GetExportHost() override { return &m_exporter; }
 
     // The main window's close handler asks: true when the request is held back (it is made
     // again when the wait ends).
@@ -26,6 +28,7 @@ public:
 
 private:
     CBrevantoApp& m_app;
+    ProgramExportHost m_exporter;
     int m_waits = 0;
     bool m_closeHeld = false;
     bool m_boxesToStandardError = false;

@@ -34,7 +34,8 @@ ALLOWED = {
     "vnet": TARGETS | {"vnet"},
     "programmer": SUPPORT | {"programmer"},
     "tools": DOCUMENT | {"tools"},
-    "app": VIEWS | {"app", "vnet"},
+    "documenter": VIEWS | {"documenter"},
+    "app": VIEWS | {"app", "vnet", "documenter"},
 }
 # Folders whose code may include anything: tests, fuzz targets, benchmarks.
 FREE = {"tests", "fuzz", "bench", "cmake"}

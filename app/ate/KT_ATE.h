@@ -12,6 +12,7 @@
 #include "support/TestLog.h"
 
 class CBrevantoDoc;
+class ExportHost;
 class XMLTag;
 
 // What the engine needs of the program around it: the open project, the document
@@ -33,6 +34,8 @@ public:
     virtual void EndWait() = 0;
     // Dispatches the events waiting now (no idle processing).
     virtual void DispatchPending() = 0;
+    // What the documenter draws and reads through; null: the document command fails.
+    virtual ExportHost* GetExportHost() { return nullptr; }
 };
 
 namespace KT_ATE {

@@ -9,6 +9,7 @@
 #include "app/ate/AteProcess.h"
 #include "app/ate/KT_ATE.h"
 #include "document/CBrevantoDoc.h"
+#include "documenter/ExportData.h"
 #include "engine/KTE_Exception.h"
 #include "model/CNames.h"
 #include "model/Calculation.h"
@@ -338,8 +339,22 @@ void DocumentProject(Walk& w) {
     }
     MakeFolders(w.tag, name);
     Log(L"Documenting file: " + name, L':');
-    // The project documenter is not part of this program: the command fails.
-    Log(L"The project documenter is not available (style " + style + L")", L':');
+    ExportHost* exporter = GetHost() ? GetHost()->GetExportHost() : nullptr;
+    if (!exporter) {
+        Log(L"The project documenter is not available", L':');
+        w.Branch(false);
+        return;
+    }
+    ExportHtml report(*exporter);
+    if (!report.Open(name)) {
+        ShowMessageBox(FormatMessageText(LanguageText(406), {name}), MB_OK | MB_ICONEXCLAMATION);
+        w.Branch(false);
+        return;
+    }
+    const bool done = report.Run(style.empty() ? style : ScriptPath(style));
+    if (!done) ShowMessageBox(FormatMessageText(LanguageText(403), {style}), MB_OK | MB_ICONEXCLAMATION);
+    report.Close();
+    w.Branch(done);
 }
 
 void SetChip(Walk& w) {

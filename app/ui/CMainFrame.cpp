@@ -21,6 +21,7 @@
 #include "app/ui/ShellCommands.h"
 #include "components/host/CPanelHost.h"
 #include "document/CBrevantoDoc.h"
+#include "documenter/ui/DlgExportWizard.h"
 #include "editor/ui/BVCommandsToolBar.h"
 #include "editor/ui/FlowViewCommands.h"
 #include "editor/ui/IconDrag.h"
@@ -801,6 +802,7 @@ void CMainFrame::OnBuildEnded() {
 
 void CMainFrame::OnDocumentClosing() {
     DestroyCompilerMessages();
+    DlgExportWizard::ForgetLastChoices();
     m_documentMenu = 426;
     m_documentAccelerators = 128;
     if (m_notebook) m_notebook->DeleteAllPages();

@@ -6,7 +6,9 @@
 #include "app/CBrevantoApp.h"
 #include "app/ui/CCompMsgFrm.h"
 #include "app/ui/CMainFrame.h"
+#include "app/ui/ProgramExportHost.h"
 #include "document/CBrevantoDoc.h"
+#include "documenter/ui/DlgExportWizard.h"
 #include "model/BVFlowline.h"
 #include "support/AppProfile.h"
 #include "support/ui/DesktopAlert.h"
@@ -61,6 +63,12 @@ const DocumentCommand kCommands[] = {
     {32787, [](CBrevantoDoc& d, CMainFrame&) { d.OnSimStepInto(); }, Rule::Run},
     {32939, [](CBrevantoDoc& d, CMainFrame&) { d.OnSimStepOver(); }, Rule::Run},
     {32785, [](CBrevantoDoc& d, CMainFrame&) { d.OnSimStop(); }, Rule::Stop},
+    {33212,
+     [](CBrevantoDoc&, CMainFrame&) {
+         ProgramExportHost host;
+         RunExportWizard(host);
+     },
+     Rule::NotSimulating},
     {57643, [](CBrevantoDoc& d, CMainFrame&) { d.OnEditUndo(); }, Rule::Undo},
     {57644, [](CBrevantoDoc& d, CMainFrame&) { d.OnEditRedo(); }, Rule::Redo},
 };

@@ -1,7 +1,5 @@
 #include "platform/ui/ResourceModule.h"
 
-#include <mutex>
-
 #include <wx/dialog.h>
 #include <wx/image.h>
 #include <wx/menu.h>
@@ -9,6 +7,8 @@
 #include <wx/panel.h>
 #include <wx/xml/xml.h>
 #include <wx/xrc/xmlres.h>
+
+#include <mutex>
 
 namespace plat::ui {
 
@@ -18,12 +18,16 @@ std::mutex g_moduleLock;
 std::shared_ptr<const ResourceModule> g_module;
 
 // A template number: decimal digits only, 1 to 65535.
-bool ParseTemplateNumber(const wxString& name, UINT& id) {
+// A number, or "cmd" and a number from 32767 on (a window id must stay below 32767, and XRC
+// takes a numeric name as the id).
+bool ParseTemplateNumber(wxString name, UINT& id) {
+    const bool large = name.StartsWith("cmd");
+    if (large) name = name.Mid(3);
     if (name.empty() || name.size() > 5) return false;
     unsigned long value = 0;
     for (wxUniChar c : name)
         if (c < '0' || c > '9') return false;
-    if (!name.ToULong(&value) || value == 0 || value > 0xFFFF) return false;
+    if (!name.ToULong(&value) || value == 0 || value > 0xFFFF || large != (value >= 0x7FFF)) return false;
     id = static_cast<UINT>(value);
     return true;
 }
@@ -42,7 +46,7 @@ ResourceModule::ResourceModule() : m_xrc(std::make_unique<wxXmlResource>(wxXRC_N
 ResourceModule::~ResourceModule() = default;
 
 std::string TemplateName(UINT id) {
-    return std::to_string(id);
+    return id >= 0x7FFF ? "cmd" + std::to_string(id) : std::to_string(id);
 }
 
 bool ResourceModule::AddXrc(const std::string& name, const std::vector<std::uint8_t>& bytes, std::wstring* error) {

@@ -104,6 +104,36 @@ TEST_F(AteProgramTest, EveryExampleProjectGeneratesAndCompiles) {
     }
 }
 
+// Each example project is documented with the built-in style: a report and its pictures per
+// project; a style that cannot be read fails the command with its message.
+TEST_F(AteProgramTest, EveryExampleProjectIsDocumented) {
+    const auto examples = std::filesystem::path(plat::ToUtf8(apptest::ProgramFolder())) / "examples";
+    std::filesystem::create_directory(work / "examples");
+    std::vector<std::string> projects;
+    for (const auto& entry : std::filesystem::directory_iterator(examples)) {
+        if (entry.path().extension() != ".qvf") continue;
+        std::filesystem::copy_file(entry.path(), work / "examples" / entry.path().filename());
+        projects.push_back(entry.path().filename().string());
+    }
+    ASSERT_FALSE(projects.empty());
+    apptest::Program program({"-ate", ScriptOf("examples_document.xml").string()}, settings.path(), work.path());
+    ASSERT_TRUE(program.Started());
+    ASSERT_EQ(program.WaitExit(300000), 0) << program.Log();
+    const auto printed = PrintedOf(ReadLog(work / "run.log"));
+    ASSERT_FALSE(printed.empty());
+    EXPECT_EQ(printed.back(), L"0");
+    for (const std::string& name : projects) {
+        EXPECT_NE(std::find(printed.begin(), printed.end(), L"documented " + plat::FromUtf8(name)), printed.end())
+            << name;
+        std::ifstream report(work / "reports" / (name + ".html"));
+        const std::string text((std::istreambuf_iterator<char>(report)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("</HTML>"), std::string::npos) << name;
+        // The chip and at least the main macro are pictures.
+        const std::string stem = name.substr(0, name.find('.'));
+        EXPECT_TRUE(std::filesystem::is_regular_file(work / "reports" / (stem + "_files") / "file_01.gif")) << name;
+    }
+}
+
 // A project saved under a relative name keeps its full path: its build runs in its folder.
 TEST_F(AteProgramTest, AProjectSavedUnderARelativeNameBuildsInItsFolder) {
     std::filesystem::copy_file(std::filesystem::path(plat::ToUtf8(apptest::ProgramFolder())) / "examples" / "Blink.qvf",

@@ -1,0 +1,85 @@
+// Report pictures as GIF files, through Debian's giflib.
+#include <gif_lib.h>
+
+#include <unordered_map>
+#include <vector>
+
+#include "documenter/ExportData.h"
+#include "platform/gfx/GdiObjects.h"
+#include "platform/text/Text.h"
+
+namespace {
+
+// The palette size GIF stores: a power of two from 2 to 256.
+int GifPaletteSize(int colours) {
+    int size = 2;
+    while (size < colours) size *= 2;
+    return size;
+}
+
+// Exact palette and indexes; false when the picture has more than 256 colours.
+bool ExactPalette(const plat::Bitmap& picture, std::vector<GifColorType>& palette, std::vector<GifByteType>& indexes) {
+    std::unordered_map<std::uint32_t, GifByteType> known;
+    const std::size_t count = static_cast<std::size_t>(picture.Width()) * picture.Height();
+    indexes.resize(count);
+    const std::uint32_t* bits = picture.Bits();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t rgb = bits[i] & 0xFFFFFF;
+        auto found = known.find(rgb);
+        if (found == known.end()) {
+            if (palette.size() == 256) return false;
+            found = known.emplace(rgb, static_cast<GifByteType>(palette.size())).first;
+            palette.push_back(GifColorType{static_cast<GifByteType>(rgb >> 16), static_cast<GifByteType>(rgb >> 8),
+                                           static_cast<GifByteType>(rgb)});
+        }
+        indexes[i] = found->second;
+    }
+    return true;
+}
+
+bool QuantisedPalette(const plat::Bitmap& picture, std::vector<GifColorType>& palette,
+                      std::vector<GifByteType>& indexes) {
+    const std::size_t count = static_cast<std::size_t>(picture.Width()) * picture.Height();
+    std::vector<GifByteType> red(count), green(count), blue(count);
+    const std::uint32_t* bits = picture.Bits();
+    for (std::size_t i = 0; i < count; ++i) {
+        red[i] = static_cast<GifByteType>(bits[i] >> 16);
+        green[i] = static_cast<GifByteType>(bits[i] >> 8);
+        blue[i] = static_cast<GifByteType>(bits[i]);
+    }
+    int size = 256;
+    palette.assign(256, GifColorType{0, 0, 0});
+    indexes.assign(count, 0);
+    return GifQuantizeBuffer(static_cast<unsigned>(picture.Width()), static_cast<unsigned>(picture.Height()), &size,
+                             red.data(), green.data(), blue.data(), indexes.data(), palette.data()) == GIF_OK;
+}
+
+}  // namespace
+
+bool SaveGif(const plat::Bitmap& picture, const std::wstring& path) {
+    if (picture.IsNull() || picture.Width() > 0xFFFF || picture.Height() > 0xFFFF) return false;
+    picture.Flush();
+    std::vector<GifColorType> palette;
+    std::vector<GifByteType> indexes;
+    if (!ExactPalette(picture, palette, indexes)) {
+        palette.clear();
+        if (!QuantisedPalette(picture, palette, indexes)) return false;
+    }
+    palette.resize(static_cast<std::size_t>(GifPaletteSize(static_cast<int>(palette.size()))), GifColorType{0, 0, 0});
+    ColorMapObject* map = GifMakeMapObject(static_cast<int>(palette.size()), palette.data());
+    if (!map) return false;
+    int error = 0;
+    GifFileType* gif = EGifOpenFileName(plat::ToUtf8(path).c_str(), false, &error);
+    if (!gif) {
+        GifFreeMapObject(map);
+        return false;
+    }
+    const int width = picture.Width(), height = picture.Height();
+    bool ok = EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_OK &&
+              EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_OK;
+    for (int y = 0; ok && y < height; ++y)
+        ok = EGifPutLine(gif, indexes.data() + static_cast<std::size_t>(y) * width, width) == GIF_OK;
+    ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
+    GifFreeMapObject(map);
+    return ok;
+}
