@@ -85,10 +85,8 @@ void PICView::FitToPicture() {
     m_pictureSize = wxSize(std::max<int>(1, extent.right), std::max<int>(1, extent.bottom));
     // The window keeps the picture's proportions between its creation size and 1.5 times it.
     const wxSize client(m_pictureSize.x, m_pictureSize.y + m_bannerHeight);
-    // Cleared as window sizes: a client size of -1 converted to a window size is not -1 once
-    // the window manager has given the frame edges.
-    SetMinSize(wxDefaultSize);
-    SetMaxSize(wxDefaultSize);
+    SetMinClientSize(wxDefaultSize);
+    SetMaxClientSize(wxDefaultSize);
     SetClientSize(client);
     SetMinClientSize(client);
     SetMaxClientSize(wxSize(client.x * 24 / 16, m_pictureSize.y * 24 / 16 + m_bannerHeight));

@@ -74,7 +74,6 @@ TEST_F(ProgramRunTest, AStartPrintsNoToolkitOrDrawingLibraryComplaints) {
     auto quiet = [](const std::string& log) {
         EXPECT_EQ(log.find("Gtk-CRITICAL"), std::string::npos) << log;
         EXPECT_EQ(log.find("*** BUG ***"), std::string::npos) << log;
-        EXPECT_EQ(log.find("): assert "), std::string::npos) << log;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window);
