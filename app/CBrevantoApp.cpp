@@ -1,5 +1,6 @@
 #include "app/CBrevantoApp.h"
 
+#include <dlfcn.h>
 #include <wx/aui/auibook.h>
 #include <wx/evtloop.h>
 #include <wx/utils.h>
@@ -279,6 +280,22 @@ void CBrevantoApp::WriteVersionStamp() {
     GetStartupGlobals().programVersion = static_cast<DWORD>(major) * 256 + minor;
 }
 
+namespace {
+
+// Under a window manager that reports frame extents, wxGTK holds a new window's first show
+// back until the extents arrive and then lays the window out once at its placeholder size of
+// 2 x 1 pixels, which the menu bar cannot fit into (a Gtk-CRITICAL on every start). A window
+// made real before it is shown is shown at once at its own size.
+void RealizeBeforeShow(wxWindow& window) {
+#ifdef __WXGTK__
+    using Realize = void (*)(void*);
+    static const auto realize = reinterpret_cast<Realize>(dlsym(RTLD_DEFAULT, "gtk_widget_realize"));
+    if (realize && window.GetHandle()) realize(window.GetHandle());
+#endif
+}
+
+}  // namespace
+
 bool CBrevantoApp::InitInstance(const std::vector<std::wstring>& params) {
     InstallHooks();
     WriteVersionStamp();
@@ -325,6 +342,7 @@ bool CBrevantoApp::InitInstance(const std::vector<std::wstring>& params) {
     });
     // No stored placement of the main window: it starts maximised.
     m_mainFrame->Maximize();
+    RealizeBeforeShow(*m_mainFrame);
     m_mainFrame->Show();
 
     ParseCommandLine(m_commands, params);

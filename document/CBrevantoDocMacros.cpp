@@ -6,8 +6,10 @@
 #include "model/BVCommand.h"
 #include "model/BVFlowline.h"
 #include "model/BVInterruptCmd.h"
+#include "model/BVTreeWalk.h"
 #include "model/VarManager.h"
 #include "model/Variable.h"
+#include "platform/text/Text.h"
 #include "support/MessageBox.h"
 
 namespace {
@@ -88,7 +90,18 @@ void CBrevantoDoc::DeleteMacro(const std::wstring& name) {
     if (name.empty()) return;
     BVCommand* icon = nullptr;
     BVFlowline* caller = nullptr;
-    if (FindMacroCall(name, L"", &icon, &caller)) {
+    bool called = FindMacroCall(name, L"", &icon, &caller);
+    // An interrupt icon that names the macro as its handler counts as a call.
+    for (BVCommand* c = called ? nullptr : FindNextCommandInDocument(this, nullptr, false); c;
+         c = FindNextCommandInDocument(this, c, false))
+        if (auto* handler = dynamic_cast<BVInterruptCmd*>(c);
+            handler && plat::EqualsNoCase(handler->GetSettings().handlerMacro, name)) {
+            called = true;
+            icon = c;
+            caller = c->GetTopFlowline();
+            break;
+        }
+    if (called) {
         if (!icon) {
             DocMessage(33590, {}, MB_OK);
             return;

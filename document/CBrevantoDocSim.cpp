@@ -1,5 +1,6 @@
 // The simulation run: the checks before it, starting, the run and step commands, pacing by
 // ticks taken from idle passes, time slices, and the stop with its report.
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 
@@ -165,28 +166,46 @@ void CBrevantoDoc::SimulationTick() {
     ++m_pendingTicks;
 }
 
+namespace {
+
+// Steps a full-speed slice runs between reads of the clock: at most these many while at
+// least kSliceFarMs of its budget are left, and near the end.
+constexpr std::uint32_t kSliceFarStride = 4096, kSliceNearStride = 64;
+constexpr DWORD kSliceFarMs = 3;
+
+}  // namespace
+
 bool CBrevantoDoc::RunTimeSlice(DWORD budgetMs) {
     if (m_running && !m_inSlice && m_context) {
         m_inSlice = true;
         // The slice's reads of the clock: quick steps share one, a run of steps as long as the
-        // clock has not moved doubling up to 64 steps, halving when it moved more than 1 ms.
+        // clock has not moved doubling, halving when it moved more than 1 ms. A run that left the
+        // clock where it was took under 1 ms, so twice as many take under 2: while 3 ms of the
+        // budget are left a run may grow to 4096 steps, in the last ones to 64, so a slice ends
+        // at most 64 steps past its budget.
         struct Clock final : BVStepBudget {
             Clock(CBrevantoDoc& doc, DWORD budget) : doc(doc), start(doc.Now()), read(start), budget(budget) {}
             // The steps until the next read; 0 once the budget has passed.
             std::uint32_t Read() {
                 const DWORD now = doc.Now();
-                if (now - start >= budget) {
+                const DWORD used = now - start;
+                if (used >= budget) {
                     over = true;
                     return 0;
                 }
-                constexpr std::uint32_t kMaxStride = 64;
+                const std::uint32_t most = budget - used >= kSliceFarMs ? kSliceFarStride : kSliceNearStride;
                 std::uint32_t& stride = doc.m_clockStride;
                 if (now == read)
-                    stride = stride < kMaxStride ? stride * 2 : kMaxStride;
+                    stride *= 2;
                 else if (now - read > 1)
                     stride = stride > 1 ? stride / 2 : 1;
+                stride = std::min(stride, most);
                 read = now;
                 return stride;
+            }
+            // The steps a slice starts with, before its first read.
+            std::uint32_t First() const {
+                return std::min(doc.m_clockStride, budget >= kSliceFarMs ? kSliceFarStride : kSliceNearStride);
             }
             // A block of icons that has started all it may reads the clock itself.
             std::uint32_t MoreIcons() override {
@@ -203,7 +222,7 @@ bool CBrevantoDoc::RunTimeSlice(DWORD budgetMs) {
         } clock(*this, budgetMs);
         bool more = false;
         try {
-            std::uint32_t left = m_clockStride;
+            std::uint32_t left = clock.First();
             // A full-speed slice lets a step perform a run of plain icons as one block, as many
             // as are left before the next read of the clock, unless placed components take
             // part in every step.

@@ -149,30 +149,25 @@ void MacroTreeNode_Marker::GetBannerText(std::wstring& labels, std::wstring& val
 
 // --- Bookmarks, breakpoints, disabled icons
 
-std::unique_ptr<MacroTreeNode> MacroTreeNode_Bookmark::Clone(bool group, const std::wstring& name,
-                                                             std::int32_t images) const {
-    return CloneMarker(*this, group, name, images);
+TreeItem MacroTreeNode_FlagMarker::AddChildren(TreeItem item, TreeItem, MacroTreePaths&) {
+    const Marks& marks = GetMarks();
+    return ListFlagged(item, marks.flag, marks.secondPartToo);
 }
 
-TreeItem MacroTreeNode_Bookmark::AddChildren(TreeItem item, TreeItem, MacroTreePaths&) {
-    return ListFlagged(item, kFlagBookmark, true);
-}
-
-bool MacroTreeNode_Bookmark::BuildMenu(MacroTreeMenu& menu) {
-    if (!IsGroup()) {
-        menu.AddItem(LoadNumberedText(367), 1, 6);
-        menu.AddItem(LoadNumberedText(33386), 3, 7);
-        menu.AddItem(LoadNumberedText(241), 129, 11);
-        menu.AddItem(LoadNumberedText(242), 130, 11);
-    }
-    menu.AddItem(LoadNumberedText(33387), 67, 6);
+bool MacroTreeNode_FlagMarker::BuildMenu(MacroTreeMenu& menu) {
+    const Marks& marks = GetMarks();
+    if (!IsGroup())
+        for (const MenuEntry& entry : marks.leaf)
+            if (entry.text) menu.AddItem(LoadNumberedText(entry.text), entry.command, entry.flags);
+    menu.AddItem(LoadNumberedText(33387), 67, marks.clearAllFlags);
     return true;
 }
 
-bool MacroTreeNode_Bookmark::OnCommand(int command) {
+bool MacroTreeNode_FlagMarker::OnCommand(int command) {
+    const Marks& marks = GetMarks();
     if (command == 67) {
-        if (Ask(33364)) {
-            ClearEverywhere(kFlagBookmark);
+        if (Ask(marks.clearQuestion)) {
+            ClearEverywhere(marks.flag);
             Notify(nullptr);
         }
         return true;
@@ -181,12 +176,27 @@ bool MacroTreeNode_Bookmark::OnCommand(int command) {
     BVCommand* icon = Resolve(&macro);
     if (!icon) return false;
     if (command == 3) {
-        icon->SetFlag(kFlagBookmark, false, 0);
-        icon->SetFlag(kFlagBookmark, false, 1);
-        Notify(macro);
+        RemoveMark(icon, macro);
         return true;
     }
     return MacroTreeNode_Marker::OnCommand(command);
+}
+
+void MacroTreeNode_FlagMarker::RemoveMark(BVCommand* icon, BVFlowline* macro) {
+    icon->SetFlag(GetMarks().flag, false, 0);
+    icon->SetFlag(GetMarks().flag, false, 1);
+    Notify(macro);
+}
+
+std::unique_ptr<MacroTreeNode> MacroTreeNode_Bookmark::Clone(bool group, const std::wstring& name,
+                                                             std::int32_t images) const {
+    return CloneMarker(*this, group, name, images);
+}
+
+const MacroTreeNode_FlagMarker::Marks& MacroTreeNode_Bookmark::GetMarks() const {
+    static const Marks marks{
+        kFlagBookmark, true, 33364, {{367, 1, 6}, {33386, 3, 7}, {241, 129, 11}, {242, 130, 11}}, 6};
+    return marks;
 }
 
 std::unique_ptr<MacroTreeNode> MacroTreeNode_Breakpoint::Clone(bool group, const std::wstring& name,
@@ -194,39 +204,10 @@ std::unique_ptr<MacroTreeNode> MacroTreeNode_Breakpoint::Clone(bool group, const
     return CloneMarker(*this, group, name, images);
 }
 
-TreeItem MacroTreeNode_Breakpoint::AddChildren(TreeItem item, TreeItem, MacroTreePaths&) {
-    return ListFlagged(item, kFlagBreakpoint, true);
-}
-
-bool MacroTreeNode_Breakpoint::BuildMenu(MacroTreeMenu& menu) {
-    if (!IsGroup()) {
-        menu.AddItem(LoadNumberedText(367), 1, 6);
-        menu.AddItem(LoadNumberedText(33386), 3, 3);
-        menu.AddItem(LoadNumberedText(241), 129, 11);
-        menu.AddItem(LoadNumberedText(242), 130, 11);
-    }
-    menu.AddItem(LoadNumberedText(33387), 67, 2);
-    return true;
-}
-
-bool MacroTreeNode_Breakpoint::OnCommand(int command) {
-    if (command == 67) {
-        if (Ask(33365)) {
-            ClearEverywhere(kFlagBreakpoint);
-            Notify(nullptr);
-        }
-        return true;
-    }
-    BVFlowline* macro = nullptr;
-    BVCommand* icon = Resolve(&macro);
-    if (!icon) return false;
-    if (command == 3) {
-        icon->SetFlag(kFlagBreakpoint, false, 0);
-        icon->SetFlag(kFlagBreakpoint, false, 1);
-        Notify(macro);
-        return true;
-    }
-    return MacroTreeNode_Marker::OnCommand(command);
+const MacroTreeNode_FlagMarker::Marks& MacroTreeNode_Breakpoint::GetMarks() const {
+    static const Marks marks{
+        kFlagBreakpoint, true, 33365, {{367, 1, 6}, {33386, 3, 3}, {241, 129, 11}, {242, 130, 11}}, 2};
+    return marks;
 }
 
 std::unique_ptr<MacroTreeNode> MacroTreeNode_Disabled::Clone(bool group, const std::wstring& name,
@@ -234,41 +215,18 @@ std::unique_ptr<MacroTreeNode> MacroTreeNode_Disabled::Clone(bool group, const s
     return CloneMarker(*this, group, name, images);
 }
 
-TreeItem MacroTreeNode_Disabled::AddChildren(TreeItem item, TreeItem, MacroTreePaths&) {
-    return ListFlagged(item, kFlagDisabled, false);
+const MacroTreeNode_FlagMarker::Marks& MacroTreeNode_Disabled::GetMarks() const {
+    static const Marks marks{kFlagDisabled, false, 33365, {{367, 1, 6}, {241, 129, 11}, {368, 3, 3}, {}}, 2};
+    return marks;
 }
 
-bool MacroTreeNode_Disabled::BuildMenu(MacroTreeMenu& menu) {
-    if (!IsGroup()) {
-        menu.AddItem(LoadNumberedText(367), 1, 6);
-        menu.AddItem(LoadNumberedText(241), 129, 11);
-        menu.AddItem(LoadNumberedText(368), 3, 3);
+void MacroTreeNode_Disabled::RemoveMark(BVCommand* icon, BVFlowline* macro) {
+    if (!macro || macro->IsLocked() || macro->IsBodyHidden()) {
+        ShowMessageBox(LoadNumberedText(617), MB_OK);
+        return;
     }
-    menu.AddItem(LoadNumberedText(33387), 67, 2);
-    return true;
-}
-
-bool MacroTreeNode_Disabled::OnCommand(int command) {
-    if (command == 67) {
-        if (Ask(33365)) {
-            ClearEverywhere(kFlagDisabled);
-            Notify(nullptr);
-        }
-        return true;
-    }
-    BVFlowline* macro = nullptr;
-    BVCommand* icon = Resolve(&macro);
-    if (!icon) return false;
-    if (command == 3) {
-        if (!macro || macro->IsLocked() || macro->IsBodyHidden()) {
-            ShowMessageBox(LoadNumberedText(617), MB_OK);
-            return true;
-        }
-        macro->DeleteCommand(icon);
-        Notify(macro);
-        return true;
-    }
-    return MacroTreeNode_Marker::OnCommand(command);
+    macro->DeleteCommand(icon);
+    Notify(macro);
 }
 
 // --- Icon lists

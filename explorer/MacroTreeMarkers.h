@@ -49,40 +49,66 @@ protected:
     BVCommandRef m_ref;
 };
 
-class MacroTreeNode_Bookmark : public MacroTreeNode_Marker {
+// The icons carrying one flag: the bookmarked, the breakpoint and the disabled icons.
+class MacroTreeNode_FlagMarker : public MacroTreeNode_Marker {
 public:
     using MacroTreeNode_Marker::MacroTreeNode_Marker;
+    TreeItem AddChildren(TreeItem item, TreeItem after, MacroTreePaths& paths) override;
+    bool HasActions() override { return true; }
+    bool BuildMenu(MacroTreeMenu& menu) override;
+    bool OnCommand(int command) override;
+
+protected:
+    struct MenuEntry {
+        std::uint32_t text;
+        int command;
+        std::uint32_t flags;
+    };
+    struct Marks {
+        int flag;
+        bool secondPartToo;           // an icon is listed when either part carries the flag
+        std::uint32_t clearQuestion;  // asked before command 67 clears the flag everywhere
+        MenuEntry leaf[4];            // a leaf's own commands, up to the first with no text
+        std::uint32_t clearAllFlags;  // menu flags of command 67
+    };
+    virtual const Marks& GetMarks() const = 0;
+    // Command 3 on a leaf: the flag cleared from both parts of the icon.
+    virtual void RemoveMark(BVCommand* icon, BVFlowline* macro);
+};
+
+class MacroTreeNode_Bookmark : public MacroTreeNode_FlagMarker {
+public:
+    using MacroTreeNode_FlagMarker::MacroTreeNode_FlagMarker;
     std::unique_ptr<MacroTreeNode> Clone(bool group, const std::wstring& name, std::int32_t images) const override;
     std::wstring GetClassPath() const override { return L"[Bookmark]" + MacroTreeNode_Marker::GetClassPath(); }
     std::wstring GetClassTag() const override { return L"[Bookmark]"; }
-    TreeItem AddChildren(TreeItem item, TreeItem after, MacroTreePaths& paths) override;
-    bool HasActions() override { return true; }
-    bool BuildMenu(MacroTreeMenu& menu) override;
-    bool OnCommand(int command) override;
+
+protected:
+    const Marks& GetMarks() const override;
 };
 
-class MacroTreeNode_Breakpoint : public MacroTreeNode_Marker {
+class MacroTreeNode_Breakpoint : public MacroTreeNode_FlagMarker {
 public:
-    using MacroTreeNode_Marker::MacroTreeNode_Marker;
+    using MacroTreeNode_FlagMarker::MacroTreeNode_FlagMarker;
     std::unique_ptr<MacroTreeNode> Clone(bool group, const std::wstring& name, std::int32_t images) const override;
     std::wstring GetClassPath() const override { return L"[Breakpoint]" + MacroTreeNode_Marker::GetClassPath(); }
     std::wstring GetClassTag() const override { return L"[Breakpoint]"; }
-    TreeItem AddChildren(TreeItem item, TreeItem after, MacroTreePaths& paths) override;
-    bool HasActions() override { return true; }
-    bool BuildMenu(MacroTreeMenu& menu) override;
-    bool OnCommand(int command) override;
+
+protected:
+    const Marks& GetMarks() const override;
 };
 
-class MacroTreeNode_Disabled : public MacroTreeNode_Marker {
+class MacroTreeNode_Disabled : public MacroTreeNode_FlagMarker {
 public:
-    using MacroTreeNode_Marker::MacroTreeNode_Marker;
+    using MacroTreeNode_FlagMarker::MacroTreeNode_FlagMarker;
     std::unique_ptr<MacroTreeNode> Clone(bool group, const std::wstring& name, std::int32_t images) const override;
     std::wstring GetClassPath() const override { return L"[Disabled]" + MacroTreeNode_Marker::GetClassPath(); }
     std::wstring GetClassTag() const override { return L"[Disabled]"; }
-    TreeItem AddChildren(TreeItem item, TreeItem after, MacroTreePaths& paths) override;
-    bool HasActions() override { return true; }
-    bool BuildMenu(MacroTreeMenu& menu) override;
-    bool OnCommand(int command) override;
+
+protected:
+    const Marks& GetMarks() const override;
+    // Deletes the icon, unless its macro is locked or hidden.
+    void RemoveMark(BVCommand* icon, BVFlowline* macro) override;
 };
 
 class MacroTreeNode_Iconlist : public MacroTreeNode_Marker {

@@ -75,12 +75,21 @@ void ChipViewRole::CreateChipView() {
     const wxRect frame = m_frame.GetScreenRect();
     m_view->Move(frame.GetRight() - m_view->GetSize().x - 24, frame.GetTop() + 96);
     m_view->ShowWithoutActivating();
-    // The pins' levels follow the running simulation.
+    // The pins' levels follow the running simulation. The timer runs only while a simulation
+    // does: an idle pass starts it, and it stops itself once the run has ended, so an idle
+    // program is not woken ten times a second.
     m_refresh = std::make_unique<wxTimer>();
     m_refresh->Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-        if (m_view && m_view->IsShown() && m_document.IsSimulating()) m_view->GetCanvas()->Refresh();
+        if (!m_document.IsSimulating()) {
+            m_refresh->Stop();
+            return;
+        }
+        if (m_view && m_view->IsShown()) m_view->GetCanvas()->Refresh();
     });
-    m_refresh->Start(100);
+    m_view->Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+        event.Skip();
+        if (m_refresh && !m_refresh->IsRunning() && m_document.IsSimulating()) m_refresh->Start(100);
+    });
 }
 
 void ChipViewRole::DestroyChipView() {

@@ -71,14 +71,35 @@ TEST_F(ProgramRunTest, AStartPrintsNoToolkitOrDrawingLibraryComplaints) {
         std::vector<std::string> args;
         const char* window;
     } cases[] = {{{}, "Quorvane"}, {{project.string()}, "Blink"}};
+    auto quiet = [](const std::string& log) {
+        EXPECT_EQ(log.find("Gtk-CRITICAL"), std::string::npos) << log;
+        EXPECT_EQ(log.find("*** BUG ***"), std::string::npos) << log;
+    };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
         Program program(c.args, settings.path());
         ASSERT_TRUE(program.Started());
         ASSERT_TRUE(apptest::WaitForWindowNamed(c.window, 30000)) << program.Log();
         std::this_thread::sleep_for(std::chrono::seconds(2));
-        const std::string log = program.Log();
-        EXPECT_EQ(log.find("Gtk-CRITICAL"), std::string::npos) << log;
-        EXPECT_EQ(log.find("*** BUG ***"), std::string::npos) << log;
+        quiet(program.Log());
+    }
+    // With a window manager, which reports frame extents and so changes how the toolkit
+    // shows a new window.
+    apptest::ManagedDisplay desktop;
+    ASSERT_TRUE(desktop.Ready()) << "Xvfb with openbox did not start";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("desktop ") + c.window);
+        Program program(c.args, settings.path(), {}, desktop.Name());
+        ASSERT_TRUE(program.Started());
+        bool shown = false;
+        for (int waited = 0; waited <= 30000 && !shown; waited += 100) {
+            for (const std::string& name : desktop.Stacking())
+                shown = shown || name.find(c.window) != std::string::npos;
+            if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ASSERT_TRUE(shown) << program.Log();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        quiet(program.Log());
     }
 }
 
@@ -107,8 +128,6 @@ TEST_F(ProgramRunTest, AScriptThatCannotBeReadIsReportedOnTheErrorOutputAndEndsT
 }
 
 TEST_F(ProgramRunTest, WithAProjectOpenAndNoInputTheProgramUsesNoProcessorTime) {
-    GTEST_SKIP() << "issue 47: alone it comes to rest, after the window tests of this run the idle program "
-                    "takes about 190 display messages a second and its loop never waits: the sender is not found";
     const auto project = settings / "Blink.qvf";
     std::filesystem::copy_file(plat::ToUtf8(apptest::ProgramFolder()) + "examples/Blink.qvf", project);
     Program program({project.string()}, settings.path());
