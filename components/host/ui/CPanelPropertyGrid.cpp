@@ -96,6 +96,34 @@ CPanelPropertyGridCtrl::CPanelPropertyGridCtrl(wxWindow* parent, wxWindowID id)
     SetColumnTitle(0, "Property");
     SetColumnTitle(1, "Value");
     Bind(wxEVT_PG_CHANGED, &CPanelPropertyGridCtrl::OnChanged, this);
+    Bind(wxEVT_PG_SELECTED, &CPanelPropertyGridCtrl::OnSelected, this);
+}
+
+void CPanelPropertyGridCtrl::OnSelected(wxPropertyGridEvent& event) {
+    event.Skip();
+    wxWindow* editor = GetGrid()->GetEditorControl();
+    CPanelProperty* entry = EntryOf(event.GetProperty());
+    if (!editor || !entry) return;
+    if (entry->GetKind() != CPanelProperty::Kind::kText && entry->GetKind() != CPanelProperty::Kind::kInteger) return;
+    // Enter commits the edit; the grid itself reports only a changed value, so an unchanged
+    // one is reported here.
+    wxPGProperty* property = event.GetProperty();
+    editor->Bind(wxEVT_KEY_DOWN, [this, property](wxKeyEvent& key) {
+        key.Skip();
+        const int code = key.GetKeyCode();
+        if (code != WXK_RETURN && code != WXK_NUMPAD_ENTER) return;
+        if (GetGrid()->IsEditorsValueModified() || GetGrid()->GetSelection() != property) return;
+        CommitUnchanged(property);
+    });
+}
+
+void CPanelPropertyGridCtrl::CommitUnchanged(wxPGProperty* property) {
+    CPanelProperty* entry = EntryOf(property);
+    if (!entry || m_inChange) return;
+    m_inChange = true;
+    entry->NotifyChanged();
+    RefreshValues();
+    m_inChange = false;
 }
 
 void CPanelPropertyGridCtrl::AddEntry(CPanelProperty* entry) {
