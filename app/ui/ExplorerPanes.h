@@ -55,6 +55,8 @@ public:
     // --- MacroTreeProgram
     void PostMainWindowMessage(int message, long wParam, long lParam) override;
     void SetDragCursor(int resource) override;
+    // The number of the drag cursor shown now (0 none).
+    int GetDragCursor() const { return m_dragCursor; }
     bool HasMainWindow() override { return true; }
     void NewMacro(CBrevantoDoc& document, const std::wstring& from) override;
     void EditCurrentMacro(CBrevantoDoc& document) override;
@@ -75,4 +77,5 @@ private:
     std::array<wxWeakRef<MacroTree_Pane>, kPaneCount> m_panes;
     WebLinkCatalogue m_catalogue;
     std::wstring m_status;
+    int m_dragCursor = 0;
 };

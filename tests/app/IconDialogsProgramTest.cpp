@@ -499,8 +499,6 @@ TEST_F(IconDialogsInProgram, ANameChosenInTheExplorerIsInsertedAtTheCaret) {
 namespace {
 
 TEST_F(IconDialogsInProgram, TheDropDownOfAnExpressionFieldInsertsTheChosenNameAtTheCaret) {
-    GTEST_SKIP() << "issue 52: the drop-down now opens on the globals' list, and its tool has no toolbar to switch "
-                    "to the functions' list";
     CBrevantoDoc* doc = OpenExample("Decisions.qvf");
     ASSERT_NE(doc, nullptr);
     auto* decision = FindIcon<BVDecisionCmd>(doc->GetFirstMacro());
