@@ -96,25 +96,23 @@ CPanelPropertyGridCtrl::CPanelPropertyGridCtrl(wxWindow* parent, wxWindowID id)
     SetColumnTitle(0, "Property");
     SetColumnTitle(1, "Value");
     Bind(wxEVT_PG_CHANGED, &CPanelPropertyGridCtrl::OnChanged, this);
-    Bind(wxEVT_PG_SELECTED, &CPanelPropertyGridCtrl::OnSelected, this);
+    Bind(wxEVT_CHAR_HOOK, &CPanelPropertyGridCtrl::OnKey, this);
 }
 
-void CPanelPropertyGridCtrl::OnSelected(wxPropertyGridEvent& event) {
-    event.Skip();
-    wxWindow* editor = GetGrid()->GetEditorControl();
-    CPanelProperty* entry = EntryOf(event.GetProperty());
-    if (!editor || !entry) return;
+void CPanelPropertyGridCtrl::OnKey(wxKeyEvent& key) {
+    key.Skip();
+    if (key.GetKeyCode() != WXK_RETURN && key.GetKeyCode() != WXK_NUMPAD_ENTER) return;
+    // Enter in an entry's editor commits the edit; the grid itself reports only a changed
+    // value, so an unchanged one is reported here.
+    wxPropertyGrid* grid = GetGrid();
+    wxWindow* editor = grid->GetEditorControl();
+    wxPGProperty* property = grid->GetSelection();
+    CPanelProperty* entry = EntryOf(property);
+    if (!editor || !entry || grid->IsEditorsValueModified()) return;
     if (entry->GetKind() != CPanelProperty::Kind::kText && entry->GetKind() != CPanelProperty::Kind::kInteger) return;
-    // Enter commits the edit; the grid itself reports only a changed value, so an unchanged
-    // one is reported here.
-    wxPGProperty* property = event.GetProperty();
-    editor->Bind(wxEVT_KEY_DOWN, [this, property](wxKeyEvent& key) {
-        key.Skip();
-        const int code = key.GetKeyCode();
-        if (code != WXK_RETURN && code != WXK_NUMPAD_ENTER) return;
-        if (GetGrid()->IsEditorsValueModified() || GetGrid()->GetSelection() != property) return;
-        CommitUnchanged(property);
-    });
+    wxWindow* focus = wxWindow::FindFocus();
+    while (focus && focus != editor) focus = focus->GetParent();
+    if (focus) CommitUnchanged(property);
 }
 
 void CPanelPropertyGridCtrl::CommitUnchanged(wxPGProperty* property) {

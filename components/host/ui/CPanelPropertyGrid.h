@@ -39,7 +39,7 @@ public:
     void CommitUnchanged(wxPGProperty* property);
 
 private:
-    void OnSelected(wxPropertyGridEvent& event);
+    void OnKey(wxKeyEvent& key);
     void Rebuild();
     void Append(wxPGProperty* parent, CPanelProperty* entry, bool flatten);
     wxPGProperty* MakeProperty(CPanelProperty* entry) const;
