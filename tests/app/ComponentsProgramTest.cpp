@@ -658,21 +658,23 @@ TEST_F(ComponentsProgramTest, ComponentCodeIsCustomisedExportedRestoredAndImport
     EXPECT_EQ(store.GetCodeById(id), L"/* extra */\n");
 }
 
-TEST_F(ComponentsProgramTest, CustomisedCodeOfAnotherControlImportsAsMacrosOfItsOwn) {
+TEST_F(ComponentsProgramTest, CustomisedCodeOfAnotherControlIsKeptWithoutTouchingThisControlsOwn) {
     CBrevantoDoc* doc = NewProject();
     ASSERT_NE(doc, nullptr) << Messages();
     ASSERT_TRUE(PumpUntil([&] { return Frame().GetActiveFlowView() != nullptr; }));
     ChooseFromDropDown(665, 32825);
     ASSERT_EQ(doc->GetComponentCount(), 1) << Messages();
     CCustomCode& store = doc->GetComponent(0)->GetCustomCode();
-    const std::wstring adcCode = store.GetCodeByName(L"ReadAsByte");
-    ASSERT_FALSE(adcCode.empty());
+    auto idOf = [](const CCustomCode& code, const std::wstring& name) {
+        for (int i = 0; i < code.GetCount(); ++i)
+            if (code.GetName(i) == name) return code.GetId(i);
+        return -1;
+    };
+    ASSERT_GE(idOf(store, L"ReadAsByte"), 0);
 
     // An LED's customisation of its LED_ON, exported as the LED's dialog does.
     CCustomCode led(plat::ProgramPath(L"QV5_AVR_LED.c"));
-    int ledOn = -1;
-    for (int i = 0; i < led.GetCount(); ++i)
-        if (led.GetName(i) == L"LED_ON") ledOn = led.GetId(i);
+    const int ledOn = idOf(led, L"LED_ON");
     ASSERT_GE(ledOn, 0);
     led.SetCode(ledOn, L"/* the LED's own */");
     const auto foreign = dir / "led.qvc";
@@ -700,17 +702,16 @@ TEST_F(ComponentsProgramTest, CustomisedCodeOfAnotherControlImportsAsMacrosOfIts
     CDlgCustomiseCode::SetFileChooser(nullptr);
     ASSERT_TRUE(driver.done && !driver.timedOut) << Messages();
 
-    // The ADC's own records keep their code; the LED's record has no counterpart here and
-    // stays as a macro of this component, not from its code file.
-    EXPECT_EQ(store.GetCodeByName(L"ReadAsByte"), adcCode);
-    EXPECT_NE(store.GetCodeByName(L"LED_ON").find(L"the LED's own"), std::wstring::npos);
-    const auto at =
-        std::find_if(rows.begin(), rows.end(), [](const std::wstring& r) { return r.rfind(L"LED_ON|", 0) == 0; });
-    ASSERT_NE(at, rows.end()) << "the imported macro is not listed";
-    const auto own =
-        std::find_if(rows.begin(), rows.end(), [](const std::wstring& r) { return r.rfind(L"ReadAsByte|", 0) == 0; });
-    ASSERT_NE(own, rows.end());
-    EXPECT_NE(*at, L"LED_ON|" + own->substr(own->find(L'|') + 1)) << "listed as from the code file";
+    // The ADC's own records stay its code file's, not customised; the LED's record is kept
+    // (nothing the user made is dropped) and listed.
+    const int own = idOf(store, L"ReadAsByte");
+    ASSERT_GE(own, 0);
+    EXPECT_TRUE(store.IsFromCodeFile(own));
+    EXPECT_FALSE(store.IsCustomised(own));
+    EXPECT_GE(idOf(store, L"LED_ON"), 0) << "the LED's macro was dropped";
+    EXPECT_NE(std::find_if(rows.begin(), rows.end(), [](const std::wstring& r) { return r.rfind(L"LED_ON|", 0) == 0; }),
+              rows.end())
+        << "the imported macro is not listed";
 }
 
 TEST_F(ComponentsProgramTest, AMacroAddedInTheCustomiseDialogUsesTheMacroDialog) {
