@@ -292,6 +292,15 @@ TEST_F(PropertiesPaneTest, EveryCommitOfAnEditIsReportedOnceEvenWithoutAChange) 
     EXPECT_EQ(a->reports[0], entry->GetData());
     EXPECT_EQ(a->GetSize().cx, 30);
 
+    // The same entry edited again, now with a new value.
+    ASSERT_TRUE(pane->GetGrid()->GetGrid()->SelectProperty(width, true));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return pane->GetGrid()->GetGrid()->GetEditorControl() != nullptr; }));
+    editor = pane->GetGrid()->GetGrid()->GetEditorControl();
+    editor->SetFocus();
+    ASSERT_TRUE(uitest::PumpUntil([&] {
+        wxWindow* focus = wxWindow::FindFocus();
+        return focus && (focus == editor || focus->GetParent() == editor);
+    }));
     sim.Char('a', wxMOD_CONTROL);
     sim.Text("50");
     sim.Char(WXK_RETURN);
