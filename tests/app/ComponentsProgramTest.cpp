@@ -703,12 +703,16 @@ TEST_F(ComponentsProgramTest, CustomisedCodeOfAnotherControlIsKeptWithoutTouchin
     ASSERT_TRUE(driver.done && !driver.timedOut) << Messages();
 
     // The ADC's own records stay its code file's, not customised; the LED's record is kept
-    // (nothing the user made is dropped) and listed.
+    // (nothing the user made is dropped) under an id of its own, and listed.
     const int own = idOf(store, L"ReadAsByte");
     ASSERT_GE(own, 0);
     EXPECT_TRUE(store.IsFromCodeFile(own));
     EXPECT_FALSE(store.IsCustomised(own));
-    EXPECT_GE(idOf(store, L"LED_ON"), 0) << "the LED's macro was dropped";
+    const int imported = idOf(store, L"LED_ON");
+    ASSERT_GE(imported, 0) << "the LED's macro was dropped";
+    EXPECT_NE(imported, own);
+    // Found by its own id, with the LED's code.
+    EXPECT_NE(store.GetCodeById(imported).find(L"the LED's own"), std::wstring::npos);
     EXPECT_NE(std::find_if(rows.begin(), rows.end(), [](const std::wstring& r) { return r.rfind(L"LED_ON|", 0) == 0; }),
               rows.end())
         << "the imported macro is not listed";
