@@ -16,12 +16,14 @@
 #include "app/ui/CChildFrame.h"
 #include "app/ui/CCompMsgFrm.h"
 #include "app/ui/CMultiViewSingleDocTemplate.h"
+#include "app/ui/CodeViewerPainter.h"
 #include "app/ui/DlgStartApp.h"
 #include "app/ui/MainFramePanes.h"
 #include "app/ui/ShellCommands.h"
 #include "components/host/CPanelHost.h"
 #include "document/CBrevantoDoc.h"
 #include "documenter/ui/DlgExportWizard.h"
+#include "document/ui/DebugDialogRunner.h"
 #include "editor/ui/BVCommandsToolBar.h"
 #include "editor/ui/FlowViewCommands.h"
 #include "editor/ui/IconDrag.h"
@@ -194,6 +196,12 @@ CMainFrame::CMainFrame()
       m_dragRouter(std::make_unique<IconDragRouter>(static_cast<FlowViewHost&>(*this))),
       m_debugWindows(std::make_unique<DebugWindows>(this, [] { return CBrevantoApp::GetDocument(); })),
       m_explorerPanes(std::make_unique<ExplorerPanes>(*this, m_aui)) {
+    SetDebugWindowHelp([](DWORD context) {
+        if (CBrevantoApp* app = CBrevantoApp::Get()) app->ShowHelp(context, 15);
+    });
+    m_debugWindows->SetPainterFactory([]() -> std::unique_ptr<CodeOverlayPainter> {
+        return std::make_unique<CodeViewerPainter>([]() -> BVProject* { return CBrevantoApp::GetDocument(); });
+    });
     m_debugWindows->SetPaneHandlers(
         [this](const std::string& name, bool show) {
             wxWindow* window = GetPane(name);

@@ -134,8 +134,8 @@ public:
     // The component commands: 32825 to 32925, the key map (32942) and the bar's toggle (32799).
     bool ExecuteComponentCommand(UINT command);
     bool UpdateComponentCommand(UINT command, wxUpdateUIEvent& event);
-    bool IsChipViewVisible() override { return m_chipView.IsChipViewVisible(); }
-    void ShowChipView(bool show) override { m_chipView.ShowChipView(show); }
+    bool IsChipViewVisible() override { return m_chip.IsChipViewVisible(); }
+    void ShowChipView(bool show) override { m_chip.ShowChipView(show); }
     void ReshowMainWindow() override { m_viewFrames.ReshowMainWindow(); }
     bool IsViewFrameMaximized(CBrevantoView& view) override { return m_viewFrames.IsViewFrameMaximized(view); }
     void MaximizeViewFrame(CBrevantoView& view) override { m_viewFrames.MaximizeViewFrame(view); }
@@ -275,12 +275,10 @@ private:
         }
         void SetCallStackViewActive(bool active) override { m_frame.m_debugWindows->SetCallStackViewActive(active); }
         void SetVariableViewActive(bool active) override { m_frame.m_debugWindows->SetVariableViewActive(active); }
-        void UpdateChipView() override { chip.UpdateChipView(); }
+        void UpdateChipView() override { m_frame.m_chip.UpdateChipView(); }
         void ShowExplorerList(int pane, int page, int list, int rebuild) override {
             m_frame.m_explorerPanes->ShowExplorerList(pane, page, list, rebuild);
         }
-
-        HeadlessRunChipView chip;
 
     private:
         CMainFrame& m_frame;
@@ -321,7 +319,6 @@ private:
     ChipViewRole m_chip{*this};
     HeadlessNetworkLink m_network;
     BVComponentsToolbar* m_componentsToolBar = nullptr;
-    HeadlessFlowChipView m_chipView;
     HeadlessFlowFrames m_viewFrames;
     std::unique_ptr<DebugWindows> m_debugWindows;
     std::unique_ptr<ExplorerPanes> m_explorerPanes;

@@ -1,6 +1,8 @@
 #include "app/ui/ChipWindows.h"
 
-#include <wx/timer.h>
+#include <wx/app.h>
+#include <wx/display.h>
+#include <wx/gdicmn.h>
 
 #include "app/AppTables.h"
 #include "app/CBrevantoApp.h"
@@ -57,8 +59,20 @@ void DocumentChipView::ShowHelp(UINT context) {
     if (CBrevantoApp* app = CBrevantoApp::Get()) app->ShowHelp(context, 15);
 }
 
-ChipViewRole::~ChipViewRole() {
-    m_refresh.reset();
+ChipViewRole::~ChipViewRole() = default;
+
+wxPoint ChipViewRole::FloatingPosition(const wxRect& client, const wxSize& window, const wxSize& screen, int corner,
+                                       int dx, int dy) {
+    wxPoint at = client.GetTopLeft();
+    if (corner == 1 || corner == 3) at.x = client.GetRight() + 1 - window.x;
+    if (corner == 2 || corner == 3) at.y = client.GetBottom() + 1 - window.y;
+    at.x += dx;
+    at.y += dy;
+    if (at.x >= screen.x) at.x = screen.x - window.x;
+    if (at.y >= screen.y) at.y = screen.y - window.y;
+    if (at.x + window.x < 0) at.x = 0;
+    if (at.y + window.y < 0) at.y = 0;
+    return at;
 }
 
 void ChipViewRole::CreateChipView() {
@@ -72,31 +86,55 @@ void ChipViewRole::CreateChipView() {
         return;
     }
     m_view = view;
-    const wxRect frame = m_frame.GetScreenRect();
-    m_view->Move(frame.GetRight() - m_view->GetSize().x - 24, frame.GetTop() + 96);
+    // A stored placement brings its own place and show state.
+    if (m_placement && m_placement->Restore(*m_view, kPlacementName)) return;
+    const wxSize client = m_frame.GetClientSize();
+    const wxRect screenClient(m_frame.ClientToScreen(wxPoint(0, 0)), client);
+    const wxRect display = wxGetClientDisplayRect();
+    m_view->Move(FloatingPosition(screenClient, m_view->GetSize(),
+                                  wxSize(display.GetRight() + 1, display.GetBottom() + 1), 1, 0, 0));
     m_view->ShowWithoutActivating();
-    // The pins' levels follow the running simulation. The timer runs only while a simulation
-    // does: an idle pass starts it, and it stops itself once the run has ended, so an idle
-    // program is not woken ten times a second.
-    m_refresh = std::make_unique<wxTimer>();
-    m_refresh->Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-        if (!m_document.IsSimulating()) {
-            m_refresh->Stop();
-            return;
-        }
-        if (m_view && m_view->IsShown()) m_view->GetCanvas()->Refresh();
-    });
-    m_view->Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
-        event.Skip();
-        if (m_refresh && !m_refresh->IsRunning() && m_document.IsSimulating()) m_refresh->Start(100);
-    });
 }
 
 void ChipViewRole::DestroyChipView() {
-    m_refresh.reset();
     if (!m_view) return;
+    if (m_placement) m_placement->Save(*m_view, kPlacementName);
+    m_view->Hide();
     m_view->Destroy();
     m_view = nullptr;
+}
+
+bool ChipViewRole::IsChipViewVisible() {
+    return m_view && m_view->IsShown();
+}
+
+void ChipViewRole::ShowChipView(bool show) {
+    if (!m_view) return;
+    if (show)
+        m_view->ShowWithoutActivating();
+    else
+        m_view->Hide();
+}
+
+void ChipViewRole::UpdateChipView() {
+    if (!m_view || !m_view->IsShown()) return;
+    m_view->UpdateImage();
+    if (wxWindow* canvas = m_view->GetCanvas()) {
+        canvas->Refresh(false);
+        canvas->Update();
+    }
+}
+
+bool StartConfigurationProgramming(CBrevantoDoc* document) {
+    // The document may have closed in between: only the open one is programmed.
+    if (!document || CBrevantoApp::GetDocument() != document) return false;
+    BVDocumentFrame* frame = document->GetFrame();
+    if (!frame || !document->GetDevice()) return false;
+    BVDocumentFrame::BuildRequest request;
+    request.chip = document->GetDevice();
+    request.program = true;
+    request.configuration = true;
+    return frame->StartBuild(*document, std::move(request));
 }
 
 bool RunProjectOptionsDialog(wxWindow* parent, CBrevantoDoc& document, ProjectOptionsData& data,
@@ -119,6 +157,12 @@ bool RunProjectOptionsDialog(wxWindow* parent, CBrevantoDoc& document, ProjectOp
     host.toolDefaults.configAllowed = static_cast<int>(d.allowConfigProgram);
     host.toolDefaults.configProgram = d.configProgram;
     host.toolDefaults.configSwitches = d.programmerConfigSwitches;
+
+    // The configuration dialog's program button: once the options are confirmed and the
+    // document holds the edited configuration, the programmer runs its configuration step
+    // alone for the document's chip. Cancelled options program nothing.
+    bool programAfter = false;
+    host.programConfiguration = [&programAfter](BVPICDevice&) { programAfter = true; };
 
     wxWindow* owner = parent;
     host.editSupplementary = [&owner](std::wstring& definitions, std::wstring& functions) {
@@ -160,6 +204,10 @@ bool RunProjectOptionsDialog(wxWindow* parent, CBrevantoDoc& document, ProjectOp
     if (!dialog.CreateFromTemplate()) return false;
     const int answer = runner ? runner(dialog) : dialog.ShowModal();
     if (answer != IDOK) return false;
+    if (programAfter && wxTheApp) {
+        CBrevantoDoc* const target = &document;
+        wxTheApp->CallAfter([target] { StartConfigurationProgramming(target); });
+    }
 
     data.chipName = f.chipName;
     data.fixedClock = dialog.GetClockOverride();

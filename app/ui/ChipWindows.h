@@ -1,15 +1,20 @@
 #pragma once
 // The main frame's chip windows: the chip view of the open project (its chip-picture role)
 // and the project options dialog run for a document.
+#include <wx/gdicmn.h>
+
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "document/BVDocumentFrame.h"
+#include "editor/ui/FlowViewHost.h"
+#include "model/BVSimulationViews.h"
 #include "targets/ui/PICView.h"
 
 class CBrevantoDoc;
 class wxDialog;
-class wxTimer;
+class wxTopLevelWindow;
 class wxWindow;
 
 // The open project as the chip view sees it.
@@ -23,26 +28,54 @@ public:
     void ShowHelp(UINT context) override;
 };
 
-// The chip view window of the frame: made when the project has its chip, closed with it.
-class ChipViewRole : public BVChipPicture {
+// Where the chip window's placement is kept between runs (the profile value "PicWindow").
+class ChipWindowPlacement {
+public:
+    virtual ~ChipWindowPlacement() = default;
+    // Applies the stored placement; false when none is stored.
+    virtual bool Restore(wxTopLevelWindow& window, const std::wstring& valueName) = 0;
+    virtual void Save(wxTopLevelWindow& window, const std::wstring& valueName) = 0;
+};
+
+// The chip view window of the frame: made when the project has its chip, closed with it;
+// shown and hidden by the view's command and repainted by a run.
+class ChipViewRole : public BVChipPicture, public FlowViewChipView, public BVRunChipView {
 public:
     explicit ChipViewRole(wxWindow& frame) : m_frame(frame) {}
     ~ChipViewRole() override;
+    // --- BVChipPicture
     void CreateChipView() override;
     void DestroyChipView() override;
+    // --- FlowViewChipView
+    bool IsChipViewVisible() override;
+    void ShowChipView(bool show) override;
+    // --- BVRunChipView: the pins' levels drawn at once while the window is shown.
+    void UpdateChipView() override;
     PICView* GetView() const { return m_view; }
+    static constexpr const wchar_t* kPlacementName = L"PicWindow";
+    // The window's stored placement, restored when it is made and saved when it goes; without
+    // one it starts at the frame's top-right corner.
+    void SetPlacement(ChipWindowPlacement* placement) { m_placement = placement; }
+    // The window's place at a corner of the frame's client area (1 top-right, 2 bottom-left,
+    // 3 bottom-right, else top-left) plus the offsets, kept on the screen.
+    static wxPoint FloatingPosition(const wxRect& client, const wxSize& window, const wxSize& screen, int corner,
+                                    int dx, int dy);
 
 private:
     wxWindow& m_frame;
     DocumentChipView m_document;
     PICView* m_view = nullptr;
-    std::unique_ptr<wxTimer> m_refresh;
+    ChipWindowPlacement* m_placement = nullptr;
 };
 
 // The compiler options dialog over the profile's "Compiler" section (the tool defaults where a
 // value is unset), shown through runner when one is given; the values are written back on OK.
 bool RunCompilerOptionsDialog(wxWindow* parent, bool programmerLocked, bool configLocked,
                               const std::function<int(wxDialog&)>& runner);
+
+// The programmer's configuration step alone for the open document's chip, in the compiler
+// messages window; false when the document is no longer open or the window is busy.
+bool StartConfigurationProgramming(CBrevantoDoc* document);
 
 // The project options dialog for the document, shown through runner when one is given.
 bool RunProjectOptionsDialog(wxWindow* parent, CBrevantoDoc& document, ProjectOptionsData& data,

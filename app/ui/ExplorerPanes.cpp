@@ -14,6 +14,7 @@
 #include "editor/ui/IconDrag.h"
 #include "explorer/MacroTreeMarkers.h"
 #include "explorer/MacroTreePaneStyles.h"
+#include "explorer/ui/MacroTreeCursors.h"
 #include "explorer/ui/MacroTreePane.h"
 #include "platform/ui/Commands.h"
 #include "support/LanguageText.h"
@@ -178,7 +179,8 @@ void ExplorerPanes::PostMainWindowMessage(int message, long wParam, long lParam)
 }
 
 void ExplorerPanes::SetDragCursor(int resource) {
-    m_frame.SetCursor(resource ? wxCursor(wxCURSOR_HAND) : wxNullCursor);
+    m_dragCursor = resource;
+    m_frame.SetCursor(resource ? MakeMacroTreeCursor(resource) : wxNullCursor);
 }
 
 void ExplorerPanes::OpenAddress(const std::wstring& address) {

@@ -55,6 +55,8 @@ public:
     // --- MacroTreeProgram
     void PostMainWindowMessage(int message, long wParam, long lParam) override;
     void SetDragCursor(int resource) override;
+    // The number of the drag cursor shown now (0 none).
+    int GetDragCursor() const { return m_dragCursor; }
     bool HasMainWindow() override { return true; }
     void NewMacro(CBrevantoDoc& document, const std::wstring& from) override;
     void EditCurrentMacro(CBrevantoDoc& document) override;
@@ -85,6 +87,7 @@ private:
     WebLinkCatalogue m_catalogue;
     std::wstring m_status;
     int m_arrivals = 0;
+    int m_dragCursor = 0;
 };
 
 // The catalogue's command to the main frame, posted by the fetcher's worker.

@@ -109,8 +109,22 @@ void CCustomCode::Reconcile() {
     // Only customised records are ever written; one read with the flag clear would show now
     // and vanish at the next save, so it is not taken.
     std::erase_if(m_customised, [](const Function* record) { return !record->IsCustomised(); });
-    for (Function* record : m_customised)
-        if (std::find(m_working.begin(), m_working.end(), record) == m_working.end()) m_working.push_back(record);
+    for (Function* record : m_customised) {
+        if (std::find(m_working.begin(), m_working.end(), record) != m_working.end()) continue;
+        // A record without counterpart keeps the id it was read with unless a working record
+        // has it (a file from another control, or a code file that grew): look-ups by id would
+        // find the other record.
+        auto taken = [this](int id) {
+            return std::any_of(m_working.begin(), m_working.end(),
+                               [id](const Function* f) { return f->GetId() == id; });
+        };
+        if (taken(record->GetId())) {
+            int id = 1;
+            while (taken(id)) ++id;
+            record->SetId(id);
+        }
+        m_working.push_back(record);
+    }
     Collect();
 }
 

@@ -4,6 +4,7 @@
 
 #include "document/CBrevantoDoc.h"
 #include "document/VariableWatch.h"
+#include "document/ui/DebugDialogRunner.h"
 #include "support/LanguageText.h"
 
 namespace {
@@ -26,6 +27,7 @@ bool CallStackView::CreatePane(wxWindow* parent) {
                          std::max(GetClientSize().GetWidth(), 100));
     SetLabel(wxString(LanguageText(kTextActive)));
     m_list->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent& e) { OpenRow(e.GetIndex()); });
+    BindDebugWindowHelp(*this, 0x20000 + 178);
     return true;
 }
 

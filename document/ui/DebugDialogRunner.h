@@ -3,8 +3,19 @@
 // answers the real dialog itself.
 #include <functional>
 
+#include "platform/types.h"
 #include "platform/ui/Dialog.h"
+
+class wxWindow;
 
 using DebugDialogRunner = std::function<int(plat::ui::Dialog& dialog)>;
 void SetDebugDialogRunner(DebugDialogRunner runner);
 int RunDebugDialog(plat::ui::Dialog& dialog);
+
+// The program's help for the debug windows (its help with command 15); the application
+// installs it, and until then help does nothing.
+void SetDebugWindowHelp(std::function<void(DWORD context)> show);
+void ShowDebugWindowHelp(DWORD context);
+// The window's help: its Help button (1136) when it has one, F1 and the help event all open
+// the context.
+void BindDebugWindowHelp(wxWindow& window, DWORD context);

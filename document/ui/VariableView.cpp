@@ -64,6 +64,7 @@ bool VariableView::CreatePane(wxWindow* parent) {
         Bind(
             wxEVT_MENU, [this, command](wxCommandEvent&) { OnCommand(static_cast<int>(command)); },
             plat::ui::WxIdOf(command));
+    BindDebugWindowHelp(*this, 0x20000 + 196);
     return true;
 }
 

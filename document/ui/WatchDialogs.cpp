@@ -25,6 +25,10 @@ constexpr int IDC_COPY = 1394;
 constexpr UINT kTextBadExpression = 307;
 constexpr UINT kTextBadAddress = 601;
 constexpr UINT kTextClose = 33619;
+// Help contexts: 0x20000 plus the dialog's template number.
+constexpr DWORD kHelpChangeValue = 0x20000 + 306;
+constexpr DWORD kHelpWatchAddress = 0x20000 + 196;
+constexpr DWORD kHelpBrowse = 0x20000 + 154;
 
 wxString Wx(const std::wstring& text) {
     return wxString(text);
@@ -55,6 +59,7 @@ DlgChangeVarVal::DlgChangeVarVal(CBrevantoDoc* document, wxWindow* parent)
 
 bool DlgChangeVarVal::OnInitDialog() {
     plat::ui::Dialog::OnInitDialog();
+    BindDebugWindowHelp(*this, kHelpChangeValue);
     if (auto* name = dynamic_cast<wxStaticText*>(GetDlgItem(IDC_VAR_NAME))) name->SetLabel(Wx(m_name));
     if (auto* value = dynamic_cast<wxTextCtrl*>(GetDlgItem(IDC_VAR_VALUE))) {
         value->ChangeValue(Wx(m_value));
@@ -81,6 +86,7 @@ DlgAddWatchAddress::DlgAddWatchAddress(wxWindow* parent) : plat::ui::Dialog(196,
 
 bool DlgAddWatchAddress::OnInitDialog() {
     plat::ui::Dialog::OnInitDialog();
+    BindDebugWindowHelp(*this, kHelpWatchAddress);
     if (auto* text = dynamic_cast<wxTextCtrl*>(GetDlgItem(IDC_ADDRESS))) {
         text->ChangeValue(Wx(m_text));
         text->SetFocus();
@@ -111,6 +117,7 @@ DlgBrowseVar::DlgBrowseVar(CBrevantoDoc* document, bool watchMode, wxWindow* par
 
 bool DlgBrowseVar::OnInitDialog() {
     plat::ui::Dialog::OnInitDialog();
+    BindDebugWindowHelp(*this, kHelpBrowse);
     if (m_watchMode) {
         if (wxWindow* cancel = GetDlgItem(IDCANCEL)) cancel->SetLabel(Wx(LanguageText(kTextClose)));
     } else if (wxWindow* ok = GetDlgItem(IDOK)) {

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,9 @@
 #include "document/CBrevantoDoc.h"
 #include "document/ProjectDocumentFactory.h"
 #include "platform/sys/Sys.h"
+#include "platform/sys/ToolProcess.h"
 #include "platform/text/Text.h"
+#include "platform/ui/Commands.h"
 #include "support/AppProfile.h"
 #include "support/MessageBox.h"
 #include "support/ui/CSyntaxControl.h"
@@ -164,6 +167,162 @@ TEST_F(ChipWindowsProgramTest, AClickOnAPinInvertsItsLevelWhileTheExampleRuns) {
         EXPECT_TRUE(PumpUntil([&] { return doc->GetPortState() && doc->GetPortState()->TestBit(ref, bit) != before; }))
             << click;
     }
+}
+
+TEST(ChipWindowPlacement, AFloatingWindowGoesToItsCornerAndStaysOnTheScreen) {
+    const wxRect client(100, 50, 800, 600);  // right edge 899, bottom edge 649
+    const wxSize window(200, 300), screen(1280, 1024);
+    struct Case {
+        int corner, dx, dy;
+        wxPoint expected;
+    } cases[] = {
+        {1, 0, 0, {700, 50}},     {2, 0, 0, {100, 350}},  {3, 0, 0, {700, 350}},
+        {0, 0, 0, {100, 50}},     {1, 10, 20, {710, 70}}, {0, 2000, 0, {1080, 50}},
+        {0, 0, 2000, {100, 724}}, {0, -400, 0, {0, 50}},  {0, 0, -500, {100, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChipViewRole::FloatingPosition(client, window, screen, c.corner, c.dx, c.dy), c.expected)
+            << c.corner << " " << c.dx << " " << c.dy;
+}
+
+TEST_F(ChipWindowsProgramTest, TheChipWindowStartsAtTheFramesTopRightAndIsShownAndHiddenThroughTheFrame) {
+    PICView* view = ChipWindow();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return view->IsShownOnScreen(); }));
+    const wxPoint client = Frame().ClientToScreen(wxPoint(0, 0));
+    const wxRect display = wxGetClientDisplayRect();
+    const wxPoint expected =
+        ChipViewRole::FloatingPosition(wxRect(client, Frame().GetClientSize()), view->GetSize(),
+                                       wxSize(display.GetRight() + 1, display.GetBottom() + 1), 1, 0, 0);
+    EXPECT_EQ(view->GetPosition(), expected);
+    // The flowchart views' and the print preview's role.
+    EXPECT_TRUE(Frame().IsChipViewVisible());
+    Frame().ShowChipView(false);
+    EXPECT_FALSE(view->IsShown());
+    EXPECT_FALSE(Frame().IsChipViewVisible());
+    Frame().ShowChipView(true);
+    EXPECT_TRUE(PumpUntil([&] { return view->IsShownOnScreen(); }));
+    EXPECT_TRUE(Frame().IsChipViewVisible());
+}
+
+// Placements kept in memory, as the profile keeps them between runs.
+class RememberedPlacement : public ChipWindowPlacement {
+public:
+    bool Restore(wxTopLevelWindow& window, const std::wstring& name) override {
+        const auto at = stored.find(name);
+        if (at == stored.end()) return false;
+        window.SetSize(at->second);
+        window.Show();
+        return true;
+    }
+    void Save(wxTopLevelWindow& window, const std::wstring& name) override { stored[name] = window.GetRect(); }
+    std::map<std::wstring, wxRect> stored;
+};
+
+TEST_F(ChipWindowsProgramTest, TheChipWindowKeepsItsPlaceWhenTheProjectIsOpenedAgain) {
+    ChipViewRole* role = nullptr;
+    for (const auto& r : Frame().GetRoleHandlers())
+        if (std::string(r.role) == "BVChipPicture")
+            role = const_cast<ChipViewRole*>(dynamic_cast<const ChipViewRole*>(r.handler));
+    ASSERT_NE(role, nullptr);
+    RememberedPlacement store;
+    role->SetPlacement(&store);
+    PICView* view = ChipWindow();
+    ASSERT_NE(view, nullptr);
+    view->Move(40, 60);
+    const wxSize size = view->GetSize();
+    doc->SetModifiedFlag(false);
+    CBrevantoApp::Get()->GetDocTemplate()->CloseDocument();
+    ASSERT_EQ(store.stored.count(L"PicWindow"), 1u) << "nothing saved when the window went";
+    EXPECT_EQ(store.stored[L"PicWindow"].GetPosition(), wxPoint(40, 60));
+
+    doc = CBrevantoApp::Get()->GetDocTemplate()->OpenDocumentFile(plat::FromUtf8(file.string()));
+    role->SetPlacement(nullptr);
+    ASSERT_NE(doc, nullptr);
+    view = ChipWindow();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetPosition(), wxPoint(40, 60));
+    EXPECT_EQ(view->GetSize(), size);
+}
+
+TEST_F(ChipWindowsProgramTest, TheChipWindowsPlacementIsKeptInTheProfile) {
+    GTEST_SKIP() << "issue 58: the frame hands the chip window the profile's window placement (PersistentPlacement)";
+}
+
+// A tool that records what it was started with and ends at once with exit code 0.
+class RecordedTool : public plat::ToolProcess {
+public:
+    explicit RecordedTool(std::vector<std::vector<std::wstring>>& runs) : m_runs(runs) {}
+    bool Start(const std::vector<std::wstring>& argv, const std::wstring&, std::wstring&) override {
+        m_runs.push_back(argv);
+        return true;
+    }
+    size_t Read(char*, size_t) override { return 0; }
+    bool IsRunning() override { return false; }
+    int GetExitCode() override { return 0; }
+    void Interrupt(int) override {}
+
+private:
+    std::vector<std::vector<std::wstring>>& m_runs;
+};
+
+// A button pressed: its event from the button itself, up through its parents.
+bool PressButton(wxWindow& dialog, int id) {
+    wxWindow* button = wxWindow::FindWindowById(plat::ui::WxIdOf(id), &dialog);
+    if (!button) return false;
+    wxCommandEvent press(wxEVT_BUTTON, button->GetId());
+    press.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(press);
+    return true;
+}
+
+TEST_F(ChipWindowsProgramTest, TheConfigureDialogsProgramButtonRunsTheProgrammersConfigurationStepAlone) {
+    const INT allowed = AppProfile::GetInt(L"Compiler", L"AllowProgConfig", 0);
+    AppProfile::WriteInt(L"Compiler", L"AllowProgConfig", 0);  // the configuration dialog, not the outside program
+    CCompMsgFrm* window = Frame().GetCompilerMessages();
+    ASSERT_NE(window, nullptr);
+    std::vector<std::vector<std::wstring>> runs;
+    window->GetBuild().SetProcessFactory([&runs] { return std::make_unique<RecordedTool>(runs); });
+
+    bool configured = false;
+    CMainFrame::SetTextDialogRunner([&](wxDialog& d) {
+        auto* options = dynamic_cast<DlgProjectOptions*>(&d);
+        if (!options) return static_cast<int>(wxID_CANCEL);
+        wxTimer timer;
+        int ticks = 0;
+        bool asked = false;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            for (wxWindow* w : wxTopLevelWindows)
+                if (auto* configure = dynamic_cast<DlgPICConfigure*>(w); configure && configure->IsModal()) {
+                    configured = true;
+                    configure->CallAfter([configure] { PressButton(*configure, 1395); });
+                    return;
+                }
+            if (!options->IsModal()) return;
+            if (++ticks > 300) return options->EndModal(wxID_CANCEL);
+            if (!asked) {
+                asked = true;
+                options->CallAfter([options] { EXPECT_TRUE(PressButton(*options, 32963)) << "no configure button"; });
+            } else if (configured) {
+                options->OnOK();
+            }
+        });
+        timer.Start(20);
+        const int result = d.ShowModal();
+        timer.Stop();
+        return result;
+    });
+    apptest::ChooseCommand(Frame(), 32977);
+    EXPECT_TRUE(configured) << "the configuration dialog did not open";
+    ASSERT_TRUE(PumpUntil([&] { return !runs.empty() && !window->GetBuild().IsBusy(); }, 20000))
+        << "no programming run";
+    AppProfile::WriteInt(L"Compiler", L"AllowProgConfig", allowed);
+    window->GetBuild().SetProcessFactory([] { return plat::CreateToolProcess(); });
+    EXPECT_EQ(runs.size(), 1u) << "the programmer alone";
+    EXPECT_FALSE(window->GetBuild().compileStep);
+    EXPECT_FALSE(window->GetBuild().linkStep);
+    EXPECT_TRUE(window->GetBuild().programStep);
+    EXPECT_TRUE(window->GetBuild().configuration);
 }
 
 // Runs the compiler options dialog with the steps, one per timer tick while it is modal; each

@@ -14,6 +14,7 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -522,7 +523,9 @@ TEST_F(ComponentsProgramTest, ComponentCodeIsCustomisedExportedRestoredAndImport
     ASSERT_EQ(doc->GetComponentCount(), 1) << Messages();
     BVComponent* adc = doc->GetComponent(0);
     CCustomCode& store = adc->GetCustomCode();
-    store.SetCodeFile(plat::ProgramPath(L"QV5_AVR_ADC.c"));
+    // Placed from the bar: the store reads the control's own code file.
+    EXPECT_EQ(std::filesystem::path(plat::ToUtf8(adc->GetCodeFilePath())).filename().string(), "QV5_AVR_ADC.c");
+    EXPECT_EQ(store.GetCodeFile(), adc->GetCodeFilePath());
     ASSERT_GT(store.GetCount(), 3);
     const auto exported = dir / "adc.qvc";
     const auto wrong = dir / "wrong.qvc";
@@ -653,6 +656,66 @@ TEST_F(ComponentsProgramTest, ComponentCodeIsCustomisedExportedRestoredAndImport
     EXPECT_NE(messages[0].find("Extra"), std::string::npos) << messages[0];
     EXPECT_EQ(messages[0], messages[1]);
     EXPECT_EQ(store.GetCodeById(id), L"/* extra */\n");
+}
+
+TEST_F(ComponentsProgramTest, CustomisedCodeOfAnotherControlIsKeptWithoutTouchingThisControlsOwn) {
+    CBrevantoDoc* doc = NewProject();
+    ASSERT_NE(doc, nullptr) << Messages();
+    ASSERT_TRUE(PumpUntil([&] { return Frame().GetActiveFlowView() != nullptr; }));
+    ChooseFromDropDown(665, 32825);
+    ASSERT_EQ(doc->GetComponentCount(), 1) << Messages();
+    CCustomCode& store = doc->GetComponent(0)->GetCustomCode();
+    auto idOf = [](const CCustomCode& code, const std::wstring& name) {
+        for (int i = 0; i < code.GetCount(); ++i)
+            if (code.GetName(i) == name) return code.GetId(i);
+        return -1;
+    };
+    ASSERT_GE(idOf(store, L"ReadAsByte"), 0);
+
+    // An LED's customisation of its LED_ON, exported as the LED's dialog does.
+    CCustomCode led(plat::ProgramPath(L"QV5_AVR_LED.c"));
+    const int ledOn = idOf(led, L"LED_ON");
+    ASSERT_GE(ledOn, 0);
+    led.SetCode(ledOn, L"/* the LED's own */");
+    const auto foreign = dir / "led.qvc";
+    ASSERT_EQ(led.ExportToFile(plat::FromUtf8(foreign.string())), CCustomCode::FileResult::ok);
+
+    CDlgCustomiseCode::SetFileChooser([&](bool, std::wstring& path) {
+        path = plat::FromUtf8(foreign.string());
+        return true;
+    });
+    std::vector<std::wstring> rows;
+    ModalDriver driver(
+        [&](wxDialog& dialog) {
+            auto* list = dynamic_cast<wxListCtrl*>(Item(dialog, 1507));
+            if (!dynamic_cast<CDlgCustomiseCode*>(&dialog) || !list) return false;
+            Press(dialog, 1513);
+            for (long r = 0; r < list->GetItemCount(); ++r)
+                rows.push_back(plat::FromUtf8(list->GetItemText(r, 0).utf8_string()) + L"|" +
+                               plat::FromUtf8(list->GetItemText(r, 1).utf8_string()));
+            Press(dialog, wxID_OK);
+            return true;
+        },
+        8000);
+    doc->GetComponent(0)->CustomiseCode(nullptr);
+    driver.Stop();
+    CDlgCustomiseCode::SetFileChooser(nullptr);
+    ASSERT_TRUE(driver.done && !driver.timedOut) << Messages();
+
+    // The ADC's own records stay its code file's, not customised; the LED's record is kept
+    // (nothing the user made is dropped) under an id of its own, and listed.
+    const int own = idOf(store, L"ReadAsByte");
+    ASSERT_GE(own, 0);
+    EXPECT_TRUE(store.IsFromCodeFile(own));
+    EXPECT_FALSE(store.IsCustomised(own));
+    const int imported = idOf(store, L"LED_ON");
+    ASSERT_GE(imported, 0) << "the LED's macro was dropped";
+    EXPECT_NE(imported, own);
+    // Found by its own id, with the LED's code.
+    EXPECT_NE(store.GetCodeById(imported).find(L"the LED's own"), std::wstring::npos);
+    EXPECT_NE(std::find_if(rows.begin(), rows.end(), [](const std::wstring& r) { return r.rfind(L"LED_ON|", 0) == 0; }),
+              rows.end())
+        << "the imported macro is not listed";
 }
 
 TEST_F(ComponentsProgramTest, AMacroAddedInTheCustomiseDialogUsesTheMacroDialog) {

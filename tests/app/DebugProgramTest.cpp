@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "app/ate/KT_ATE.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CMultiViewSingleDocTemplate.h"
+#include "app/ui/CodeViewerPainter.h"
 #include "common/TestSupport.h"
 #include "components/host/CPanelHost.h"
 #include "document/CBrevantoDoc.h"
@@ -33,6 +35,7 @@
 #include "model/BVDelayCmd.h"
 #include "model/BVFlowline.h"
 #include "model/ui/CSyntaxOverlay.h"
+#include "platform/gfx/CairoDC.h"
 #include "platform/text/Text.h"
 #include "platform/ui/Commands.h"
 #include "support/MessageBox.h"
@@ -198,10 +201,23 @@ TEST_F(DebugProgramTest, ViewCFileShowsTheProgramAndSearchesIt) {
     }
     search->SetValue("no such text anywhere");
     EXPECT_EQ(editor->GetSelectionStart(), found[0]);  // no match: nothing changes
+
+    // The flowchart beside the code: the icons laid out for their lines and drawn.
+    auto* overlay = dynamic_cast<CodeViewerPainter*>(&editor->GetPainter());
+    ASSERT_NE(overlay, nullptr) << "the viewer has no flowchart painter";
+    EXPECT_GT(overlay->GetLaidOutIconCount(), 0);
+    plat::ImageDC picture(600, 800);
+    overlay->SetSourceTransform(POINT{24, 0}, 1.0, -1.0, 0.0);
+    overlay->Paint(POINT{0, 0}, picture);
+    picture.Flush();
+    int inked = 0;
+    for (int y = 0; y < 800; ++y)
+        for (int x = 0; x < 600; ++x)
+            if ((picture.GetBitmap().Pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) ++inked;
+    EXPECT_GT(inked, 100) << "no icon drawn beside the code";
 }
 
 TEST_F(DebugProgramTest, TheViewersRefreshShowsAnEditOfTheProgram) {
-    GTEST_SKIP() << "issue 59: after an edit the refresh button still shows the old program here";
     CBrevantoDoc* doc = OpenBuilt([](CBrevantoDoc& d) {
         qvexamples::Global(d, L"count", VAR_BYTE);
         qvexamples::Calc(d.GetFirstMacro(), {L"count = count + 1"});
@@ -426,6 +442,30 @@ TEST_F(DebugProgramTest, TheAnaloguePaneHasOneBarPerInputOfTheChip) {
     pane->Rebuild(inputs, false);
     EXPECT_TRUE(pane->GetBars().empty());
     EXPECT_NE(pane->FindWindow(1139), nullptr);  // the template's own bar stays
+}
+
+TEST_F(DebugProgramTest, TheDebugWindowsOpenTheHelpOnTheirOwnContexts) {
+    std::vector<DWORD> asked;
+    SetDebugWindowHelp([&](DWORD context) { asked.push_back(context); });
+    DlgChangeVarVal change(nullptr, &Frame());
+    DlgAddWatchAddress address(&Frame());
+    DlgBrowseVar browse(nullptr, false, &Frame());
+    for (plat::ui::Dialog* dialog : std::initializer_list<plat::ui::Dialog*>{&change, &address, &browse})
+        AnswerModal(*dialog, [](plat::ui::Dialog& d) {
+            Press(d, 1136);
+            d.EndModal(IDCANCEL);
+            return true;
+        });
+    // The panes take the help event (F1 over them).
+    for (wxWindow* pane :
+         {static_cast<wxWindow*>(Debug().GetVariableView()), static_cast<wxWindow*>(Debug().GetCallStackView())}) {
+        ASSERT_NE(pane, nullptr);
+        wxHelpEvent help(wxEVT_HELP, pane->GetId());
+        help.SetEventObject(pane);
+        pane->GetEventHandler()->ProcessEvent(help);
+    }
+    SetDebugWindowHelp([](DWORD context) { CBrevantoApp::Get()->ShowHelp(context, 15); });
+    EXPECT_EQ(asked, (std::vector<DWORD>{131378, 131268, 131226, 131268, 131250}));
 }
 
 TEST_F(DebugProgramTest, TheAddressDialogTakesHexadecimalTextOnly) {

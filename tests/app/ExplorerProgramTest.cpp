@@ -30,6 +30,7 @@
 #include "engine/KTE_ComponentMacros.h"
 #include "explorer/MacroTreeComponents.h"
 #include "explorer/MacroTreeMarkers.h"
+#include "explorer/ui/MacroTreeCursors.h"
 #include "explorer/ui/MacroTreePane.h"
 #include "explorer/ui/MacroTreeViewCtrl.h"
 #include "model/BVCalculationCmd.h"
@@ -199,9 +200,19 @@ TEST_F(ExplorerInProgram, AMacroDraggedOntoTheFlowchartInsertsACallThatUndoTakes
     // The tree's drag: started on the node, moved over the flowchart, released outside the tree.
     std::wstring text;
     ASSERT_EQ(tree.GetView().BeginDrag(Child(tree, L"Tick"), {2, 2}, text), MacroTreeView::DragKind::Tracked);
+    // The macro's own drag cursor while dragging, from the program's pictures.
+    EXPECT_EQ(Frame().GetExplorerPanes().GetDragCursor(), 154);
+    EXPECT_TRUE(Frame().GetCursor().IsOk());
+    const wxImage picture = LoadMacroTreeCursorImage(154);
+    ASSERT_TRUE(picture.IsOk());
+    EXPECT_EQ(picture.GetOptionInt(wxIMAGE_OPTION_CUR_HOTSPOT_X), 0);
+    EXPECT_TRUE(picture.HasAlpha() && picture.GetAlpha(31, 0) == 0) << "outside the arrow is transparent";
+    EXPECT_TRUE(LoadMacroTreeCursorImage(312).IsOk()) << "the component macro's cursor";
     ASSERT_TRUE(tree.GetView().TrackDrag({drop.x, drop.y}));
     apptest::PumpOnce();
     tree.GetView().EndDrag({drop.x, drop.y}, false);
+    EXPECT_EQ(Frame().GetExplorerPanes().GetDragCursor(), 0);
+    EXPECT_FALSE(Frame().GetCursor().IsOk());
     ASSERT_TRUE(PumpUntil([&] { return main->GetCommands().size() == icons.size() + 1; }));
     auto* call = dynamic_cast<BVMacroCallCmd*>(main->GetCommands()[1]);
     ASSERT_NE(call, nullptr);

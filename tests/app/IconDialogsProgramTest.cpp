@@ -499,8 +499,6 @@ TEST_F(IconDialogsInProgram, ANameChosenInTheExplorerIsInsertedAtTheCaret) {
 namespace {
 
 TEST_F(IconDialogsInProgram, TheDropDownOfAnExpressionFieldInsertsTheChosenNameAtTheCaret) {
-    GTEST_SKIP() << "issue 52: the drop-down now opens on the globals' list, and its tool has no toolbar to switch "
-                    "to the functions' list";
     CBrevantoDoc* doc = OpenExample("Decisions.qvf");
     ASSERT_NE(doc, nullptr);
     auto* decision = FindIcon<BVDecisionCmd>(doc->GetFirstMacro());
@@ -509,42 +507,42 @@ TEST_F(IconDialogsInProgram, TheDropDownOfAnExpressionFieldInsertsTheChosenNameA
     std::wstring inserted;
     long caret = -1;
     bool groupKeptOpen = false;
-    ASSERT_TRUE(EditByDoubleClick(decision, {[&](wxDialog& d) {
-                                                 auto* dialog = dynamic_cast<icondlg::ExpressionFieldDialog*>(&d);
-                                                 combo = dialog ? dynamic_cast<MacroTree_Combo*>(dialog->GetField())
-                                                                : nullptr;
-                                                 EXPECT_NE(combo, nullptr) << "the field is an explorer combo";
-                                                 if (!combo) return true;
-                                                 combo->GetEditor()->SetText(L"n > ");
-                                                 combo->GetEditor()->SetSelection(2, 2);  // after "n "
-                                                 combo->GetDropDown().ShowDropDown(nullptr, 0, 0);
-                                                 return true;
-                                             },
-                                             [&](wxDialog&) {
-                                                 if (!combo) return true;
-                                                 if (!combo->GetDropDown().GetPopup().IsShownOnScreen()) return false;
-                                                 // The numeric functions' list; the heading handles its own default
-                                                 // action and inserts nothing.
-                                                 MacroTreeTool& tool = combo->GetTool();
-                                                 for (int s = 0; s < tool.GetStyleCount(); ++s)
-                                                     if (tool.GetStyle(s)->GetTitle() == LanguageText(33381))
-                                                         tool.SelectStyle(s);
-                                                 MacroTreeViewCtrl& tree = *tool.GetViewCtrl();
-                                                 TreeItem heading = tree.GetFirstChild(nullptr);
-                                                 EXPECT_EQ(tree.GetItemText(heading), LanguageText(33381));
-                                                 tree.GetView().DoCommand(heading, 0);
-                                                 groupKeptOpen = combo->GetDropDown().GetPopup().IsShownOnScreen() &&
-                                                                 combo->GetEditor()->GetText() == L"n > ";
-                                                 TreeItem item = tree.GetFirstChild(heading);
-                                                 while (item && tree.GetItemText(item) != L"fadd()")
-                                                     item = tree.GetNextSibling(item);
-                                                 EXPECT_NE(item, nullptr);
-                                                 if (item) tree.GetView().DoCommand(item, 0);
-                                                 inserted = combo->GetEditor()->GetText();
-                                                 caret = combo->GetEditor()->GetSelectionStart();
-                                                 return true;
-                                             },
-                                             Click(plat::ui::kIdCancel)}));
+    ASSERT_TRUE(EditByDoubleClick(
+        decision, {[&](wxDialog& d) {
+                       auto* dialog = dynamic_cast<icondlg::ExpressionFieldDialog*>(&d);
+                       combo = dialog ? dynamic_cast<MacroTree_Combo*>(dialog->GetField()) : nullptr;
+                       EXPECT_NE(combo, nullptr) << "the field is an explorer combo";
+                       if (!combo) return true;
+                       combo->GetEditor()->SetText(L"n > ");
+                       combo->GetEditor()->SetSelection(2, 2);  // after "n "
+                       combo->GetDropDown().ShowDropDown(nullptr, 0, 0);
+                       return true;
+                   },
+                   [&](wxDialog&) {
+                       if (!combo) return true;
+                       if (!combo->GetDropDown().GetPopup().IsShownOnScreen()) return false;
+                       // The numeric functions' list (both function lists are titled
+                       // "Functions"; the numeric one has image 6); the heading handles
+                       // its own default action and inserts nothing.
+                       MacroTreeTool& tool = combo->GetTool();
+                       for (int s = 0; s < tool.GetStyleCount(); ++s)
+                           if (tool.GetStyle(s)->GetTitle() == LanguageText(33377) && tool.GetStyle(s)->GetImage() == 6)
+                               tool.SelectStyle(s);
+                       MacroTreeViewCtrl& tree = *tool.GetViewCtrl();
+                       TreeItem heading = tree.GetFirstChild(nullptr);
+                       EXPECT_EQ(tree.GetItemText(heading), LanguageText(33381));
+                       tree.GetView().DoCommand(heading, 0);
+                       groupKeptOpen = combo->GetDropDown().GetPopup().IsShownOnScreen() &&
+                                       combo->GetEditor()->GetText() == L"n > ";
+                       TreeItem item = tree.GetFirstChild(heading);
+                       while (item && tree.GetItemText(item) != L"fadd()") item = tree.GetNextSibling(item);
+                       EXPECT_NE(item, nullptr);
+                       if (item) tree.GetView().DoCommand(item, 0);
+                       inserted = combo->GetEditor()->GetText();
+                       caret = combo->GetEditor()->GetSelectionStart();
+                       return true;
+                   },
+                   Click(plat::ui::kIdCancel)}));
     EXPECT_TRUE(groupKeptOpen);
     EXPECT_EQ(inserted, L"n fadd()> ");
     EXPECT_EQ(caret, 7);  // between the parentheses

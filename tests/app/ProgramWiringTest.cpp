@@ -49,10 +49,8 @@ TEST(ProgramWiringTest, EveryStartupHookAndFrameRoleIsInstalledOrListedAsNotYet)
     // What is not installed yet, with the issue that installs it. This list only shrinks:
     // a hook installed now must leave it, and nothing new may join it.
     const std::map<std::string, int> notYet = {
-        {"BVNetworkLink", 63},     // the program joining a net
-        {"FlowViewChipView", 53},  // the chip view pane
-        {"FlowViewFrames", 58},    // the main window and child frames in a print preview
-        {"BVRunChipView", 53},     // the chip picture of a run
+        {"BVNetworkLink", 63},   // the program joining a net
+        {"FlowViewFrames", 58},  // the main window and child frames in a print preview
 
         // The icon dialogs of part 3 (56).
         {"BVIconDialogs::EditIcon macro call", 56},

@@ -96,6 +96,32 @@ CPanelPropertyGridCtrl::CPanelPropertyGridCtrl(wxWindow* parent, wxWindowID id)
     SetColumnTitle(0, "Property");
     SetColumnTitle(1, "Value");
     Bind(wxEVT_PG_CHANGED, &CPanelPropertyGridCtrl::OnChanged, this);
+    Bind(wxEVT_CHAR_HOOK, &CPanelPropertyGridCtrl::OnKey, this);
+}
+
+void CPanelPropertyGridCtrl::OnKey(wxKeyEvent& key) {
+    key.Skip();
+    if (key.GetKeyCode() != WXK_RETURN && key.GetKeyCode() != WXK_NUMPAD_ENTER) return;
+    // Enter in an entry's editor commits the edit; the grid itself reports only a changed
+    // value, so an unchanged one is reported here.
+    wxPropertyGrid* grid = GetGrid();
+    wxWindow* editor = grid->GetEditorControl();
+    wxPGProperty* property = grid->GetSelection();
+    CPanelProperty* entry = EntryOf(property);
+    if (!editor || !entry || grid->IsEditorsValueModified()) return;
+    if (entry->GetKind() != CPanelProperty::Kind::kText && entry->GetKind() != CPanelProperty::Kind::kInteger) return;
+    wxWindow* focus = wxWindow::FindFocus();
+    while (focus && focus != editor) focus = focus->GetParent();
+    if (focus) CommitUnchanged(property);
+}
+
+void CPanelPropertyGridCtrl::CommitUnchanged(wxPGProperty* property) {
+    CPanelProperty* entry = EntryOf(property);
+    if (!entry || m_inChange) return;
+    m_inChange = true;
+    entry->NotifyChanged();
+    RefreshValues();
+    m_inChange = false;
 }
 
 void CPanelPropertyGridCtrl::AddEntry(CPanelProperty* entry) {

@@ -3,9 +3,9 @@
 // (CPanelProperty). The entries belong to the items; the grid only shows them and reports an
 // edit to its entry (SetValueFromUser, or the typed setter and NotifyChanged), which calls
 // the item's OnPropertyChanged. Emptying the grid never deletes an entry.
-#include <vector>
-
 #include <wx/propgrid/manager.h>
+
+#include <vector>
 
 #include "components/host/PanelProperty.h"
 
@@ -35,8 +35,11 @@ public:
 
     // A changed wx value is handed to its entry.
     void OnChanged(wxPropertyGridEvent& event);
+    // An edit committed with its value unchanged is reported to its entry all the same.
+    void CommitUnchanged(wxPGProperty* property);
 
 private:
+    void OnKey(wxKeyEvent& key);
     void Rebuild();
     void Append(wxPGProperty* parent, CPanelProperty* entry, bool flatten);
     wxPGProperty* MakeProperty(CPanelProperty* entry) const;

@@ -3,18 +3,17 @@
 // picking and cancelling, the toolbar's states, editing in the grid, the entry order, and the
 // docking record.
 #include <gtest/gtest.h>
+#include <wx/aui/framemanager.h>
+#include <wx/propgrid/propgrid.h>
+#include <wx/uiaction.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <wx/aui/framemanager.h>
-#include <wx/propgrid/propgrid.h>
-#include <wx/uiaction.h>
-
-#include "components/host/PanelFixture.h"
 #include "components/host/CPanelShape.h"
 #include "components/host/CPanelText.h"
+#include "components/host/PanelFixture.h"
 #include "components/host/ui/CPanelPropertyGrid.h"
 #include "components/host/ui/CPropertiesPane.h"
 #include "platform/archive/Archive.h"
@@ -60,8 +59,8 @@ protected:
         manager->AddPane(new wxPanel(frame), wxAuiPaneInfo().Name("panel").CenterPane());
         frame->Show();
         pane = MakePane();
-        ASSERT_TRUE(pane->CreatePane(*manager, RECT{0, 0, 260, 500}, false, true, PanelDockState::kAlignRight,
-                                     "Properties"));
+        ASSERT_TRUE(
+            pane->CreatePane(*manager, RECT{0, 0, 260, 500}, false, true, PanelDockState::kAlignRight, "Properties"));
         uitest::Pump();
     }
     void TearDown() override {
@@ -260,6 +259,56 @@ TEST_F(PropertiesPaneTest, EditingTheWidthInTheGridResizesTheItemAtOnce) {
     EXPECT_EQ(width->GetValue().GetLong(), 120);
 }
 
+// A shape that counts the reports of its entries.
+class CountingShape : public CPanelShape {
+public:
+    using CPanelShape::CPanelShape;
+    bool OnPropertyChanged(DWORD id) override {
+        reports.push_back(id);
+        return CPanelShape::OnPropertyChanged(id);
+    }
+    std::vector<DWORD> reports;
+};
+
+TEST_F(PropertiesPaneTest, EveryCommitOfAnEditIsReportedOnceEvenWithoutAChange) {
+    CountingShape* a = Add(std::make_unique<CountingShape>(panel.get(), POINT{10, 10}, 30, 40), L"A");
+    panel->Select(a);
+    CPanelProperty* entry = a->FindProperty(kPropWidth);
+    wxPGProperty* width = pane->GetGrid()->FindEntryProperty(entry);
+    ASSERT_NE(width, nullptr);
+    frame->Raise();
+    pane->GetGrid()->GetGrid()->Expand(width->GetParent());
+    ASSERT_TRUE(pane->GetGrid()->GetGrid()->SelectProperty(width, true));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return pane->GetGrid()->GetGrid()->GetEditorControl() != nullptr; }));
+    wxWindow* editor = pane->GetGrid()->GetGrid()->GetEditorControl();
+    editor->SetFocus();
+    ASSERT_TRUE(uitest::PumpUntil([&] {
+        wxWindow* focus = wxWindow::FindFocus();
+        return focus && (focus == editor || focus->GetParent() == editor);
+    }));
+    wxUIActionSimulator sim;
+    sim.Char(WXK_RETURN);  // the text as it was
+    ASSERT_TRUE(uitest::PumpUntil([&] { return a->reports.size() == 1; })) << a->reports.size();
+    EXPECT_EQ(a->reports[0], entry->GetData());
+    EXPECT_EQ(a->GetSize().cx, 30);
+
+    // The same entry edited again, now with a new value.
+    ASSERT_TRUE(pane->GetGrid()->GetGrid()->SelectProperty(width, true));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return pane->GetGrid()->GetGrid()->GetEditorControl() != nullptr; }));
+    editor = pane->GetGrid()->GetGrid()->GetEditorControl();
+    editor->SetFocus();
+    ASSERT_TRUE(uitest::PumpUntil([&] {
+        wxWindow* focus = wxWindow::FindFocus();
+        return focus && (focus == editor || focus->GetParent() == editor);
+    }));
+    sim.Char('a', wxMOD_CONTROL);
+    sim.Text("50");
+    sim.Char(WXK_RETURN);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return a->GetSize().cx == 50; })) << a->GetSize().cx;
+    uitest::Pump();
+    EXPECT_EQ(a->reports.size(), 2u) << "a changed value is reported once";
+}
+
 TEST_F(PropertiesPaneTest, TheDockingRecordBringsThePaneBackWhereItWas) {
     plat::MemFile file;
     {
@@ -301,8 +350,8 @@ TEST_F(PropertiesPaneTest, AHiddenFloatingPaneKeepsItsPlaceAndHelpAsksForItsCont
     pane->Destroy();
     other = MakePane();
     pane = nullptr;
-    ASSERT_TRUE(other->CreatePane(*manager, RECT{300, 200, 520, 560}, true, false, PanelDockState::kAlignLeft,
-                                  "Properties"));
+    ASSERT_TRUE(
+        other->CreatePane(*manager, RECT{300, 200, 520, 560}, true, false, PanelDockState::kAlignLeft, "Properties"));
     uitest::Pump();
     const PanelDockState state = other->GetDockState();
     EXPECT_TRUE(state.floating);
