@@ -73,6 +73,7 @@ bool CBrevantoDoc::RemoveComponent(BVComponent* component, bool ask) {
     if (m_selectedComponent == component) m_selectedComponent = nullptr;
     m_p->keyMap.ClearComponent(name);
     if (m_panel) m_panel->RemovePanelComponent(component);
+    if (m_frame) m_frame->RemoveNetNode(name);
     removed.reset();
     if (m_panel) m_panel->RedrawPanel();
     SetProgramModified(true, false);
