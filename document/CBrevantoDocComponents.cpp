@@ -6,6 +6,7 @@
 #include "components/host/BVComponent.h"
 #include "components/host/DornModuleTable.h"
 #include "controls/framework/IQuorvaneComponentV5Ptr.h"
+#include "document/BVDocumentFrame.h"
 #include "document/BVPanelHost.h"
 #include "document/CBrevantoDoc.h"
 #include "document/DocumentTexts.h"

@@ -27,10 +27,6 @@ constexpr UINT kRun = 32783, kPause = 32784, kStop = 32785;
 // The open project as the client sees it; made with the project's panes.
 std::unique_ptr<VNetProjectDocument> g_document;
 
-CMainFrame* FrameOf(plat::ui::PaneHost& host) {
-    return dynamic_cast<CMainFrame*>(host.GetPaneParent());
-}
-
 void Register() {
     MainFramePane client;
     client.name = kClientPane;

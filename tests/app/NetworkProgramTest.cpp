@@ -3,7 +3,10 @@
 // toolbar, the create/join dialog's recent names, and the menu's network commands.
 // Every wait is bounded; message boxes are noted, not shown.
 #include <gtest/gtest.h>
+#include <wx/combobox.h>
+#include <wx/listbox.h>
 #include <wx/menu.h>
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 #include <filesystem>
@@ -17,19 +20,28 @@
 #include "app/ui/CMultiViewSingleDocTemplate.h"
 #include "app/ui/NetworkPanes.h"
 #include "common/TestSupport.h"
+#include "components/host/BVComponent.h"
+#include "components/host/CPanelCreatorPane.h"
+#include "components/host/CPanelHost.h"
 #include "document/CBrevantoDoc.h"
 #include "document/HeadlessDocumentFrame.h"
 #include "document/ProjectDocumentFactory.h"
+#include "platform/com/ComServer.h"
 #include "platform/registry/Registry.h"
+#include "platform/sys/Sys.h"
 #include "platform/text/Text.h"
 #include "platform/ui/Commands.h"
+#include "support/LanguageText.h"
 #include "support/MessageBox.h"
 #include "support/TestLog.h"
+#include "support/ui/DesktopAlert.h"
 #include "support/ui/MessageBoxUi.h"
+#include "tests/components/host/plugin/HostTestIds.h"
 #include "vnet/client/CQuorClientManager.h"
 #include "vnet/client/VNetPacket.h"
 #include "vnet/ui/CVNetDiagramPane.h"
 #include "vnet/ui/CVNetDialogs.h"
+#include "vnet/ui/CVNetNodesManagerPane.h"
 #include "vnet/ui/CVNetToolBar.h"
 #include "vnet/ui/VNetSession.h"
 
@@ -53,7 +65,7 @@ bool NetCommandEnabled(UINT command) {
     return event.GetEnabled();
 }
 
-POINT Centre(const RECT& r) {
+POINT RectCentre(const RECT& r) {
     return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
@@ -63,18 +75,25 @@ protected:
         ASSERT_NE(CBrevantoApp::Get(), nullptr);
         ASSERT_NE(CBrevantoApp::Get()->GetMainFrame(), nullptr);
         ASSERT_NE(VNetSession::Get(), nullptr) << "the frame starts the network client";
+        m_factory = CBrevantoApp::Get()->GetDocumentFactory();
+        CBrevantoApp::Get()->SetDocumentFactory([] { return CreateProjectDocument(); });
         KT_ATE::SetRunning(false);
         SetMessageBoxHook([this](const std::wstring& text, UINT type, UINT) {
             messages.push_back(plat::ToUtf8(text));
             return (type & 0xF) == MB_YESNO ? answer : IDOK;
         });
         const auto file = dir / "net.qvf";
+        CBrevantoDoc::SetDefaultChip(L"", true);
+        CBrevantoDoc::ResetDefaultChipCache();
         {
+            CPanelHost panel;
             NetAcceptingFrame frame;
             auto doc = std::make_unique<CBrevantoDoc>();
             doc->SetFrame(&frame);
+            doc->SetPanelHost(&panel);
             ASSERT_TRUE(doc->OnNewDocument());
-            ASSERT_TRUE(doc->OnSaveDocument(plat::FromUtf8(file.string())));
+            ASSERT_TRUE(doc->OnSaveDocument(plat::FromUtf8(file.string()))) << plat::ToUtf8(doc->GetLastError());
+            panel.DestroyPanel();
         }
         ASSERT_NE(CBrevantoApp::Get()->GetDocTemplate()->OpenDocumentFile(plat::FromUtf8(file.string())), nullptr);
         pane = network_panes::GetDiagramPane(NetFrame());
@@ -84,6 +103,7 @@ protected:
         CVNetDiagramPane::SetMenuRunner(nullptr);
         if (CBrevantoApp::GetDocument()) CBrevantoApp::GetDocument()->SetModifiedFlag(false);
         CBrevantoApp::Get()->GetDocTemplate()->CloseDocument();
+        CBrevantoApp::Get()->SetDocumentFactory(m_factory);
         apptest::PumpOnce();
         InstallMessageBoxHook();
         KT_ATE::SetRunning(true);
@@ -125,9 +145,10 @@ protected:
         sim.MouseClick();
         PumpUntil([] { return false; }, 60);
     }
-    POINT NodeCentre(VQVInstance* member, size_t index) const { return Centre(member->Nodes()[index]->GetRect()); }
+    POINT NodeCentre(VQVInstance* member, size_t index) const { return RectCentre(member->Nodes()[index]->GetRect()); }
 
     qvtest::TempDir dir;
+    CBrevantoApp::DocumentFactory m_factory;
     wxUIActionSimulator sim;
     std::vector<std::string> messages;
     int answer = IDNO;
@@ -160,8 +181,12 @@ TEST_F(NetworkProgramTest, AWireFromNodeToNodeWithTwoBendsAndEscapeDropsAWireBei
     ASSERT_TRUE(pane->IsDrawing());
     ClickAt(POINT{150, 260});
     EXPECT_EQ(pane->GetNet()->PendingVertices().size(), 2u);
-    pane->SetFocus();
-    sim.Char(WXK_ESCAPE);
+    // The key as the pane gets it when it has the focus (the virtual display has no window
+    // manager to give the frame the focus).
+    wxKeyEvent escape(wxEVT_KEY_UP);
+    escape.m_keyCode = WXK_ESCAPE;
+    escape.SetEventObject(pane);
+    pane->GetEventHandler()->ProcessEvent(escape);
     ASSERT_TRUE(PumpUntil([&] { return !pane->IsDrawing(); })) << "Escape did not reach the pane";
     EXPECT_TRUE(pane->GetNet()->PendingVertices().empty());
     EXPECT_FALSE(alpha->Nodes()[1]->IsConnected());
@@ -173,6 +198,7 @@ TEST_F(NetworkProgramTest, TheContextMenuFollowsWhatTheRightClickHit) {
     PlaceTwoMembers();
     ClickAt(NodeCentre(alpha, 0));
     ClickAt(POINT{150, 200});
+    ClickAt(POINT{220, 200});
     ClickAt(NodeCentre(beta, 0));
     ASSERT_EQ(pane->GetNet()->Segments().size(), 1u);
 
@@ -192,7 +218,7 @@ TEST_F(NetworkProgramTest, TheContextMenuFollowsWhatTheRightClickHit) {
         const char* what;
     } cases[] = {
         {NodeCentre(alpha, 0), 0, "a connected node"}, {POINT{70, 90}, 1, "a member's body"},
-        {NodeCentre(beta, 1), 1, "a free node"},       {POINT{200, 200}, 2, "a wire"},
+        {NodeCentre(beta, 1), 1, "a free node"},       {POINT{185, 200}, 2, "a wire"},
         {POINT{200, 320}, 3, "empty space"},
     };
     for (const auto& c : cases) {
@@ -305,6 +331,37 @@ TEST_F(NetworkProgramTest, TheCreateDialogOffersTheRecentNamesAndPutsTheConfirme
     EXPECT_EQ(saved.front(), L"new");
 }
 
+TEST_F(NetworkProgramTest, TheServerDialogChecksThePortAndTheAddress) {
+    const struct {
+        const char* port;
+        const wchar_t* address;
+        UINT refusal;  // 0: accepted
+    } cases[] = {
+        {"65535", L"10.0.0.2", 0}, {"65536", L"10.0.0.2", 454}, {"-1", L"10.0.0.2", 454},
+        {"", L"10.0.0.2", 454},    {"abc", L"10.0.0.2", 0},     {"4360", L"", 455},
+    };
+    for (const auto& c : cases) {
+        CVNetOptionsDialog dialog(&NetFrame());
+        dialog.m_port = L"1";
+        dialog.m_address = c.address;
+        ASSERT_TRUE(dialog.CreateFromTemplate());
+        dialog.OnInitDialog();
+        EXPECT_EQ(dialog.ReadAddress(), c.address);
+        auto* port = dynamic_cast<wxTextCtrl*>(dialog.GetDlgItem(CVNetOptionsDialog::kPortEdit));
+        ASSERT_NE(port, nullptr);
+        port->SetValue(c.port);
+        messages.clear();
+        dialog.OnOK();
+        if (c.refusal) {
+            ASSERT_EQ(messages.size(), 1u) << c.port;
+            EXPECT_EQ(messages[0], plat::ToUtf8(LoadNumberedText(c.refusal))) << c.port;
+        } else {
+            EXPECT_TRUE(messages.empty()) << c.port;
+            EXPECT_EQ(dialog.m_port, plat::FromUtf8(c.port));
+        }
+    }
+}
+
 TEST_F(NetworkProgramTest, TheNetworkMenuCommandsFollowTheClientsState) {
     EXPECT_TRUE(NetCommandEnabled(33015));
     EXPECT_TRUE(NetCommandEnabled(33016));
@@ -324,6 +381,62 @@ TEST_F(NetworkProgramTest, TheNetworkMenuCommandsFollowTheClientsState) {
     EXPECT_TRUE(PumpUntil([&] { return NetFrame().IsPaneVisible(network_panes::kClientPane); }));
     apptest::ChooseCommand(NetFrame(), 33019);
     EXPECT_TRUE(PumpUntil([&] { return !NetFrame().IsPaneVisible(network_panes::kClientPane); }));
+}
+
+TEST_F(NetworkProgramTest, TheNodesPaneMovesAComponentOntoTheNetAndRemovingTheComponentDropsItsNode) {
+    ASSERT_EQ(plat::RegisterServer(plat::ProgramPath(L"QV5_AVR_HostTest.so")), S_OK);
+    CBrevantoApp::Get()->GetDocTemplate()->CloseDocument();
+    const auto file = dir / "node.qvf";
+    std::wstring name;
+    {
+        CPanelCreatorPane::ResetPlacementPoint();
+        CPanelHost panel;
+        NetAcceptingFrame frame;
+        auto doc = std::make_unique<CBrevantoDoc>();
+        doc->SetFrame(&frame);
+        doc->SetPanelHost(&panel);
+        ASSERT_TRUE(doc->OnNewDocument());
+        CPanelCreatorPane* panelPane = panel.GetPanelPane();
+        ASSERT_NE(panelPane, nullptr);
+        auto control = std::make_unique<BVComponent>(CLSID_HostTestControl, panelPane, doc.get(),
+                                                     doc->NextInstanceNumber(CLSID_HostTestControl));
+        ASSERT_TRUE(control->HasControl());
+        name = control->FormatName(1);
+        panelPane->AddComponent(control.get());
+        doc->AddComponent(std::move(control));
+        ASSERT_TRUE(doc->OnSaveDocument(plat::FromUtf8(file.string())));
+        panel.DestroyPanel();
+    }
+    CBrevantoDoc* doc = CBrevantoApp::Get()->GetDocTemplate()->OpenDocumentFile(plat::FromUtf8(file.string()));
+    ASSERT_NE(doc, nullptr);
+    auto* nodes = dynamic_cast<CVNetNodesManagerPane*>(NetFrame().GetPane(network_panes::kNodesPane));
+    ASSERT_NE(nodes, nullptr);
+    apptest::ChooseCommand(NetFrame(), 33020);
+    ASSERT_TRUE(PumpUntil([&] { return NetFrame().IsPaneVisible(network_panes::kNodesPane); }));
+    ASSERT_NE(nodes->GetDocument(), nullptr);
+    ASSERT_EQ(doc->GetComponentCount(), 1) << [&] {
+        std::string all;
+        for (const std::string& m : messages) all += m + "\n";
+        return all;
+    }();
+    ASSERT_EQ(doc->GetComponentAt(0)->GetVNodeCount(), 1);
+    ASSERT_EQ(nodes->GetDocument()->ListNetNodes(false).size(), 1u);
+    // Within a refresh the component shows off the net.
+    ASSERT_TRUE(PumpUntil([&] { return nodes->GetList(false)->GetCount() == 1; }, 5000));
+    EXPECT_EQ(nodes->GetList(false)->GetString(0).ToStdWstring(), name);
+    EXPECT_EQ(nodes->GetList(true)->GetCount(), 0u);
+    nodes->GetList(false)->SetSelection(0);
+    nodes->OnAddNode();
+    BVComponent* component = doc->FindComponent(name);
+    ASSERT_NE(component, nullptr);
+    EXPECT_TRUE(component->IsNodeOnNet(0));
+    const auto& map = VNetSession::Get()->Client().NodeMap();
+    EXPECT_EQ(map.count(plat::ToUtf16(name)), 1u);
+    ASSERT_TRUE(PumpUntil([&] { return nodes->GetList(true)->GetCount() == 1; }, 5000));
+    EXPECT_EQ(nodes->GetList(false)->GetCount(), 0u);
+
+    ASSERT_TRUE(doc->RemoveComponent(component, false));
+    EXPECT_EQ(VNetSession::Get()->Client().NodeMap().count(plat::ToUtf16(name)), 0u);
 }
 
 }  // namespace

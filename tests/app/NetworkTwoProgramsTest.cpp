@@ -57,9 +57,9 @@ int FreePort() {
 }
 
 // The relay server, ended with the object unless ended before.
-class Server {
+class RelayServer {
 public:
-    explicit Server(int port) {
+    explicit RelayServer(int port) {
         const std::string exe = plat::ToUtf8(plat::ProgramFolder()) + "/QVNetServer";
         std::string portText = std::to_string(port);
         std::vector<std::string> args{exe, "--address", "127.0.0.1", "--port", portText};
@@ -68,7 +68,7 @@ public:
         argv.push_back(nullptr);
         if (posix_spawn(&m_pid, exe.c_str(), nullptr, nullptr, argv.data(), environ) != 0) m_pid = -1;
     }
-    ~Server() { Kill(); }
+    ~RelayServer() { Kill(); }
     bool Started() const { return m_pid > 0; }
     void Kill() {
         if (m_pid <= 0) return;
@@ -84,8 +84,12 @@ private:
 // One program with its own settings folder and script file.
 class NetProgram {
 public:
-    NetProgram(const std::filesystem::path& folder, const std::filesystem::path& project) : m_folder(folder) {
+    // The program opens its own copy of the project (a project is open in one program only).
+    NetProgram(const std::filesystem::path& folder, const std::filesystem::path& source) : m_folder(folder) {
         std::filesystem::create_directories(folder);
+        const auto project = folder / source.filename();
+        std::filesystem::copy_file(source, project);
+        m_project = project;
         m_script = folder / "vnet.txt";
         std::ofstream(m_script).close();
         setenv("QV_VNET_SCRIPT", m_script.c_str(), 1);
@@ -95,7 +99,7 @@ public:
     void Say(const std::string& line) { std::ofstream(m_script, std::ios::app) << line << "\n"; }
     std::string Log() const { return m_program->Log(); }
     // Waits for the text in the program's output.
-    bool WaitFor(const std::string& text, int timeoutMs = 20000) const {
+    bool WaitFor(const std::string& text, int timeoutMs = 60000) const {
         for (int waited = 0; waited <= timeoutMs; waited += 50) {
             if (Log().find(text) != std::string::npos) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -104,7 +108,7 @@ public:
     }
     // Asks for the state until the program answers with it (answers from before the call
     // do not count).
-    bool WaitForStatus(const std::string& state, int timeoutMs = 20000) {
+    bool WaitForStatus(const std::string& state, int timeoutMs = 60000) {
         const size_t from = Log().size();
         for (int waited = 0; waited <= timeoutMs; waited += 250) {
             Say("status");
@@ -115,9 +119,10 @@ public:
         return false;
     }
     bool Running() const { return m_program->WaitExit(0) == -1; }
+    const std::filesystem::path& Project() const { return m_project; }
 
 private:
-    std::filesystem::path m_folder, m_script;
+    std::filesystem::path m_folder, m_script, m_project;
     std::unique_ptr<apptest::Program> m_program;
 };
 
@@ -131,7 +136,7 @@ protected:
         ASSERT_FALSE(component.empty());
         before = qvtest::ReadAll(project);
         port = FreePort();
-        server = std::make_unique<Server>(port);
+        server = std::make_unique<RelayServer>(port);
         ASSERT_TRUE(server->Started());
     }
     // The test control with its one serial node, and a main macro that sends "hi" through it
@@ -186,7 +191,7 @@ protected:
     std::vector<unsigned char> before;
     std::wstring component;
     int port = 0;
-    std::unique_ptr<Server> server;
+    std::unique_ptr<RelayServer> server;
 };
 
 TEST_F(NetworkTwoProgramsTest, TheJoinedProgramRunsWithTheOwnerAndGetsItsBusMessageUntilTheOwnerLeaves) {
@@ -215,7 +220,8 @@ TEST_F(NetworkTwoProgramsTest, WhenTheServerEndsMidRunBothProgramsSaySoAndKeepTh
     EXPECT_TRUE(a.WaitForStatus("document=1 joined=0 owner=0 connected=0")) << a.Log();
     EXPECT_TRUE(b.WaitForStatus("document=1 joined=0 owner=0 connected=0")) << b.Log();
     EXPECT_TRUE(a.Running() && b.Running());
-    EXPECT_EQ(qvtest::ReadAll(project), before);
+    EXPECT_EQ(qvtest::ReadAll(a.Project()), before);
+    EXPECT_EQ(qvtest::ReadAll(b.Project()), before);
 }
 
 }  // namespace

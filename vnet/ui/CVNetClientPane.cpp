@@ -40,7 +40,7 @@ UINT IconOf(IVNetClientHost::Icon icon) {
 }  // namespace
 
 bool CVNetClientPane::CreatePane(wxWindow* parent, const std::wstring& logText) {
-    if (!wxPanel::Create(parent, kPaneId, wxDefaultPosition, wxSize(320, 200))) return false;
+    if (!wxPanel::Create(parent, plat::ui::WxIdOf(kPaneId), wxDefaultPosition, wxSize(320, 200))) return false;
     SetName("VNetClient");
     m_log = new wxTextCtrl(this, plat::ui::WxIdOf(kLogControl), wxString(logText), wxDefaultPosition, wxDefaultSize,
                            wxTE_MULTILINE | wxTE_READONLY | wxHSCROLL | wxTE_PROCESS_ENTER);

@@ -3,6 +3,7 @@
 #include <wx/button.h>
 #include <wx/listbox.h>
 
+#include "platform/ui/Commands.h"
 #include "platform/ui/ResourceModule.h"
 #include "vnet/client/CQuorClientManager.h"
 #include "vnet/ui/CVNetDialogs.h"
@@ -14,7 +15,7 @@ CVNetNodesManagerPane::~CVNetNodesManagerPane() {
 bool CVNetNodesManagerPane::CreatePane(wxWindow* parent) {
     auto module = plat::ui::GetResourceModule();
     if (!module || !module->LoadPanel(this, parent, kTemplate)) return false;
-    SetId(kPaneId);
+    SetId(plat::ui::WxIdOf(kPaneId));
     SetName("VNetNodes");
     m_offList = dynamic_cast<wxListBox*>(FindWindow(kOffList));
     m_onList = dynamic_cast<wxListBox*>(FindWindow(kOnList));
