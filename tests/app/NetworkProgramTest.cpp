@@ -3,6 +3,7 @@
 // toolbar, the create/join dialog's recent names, and the menu's network commands.
 // Every wait is bounded; message boxes are noted, not shown.
 #include <gtest/gtest.h>
+#include <wx/aui/framemanager.h>
 #include <wx/combobox.h>
 #include <wx/listbox.h>
 #include <wx/menu.h>
@@ -76,7 +77,6 @@ protected:
         ASSERT_NE(CBrevantoApp::Get()->GetMainFrame(), nullptr);
         ASSERT_NE(VNetSession::Get(), nullptr) << "the frame starts the network client";
         m_factory = CBrevantoApp::Get()->GetDocumentFactory();
-        CBrevantoApp::Get()->SetDocumentFactory([] { return CreateProjectDocument(); });
         KT_ATE::SetRunning(false);
         SetMessageBoxHook([this](const std::wstring& text, UINT type, UINT) {
             messages.push_back(plat::ToUtf8(text));
@@ -116,7 +116,11 @@ protected:
         ASSERT_NE(pane->GetNet(), nullptr);
         NetFrame().ShowPane(network_panes::kDiagramPane, true);
         NetFrame().Raise();
-        ASSERT_TRUE(PumpUntil([&] { return pane->IsShownOnScreen() && pane->GetClientSize().y > 300; }));
+        ASSERT_TRUE(PumpUntil([&] {
+            const wxSize size = pane->GetClientSize();
+            return pane->IsShownOnScreen() && size.x >= 210 && size.y >= 360;
+        })) << pane->GetClientSize().x
+            << "x" << pane->GetClientSize().y;
     }
     // Both members placed side by side, each with two nodes.
     void PlaceTwoMembers() {
@@ -128,8 +132,8 @@ protected:
         ASSERT_EQ(pane->GetNet()->PlacedMembers().size(), 2u);
         alpha = pane->GetNet()->FindMember(L"alpha");
         beta = pane->GetNet()->FindMember(L"beta");
-        alpha->SetRect(RECT{20, 60, 120, 100});
-        beta->SetRect(RECT{260, 60, 360, 100});
+        alpha->SetRect(RECT{10, 60, 60, 100});
+        beta->SetRect(RECT{140, 60, 190, 100});
         alpha->LayoutNodes();
         beta->LayoutNodes();
         pane->Refresh();
@@ -143,7 +147,9 @@ protected:
     void ClickAt(POINT p) {
         MoveTo(p);
         sim.MouseClick();
-        PumpUntil([] { return false; }, 60);
+        // The release must have arrived before the next move, or that move drags.
+        PumpUntil([&] { return !pane->HasCapture() && !wxGetMouseState().LeftIsDown(); }, 3000);
+        PumpUntil([] { return false; }, 100);
     }
     POINT NodeCentre(VQVInstance* member, size_t index) const { return RectCentre(member->Nodes()[index]->GetRect()); }
 
@@ -163,8 +169,8 @@ TEST_F(NetworkProgramTest, AWireFromNodeToNodeWithTwoBendsAndEscapeDropsAWireBei
 
     ClickAt(NodeCentre(alpha, 0));
     EXPECT_TRUE(pane->IsDrawing());
-    ClickAt(POINT{150, 200});
-    ClickAt(POINT{220, 200});
+    ClickAt(POINT{40, 200});
+    ClickAt(POINT{110, 200});
     ClickAt(NodeCentre(beta, 0));
     ASSERT_FALSE(pane->IsDrawing());
     ASSERT_EQ(pane->GetNet()->Segments().size(), 1u);
@@ -172,14 +178,14 @@ TEST_F(NetworkProgramTest, AWireFromNodeToNodeWithTwoBendsAndEscapeDropsAWireBei
     ASSERT_EQ(vertices.size(), 4u);
     const LONG kinds[] = {VVertex::nodeEnd, VVertex::bend, VVertex::bend, VVertex::nodeEnd};
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(vertices[i]->GetType(), kinds[i]) << i;
-    EXPECT_EQ(vertices[1]->GetPoint().x, 150);
+    EXPECT_EQ(vertices[1]->GetPoint().x, 40);
     EXPECT_TRUE(alpha->Nodes()[0]->IsConnected());
     EXPECT_TRUE(beta->Nodes()[0]->IsConnected());
 
     // A second wire from the other node, one bend, then Escape: bend gone, node free again.
     ClickAt(NodeCentre(alpha, 1));
     ASSERT_TRUE(pane->IsDrawing());
-    ClickAt(POINT{150, 260});
+    ClickAt(POINT{40, 260});
     EXPECT_EQ(pane->GetNet()->PendingVertices().size(), 2u);
     // The key as the pane gets it when it has the focus (the virtual display has no window
     // manager to give the frame the focus).
@@ -197,8 +203,8 @@ TEST_F(NetworkProgramTest, TheContextMenuFollowsWhatTheRightClickHit) {
     BecomeOwner();
     PlaceTwoMembers();
     ClickAt(NodeCentre(alpha, 0));
-    ClickAt(POINT{150, 200});
-    ClickAt(POINT{220, 200});
+    ClickAt(POINT{40, 200});
+    ClickAt(POINT{110, 200});
     ClickAt(NodeCentre(beta, 0));
     ASSERT_EQ(pane->GetNet()->Segments().size(), 1u);
 
@@ -217,9 +223,9 @@ TEST_F(NetworkProgramTest, TheContextMenuFollowsWhatTheRightClickHit) {
         int subMenu;
         const char* what;
     } cases[] = {
-        {NodeCentre(alpha, 0), 0, "a connected node"}, {POINT{70, 90}, 1, "a member's body"},
-        {NodeCentre(beta, 1), 1, "a free node"},       {POINT{185, 200}, 2, "a wire"},
-        {POINT{200, 320}, 3, "empty space"},
+        {NodeCentre(alpha, 0), 0, "a connected node"}, {POINT{35, 90}, 1, "a member's body"},
+        {NodeCentre(beta, 1), 1, "a free node"},       {POINT{75, 200}, 2, "a wire"},
+        {POINT{100, 330}, 3, "empty space"},
     };
     for (const auto& c : cases) {
         shown.clear();
@@ -236,10 +242,11 @@ TEST_F(NetworkProgramTest, TheContextMenuFollowsWhatTheRightClickHit) {
     const std::vector<BYTE> body = vnet::TextBody(L"lab.gamma");
     VNetSession::Get()->Client().OnJoinReply(static_cast<DWORD>(body.size()), body.data());
     ASSERT_FALSE(VNetSession::Get()->Client().IsNetOwner());
+    CloseDesktopAlert();
     NetFrame().ShowPane(network_panes::kDiagramPane, true);
     ASSERT_TRUE(PumpUntil([&] { return pane->IsShownOnScreen(); }));
     shown.clear();
-    MoveTo(POINT{200, 320});
+    MoveTo(POINT{100, 330});
     sim.MouseClick(wxMOUSE_BTN_RIGHT);
     ASSERT_TRUE(PumpUntil([&] { return !shown.empty(); }, 3000));
     EXPECT_EQ(shown.front(), 4);
@@ -407,6 +414,8 @@ TEST_F(NetworkProgramTest, TheNodesPaneMovesAComponentOntoTheNetAndRemovingTheCo
         ASSERT_TRUE(doc->OnSaveDocument(plat::FromUtf8(file.string())));
         panel.DestroyPanel();
     }
+    // The project document that loads its components.
+    CBrevantoApp::Get()->SetDocumentFactory([] { return CreateProjectDocument(); });
     CBrevantoDoc* doc = CBrevantoApp::Get()->GetDocTemplate()->OpenDocumentFile(plat::FromUtf8(file.string()));
     ASSERT_NE(doc, nullptr);
     auto* nodes = dynamic_cast<CVNetNodesManagerPane*>(NetFrame().GetPane(network_panes::kNodesPane));
