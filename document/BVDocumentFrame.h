@@ -175,6 +175,8 @@ public:
     virtual bool IsNetJoined() = 0;
     // Sends a component node's message over the net (CQuorClientManager::SendBusMessage).
     virtual void SendBusMessage(const std::wstring& node, LONG protocol, const std::vector<BYTE>& message) = 0;
+    // A removed component's node leaves the client's node map (CQuorClientManager::RemoveNode).
+    virtual void RemoveNetNode(const std::wstring& node) {}
 };
 
 // The C program's windows: the compiler-messages window and the generated-code viewer.

@@ -6,6 +6,7 @@
 #include "components/host/BVComponent.h"
 #include "components/host/DornModuleTable.h"
 #include "controls/framework/IQuorvaneComponentV5Ptr.h"
+#include "document/BVDocumentFrame.h"
 #include "document/BVPanelHost.h"
 #include "document/CBrevantoDoc.h"
 #include "document/DocumentTexts.h"
@@ -73,6 +74,7 @@ bool CBrevantoDoc::RemoveComponent(BVComponent* component, bool ask) {
     if (m_selectedComponent == component) m_selectedComponent = nullptr;
     m_p->keyMap.ClearComponent(name);
     if (m_panel) m_panel->RemovePanelComponent(component);
+    if (m_frame) m_frame->RemoveNetNode(name);
     removed.reset();
     if (m_panel) m_panel->RedrawPanel();
     SetProgramModified(true, false);

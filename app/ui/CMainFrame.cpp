@@ -20,6 +20,7 @@
 #include "app/ui/DlgStartApp.h"
 #include "app/ui/MainFramePanes.h"
 #include "app/ui/ShellCommands.h"
+#include "app/ui/NetworkPanes.h"
 #include "components/host/CPanelHost.h"
 #include "document/CBrevantoDoc.h"
 #include "documenter/ui/DlgExportWizard.h"
@@ -220,6 +221,7 @@ CMainFrame::CMainFrame()
 
 CMainFrame::~CMainFrame() {
     DestroySearchReplace();
+    network_panes::End();
     DestroyCompilerMessages();
     while (m_waitCursors > 0) SetWaitCursor(false);
     m_aui.UnInit();
@@ -253,6 +255,7 @@ bool CMainFrame::LoadFrame() {
     m_dragRouter->Attach(*this);
     RegisterDebugPanes();
     ExplorerPanes::RegisterPanes();
+    network_panes::Start(*this);
     CreatePanes(static_cast<int>(MainFramePane::Lifetime::Frame), nullptr);
     ApplyTabSettings();
     m_aui.Update();
@@ -453,6 +456,7 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
         default:
             break;
     }
+    if (network_panes::Execute(*this, static_cast<UINT>(id))) return;
     if (ExecuteComponentCommand(static_cast<UINT>(id))) return;
     CBrevantoView* view = GetActiveFlowView();
     if (view && view->ExecuteCommand(static_cast<UINT>(id))) return;
@@ -493,6 +497,7 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
         default:
             break;
     }
+    if (network_panes::Update(*this, static_cast<UINT>(id), event)) return;
     if (UpdateComponentCommand(static_cast<UINT>(id), event)) return;
     if (CBrevantoView* view = GetActiveFlowView()) {
         plat::ui::CmdUI ui(id, event);
@@ -613,6 +618,7 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
         tmpl->CloseDocument();
     }
     DestroyPanes(static_cast<int>(MainFramePane::Lifetime::Frame));
+    network_panes::End();
     Destroy();
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "app/VNetProjectLink.h"
 #include "app/ui/ChipWindows.h"
 #include "app/ui/ExplorerPanes.h"
 #include "document/BVDocumentFrame.h"
@@ -194,6 +195,7 @@ public:
     void SendBusMessage(const std::wstring& node, LONG protocol, const std::vector<BYTE>& message) override {
         m_network.SendBusMessage(node, protocol, message);
     }
+    void RemoveNetNode(const std::wstring& node) override { m_network.RemoveNetNode(node); }
     bool ShowCodeViewer(CBrevantoDoc& d, const CodeBuffer& code) override {
         return m_debugWindows->ShowCodeViewer(d, code);
     }
@@ -317,7 +319,7 @@ private:
     };
     PaneHost m_paneHost{*this};
     ChipViewRole m_chip{*this};
-    HeadlessNetworkLink m_network;
+    VNetFrameLink m_network;
     BVComponentsToolbar* m_componentsToolBar = nullptr;
     HeadlessFlowFrames m_viewFrames;
     std::unique_ptr<DebugWindows> m_debugWindows;

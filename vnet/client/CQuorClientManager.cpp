@@ -6,6 +6,7 @@
 #include "platform/text/Text.h"
 #include "support/LanguageText.h"
 #include "vnet/client/VNetUiQueue.h"
+#include "vnet/model/VNet.h"
 
 namespace {
 
@@ -168,6 +169,7 @@ bool CQuorClientManager::AppendLogText(const std::wstring& text) {
     constexpr size_t kLogLimit = 1u << 20;
     m_log += text;
     if (m_log.size() > kLogLimit) m_log.erase(0, m_log.size() - kLogLimit / 2);
+    if (m_logListener) m_logListener(text);
     return true;
 }
 
@@ -186,21 +188,50 @@ void CQuorClientManager::OnSocketData(const BYTE* bytes, size_t count, CSocketMa
     if (!body) return;
     const BYTE* b = body->data();
     switch (type) {
-    case vnet::msgNetList: OnNetList(length, b); break;
-    case vnet::msgCreateReply: OnCreateReply(length, b); break;
-    case vnet::msgJoinReply: OnJoinReply(length, b); break;
-    case vnet::msgNetClosed: OnNetClosed(length, b); break;
-    case vnet::msgNodeList: OnNodeList(length, b); break;
-    case vnet::msgInstanceJoined: OnInstanceJoined(length, b); break;
-    case vnet::msgInstanceLeft: OnInstanceLeft(length, b); break;
-    case vnet::msgDiagram: OnNetDiagram(length, b); break;
-    case vnet::msgBus: OnBusMessage(length, b); break;
-    case vnet::msgRunRequest: OnRunRequest(length, b); break;
-    case vnet::msgRun: OnRemoteRun(length, b); break;
-    case vnet::msgPause: OnRemotePause(length, b); break;
-    case vnet::msgStop: OnRemoteStop(length, b); break;
-    case vnet::msgNotice: OnNotice(length, b); break;
-    default: break;
+        case vnet::msgNetList:
+            OnNetList(length, b);
+            break;
+        case vnet::msgCreateReply:
+            OnCreateReply(length, b);
+            break;
+        case vnet::msgJoinReply:
+            OnJoinReply(length, b);
+            break;
+        case vnet::msgNetClosed:
+            OnNetClosed(length, b);
+            break;
+        case vnet::msgNodeList:
+            OnNodeList(length, b);
+            break;
+        case vnet::msgInstanceJoined:
+            OnInstanceJoined(length, b);
+            break;
+        case vnet::msgInstanceLeft:
+            OnInstanceLeft(length, b);
+            break;
+        case vnet::msgDiagram:
+            OnNetDiagram(length, b);
+            break;
+        case vnet::msgBus:
+            OnBusMessage(length, b);
+            break;
+        case vnet::msgRunRequest:
+            OnRunRequest(length, b);
+            break;
+        case vnet::msgRun:
+            OnRemoteRun(length, b);
+            break;
+        case vnet::msgPause:
+            OnRemotePause(length, b);
+            break;
+        case vnet::msgStop:
+            OnRemoteStop(length, b);
+            break;
+        case vnet::msgNotice:
+            OnNotice(length, b);
+            break;
+        default:
+            break;
     }
 }
 
@@ -231,6 +262,17 @@ bool CQuorClientManager::OnReply(DWORD length, const BYTE* body, bool create) {
     if (create) m_owner = true;
     LogMessage(Text(create ? 582 : 583) + m_netName, true, IVNetClientHost::iconInformation);
     SendNodeList(name);
+    // The server sends a diagram only from the owner, so the owner's pane starts from an
+    // empty net of its own with itself as a member.
+    if (IVNetDiagram* pane = create ? GetDiagramPane() : nullptr) {
+        VNet net(m_netName);
+        net.AddMember(new VQVInstance(m_instanceName));
+        const std::vector<std::uint8_t> bytes = net.SerializeBuffer();
+        if (pane->LoadNet(bytes.size(), bytes.data())) {
+            pane->SetTitle(Text(587, m_netName));
+            if (m_host) m_host->ShowNetDiagramPane(true);
+        }
+    }
     return true;
 }
 
@@ -364,18 +406,22 @@ void CQuorClientManager::ClearMessageQueue() {
 int CQuorClientManager::SendBusMessage(const std::wstring& nodeName, LONG number, LONG at, DWORD dataLength,
                                        const BYTE* data) {
     if (m_netName.empty() || m_instanceName.empty() || nodeName.empty()) return 0;
-    return VNetSendBusMessage(&m_connection, number, VName(GetNetName(), GetInstanceName(), nodeName), at,
-                              dataLength, data);
+    return VNetSendBusMessage(&m_connection, number, VName(GetNetName(), GetInstanceName(), nodeName), at, dataLength,
+                              data);
 }
 
 bool CQuorClientManager::SendSimulationState(int state) {
     if (!IsJoined()) return false;
     const std::wstring text = VName(m_netName, m_instanceName).ToString();
     LONG type = 0;
-    if (state == 1) type = vnet::msgRunRequest;
-    else if (state == 2) type = vnet::msgPause;
-    else if (state == 4) type = vnet::msgStop;
-    else return false;
+    if (state == 1)
+        type = vnet::msgRunRequest;
+    else if (state == 2)
+        type = vnet::msgPause;
+    else if (state == 4)
+        type = vnet::msgStop;
+    else
+        return false;
     return SendText(type, text);
 }
 
@@ -399,7 +445,8 @@ int CQuorClientManager::SendNodeList(const VName& address) {
 
 std::wstring CQuorClientManager::BuildNodeListText() const {
     std::wstring text;
-    for (const auto& [name, protocol] : m_nodeMap) text += plat::FromUtf16(name) + L":" + std::to_wstring(protocol) + L",";
+    for (const auto& [name, protocol] : m_nodeMap)
+        text += plat::FromUtf16(name) + L":" + std::to_wstring(protocol) + L",";
     return text;
 }
 

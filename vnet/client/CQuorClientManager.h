@@ -3,6 +3,7 @@
 // on a net, the node map, the queue of received bus messages and the connection log.
 // Everything here runs on the user-interface thread.
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -56,6 +57,10 @@ public:
     bool LogMessage(const std::wstring& text, bool showAlert, IVNetClientHost::Icon icon);
     bool AppendLogText(const std::wstring& text);
     const std::wstring& GetLogText() const { return m_log; }
+    // Told of every text added to the log (the log window shows it).
+    void SetLogListener(std::function<void(const std::wstring&)> listener) { m_logListener = std::move(listener); }
+    // The nodes of this instance on the net, by name.
+    const std::map<std::u16string, LONG>& NodeMap() const { return m_nodeMap; }
     IVNetDiagram* GetDiagramPane() const { return m_host ? m_host->GetDiagramPane() : nullptr; }
     CSocketManager& Connection() { return m_connection; }
 
@@ -110,6 +115,7 @@ private:
     std::mutex m_lock;
     std::deque<VNetQueuedMessage> m_messages;
     vnet::PacketJoiner m_joiner;
+    std::function<void(const std::wstring&)> m_logListener;
 };
 
 // The document's simulation tick: hands every queued bus message to the component named by

@@ -2,6 +2,7 @@
 // What the network client needs of the open project document and of the windows around
 // it. The document, the diagram pane and the main frame implement these later.
 #include <string>
+#include <vector>
 
 #include "platform/types.h"
 #include "vnet/model/VName.h"
@@ -18,6 +19,12 @@ public:
     // Hands a node message to the placed component of that instance name (node index 0);
     // false when no component has the name.
     virtual bool DeliverNodeMessage(const std::wstring& componentName, const BYTE* data, size_t length) = 0;
+    // The names of the placed components with exactly one node whose node is (not) on the
+    // net, in the document's order.
+    virtual std::vector<std::wstring> ListNetNodes(bool onNet) { return {}; }
+    // Puts the named component's node on or off the net and gives its protocol number;
+    // false when no component has the name.
+    virtual bool SetNodeOnNet(const std::wstring& componentName, bool on, LONG& protocol) { return false; }
 };
 
 // The net diagram pane's operations that incoming messages drive.

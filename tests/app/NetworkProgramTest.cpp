@@ -1,0 +1,451 @@
+// The network simulation's windows in the running program: the net diagram pane drawn on
+// with the mouse (a wire with two bends, Escape, the context menu by what was hit), its
+// toolbar, the create/join dialog's recent names, and the menu's network commands.
+// Every wait is bounded; message boxes are noted, not shown.
+#include <gtest/gtest.h>
+#include <wx/aui/framemanager.h>
+#include <wx/combobox.h>
+#include <wx/listbox.h>
+#include <wx/menu.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CBrevantoApp.h"
+#include "app/GuiPump.h"
+#include "app/ui/CMainFrame.h"
+#include "app/ui/CMultiViewSingleDocTemplate.h"
+#include "app/ui/NetworkPanes.h"
+#include "common/TestSupport.h"
+#include "components/host/BVComponent.h"
+#include "components/host/CPanelCreatorPane.h"
+#include "components/host/CPanelHost.h"
+#include "document/CBrevantoDoc.h"
+#include "document/HeadlessDocumentFrame.h"
+#include "document/ProjectDocumentFactory.h"
+#include "platform/com/ComServer.h"
+#include "platform/registry/Registry.h"
+#include "platform/sys/Sys.h"
+#include "platform/text/Text.h"
+#include "platform/ui/Commands.h"
+#include "support/LanguageText.h"
+#include "support/MessageBox.h"
+#include "support/TestLog.h"
+#include "support/ui/DesktopAlert.h"
+#include "support/ui/MessageBoxUi.h"
+#include "tests/components/host/plugin/HostTestIds.h"
+#include "vnet/client/CQuorClientManager.h"
+#include "vnet/client/VNetPacket.h"
+#include "vnet/ui/CVNetDiagramPane.h"
+#include "vnet/ui/CVNetDialogs.h"
+#include "vnet/ui/CVNetNodesManagerPane.h"
+#include "vnet/ui/CVNetToolBar.h"
+#include "vnet/ui/VNetSession.h"
+
+namespace {
+
+using apptest::PumpUntil;
+
+CMainFrame& NetFrame() {
+    return *CBrevantoApp::Get()->GetMainFrame();
+}
+
+class NetAcceptingFrame : public HeadlessDocumentFrame {
+public:
+    bool RunProjectOptions(CBrevantoDoc&, ProjectOptionsData&) override { return true; }
+};
+
+bool NetCommandEnabled(UINT command) {
+    wxUpdateUIEvent event(plat::ui::WxIdOf(command));
+    event.SetEventObject(&NetFrame());
+    NetFrame().GetEventHandler()->ProcessEvent(event);
+    return event.GetEnabled();
+}
+
+POINT RectCentre(const RECT& r) {
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+class NetworkProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(CBrevantoApp::Get(), nullptr);
+        ASSERT_NE(CBrevantoApp::Get()->GetMainFrame(), nullptr);
+        ASSERT_NE(VNetSession::Get(), nullptr) << "the frame starts the network client";
+        m_factory = CBrevantoApp::Get()->GetDocumentFactory();
+        KT_ATE::SetRunning(false);
+        SetMessageBoxHook([this](const std::wstring& text, UINT type, UINT) {
+            messages.push_back(plat::ToUtf8(text));
+            return (type & 0xF) == MB_YESNO ? answer : IDOK;
+        });
+        const auto file = dir / "net.qvf";
+        CBrevantoDoc::SetDefaultChip(L"", true);
+        CBrevantoDoc::ResetDefaultChipCache();
+        {
+            CPanelHost panel;
+            NetAcceptingFrame frame;
+            auto doc = std::make_unique<CBrevantoDoc>();
+            doc->SetFrame(&frame);
+            doc->SetPanelHost(&panel);
+            ASSERT_TRUE(doc->OnNewDocument());
+            ASSERT_TRUE(doc->OnSaveDocument(plat::FromUtf8(file.string()))) << plat::ToUtf8(doc->GetLastError());
+            panel.DestroyPanel();
+        }
+        ASSERT_NE(CBrevantoApp::Get()->GetDocTemplate()->OpenDocumentFile(plat::FromUtf8(file.string())), nullptr);
+        pane = network_panes::GetDiagramPane(NetFrame());
+        ASSERT_NE(pane, nullptr);
+    }
+    void TearDown() override {
+        CVNetDiagramPane::SetMenuRunner(nullptr);
+        if (CBrevantoApp::GetDocument()) CBrevantoApp::GetDocument()->SetModifiedFlag(false);
+        CBrevantoApp::Get()->GetDocTemplate()->CloseDocument();
+        CBrevantoApp::Get()->SetDocumentFactory(m_factory);
+        apptest::PumpOnce();
+        InstallMessageBoxHook();
+        KT_ATE::SetRunning(true);
+    }
+    // This instance becomes the owner of net "lab" as "alpha", as the server's reply makes it.
+    void BecomeOwner() {
+        const std::vector<BYTE> body = vnet::TextBody(L"lab.alpha");
+        ASSERT_TRUE(VNetSession::Get()->Client().OnCreateReply(static_cast<DWORD>(body.size()), body.data()));
+        ASSERT_TRUE(VNetSession::Get()->Client().IsNetOwner());
+        ASSERT_NE(pane->GetNet(), nullptr);
+        NetFrame().ShowPane(network_panes::kDiagramPane, true);
+        NetFrame().Raise();
+        ASSERT_TRUE(PumpUntil([&] {
+            const wxSize size = pane->GetClientSize();
+            return pane->IsShownOnScreen() && size.x >= 210 && size.y >= 360;
+        })) << pane->GetClientSize().x
+            << "x" << pane->GetClientSize().y;
+    }
+    // Both members placed side by side, each with two nodes.
+    void PlaceTwoMembers() {
+        ASSERT_TRUE(pane->AddMember(L"beta"));
+        ASSERT_TRUE(pane->UpdateMemberNodes(L"alpha", L",a1:1,a2:1,"));
+        ASSERT_TRUE(pane->UpdateMemberNodes(L"beta", L",b1:1,b2:1,"));
+        pane->OnCommand(33100);
+        pane->OnCommand(33100);
+        ASSERT_EQ(pane->GetNet()->PlacedMembers().size(), 2u);
+        alpha = pane->GetNet()->FindMember(L"alpha");
+        beta = pane->GetNet()->FindMember(L"beta");
+        alpha->SetRect(RECT{10, 60, 60, 100});
+        beta->SetRect(RECT{140, 60, 190, 100});
+        alpha->LayoutNodes();
+        beta->LayoutNodes();
+        pane->Refresh();
+        apptest::PumpOnce();
+    }
+    wxPoint Screen(POINT p) const { return pane->ClientToScreen(wxPoint(p.x, p.y)); }
+    void MoveTo(POINT p) {
+        sim.MouseMove(Screen(p));
+        PumpUntil([] { return false; }, 60);
+    }
+    void ClickAt(POINT p) {
+        MoveTo(p);
+        sim.MouseClick();
+        // The release must have arrived before the next move, or that move drags.
+        PumpUntil([&] { return !pane->HasCapture() && !wxGetMouseState().LeftIsDown(); }, 3000);
+        PumpUntil([] { return false; }, 100);
+    }
+    POINT NodeCentre(VQVInstance* member, size_t index) const { return RectCentre(member->Nodes()[index]->GetRect()); }
+
+    qvtest::TempDir dir;
+    CBrevantoApp::DocumentFactory m_factory;
+    wxUIActionSimulator sim;
+    std::vector<std::string> messages;
+    int answer = IDNO;
+    CVNetDiagramPane* pane = nullptr;
+    VQVInstance* alpha = nullptr;
+    VQVInstance* beta = nullptr;
+};
+
+TEST_F(NetworkProgramTest, AWireFromNodeToNodeWithTwoBendsAndEscapeDropsAWireBeingDrawn) {
+    BecomeOwner();
+    PlaceTwoMembers();
+
+    ClickAt(NodeCentre(alpha, 0));
+    EXPECT_TRUE(pane->IsDrawing());
+    ClickAt(POINT{40, 200});
+    ClickAt(POINT{110, 200});
+    ClickAt(NodeCentre(beta, 0));
+    ASSERT_FALSE(pane->IsDrawing());
+    ASSERT_EQ(pane->GetNet()->Segments().size(), 1u);
+    const auto& vertices = pane->GetNet()->Segments()[0]->Vertices();
+    ASSERT_EQ(vertices.size(), 4u);
+    const LONG kinds[] = {VVertex::nodeEnd, VVertex::bend, VVertex::bend, VVertex::nodeEnd};
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(vertices[i]->GetType(), kinds[i]) << i;
+    EXPECT_EQ(vertices[1]->GetPoint().x, 40);
+    EXPECT_TRUE(alpha->Nodes()[0]->IsConnected());
+    EXPECT_TRUE(beta->Nodes()[0]->IsConnected());
+
+    // A second wire from the other node, one bend, then Escape: bend gone, node free again.
+    ClickAt(NodeCentre(alpha, 1));
+    ASSERT_TRUE(pane->IsDrawing());
+    ClickAt(POINT{40, 260});
+    EXPECT_EQ(pane->GetNet()->PendingVertices().size(), 2u);
+    // The key as the pane gets it when it has the focus (the virtual display has no window
+    // manager to give the frame the focus).
+    wxKeyEvent escape(wxEVT_KEY_UP);
+    escape.m_keyCode = WXK_ESCAPE;
+    escape.SetEventObject(pane);
+    pane->GetEventHandler()->ProcessEvent(escape);
+    ASSERT_TRUE(PumpUntil([&] { return !pane->IsDrawing(); })) << "Escape did not reach the pane";
+    EXPECT_TRUE(pane->GetNet()->PendingVertices().empty());
+    EXPECT_FALSE(alpha->Nodes()[1]->IsConnected());
+    EXPECT_EQ(pane->GetNet()->Segments().size(), 1u);
+}
+
+TEST_F(NetworkProgramTest, TheContextMenuFollowsWhatTheRightClickHit) {
+    BecomeOwner();
+    PlaceTwoMembers();
+    ClickAt(NodeCentre(alpha, 0));
+    ClickAt(POINT{40, 200});
+    ClickAt(POINT{110, 200});
+    ClickAt(NodeCentre(beta, 0));
+    ASSERT_EQ(pane->GetNet()->Segments().size(), 1u);
+
+    std::vector<int> shown;
+    std::vector<std::vector<UINT>> items;
+    CVNetDiagramPane::SetMenuRunner([&](int sub, wxMenu& menu) {
+        shown.push_back(sub);
+        std::vector<UINT> commands;
+        for (wxMenuItem* item : menu.GetMenuItems())
+            if (!item->IsSeparator()) commands.push_back(plat::ui::CommandOf(item->GetId()));
+        items.push_back(commands);
+        return 0;
+    });
+    const struct {
+        POINT at;
+        int subMenu;
+        const char* what;
+    } cases[] = {
+        {NodeCentre(alpha, 0), 0, "a connected node"}, {POINT{35, 90}, 1, "a member's body"},
+        {NodeCentre(beta, 1), 1, "a free node"},       {POINT{75, 200}, 2, "a wire"},
+        {POINT{100, 330}, 3, "empty space"},
+    };
+    for (const auto& c : cases) {
+        shown.clear();
+        MoveTo(c.at);
+        sim.MouseClick(wxMOUSE_BTN_RIGHT);
+        ASSERT_TRUE(PumpUntil([&] { return !shown.empty(); }, 3000)) << c.what;
+        EXPECT_EQ(shown.front(), c.subMenu) << c.what;
+    }
+    // The wire's menu holds its delete, the empty space's the sending of the net.
+    EXPECT_EQ(items[3], std::vector<UINT>{33028});
+    EXPECT_EQ(items[4], (std::vector<UINT>{33029, 33030}));
+    // A member that is not the owner sees only the refresh.
+    VNetSession::Get()->Client().LeaveNet();
+    const std::vector<BYTE> body = vnet::TextBody(L"lab.gamma");
+    VNetSession::Get()->Client().OnJoinReply(static_cast<DWORD>(body.size()), body.data());
+    ASSERT_FALSE(VNetSession::Get()->Client().IsNetOwner());
+    CloseDesktopAlert();
+    NetFrame().ShowPane(network_panes::kDiagramPane, true);
+    ASSERT_TRUE(PumpUntil([&] { return pane->IsShownOnScreen(); }));
+    shown.clear();
+    MoveTo(POINT{100, 330});
+    sim.MouseClick(wxMOUSE_BTN_RIGHT);
+    ASSERT_TRUE(PumpUntil([&] { return !shown.empty(); }, 3000));
+    EXPECT_EQ(shown.front(), 4);
+    VNetSession::Get()->Client().LeaveNet();
+}
+
+TEST_F(NetworkProgramTest, TheToolbarHasTheOwnersButtonsThenOneButtonPerUnplacedMember) {
+    BecomeOwner();
+    ASSERT_TRUE(pane->AddMember(L"beta"));
+    CVNetToolBar* bar = pane->GetToolBar();
+    std::vector<std::pair<UINT, std::wstring>> tools;
+    for (size_t i = 0; i < bar->GetToolCount(); ++i) {
+        wxAuiToolBarItem* tool = bar->FindToolByIndex(static_cast<int>(i));
+        if (tool->GetKind() == wxITEM_SEPARATOR)
+            tools.emplace_back(0, L"|");
+        else
+            tools.emplace_back(plat::ui::CommandOf(tool->GetId()), tool->GetLabel().ToStdWstring());
+    }
+    const std::vector<std::pair<UINT, std::wstring>> expected{
+        {33029, L"Send"}, {33030, L"Get"}, {0, L"|"}, {33100, L"alpha"}, {33101, L"beta"}};
+    EXPECT_EQ(tools, expected);
+    EXPECT_EQ(bar->GetButtonText(33101), L"beta");
+    EXPECT_EQ(bar->GetButtonText(33102), L"");
+    EXPECT_EQ(bar->GetToolTipText(0), L"Send" + LoadNumberedText(670));
+    EXPECT_EQ(bar->GetToolTipText(2), L"");
+    // A click on a member's button places it; the button goes.
+    wxCommandEvent click(wxEVT_TOOL, plat::ui::WxIdOf(33101));
+    click.SetEventObject(bar);
+    bar->GetEventHandler()->ProcessEvent(click);
+    EXPECT_NE(pane->GetNet()->FindMember(L"beta"), nullptr);
+    ASSERT_EQ(pane->GetNet()->PlacedMembers().size(), 1u);
+    EXPECT_EQ(bar->GetButtonText(33101), L"");
+    // Tool tips are cut to 79 characters.
+    bar->RemoveAllItems();
+    bar->AddItem(std::wstring(100, L'x'), 33029);
+    bar->Rebuild(L"");
+    EXPECT_EQ(bar->GetToolTipText(0).size(), 79u);
+    VNetSession::Get()->Client().LeaveNet();
+}
+
+TEST_F(NetworkProgramTest, TheCreateDialogOffersTheRecentNamesAndPutsTheConfirmedNameFirst) {
+    {
+        plat::RegKey parent;
+        ASSERT_EQ(parent.Create(plat::HKEY_CURRENT_USER, L"Software\\Vantrelco\\QuorVaneV4\\VNet"), ERROR_SUCCESS);
+        parent.RecurseDeleteKey(L"RecentNames");
+        plat::RegKey key;
+        ASSERT_EQ(key.Create(plat::HKEY_CURRENT_USER, L"Software\\Vantrelco\\QuorVaneV4\\VNet\\RecentNames"),
+                  ERROR_SUCCESS);
+        const wchar_t* names[] = {L"abc", L"Bob", L"x"};
+        for (int i = 0; i < 3; ++i) key.SetStringValue(plat::Format(L"Name%d", i), names[i]);
+    }
+    const struct {
+        const wchar_t* typed;
+        std::vector<std::wstring> after;
+    } cases[] = {
+        {L"ab", {L"ab", L"abc", L"Bob", L"x"}},
+        {L"BOB", {L"BOB", L"ab", L"abc", L"x"}},
+    };
+    for (const auto& c : cases) {
+        CVNetCreateJoinDialog dialog(VName(L"lab", L"start"), true, &NetFrame());
+        ASSERT_TRUE(dialog.CreateFromTemplate());
+        dialog.OnInitDialog();
+        auto* instance = dynamic_cast<wxComboBox*>(dialog.GetDlgItem(CVNetCreateJoinDialog::kInstanceCombo));
+        ASSERT_NE(instance, nullptr);
+        // The most recent name shows, not the starting one.
+        EXPECT_EQ(instance->GetValue().ToStdWstring(), CVNetCreateJoinDialog::ReadRecentNames().front());
+        EXPECT_EQ(dialog.GetTitle(), "Create Network");
+        instance->SetValue(c.typed);
+        dialog.GetNetCombo()->SetValue("lab");
+        dialog.OnOK();
+        EXPECT_EQ(dialog.GetChosenName().ToString(), std::wstring(L"lab.") + c.typed);
+        EXPECT_EQ(CVNetCreateJoinDialog::ReadRecentNames(), c.after);
+    }
+    // Ten names at most; an empty net name is refused with its message.
+    CVNetCreateJoinDialog dialog(VName(), true, &NetFrame());
+    ASSERT_TRUE(dialog.CreateFromTemplate());
+    dialog.OnInitDialog();
+    auto* instance = dynamic_cast<wxComboBox*>(dialog.GetDlgItem(CVNetCreateJoinDialog::kInstanceCombo));
+    for (int i = 0; i < 8; ++i) instance->Append(wxString::Format("n%d", i));
+    instance->SetValue("new");
+    messages.clear();
+    dialog.OnOK();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], plat::ToUtf8(LoadNumberedText(461)));
+    dialog.GetNetCombo()->SetValue("lab");
+    dialog.OnOK();
+    const auto saved = CVNetCreateJoinDialog::ReadRecentNames();
+    ASSERT_EQ(saved.size(), 10u);
+    EXPECT_EQ(saved.front(), L"new");
+}
+
+TEST_F(NetworkProgramTest, TheServerDialogChecksThePortAndTheAddress) {
+    const struct {
+        const char* port;
+        const wchar_t* address;
+        UINT refusal;  // 0: accepted
+    } cases[] = {
+        {"65535", L"10.0.0.2", 0}, {"65536", L"10.0.0.2", 454}, {"-1", L"10.0.0.2", 454},
+        {"", L"10.0.0.2", 454},    {"abc", L"10.0.0.2", 0},     {"4360", L"", 455},
+    };
+    for (const auto& c : cases) {
+        CVNetOptionsDialog dialog(&NetFrame());
+        dialog.m_port = L"1";
+        dialog.m_address = c.address;
+        ASSERT_TRUE(dialog.CreateFromTemplate());
+        dialog.OnInitDialog();
+        EXPECT_EQ(dialog.ReadAddress(), c.address);
+        auto* port = dynamic_cast<wxTextCtrl*>(dialog.GetDlgItem(CVNetOptionsDialog::kPortEdit));
+        ASSERT_NE(port, nullptr);
+        port->SetValue(c.port);
+        messages.clear();
+        dialog.OnOK();
+        if (c.refusal) {
+            ASSERT_EQ(messages.size(), 1u) << c.port;
+            EXPECT_EQ(messages[0], plat::ToUtf8(LoadNumberedText(c.refusal))) << c.port;
+        } else {
+            EXPECT_TRUE(messages.empty()) << c.port;
+            EXPECT_EQ(dialog.m_port, plat::FromUtf8(c.port));
+        }
+    }
+}
+
+TEST_F(NetworkProgramTest, TheNetworkMenuCommandsFollowTheClientsState) {
+    EXPECT_TRUE(NetCommandEnabled(33015));
+    EXPECT_TRUE(NetCommandEnabled(33016));
+    EXPECT_FALSE(NetCommandEnabled(33017));
+    EXPECT_TRUE(NetCommandEnabled(33018));
+    EXPECT_TRUE(NetCommandEnabled(33019));
+    EXPECT_TRUE(NetCommandEnabled(33020));
+    // With the server unreachable, create says so and stays unconnected.
+    VNetSession::Get()->Client().SetServer(L"127.0.0.1", L"1");
+    messages.clear();
+    apptest::ChooseCommand(NetFrame(), 33015);
+    ASSERT_TRUE(PumpUntil([&] { return !messages.empty(); }));
+    EXPECT_EQ(messages[0], plat::ToUtf8(LoadNumberedText(456)));
+    EXPECT_FALSE(VNetSession::Get()->Client().IsConnected());
+    // The log pane's command shows it.
+    apptest::ChooseCommand(NetFrame(), 33019);
+    EXPECT_TRUE(PumpUntil([&] { return NetFrame().IsPaneVisible(network_panes::kClientPane); }));
+    apptest::ChooseCommand(NetFrame(), 33019);
+    EXPECT_TRUE(PumpUntil([&] { return !NetFrame().IsPaneVisible(network_panes::kClientPane); }));
+}
+
+TEST_F(NetworkProgramTest, TheNodesPaneMovesAComponentOntoTheNetAndRemovingTheComponentDropsItsNode) {
+    ASSERT_EQ(plat::RegisterServer(plat::ProgramPath(L"QV5_AVR_HostTest.so")), S_OK);
+    CBrevantoApp::Get()->GetDocTemplate()->CloseDocument();
+    const auto file = dir / "node.qvf";
+    std::wstring name;
+    {
+        CPanelCreatorPane::ResetPlacementPoint();
+        CPanelHost panel;
+        NetAcceptingFrame frame;
+        auto doc = std::make_unique<CBrevantoDoc>();
+        doc->SetFrame(&frame);
+        doc->SetPanelHost(&panel);
+        ASSERT_TRUE(doc->OnNewDocument());
+        CPanelCreatorPane* panelPane = panel.GetPanelPane();
+        ASSERT_NE(panelPane, nullptr);
+        auto control = std::make_unique<BVComponent>(CLSID_HostTestControl, panelPane, doc.get(),
+                                                     doc->NextInstanceNumber(CLSID_HostTestControl));
+        ASSERT_TRUE(control->HasControl());
+        name = control->FormatName(1);
+        panelPane->AddComponent(control.get());
+        doc->AddComponent(std::move(control));
+        ASSERT_TRUE(doc->OnSaveDocument(plat::FromUtf8(file.string())));
+        panel.DestroyPanel();
+    }
+    // The project document that loads its components.
+    CBrevantoApp::Get()->SetDocumentFactory([] { return CreateProjectDocument(); });
+    CBrevantoDoc* doc = CBrevantoApp::Get()->GetDocTemplate()->OpenDocumentFile(plat::FromUtf8(file.string()));
+    ASSERT_NE(doc, nullptr);
+    auto* nodes = dynamic_cast<CVNetNodesManagerPane*>(NetFrame().GetPane(network_panes::kNodesPane));
+    ASSERT_NE(nodes, nullptr);
+    apptest::ChooseCommand(NetFrame(), 33020);
+    ASSERT_TRUE(PumpUntil([&] { return NetFrame().IsPaneVisible(network_panes::kNodesPane); }));
+    ASSERT_NE(nodes->GetDocument(), nullptr);
+    ASSERT_EQ(doc->GetComponentCount(), 1) << [&] {
+        std::string all;
+        for (const std::string& m : messages) all += m + "\n";
+        return all;
+    }();
+    ASSERT_EQ(doc->GetComponentAt(0)->GetVNodeCount(), 1);
+    ASSERT_EQ(nodes->GetDocument()->ListNetNodes(false).size(), 1u);
+    // Within a refresh the component shows off the net.
+    ASSERT_TRUE(PumpUntil([&] { return nodes->GetList(false)->GetCount() == 1; }, 5000));
+    EXPECT_EQ(nodes->GetList(false)->GetString(0).ToStdWstring(), name);
+    EXPECT_EQ(nodes->GetList(true)->GetCount(), 0u);
+    nodes->GetList(false)->SetSelection(0);
+    nodes->OnAddNode();
+    BVComponent* component = doc->FindComponent(name);
+    ASSERT_NE(component, nullptr);
+    EXPECT_TRUE(component->IsNodeOnNet(0));
+    const auto& map = VNetSession::Get()->Client().NodeMap();
+    EXPECT_EQ(map.count(plat::ToUtf16(name)), 1u);
+    ASSERT_TRUE(PumpUntil([&] { return nodes->GetList(true)->GetCount() == 1; }, 5000));
+    EXPECT_EQ(nodes->GetList(false)->GetCount(), 0u);
+
+    ASSERT_TRUE(doc->RemoveComponent(component, false));
+    EXPECT_EQ(VNetSession::Get()->Client().NodeMap().count(plat::ToUtf16(name)), 0u);
+}
+
+}  // namespace

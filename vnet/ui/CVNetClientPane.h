@@ -1,0 +1,61 @@
+#pragma once
+// The network client's windows: the pane with the connection log, and the host that shows
+// the client's dialogs, boxes and alerts and reaches the net diagram pane.
+#include <wx/panel.h>
+#include <wx/weakref.h>
+
+#include <functional>
+#include <memory>
+
+#include "vnet/client/IVNetDocument.h"
+
+class CQuorClientManager;
+class VNetUiQueue;
+class wxTextCtrl;
+
+class CVNetClientPane : public wxPanel {
+public:
+    static constexpr int kPaneId = 33023;
+    static constexpr UINT kLogControl = 65001;
+
+    CVNetClientPane() = default;
+    // Makes the pane with its read-only log showing the text so far.
+    bool CreatePane(wxWindow* parent, const std::wstring& logText);
+    void AppendLog(const std::wstring& text);
+    wxTextCtrl* GetLog() const { return m_log; }
+
+private:
+    wxTextCtrl* m_log = nullptr;
+};
+
+class CVNetClientWindows : public IVNetClientHost {
+public:
+    explicit CVNetClientWindows(wxWindow* owner) : m_owner(owner) {}
+    void SetOwner(wxWindow* owner) { m_owner = owner; }
+    // The frame's current diagram pane and its showing.
+    void SetDiagramAccess(std::function<IVNetDiagram*()> get, std::function<void(bool)> show);
+
+    bool ShowCreateJoinDialog(bool create, const VName& current, VName& chosen) override;
+    bool ShowMessageBox(const std::wstring& text, bool yesNo, Icon icon) override;
+    void ShowAlert(const std::wstring& text, Icon icon) override;
+    IVNetDiagram* GetDiagramPane() override { return m_getDiagram ? m_getDiagram() : nullptr; }
+    void ShowNetDiagramPane(bool show) override {
+        if (m_showDiagram) m_showDiagram(show);
+    }
+
+    // Answers the create/join dialog instead of showing it (tests and scripted runs).
+    using DialogAnswer = std::function<bool(bool create, const VName& current, VName& chosen)>;
+    static void SetDialogAnswer(DialogAnswer answer);
+    // Answers the client's message boxes instead of showing them (scripted runs).
+    using BoxAnswer = std::function<bool(const std::wstring& text, bool yesNo)>;
+    static void SetBoxAnswer(BoxAnswer answer);
+
+private:
+    wxWeakRef<wxWindow> m_owner;
+    std::function<IVNetDiagram*()> m_getDiagram;
+    std::function<void(bool)> m_showDiagram;
+};
+
+// Makes the queue's posts run on the window thread (through the application's CallAfter).
+// The hook holds the queue weakly, so a post after the queue went does nothing.
+void InstallVNetWakeHook(const std::shared_ptr<VNetUiQueue>& queue);
