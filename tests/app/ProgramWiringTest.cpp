@@ -53,9 +53,6 @@ TEST(ProgramWiringTest, EveryStartupHookAndFrameRoleIsInstalledOrListedAsNotYet)
         {"FlowViewChipView", 53},  // the chip view pane
         {"FlowViewFrames", 58},    // the main window and child frames in a print preview
         {"BVRunChipView", 53},     // the chip picture of a run
-
-        // The icon dialogs of part 3 (56).
-        {"BVIconDialogs::EditIcon macro call", 56},
     };
     // Every hook and role there is.
     const std::set<std::string> expected = {"SetMessageBoxHook",
@@ -69,6 +66,7 @@ TEST(ProgramWiringTest, EveryStartupHookAndFrameRoleIsInstalledOrListedAsNotYet)
                                             "BVIconDialogs::EditIcon delay",
                                             "BVIconDialogs::EditIcon interrupt",
                                             "BVIconDialogs::EditIcon macro call",
+                                            "BVIconDialogs::EditIcon component macro call",
                                             "BVIconDialogs::EditIcon input",
                                             "BVIconDialogs::EditIcon output",
                                             "BVIconDialogs::EditIcon loop",
