@@ -69,6 +69,8 @@ bool CompileToHexInProgram(CBrevantoDoc& doc, std::string& why) {
             return window && !window->GetBuild().IsBusy() && std::filesystem::exists(hex);
         },
         90000);
+    if (CCompMsgFrm* window = frame.GetCompilerMessagesIfMade(); window && made) window->Hide();
+    frame.Raise();
     if (!made) {
         why = "no HEX file:\n";
         if (CCompMsgFrm* window = frame.GetCompilerMessagesIfMade())

@@ -222,18 +222,16 @@ TEST_F(LoopsFromScratch, NestedLoopsAreBuiltThroughTheDialogsSavedReopenedSimula
     ASSERT_EQ(icons.size(), 2u) << "a new project's main macro holds its start and end";
     BVCommand* first = DropCalculation(Between(icons[0], icons[1]), main, "total = 0\ni = 0");
     ASSERT_NE(first, nullptr);
-    BVLoopCmd* outer = DropLoop(Between(first, main->GetCommands().back()), main, 5, "");
+    // The program ends waiting in a loop of its own, so that its result can be read in the run.
+    BVLoopCmd* wait = DropLoop(Between(first, main->GetCommands().back()), main, 0, "1");
+    ASSERT_NE(wait, nullptr);
+    BVLoopCmd* outer = DropLoop(Between(first, wait), main, 5, "");
     ASSERT_NE(outer, nullptr);
     BVCommand* step = DropCalculation(InLoopAfter(outer, outer), outer->GetBody(), "i = i + 1\nj = 0");
     ASSERT_NE(step, nullptr) << "the calculation is in the loop";
     BVLoopCmd* inner = DropLoop(InLoopAfter(outer, step), outer->GetBody(), 0, "j < i");
     ASSERT_NE(inner, nullptr);
     ASSERT_NE(DropCalculation(InLoopAfter(inner, inner), inner->GetBody(), "total = total + i * j\nj = j + 1"),
-              nullptr);
-    // The program then waits in a loop of its own, so that its result can be read in the run.
-    ASSERT_NE(DropLoop(apptest::ScreenBetween(*view, apptest::TailRectOf(*view, outer),
-                                              apptest::IconRectOf(*view, main->GetCommands().back())),
-                       main, 0, "1"),
               nullptr);
     // Each flowline lists its start and end icons too.
     auto kinds = [](BVFlowline* f) {

@@ -284,7 +284,8 @@ TEST_F(MacroCallDialogsInProgram, AnAdcMacroCallDroppedFromTheToolbarReadsTheKno
     ASSERT_TRUE(ShowView());
     BVComponent* adc = Frame().AddComponent(*doc, adc::kClsidADC, -1);
     ASSERT_NE(adc, nullptr);
-    doc->SetupComponentsForTarget();  // the control reads its macro table for the chip
+    doc->SetupComponentsForTarget();    // the control reads its macro table for the chip
+    adc->GetInterface().PutPort(0, 0);  // its pin on converter channel 0
     const std::wstring adcName = adc->FormatName(1);
     qvexamples::Global(*doc, L"v", VAR_BYTE);
     qvexamples::Global(*doc, L"w", VAR_BYTE);
@@ -347,13 +348,18 @@ TEST_F(MacroCallDialogsInProgram, AnAdcMacroCallDroppedFromTheToolbarReadsTheKno
     doc->SetPathName(plat::FromUtf8(file.string()));
     ExpectHexBuilds(*doc);
 
-    // The component removed while the dialog is open: nothing is chosen any more.
+    // A call naming a component the project no longer has: nothing is chosen and OK is refused.
+    ASSERT_TRUE(ShowView());
+    call->SetComponentName(L"ADC(7)");
+    bool nothingChosen = false;
     ASSERT_TRUE(EditByDoubleClick(
         call, {On<DlgEditCompMacro>([&](DlgEditCompMacro& d) {
-                   if (d.GetMacroList()->GetSelection() == wxNOT_FOUND) return false;
-                   doc->RemoveComponent(doc->GetComponent(0), false);
+                   nothingChosen =
+                       d.GetComponentList()->GetSelection() == wxNOT_FOUND && d.GetMacroList()->GetCount() == 0;
                    return true;
                }),
                Click(plat::ui::kIdOk), ExpectMessage(LanguageText(346)), Click(plat::ui::kIdCancel)}));
+    EXPECT_TRUE(nothingChosen);
     EXPECT_EQ(call->GetMacroName(), L"ReadAsByte") << "Cancel leaves the icon as it was";
+    EXPECT_EQ(call->GetComponentName(), L"ADC(7)");
 }
