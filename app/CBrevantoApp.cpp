@@ -28,10 +28,12 @@
 #include "document/ExternalViewer.h"
 #include "document/ProjectDocumentFactory.h"
 #include "document/ui/DlgSimulDelay.h"
+#include "document/ui/WatchDialogs.h"
 #include "editor/FlowPainter.h"
 #include "editor/ui/dialogs/EditorIconDialogs.h"
 #include "editor/ui/dialogs/IconDialogFrame.h"
 #include "engine/KTE_Exception.h"
+#include "explorer/ui/ImportWatchDialogs.h"
 #include "explorer/ui/VariableDialogs.h"
 #include "model/ModelHooks.h"
 #include "platform/sys/Sys.h"
@@ -236,6 +238,9 @@ void CBrevantoApp::InstallHooks() {
     static ExplorerVariableDialogs variableDialogs;
     SetVariableDialogs(&variableDialogs);
     vardlg::SetVariableHelpHandler([this](unsigned long data, unsigned command) { ShowHelp(data, command); });
+    // The elements of an array added to the watch list.
+    DlgBrowseVar::SetElementPicker(
+        [](std::wstring& name) { return PickWatchElements(CBrevantoApp::GetDocument(), name, wxGetActiveWindow()); });
 
     // The icons, the painter and the views read the application's own settings.
     SetModelOptions(&m_options);

@@ -30,6 +30,7 @@ std::vector<InstalledHook> ListStartupHooks(const CBrevantoApp& app) {
                                                                                        {"delay", 135},
                                                                                        {"interrupt", 137},
                                                                                        {"macro call", 138},
+                                                                                       {"component macro call", 311},
                                                                                        {"input", 162},
                                                                                        {"output", 163},
                                                                                        {"loop", 185},

@@ -632,8 +632,8 @@ BVCommand* BVFlowline::CreateCommand(int commandId) {
             icon = new BVSwitchCmd(m_name);
             break;
         case 32814:
-            // The component-macro call icon comes with the component host.
-            return nullptr;
+            icon = new BVMacroCallCmd(true);
+            break;
         default:
             icon = new BVStartStopCmd();
             break;

@@ -206,8 +206,7 @@ void BVMacroCallCmd::WriteCode(BVPICDevice*, CodeBuffer& out, BVFlowline* macro,
 }
 
 bool BVMacroCallCmd::EditProperties(BVProject* document, bool isNew, BVPoint) {
-    // The component-macro dialog comes with the component host; its icons are not edited here.
-    const bool ok = !m_isComponentCall && EditIconProperties(document, *this, 138, isNew);
+    const bool ok = EditIconProperties(document, *this, m_isComponentCall ? 311 : 138, isNew);
     UpdateCall();
     return ok;
 }

@@ -29,6 +29,12 @@ public:
     void SetComponentName(const std::wstring& name) { m_componentName = name; }
     const std::wstring& GetComponentName() const { return m_componentName; }
     const std::wstring& GetDisplayName() const { return m_displayName; }
+    void SetDisplayName(const std::wstring& name) { m_displayName = name; }
+    // What the component dialog found for the chosen macro.
+    void SetComponentCallTypes(const std::vector<BYTE>& parameterTypes, std::int32_t returnType) {
+        m_parameterTypes = parameterTypes;
+        m_returnType = returnType;
+    }
     std::vector<std::wstring> GetArgumentTexts() const;
     const std::wstring& GetReturnTarget() const { return m_returnTarget.GetText(); }
     const Calculation& GetCall() const { return m_call; }

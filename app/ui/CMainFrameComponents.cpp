@@ -73,10 +73,6 @@ bool CMainFrame::RunKeyMap(CBrevantoDoc& document, void* parent) {
     return dialog.DoModal() == IDOK;
 }
 
-bool CMainFrame::RunComponentMacroDialog(CBrevantoDoc&, BVFlowline&, CCustomCode&, bool&, void*) {
-    return false;
-}
-
 bool CMainFrame::ExecuteComponentCommand(UINT command) {
     CBrevantoDoc* doc = CBrevantoApp::GetDocument();
     if (command == kCmdComponentsToolBar) {

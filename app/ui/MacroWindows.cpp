@@ -2,6 +2,8 @@
 // imported one), the macro to delete, a macro's description and the macro to export.
 #include "app/CBrevantoApp.h"
 #include "app/ui/CMainFrame.h"
+#include "components/host/CCustomCode.h"
+#include "components/host/Function.h"
 #include "document/CBrevantoDoc.h"
 #include "explorer/ui/dialogs/DlgMacroChoosers.h"
 #include "explorer/ui/dialogs/DlgNewMacro.h"
@@ -37,6 +39,20 @@ bool CMainFrame::RunNewMacro(CBrevantoDoc& document, std::wstring& name) {
     bool changed = false;
     if (!RunMacroProperties(document, macro, false, changed)) return false;
     name = macro.GetName();
+    return true;
+}
+
+bool CMainFrame::RunComponentMacroDialog(CBrevantoDoc& document, BVFlowline& macro, CCustomCode& functions,
+                                         bool& isPrivate, void* parent) {
+    ::CloseDesktopAlert();
+    InstallMacroHelp();
+    macrodlg::DlgNewMacro dialog(&document, &macro, false, false, true,
+                                 parent ? static_cast<wxWindow*>(parent) : static_cast<wxWindow*>(this));
+    for (const Function* f : functions.GetWorkingList()) dialog.m_componentFunctions.push_back(f->GetName());
+    dialog.m_private = isPrivate;
+    if (dialog.DoModal() != IDOK) return false;
+    dialog.PackVariables();
+    isPrivate = dialog.m_private;
     return true;
 }
 

@@ -67,3 +67,10 @@ void DlgWatchVariable::OnOK() {
     ShowText(*this, kTextId, text);
     plat::ui::Dialog::OnOK();
 }
+
+bool PickWatchElements(CBrevantoDoc* document, std::wstring& name, wxWindow* parent) {
+    DlgWatchVariable dialog(document, name, -1, parent);
+    if (dialog.DoModal() != plat::ui::kIdOk) return false;
+    name = dialog.m_text;
+    return true;
+}

@@ -6,6 +6,7 @@
 
 class CBrevantoDoc;
 class VarManager;
+class wxWindow;
 
 class DlgWatchVariable : public plat::ui::Dialog {
 public:
@@ -29,3 +30,7 @@ private:
     int m_type;
     int m_size = 0;
 };
+
+// The elements of the array name to watch, asked through DlgWatchVariable: true after OK,
+// with the chosen element or range in name.
+bool PickWatchElements(CBrevantoDoc* document, std::wstring& name, wxWindow* parent);

@@ -6,11 +6,13 @@
 // Every wait is bounded, and message boxes are noted, not shown.
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
 #include <wx/stopwatch.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
@@ -29,6 +31,7 @@
 #include "app/ui/CMultiViewSingleDocTemplate.h"
 #include "common/TestSupport.h"
 #include "components/host/BVComponent.h"
+#include "components/host/Function.h"
 #include "components/host/ui/BVComponentsToolbar.h"
 #include "components/host/ui/CDlgCompCodeEdit.h"
 #include "components/host/ui/CDlgCustomiseCode.h"
@@ -43,6 +46,7 @@
 #include "document/CBrevantoDoc.h"
 #include "document/ProjectDocumentFactory.h"
 #include "engine/KTE_Core.h"
+#include "explorer/ui/dialogs/DlgNewMacro.h"
 #include "model/BVExecContext.h"
 #include "model/BVLoopCmd.h"
 #include "model/BVMacroCallCmd.h"
@@ -607,6 +611,7 @@ TEST_F(ComponentsProgramTest, ComponentCodeIsCustomisedExportedRestoredAndImport
             return false;
         },
         15000);
+    messages.clear();
     adc->CustomiseCode(nullptr);
     driver.Stop();
     CDlgCustomiseCode::SetFileChooser(nullptr);
@@ -719,7 +724,71 @@ TEST_F(ComponentsProgramTest, CustomisedCodeOfAnotherControlIsKeptWithoutTouchin
 }
 
 TEST_F(ComponentsProgramTest, AMacroAddedInTheCustomiseDialogUsesTheMacroDialog) {
-    GTEST_SKIP() << "the macro dialog's component mode comes with issue 51";
+    CBrevantoDoc* doc = NewProject();
+    ASSERT_NE(doc, nullptr) << Messages();
+    ASSERT_TRUE(PumpUntil([&] { return Frame().GetActiveFlowView() != nullptr; }));
+    ChooseFromDropDown(665, 32825);
+    ASSERT_EQ(doc->GetComponentCount(), 1) << Messages();
+    BVComponent* adc = doc->GetComponent(0);
+    CCustomCode& store = adc->GetCustomCode();
+    store.SetCodeFile(plat::ProgramPath(L"QV5_AVR_ADC.c"));
+    auto later = [](wxDialog& d, int id) { d.CallAfter([&d, id] { Press(d, id); }); };
+    // Add: the macro dialog in component mode refuses a name of the component's code, takes
+    // a new one with its private tick; the code editor that follows is cancelled.
+    int step = 0;
+    bool privateOffered = false;
+    ModalDriver driver(
+        [&](wxDialog& dialog) {
+            auto* macro = dynamic_cast<macrodlg::DlgNewMacro*>(&dialog);
+            switch (step) {
+                case 0:
+                    if (!dynamic_cast<CDlgCustomiseCode*>(&dialog)) return false;
+                    step = 1;
+                    later(dialog, 1510);
+                    return false;
+                case 1:
+                case 2: {
+                    auto* name =
+                        macro ? dynamic_cast<wxTextCtrl*>(Item(dialog, macrodlg::DlgNewMacro::kNameId)) : nullptr;
+                    if (!name) return false;
+                    if (step == 1) {
+                        name->SetValue("ReadAsByte");
+                        macro->OnOK();
+                        EXPECT_TRUE(macro->IsModal()) << "a name of the component's code is refused";
+                        step = 2;
+                        return false;
+                    }
+                    auto* hidden = dynamic_cast<wxCheckBox*>(Item(dialog, macrodlg::DlgNewMacro::kPrivateId));
+                    privateOffered = hidden && hidden->IsEnabled();
+                    if (hidden) hidden->SetValue(true);
+                    name->SetValue("Extra2");
+                    step = 3;
+                    later(dialog, wxID_OK);
+                    return false;
+                }
+                case 3:
+                    if (!dynamic_cast<CDlgCompCodeEdit*>(&dialog)) return false;
+                    step = 4;
+                    later(dialog, 2);
+                    return false;
+                default:
+                    if (!dynamic_cast<CDlgCustomiseCode*>(&dialog)) return false;
+                    later(dialog, wxID_OK);
+                    return true;
+            }
+        },
+        15000);
+    messages.clear();
+    adc->CustomiseCode(nullptr);
+    driver.Stop();
+    ASSERT_TRUE(driver.done && !driver.timedOut) << "step " << step << "\n" << Messages();
+    EXPECT_TRUE(privateOffered);
+    EXPECT_EQ(messages, std::vector<std::string>{plat::ToUtf8(FormatMessageText(LanguageText(160), {L"ReadAsByte"}))});
+    const Function* added = nullptr;
+    for (const Function* f : store.GetMacroFunctions())
+        if (f->GetName() == L"Extra2") added = f;
+    ASSERT_NE(added, nullptr);
+    EXPECT_TRUE(added->IsPrivate());
 }
 
 }  // namespace

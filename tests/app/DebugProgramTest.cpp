@@ -18,6 +18,7 @@
 
 #include "app/AppTestSupport.h"
 #include "app/CBrevantoApp.h"
+#include "app/DialogDriver.h"
 #include "app/GuiPump.h"
 #include "app/ate/KT_ATE.h"
 #include "app/ui/CMainFrame.h"
@@ -32,6 +33,7 @@
 #include "document/ui/DebugWindows.h"
 #include "document/ui/DlgSimulDelay.h"
 #include "document/ui/WatchDialogs.h"
+#include "explorer/ui/ImportWatchDialogs.h"
 #include "model/BVDelayCmd.h"
 #include "model/BVFlowline.h"
 #include "model/ui/CSyntaxOverlay.h"
@@ -60,33 +62,8 @@ void Choose(UINT command) {
     apptest::ChooseCommand(Frame(), command);
 }
 
-// Runs the real dialog modally; act is called every 20 ms inside its loop until it returns
-// true. A dialog still open after 8 s is cancelled (and act's work fails the test).
-int AnswerModal(plat::ui::Dialog& dialog, const std::function<bool(plat::ui::Dialog&)>& act) {
-    if (!dialog.CreateFromTemplate()) return -1;
-    wxTimer timer;
-    int ticks = 0;
-    bool done = false;
-    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (!dialog.IsModal()) return;
-        if (++ticks > 400) {
-            dialog.EndModal(IDCANCEL);
-            return;
-        }
-        if (!done) done = act(dialog);
-    });
-    timer.Start(20);
-    const int result = dialog.ShowModal();
-    timer.Stop();
-    return result;
-}
-
-// Presses a button of a dialog as a click would.
-void Press(wxWindow& dialog, int id) {
-    wxCommandEvent click(wxEVT_BUTTON, id);
-    click.SetEventObject(dialog.FindWindow(id));
-    dialog.GetEventHandler()->ProcessEvent(click);
-}
+using apptest::AnswerModal;
+using apptest::PressButton;
 
 // A project on the ATmega328P, made headless and saved.
 class MegaFrame : public HeadlessDocumentFrame {
@@ -229,7 +206,7 @@ TEST_F(DebugProgramTest, TheViewersRefreshShowsAnEditOfTheProgram) {
     ASSERT_NE(viewer->GetEditor(), nullptr);
     qvexamples::Calc(doc->GetFirstMacro(), {L"count = 77"});
     EXPECT_EQ(viewer->GetEditor()->GetTextUtf8().find("77"), std::string::npos);
-    Press(*viewer, 1523);  // the refresh button
+    PressButton(*viewer, 1523);  // the refresh button
     EXPECT_NE(viewer->GetEditor()->GetTextUtf8().find("77"), std::string::npos);
 }
 
@@ -297,14 +274,14 @@ TEST_F(DebugProgramTest, WatchesFollowTheRunAndAValueChangedInTheViewChangesIt) 
                 EXPECT_EQ(value->GetValue(), "3");
                 value->SetValue("(1");
                 boxesBefore = static_cast<int>(messages.size());
-                Press(dialog, 1);
+                PressButton(dialog, 1);
                 EXPECT_TRUE(dialog.IsModal()) << "a text that does not read closed the dialog";
                 EXPECT_EQ(static_cast<int>(messages.size()), boxesBefore + 1);
                 step = 1;
                 return false;
             }
             value->SetValue("100");
-            Press(dialog, 1);
+            PressButton(dialog, 1);
             return true;
         });
     });
@@ -370,7 +347,7 @@ TEST_F(DebugProgramTest, AFiveSecondDelayShowsTheDelayWindowAndItsSkipEndsIt) {
     PumpUntil([] { return false; }, 400);
     EXPECT_GT(window->GetPosition(), early) << "the progress does not move";
     // Skip: the delay ends long before its 5 s and the run goes on to its end.
-    Press(*window, 2);
+    PressButton(*window, 2);
     EXPECT_FALSE(window->IsShown());
     EXPECT_TRUE(PumpUntil([&] { return !doc->IsSimulationRunning(); }, 3000)) << "the run did not go on";
 }
@@ -404,7 +381,7 @@ TEST_F(DebugProgramTest, PickingAnArrayAsksForItsElements) {
                 const long row = list ? list->FindItem(-1, "table[4]") : -1;
                 if (row < 0) return false;
                 Select(*list, row);
-                Press(d, 1);  // OK picks the selected rows
+                PressButton(d, 1);  // OK picks the selected rows
                 return true;
             });
             picked = browse->GetPicked();
@@ -415,8 +392,50 @@ TEST_F(DebugProgramTest, PickingAnArrayAsksForItsElements) {
         EXPECT_EQ(picked, r.picked);
         EXPECT_FALSE(doc->IsWatchBusy());
     }
-    DlgBrowseVar::SetElementPicker({});
+    // The program's own picker again: the element dialog, answered with a typed range.
+    DlgBrowseVar::SetElementPicker(
+        [](std::wstring& name) { return PickWatchElements(CBrevantoApp::GetDocument(), name, wxGetActiveWindow()); });
     EXPECT_EQ(WatchRows(0), (std::vector<std::wstring>{L"table[0]", L"table[1]", L"table[2]"}));
+
+    std::vector<std::wstring> picked;
+    bool refused = false;
+    SetDebugDialogRunner([&](plat::ui::Dialog& d) {
+        auto* browse = dynamic_cast<DlgBrowseVar*>(&d);
+        if (!browse) return IDCANCEL;
+        const int result = AnswerModal(d, [&](plat::ui::Dialog&) {
+            wxListCtrl* list = browse->GetList();
+            const long row = list ? list->FindItem(-1, "table[4]") : -1;
+            if (row < 0) return false;
+            Select(*list, row);
+            // The element dialog comes up inside the OK; it is answered from a timer.
+            auto* answer = new wxTimer;
+            int tries = 0;
+            answer->Bind(wxEVT_TIMER, [&, answer](wxTimerEvent&) {
+                auto* element = dynamic_cast<DlgWatchVariable*>(apptest::TopModalDialog());
+                if (!element && ++tries < 200) return;
+                answer->Stop();
+                if (!element) return;
+                auto* text = dynamic_cast<wxTextCtrl*>(element->FindWindow(DlgWatchVariable::kTextId));
+                if (!text) return element->EndModal(IDCANCEL);
+                text->SetValue("table[4]");
+                PressButton(*element, 1);
+                refused = !messages.empty() && element->IsModal();
+                text->SetValue("table[3]");
+                PressButton(*element, 1);
+            });
+            answer->Start(30);
+            PressButton(d, 1);
+            answer->Stop();
+            delete answer;
+            return true;
+        });
+        picked = browse->GetPicked();
+        return result;
+    });
+    messages.clear();
+    ViewCommand(kCmdAddWatch);
+    EXPECT_TRUE(refused) << "an element beyond the array is refused";
+    EXPECT_EQ(picked, std::vector<std::wstring>{L"table[3]"});
 }
 
 TEST_F(DebugProgramTest, TheAnaloguePaneHasOneBarPerInputOfTheChip) {
@@ -483,7 +502,7 @@ TEST_F(DebugProgramTest, TheAddressDialogTakesHexadecimalTextOnly) {
             auto* text = dynamic_cast<wxTextCtrl*>(d.FindWindow(1519));
             if (!text) return false;
             text->SetValue(r.text);
-            Press(d, 1);
+            PressButton(d, 1);
             stayedOpen = d.IsModal();
             if (stayedOpen) d.EndModal(IDCANCEL);
             return true;

@@ -19,6 +19,7 @@
 
 #include "app/AppTestSupport.h"
 #include "app/CBrevantoApp.h"
+#include "app/DialogDriver.h"
 #include "app/GuiPump.h"
 #include "app/ate/KT_ATE.h"
 #include "app/ui/CMainFrame.h"
@@ -64,14 +65,6 @@ CMultiViewSingleDocTemplate& Template() {
     return *CBrevantoApp::Get()->GetDocTemplate();
 }
 
-wxDialog* OpenModal() {
-    for (wxWindow* w : wxTopLevelWindows) {
-        auto* dialog = dynamic_cast<wxDialog*>(w);
-        if (dialog && dialog->IsModal() && dialog->IsShownOnScreen()) return dialog;
-    }
-    return nullptr;
-}
-
 template <class Icon>
 Icon* FindIcon(BVFlowline* macro, int skip = 0) {
     for (BVCommand* icon = macro->GetFirstCommand(); icon; icon = GetNextCommand(icon, nullptr, kWalkAll)) {
@@ -86,7 +79,7 @@ std::wstring Lines(BVCalculationCmd* calc) {
     return text;
 }
 
-class IconDialogsInProgram : public ::testing::Test {
+class IconDialogsInProgram : public ::testing::Test, protected apptest::DialogDriver {
 protected:
     void SetUp() override {
         ASSERT_NE(CBrevantoApp::Get(), nullptr);
@@ -122,108 +115,10 @@ protected:
         messages.clear();  // what opening the project said
         return doc;
     }
-    wxPoint ScreenCentre(BVCommand* icon) const {
-        const RECT r = view->GetPainter()->GetIconRect(icon);
-        POINT p{(r.left + r.right) / 2, r.top + (r.bottom > r.top ? 12 : -12)};
-        view->LogicalToDevice(&p, 1);
-        return view->ClientToScreen(wxPoint(p.x, p.y));
-    }
-    static wxPoint Centre(wxWindow* w) {
-        const wxRect r = w->GetScreenRect();
-        return r.GetPosition() + r.GetSize() / 2;
-    }
-
-    // Double-clicks the icon; once its dialog is up, runs the steps one by one (a step that
-    // answers false is tried again on the next tick). True when the dialog closed after the
-    // last step; a dialog still open after the time is ended and the test fails.
-    using Step = std::function<bool(wxDialog&)>;
     bool EditByDoubleClick(BVCommand* icon, const std::vector<Step>& steps, int timeoutMs = 15000) {
-        wxStopWatch watch;
-        size_t next = 0;
-        int quiet = 0;
-        bool timedOut = false, sawDialog = false;
-        wxTimer timer;
-        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            wxDialog* dialog = OpenModal();
-            if (dialog) sawDialog = true;
-            if (watch.Time() > timeoutMs) {
-                timedOut = true;
-                if (dialog) dialog->EndModal(-999);
-                return;
-            }
-            if (!dialog || next >= steps.size()) return;
-            // Let the keys and clicks of the last step arrive first.
-            if (++quiet < 3) return;
-            quiet = 0;
-            if (steps[next](*dialog)) ++next;
-        });
-        timer.Start(60);
-        view->Raise();
-        sim.MouseMove(ScreenCentre(icon));
-        PumpUntil([] { return false; }, 100);
-        sim.MouseDblClick();
-        const bool closed =
-            PumpUntil([&] { return sawDialog && !OpenModal() && next >= steps.size(); }, timeoutMs + 2000);
-        timer.Stop();
-        EXPECT_TRUE(sawDialog) << "no dialog opened";
-        EXPECT_FALSE(timedOut) << "the dialog had to be ended by the watchdog (step " << next << ")";
-        PumpUntil([] { return false; }, 100);
-        return closed && !timedOut;
+        return DialogDriver::EditByDoubleClick(*view, icon, steps, timeoutMs);
     }
-
-    // Steps: the focus into a window, the keys typed, a button clicked.
-    Step FocusAndReplace(std::function<wxWindow*(wxDialog&)> target, std::string text) {
-        return [this, target, text, phase = 0](wxDialog& d) mutable {
-            wxWindow* w = target(d);
-            if (!w) return false;
-            if (phase == 0) {
-                sim.MouseMove(Centre(w));
-                sim.MouseClick();
-                phase = 1;
-                return false;
-            }
-            if (phase == 1) {
-                sim.Char('a', wxMOD_CONTROL);
-                sim.Char(WXK_DELETE);
-                phase = 2;
-                return false;
-            }
-            mark = messages.size();
-            for (char c : text) {
-                if (c == '\n')
-                    sim.Char(WXK_RETURN);
-                else
-                    sim.Char(c);
-            }
-            return true;
-        };
-    }
-    Step Click(int id) {
-        return [this, id](wxDialog& d) {
-            wxWindow* w = d.FindWindow(id);
-            if (!w || !w->IsShownOnScreen()) return false;
-            mark = messages.size();
-            sim.MouseMove(Centre(w));
-            sim.MouseClick();
-            return true;
-        };
-    }
-    Step Key(int key) {
-        return [this, key](wxDialog&) {
-            mark = messages.size();
-            sim.Char(key);
-            return true;
-        };
-    }
-    // Waits until a message box has been asked for since the step before.
-    Step ExpectMessage(std::wstring start) {
-        return [this, start](wxDialog& d) {
-            if (messages.size() <= mark) return false;
-            EXPECT_EQ(messages.back().rfind(start, 0), 0u) << plat::ToUtf8(messages.back());
-            EXPECT_TRUE(d.IsModal()) << "the dialog stays open";
-            return true;
-        };
-    }
+    Step ExpectMessage(std::wstring start) { return ExpectMessageStarting(std::move(start)); }
 
     static wxWindow* FieldEditor(wxDialog& d) {
         if (auto* f = dynamic_cast<icondlg::ExpressionFieldDialog*>(&d))
@@ -242,10 +137,6 @@ protected:
 
     qvtest::TempDir dir;
     CBrevantoApp::DocumentFactory m_factory;
-    wxUIActionSimulator sim;
-    std::vector<std::wstring> messages;
-    // The messages there were before the last key or click of a step.
-    size_t mark = 0;
     CBrevantoView* view = nullptr;
 };
 

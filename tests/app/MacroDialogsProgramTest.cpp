@@ -16,6 +16,7 @@
 
 #include "app/AppTestSupport.h"
 #include "app/CBrevantoApp.h"
+#include "app/DialogDriver.h"
 #include "app/GuiPump.h"
 #include "app/ate/KT_ATE.h"
 #include "app/ui/CMainFrame.h"
@@ -44,14 +45,6 @@ CMainFrame& MacroFrame() {
     return *CBrevantoApp::Get()->GetMainFrame();
 }
 
-wxDialog* OpenMacroDialog() {
-    for (wxWindow* w : wxTopLevelWindows) {
-        auto* dialog = dynamic_cast<wxDialog*>(w);
-        if (dialog && dialog->IsModal() && dialog->IsShownOnScreen()) return dialog;
-    }
-    return nullptr;
-}
-
 // The first macro call icon of the document and the macro it calls.
 BVMacroCallCmd* FirstMacroCall(CBrevantoDoc& doc) {
     for (int i = 0; i < doc.GetMacroCount(); ++i)
@@ -60,7 +53,7 @@ BVMacroCallCmd* FirstMacroCall(CBrevantoDoc& doc) {
     return nullptr;
 }
 
-class MacroDialogsInProgram : public ::testing::Test {
+class MacroDialogsInProgram : public ::testing::Test, protected apptest::DialogDriver {
 protected:
     void SetUp() override {
         ASSERT_NE(CBrevantoApp::Get(), nullptr);
@@ -100,111 +93,13 @@ protected:
             return active && active->GetName() == macro;
         });
     }
-    static wxPoint MiddleOf(wxWindow* w) {
-        const wxRect r = w->GetScreenRect();
-        return r.GetPosition() + r.GetSize() / 2;
-    }
-
-    // Sends the command; once its dialog is up, runs the steps one by one (a step that
-    // answers false is tried again on the next tick). True when the dialog closed after the
-    // last step; a dialog still open after the time is ended and the test fails.
-    using Step = std::function<bool(wxDialog&)>;
+    // Sends the command and runs the steps in the dialogs it opens.
     bool RunCommand(unsigned command, const std::vector<Step>& steps, int timeoutMs = 15000) {
         return RunWithDialogs([&] { apptest::ChooseCommand(MacroFrame(), command); }, steps, timeoutMs);
-    }
-    bool RunWithDialogs(const std::function<void()>& start, const std::vector<Step>& steps, int timeoutMs = 15000) {
-        wxStopWatch watch;
-        size_t next = 0;
-        int quiet = 0;
-        bool timedOut = false, sawDialog = false;
-        wxTimer timer;
-        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            wxDialog* dialog = OpenMacroDialog();
-            if (dialog) sawDialog = true;
-            if (watch.Time() > timeoutMs) {
-                timedOut = true;
-                if (dialog) dialog->EndModal(-999);
-                return;
-            }
-            if (!dialog || next >= steps.size()) return;
-            if (++quiet < 3) return;
-            quiet = 0;
-            if (steps[next](*dialog)) ++next;
-        });
-        timer.Start(60);
-        start();
-        PumpUntil([&] { return !OpenMacroDialog() && (next >= steps.size() || !sawDialog); }, 2000);
-        timer.Stop();
-        EXPECT_TRUE(sawDialog) << "no dialog opened";
-        EXPECT_FALSE(timedOut) << "the dialog had to be ended by the watchdog (step " << next << ")";
-        PumpUntil([] { return false; }, 100);
-        return sawDialog && !timedOut && next >= steps.size();
-    }
-
-    Step Type(int id, std::string text) {
-        return [this, id, text, phase = 0](wxDialog& d) mutable {
-            wxWindow* w = d.FindWindow(id);
-            if (!w || !w->IsShownOnScreen()) return false;
-            if (phase == 0) {
-                sim.MouseMove(MiddleOf(w));
-                sim.MouseClick();
-                phase = 1;
-                return false;
-            }
-            if (phase == 1) {
-                sim.Char('a', wxMOD_CONTROL);
-                sim.Char(WXK_DELETE);
-                phase = 2;
-                return false;
-            }
-            mark = messages.size();
-            sim.Text(text.c_str());
-            return true;
-        };
-    }
-    Step Click(int id) {
-        return [this, id](wxDialog& d) {
-            wxWindow* w = d.FindWindow(id);
-            if (!w || !w->IsShownOnScreen()) return false;
-            mark = messages.size();
-            sim.MouseMove(MiddleOf(w));
-            sim.MouseClick();
-            return true;
-        };
-    }
-    // Picks the list's entry of that text with the arrow keys.
-    Step Pick(int id, std::wstring entry) {
-        return [this, id, entry, phase = 0](wxDialog& d) mutable {
-            auto* list = dynamic_cast<wxListBox*>(d.FindWindow(id));
-            if (!list || !list->IsShownOnScreen()) return false;
-            const int wanted = list->FindString(wxString(entry), true);
-            EXPECT_NE(wanted, wxNOT_FOUND) << plat::ToUtf8(entry);
-            if (wanted == wxNOT_FOUND) return true;
-            if (phase == 0) {
-                list->SetFocus();
-                phase = 1;
-                return false;
-            }
-            const int at = list->GetSelection();
-            if (at == wanted) return true;
-            sim.Char(at == wxNOT_FOUND || at < wanted ? WXK_DOWN : WXK_UP);
-            return ++phase > 40;
-        };
-    }
-    Step ExpectMessage(std::wstring text) {
-        return [this, text](wxDialog& d) {
-            if (messages.size() <= mark) return false;
-            EXPECT_EQ(messages.back(), text);
-            EXPECT_TRUE(d.IsModal()) << "the dialog stays open";
-            return true;
-        };
     }
 
     qvtest::TempDir dir;
     CBrevantoApp::DocumentFactory m_factory;
-    wxUIActionSimulator sim;
-    std::vector<std::wstring> messages;
-    size_t mark = 0;
 };
 
 }  // namespace

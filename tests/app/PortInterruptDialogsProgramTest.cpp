@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "app/CBrevantoApp.h"
+#include "app/DialogDriver.h"
 #include "app/GuiPump.h"
 #include "app/ate/KT_ATE.h"
 #include "app/ui/CMainFrame.h"
@@ -61,6 +62,7 @@
 #include "platform/text/Text.h"
 #include "support/LanguageText.h"
 #include "support/MessageBox.h"
+#include "support/TextUtilities.h"
 #include "support/ui/CMenuDDown.h"
 #include "support/ui/COptionStrip.h"
 #include "support/ui/MessageBoxUi.h"
@@ -76,16 +78,6 @@ namespace fs = std::filesystem;
 
 CMainFrame& Frame() {
     return *CBrevantoApp::Get()->GetMainFrame();
-}
-
-// The innermost modal dialog (a property dialog opened from an icon dialog).
-wxDialog* TopModal() {
-    wxDialog* top = nullptr;
-    for (wxWindow* w : wxTopLevelWindows) {
-        auto* dialog = dynamic_cast<wxDialog*>(w);
-        if (dialog && dialog->IsModal() && dialog->IsShownOnScreen()) top = dialog;
-    }
-    return top;
 }
 
 std::string Quoted(const fs::path& p) {
@@ -182,7 +174,7 @@ struct ChipChoosingFrame : HeadlessDocumentFrame {
     }
 };
 
-class PortInterruptDialogs : public ::testing::Test {
+class PortInterruptDialogs : public ::testing::Test, protected apptest::DialogDriver {
 protected:
     void SetUp() override {
         ASSERT_NE(CBrevantoApp::Get()->GetMainFrame(), nullptr);
@@ -257,125 +249,21 @@ protected:
         view->RefreshViewsOfSameFlowline(true);
         PumpUntil([] { return false; }, 200);
     }
-    wxPoint ScreenCentre(BVCommand* icon) const {
-        const RECT r = view->GetPainter()->GetIconRect(icon);
-        POINT p{(r.left + r.right) / 2, r.top + (r.bottom > r.top ? 12 : -12)};
-        view->LogicalToDevice(&p, 1);
-        return view->ClientToScreen(wxPoint(p.x, p.y));
-    }
-    static wxPoint Centre(wxWindow* w) {
-        const wxRect r = w->GetScreenRect();
-        return r.GetPosition() + r.GetSize() / 2;
-    }
-
-    // Double-clicks the icon and runs the steps on the innermost open dialog, one a tick (a
-    // step answering false is tried again). True when every dialog closed after the last step.
-    using Step = std::function<bool(wxDialog&)>;
     bool EditByDoubleClick(BVCommand* icon, const std::vector<Step>& steps, int timeoutMs = 20000) {
-        wxStopWatch watch;
-        size_t next = 0;
-        int quiet = 0;
-        bool timedOut = false, sawDialog = false;
-        wxTimer timer;
-        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            wxDialog* dialog = TopModal();
-            if (dialog) sawDialog = true;
-            if (watch.Time() > timeoutMs) {
-                timedOut = true;
-                if (dialog) dialog->EndModal(-999);
-                return;
-            }
-            if (!dialog || next >= steps.size()) return;
-            if (++quiet < 3) return;
-            quiet = 0;
-            if (steps[next](*dialog)) ++next;
-        });
-        timer.Start(60);
-        view->Raise();
-        sim.MouseMove(ScreenCentre(icon));
-        PumpUntil([] { return false; }, 100);
-        sim.MouseDblClick();
-        const bool closed =
-            PumpUntil([&] { return sawDialog && !TopModal() && next >= steps.size(); }, timeoutMs + 4000);
-        timer.Stop();
-        EXPECT_TRUE(sawDialog) << "no dialog opened";
-        EXPECT_FALSE(timedOut) << "the dialog had to be ended by the watchdog (step " << next << ")";
-        PumpUntil([] { return false; }, 100);
-        return closed && !timedOut;
-    }
-
-    // Steps.
-    template <class D>
-    static Step On(std::function<bool(D&)> f) {
-        return [f](wxDialog& d) {
-            auto* dialog = dynamic_cast<D*>(&d);
-            return dialog && f(*dialog);
-        };
-    }
-    Step Click(int id) {
-        return [this, id](wxDialog& d) {
-            wxWindow* w = d.FindWindow(id);
-            if (!w || !w->IsShownOnScreen() || !w->IsEnabled()) return false;
-            mark = messages.size();
-            sim.MouseMove(Centre(w));
-            sim.MouseClick();
-            return true;
-        };
-    }
-    // Chooses the item of a list that starts with the text, as a user's choice does.
-    static Step Choose(int id, std::wstring start) {
-        return [id, start](wxDialog& d) {
-            auto* combo = dynamic_cast<wxComboBox*>(d.FindWindow(id));
-            if (!combo || !combo->IsEnabled()) return false;
-            for (unsigned i = 0; i < combo->GetCount(); ++i)
-                if (combo->GetString(i).ToStdWstring().rfind(start, 0) == 0) {
-                    combo->SetSelection(static_cast<int>(i));
-                    wxCommandEvent chosen(wxEVT_COMBOBOX, combo->GetId());
-                    chosen.SetEventObject(combo);
-                    chosen.SetInt(static_cast<int>(i));
-                    combo->GetEventHandler()->ProcessEvent(chosen);
-                    return true;
-                }
-            ADD_FAILURE() << "no item " << plat::ToUtf8(start) << " in " << id;
-            return true;
-        };
+        return DialogDriver::EditByDoubleClick(*view, icon, steps, timeoutMs);
     }
     // Types the text into the expression field with real keys.
     Step TypeIntoField(std::string text) {
-        return [this, text, phase = 0](wxDialog& d) mutable {
-            auto* f = dynamic_cast<icondlg::ExpressionFieldDialog*>(&d);
-            wxWindow* w = f && f->GetField() ? static_cast<wxWindow*>(f->GetField()->GetEditor()) : nullptr;
-            if (!w) return false;
-            if (phase == 0) {
-                sim.MouseMove(Centre(w));
-                sim.MouseClick();
-                phase = 1;
-                return false;
-            }
-            if (phase == 1) {
-                sim.Char('a', wxMOD_CONTROL);
-                sim.Char(WXK_DELETE);
-                phase = 2;
-                return false;
-            }
-            for (char c : text) sim.Char(c);
-            return true;
-        };
-    }
-    Step ExpectMessage(std::wstring text) {
-        return [this, text](wxDialog& d) {
-            if (messages.size() <= mark) return false;
-            EXPECT_EQ(messages.back(), text);
-            EXPECT_TRUE(d.IsModal()) << "the dialog stays open";
-            return true;
-        };
+        return FocusAndReplace(
+            [](wxDialog& d) -> wxWindow* {
+                auto* f = dynamic_cast<icondlg::ExpressionFieldDialog*>(&d);
+                return f && f->GetField() ? static_cast<wxWindow*>(f->GetField()->GetEditor()) : nullptr;
+            },
+            std::move(text));
     }
 
     qvtest::TempDir dir;
     CBrevantoApp::DocumentFactory m_factory;
-    wxUIActionSimulator sim;
-    std::vector<std::wstring> messages;
-    size_t mark = 0;
     int made = 0;
     CBrevantoView* view = nullptr;
 };
@@ -678,7 +566,52 @@ TEST_F(PortInterruptDialogs, AChipWithoutInterruptsOffersOnlyACustomOneWhichNeed
 }
 
 TEST_F(PortInterruptDialogs, NewHandlerMacroThroughTheMacroDialog) {
-    GTEST_SKIP() << "issue 51: the new-macro dialog (DlgNewMacro) behind the frame's new-macro role";
+    CBrevantoDoc* doc = NewProject(L"ATMEGA328P");
+    ASSERT_NE(doc, nullptr);
+    BVFlowline* main = doc->GetFirstMacro();
+    auto* interrupt = qvexamples::Add(main, new BVInterruptCmd());
+    qvexamples::WhileLoop(main, L"1");
+    Relayout();
+    using icondlg::DlgEditInterrupt;
+    using macrodlg::DlgNewMacro;
+    // A bad name is refused in the macro dialog; the typed one becomes the handler, and
+    // "OK and open" shows the new macro.
+    ASSERT_TRUE(EditByDoubleClick(
+        interrupt, {Choose(DlgEditInterrupt::kInterruptId, L"TMR0"), Click(DlgEditInterrupt::kNewMacroId),
+                    On<DlgNewMacro>([](auto&) { return true; }), Type(DlgNewMacro::kNameId, "2nd"),
+                    Click(plat::ui::kIdOk), ExpectMessage(FormatMessageText(LanguageText(159), {L"32"})),
+                    Type(DlgNewMacro::kNameId, "Handler"), Type(DlgNewMacro::kDescriptionId, "counts"),
+                    Click(plat::ui::kIdOk), On<DlgEditInterrupt>([](DlgEditInterrupt& d) {
+                        return d.Combo(DlgEditInterrupt::kMacroId)->GetValue() == wxT("Handler");
+                    }),
+                    Click(DlgEditInterrupt::kOkAndOpenId)}));
+    BVFlowline* handler = doc->FindMacro(L"Handler", true);
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(handler->GetDescription(), L"counts");
+    EXPECT_EQ(interrupt->GetSettings().handlerMacro, L"Handler");
+    EXPECT_TRUE(PumpUntil([&] { return Frame().GetActiveMacro() == handler; })) << "the handler's view is shown";
+}
+
+TEST_F(PortInterruptDialogs, EachDialogAsksForItsOwnHelpTopic) {
+    CBrevantoDoc* doc = NewProject(L"ATMEGA328P");
+    ASSERT_NE(doc, nullptr);
+    BVFlowline* main = doc->GetFirstMacro();
+    auto* input = qvexamples::Add(main, new BVInputCmd());
+    auto* output = qvexamples::Add(main, new BVOutputCmd());
+    auto* interrupt = qvexamples::Add(main, new BVInterruptCmd());
+    Relayout();
+    std::vector<unsigned long> asked;
+    icondlg::SetHelpHandler([&](unsigned long data, unsigned) { asked.push_back(data); });
+    const int help = icondlg::IconDialogFrame::kHelpId;
+    EXPECT_TRUE(EditByDoubleClick(input, {Click(help), Click(plat::ui::kIdCancel)}));
+    EXPECT_TRUE(EditByDoubleClick(output, {Click(help), Key(WXK_F1), Click(plat::ui::kIdCancel)}));
+    EXPECT_TRUE(EditByDoubleClick(
+        interrupt, {Click(help), Choose(icondlg::DlgEditInterrupt::kInterruptId, L"TMR0"),
+                    Click(icondlg::DlgEditInterrupt::kPropertiesId),
+                    On<icondlg::DlgInterruptProps>([](auto&) { return true; }), Click(help), Click(plat::ui::kIdCancel),
+                    On<icondlg::DlgEditInterrupt>([](auto&) { return true; }), Click(plat::ui::kIdCancel)}));
+    icondlg::SetHelpHandler([](unsigned long data, unsigned command) { CBrevantoApp::Get()->ShowHelp(data, command); });
+    EXPECT_EQ(asked, (std::vector<unsigned long>{131234, 131235, 131235, 131209, 131209}));
 }
 
 TEST_F(PortInterruptDialogs, ThePinPickerChoosesThePinsOfAPinChangeInterrupt) {

@@ -51,9 +51,6 @@ TEST(ProgramWiringTest, EveryStartupHookAndFrameRoleIsInstalledOrListedAsNotYet)
     const std::map<std::string, int> notYet = {
         {"BVNetworkLink", 63},   // the program joining a net
         {"FlowViewFrames", 58},  // the main window and child frames in a print preview
-
-        // The icon dialogs of part 3 (56).
-        {"BVIconDialogs::EditIcon macro call", 56},
     };
     // Every hook and role there is.
     const std::set<std::string> expected = {"SetMessageBoxHook",
@@ -67,6 +64,7 @@ TEST(ProgramWiringTest, EveryStartupHookAndFrameRoleIsInstalledOrListedAsNotYet)
                                             "BVIconDialogs::EditIcon delay",
                                             "BVIconDialogs::EditIcon interrupt",
                                             "BVIconDialogs::EditIcon macro call",
+                                            "BVIconDialogs::EditIcon component macro call",
                                             "BVIconDialogs::EditIcon input",
                                             "BVIconDialogs::EditIcon output",
                                             "BVIconDialogs::EditIcon loop",

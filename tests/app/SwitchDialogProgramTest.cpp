@@ -14,6 +14,7 @@
 
 #include "app/AppTestSupport.h"
 #include "app/CBrevantoApp.h"
+#include "app/DialogDriver.h"
 #include "app/GuiPump.h"
 #include "app/ate/KT_ATE.h"
 #include "app/ui/CMainFrame.h"
@@ -38,21 +39,13 @@ namespace {
 using apptest::PumpUntil;
 using icondlg::DlgEditSwitch;
 
-wxDialog* ModalSwitchDialog() {
-    for (wxWindow* w : wxTopLevelWindows) {
-        auto* dialog = dynamic_cast<wxDialog*>(w);
-        if (dialog && dialog->IsModal() && dialog->IsShownOnScreen()) return dialog;
-    }
-    return nullptr;
-}
-
 std::vector<std::wstring> CaseTexts(BVSwitchCmd* s) {
     std::vector<std::wstring> texts;
     for (int i = 1; i <= s->GetCaseCount(); ++i) texts.push_back(s->GetCaseValue(i).GetText());
     return texts;
 }
 
-class SwitchDialogInProgram : public ::testing::Test {
+class SwitchDialogInProgram : public ::testing::Test, protected apptest::DialogDriver {
 protected:
     void SetUp() override {
         ASSERT_NE(CBrevantoApp::Get(), nullptr);
@@ -93,45 +86,11 @@ protected:
         return nullptr;
     }
 
-    using Step = std::function<bool(wxDialog&)>;
-    // Double-clicks the switch, then runs the steps in its dialog; false when the dialog had to
-    // be ended by the watchdog.
+    // Brings the switch into view, double-clicks it and runs the steps in its dialog.
     bool EditSwitchIcon(BVSwitchCmd* icon, const std::vector<Step>& steps, int timeoutMs = 20000) {
-        wxStopWatch watch;
-        size_t next = 0;
-        int quiet = 0;
-        bool timedOut = false, sawDialog = false;
-        wxTimer timer;
-        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            wxDialog* dialog = ModalSwitchDialog();
-            if (dialog) sawDialog = true;
-            if (watch.Time() > timeoutMs) {
-                timedOut = true;
-                if (dialog) dialog->EndModal(-999);
-                return;
-            }
-            if (!dialog || next >= steps.size()) return;
-            if (++quiet < 3) return;
-            quiet = 0;
-            if (steps[next](*dialog)) ++next;
-        });
-        timer.Start(60);
-        view->Raise();
         Frame().SelectCommandInView(doc->GetFirstMacro(), icon, 0, true);
         PumpUntil([] { return false; }, 200);
-        const RECT r = view->GetPainter()->GetIconRect(icon);
-        POINT p{(r.left + r.right) / 2, r.top + (r.bottom > r.top ? 12 : -12)};
-        view->LogicalToDevice(&p, 1);
-        sim.MouseMove(view->ClientToScreen(wxPoint(p.x, p.y)));
-        PumpUntil([] { return false; }, 100);
-        sim.MouseDblClick();
-        const bool closed =
-            PumpUntil([&] { return sawDialog && !ModalSwitchDialog() && next >= steps.size(); }, timeoutMs + 2000);
-        timer.Stop();
-        EXPECT_TRUE(sawDialog) << "no dialog opened";
-        EXPECT_FALSE(timedOut) << "the dialog had to be ended by the watchdog (step " << next << ")";
-        PumpUntil([] { return false; }, 100);
-        return closed && !timedOut;
+        return EditByDoubleClick(*view, icon, steps, timeoutMs);
     }
 
     static wxWindow* ValueEditor(wxDialog& d, int i) {
@@ -140,26 +99,12 @@ protected:
         return field ? static_cast<wxWindow*>(field->GetEditor()) : nullptr;
     }
     Step Replace(int field, std::string text) {
-        return [this, field, text, phase = 0](wxDialog& d) mutable {
-            wxWindow* w = ValueEditor(d, field);
-            if (!w || !w->IsEnabled()) return false;
-            if (phase == 0) {
-                const wxRect r = w->GetScreenRect();
-                sim.MouseMove(r.GetPosition() + r.GetSize() / 2);
-                sim.MouseClick();
-                phase = 1;
-                return false;
-            }
-            if (phase == 1) {
-                sim.Char('a', wxMOD_CONTROL);
-                sim.Char(WXK_DELETE);
-                phase = 2;
-                return false;
-            }
-            mark = messages.size();
-            sim.Text(text.c_str());
-            return true;
-        };
+        return FocusAndReplace(
+            [field](wxDialog& d) -> wxWindow* {
+                wxWindow* w = ValueEditor(d, field);
+                return w && w->IsEnabled() ? w : nullptr;
+            },
+            std::move(text));
     }
     Step Tick(int i) {
         return [this, i](wxDialog& d) {
@@ -171,17 +116,7 @@ protected:
             return true;
         };
     }
-    Step Press(int id) {
-        return [this, id](wxDialog& d) {
-            wxWindow* w = d.FindWindow(id);
-            if (!w || !w->IsShownOnScreen()) return false;
-            mark = messages.size();
-            const wxRect r = w->GetScreenRect();
-            sim.MouseMove(r.GetPosition() + r.GetSize() / 2);
-            sim.MouseClick();
-            return true;
-        };
-    }
+    Step Press(int id) { return Click(id); }
     Step Refused() {
         return [this](wxDialog& d) {
             if (messages.size() <= mark) return false;
@@ -192,9 +127,6 @@ protected:
 
     qvtest::TempDir dir;
     CBrevantoApp::DocumentFactory m_factory;
-    wxUIActionSimulator sim;
-    std::vector<std::wstring> messages;
-    size_t mark = 0;
     CBrevantoDoc* doc = nullptr;
     CBrevantoView* view = nullptr;
 };

@@ -19,6 +19,7 @@
 
 #include "app/AppTestSupport.h"
 #include "app/CBrevantoApp.h"
+#include "app/DialogDriver.h"
 #include "app/GuiPump.h"
 #include "app/ate/KT_ATE.h"
 #include "app/ui/CCompMsgFrm.h"
@@ -49,14 +50,6 @@ CMainFrame& Frame() {
     return *CBrevantoApp::Get()->GetMainFrame();
 }
 
-wxDialog* OpenModal() {
-    for (wxWindow* w : wxTopLevelWindows) {
-        auto* dialog = dynamic_cast<wxDialog*>(w);
-        if (dialog && dialog->IsModal() && dialog->IsShownOnScreen()) return dialog;
-    }
-    return nullptr;
-}
-
 std::wstring Text(std::uint32_t number, const std::vector<std::wstring>& values = {}) {
     return FormatMessageText(LoadNumberedText(number), values);
 }
@@ -67,7 +60,7 @@ public:
     BVFlowline* GetActiveMacro() override { return nullptr; }
 };
 
-class VariablesInProgram : public ::testing::Test {
+class VariablesInProgram : public ::testing::Test, protected apptest::DialogDriver {
 protected:
     void SetUp() override {
         ASSERT_NE(CBrevantoApp::Get(), nullptr);
@@ -142,83 +135,17 @@ protected:
         sim.Char(key);
     }
 
-    // Presses the key on the line; once the dialog is up, runs the steps one by one (a step
-    // that answers false is tried again on the next tick). True when the dialog closed after
-    // the last step; a dialog still open after the time is ended and the test fails.
-    using Step = std::function<bool(wxDialog&)>;
+    // Presses the key on the line and runs the steps in the dialogs it opens.
     bool WithDialog(const std::wstring& path, int key, const std::vector<Step>& steps, int timeoutMs = 20000) {
-        wxStopWatch watch;
-        size_t next = 0;
-        int quiet = 0;
-        bool timedOut = false, sawDialog = false;
-        wxTimer timer;
-        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            wxDialog* dialog = OpenModal();
-            if (dialog) sawDialog = true;
-            if (watch.Time() > timeoutMs) {
-                timedOut = true;
-                if (dialog) dialog->EndModal(-999);
-                return;
-            }
-            if (!dialog || next >= steps.size()) return;
-            if (++quiet < 3) return;
-            quiet = 0;
-            if (steps[next](*dialog)) ++next;
-        });
-        timer.Start(60);
-        PressOn(path, key);
-        const bool closed =
-            PumpUntil([&] { return sawDialog && !OpenModal() && next >= steps.size(); }, timeoutMs + 2000);
-        timer.Stop();
-        EXPECT_TRUE(sawDialog) << "no dialog opened";
-        EXPECT_FALSE(timedOut) << "the dialog had to be ended by the watchdog (step " << next << ")";
-        PumpUntil([] { return false; }, 100);
-        return closed && !timedOut;
-    }
-    static wxPoint Centre(wxWindow* w) {
-        const wxRect r = w->GetScreenRect();
-        return r.GetPosition() + r.GetSize() / 2;
+        return RunWithDialogs([&] { PressOn(path, key); }, steps, timeoutMs);
     }
     // The name typed into the name field, replacing what it held.
     Step TypeName(std::string text) {
-        return [this, text, phase = 0](wxDialog& d) mutable {
-            wxWindow* w = vardlg::DialogItem(d, vardlg::kNameId);
-            if (!w || !w->IsShownOnScreen()) return false;
-            if (phase == 0) {
-                sim.MouseMove(Centre(w));
-                sim.MouseClick();
-                phase = 1;
-                return false;
-            }
-            if (phase == 1) {
-                sim.Char('a', wxMOD_CONTROL);
-                sim.Char(WXK_DELETE);
-                phase = 2;
-                return false;
-            }
-            for (char c : text) sim.Char(c);
-            return true;
-        };
+        return FocusAndReplace([](wxDialog& d) { return vardlg::DialogItem(d, vardlg::kNameId); }, std::move(text));
     }
-    Step ClickOk() {
-        return [this](wxDialog& d) {
-            wxWindow* ok = d.FindWindow(1);
-            if (!ok || !ok->IsShownOnScreen()) return false;
-            mark = messages.size();
-            sim.MouseMove(Centre(ok));
-            sim.MouseClick();
-            return true;
-        };
-    }
+    Step ClickOk() { return Click(plat::ui::kIdOk); }
     // Waits for the refusal and checks that the dialog stayed open.
-    Step Refused(std::wstring text) {
-        return [this, text](wxDialog& d) {
-            if (messages.size() <= mark) return false;
-            EXPECT_EQ(messages.back(), text);
-            EXPECT_TRUE(d.IsModal()) << "the dialog stays open";
-            return true;
-        };
-    }
+    Step Refused(std::wstring text) { return ExpectMessage(std::move(text)); }
     std::vector<Step> Refusal(const std::string& name, std::wstring text) {
         return {TypeName(name), ClickOk(), Refused(std::move(text))};
     }
@@ -230,10 +157,7 @@ protected:
     AppSource m_source;
     MacroTreeTool tool;
     wxFrame* host = nullptr;
-    wxUIActionSimulator sim;
-    std::vector<std::wstring> messages;
     std::deque<int> answers;
-    size_t mark = 0;
 };
 
 TEST_F(VariablesInProgram, AGlobalIsCreatedRenamedAndDeletedThroughTheExplorer) {

@@ -5,10 +5,12 @@
 #include "editor/IconDialogRules.h"
 #include "editor/ui/dialogs/DlgEditCCode.h"
 #include "editor/ui/dialogs/DlgEditCalculation.h"
+#include "editor/ui/dialogs/DlgEditCompMacro.h"
 #include "editor/ui/dialogs/DlgEditConPt.h"
 #include "editor/ui/dialogs/DlgEditDecision.h"
 #include "editor/ui/dialogs/DlgEditInterrupt.h"
 #include "editor/ui/dialogs/DlgEditLoop.h"
+#include "editor/ui/dialogs/DlgEditMacro.h"
 #include "editor/ui/dialogs/DlgEditPort.h"
 #include "editor/ui/dialogs/DlgEditSwitch.h"
 #include "model/BVCommand.h"
@@ -17,6 +19,7 @@
 #include "model/BVFlowline.h"
 #include "model/BVInterruptCmd.h"
 #include "model/BVLoopCmd.h"
+#include "model/BVMacroCallCmd.h"
 #include "model/BVPortCmds.h"
 #include "model/BVSwitchCmd.h"
 
@@ -106,17 +109,19 @@ bool EditPort(BVProject* document, Icon& icon, Calculation& expression, std::uin
     return true;
 }
 
-// The project document's part: the new macro's name comes from the frame's dialog.
+// The project document's part: a new macro through the frame's macro dialog.
 class DocumentLinks : public InterruptDialogDocument {
 public:
     explicit DocumentLinks(BVProject* document) : m_document(dynamic_cast<CBrevantoDoc*>(document)) {}
     std::wstring AddNewMacro() override {
         if (!m_document || !m_document->GetFrame()) return {};
-        std::wstring name;
-        if (!m_document->GetFrame()->RunNewMacro(*m_document, name) || name.empty() || m_document->MacroExists(name))
-            return {};
+        // The dialog edits the fresh macro itself, so its parameters and return type stay.
         BVFlowline fresh;
-        fresh.InitEmpty(name);
+        fresh.InitEmpty(L"");
+        bool nameChanged = false;
+        if (!m_document->GetFrame()->RunMacroProperties(*m_document, fresh, false, nameChanged)) return {};
+        const std::wstring name = fresh.GetName();
+        if (name.empty() || m_document->MacroExists(name)) return {};
         BVFlowline* added = m_document->AddMacro(fresh);
         return added ? added->GetName() : std::wstring();
     }
@@ -161,7 +166,49 @@ bool EditSwitch(BVProject* document, BVSwitchCmd& icon) {
     return true;
 }
 
+bool EditMacroCall(BVProject* document, BVMacroCallCmd& icon) {
+    DocumentLinks links(document);
+    DlgEditMacro dialog(document, &icon, nullptr);
+    CopyIn(dialog, icon);
+    dialog.m_macroName = icon.GetMacroName();
+    dialog.m_returnText = icon.GetReturnTarget();
+    dialog.m_arguments = icon.GetArgumentTexts();
+    dialog.m_newMacro = [&links] { return links.AddNewMacro(); };
+    if (dialog.RunModal() != plat::ui::kIdOk) return false;
+    CopyOut(dialog, icon);
+    icon.SetComponentName(L"");
+    icon.SetCall(dialog.m_macroName, dialog.m_arguments, dialog.m_returnText);
+    if (dialog.m_openMacro) links.OpenMacro(dialog.m_macroName);
+    return true;
+}
+
+bool EditComponentCall(BVProject* document, BVMacroCallCmd& icon) {
+    DlgEditCompMacro dialog(document, &icon, nullptr);
+    CopyIn(dialog, icon);
+    dialog.m_macroName = icon.GetMacroName();
+    dialog.m_displayName = icon.GetDisplayName();
+    dialog.m_componentName = icon.GetComponentName();
+    dialog.m_returnText = icon.GetReturnTarget();
+    dialog.m_arguments = icon.GetArgumentTexts();
+    if (dialog.RunModal() != plat::ui::kIdOk) return false;
+    CopyOut(dialog, icon);
+    icon.SetComponentName(dialog.m_componentName);
+    icon.SetCall(dialog.m_macroName, dialog.m_arguments, dialog.m_returnText);
+    icon.SetDisplayName(dialog.m_displayName);
+    icon.SetComponentCallTypes(std::vector<BYTE>(dialog.m_parameterTypes.begin(), dialog.m_parameterTypes.end()),
+                               dialog.m_returnType);
+    icon.UpdateCall();
+    return true;
+}
+
 }  // namespace
+
+bool EditorIconDialogs::EditCurrentMacro(BVProject* document) {
+    auto* doc = dynamic_cast<CBrevantoDoc*>(document);
+    if (!doc) return false;
+    doc->EditCurrentMacro();
+    return true;
+}
 
 bool EditorIconDialogs::EditCCode(BVProject* document, BVCommand& icon, CCodeFields& fields) {
     DlgEditCCode dialog(document, &icon, nullptr);
@@ -216,7 +263,8 @@ bool EditorIconDialogs::HasIconDialog(int dialogTemplate) {
     return dialogTemplate == DlgEditDecision::kTemplate || dialogTemplate == DlgEditDelay::kTemplate ||
            dialogTemplate == DlgEditLoop::kTemplate || dialogTemplate == DlgEditInput::kTemplate ||
            dialogTemplate == DlgEditOutput::kTemplate || dialogTemplate == DlgEditInterrupt::kTemplate ||
-           dialogTemplate == DlgEditSwitch::kTemplate;
+           dialogTemplate == DlgEditSwitch::kTemplate || dialogTemplate == DlgEditMacro::kTemplate ||
+           dialogTemplate == DlgEditCompMacro::kTemplate;
 }
 
 bool EditorIconDialogs::EditIcon(BVProject* document, BVCommand& icon, int dialogTemplate, bool) {
@@ -243,6 +291,14 @@ bool EditorIconDialogs::EditIcon(BVProject* document, BVCommand& icon, int dialo
             return false;
         case DlgEditSwitch::kTemplate:
             if (auto* choice = dynamic_cast<BVSwitchCmd*>(&icon)) return EditSwitch(document, *choice);
+            return false;
+        case DlgEditMacro::kTemplate:
+            if (auto* call = dynamic_cast<BVMacroCallCmd*>(&icon); call && !call->IsComponentCall())
+                return EditMacroCall(document, *call);
+            return false;
+        case DlgEditCompMacro::kTemplate:
+            if (auto* call = dynamic_cast<BVMacroCallCmd*>(&icon); call && call->IsComponentCall())
+                return EditComponentCall(document, *call);
             return false;
         default:
             return false;

@@ -12,7 +12,7 @@ public:
     bool EditConPt(BVProject* document, BVCommand& icon, ConPtFields& fields) override;
     bool EditCalculation(BVProject* document, BVCommand& icon, std::vector<Calculation*>& list,
                          std::wstring& description, std::wstring& comment) override;
-    bool EditCurrentMacro(BVProject* document) override { return false; }
+    bool EditCurrentMacro(BVProject* document) override;
     bool EditIcon(BVProject* document, BVCommand& icon, int dialogTemplate, bool isNew) override;
 
     // Whether EditIcon has a dialog for the template.

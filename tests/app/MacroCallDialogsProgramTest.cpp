@@ -1,0 +1,365 @@
+// The macro call dialogs in the running program: the call of a program macro on the Macros
+// example and the call of an ADC's macro dropped from the icon toolbar, driven with real
+// clicks and keys; the icon, its C code and the simulation follow, Undo gives back the
+// document. Every wait is bounded.
+#include <gtest/gtest.h>
+#include <wx/listbox.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/AppTestSupport.h"
+#include "app/CBrevantoApp.h"
+#include "app/DialogDriver.h"
+#include "app/GuiPump.h"
+#include "app/ate/KT_ATE.h"
+#include "app/ui/CMainFrame.h"
+#include "app/ui/CMultiViewSingleDocTemplate.h"
+#include "common/TestSupport.h"
+#include "components/host/BVComponent.h"
+#include "controls/adc/AdcTexts.h"
+#include "document/CBrevantoDoc.h"
+#include "document/ProjectDocumentFactory.h"
+#include "editor/ui/CBrevantoView.h"
+#include "editor/ui/dialogs/DlgEditCompMacro.h"
+#include "editor/ui/dialogs/DlgEditMacro.h"
+#include "explorer/ui/dialogs/DlgNewMacro.h"
+#include "model/BVExecContext.h"
+#include "model/BVFlowline.h"
+#include "model/BVLoopCmd.h"
+#include "model/BVMacroCallCmd.h"
+#include "model/BVTreeWalk.h"
+#include "model/Variable.h"
+#include "model/ui/CQVSyntaxCombobox.h"
+#include "model/ui/CQVSyntaxControl.h"
+#include "model/ui/CSyntaxGrid.h"
+#include "platform/com/ComServer.h"
+#include "platform/sys/Sys.h"
+#include "platform/text/Text.h"
+#include "support/LanguageText.h"
+#include "support/MessageBox.h"
+#include "support/TextUtilities.h"
+#include "support/ui/MessageBoxUi.h"
+#include "targets/BVPICDevice.h"
+#include "targets/ui/DlgProjectOptions.h"
+#include "tools/ProjectBuilder.h"
+
+namespace {
+
+using apptest::PumpUntil;
+using icondlg::DlgEditCompMacro;
+using icondlg::DlgEditMacro;
+
+constexpr unsigned kCmdRun = 32783, kCmdStop = 32785, kCmdUndo = 57643;
+
+CMainFrame& Frame() {
+    return *CBrevantoApp::Get()->GetMainFrame();
+}
+CMultiViewSingleDocTemplate& Template() {
+    return *CBrevantoApp::Get()->GetDocTemplate();
+}
+
+std::vector<BVMacroCallCmd*> Calls(BVFlowline* macro) {
+    std::vector<BVMacroCallCmd*> calls;
+    for (BVCommand* icon = macro->GetFirstCommand(); icon; icon = GetNextCommand(icon, nullptr, kWalkAll))
+        if (auto* call = dynamic_cast<BVMacroCallCmd*>(icon)) calls.push_back(call);
+    return calls;
+}
+
+std::int64_t GlobalValue(CBrevantoDoc& doc, const wchar_t* name) {
+    BVExecContext* context = doc.GetExecContext();
+    KTE_Var* v = context ? context->GetCore().GetGlobals().Find(name) : nullptr;
+    return v ? v->GetInt64(0) : -1;
+}
+
+// The rows of the argument grid of either dialog: column 0 and column 2.
+CSyntaxGrid* GridOf(wxDialog& d) {
+    if (auto* m = dynamic_cast<DlgEditMacro*>(&d)) return m->GetGrid();
+    if (auto* c = dynamic_cast<DlgEditCompMacro*>(&d)) return c->GetGrid();
+    return nullptr;
+}
+std::vector<std::wstring> Column(wxDialog& d, int column) {
+    std::vector<std::wstring> texts;
+    CSyntaxGrid* grid = GridOf(d);
+    for (int row = 0; grid && row < grid->GetRowCount(); ++row) {
+        CSyntaxGrid::CellPos pos = 0;
+        if (grid->MakeCellPos(row, column, pos)) texts.push_back(grid->GetCellText(pos));
+    }
+    return texts;
+}
+CQVSyntaxCombobox* ReturnOf(wxDialog& d) {
+    if (auto* m = dynamic_cast<DlgEditMacro*>(&d)) return m->GetReturnField();
+    if (auto* c = dynamic_cast<DlgEditCompMacro*>(&d)) return c->GetReturnField();
+    return nullptr;
+}
+std::wstring Label(wxDialog& d, int id) {
+    wxWindow* w = d.FindWindow(id);
+    return w ? w->GetLabel().ToStdWstring() : L"?";
+}
+
+class MacroCallDialogsInProgram : public ::testing::Test, protected apptest::DialogDriver {
+protected:
+    void SetUp() override {
+        ASSERT_NE(CBrevantoApp::Get(), nullptr);
+        ASSERT_NE(CBrevantoApp::Get()->GetMainFrame(), nullptr);
+        m_factory = CBrevantoApp::Get()->GetDocumentFactory();
+        ASSERT_EQ(plat::RegisterServer(plat::ProgramPath(L"QV5_AVR_ADC.so")), S_OK);
+        CBrevantoApp::Get()->SetDocumentFactory([] { return CreateProjectDocument(); });
+        KT_ATE::SetRunning(false);
+        SetMessageBoxHook([this](const std::wstring& text, UINT type, UINT) {
+            messages.push_back(text);
+            return (type & 0xF) == MB_YESNO ? IDYES : IDOK;
+        });
+    }
+    void TearDown() override {
+        if (CBrevantoDoc* doc = CBrevantoApp::GetDocument(); doc && doc->IsSimulationRunning())
+            apptest::ChooseCommand(Frame(), kCmdStop);
+        if (CBrevantoApp::GetDocument()) CBrevantoApp::GetDocument()->SetModifiedFlag(false);
+        Template().CloseDocument();
+        CBrevantoApp::Get()->SetDocumentFactory(m_factory);
+        apptest::PumpOnce();
+        InstallMessageBoxHook();
+        KT_ATE::SetRunning(true);
+    }
+
+    bool ShowView() {
+        Frame().Raise();
+        view = Frame().GetActiveFlowView();
+        if (!view || !PumpUntil([&] { return view->IsShownOnScreen() && view->GetClientSize().y > 100; })) return false;
+        PumpUntil([] { return false; }, 200);
+        return true;
+    }
+    CBrevantoDoc* OpenExample(const std::string& name) {
+        const std::filesystem::path source = plat::ToUtf8(apptest::ProgramFolder()) + "examples/" + name;
+        const std::filesystem::path copy = dir / name;
+        std::filesystem::copy_file(source, copy, std::filesystem::copy_options::overwrite_existing);
+        CBrevantoDoc* doc = Template().OpenDocumentFile(plat::FromUtf8(copy.string()));
+        if (!doc || !ShowView()) return nullptr;
+        messages.clear();
+        return doc;
+    }
+    void Relayout() {
+        view->RefreshViewsOfSameFlowline(true);
+        PumpUntil([] { return false; }, 200);
+    }
+    bool EditByDoubleClick(BVCommand* icon, const std::vector<Step>& steps, int timeoutMs = 20000) {
+        return DialogDriver::EditByDoubleClick(*view, icon, steps, timeoutMs);
+    }
+    // The value cell of the grid's row.
+    Step TypeArgument(int row, std::string text) {
+        return FocusAndReplace(
+            [row](wxDialog& d) -> wxWindow* {
+                CSyntaxGrid* grid = GridOf(d);
+                CSyntaxGrid::CellPos pos = 0;
+                if (!grid || !grid->MakeCellPos(row, 2, pos)) return nullptr;
+                grid->EnsureRowVisible(row);
+                return grid->GetCellEditor(pos);
+            },
+            std::move(text));
+    }
+    Step TypeReturn(std::string text) {
+        return FocusAndReplace(
+            [](wxDialog& d) -> wxWindow* {
+                CQVSyntaxCombobox* field = ReturnOf(d);
+                return field && field->IsEnabled() ? field->GetEditor() : nullptr;
+            },
+            std::move(text));
+    }
+    void ExpectHexBuilds(CBrevantoDoc& doc) {
+        std::string why;
+        EXPECT_TRUE(apptest::CompileToHexInProgram(doc, why)) << why;
+    }
+
+    qvtest::TempDir dir;
+    CBrevantoApp::DocumentFactory m_factory;
+    CBrevantoView* view = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MacroCallDialogsInProgram, TheCalledMacroChangesKeepingArgumentsByRowAndBadOnesAreRefused) {
+    CBrevantoDoc* doc = OpenExample("Macros.qvf");
+    ASSERT_NE(doc, nullptr);
+    BVMacroCallCmd* call = Calls(doc->GetFirstMacro()).at(0);
+    ASSERT_EQ(call->GetMacroName(), L"Scale");
+    const std::vector<std::uint8_t> before = doc->SaveToMemory();
+    std::wstring scaleLabel, accumulateLabel;
+    bool returnOff = false;
+    std::vector<unsigned long> helpAsked;
+    icondlg::SetHelpHandler([&](unsigned long data, unsigned) { helpAsked.push_back(data); });
+    ASSERT_TRUE(EditByDoubleClick(
+        call, {Click(icondlg::IconDialogFrame::kHelpId), Key(WXK_F1), On<DlgEditMacro>([&](DlgEditMacro& d) {
+                   wxListBox* list = d.GetList();
+                   EXPECT_EQ(list->GetString(0).ToStdWstring(), L"..." + LanguageText(388) + L"...");
+                   EXPECT_EQ(list->GetStringSelection().ToStdWstring(), L"Scale");
+                   EXPECT_EQ(Column(d, 0), (std::vector<std::wstring>{L"value", L"factor"}));
+                   EXPECT_EQ(Column(d, 2), (std::vector<std::wstring>{L"3", L"4"}));
+                   EXPECT_EQ(d.GetReturnField()->GetText(), L"r1");
+                   scaleLabel = Label(d, DlgEditMacro::kReturnLabelId);
+                   return true;
+               }),
+               Pick(DlgEditMacro::kListId, L"Accumulate"), On<DlgEditMacro>([&](DlgEditMacro& d) {
+                   if (Column(d, 2).size() != 1) return false;
+                   // The first typed argument stays; the return target goes.
+                   EXPECT_EQ(Column(d, 2), std::vector<std::wstring>{L"3"});
+                   returnOff = !d.GetReturnField()->IsEnabled() && d.GetReturnField()->GetText().empty();
+                   accumulateLabel = Label(d, DlgEditMacro::kReturnLabelId);
+                   return true;
+               }),
+               TypeArgument(0, "3 +"), Click(plat::ui::kIdOk),
+               ExpectMessageStarting(FormatMessageText(LanguageText(286), {L"1"}) + L"\n"), TypeArgument(0, " r2 "),
+               Click(plat::ui::kIdOk)}));
+    icondlg::SetHelpHandler([](unsigned long data, unsigned command) { CBrevantoApp::Get()->ShowHelp(data, command); });
+    EXPECT_EQ(helpAsked, (std::vector<unsigned long>{131210, 131210}));
+    EXPECT_TRUE(returnOff);
+    EXPECT_EQ(scaleLabel, accumulateLabel + L"(" + GetVarTypeText(VAR_INT, 0) + L")");
+    EXPECT_EQ(call->GetMacroName(), L"Accumulate");
+    EXPECT_EQ(call->GetArgumentTexts(), std::vector<std::wstring>{L"r2"});
+    EXPECT_EQ(call->GetReturnTarget(), L"");
+    EXPECT_EQ(call->GetSummaryText(), L"Accumulate(r2)");
+
+    // Undo gives the call of Scale back.
+    apptest::ChooseCommand(Frame(), kCmdUndo);
+    PumpUntil([] { return false; }, 100);
+    EXPECT_EQ(doc->SaveToMemory(), before);
+}
+
+TEST_F(MacroCallDialogsInProgram, ANewMacroFromTheListAndACallOfTwelveArgumentsThatBuilds) {
+    CBrevantoDoc* doc = OpenExample("Macros.qvf");
+    ASSERT_NE(doc, nullptr);
+    BVFlowline& twelve = qvexamples::NewMacro(*doc, L"Twelve", L"twelve bytes");
+    for (int i = 0; i < BVFlowline::kMaxParams; ++i) qvexamples::AddParam(twelve, L"p" + std::to_wstring(i), VAR_BYTE);
+    ASSERT_EQ(twelve.GetParamCount(), 12);
+    qvexamples::Calc(&twelve, {L"sum = .p0 + .p11"});
+    BVMacroCallCmd* call = Calls(doc->GetFirstMacro()).at(2);
+
+    // The list's first entry makes a new macro through the macro dialog; it is then chosen.
+    std::wstring chosen;
+    bool gridOff = false;
+    ASSERT_TRUE(EditByDoubleClick(
+        call, {Pick(DlgEditMacro::kListId, L"..." + LanguageText(388) + L"..."), Click(plat::ui::kIdOk),
+               On<macrodlg::DlgNewMacro>([](auto&) { return true; }), Type(macrodlg::DlgNewMacro::kNameId, "Triple"),
+               Click(plat::ui::kIdOk), On<DlgEditMacro>([&](DlgEditMacro& d) {
+                   chosen = d.GetList()->GetStringSelection().ToStdWstring();
+                   gridOff = !d.GetGrid()->IsEnabled() && d.GetGrid()->GetRowCount() == 0;
+                   return true;
+               }),
+               Click(plat::ui::kIdOk)}));
+    EXPECT_EQ(chosen, L"Triple");
+    EXPECT_TRUE(gridOff) << "a macro without parameters has no arguments";
+    ASSERT_NE(doc->FindMacro(L"Triple", true), nullptr);
+    EXPECT_EQ(call->GetMacroName(), L"Triple");
+    EXPECT_TRUE(call->GetArgumentTexts().empty());
+
+    // Twelve arguments: one with a syntax error is refused with its number, then the call builds.
+    std::vector<std::wstring> names;
+    std::vector<Step> steps = {Pick(DlgEditMacro::kListId, L"Twelve"), On<DlgEditMacro>([&](DlgEditMacro& d) {
+                                   names = Column(d, 0);
+                                   if (names.size() != 12) return false;
+                                   // Tall enough for every row.
+                                   d.SetSize(d.GetPosition().x, 20, d.GetSize().x, 900);
+                                   return true;
+                               })};
+    for (int i = 0; i < 12; ++i) steps.push_back(TypeArgument(i, i == 11 ? "(1" : std::to_string(i + 1)));
+    steps.insert(steps.end(),
+                 {Click(plat::ui::kIdOk), ExpectMessageStarting(FormatMessageText(LanguageText(286), {L"12"}) + L"\n"),
+                  TypeArgument(11, "12"), Click(plat::ui::kIdOk)});
+    ASSERT_TRUE(EditByDoubleClick(call, steps, 60000));
+    EXPECT_EQ(names.front(), L"p0");
+    EXPECT_EQ(names.back(), L"p11");
+    ASSERT_EQ(call->GetArgumentTexts().size(), 12u);
+    EXPECT_EQ(call->GetArgumentTexts().back(), L"12");
+    EXPECT_EQ(call->GetSummaryText(), L"Twelve(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12)");
+    ExpectHexBuilds(*doc);
+}
+
+TEST_F(MacroCallDialogsInProgram, AnAdcMacroCallDroppedFromTheToolbarReadsTheKnobAndBuilds) {
+    // A new project through File > New, its options dialog answered with OK.
+    CBrevantoDoc* doc = nullptr;
+    ASSERT_TRUE(RunWithDialogs([] { apptest::ChooseCommand(Frame(), 0xE100); },
+                               {On<DlgProjectOptions>([](auto&) { return true; }), Click(plat::ui::kIdOk)}));
+    doc = CBrevantoApp::GetDocument();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(ShowView());
+    BVComponent* adc = Frame().AddComponent(*doc, adc::kClsidADC, -1);
+    ASSERT_NE(adc, nullptr);
+    doc->SetupComponentsForTarget();    // the control reads its macro table for the chip
+    adc->GetInterface().PutPort(0, 0);  // its pin on converter channel 0
+    const std::wstring adcName = adc->FormatName(1);
+    qvexamples::Global(*doc, L"v", VAR_BYTE);
+    qvexamples::Global(*doc, L"w", VAR_BYTE);
+    BVFlowline* main = doc->GetFirstMacro();
+    qvexamples::Calc(main, {L"v = 77"});
+    qvexamples::Calc(qvexamples::WhileLoop(main, L"1")->GetBody(), {L"w = w + 1"});
+    Relayout();
+    const std::vector<BVCommand*> icons = main->GetCommands();
+    ASSERT_EQ(icons.size(), 4u);
+
+    // The toolbar's icon comes without a dialog; a double-click opens it.
+    ASSERT_TRUE(apptest::DropFromIconToolBar(
+        sim, 32814, *view,
+        apptest::ScreenBetween(*view, apptest::IconRectOf(*view, icons[1]), apptest::IconRectOf(*view, icons[2]))));
+    ASSERT_EQ(Calls(main).size(), 1u) << "the icon is dropped";
+    BVMacroCallCmd* call = Calls(main)[0];
+    EXPECT_TRUE(call->IsComponentCall());
+    Relayout();
+
+    std::vector<std::wstring> components, macros;
+    std::wstring label, typedLabel;
+    unsigned long helpAsked = 0;
+    icondlg::SetHelpHandler([&](unsigned long data, unsigned) { helpAsked = data; });
+    ASSERT_TRUE(EditByDoubleClick(
+        call, {Click(icondlg::IconDialogFrame::kHelpId), On<DlgEditCompMacro>([&](DlgEditCompMacro& d) {
+                   for (const wxString& s : d.GetComponentList()->GetStrings()) components.push_back(s.ToStdWstring());
+                   label = Label(d, DlgEditCompMacro::kReturnLabelId);
+                   return true;
+               }),
+               Click(plat::ui::kIdOk), ExpectMessage(LanguageText(346)),
+               Pick(DlgEditCompMacro::kComponentListId, adcName), On<DlgEditCompMacro>([&](DlgEditCompMacro& d) {
+                   if (d.GetMacroList()->GetCount() == 0) return false;
+                   for (const wxString& s : d.GetMacroList()->GetStrings()) macros.push_back(s.ToStdWstring());
+                   return true;
+               }),
+               Pick(DlgEditCompMacro::kMacroListId, L"ReadAsByte"), TypeReturn("v"), On<DlgEditCompMacro>([&](auto& d) {
+                   typedLabel = Label(d, DlgEditCompMacro::kReturnLabelId);
+                   return true;
+               }),
+               Click(plat::ui::kIdOk)}));
+    icondlg::SetHelpHandler([](unsigned long data, unsigned command) { CBrevantoApp::Get()->ShowHelp(data, command); });
+    EXPECT_EQ(helpAsked, 131383u);
+    EXPECT_EQ(components, std::vector<std::wstring>{adcName});
+    EXPECT_EQ(macros, (std::vector<std::wstring>{L"SampleADC", L"ReadAsByte", L"ReadAsInt", L"ReadAsVoltage",
+                                                 L"ReadAsString"}));
+    EXPECT_EQ(typedLabel, label + L"(" + GetVarTypeText(VAR_BYTE, 0) + L")");
+    EXPECT_EQ(call->GetComponentName(), adcName);
+    EXPECT_EQ(call->GetMacroName(), L"ReadAsByte");
+    EXPECT_EQ(call->GetReturnTarget(), L"v");
+    EXPECT_EQ(call->GetReturnType(), VAR_BYTE);
+
+    // The run reads the knob (at 0) into v after the calculation set it to 77.
+    apptest::ChooseCommand(Frame(), kCmdRun);
+    EXPECT_TRUE(PumpUntil([&] { return doc->IsSimulationRunning() && GlobalValue(*doc, L"w") >= 3; }, 10000));
+    EXPECT_EQ(GlobalValue(*doc, L"v"), 0) << "the knob's value";
+    if (doc->IsSimulationRunning()) apptest::ChooseCommand(Frame(), kCmdStop);
+    ASSERT_TRUE(PumpUntil([&] { return !doc->IsSimulationRunning(); }));
+    const std::filesystem::path file = dir / "adc.qvf";
+    ASSERT_TRUE(doc->OnSaveDocument(plat::FromUtf8(file.string())));
+    doc->SetPathName(plat::FromUtf8(file.string()));
+    ExpectHexBuilds(*doc);
+
+    // A call naming a component the project no longer has: nothing is chosen and OK is refused.
+    ASSERT_TRUE(ShowView());
+    call->SetComponentName(L"ADC(7)");
+    bool nothingChosen = false;
+    ASSERT_TRUE(EditByDoubleClick(
+        call, {On<DlgEditCompMacro>([&](DlgEditCompMacro& d) {
+                   nothingChosen =
+                       d.GetComponentList()->GetSelection() == wxNOT_FOUND && d.GetMacroList()->GetCount() == 0;
+                   return true;
+               }),
+               Click(plat::ui::kIdOk), ExpectMessage(LanguageText(346)), Click(plat::ui::kIdCancel)}));
+    EXPECT_TRUE(nothingChosen);
+    EXPECT_EQ(call->GetMacroName(), L"ReadAsByte") << "Cancel leaves the icon as it was";
+    EXPECT_EQ(call->GetComponentName(), L"ADC(7)");
+}
