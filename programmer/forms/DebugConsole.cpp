@@ -275,11 +275,12 @@ void DebugConsole::GetVpp() {
         double volts = -1.0;
         pipe->ReadVolts(volts);
         Log("Vpp = " + vcl::FormatFloat("#0.00", volts) + "V");
-    } else {
-        // The older board reports its identity and supply through its board check.
+    } else if (auto* hid = dynamic_cast<KtQLPComms_USB*>(m_selected)) {
+        // The older board's identity and supply are read by its board check.
         std::string reason;
-        m_selected->CheckBoard(reason);
-        if (!reason.empty()) Log(reason);
+        hid->CheckBoard(reason);
+        Log(hid->BoardIdentityText());
+        Log(hid->SupplyVoltageText());
     }
     Log("");
 }

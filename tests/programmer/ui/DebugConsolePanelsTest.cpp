@@ -16,6 +16,7 @@
 #include "programmer/rtl/Rtl.h"
 #include "programmer/transports/BoardTransports.h"
 #include "programmer/transports/KtQLPComms_LPT.h"
+#include "programmer/transports/KtQLPComms_USB.h"
 #include "programmer/transports/KtQLPComms_usb2.h"
 #include "programmer/transports/KtScriptData.h"
 #include "programmer/ui/QLPWindows.h"
@@ -47,27 +48,35 @@ struct ConsoleRig {
     KtScriptData scriptData;
     FakeParPort* port = nullptr;
     SimBoard* hid = nullptr;
+    FakeHidBoard hidBoard;
+    FakeHidBackend hidBackend;
     std::unique_ptr<SimPic18> chip;
     std::unique_ptr<TQLPMainForm> form;
     QLPMainWindow* window = nullptr;
     TfrmDebugScreen* console = nullptr;
 
-    ConsoleRig() {
+    // realHid: the older board is the real transport over a fake HID device.
+    explicit ConsoleRig(bool realHid = false) {
         std::filesystem::create_directories(dir / "settings");
         pipes.board = &pipeBoard;
         QLPMainFormSetup setup;
         setup.programFolder = ShippedFolder();
         setup.runtime = &runtime;
         setup.pipes = &pipes;
-        setup.transports = [this](QLPState& state, TktUpgradeFirmware& upgrade) {
+        setup.transports = [this, realHid](QLPState& state, TktUpgradeFirmware& upgrade) {
             KtTransportSet set;
             scriptData.Load(state);
             auto usb2 = std::make_unique<KtQLPComms_usb2>(state, upgrade, 0x04D8);
             usb2->SetScriptData(&scriptData);
             set.usb2 = std::move(usb2);
-            auto usb = std::make_unique<SimBoard>();
-            hid = usb.get();
-            set.usb = std::move(usb);
+            if (realHid) {
+                hidBackend.devices.push_back({{"/dev/hidraw2", 0x04D8, 0x0008}, &hidBoard});
+                set.usb = std::make_unique<KtQLPComms_USB>(state, hidBackend);
+            } else {
+                auto usb = std::make_unique<SimBoard>();
+                hid = usb.get();
+                set.usb = std::move(usb);
+            }
             auto opener = [this](int, std::string&) {
                 auto p = std::make_unique<FakeParPort>();
                 port = p.get();
@@ -80,7 +89,7 @@ struct ConsoleRig {
         form->State().SetStdOut(nullptr);
         AttachEngine(form->Engine(), form->Upgrade());
         chip = std::make_unique<SimPic18>(KtPicChip(form->State(), "PIC18F452"));
-        hid->chip = chip.get();
+        if (hid) hid->chip = chip.get();
         form->CreateConfigScreen();
         window = new QLPMainWindow(*form, dialogs);
         window->Show();
@@ -218,6 +227,30 @@ TEST(DebugConsolePanels, TheNewFirmwareBoxSelectsTheTransportAndTheTimeoutStaysW
     rig.form->Engine().Transport = rig.form->Engine().PipeTransport();
     rig.console->Show();
     ASSERT_TRUE(uitest::PumpUntil([&] { return rig.Find<wxCheckBox>("chkNewFirmware")->GetValue(); }, 3000));
+}
+
+TEST(DebugConsolePanels, TheOldBoardsTimeoutIsChangedAndItsIdentityAndSupplyLogged) {
+    ConsoleRig rig(true);
+    ASSERT_NE(rig.console, nullptr);
+    auto* usb = dynamic_cast<KtQLPComms_USB*>(rig.form->Engine().HidTransport());
+    ASSERT_NE(usb, nullptr);
+    rig.Tick("chkNewFirmware", false);
+    wxButton* timeout = rig.Find<wxButton>("btnUSBTimeout");
+    EXPECT_EQ(timeout->GetLabel(), "USB timeout = " + std::to_string(usb->ScriptData().nUSBTimeout) + " ms");
+    // A repeat count of 0 is not taken.
+    rig.Answer({"250", "0"});
+    rig.Click("btnUSBTimeout");
+    EXPECT_EQ(rig.host.prompts, (std::vector<std::string>{"Enter new timeout value:", "Enter new read repeat value:"}));
+    EXPECT_EQ(timeout->GetLabel(), "timeout=250 ms;  rpt=5");
+    EXPECT_EQ(usb->ScriptData().nUSBTimeout, 250);
+
+    rig.TakeLog();
+    rig.Click("btnADC");
+    std::vector<std::string> log = rig.TakeLog();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log[log.size() - 3], "Firmware = 5; 13V is available; Board IDval = 0 (Versa programmer v2)");
+    EXPECT_EQ(log[log.size() - 2].rfind("Vpp = ", 0), 0u) << log[log.size() - 2];
+    EXPECT_EQ(log.back(), "");
 }
 
 TEST(DebugConsolePanels, TheDataLinesAreOneLatchWrittenToThePort) {
