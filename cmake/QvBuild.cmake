@@ -41,6 +41,10 @@ if(QV_FUZZ)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Test sources shared by several test programs compile once, into a small library each
+# (qv_share_test_sources, below): runs before the unity batches are formed.
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL qv_share_test_sources)
+
 # Unity builds (on unless -DQV_UNITY=OFF): a target's sources are compiled in batches, so the
 # headers they share are read once a batch. A batch joins its files' anonymous namespaces and
 # file-scope macros; scripts/unity_batches.py forms the batches so that these never meet.
@@ -130,6 +134,7 @@ function(qv_test_main)
     target_compile_definitions(qv_test_main PRIVATE QV_PROGRAM_FOLDER="${QV_BIN_DIR}")
     target_include_directories(qv_test_main PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(qv_test_main PRIVATE qv_platform GTest::gtest)
+    qv_test_sanitizers(qv_test_main)
 endfunction()
 
 # qv_add_test(name DIRS dir... LIBS lib...): one GoogleTest executable, registered as one ctest.
@@ -150,6 +155,7 @@ function(qv_add_test name)
     # One compiled header serves the test programs alike in flags: all compile with -pthread;
     # those linking a window library compile with wxWidgets' definitions.
     target_compile_options(${name} PRIVATE -pthread)
+    qv_test_sanitizers(${name})
     set(kind plain)
     if(T_LIBS MATCHES "_ui(;|$)")
         set(kind windows)
@@ -159,6 +165,71 @@ function(qv_add_test name)
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QV_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;G_SLICE=always-malloc;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endfunction()
+
+# Test code compiles with AddressSanitizer but without UndefinedBehaviorSanitizer, which costs
+# most of the compile time of its template-heavy sources; the libraries keep both.
+function(qv_test_sanitizers target)
+    if(QV_SAN_FLAGS)
+        target_compile_options(${target} PRIVATE -fno-sanitize=undefined,float-cast-overflow)
+    endif()
+endfunction()
+
+# qv_test_source_library(name SOURCES src... LIBS lib...): a test source that several test
+# programs use, compiled once. A program listing one of these sources links the library instead.
+function(qv_test_source_library name)
+    cmake_parse_arguments(L "" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${name} STATIC ${L_SOURCES})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+    target_link_libraries(${name} PUBLIC ${L_LIBS} qv_testcommon GTest::gtest)
+    target_compile_options(${name} PRIVATE -pthread)
+    qv_test_sanitizers(${name})
+    foreach(src ${L_SOURCES})
+        get_filename_component(src ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+        set_property(GLOBAL APPEND PROPERTY QV_SHARED_TEST_SOURCES "${src}=${name}")
+    endforeach()
+endfunction()
+
+# Runs once every test is declared: each executable of tests/ that lists a shared test source
+# drops it and links its library.
+function(qv_share_test_sources)
+    get_property(shared GLOBAL PROPERTY QV_SHARED_TEST_SOURCES)
+    if(NOT shared)
+        return()
+    endif()
+    get_property(targets DIRECTORY ${PROJECT_SOURCE_DIR}/tests PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+        get_target_property(type ${target} TYPE)
+        if(NOT type STREQUAL "EXECUTABLE")
+            continue()
+        endif()
+        get_target_property(sources ${target} SOURCES)
+        get_target_property(source_dir ${target} SOURCE_DIR)
+        set(kept "")
+        set(libs "")
+        foreach(src ${sources})
+            set(path ${src})
+            if(NOT src MATCHES "^\\$<")
+                get_filename_component(path ${src} ABSOLUTE BASE_DIR ${source_dir})
+            endif()
+            set(library "")
+            foreach(entry ${shared})
+                if(entry MATCHES "^(.*)=([^=]*)$" AND CMAKE_MATCH_1 STREQUAL path)
+                    set(library ${CMAKE_MATCH_2})
+                endif()
+            endforeach()
+            if(library)
+                list(APPEND libs ${library})
+            else()
+                list(APPEND kept ${src})
+            endif()
+        endforeach()
+        if(libs)
+            set_property(TARGET ${target} PROPERTY SOURCES ${kept})
+            list(REMOVE_DUPLICATES libs)
+            target_link_libraries(${target} PRIVATE ${libs})
+        endif()
+    endforeach()
 endfunction()
 
 # Test programs precompiling the same headers share one compiled header: the first program of

@@ -56,9 +56,11 @@ public:
     void WriteBits(int count, std::uint32_t value);
     int readbyte(int count);
 
-private:
+    // The port's data register written and its status register read, as the console does.
     void Out(std::uint8_t value);
     std::uint8_t InStatus();
+
+private:
     plat::ParPort* Port();
     void RequireReadBack(const char* what);
 

@@ -200,6 +200,8 @@ void KtQLPComms_USB::ClearProgramMode() {
 }
 
 bool KtQLPComms_USB::CheckBoard(std::string& reason) {
+    m_identityText.clear();
+    m_supplyText.clear();
     try {
         if (!USBCommsOK()) {
             reason = "USB cable is not connected";
@@ -242,6 +244,7 @@ bool KtQLPComms_USB::CheckBoard(std::string& reason) {
             }
         }
         m_boardType = type;
+        m_identityText = text;
         int vmax, vmin, voff;
         if (IsCompactBoard(type)) {
             vmax = d.VMAX_MINI, vmin = d.VMIN_MINI, voff = d.VOFF_MINI;
@@ -264,6 +267,7 @@ bool KtQLPComms_USB::CheckBoard(std::string& reason) {
         double volts = IsCompactBoard(type) ? raw * 5.0 / 255.0 * 2.0 : raw * 5.0 / 255.0 * 3.1276595744680846;
         text = std::string(IsCompactBoard(type) ? "V = " : "Vpp = ") + vcl::FormatFloat("#0.00", volts) + "V  {" +
                std::to_string(raw) + " = 0x" + vcl::IntToHex(raw, 4) + "}";
+        m_supplyText = text;
         SendCommand(KtBoardCmd::EndMeasurement, 0);
         if (raw > vmax) {
             reason = "Board voltage is too high.\n\n" + text;

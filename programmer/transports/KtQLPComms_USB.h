@@ -45,6 +45,9 @@ public:
     bool Detected() const { return m_detected; }
     bool LowVoltage() const { return m_lowVoltage; }
     int BoardTypeFound() const { return m_boardType; }
+    // The last board check's identity text and supply-voltage text.
+    const std::string& BoardIdentityText() const { return m_identityText; }
+    const std::string& SupplyVoltageText() const { return m_supplyText; }
     const std::array<std::uint8_t, 65>& InputReport() const { return m_input; }
     const std::string& DevicePath() const { return m_path; }
     KtScriptData& ScriptData() { return m_data; }
@@ -69,4 +72,6 @@ private:
     // A lost command leaves no answer to read.
     bool m_answerLost = false;
     int m_boardType = 0;
+    std::string m_identityText;
+    std::string m_supplyText;
 };

@@ -781,8 +781,10 @@ TfrmDebugScreen::TfrmDebugScreen(wxWindow* parent, TQLPMainForm& form, QLPHost& 
     : wxDialog(parent, wxID_ANY, "QLP v3 - Debug Screen", wxDefaultPosition, wxSize(640, 480),
                wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX | wxRESIZE_BORDER),
       m_form(form),
-      m_host(host) {
+      m_host(host),
+      m_console(std::make_unique<DebugConsole>(form)) {
     auto* outer = new wxBoxSizer(wxVERTICAL);
+    BuildPanels(outer);
     memoDebug = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP | wxHSCROLL | wxVSCROLL,
                                wxDefaultValidator, "memoDebug");
@@ -799,7 +801,10 @@ TfrmDebugScreen::TfrmDebugScreen(wxWindow* parent, TQLPMainForm& form, QLPHost& 
     button("Check Cfg File", "btnCheckCfgFile", [this] { CheckCfgFile(); });
     button("Erase with Vdd", "btnEraseWithVdd", [this] { EraseWithVdd(); });
     outer->Add(buttons, 0, wxALL, 6);
-    SetSizer(outer);
+    SetSizerAndFit(outer);
+    wxSize size = GetSize();
+    size.IncTo(wxSize(640, 640));
+    SetSize(size);
     Centre();
 
     DebugLog& log = m_form.State().Log();
@@ -807,6 +812,11 @@ TfrmDebugScreen::TfrmDebugScreen(wxWindow* parent, TQLPMainForm& form, QLPHost& 
     log.SetListener([this](const std::string& line) { memoDebug->AppendText(W(line) + "\n"); });
     Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
         m_form.State().Log().SetShown(e.IsShown());
+        if (e.IsShown()) {
+            PanelsShown();
+        } else {
+            m_console->Closed();
+        }
         e.Skip();
     });
     // Closing only hides: the console lives as long as the main form.

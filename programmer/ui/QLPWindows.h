@@ -10,6 +10,7 @@
 #include <string>
 
 #include "programmer/forms/ConfigScreenForm.h"
+#include "programmer/forms/DebugConsole.h"
 #include "programmer/forms/HexViewModel.h"
 #include "programmer/forms/OptionsScreenModel.h"
 #include "programmer/forms/QLPMainForm.h"
@@ -25,6 +26,7 @@ class wxCheckBox;
 class wxTextCtrl;
 class wxComboBox;
 class wxStaticBox;
+class wxSizer;
 
 // Menu and tool ids of the main form's actions.
 int QLPActionId(QLPAction action);
@@ -178,13 +180,38 @@ public:
     void CopyMemo();
     void CheckCfgFile();
     void EraseWithVdd();
+    DebugConsole& Console() { return *m_console; }
 
     wxTextCtrl* memoDebug = nullptr;
+    // The panels' controls that showing the window resets or a handler reads.
+    wxRadioButton* FamilyRadios[5] = {};
+    wxComboBox* FamilyLists[5] = {};
+    wxTextCtrl* edtCmdLoadData = nullptr;
+    wxCheckBox* chkNewFirmware = nullptr;
+    wxButton* btnUSBTimeout = nullptr;
+    wxRadioButton* LatchOff[5] = {};
+    wxCheckBox* chkDevBoard = nullptr;
+    wxComboBox* cbxAddress = nullptr;
+    wxTextCtrl* edtData = nullptr;
+    wxComboBox* cbxProgCmd = nullptr;
+    wxTextCtrl* edtByte1 = nullptr;
+    wxTextCtrl* edtByte2 = nullptr;
 
 private:
     void Guarded(const std::function<void()>& handler);
+    // The panels (DebugPanels.cpp): their messages go through the program state.
+    void BuildPanels(wxSizer* outer);
+    void PanelsShown();
+    void PanelGuarded(const std::function<void()>& handler);
+    wxButton* PanelButton(wxWindow* parent, wxSizer* sizer, const char* caption, const char* name,
+                          std::function<void()> action);
+    wxCheckBox* PanelCheck(wxWindow* parent, wxSizer* sizer, const char* caption, const char* name,
+                           std::function<void(bool)> action);
+    ConsoleFamily TickedFamily() const;
+    std::string TickedItem() const;
     TQLPMainForm& m_form;
     QLPHost& m_host;
+    std::unique_ptr<DebugConsole> m_console;
 };
 
 class wxGrid;
