@@ -13,6 +13,7 @@
 
 #include "app/ui/ChipWindows.h"
 #include "app/ui/ExplorerPanes.h"
+#include "app/ui/WindowPlacements.h"
 #include "document/BVDocumentFrame.h"
 #include "document/HeadlessDocumentFrame.h"
 #include "document/ui/DebugWindows.h"
@@ -60,6 +61,9 @@ public:
     CBrevantoView* FindViewAtPoint(int x, int y);
     // Reloads the menus from the resource module in use (after a language switch).
     void ReloadMenus();
+    // The main window's stored placement ("MainWindow"); saved when the frame closes.
+    PersistentPlacement& GetPlacement() { return m_placement; }
+    void SavePlacements();
 
     // Macro windows.
     CChildFrame* CreateChildFrame(BVFlowline* macro);
@@ -232,6 +236,7 @@ public:
     // The chip and text dialogs of the document; tests answer them.
     using TextDialogRunner = std::function<int(wxDialog& dialog)>;
     static void SetTextDialogRunner(TextDialogRunner runner);
+    static const TextDialogRunner& GetTextDialogRunner();
 
 private:
     bool AskFile(bool open, const std::wstring& defaultExt, const std::wstring& initialName, UINT filterText,
@@ -259,6 +264,12 @@ private:
     void OnIdleIndicators(wxIdleEvent& event);
     void OpenProject();
     void OpenRecent(size_t index);
+    // No project, or one that neither simulates nor builds.
+    bool CanRunWithoutSimulation();
+    bool HasRecentFiles() const;
+    // The active macro window has one after it: it can start a tab group of its own.
+    bool CanMakeTabGroup() const;
+    void NewTabGroup(bool vertical);
 
     // The frame's answers to a running simulation; the views not built yet are stand-ins.
     class SimulationViews : public BVSimulationViews {
@@ -328,4 +339,5 @@ private:
     int m_waitCursors = 0;
     // A close of the document (or of the frame) waiting for the build to end.
     AfterBuild m_afterBuild = AfterBuild::nothing;
+    PersistentPlacement m_placement{L"MainWindow"};
 };

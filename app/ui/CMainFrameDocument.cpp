@@ -56,6 +56,10 @@ void CMainFrame::SetTextDialogRunner(TextDialogRunner runner) {
     TextRunner() = std::move(runner);
 }
 
+const CMainFrame::TextDialogRunner& CMainFrame::GetTextDialogRunner() {
+    return TextRunner();
+}
+
 bool CMainFrame::RunProjectOptions(CBrevantoDoc& document, ProjectOptionsData& data) {
     return RunProjectOptionsDialog(this, document, data, TextRunner());
 }
