@@ -258,6 +258,14 @@ bool CMainFrame::LoadFrame() {
     return true;
 }
 
+void CMainFrame::ReshowMainWindow() {
+    // Shown again in front, its layout made anew (the print preview has put bars away).
+    if (IsIconized()) Iconize(false);
+    Show();
+    m_aui.Update();
+    Raise();
+}
+
 void CMainFrame::SavePlacements() {
     m_placement.Save();
 }

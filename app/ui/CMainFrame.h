@@ -140,10 +140,11 @@ public:
     bool UpdateComponentCommand(UINT command, wxUpdateUIEvent& event);
     bool IsChipViewVisible() override { return m_chipView.IsChipViewVisible(); }
     void ShowChipView(bool show) override { m_chipView.ShowChipView(show); }
-    void ReshowMainWindow() override { m_viewFrames.ReshowMainWindow(); }
-    bool IsViewFrameMaximized(CBrevantoView& view) override { return m_viewFrames.IsViewFrameMaximized(view); }
-    void MaximizeViewFrame(CBrevantoView& view) override { m_viewFrames.MaximizeViewFrame(view); }
-    void RestoreViewFrame(CBrevantoView& view) override { m_viewFrames.RestoreViewFrame(view); }
+    // A macro window is a notebook page: it always fills the frame's client area.
+    void ReshowMainWindow() override;
+    bool IsViewFrameMaximized(CBrevantoView&) override { return true; }
+    void MaximizeViewFrame(CBrevantoView&) override {}
+    void RestoreViewFrame(CBrevantoView&) override {}
 
     // Commands: the frame's own, then the active flowchart view's, then the document's.
     bool ExecuteDocumentCommand(UINT command);
@@ -333,7 +334,6 @@ private:
     HeadlessNetworkLink m_network;
     BVComponentsToolbar* m_componentsToolBar = nullptr;
     HeadlessFlowChipView m_chipView;
-    HeadlessFlowFrames m_viewFrames;
     std::unique_ptr<DebugWindows> m_debugWindows;
     std::unique_ptr<ExplorerPanes> m_explorerPanes;
     int m_waitCursors = 0;

@@ -281,7 +281,7 @@ std::vector<BVDocumentFrame::RoleHandler> CMainFrame::GetRoleHandlers() const {
             {"FlowViewBars", static_cast<const FlowViewBars*>(this)},
             {"FlowViewComponentsBar", static_cast<const FlowViewComponentsBar*>(this)},
             {"FlowViewChipView", &m_chipView},
-            {"FlowViewFrames", &m_viewFrames},
+            {"FlowViewFrames", static_cast<const FlowViewFrames*>(this)},
             {"BVRunDebugViews", static_cast<const BVRunDebugViews*>(&m_simulationViews)},
             {"BVRunChipView", &m_simulationViews.chip},
             {"BVRunExplorer", static_cast<const BVRunExplorer*>(m_explorerPanes.get())},

@@ -140,7 +140,7 @@ std::wstring FormatPlacement(const WindowPlacement& p) {
 }
 
 bool ParsePlacement(const std::wstring& text, WindowPlacement& p) {
-    long v[10];
+    LONG v[10];
     size_t at = 0;
     for (int i = 0; i < 10; ++i) {
         if (i > 0) {
@@ -149,7 +149,7 @@ bool ParsePlacement(const std::wstring& text, WindowPlacement& p) {
         }
         const wchar_t* begin = text.c_str() + at;
         wchar_t* end = nullptr;
-        v[i] = std::wcstol(begin, &end, 10);
+        v[i] = static_cast<LONG>(std::wcstol(begin, &end, 10));
         if (end == begin) return false;
         at += static_cast<size_t>(end - begin);
     }

@@ -51,7 +51,6 @@ TEST(ProgramWiringTest, EveryStartupHookAndFrameRoleIsInstalledOrListedAsNotYet)
     const std::map<std::string, int> notYet = {
         {"BVNetworkLink", 63},     // the program joining a net
         {"FlowViewChipView", 53},  // the chip view pane
-        {"FlowViewFrames", 58},    // the main window and child frames in a print preview
         {"BVRunChipView", 53},     // the chip picture of a run
 
         // The icon dialogs of part 3 (56).

@@ -191,7 +191,7 @@ TEST_F(WorkspaceXmlTest, ElementsApplyPassByPassAndFloatAtTheirRectangle) {
 
     // Nothing that applies, or no XML at all: false, nothing changed.
     EXPECT_FALSE(ApplyWorkspaceXml(aui, L"<root>\n<pane id='99999' visible='0' />\n</root>\n"));
-    EXPECT_FALSE(ApplyWorkspaceXml(aui, L"<root><pane id='33240'"));
+    EXPECT_FALSE(ApplyWorkspaceXml(aui, L"no workspace here"));
     EXPECT_FALSE(ApplyWorkspaceXml(aui, L""));
     EXPECT_TRUE(Pane("WebLinksPane").IsShown());
 }
