@@ -90,7 +90,7 @@ bool IsHorizontal(int direction) {
     return direction == wxAUI_DOCK_TOP || direction == wxAUI_DOCK_BOTTOM;
 }
 
-void Attribute(std::wstring& line, const wchar_t* name, long value) {
+void AddAttribute(std::wstring& line, const wchar_t* name, long value) {
     line += name;
     line += L"='";
     line += std::to_wstring(value);
@@ -267,17 +267,17 @@ std::wstring BuildWorkspaceXml(wxAuiManager& manager) {
         const int id = WorkspacePaneId(pane.name.ToStdString());
         if (!id || !pane.IsFloatable() || !pane.window) continue;
         std::wstring line = pane.IsToolbar() ? L"<bar " : L"<pane ";
-        Attribute(line, L"id", id);
+        AddAttribute(line, L"id", id);
         const bool visible = pane.IsShown();
-        Attribute(line, L"visible", visible ? 1 : 0);
+        AddAttribute(line, L"visible", visible ? 1 : 0);
         if (visible && pane.IsFloating()) {
-            Attribute(line, L"float", 1);
+            AddAttribute(line, L"float", 1);
             if (pane.frame) {
                 const wxRect r = pane.frame->GetScreenRect();
-                Attribute(line, L"x0", r.x);
-                Attribute(line, L"y0", r.y);
-                Attribute(line, L"x1", r.x + r.width);
-                Attribute(line, L"y1", r.y + r.height);
+                AddAttribute(line, L"x0", r.x);
+                AddAttribute(line, L"y0", r.y);
+                AddAttribute(line, L"x1", r.x + r.width);
+                AddAttribute(line, L"y1", r.y + r.height);
             }
         } else if (visible) {
             const int dock = DockIdOf(pane.dock_direction);
@@ -288,15 +288,15 @@ std::wstring BuildWorkspaceXml(wxAuiManager& manager) {
                 const bool horizontal = IsHorizontal(pane.dock_direction);
                 const int x0 = horizontal ? pane.dock_pos : pane.dock_row;
                 const int y0 = horizontal ? pane.dock_row : pane.dock_pos;
-                Attribute(line, L"pass", pane.dock_row);
-                Attribute(line, L"x0", x0);
-                Attribute(line, L"y0", y0);
-                Attribute(line, L"x1", x0 + size.x);
-                Attribute(line, L"y1", y0 + size.y);
+                AddAttribute(line, L"pass", pane.dock_row);
+                AddAttribute(line, L"x0", x0);
+                AddAttribute(line, L"y0", y0);
+                AddAttribute(line, L"x1", x0 + size.x);
+                AddAttribute(line, L"y1", y0 + size.y);
             }
-            Attribute(line, L"dock", dock);
-            Attribute(line, L"align", AlignOf(pane.dock_direction));
-            Attribute(line, L"hidden", 0);
+            AddAttribute(line, L"dock", dock);
+            AddAttribute(line, L"align", AlignOf(pane.dock_direction));
+            AddAttribute(line, L"hidden", 0);
         }
         line += L"/>\n";
         xml += line;
