@@ -8,6 +8,7 @@
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
+#include <wx/prntbase.h>
 #include <wx/statusbr.h>
 #include <wx/timer.h>
 
@@ -296,6 +297,8 @@ protected:
         AppProfile::WriteString(L"Compiler", L"Programmer", L"/bin/false");
     }
     void TearDown() override {
+        Frame().ShowMainToolBar(true);
+        Frame().ShowIconToolBar(true);
         CMainFrame::SetTextDialogRunner({});
         CBrevantoDocManager::SetDialogRunner({});
         if (CBrevantoDoc* doc = CBrevantoApp::GetDocument()) {
@@ -371,9 +374,15 @@ protected:
         CBrevantoDoc* doc = CBrevantoApp::GetDocument();
         if (CCompMsgFrm* messages = Frame().GetCompilerMessagesIfMade())
             PumpUntil([&] { return !messages->GetBuild().IsBusy(); }, 60000);
-        for (wxWindow* w : after.windows) {
+        PumpOnce();
+        // Every window shown since, also one a build showed after the command returned.
+        std::vector<wxWindow*> shown;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (w != &Frame() && w->IsShown()) shown.push_back(w);
+        for (wxWindow* w : shown) {
             if (before.windows.count(w) || !w->IsShown()) continue;
-            if (w->GetName() == "frame" && dynamic_cast<wxFrame*>(w))
+            // A print preview closes, which brings the frame's bars back.
+            if (dynamic_cast<wxPreviewFrame*>(w))
                 w->Close(true);
             else
                 w->Hide();
