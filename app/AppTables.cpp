@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "document/ExternalViewer.h"
 #include "platform/registry/Registry.h"
 #include "support/AppProfile.h"
 #include "support/ApplicationOptions.h"
@@ -47,18 +46,6 @@ LONG ResolveCharSet(ApplicationOptions& options) {
     if (!IsAcceptedCharSet(charSet)) charSet = 0;
     options.SetCharSet(charSet, true);
     return charSet;
-}
-
-ToolDefaults BuiltInToolDefaults() {
-    ToolDefaults d;
-    d.compiler = L"tools/avr-compile.sh";
-    d.assembler = L"tools/avr-link.sh";
-    d.programmer = L"tools/avr-program.sh";
-    d.viewer = kDefaultViewer;
-    d.compilerSwitches = L"%t \"%D/%f.elf\" \"%D/%f.c\" \"%D/%f.lst\"";
-    d.assemblerSwitches = L"\"%D/%f.elf\" \"%D/%f.hex\" \"%D/%f.cof\"";
-    d.programmerSwitches = L"AVRDUDE %a %t \"%D/%f.hex\" \"%f.hex\" %cfg %c0 %c1 %c2 %c3";
-    return d;
 }
 
 const std::vector<std::wstring>& ClockFrequencyList() {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "document/ToolDefaults.h"
 #include "platform/types.h"
 
 class ApplicationOptions;
@@ -20,16 +21,7 @@ bool IsAcceptedCharSet(LONG charSet);
 // when "OverrideLang" is off). The result (accepted values only) is stored and written back.
 LONG ResolveCharSet(ApplicationOptions& options);
 
-// The outside tools' built-in defaults (profile section "Compiler"): Debian's avr-gcc,
-// avr-objcopy and avrdude, run through the shell scripts of the program folder's "tools".
-struct ToolDefaults {
-    std::wstring compiler, assembler, programmer, viewer;
-    std::wstring compilerSwitches, assemblerSwitches, programmerSwitches, programmerConfigSwitches,
-        viewerSwitches, configProgram;
-    DWORD allowConfigProgram = 0;
-    DWORD allowViewer = 0;
-};
-ToolDefaults BuiltInToolDefaults();
+// The outside tools' defaults (profile section "Compiler") are document/ToolDefaults.h's.
 
 // Value lists of the project options.
 const std::vector<std::wstring>& ClockFrequencyList();

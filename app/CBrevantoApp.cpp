@@ -305,6 +305,8 @@ bool CBrevantoApp::InitInstance(const std::vector<std::wstring>& params) {
     InstallHooks();
     WriteVersionStamp();
     HandWebSettings(m_options);
+    ReadToolDefaults();
+    BuildChipList();
     StartupGlobals& globals = GetStartupGlobals();
     globals.iconAreaWidth = 250;
     globals.iconAreaHeight = 100;
@@ -345,10 +347,10 @@ bool CBrevantoApp::InitInstance(const std::vector<std::wstring>& params) {
         }
         e.Skip();
     });
-    // No stored placement of the main window: it starts maximised.
-    m_mainFrame->Maximize();
+    // The main window's stored placement; without one it starts maximised.
     RealizeBeforeShow(*m_mainFrame);
     m_mainFrame->Show();
+    if (!m_mainFrame->GetPlacement().Restore(false, false)) m_mainFrame->Maximize();
 
     ParseCommandLine(m_commands, params);
     if (m_commands.m_strFileName.empty()) m_commands.m_nShellCommand = CCommandLineInfo::FileNothing;

@@ -93,6 +93,27 @@ public:
     // then the three size limits read again from the profile.
     bool ShowOptions(int page);
     void OnOptions();
+
+    // Opens a file as a new, unsaved project of the program's own type with the same base
+    // name; neither name joins the recent files.
+    void OnOpenAndRename();
+    // Shows the web-links pane when there is one.
+    void OnWebLinks();
+
+    // The docking workspace of the profile (section "Workspace"): applied when the frame is
+    // made and after a project is made or read, saved when the project is closed. Nothing
+    // applied: the default layout, and the stored workspace is reset.
+    bool LoadWorkspace(CMainFrame* frame);
+    void SaveWorkspace(CMainFrame* frame);
+    bool ResetWorkspace();
+
+    // Start-up: the installer's outside-tool defaults, and the AVR chips of the program
+    // folder's "QVD" chip definitions (in the order the folder lists them).
+    void ReadToolDefaults();
+    void BuildChipList();
+    const std::vector<std::wstring>& GetAvrChips() const { return m_avrChips; }
+    // The titles of the folder's chip definitions made for AVR chips.
+    static std::vector<std::wstring> ListAvrChips(const std::wstring& folder);
     // The about box: the splash window run modally until its Close button.
     void OnAppAbout();
     void ShowHelp(DWORD data, UINT command);
@@ -158,6 +179,7 @@ private:
     wxDataFormat m_iconFormat5;
     wxDataFormat m_iconFormat;
     std::vector<CBrevantoView*> m_flowViews;
+    std::vector<std::wstring> m_avrChips;
 };
 
 wxDECLARE_APP(CBrevantoApp);

@@ -152,21 +152,15 @@ std::wstring FixChipFamilyName(const std::wstring& input, const std::wstring& ch
 }
 
 ToolSettings CompilerBuild::CompilerSettings() {
-    const ToolDefaults d = BuiltInToolDefaults();
-    return {AppProfile::GetString(L"Compiler", L"Compiler", d.compiler),
-            AppProfile::GetString(L"Compiler", L"CompilerSwitches", d.compilerSwitches)};
+    return {GetToolText(L"Compiler"), GetToolText(L"CompilerSwitches")};
 }
 
 ToolSettings CompilerBuild::LinkerSettings() {
-    const ToolDefaults d = BuiltInToolDefaults();
-    return {AppProfile::GetString(L"Compiler", L"Assembler", d.assembler),
-            AppProfile::GetString(L"Compiler", L"AssemblerSwitches", d.assemblerSwitches)};
+    return {GetToolText(L"Assembler"), GetToolText(L"AssemblerSwitches")};
 }
 
 ToolSettings CompilerBuild::ProgrammerSettings() {
-    const ToolDefaults d = BuiltInToolDefaults();
-    return {AppProfile::GetString(L"Compiler", L"Programmer", d.programmer),
-            AppProfile::GetString(L"Compiler", L"ProgSwitches", d.programmerSwitches)};
+    return {GetToolText(L"Programmer"), GetToolText(L"ProgSwitches")};
 }
 
 std::wstring CompilerBuild::CFileName() {

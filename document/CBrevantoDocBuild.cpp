@@ -6,6 +6,7 @@
 #include "document/CBrevantoDoc.h"
 #include "document/DocumentTexts.h"
 #include "document/ExternalViewer.h"
+#include "document/ToolDefaults.h"
 #include "model/CodeBuffer.h"
 #include "platform/file/File.h"
 #include "platform/sys/ToolProcess.h"
@@ -158,7 +159,7 @@ void CBrevantoDoc::ViewFile(const std::wstring& path, bool cFile) {
     const ViewerSetting setting = GetViewerSetting();
     const std::wstring& viewer = setting.path;
     const std::wstring& switches = setting.switches;
-    const bool external = AppProfile::GetInt(L"Compiler", L"AllowExtViewer", 0) != 0;
+    const bool external = GetToolFlag(L"AllowExtViewer") != 0;
     if (!external && cFile) {
         // The program for display only: the viewer's buffer listens to a file in memory.
         plat::MemFile memory(1024);

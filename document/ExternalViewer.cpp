@@ -1,11 +1,10 @@
 #include "document/ExternalViewer.h"
 
-#include "support/AppProfile.h"
+#include "document/ToolDefaults.h"
 #include "support/ProgrammerHandshake.h"
 
 ViewerSetting GetViewerSetting() {
-    return {AppProfile::GetString(L"Compiler", L"Viewer", kDefaultViewer),
-            AppProfile::GetString(L"Compiler", L"ViewerSwitches", L"")};
+    return {GetToolText(L"Viewer"), GetToolText(L"ViewerSwitches")};
 }
 
 std::vector<std::wstring> ViewerArguments(const ViewerSetting& viewer, const std::wstring& file) {

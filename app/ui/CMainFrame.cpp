@@ -57,6 +57,12 @@ constexpr int ID_VIEW_TOOLBAR = 0xE800;
 constexpr int ID_VIEW_STATUS_BAR = 0xE801;
 constexpr int ID_MACRO_LIST = 2048;
 constexpr int ID_MACRO_LIST2 = 3072;
+constexpr int kCmdProjectExplorer = 33225;
+constexpr int kCmdMarkers = 33458;
+constexpr int kCmdOpenAndRename = 32981;
+constexpr int kCmdWebLinks = 33061;
+constexpr int kCmdNewHorizontalGroup = 33614;
+constexpr int kCmdNewVerticalGroup = 33615;
 constexpr int kMainToolBarId = 128;
 constexpr const char* kNotebookPane = "macros";
 constexpr const char* kToolBarPane = "maintoolbar";
@@ -229,6 +235,7 @@ CMainFrame::~CMainFrame() {
 
 bool CMainFrame::LoadFrame() {
     m_aui.SetManagedWindow(this);
+    m_placement.SetWindow(this);
     ReloadMenus();
     BuildMainToolBar();
     BuildStatusBar();
@@ -262,7 +269,20 @@ bool CMainFrame::LoadFrame() {
     BindCommands();
     SetAcceleratorTable(FrameAccelerators());
     m_explorerPanes->StartCatalogue(5000, false);
+    if (CBrevantoApp* app = CBrevantoApp::Get()) app->LoadWorkspace(this);
     return true;
+}
+
+void CMainFrame::ReshowMainWindow() {
+    // Shown again in front, its layout made anew (the print preview has put bars away).
+    if (IsIconized()) Iconize(false);
+    Show();
+    m_aui.Update();
+    Raise();
+}
+
+void CMainFrame::SavePlacements() {
+    m_placement.Save();
 }
 
 void CMainFrame::ReloadMenus() {
@@ -442,6 +462,23 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
         case kCompilerOptionsCommand:
             if (app) app->OnCompilerOptions();
             return;
+        case kCmdOpenAndRename:
+            if (app && CanRunWithoutSimulation()) app->OnOpenAndRename();
+            return;
+        case kCmdWebLinks:
+            if (app) app->OnWebLinks();
+            return;
+        case kCmdProjectExplorer:
+            ShowExplorerPane(0, !IsExplorerPaneVisible(0));
+            return;
+        case kCmdMarkers:
+            // The markers pane is rebuilt at once.
+            ShowExplorerList(1, !IsExplorerPaneVisible(1), -1, true);
+            return;
+        case kCmdNewHorizontalGroup:
+        case kCmdNewVerticalGroup:
+            NewTabGroup(id == kCmdNewVerticalGroup);
+            return;
         case ID_HELP_CONTENTS:
         case ID_HELP_CONTENTS_OWN:
             if (app) app->OnHelpContents();
@@ -479,6 +516,11 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
     }
     if (UpdateShellCommand(*this, event, id)) return;
     const bool hasDoc = CBrevantoApp::GetDocument() != nullptr;
+    if (id >= ID_FILE_MRU_FIRST && id <= ID_FILE_MRU_LAST) {
+        CBrevantoDoc* doc = CBrevantoApp::GetDocument();
+        event.Enable(!(doc && doc->IsSimulationRunning()) && !(id == ID_FILE_MRU_FIRST && !HasRecentFiles()));
+        return;
+    }
     switch (id) {
         case ID_VIEW_TOOLBAR:
             event.Check(IsMainToolBarVisible());
@@ -489,10 +531,33 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
         case ID_VIEW_STATUS_BAR:
             event.Check(GetStatusBar() && GetStatusBar()->IsShown());
             return;
+        // The project decides these while it is open: not while it simulates or builds.
         case ID_FILE_CLOSE:
         case ID_FILE_SAVE:
         case ID_FILE_SAVE_AS:
-            event.Enable(hasDoc);
+            event.Enable(hasDoc && CanRunWithoutSimulation());
+            return;
+        case ID_FILE_NEW:
+        case ID_FILE_OPEN:
+        case ID_APP_EXIT:
+        case ID_APP_ABOUT:
+        case kCompilerOptionsCommand:
+        case kCmdOpenAndRename:
+            event.Enable(CanRunWithoutSimulation());
+            return;
+        case kCmdWebLinks:
+            event.Enable(HasPane(ExplorerPanes::kPaneNames[2]));
+            return;
+        case kCmdProjectExplorer:
+        case kCmdMarkers: {
+            const int pane = id == kCmdProjectExplorer ? 0 : 1;
+            event.Enable(HasPane(ExplorerPanes::kPaneNames[pane]));
+            event.Check(IsExplorerPaneVisible(pane));
+            return;
+        }
+        case kCmdNewHorizontalGroup:
+        case kCmdNewVerticalGroup:
+            event.Enable(CanMakeTabGroup());
             return;
         default:
             break;
@@ -505,6 +570,28 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
     }
     if (UpdateDocumentCommand(static_cast<UINT>(id), event)) return;
     event.Skip();
+}
+
+bool CMainFrame::HasRecentFiles() const {
+    CBrevantoApp* app = CBrevantoApp::Get();
+    return app && !app->GetRecentFiles().GetFiles().empty();
+}
+
+bool CMainFrame::CanRunWithoutSimulation() {
+    CBrevantoDoc* doc = CBrevantoApp::GetDocument();
+    if (!doc) return true;
+    return !doc->IsSimulationRunning() && !(m_compilerMessages && m_compilerMessages->GetBuild().IsBusy());
+}
+
+bool CMainFrame::CanMakeTabGroup() const {
+    if (!m_notebook) return false;
+    const int page = m_notebook->GetSelection();
+    return page != wxNOT_FOUND && static_cast<size_t>(page) + 1 < m_notebook->GetPageCount();
+}
+
+void CMainFrame::NewTabGroup(bool vertical) {
+    if (!CanMakeTabGroup()) return;
+    m_notebook->Split(static_cast<size_t>(m_notebook->GetSelection()), vertical ? wxRIGHT : wxBOTTOM);
 }
 
 void CMainFrame::OpenProject() {
@@ -605,6 +692,7 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
         return;
     }
     CMultiViewSingleDocTemplate* tmpl = app ? app->GetDocTemplate() : nullptr;
+    SavePlacements();
     if (tmpl && tmpl->GetDocument()) {
         // A build of the project is stopped first; the frame closes once it has ended.
         if (!CanCloseDocument(*tmpl->GetDocument(), AfterBuild::closeFrame) && event.CanVeto()) {
@@ -783,6 +871,7 @@ void CMainFrame::OnDocumentOpened(CBrevantoDoc* doc) {
     if (m_documentMenu == 426) ReloadMenus();
     CreatePanes(static_cast<int>(MainFramePane::Lifetime::Document), doc);
     ReloadComponentsToolBar();
+    if (CBrevantoApp* app = CBrevantoApp::Get()) app->LoadWorkspace(this);
     // The run's idle pass asks whether window messages wait.
     doc->SetMessageQueueProbe([] {
         wxEventLoopBase* loop = wxEventLoopBase::GetActive();
@@ -820,6 +909,7 @@ void CMainFrame::OnDocumentClosing() {
     m_documentMenu = 426;
     m_documentAccelerators = 128;
     if (m_notebook) m_notebook->DeleteAllPages();
+    if (CBrevantoApp* app = CBrevantoApp::Get()) app->SaveWorkspace(this);
     DestroyPanes(static_cast<int>(MainFramePane::Lifetime::Document));
     m_hasDocumentMenu = false;
     ReloadMenus();

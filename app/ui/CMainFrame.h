@@ -14,6 +14,7 @@
 #include "app/VNetProjectLink.h"
 #include "app/ui/ChipWindows.h"
 #include "app/ui/ExplorerPanes.h"
+#include "app/ui/WindowPlacements.h"
 #include "document/BVDocumentFrame.h"
 #include "document/HeadlessDocumentFrame.h"
 #include "document/ui/DebugWindows.h"
@@ -61,6 +62,9 @@ public:
     CBrevantoView* FindViewAtPoint(int x, int y);
     // Reloads the menus from the resource module in use (after a language switch).
     void ReloadMenus();
+    // The main window's stored placement ("MainWindow"); saved when the frame closes.
+    PersistentPlacement& GetPlacement() { return m_placement; }
+    void SavePlacements();
 
     // Macro windows.
     CChildFrame* CreateChildFrame(BVFlowline* macro);
@@ -137,10 +141,11 @@ public:
     bool UpdateComponentCommand(UINT command, wxUpdateUIEvent& event);
     bool IsChipViewVisible() override { return m_chip.IsChipViewVisible(); }
     void ShowChipView(bool show) override { m_chip.ShowChipView(show); }
-    void ReshowMainWindow() override { m_viewFrames.ReshowMainWindow(); }
-    bool IsViewFrameMaximized(CBrevantoView& view) override { return m_viewFrames.IsViewFrameMaximized(view); }
-    void MaximizeViewFrame(CBrevantoView& view) override { m_viewFrames.MaximizeViewFrame(view); }
-    void RestoreViewFrame(CBrevantoView& view) override { m_viewFrames.RestoreViewFrame(view); }
+    // A macro window is a notebook page: it always fills the frame's client area.
+    void ReshowMainWindow() override;
+    bool IsViewFrameMaximized(CBrevantoView&) override { return true; }
+    void MaximizeViewFrame(CBrevantoView&) override {}
+    void RestoreViewFrame(CBrevantoView&) override {}
 
     // Commands: the frame's own, then the active flowchart view's, then the document's.
     bool ExecuteDocumentCommand(UINT command);
@@ -234,6 +239,7 @@ public:
     // The chip and text dialogs of the document; tests answer them.
     using TextDialogRunner = std::function<int(wxDialog& dialog)>;
     static void SetTextDialogRunner(TextDialogRunner runner);
+    static const TextDialogRunner& GetTextDialogRunner();
 
 private:
     bool AskFile(bool open, const std::wstring& defaultExt, const std::wstring& initialName, UINT filterText,
@@ -261,6 +267,12 @@ private:
     void OnIdleIndicators(wxIdleEvent& event);
     void OpenProject();
     void OpenRecent(size_t index);
+    // No project, or one that neither simulates nor builds.
+    bool CanRunWithoutSimulation();
+    bool HasRecentFiles() const;
+    // The active macro window has one after it: it can start a tab group of its own.
+    bool CanMakeTabGroup() const;
+    void NewTabGroup(bool vertical);
 
     // The frame's answers to a running simulation; the views not built yet are stand-ins.
     class SimulationViews : public BVSimulationViews {
@@ -321,10 +333,10 @@ private:
     ChipViewRole m_chip{*this};
     VNetFrameLink m_network;
     BVComponentsToolbar* m_componentsToolBar = nullptr;
-    HeadlessFlowFrames m_viewFrames;
     std::unique_ptr<DebugWindows> m_debugWindows;
     std::unique_ptr<ExplorerPanes> m_explorerPanes;
     int m_waitCursors = 0;
     // A close of the document (or of the frame) waiting for the build to end.
     AfterBuild m_afterBuild = AfterBuild::nothing;
+    PersistentPlacement m_placement{L"MainWindow"};
 };

@@ -1,17 +1,22 @@
 // The project document's menu and toolbar commands as the main frame routes them: what the
 // active flowchart view does not take goes to the open document, with the document's rules
 // for when each command is available.
+#include <wx/dialog.h>
 #include <wx/event.h>
 
 #include "app/CBrevantoApp.h"
+#include "app/ui/CBrevantoView.h"
 #include "app/ui/CCompMsgFrm.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/ProgramExportHost.h"
 #include "document/CBrevantoDoc.h"
 #include "documenter/ui/DlgExportWizard.h"
+#include "app/ui/MainFramePanes.h"
+#include "document/ToolDefaults.h"
+#include "document/ui/WatchDialogs.h"
 #include "model/BVFlowline.h"
-#include "support/AppProfile.h"
 #include "support/ui/DesktopAlert.h"
+#include "targets/BVPICDevice.h"
 
 namespace {
 
@@ -28,13 +33,54 @@ enum class Rule {
     Stop,                 // while simulating
     Undo,
     Redo,
+    Pause,         // simulating (in-circuit: the link open, the target running), not paused
+    Simulating,    // the debug views: while simulating
+    AnalogueView,  // simulating on a chip with analogue inputs
+    FlowView,      // the active view is a flowchart view
+    PanelVisible,  // the panel is shown and no simulation runs
 };
+
+using CommandAction = void (*)(CBrevantoDoc& doc, CMainFrame& frame);
+using CommandCheck = bool (*)(CBrevantoDoc& doc, CMainFrame& frame);
 
 struct DocumentCommand {
     UINT id;
-    void (*run)(CBrevantoDoc& doc, CMainFrame& frame);
+    CommandAction run;
     Rule rule;
+    CommandCheck checked = nullptr;
 };
+
+bool IsPaneShown(CMainFrame& frame, const char* pane) {
+    return frame.IsPaneVisible(pane);
+}
+
+void TogglePane(CMainFrame& frame, const char* pane) {
+    frame.ShowPane(pane, !frame.IsPaneVisible(pane));
+}
+
+void RunDocumentDialog(wxDialog& dialog) {
+    const CMainFrame::TextDialogRunner& runner = CMainFrame::GetTextDialogRunner();
+    if (runner)
+        runner(dialog);
+    else
+        dialog.ShowModal();
+}
+
+// Every breakpoint of every macro cleared, the views laid out again.
+void ClearAllBreakpoints(CBrevantoDoc& doc) {
+    for (int i = 0; i < doc.GetMacroCount(); ++i)
+        if (BVFlowline* macro = doc.GetMacro(i)) macro->ClearBreakpoints();
+    doc.RefreshViews(nullptr, true);
+}
+
+// The other view kind of the active window: another window of the macro showing it, or the
+// active window itself turned to it.
+void SwitchViewKind(CBrevantoDoc& doc, CMainFrame& frame) {
+    CBrevantoView* view = frame.GetActiveFlowView();
+    if (!view || !view->GetMacro()) return;
+    const int other = view->GetViewKind() != 1 ? 1 : 0;
+    if (!doc.FindMacroView(view->GetMacro(), other, true, false)) view->SetViewKind(other);
+}
 
 const DocumentCommand kCommands[] = {
     {32792, [](CBrevantoDoc& d, CMainFrame&) { d.OnCompileAndProgram(); }, Rule::NoSimulationNoBuild},
@@ -71,6 +117,39 @@ const DocumentCommand kCommands[] = {
      Rule::NotSimulating},
     {57643, [](CBrevantoDoc& d, CMainFrame&) { d.OnEditUndo(); }, Rule::Undo},
     {57644, [](CBrevantoDoc& d, CMainFrame&) { d.OnEditRedo(); }, Rule::Redo},
+    {32784,
+     [](CBrevantoDoc& d, CMainFrame& f) {
+         d.PauseSimulation();
+         f.GetDebugWindows().SetCallStackViewActive(true);
+         f.GetDebugWindows().SetVariableViewActive(true);
+     },
+     Rule::Pause},
+    {32786, [](CBrevantoDoc& d, CMainFrame&) { d.SetIcdMode(!d.IsInCircuitDebugging()); }, Rule::NotSimulating,
+     [](CBrevantoDoc& d, CMainFrame&) { return d.IsInCircuitDebugging(); }},
+    {33003, [](CBrevantoDoc& d, CMainFrame&) { d.SetIcdMode(!d.IsInCircuitDebugging()); }, Rule::NotSimulating,
+     [](CBrevantoDoc& d, CMainFrame&) { return d.IsInCircuitDebugging(); }},
+    {32789, [](CBrevantoDoc&, CMainFrame&) {}, Rule::NotSimulating},
+    {32775, [](CBrevantoDoc&, CMainFrame& f) { TogglePane(f, VariableView::kPaneName); }, Rule::Simulating,
+     [](CBrevantoDoc&, CMainFrame& f) { return IsPaneShown(f, VariableView::kPaneName); }},
+    {32777, [](CBrevantoDoc&, CMainFrame& f) { TogglePane(f, CallStackView::kPaneName); }, Rule::Simulating,
+     [](CBrevantoDoc&, CMainFrame& f) { return IsPaneShown(f, CallStackView::kPaneName); }},
+    {32941, [](CBrevantoDoc&, CMainFrame& f) { TogglePane(f, BVAnalogueView::kPaneName); }, Rule::AnalogueView,
+     [](CBrevantoDoc&, CMainFrame& f) { return IsPaneShown(f, BVAnalogueView::kPaneName); }},
+    {32821,
+     [](CBrevantoDoc& d, CMainFrame& f) {
+         DlgBrowseVar dialog(&d, false, &f);
+         RunDocumentDialog(dialog);
+         f.InvalidateExplorer();
+     },
+     Rule::NoSimulationNoBuild},
+    {32961, [](CBrevantoDoc& d, CMainFrame&) { ClearAllBreakpoints(d); }, Rule::Always},
+    {33211, SwitchViewKind, Rule::FlowView,
+     [](CBrevantoDoc&, CMainFrame& f) {
+         CBrevantoView* view = f.GetActiveFlowView();
+         return view && view->GetViewKind() == 1;
+     }},
+    {33004, [](CBrevantoDoc& d, CMainFrame&) { d.OnExportPanel(); }, Rule::PanelVisible},
+    {33005, [](CBrevantoDoc& d, CMainFrame&) { d.OnImportPanel(); }, Rule::PanelVisible},
 };
 
 const DocumentCommand* Find(UINT id) {
@@ -97,8 +176,7 @@ bool IsAvailable(Rule rule, CBrevantoDoc& doc, CMainFrame& frame) {
         case Rule::WithPath:
             return !simulating && !doc.GetPathName().empty();
         case Rule::ViewCFile:
-            return !simulating &&
-                   (AppProfile::GetInt(L"Compiler", L"AllowExtViewer", 0) == 0 || !doc.GetPathName().empty());
+            return !simulating && (GetToolFlag(L"AllowExtViewer") == 0 || !doc.GetPathName().empty());
         case Rule::Run:
             return !simulating || doc.IsSimulationPaused();
         case Rule::Stop:
@@ -107,6 +185,20 @@ bool IsAvailable(Rule rule, CBrevantoDoc& doc, CMainFrame& frame) {
             return doc.CanEditUndo();
         case Rule::Redo:
             return doc.CanEditRedo();
+        case Rule::Pause:
+            if (!simulating) return false;
+            // The in-circuit run asks its link through the document's own rule.
+            return !doc.IsSimulationPaused();
+        case Rule::Simulating:
+            return simulating;
+        case Rule::AnalogueView: {
+            const BVPICDevice* chip = doc.GetDevice();
+            return simulating && chip && chip->GetADCCount() > 0;
+        }
+        case Rule::FlowView:
+            return frame.GetActiveFlowView() != nullptr;
+        case Rule::PanelVisible:
+            return !simulating && frame.IsPanelVisible();
     }
     return false;
 }
@@ -129,5 +221,6 @@ bool CMainFrame::UpdateDocumentCommand(UINT command, wxUpdateUIEvent& event) {
     if (!c) return false;
     CBrevantoDoc* doc = CBrevantoApp::GetDocument();
     event.Enable(doc && IsAvailable(c->rule, *doc, *this));
+    if (c->checked) event.Check(doc && c->checked(*doc, *this));
     return true;
 }

@@ -80,7 +80,7 @@ bool CMainFrame::ExecuteComponentCommand(UINT command) {
         return true;
     }
     if (command == kCmdKeyMap) {
-        if (doc && !doc->IsSimulationRunning()) doc->EditKeyMap(nullptr);
+        if (doc && CanRunWithoutSimulation()) doc->EditKeyMap(nullptr);
         return true;
     }
     if (!ComponentsToolbarContent::IsServedCommand(command)) return false;
@@ -100,7 +100,7 @@ bool CMainFrame::UpdateComponentCommand(UINT command, wxUpdateUIEvent& event) {
         return true;
     }
     if (command == kCmdKeyMap) {
-        event.Enable(doc && !doc->IsSimulationRunning());
+        event.Enable(doc && CanRunWithoutSimulation());
         return true;
     }
     if (!ComponentsToolbarContent::IsServedCommand(command)) return false;

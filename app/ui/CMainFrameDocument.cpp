@@ -56,6 +56,10 @@ void CMainFrame::SetTextDialogRunner(TextDialogRunner runner) {
     TextRunner() = std::move(runner);
 }
 
+const CMainFrame::TextDialogRunner& CMainFrame::GetTextDialogRunner() {
+    return TextRunner();
+}
+
 bool CMainFrame::RunProjectOptions(CBrevantoDoc& document, ProjectOptionsData& data) {
     return RunProjectOptionsDialog(this, document, data, TextRunner());
 }
@@ -277,7 +281,7 @@ std::vector<BVDocumentFrame::RoleHandler> CMainFrame::GetRoleHandlers() const {
             {"FlowViewBars", static_cast<const FlowViewBars*>(this)},
             {"FlowViewComponentsBar", static_cast<const FlowViewComponentsBar*>(this)},
             {"FlowViewChipView", static_cast<const FlowViewChipView*>(&m_chip)},
-            {"FlowViewFrames", &m_viewFrames},
+            {"FlowViewFrames", static_cast<const FlowViewFrames*>(this)},
             {"BVRunDebugViews", static_cast<const BVRunDebugViews*>(&m_simulationViews)},
             {"BVRunChipView", static_cast<const BVRunChipView*>(&m_chip)},
             {"BVRunExplorer", static_cast<const BVRunExplorer*>(m_explorerPanes.get())},

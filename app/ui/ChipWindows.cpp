@@ -153,7 +153,7 @@ bool RunProjectOptionsDialog(wxWindow* parent, CBrevantoDoc& document, ProjectOp
     host.showHelp = [](UINT context) {
         if (CBrevantoApp* app = CBrevantoApp::Get()) app->ShowHelp(context, 15);
     };
-    const ToolDefaults d = BuiltInToolDefaults();
+    const ToolDefaults& d = GetToolDefaults();
     host.toolDefaults.configAllowed = static_cast<int>(d.allowConfigProgram);
     host.toolDefaults.configProgram = d.configProgram;
     host.toolDefaults.configSwitches = d.programmerConfigSwitches;
@@ -235,7 +235,7 @@ bool RunProjectOptionsDialog(wxWindow* parent, CBrevantoDoc& document, ProjectOp
 
 bool RunCompilerOptionsDialog(wxWindow* parent, bool programmerLocked, bool configLocked,
                               const std::function<int(wxDialog&)>& runner) {
-    const ToolDefaults d = BuiltInToolDefaults();
+    const ToolDefaults& d = GetToolDefaults();
     CompilerOptionValues defaults;
     defaults.compiler = d.compiler;
     defaults.compilerSwitches = d.compilerSwitches;

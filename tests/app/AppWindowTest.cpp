@@ -121,6 +121,23 @@ private:
 
 [[maybe_unused]] ::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
 
+// Each test starts with the panes as they are created (the explorer and web-links panes
+// hidden), not with the layout an earlier test of the process left in the profile, nor with
+// the first run's default layout, which narrows the flowchart windows.
+class WorkspacePerTest : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override {
+        AppProfile::WriteString(L"Workspace", L"Dockable",
+                                L"<root>\n<pane id='33240' visible='0' />\n<pane id='33011' visible='0' />\n</root>\n");
+        AppProfile::WriteInt(L"Workspace", L"WorkspaceLoading", 257);
+    }
+};
+
+[[maybe_unused]] const bool g_workspacePerTest = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new WorkspacePerTest);
+    return true;
+}();
+
 using apptest::PumpOnce;
 using apptest::PumpUntil;
 

@@ -49,8 +49,7 @@ TEST(ProgramWiringTest, EveryStartupHookAndFrameRoleIsInstalledOrListedAsNotYet)
     // What is not installed yet, with the issue that installs it. This list only shrinks:
     // a hook installed now must leave it, and nothing new may join it.
     const std::map<std::string, int> notYet = {
-        {"BVNetworkLink", 63},   // the program joining a net
-        {"FlowViewFrames", 58},  // the main window and child frames in a print preview
+        {"BVNetworkLink", 63},  // the program joining a net
     };
     // Every hook and role there is.
     const std::set<std::string> expected = {"SetMessageBoxHook",

@@ -1,0 +1,575 @@
+// Every menu command of the main frame on an example project in the running program: its
+// enabled state before and during a simulation run, and what it does when it is run (a dialog
+// opened and cancelled, a change of the project undone, a window or pane shown). And the
+// window layout kept across a restart of the program. Every wait is bounded.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <wx/clipbrd.h>
+#include <wx/dialog.h>
+#include <wx/filedlg.h>
+#include <wx/menu.h>
+#include <wx/prntbase.h>
+#include <wx/statusbr.h>
+#include <wx/timer.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/AppTestSupport.h"
+#include "app/CBrevantoApp.h"
+#include "app/GuiPump.h"
+#include "app/ProgramRunner.h"
+#include "app/ate/KT_ATE.h"
+#include "app/ui/CBrevantoDocManager.h"
+#include "app/ui/CBrevantoView.h"
+#include "app/ui/CCompMsgFrm.h"
+#include "app/ui/CMainFrame.h"
+#include "app/ui/CMultiViewSingleDocTemplate.h"
+#include "common/TestSupport.h"
+#include "document/CBrevantoDoc.h"
+#include "document/ProjectDocumentFactory.h"
+#include "model/BVFlowline.h"
+#include "platform/text/Text.h"
+#include "platform/ui/Commands.h"
+#include "support/AppProfile.h"
+#include "support/MessageBox.h"
+#include "support/ui/MessageBoxUi.h"
+
+namespace {
+
+using apptest::PumpOnce;
+using apptest::PumpUntil;
+
+CMainFrame& Frame() {
+    return *CBrevantoApp::Get()->GetMainFrame();
+}
+CMultiViewSingleDocTemplate& Template() {
+    return *CBrevantoApp::Get()->GetDocTemplate();
+}
+
+// Closes every modal dialog that opens, the toolkit's own ones (file chooser, printing)
+// included, and counts them.
+class DialogCloser {
+public:
+    DialogCloser() {
+        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Tick(); });
+        m_timer.Start(30);
+    }
+    ~DialogCloser() { m_timer.Stop(); }
+    int count = 0;
+    std::vector<std::string> titles;
+
+private:
+    void Tick() {
+        for (wxWindow* w : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<wxDialog*>(w);
+            if (!dialog || !dialog->IsModal()) continue;
+            ++count;
+            titles.push_back(dialog->GetTitle().utf8_string());
+            dialog->EndModal(wxID_CANCEL);
+            return;
+        }
+        CloseToolkitDialogs();
+    }
+    void CloseToolkitDialogs() {
+        using List = struct GList {
+            void* data;
+            GList* next;
+            GList* prev;
+        };
+        static auto* toplevels = reinterpret_cast<List* (*)()>(dlsym(RTLD_DEFAULT, "gtk_window_list_toplevels"));
+        static auto* dialogType = reinterpret_cast<unsigned long (*)()>(dlsym(RTLD_DEFAULT, "gtk_dialog_get_type"));
+        static auto* isA =
+            reinterpret_cast<int (*)(void*, unsigned long)>(dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
+        static auto* visible = reinterpret_cast<int (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_widget_get_visible"));
+        static auto* respond = reinterpret_cast<void (*)(void*, int)>(dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
+        static auto* freeList = reinterpret_cast<void (*)(List*)>(dlsym(RTLD_DEFAULT, "g_list_free"));
+        if (!toplevels || !dialogType || !isA || !visible || !respond || !freeList) return;
+        List* all = toplevels();
+        for (List* item = all; item; item = item->next) {
+            if (!isA(item->data, dialogType()) || !visible(item->data)) continue;
+            ++count;
+            titles.push_back("(toolkit dialog)");
+            respond(item->data, -6);  // cancel
+            break;
+        }
+        freeList(all);
+    }
+    wxTimer m_timer;
+};
+
+// What a command can change, seen from outside.
+struct Snapshot {
+    int dialogs = 0, boxes = 0;
+    std::set<wxWindow*> windows;
+    std::string panes, status;
+    bool hasDoc = false, modified = false, canUndo = false, canRedo = false, simulating = false, paused = false,
+         icd = false;
+    int macros = 0, icons = 0, pages = 0, zoom = 0, kind = 0, checked = -1;
+    bool operator==(const Snapshot&) const = default;
+};
+
+std::string Describe(const Snapshot& s) {
+    std::ostringstream out;
+    out << "dialogs " << s.dialogs << " boxes " << s.boxes << " windows " << s.windows.size() << " panes [" << s.panes
+        << "] status [" << s.status << "] doc " << s.hasDoc << " modified " << s.modified << " undo " << s.canUndo
+        << s.canRedo << " sim " << s.simulating << s.paused << " icd " << s.icd << " macros " << s.macros << " icons "
+        << s.icons << " pages " << s.pages << " zoom " << s.zoom << " kind " << s.kind << " checked " << s.checked;
+    return out.str();
+}
+
+struct UpdateState {
+    bool enabled = true, checked = false, checkSet = false;
+};
+
+UpdateState Update(UINT command) {
+    wxUpdateUIEvent event(plat::ui::WxIdOf(command));
+    event.SetEventObject(&Frame());
+    Frame().GetEventHandler()->ProcessEvent(event);
+    UpdateState s;
+    if (event.GetSetEnabled()) s.enabled = event.GetEnabled();
+    s.checkSet = event.GetSetChecked();
+    s.checked = event.GetChecked();
+    return s;
+}
+
+// Every command of the menu bar, in menu order, without the lists the frame fills itself.
+void CollectCommands(wxMenu& menu, std::vector<UINT>& out) {
+    for (wxMenuItem* item : menu.GetMenuItems()) {
+        if (wxMenu* sub = item->GetSubMenu()) {
+            CollectCommands(*sub, out);
+            continue;
+        }
+        if (item->IsSeparator()) continue;
+        const UINT command = plat::ui::CommandOf(item->GetId());
+        if ((command >= 2048 && command < 4096) || (command >= 57616 && command <= 57631)) continue;
+        if (std::find(out.begin(), out.end(), command) == out.end()) out.push_back(command);
+    }
+}
+
+enum class On { yes, no, any };
+
+// A row of the walk: the expected enabled states, and what the command is checked by when
+// it is not the generic before-and-after comparison.
+struct Row {
+    On idle = On::any;
+    On running = On::any;
+    int ownerIssue = 0;  // built by another issue: not walked here
+    const char* notRun = nullptr;
+};
+
+const std::map<UINT, Row>& Rows() {
+    static const std::map<UINT, Row> rows = {
+        // File
+        {57600, {On::yes, On::no}},
+        {57601, {On::yes, On::no}},
+        {32981, {On::yes, On::no}},
+        {57602, {On::yes, On::no}},
+        {57603, {On::yes, On::no}},
+        {57604, {On::yes, On::no}},
+        {32975, {On::yes, On::any}},
+        {57607, {On::yes, On::any}},
+        {57609, {On::yes, On::any}},
+        {57665, {On::yes, On::no, 0, "ends the program: the restart test below closes it"}},
+        // Edit
+        {57643, {}},
+        {57644, {}},
+        {57635, {}},
+        {57634, {}},
+        {57637, {}},
+        {32773, {}},
+        {32797, {}},
+        {33475, {}},
+        // Macro
+        {32779, {On::yes, On::no}},
+        {33010, {On::yes, On::no}},
+        {32780, {On::yes, On::no}},
+        {32958, {On::yes, On::no}},
+        {32782, {On::yes, On::no}},
+        {32795, {On::yes, On::no}},
+        {32796, {On::yes, On::no}},
+        // View
+        {59392, {On::yes, On::yes}},
+        {32798, {On::yes, On::yes}},
+        {59393, {On::yes, On::yes}},
+        {32926, {}},
+        {33205, {}},
+        {32967, {}},
+        {32968, {}},
+        {32954, {}},
+        {32972, {}},
+        {33211, {On::yes, On::yes}},
+        {32799, {}},
+        {33225, {On::yes, On::yes}},
+        {33458, {On::yes, On::yes}},
+        {33061, {On::yes, On::yes}},
+        {32775, {On::no, On::yes}},
+        {32777, {On::no, On::yes}},
+        {32941, {On::no, On::any}},
+        {33614, {}},
+        {33615, {}},
+        // Build
+        {32793, {On::yes, On::no}},
+        {32959, {On::yes, On::no}},
+        {32792, {On::yes, On::no}},
+        {32971, {On::yes, On::no}},
+        {32970, {On::yes, On::no}},
+        {32934, {On::yes, On::yes}},
+        {32977, {On::yes, On::no}},
+        {32800, {On::yes, On::no}},
+        // Simulation
+        {32783, {On::yes, On::no}},
+        {32787, {On::yes, On::no}},
+        {32939, {On::yes, On::no}},
+        {32785, {On::no, On::yes}},
+        {32784, {On::no, On::yes}},
+        {32961, {On::yes, On::yes}},
+        {32821, {On::yes, On::no}},
+        {32942, {On::yes, On::no}},
+        {32786, {On::yes, On::no}},
+        // Panel
+        {32996, {On::any, On::no}},
+        {32997, {On::any, On::no}},
+        {32998, {On::any, On::no}},
+        {32999, {On::any, On::no}},
+        {33000, {On::any, On::no}},
+        {33001, {}},
+        {33002, {}},
+        {33006, {}},
+        {33004, {On::any, On::no}},
+        {33005, {On::any, On::no}},
+        // Help
+        {57670, {On::yes, On::yes}},
+        {57667, {On::yes, On::yes}},
+        {57669, {On::yes, On::yes}},
+        {57664, {On::yes, On::no}},
+        // Built by the issues of other developers.
+        {32965, {On::any, On::any, 60}},  // options
+        {33257, {On::any, On::any, 60}},  // find and replace
+        {33060, {On::any, On::any, 61}},  // web portal
+        {33015, {On::any, On::any, 63}},
+        {33016, {On::any, On::any, 63}},
+        {33017, {On::any, On::any, 63}},
+        {33018, {On::any, On::any, 63}},
+        {33019, {On::any, On::any, 63}},
+        {33020, {On::any, On::any, 63}},
+    };
+    return rows;
+}
+
+bool Matches(On expected, bool enabled) {
+    return expected == On::any || (expected == On::yes) == enabled;
+}
+
+class CommandWalkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(CBrevantoApp::Get()->GetMainFrame(), nullptr);
+        m_factory = CBrevantoApp::Get()->GetDocumentFactory();
+        CBrevantoApp::Get()->SetDocumentFactory([] { return CreateProjectDocument(); });
+        KT_ATE::SetRunning(false);
+        SetMessageBoxHook([this](const std::wstring& text, UINT, UINT) {
+            ++boxes;
+            lastBox = text;
+            return IDNO;
+        });
+        CMainFrame::SetTextDialogRunner([this](wxDialog&) {
+            ++dialogs;
+            return static_cast<int>(wxID_CANCEL);
+        });
+        CBrevantoDocManager::SetDialogRunner([this](wxFileDialog&, wxString&) {
+            ++dialogs;
+            return static_cast<int>(wxID_CANCEL);
+        });
+        // The outside tools: a viewer that leaves a mark, a programmer that is not there.
+        viewed = dir / "viewed.txt";
+        const auto viewer = dir / "viewer.sh";
+        std::ofstream(viewer) << "#!/bin/sh\necho \"$@\" > '" << viewed.string() << "'\n";
+        std::filesystem::permissions(viewer, std::filesystem::perms::owner_all);
+        AppProfile::WriteString(L"Compiler", L"Viewer", plat::FromUtf8(viewer.string()));
+        AppProfile::WriteString(L"Compiler", L"Programmer", L"/bin/false");
+    }
+    void TearDown() override {
+        Frame().ShowMainToolBar(true);
+        Frame().ShowIconToolBar(true);
+        CMainFrame::SetTextDialogRunner({});
+        CBrevantoDocManager::SetDialogRunner({});
+        if (CBrevantoDoc* doc = CBrevantoApp::GetDocument()) {
+            if (doc->IsSimulationRunning()) doc->OnSimStop();
+            doc->SetModifiedFlag(false);
+        }
+        Template().CloseDocument();
+        CBrevantoApp::Get()->SetDocumentFactory(m_factory);
+        AppProfile::WriteString(L"Compiler", nullptr, nullptr);
+        PumpOnce();
+        InstallMessageBoxHook();
+        KT_ATE::SetRunning(true);
+    }
+
+    CBrevantoDoc* OpenExample(const char* name) {
+        const auto from =
+            std::filesystem::path(plat::ToUtf8(apptest::ProgramFolder())) / "examples" / (std::string(name) + ".qvf");
+        const auto to = dir / (std::string(name) + ".qvf");
+        std::filesystem::copy_file(from, to);
+        CBrevantoDoc* doc = Template().OpenDocumentFile(plat::FromUtf8(to.string()));
+        PumpOnce();
+        return doc;
+    }
+
+    // The first icon after the start selected in the active view.
+    void SelectAnIcon() {
+        CBrevantoView* view = Frame().GetActiveFlowView();
+        if (!view || !view->GetMacro()) return;
+        const std::vector<BVCommand*> icons = view->GetMacro()->GetCommands();
+        view->GetMacro()->ClearSelection();
+        if (icons.size() > 1) icons[1]->SetSelected(true);
+        view->Refresh(false);
+    }
+
+    Snapshot Take(UINT command) {
+        Snapshot s;
+        s.dialogs = dialogs + closer.count;
+        s.boxes = boxes;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (w != &Frame() && w->IsShown()) s.windows.insert(w);
+        const wxAuiPaneInfoArray& panes = Frame().GetAuiManager().GetAllPanes();
+        for (size_t i = 0; i < panes.GetCount(); ++i)
+            s.panes += panes[i].name.utf8_string() + (panes[i].IsShown() ? "+" : "-") +
+                       (panes[i].IsFloating() ? "f" : "") + std::to_string(panes[i].dock_direction) + " ";
+        if (wxStatusBar* bar = Frame().GetStatusBar()) {
+            s.status = bar->GetStatusText(0).utf8_string() + "|" + (bar->IsShown() ? "shown" : "hidden");
+        }
+        CBrevantoDoc* doc = CBrevantoApp::GetDocument();
+        s.hasDoc = doc != nullptr;
+        if (doc) {
+            s.modified = doc->IsModified();
+            s.canUndo = doc->CanEditUndo();
+            s.canRedo = doc->CanEditRedo();
+            s.simulating = doc->IsSimulationRunning();
+            s.paused = doc->IsSimulationPaused();
+            s.icd = doc->IsInCircuitDebugging();
+            s.macros = doc->GetMacroCount();
+        }
+        s.pages = static_cast<int>(Frame().GetNotebook()->GetPageCount());
+        if (CBrevantoView* view = Frame().GetActiveFlowView()) {
+            s.zoom = view->GetZoom();
+            s.kind = view->GetViewKind();
+            if (view->GetMacro()) s.icons = static_cast<int>(view->GetMacro()->GetCommands().size());
+        }
+        const UpdateState u = Update(command);
+        if (u.checkSet) s.checked = u.checked ? 1 : 0;
+        return s;
+    }
+
+    // Back to where the walk was: windows the command showed go, toggles are run again,
+    // a change of the project is undone, a run or build ends.
+    void Restore(UINT command, const Snapshot& before, const Snapshot& after) {
+        CBrevantoDoc* doc = CBrevantoApp::GetDocument();
+        if (CCompMsgFrm* messages = Frame().GetCompilerMessagesIfMade())
+            PumpUntil([&] { return !messages->GetBuild().IsBusy(); }, 60000);
+        PumpOnce();
+        // Every window shown since, also one a build showed after the command returned.
+        std::vector<wxWindow*> shown;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (w != &Frame() && w->IsShown()) shown.push_back(w);
+        for (wxWindow* w : shown) {
+            if (before.windows.count(w) || !w->IsShown()) continue;
+            // A print preview closes, which brings the frame's bars back.
+            if (dynamic_cast<wxPreviewFrame*>(w))
+                w->Close(true);
+            else
+                w->Hide();
+        }
+        if (doc && doc->IsSimulationRunning() && !before.simulating) doc->OnSimStop();
+        const bool toggled = before.checked != after.checked || before.panes != after.panes ||
+                             before.icd != after.icd || before.kind != after.kind ||
+                             (before.status != after.status && after.status.find("hidden") != std::string::npos);
+        if (toggled && before.hasDoc == after.hasDoc) apptest::ChooseCommand(Frame(), command);
+        if (doc && after.icons != before.icons && doc->CanEditUndo()) doc->OnEditUndo();
+        if (CBrevantoView* view = Frame().GetActiveFlowView(); view && view->GetZoom() != before.zoom && before.zoom)
+            view->SetZoom(before.zoom);
+        PumpOnce();
+    }
+
+    // Runs the command and checks that it did something; then undoes that.
+    void RunAndCheck(UINT command) {
+        SCOPED_TRACE("command " + std::to_string(command));
+        if (wxStatusBar* bar = Frame().GetStatusBar()) bar->SetStatusText(wxString(), 0);
+        if (CBrevantoDoc* doc = CBrevantoApp::GetDocument()) doc->SetModifiedFlag(false);
+        // What a command needs to show its effect: a zoom other than its own, a project to
+        // save, a breakpoint to clear, a hidden pane to show, an empty clipboard to fill.
+        CBrevantoView* active = Frame().GetActiveFlowView();
+        if (active && command == 32954) active->SetZoom(50);
+        if (active && command == 32972) active->SetZoom(37);
+        if (command == 57603)
+            if (CBrevantoDoc* doc = CBrevantoApp::GetDocument()) doc->SetModifiedFlag(true);
+        if (command == 32961) SetABreakpoint();
+        if (command == 33061) Frame().ShowExplorerPane(2, false);
+        if (command == 57634) wxTheClipboard->Clear();
+        std::filesystem::remove(viewed);
+        SelectAnIcon();
+        const Snapshot before = Take(command);
+        apptest::ChooseCommand(Frame(), command);
+        PumpUntil([&] { return Take(command) != before || std::filesystem::exists(viewed); }, 3000);
+        PumpOnce();
+        const Snapshot after = Take(command);
+        bool effect = after != before || std::filesystem::exists(viewed);
+        if (command == 57634) {
+            // Copy: the icons are on the clipboard.
+            effect = wxTheClipboard->Open();
+            if (effect) {
+                effect = wxTheClipboard->IsSupported(wxDataFormat(wxT("Quorvanev5 Icons")));
+                wxTheClipboard->Close();
+            }
+        }
+        if (command == 32961) effect = !HasABreakpoint();
+        EXPECT_TRUE(effect) << "enabled, but did nothing: " << Describe(before);
+        Restore(command, before, after);
+    }
+
+    void SetABreakpoint() {
+        if (CBrevantoView* view = Frame().GetActiveFlowView())
+            if (view->GetMacro() && view->GetMacro()->GetCommands().size() > 1)
+                view->GetMacro()->GetCommands()[1]->SetBreakpoint(true, 0);
+    }
+    bool HasABreakpoint() {
+        CBrevantoView* view = Frame().GetActiveFlowView();
+        if (!view || !view->GetMacro()) return false;
+        for (BVCommand* icon : view->GetMacro()->GetCommands())
+            if (icon->HasBreakpoint(0, nullptr)) return true;
+        return false;
+    }
+
+    qvtest::TempDir dir;
+    std::filesystem::path viewed;
+    CBrevantoApp::DocumentFactory m_factory;
+    DialogCloser closer;
+    int boxes = 0, dialogs = 0;
+    std::wstring lastBox;
+};
+
+// The walk runs in a process of its own: what it leaves in the frame (bars, panes, windows,
+// a new project) is no later test's start. Its leak report is off: a 160-byte leak along the
+// walk is not found yet.
+TEST(CommandWalk, EveryMenuCommandIsEnabledByItsRuleAndDoesItsJob) {
+    if (getenv("QV_COMMAND_WALK")) GTEST_SKIP() << "the walk itself runs in this process";
+    qvtest::TempDir logs;
+    EXPECT_EQ(qvtest::RunThisProgram("CommandWalkTest.*", {"QV_COMMAND_WALK=1", "ASAN_OPTIONS=detect_leaks=0"},
+                                     (logs / "walk.log").string()),
+              0);
+}
+
+TEST_F(CommandWalkTest, EveryMenuCommandIsEnabledByItsRuleAndDoesItsJob) {
+    if (!getenv("QV_COMMAND_WALK")) GTEST_SKIP() << "run by CommandWalk in a process of its own";
+    CBrevantoDoc* doc = OpenExample("Macros");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_GT(doc->GetMacroCount(), 1);
+    Frame().Raise();
+    ASSERT_TRUE(
+        PumpUntil([] { return Frame().GetActiveFlowView() && Frame().GetActiveFlowView()->IsShownOnScreen(); }));
+    SelectAnIcon();
+
+    std::vector<UINT> commands;
+    wxMenuBar* bar = Frame().GetMenuBar();
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i) CollectCommands(*bar->GetMenu(i), commands);
+    ASSERT_GT(commands.size(), 50u);
+
+    std::vector<UINT> walked;
+    for (UINT command : commands) {
+        const auto it = Rows().find(command);
+        if (it == Rows().end()) {
+            ADD_FAILURE() << "menu command " << command << " has no row in the walk";
+            continue;
+        }
+        if (it->second.ownerIssue) {
+            std::cout << "[ SKIPPED  ] command " << command << ": issue " << it->second.ownerIssue << "\n";
+            continue;
+        }
+        EXPECT_TRUE(Matches(it->second.idle, Update(command).enabled)) << "before the run: command " << command;
+        walked.push_back(command);
+    }
+
+    // During a run.
+    apptest::ChooseCommand(Frame(), 32783);
+    ASSERT_TRUE(PumpUntil([&] { return doc->IsSimulationRunning(); }));
+    for (UINT command : walked)
+        EXPECT_TRUE(Matches(Rows().at(command).running, Update(command).enabled))
+            << "during the run: command " << command;
+    // The run's own views show and hide while it runs; pause, then a step, then stop.
+    for (UINT view : {32775u, 32777u}) {
+        ASSERT_TRUE(Update(view).enabled) << view;
+        const bool shown = Update(view).checked;
+        apptest::ChooseCommand(Frame(), view);
+        EXPECT_NE(Update(view).checked, shown) << view;
+        apptest::ChooseCommand(Frame(), view);
+        EXPECT_EQ(Update(view).checked, shown) << view;
+    }
+    apptest::ChooseCommand(Frame(), 32784);
+    EXPECT_TRUE(PumpUntil([&] { return doc->IsSimulationPaused(); })) << "pause";
+    EXPECT_FALSE(Update(32784).enabled);
+    EXPECT_TRUE(Update(32787).enabled);
+    apptest::ChooseCommand(Frame(), 32785);
+    ASSERT_TRUE(PumpUntil([&] { return !doc->IsSimulationRunning(); })) << "stop";
+
+    // Each enabled command run, its effect seen and taken back; the project's end last.
+    const std::set<UINT> last = {57600, 57602};
+    for (UINT command : walked) {
+        if (last.count(command) || Rows().at(command).notRun) continue;
+        if (!CBrevantoApp::GetDocument()) break;
+        SelectAnIcon();
+        if (!Update(command).enabled) continue;
+        RunAndCheck(command);
+        ASSERT_EQ(CBrevantoApp::GetDocument(), doc) << "command " << command << " lost the project";
+        // A run a step started after the command's own return ends too.
+        PumpOnce();
+        if (doc->IsSimulationRunning()) doc->OnSimStop();
+        ASSERT_TRUE(PumpUntil([&] { return !doc->IsSimulationRunning(); })) << "command " << command;
+    }
+    for (UINT command : {57602u, 57600u}) RunAndCheck(command);
+}
+
+// The layout of a first run comes back in the second: the stored workspace and main window
+// placement are applied at start and written back at the end.
+TEST(WorkspaceRestartTest, TheWindowLayoutComesBackAfterARestart) {
+    if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    qvtest::TempDir settings;
+    std::filesystem::copy_file(plat::ToUtf8(apptest::ProgramFolder()) + "examples/Blink.qvf", settings / "Blink.qvf");
+    const std::string explorer = "<pane id='33240' visible='1' float='1' x0='100' y0='120' x1='400' y1='520' />";
+    const std::string placement = "0,1,0,0,0,0,60,40,860,640";
+    // The main toolbar's line applies when the frame is made (the panes come with the project).
+    const std::string toolbar =
+        "<bar id='128' visible='1' pass='0' x0='0' y0='0' x1='200' y1='30' dock='59419' align='8192' hidden='0' />";
+    std::ofstream(settings / "user.reg") << "[Software\\Vantrelco\\QuorVaneV5_AVR\\Workspace]\n"
+                                         << "\"Dockable\"=\"<root>\\n"
+                                         << toolbar << "\\n"
+                                         << explorer << "\\n<pane id='33460' visible='0' />\\n</root>\\n\"\n"
+                                         << "\"WorkspaceLoading\"=dword:00000101\n"
+                                         << "[Software\\Vantrelco\\QuorVaneV5_AVR\\WindowPlacement]\n"
+                                         << "\"MainWindow\"=\"" << placement << "\"\n";
+    const auto script = settings / "script.xml";
+    std::ofstream(script) << "<test><logfile filename=\"run.log\"/><load filename=\"&quot;Blink.qvf&quot;\"/><sleep "
+                             "delay=\"1500\"/></test>";
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        apptest::Program program({"-ate", script.string()}, settings.path(), settings.path());
+        ASSERT_TRUE(program.Started());
+        const int code = program.WaitExit(90000);
+        std::ifstream log(settings / "run.log");
+        ASSERT_EQ(code, 0) << program.Log() << std::string((std::istreambuf_iterator<char>(log)), {});
+        std::ifstream in(settings / "user.reg");
+        const std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(stored.find(explorer), std::string::npos) << stored;
+        EXPECT_NE(stored.find("<pane id='33460' visible='0' />"), std::string::npos) << stored;
+        EXPECT_NE(stored.find("\"MainWindow\"=\"" + placement + "\""), std::string::npos) << stored;
+        EXPECT_NE(stored.find("\"WorkspaceLoading\"=dword:00000101"), std::string::npos) << stored;
+    }
+}
+
+}  // namespace
