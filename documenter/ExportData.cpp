@@ -11,6 +11,7 @@
 #include "platform/gfx/GdiObjects.h"
 #include "platform/text/Text.h"
 #include "support/LanguageText.h"
+#include "support/XMLTag.h"
 #include "support/MessageBox.h"
 #include "support/TextUtilities.h"
 
@@ -22,31 +23,7 @@ void ReplaceAll(std::wstring& text, std::wstring_view from, std::wstring_view to
 }
 
 // Markup that must not break out of a quoted attribute or a title.
-std::wstring EscapeMarkup(const std::wstring& text) {
-    std::wstring out;
-    for (wchar_t c : text) {
-        switch (c) {
-            case L'&':
-                out += L"&amp;";
-                break;
-            case L'"':
-                out += L"&quot;";
-                break;
-            case L'\'':
-                out += L"&apos;";
-                break;
-            case L'<':
-                out += L"&lt;";
-                break;
-            case L'>':
-                out += L"&gt;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
+std::wstring EscapeMarkup(const std::wstring& text) { return XmlEscape(text); }
 
 }  // namespace
 
