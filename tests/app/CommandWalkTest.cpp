@@ -250,16 +250,19 @@ const std::map<UINT, Row>& Rows() {
         {57667, {On::yes, On::yes}},
         {57669, {On::yes, On::yes}},
         {57664, {On::yes, On::no}},
-        // Built by the issues of other developers.
-        {32965, {On::any, On::any, 60}},  // options
-        {33257, {On::any, On::any, 60}},  // find and replace
-        {33060, {On::any, On::any, 61}},  // web portal
-        {33015, {On::any, On::any, 63}},
-        {33016, {On::any, On::any, 63}},
-        {33017, {On::any, On::any, 63}},
-        {33018, {On::any, On::any, 63}},
-        {33019, {On::any, On::any, 63}},
-        {33020, {On::any, On::any, 63}},
+        // Options, find and replace, the HTML report.
+        {32965, {On::yes, On::any}},
+        {57636, {On::yes, On::any}},
+        {57641, {On::yes, On::any}},
+        {33212, {On::yes, On::no}},
+        {33060, {On::yes, On::any, 0, "opens the desktop's browser: the portal's tests check what it starts"}},
+        // Network: the dialogs, and the panes shown and hidden; leave needs a joined net.
+        {33015, {On::yes, On::any}},
+        {33016, {On::yes, On::any}},
+        {33017, {On::no, On::no}},
+        {33018, {On::yes, On::any}},
+        {33019, {On::yes, On::any}},
+        {33020, {On::yes, On::any}},
     };
     return rows;
 }
