@@ -111,14 +111,14 @@ TEST(ShortcutKeys, MainFrameTableOfTheEnglishLibrary) {
     ShortcutMap map;
     ASSERT_TRUE(LoadAcceleratorKeyTexts(library.get(), 128, map));
     const ShortcutMap expected = {
-        {32773, L"Delete"}, {32955, L"F4"},     {32960, L"F9"},        {32967, L"F3"},
-        {32968, L"F2"},     {33206, L"Ctrl+B"}, {33222, L"Ctrl+Down"}, {33223, L"Ctrl+Up"},
-        {57607, L"Ctrl+P"}, {57634, L"Ctrl+C"}, {57635, L"Ctrl+X"},    {57637, L"Ctrl+V"},
+        {32773, L"Delete"}, {32955, L"F4"},        {32960, L"F9"},      {32967, L"F3"},     {32968, L"F2"},
+        {33206, L"Ctrl+B"}, {33222, L"Ctrl+Down"}, {33223, L"Ctrl+Up"}, {57607, L"Ctrl+P"}, {57634, L"Ctrl+C"},
+        {57635, L"Ctrl+X"}, {57637, L"Ctrl+V"},    {57636, L"Ctrl+F"},  {57641, L"Ctrl+H"},
     };
     EXPECT_EQ(map, expected);
     // The second keys of copy, cut and paste are there too.
     const AcceleratorTable& table = *library->GetAcceleratorTable(128);
-    EXPECT_EQ(table.size(), 15u);
+    EXPECT_EQ(table.size(), 17u);
     EXPECT_EQ(table[3], (ACCEL{FVIRTKEY | FSHIFT | FNOINVERT, static_cast<WORD>(VK_DELETE), 57635}));
 }
 
