@@ -471,7 +471,7 @@ TEST_F(DebugProgramTest, TheDebugWindowsOpenTheHelpOnTheirOwnContexts) {
     DlgBrowseVar browse(nullptr, false, &Frame());
     for (plat::ui::Dialog* dialog : std::initializer_list<plat::ui::Dialog*>{&change, &address, &browse})
         AnswerModal(*dialog, [](plat::ui::Dialog& d) {
-            Press(d, 1136);
+            PressButton(d, 1136);
             d.EndModal(IDCANCEL);
             return true;
         });
