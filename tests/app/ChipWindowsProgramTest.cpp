@@ -17,6 +17,7 @@
 
 #include "app/CBrevantoApp.h"
 #include "app/GuiPump.h"
+#include "app/ProgramProject.h"
 #include "app/ate/KT_ATE.h"
 #include "app/ui/CCompMsgFrm.h"
 #include "app/ui/CMainFrame.h"
@@ -54,20 +55,13 @@ PICView* ChipWindow() {
     return nullptr;
 }
 
-class ChipWindowsProgramTest : public ::testing::Test {
+class ChipWindowsProgramTest : public apptest::ProgramProjectTest {
 protected:
     void SetUp() override {
-        ASSERT_NE(CBrevantoApp::Get()->GetMainFrame(), nullptr);
-        m_factory = CBrevantoApp::Get()->GetDocumentFactory();
-        CBrevantoApp::Get()->SetDocumentFactory([] { return CreateProjectDocument(); });
-        KT_ATE::SetRunning(false);
-        SetMessageBoxHook([this](const std::wstring& text, UINT, UINT) {
-            messages.push_back(text);
-            return IDYES;
-        });
+        ProgramProjectTest::SetUp();
+        if (HasFatalFailure()) return;
         file = dir / "Blink.qvf";
-        std::filesystem::copy_file(std::filesystem::path(plat::ToUtf8(plat::ProgramPath(L"examples/Blink.qvf"))), file);
-        doc = CBrevantoApp::Get()->GetDocTemplate()->OpenDocumentFile(plat::FromUtf8(file.string()));
+        doc = OpenExampleCopy("Blink.qvf");
         ASSERT_NE(doc, nullptr);
         ASSERT_EQ(doc->GetDevice()->GetRequestedName(), L"ATMEGA328P");
     }
@@ -76,19 +70,12 @@ protected:
             apptest::ChooseCommand(Frame(), 32785);
         PumpUntil([] { return !CBrevantoApp::GetDocument() || !CBrevantoApp::GetDocument()->IsSimulationRunning(); });
         CMainFrame::SetTextDialogRunner({});
-        if (CBrevantoApp::GetDocument()) CBrevantoApp::GetDocument()->SetModifiedFlag(false);
-        CBrevantoApp::Get()->GetDocTemplate()->CloseDocument();
-        CBrevantoApp::Get()->SetDocumentFactory(m_factory);
-        apptest::PumpOnce();
-        InstallMessageBoxHook();
-        KT_ATE::SetRunning(true);
+        ProgramProjectTest::TearDown();
     }
+    int Answer(const std::wstring&, UINT) override { return IDYES; }
 
-    qvtest::TempDir dir;
     std::filesystem::path file;
     CBrevantoDoc* doc = nullptr;
-    CBrevantoApp::DocumentFactory m_factory;
-    std::vector<std::wstring> messages;
 };
 
 // Picks the chip in the real dialog by its category's view and confirms it with OK.

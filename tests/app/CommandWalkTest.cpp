@@ -25,6 +25,7 @@
 #include "app/AppTestSupport.h"
 #include "app/CBrevantoApp.h"
 #include "app/GuiPump.h"
+#include "app/ProgramProject.h"
 #include "app/ProgramRunner.h"
 #include "app/ate/KT_ATE.h"
 #include "app/ui/CBrevantoDocManager.h"
@@ -49,9 +50,6 @@ using apptest::PumpUntil;
 
 CMainFrame& Frame() {
     return *CBrevantoApp::Get()->GetMainFrame();
-}
-CMultiViewSingleDocTemplate& Template() {
-    return *CBrevantoApp::Get()->GetDocTemplate();
 }
 
 // Closes every modal dialog that opens, the toolkit's own ones (file chooser, printing)
@@ -271,18 +269,11 @@ bool Matches(On expected, bool enabled) {
     return expected == On::any || (expected == On::yes) == enabled;
 }
 
-class CommandWalkTest : public ::testing::Test {
+class CommandWalkTest : public apptest::ProgramProjectTest {
 protected:
     void SetUp() override {
-        ASSERT_NE(CBrevantoApp::Get()->GetMainFrame(), nullptr);
-        m_factory = CBrevantoApp::Get()->GetDocumentFactory();
-        CBrevantoApp::Get()->SetDocumentFactory([] { return CreateProjectDocument(); });
-        KT_ATE::SetRunning(false);
-        SetMessageBoxHook([this](const std::wstring& text, UINT, UINT) {
-            ++boxes;
-            lastBox = text;
-            return IDNO;
-        });
+        ProgramProjectTest::SetUp();
+        if (HasFatalFailure()) return;
         CMainFrame::SetTextDialogRunner([this](wxDialog&) {
             ++dialogs;
             return static_cast<int>(wxID_CANCEL);
@@ -304,24 +295,18 @@ protected:
         Frame().ShowIconToolBar(true);
         CMainFrame::SetTextDialogRunner({});
         CBrevantoDocManager::SetDialogRunner({});
-        if (CBrevantoDoc* doc = CBrevantoApp::GetDocument()) {
-            if (doc->IsSimulationRunning()) doc->OnSimStop();
-            doc->SetModifiedFlag(false);
-        }
-        Template().CloseDocument();
-        CBrevantoApp::Get()->SetDocumentFactory(m_factory);
+        if (CBrevantoDoc* doc = CBrevantoApp::GetDocument(); doc && doc->IsSimulationRunning()) doc->OnSimStop();
+        ProgramProjectTest::TearDown();
         AppProfile::WriteString(L"Compiler", nullptr, nullptr);
-        PumpOnce();
-        InstallMessageBoxHook();
-        KT_ATE::SetRunning(true);
+    }
+    int Answer(const std::wstring& text, UINT) override {
+        ++boxes;
+        lastBox = text;
+        return IDNO;
     }
 
     CBrevantoDoc* OpenExample(const char* name) {
-        const auto from =
-            std::filesystem::path(plat::ToUtf8(apptest::ProgramFolder())) / "examples" / (std::string(name) + ".qvf");
-        const auto to = dir / (std::string(name) + ".qvf");
-        std::filesystem::copy_file(from, to);
-        CBrevantoDoc* doc = Template().OpenDocumentFile(plat::FromUtf8(to.string()));
+        CBrevantoDoc* doc = OpenExampleCopy(std::string(name) + ".qvf");
         PumpOnce();
         return doc;
     }
@@ -450,9 +435,7 @@ protected:
         return false;
     }
 
-    qvtest::TempDir dir;
     std::filesystem::path viewed;
-    CBrevantoApp::DocumentFactory m_factory;
     DialogCloser closer;
     int boxes = 0, dialogs = 0;
     std::wstring lastBox;

@@ -49,7 +49,13 @@ bool DropFromIconToolBar(wxUIActionSimulator& sim, unsigned command, CBrevantoVi
 // its HEX file was made, else why with the compiler's lines.
 bool CompileToHexInProgram(CBrevantoDoc& doc, std::string& why);
 
-class DialogDriver {
+// What the message boxes said (the test's hook appends to it); one list shared by the test's
+// bases.
+struct MessageLog {
+    std::vector<std::wstring> messages;
+};
+
+class DialogDriver : public virtual MessageLog {
 public:
     // A step answering false is tried again on a later tick.
     using Step = std::function<bool(wxDialog&)>;
@@ -83,8 +89,6 @@ public:
     Step ExpectMessageStarting(std::wstring start);
 
     wxUIActionSimulator sim;
-    // What the message boxes said (the test's hook appends to it).
-    std::vector<std::wstring> messages;
     // The messages there were before the last key or click of a step.
     size_t mark = 0;
 };

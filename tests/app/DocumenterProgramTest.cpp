@@ -24,6 +24,7 @@
 
 #include "app/CBrevantoApp.h"
 #include "app/GuiPump.h"
+#include "app/ProgramProject.h"
 #include "app/ate/KT_ATE.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CMultiViewSingleDocTemplate.h"
@@ -156,33 +157,17 @@ wxTextCtrl* Output(DlgExportWizard& wizard) {
     return dynamic_cast<wxTextCtrl*>(wizard.FindWindow(plat::ui::WxIdOf(33208)));
 }
 
-class DocumenterProgramTest : public ::testing::Test {
+class DocumenterProgramTest : public apptest::ProgramProjectTest {
 protected:
     void SetUp() override {
-        ASSERT_NE(CBrevantoApp::Get()->GetMainFrame(), nullptr);
-        m_factory = CBrevantoApp::Get()->GetDocumentFactory();
-        CBrevantoApp::Get()->SetDocumentFactory([] { return CreateProjectDocument(); });
-        KT_ATE::SetRunning(false);
-        SetMessageBoxHook([this](const std::wstring& text, UINT, UINT) {
-            messages.push_back(text);
-            return IDOK;
-        });
+        ProgramProjectTest::SetUp();
+        if (HasFatalFailure()) return;
         file = dir / "Macros.qvf";
-        std::filesystem::copy_file(std::filesystem::path(plat::ToUtf8(plat::ProgramPath(L"examples/Macros.qvf"))),
-                                   file);
-        doc = CBrevantoApp::Get()->GetDocTemplate()->OpenDocumentFile(plat::FromUtf8(file.string()));
+        doc = OpenExampleCopy("Macros.qvf");
         ASSERT_NE(doc, nullptr);
-        PumpUntil([] { return CBrevantoApp::FindFlowView(CBrevantoApp::GetDocument()->GetFirstMacro(), -1); });
+        WaitForFirstFlowView();
         // What opening the project said is not the documenter's.
         messages.clear();
-    }
-    void TearDown() override {
-        if (CBrevantoApp::GetDocument()) CBrevantoApp::GetDocument()->SetModifiedFlag(false);
-        CBrevantoApp::Get()->GetDocTemplate()->CloseDocument();
-        CBrevantoApp::Get()->SetDocumentFactory(m_factory);
-        apptest::PumpOnce();
-        InstallMessageBoxHook();
-        KT_ATE::SetRunning(true);
     }
 
     // The project's report with the built-in style.
@@ -197,13 +182,10 @@ protected:
         return out;
     }
 
-    qvtest::TempDir dir;
     qvtest::ScopedEnv user{"USERNAME", "tester"};
     TestExportHost host;
     std::filesystem::path file;
     CBrevantoDoc* doc = nullptr;
-    CBrevantoApp::DocumentFactory m_factory;
-    std::vector<std::wstring> messages;
 };
 
 TEST_F(DocumenterProgramTest, TheBuiltInStyleWritesTheGoldenReportWithGifPictures) {

@@ -15,6 +15,7 @@
 #include "app/AppTestSupport.h"
 #include "app/CBrevantoApp.h"
 #include "app/GuiPump.h"
+#include "app/ProgramProject.h"
 #include "app/ate/KT_ATE.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CMultiViewSingleDocTemplate.h"
@@ -51,35 +52,12 @@ using apptest::PumpUntil;
 CMainFrame& Frame() {
     return *CBrevantoApp::Get()->GetMainFrame();
 }
-CMultiViewSingleDocTemplate& Template() {
-    return *CBrevantoApp::Get()->GetDocTemplate();
-}
 
-class ExplorerInProgram : public ::testing::Test {
+class ExplorerInProgram : public apptest::ProgramProjectTest {
 protected:
-    void SetUp() override {
-        ASSERT_NE(CBrevantoApp::Get(), nullptr);
-        m_factory = CBrevantoApp::Get()->GetDocumentFactory();
-        CBrevantoApp::Get()->SetDocumentFactory([] { return CreateProjectDocument(); });
-        KT_ATE::SetRunning(false);
-        SetMessageBoxHook([this](const std::wstring& text, UINT, UINT) {
-            messages.push_back(text);
-            return answer;
-        });
-    }
-    void TearDown() override {
-        if (CBrevantoApp::GetDocument()) CBrevantoApp::GetDocument()->SetModifiedFlag(false);
-        Template().CloseDocument();
-        CBrevantoApp::Get()->SetDocumentFactory(m_factory);
-        apptest::PumpOnce();
-        InstallMessageBoxHook();
-        KT_ATE::SetRunning(true);
-    }
+    int Answer(const std::wstring&, UINT) override { return answer; }
     CBrevantoDoc* OpenExample(const std::string& name) {
-        const std::filesystem::path source = plat::ToUtf8(apptest::ProgramFolder()) + "examples/" + name;
-        const std::filesystem::path copy = dir / name;
-        std::filesystem::copy_file(source, copy, std::filesystem::copy_options::overwrite_existing);
-        CBrevantoDoc* doc = Template().OpenDocumentFile(plat::FromUtf8(copy.string()));
+        CBrevantoDoc* doc = OpenExampleCopy(name);
         if (!doc) return nullptr;
         Frame().Raise();
         view = Frame().GetActiveFlowView();
@@ -118,13 +96,8 @@ protected:
         return view->ClientToScreen(wxPoint(p.x, p.y));
     }
 
-    qvtest::TempDir dir;
     CBrevantoView* view = nullptr;
-    std::vector<std::wstring> messages;
     int answer = IDYES;
-
-private:
-    CBrevantoApp::DocumentFactory m_factory;
 };
 
 TEST_F(ExplorerInProgram, ThePanesComeWithTheProjectAndRebuildOnceForManyNotices) {

@@ -21,6 +21,7 @@
 #include "app/CBrevantoApp.h"
 #include "app/DialogDriver.h"
 #include "app/GuiPump.h"
+#include "app/ProgramProject.h"
 #include "app/ate/KT_ATE.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CMultiViewSingleDocTemplate.h"
@@ -61,9 +62,6 @@ using apptest::PumpUntil;
 CMainFrame& Frame() {
     return *CBrevantoApp::Get()->GetMainFrame();
 }
-CMultiViewSingleDocTemplate& Template() {
-    return *CBrevantoApp::Get()->GetDocTemplate();
-}
 
 template <class Icon>
 Icon* FindIcon(BVFlowline* macro, int skip = 0) {
@@ -79,33 +77,10 @@ std::wstring Lines(BVCalculationCmd* calc) {
     return text;
 }
 
-class IconDialogsInProgram : public ::testing::Test, protected apptest::DialogDriver {
+class IconDialogsInProgram : public apptest::ProgramProjectTest, protected apptest::DialogDriver {
 protected:
-    void SetUp() override {
-        ASSERT_NE(CBrevantoApp::Get(), nullptr);
-        ASSERT_NE(CBrevantoApp::Get()->GetMainFrame(), nullptr);
-        m_factory = CBrevantoApp::Get()->GetDocumentFactory();
-        CBrevantoApp::Get()->SetDocumentFactory([] { return CreateProjectDocument(); });
-        KT_ATE::SetRunning(false);
-        SetMessageBoxHook([this](const std::wstring& text, UINT, UINT) {
-            messages.push_back(text);
-            return IDOK;
-        });
-    }
-    void TearDown() override {
-        if (CBrevantoApp::GetDocument()) CBrevantoApp::GetDocument()->SetModifiedFlag(false);
-        Template().CloseDocument();
-        CBrevantoApp::Get()->SetDocumentFactory(m_factory);
-        apptest::PumpOnce();
-        InstallMessageBoxHook();
-        KT_ATE::SetRunning(true);
-    }
-
     CBrevantoDoc* OpenExample(const std::string& name) {
-        const std::filesystem::path source = plat::ToUtf8(apptest::ProgramFolder()) + "examples/" + name;
-        const std::filesystem::path copy = dir / name;
-        std::filesystem::copy_file(source, copy, std::filesystem::copy_options::overwrite_existing);
-        CBrevantoDoc* doc = Template().OpenDocumentFile(plat::FromUtf8(copy.string()));
+        CBrevantoDoc* doc = OpenExampleCopy(name);
         if (!doc) return nullptr;
         Frame().Raise();
         view = Frame().GetActiveFlowView();
@@ -135,8 +110,6 @@ protected:
         EXPECT_EQ(doc->SaveToMemory(), before) << "Undo gives back the document byte for byte";
     }
 
-    qvtest::TempDir dir;
-    CBrevantoApp::DocumentFactory m_factory;
     CBrevantoView* view = nullptr;
 };
 

@@ -14,6 +14,7 @@
 #include "app/CBrevantoApp.h"
 #include "app/DialogDriver.h"
 #include "app/GuiPump.h"
+#include "app/ProgramProject.h"
 #include "app/ate/KT_ATE.h"
 #include "app/ui/CBrevantoDocManager.h"
 #include "app/ui/CMainFrame.h"
@@ -57,17 +58,11 @@ CMainFrame& Frame() {
     return *CBrevantoApp::Get()->GetMainFrame();
 }
 
-class LoopsFromScratch : public ::testing::Test, protected apptest::DialogDriver {
+class LoopsFromScratch : public apptest::ProgramProjectTest, protected apptest::DialogDriver {
 protected:
     void SetUp() override {
-        ASSERT_NE(CBrevantoApp::Get(), nullptr);
-        m_factory = CBrevantoApp::Get()->GetDocumentFactory();
-        CBrevantoApp::Get()->SetDocumentFactory([] { return CreateProjectDocument(); });
-        KT_ATE::SetRunning(false);
-        SetMessageBoxHook([this](const std::wstring& text, UINT type, UINT) {
-            messages.push_back(text);
-            return (type & 0xF) == MB_YESNO ? IDYES : IDOK;
-        });
+        ProgramProjectTest::SetUp();
+        if (HasFatalFailure()) return;
         CBrevantoDocManager::SetDialogRunner([this](wxFileDialog&, wxString& path) {
             path = wxString::FromUTF8((dir / "Counting.qvf").string());
             ++fileDialogs;
@@ -78,13 +73,9 @@ protected:
         CBrevantoDocManager::SetDialogRunner({});
         if (CBrevantoDoc* doc = CBrevantoApp::GetDocument(); doc && doc->IsSimulationRunning())
             apptest::ChooseCommand(Frame(), kCmdStop);
-        if (CBrevantoApp::GetDocument()) CBrevantoApp::GetDocument()->SetModifiedFlag(false);
-        CBrevantoApp::Get()->GetDocTemplate()->CloseDocument();
-        CBrevantoApp::Get()->SetDocumentFactory(m_factory);
-        apptest::PumpOnce();
-        InstallMessageBoxHook();
-        KT_ATE::SetRunning(true);
+        ProgramProjectTest::TearDown();
     }
+    int Answer(const std::wstring&, UINT type) override { return YesToQuestions(type); }
 
     // The explorer's globals heading in the project explorer pane.
     static std::wstring Heading() { return LoadNumberedText(33372) + L"/" + LoadNumberedText(222); }
@@ -188,8 +179,6 @@ protected:
         return v ? v->GetInt64(0) : -1;
     }
 
-    qvtest::TempDir dir;
-    CBrevantoApp::DocumentFactory m_factory;
     MacroTree_Pane* pane = nullptr;
     CBrevantoView* view = nullptr;
     int fileDialogs = 0;

@@ -13,6 +13,7 @@
 #include "app/CBrevantoApp.h"
 #include "app/DialogDriver.h"
 #include "app/GuiPump.h"
+#include "app/ProgramProject.h"
 #include "app/ate/KT_ATE.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CMultiViewSingleDocTemplate.h"
@@ -56,10 +57,6 @@ constexpr unsigned kCmdRun = 32783, kCmdStop = 32785, kCmdUndo = 57643;
 CMainFrame& Frame() {
     return *CBrevantoApp::Get()->GetMainFrame();
 }
-CMultiViewSingleDocTemplate& Template() {
-    return *CBrevantoApp::Get()->GetDocTemplate();
-}
-
 std::vector<BVMacroCallCmd*> Calls(BVFlowline* macro) {
     std::vector<BVMacroCallCmd*> calls;
     for (BVCommand* icon = macro->GetFirstCommand(); icon; icon = GetNextCommand(icon, nullptr, kWalkAll))
@@ -98,30 +95,19 @@ std::wstring Label(wxDialog& d, int id) {
     return w ? w->GetLabel().ToStdWstring() : L"?";
 }
 
-class MacroCallDialogsInProgram : public ::testing::Test, protected apptest::DialogDriver {
+class MacroCallDialogsInProgram : public apptest::ProgramProjectTest, protected apptest::DialogDriver {
 protected:
     void SetUp() override {
-        ASSERT_NE(CBrevantoApp::Get(), nullptr);
-        ASSERT_NE(CBrevantoApp::Get()->GetMainFrame(), nullptr);
-        m_factory = CBrevantoApp::Get()->GetDocumentFactory();
+        ProgramProjectTest::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_EQ(plat::RegisterServer(plat::ProgramPath(L"QV5_AVR_ADC.so")), S_OK);
-        CBrevantoApp::Get()->SetDocumentFactory([] { return CreateProjectDocument(); });
-        KT_ATE::SetRunning(false);
-        SetMessageBoxHook([this](const std::wstring& text, UINT type, UINT) {
-            messages.push_back(text);
-            return (type & 0xF) == MB_YESNO ? IDYES : IDOK;
-        });
     }
     void TearDown() override {
         if (CBrevantoDoc* doc = CBrevantoApp::GetDocument(); doc && doc->IsSimulationRunning())
             apptest::ChooseCommand(Frame(), kCmdStop);
-        if (CBrevantoApp::GetDocument()) CBrevantoApp::GetDocument()->SetModifiedFlag(false);
-        Template().CloseDocument();
-        CBrevantoApp::Get()->SetDocumentFactory(m_factory);
-        apptest::PumpOnce();
-        InstallMessageBoxHook();
-        KT_ATE::SetRunning(true);
+        ProgramProjectTest::TearDown();
     }
+    int Answer(const std::wstring&, UINT type) override { return YesToQuestions(type); }
 
     bool ShowView() {
         Frame().Raise();
@@ -131,10 +117,7 @@ protected:
         return true;
     }
     CBrevantoDoc* OpenExample(const std::string& name) {
-        const std::filesystem::path source = plat::ToUtf8(apptest::ProgramFolder()) + "examples/" + name;
-        const std::filesystem::path copy = dir / name;
-        std::filesystem::copy_file(source, copy, std::filesystem::copy_options::overwrite_existing);
-        CBrevantoDoc* doc = Template().OpenDocumentFile(plat::FromUtf8(copy.string()));
+        CBrevantoDoc* doc = OpenExampleCopy(name);
         if (!doc || !ShowView()) return nullptr;
         messages.clear();
         return doc;
@@ -171,8 +154,6 @@ protected:
         EXPECT_TRUE(apptest::CompileToHexInProgram(doc, why)) << why;
     }
 
-    qvtest::TempDir dir;
-    CBrevantoApp::DocumentFactory m_factory;
     CBrevantoView* view = nullptr;
 };
 

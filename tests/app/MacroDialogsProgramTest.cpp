@@ -18,6 +18,7 @@
 #include "app/CBrevantoApp.h"
 #include "app/DialogDriver.h"
 #include "app/GuiPump.h"
+#include "app/ProgramProject.h"
 #include "app/ate/KT_ATE.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CMultiViewSingleDocTemplate.h"
@@ -53,33 +54,12 @@ BVMacroCallCmd* FirstMacroCall(CBrevantoDoc& doc) {
     return nullptr;
 }
 
-class MacroDialogsInProgram : public ::testing::Test, protected apptest::DialogDriver {
+class MacroDialogsInProgram : public apptest::ProgramProjectTest, protected apptest::DialogDriver {
 protected:
-    void SetUp() override {
-        ASSERT_NE(CBrevantoApp::Get(), nullptr);
-        ASSERT_NE(CBrevantoApp::Get()->GetMainFrame(), nullptr);
-        m_factory = CBrevantoApp::Get()->GetDocumentFactory();
-        CBrevantoApp::Get()->SetDocumentFactory([] { return CreateProjectDocument(); });
-        KT_ATE::SetRunning(false);
-        SetMessageBoxHook([this](const std::wstring& text, UINT type, UINT) {
-            messages.push_back(text);
-            return (type & 0xF) == MB_YESNO ? IDYES : IDOK;
-        });
-    }
-    void TearDown() override {
-        if (CBrevantoApp::GetDocument()) CBrevantoApp::GetDocument()->SetModifiedFlag(false);
-        CBrevantoApp::Get()->GetDocTemplate()->CloseDocument();
-        CBrevantoApp::Get()->SetDocumentFactory(m_factory);
-        apptest::PumpOnce();
-        InstallMessageBoxHook();
-        KT_ATE::SetRunning(true);
-    }
+    int Answer(const std::wstring&, UINT type) override { return YesToQuestions(type); }
 
     CBrevantoDoc* OpenExample(const std::string& name) {
-        const std::filesystem::path source = plat::ToUtf8(apptest::ProgramFolder()) + "examples/" + name;
-        const std::filesystem::path copy = dir / name;
-        std::filesystem::copy_file(source, copy, std::filesystem::copy_options::overwrite_existing);
-        CBrevantoDoc* doc = CBrevantoApp::Get()->GetDocTemplate()->OpenDocumentFile(plat::FromUtf8(copy.string()));
+        CBrevantoDoc* doc = OpenExampleCopy(name);
         if (!doc) return nullptr;
         MacroFrame().Raise();
         PumpUntil([] { return false; }, 200);
@@ -97,9 +77,6 @@ protected:
     bool RunCommand(unsigned command, const std::vector<Step>& steps, int timeoutMs = 15000) {
         return RunWithDialogs([&] { apptest::ChooseCommand(MacroFrame(), command); }, steps, timeoutMs);
     }
-
-    qvtest::TempDir dir;
-    CBrevantoApp::DocumentFactory m_factory;
 };
 
 }  // namespace

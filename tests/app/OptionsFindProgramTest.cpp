@@ -19,6 +19,7 @@
 #include "app/CBrevantoApp.h"
 #include "app/GuiPump.h"
 #include "app/LoopbackHttp.h"
+#include "app/ProgramProject.h"
 #include "app/SearchReplaceCore.h"
 #include "app/WebContent.h"
 #include "app/ate/KT_ATE.h"
@@ -320,32 +321,14 @@ std::wstring IconTexts(BVCommand* icon) {
     return all;
 }
 
-class FindInProgram : public ::testing::Test {
+class FindInProgram : public apptest::ProgramProjectTest {
 protected:
-    void SetUp() override {
-        ASSERT_NE(CBrevantoApp::Get(), nullptr);
-        m_factory = CBrevantoApp::Get()->GetDocumentFactory();
-        CBrevantoApp::Get()->SetDocumentFactory([] { return CreateProjectDocument(); });
-        KT_ATE::SetRunning(false);
-        SetMessageBoxHook([this](const std::wstring& text, UINT, UINT) {
-            messages.push_back(text);
-            return IDOK;
-        });
-    }
     void TearDown() override {
         DestroySearchReplace();
-        if (CBrevantoApp::GetDocument()) CBrevantoApp::GetDocument()->SetModifiedFlag(false);
-        CBrevantoApp::Get()->GetDocTemplate()->CloseDocument();
-        CBrevantoApp::Get()->SetDocumentFactory(m_factory);
-        PumpOnce();
-        InstallMessageBoxHook();
-        KT_ATE::SetRunning(true);
+        ProgramProjectTest::TearDown();
     }
     CBrevantoDoc* OpenExample(const std::string& name) {
-        const std::filesystem::path source = plat::ToUtf8(apptest::ProgramFolder()) + "examples/" + name;
-        const std::filesystem::path copy = dir / name;
-        std::filesystem::copy_file(source, copy, std::filesystem::copy_options::overwrite_existing);
-        CBrevantoDoc* doc = CBrevantoApp::Get()->GetDocTemplate()->OpenDocumentFile(plat::FromUtf8(copy.string()));
+        CBrevantoDoc* doc = OpenExampleCopy(name);
         if (!doc) return nullptr;
         OptFrame().Raise();
         CBrevantoView* view = OptFrame().GetActiveFlowView();
@@ -371,9 +354,6 @@ protected:
                 if (c->GetKind() != 0 && IconTexts(c).find(text) != std::wstring::npos) icons.push_back(c);
         return icons;
     }
-    qvtest::TempDir dir;
-    std::vector<std::wstring> messages;
-    CBrevantoApp::DocumentFactory m_factory;
 };
 
 TEST_F(FindInProgram, FindAllAndFindNextThroughEveryMacro) {

@@ -30,6 +30,7 @@
 #include "app/CBrevantoApp.h"
 #include "app/DialogDriver.h"
 #include "app/GuiPump.h"
+#include "app/ProgramProject.h"
 #include "app/ate/KT_ATE.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CMultiViewSingleDocTemplate.h"
@@ -174,30 +175,16 @@ struct ChipChoosingFrame : HeadlessDocumentFrame {
     }
 };
 
-class PortInterruptDialogs : public ::testing::Test, protected apptest::DialogDriver {
+class PortInterruptDialogs : public apptest::ProgramProjectTest, protected apptest::DialogDriver {
 protected:
-    void SetUp() override {
-        ASSERT_NE(CBrevantoApp::Get()->GetMainFrame(), nullptr);
-        m_factory = CBrevantoApp::Get()->GetDocumentFactory();
-        CBrevantoApp::Get()->SetDocumentFactory([] { return CreateProjectDocument(); });
-        KT_ATE::SetRunning(false);
-        SetMessageBoxHook([this](const std::wstring& text, UINT, UINT) {
-            messages.push_back(text);
-            return IDYES;  // also: save before the C code is written
-        });
-    }
     void TearDown() override {
         if (CBrevantoDoc* d = CBrevantoApp::GetDocument(); d && d->IsSimulationRunning())
             apptest::ChooseCommand(Frame(), 32785);
         PumpUntil([] { return !CBrevantoApp::GetDocument() || !CBrevantoApp::GetDocument()->IsSimulationRunning(); });
         CMainFrame::SetTextDialogRunner({});
-        if (CBrevantoApp::GetDocument()) CBrevantoApp::GetDocument()->SetModifiedFlag(false);
-        CBrevantoApp::Get()->GetDocTemplate()->CloseDocument();
-        CBrevantoApp::Get()->SetDocumentFactory(m_factory);
-        apptest::PumpOnce();
-        InstallMessageBoxHook();
-        KT_ATE::SetRunning(true);
+        ProgramProjectTest::TearDown();
     }
+    int Answer(const std::wstring&, UINT) override { return IDYES; }  // also: save before the C code is written
 
     // A new project on the chip, its main macro in view.
     CBrevantoDoc* NewProject(const std::wstring& chip) {
@@ -262,8 +249,6 @@ protected:
             std::move(text));
     }
 
-    qvtest::TempDir dir;
-    CBrevantoApp::DocumentFactory m_factory;
     int made = 0;
     CBrevantoView* view = nullptr;
 };

@@ -13,6 +13,7 @@
 
 #include "app/CBrevantoApp.h"
 #include "app/GuiPump.h"
+#include "app/ProgramProject.h"
 #include "app/StartupHooks.h"
 #include "app/ate/KT_ATE.h"
 #include "app/ui/CBrevantoView.h"
@@ -140,31 +141,14 @@ public:
     }
 };
 
-class ChipChangeProgramTest : public ::testing::Test {
+class ChipChangeProgramTest : public apptest::ProgramProjectTest {
 protected:
-    void SetUp() override {
-        ASSERT_NE(CBrevantoApp::Get()->GetMainFrame(), nullptr);
-        m_factory = CBrevantoApp::Get()->GetDocumentFactory();
-        CBrevantoApp::Get()->SetDocumentFactory([] { return CreateProjectDocument(); });
-        KT_ATE::SetRunning(false);
-        SetMessageBoxHook([this](const std::wstring& text, UINT, UINT) {
-            messages.push_back(text);
-            return answer;
-        });
-    }
     void TearDown() override {
         CMainFrame::SetTextDialogRunner({});
-        if (CBrevantoApp::GetDocument()) CBrevantoApp::GetDocument()->SetModifiedFlag(false);
-        Template().CloseDocument();
-        CBrevantoApp::Get()->SetDocumentFactory(m_factory);
-        apptest::PumpOnce();
-        InstallMessageBoxHook();  // the program's own boxes again
-        KT_ATE::SetRunning(true);
+        ProgramProjectTest::TearDown();  // the program's own boxes again
     }
+    int Answer(const std::wstring&, UINT) override { return answer; }
 
-    qvtest::TempDir dir;
-    CBrevantoApp::DocumentFactory m_factory;
-    std::vector<std::wstring> messages;
     int answer = IDYES;
 };
 

@@ -16,6 +16,7 @@
 #include "app/CBrevantoApp.h"
 #include "app/DialogDriver.h"
 #include "app/GuiPump.h"
+#include "app/ProgramProject.h"
 #include "app/ate/KT_ATE.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CMultiViewSingleDocTemplate.h"
@@ -45,34 +46,12 @@ std::vector<std::wstring> CaseTexts(BVSwitchCmd* s) {
     return texts;
 }
 
-class SwitchDialogInProgram : public ::testing::Test, protected apptest::DialogDriver {
+class SwitchDialogInProgram : public apptest::ProgramProjectTest, protected apptest::DialogDriver {
 protected:
-    void SetUp() override {
-        ASSERT_NE(CBrevantoApp::Get(), nullptr);
-        m_factory = CBrevantoApp::Get()->GetDocumentFactory();
-        CBrevantoApp::Get()->SetDocumentFactory([] { return CreateProjectDocument(); });
-        KT_ATE::SetRunning(false);
-        SetMessageBoxHook([this](const std::wstring& text, UINT, UINT) {
-            messages.push_back(text);
-            return IDOK;
-        });
-    }
-    void TearDown() override {
-        if (CBrevantoApp::GetDocument()) CBrevantoApp::GetDocument()->SetModifiedFlag(false);
-        CBrevantoApp::Get()->GetDocTemplate()->CloseDocument();
-        CBrevantoApp::Get()->SetDocumentFactory(m_factory);
-        apptest::PumpOnce();
-        InstallMessageBoxHook();
-        KT_ATE::SetRunning(true);
-    }
-
     CMainFrame& Frame() { return *CBrevantoApp::Get()->GetMainFrame(); }
 
     BVSwitchCmd* OpenSwitch() {
-        const std::filesystem::path source = plat::ToUtf8(apptest::ProgramFolder()) + "examples/Decisions.qvf";
-        const std::filesystem::path copy = dir / "Decisions.qvf";
-        std::filesystem::copy_file(source, copy, std::filesystem::copy_options::overwrite_existing);
-        doc = CBrevantoApp::Get()->GetDocTemplate()->OpenDocumentFile(plat::FromUtf8(copy.string()));
+        doc = OpenExampleCopy("Decisions.qvf");
         if (!doc) return nullptr;
         Frame().Raise();
         view = Frame().GetActiveFlowView();
@@ -125,8 +104,6 @@ protected:
         };
     }
 
-    qvtest::TempDir dir;
-    CBrevantoApp::DocumentFactory m_factory;
     CBrevantoDoc* doc = nullptr;
     CBrevantoView* view = nullptr;
 };

@@ -21,6 +21,7 @@
 #include "app/CBrevantoApp.h"
 #include "app/DialogDriver.h"
 #include "app/GuiPump.h"
+#include "app/ProgramProject.h"
 #include "app/ate/KT_ATE.h"
 #include "app/ui/CCompMsgFrm.h"
 #include "app/ui/CMainFrame.h"
@@ -60,25 +61,12 @@ public:
     BVFlowline* GetActiveMacro() override { return nullptr; }
 };
 
-class VariablesInProgram : public ::testing::Test, protected apptest::DialogDriver {
+class VariablesInProgram : public apptest::ProgramProjectTest, protected apptest::DialogDriver {
 protected:
     void SetUp() override {
-        ASSERT_NE(CBrevantoApp::Get(), nullptr);
-        ASSERT_NE(CBrevantoApp::Get()->GetMainFrame(), nullptr);
-        m_factory = CBrevantoApp::Get()->GetDocumentFactory();
-        CBrevantoApp::Get()->SetDocumentFactory([] { return CreateProjectDocument(); });
-        KT_ATE::SetRunning(false);
-        SetMessageBoxHook([this](const std::wstring& text, UINT type, UINT) {
-            messages.push_back(text);
-            if ((type & MB_TYPEMASK) != MB_YESNO) return IDOK;
-            if (answers.empty()) return IDNO;
-            const int a = answers.front();
-            answers.pop_front();
-            return a;
-        });
-        const std::filesystem::path source = plat::ToUtf8(apptest::ProgramFolder()) + "examples/Blink.qvf";
-        std::filesystem::copy_file(source, dir / "Blink.qvf", std::filesystem::copy_options::overwrite_existing);
-        doc = CBrevantoApp::Get()->GetDocTemplate()->OpenDocumentFile(plat::FromUtf8((dir / "Blink.qvf").string()));
+        ProgramProjectTest::SetUp();
+        if (HasFatalFailure()) return;
+        doc = OpenExampleCopy("Blink.qvf");
         ASSERT_NE(doc, nullptr);
         PumpUntil([] { return false; }, 200);
         messages.clear();
@@ -97,12 +85,14 @@ protected:
         tool.Reset();
         if (host) host->Destroy();
         apptest::PumpOnce();
-        if (CBrevantoApp::GetDocument()) CBrevantoApp::GetDocument()->SetModifiedFlag(false);
-        CBrevantoApp::Get()->GetDocTemplate()->CloseDocument();
-        CBrevantoApp::Get()->SetDocumentFactory(m_factory);
-        apptest::PumpOnce();
-        InstallMessageBoxHook();
-        KT_ATE::SetRunning(true);
+        ProgramProjectTest::TearDown();
+    }
+    int Answer(const std::wstring&, UINT type) override {
+        if ((type & MB_TYPEMASK) != MB_YESNO) return IDOK;
+        if (answers.empty()) return IDNO;
+        const int a = answers.front();
+        answers.pop_front();
+        return a;
     }
 
     static std::wstring Heading() { return LoadNumberedText(33372) + L"/" + LoadNumberedText(222); }
@@ -151,8 +141,6 @@ protected:
     }
     VarManager& Globals() { return doc->GetVarManager(); }
 
-    qvtest::TempDir dir;
-    CBrevantoApp::DocumentFactory m_factory;
     CBrevantoDoc* doc = nullptr;
     AppSource m_source;
     MacroTreeTool tool;
