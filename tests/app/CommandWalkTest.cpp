@@ -392,7 +392,8 @@ protected:
         if (wxStatusBar* bar = Frame().GetStatusBar()) bar->SetStatusText(wxString(), 0);
         if (CBrevantoDoc* doc = CBrevantoApp::GetDocument()) doc->SetModifiedFlag(false);
         // What a command needs to show its effect: a zoom other than its own, a project to
-        // save, a breakpoint to clear, a hidden pane to show, an empty clipboard to fill.
+        // save, a breakpoint to clear, a hidden pane or window to show, an empty
+        // clipboard to fill.
         CBrevantoView* active = Frame().GetActiveFlowView();
         if (active && command == 32954) active->SetZoom(50);
         if (active && command == 32972) active->SetZoom(37);
@@ -400,6 +401,8 @@ protected:
             if (CBrevantoDoc* doc = CBrevantoApp::GetDocument()) doc->SetModifiedFlag(true);
         if (command == 32961) SetABreakpoint();
         if (command == 33061) Frame().ShowExplorerPane(2, false);
+        if (command == 32934)
+            if (CCompMsgFrm* messages = Frame().GetCompilerMessagesIfMade()) messages->Hide();
         if (command == 57634) wxTheClipboard->Clear();
         std::filesystem::remove(viewed);
         SelectAnIcon();
