@@ -49,9 +49,7 @@ CMultiViewSingleDocTemplate& Template() {
 TEST(ProgramWiringTest, EveryStartupHookAndFrameRoleIsInstalledOrListedAsNotYet) {
     // What is not installed yet, with the issue that installs it. This list only shrinks:
     // a hook installed now must leave it, and nothing new may join it.
-    const std::map<std::string, int> notYet = {
-        {"BVNetworkLink", 63},  // the program joining a net
-    };
+    const std::map<std::string, int> notYet = {};
     // Every hook and role there is.
     const std::set<std::string> expected = {"SetMessageBoxHook",
                                             "KT_ATE::SetHost",
