@@ -55,7 +55,7 @@ const std::vector<std::wstring>& ClockFrequencyList() {
     return list;
 }
 const std::vector<std::wstring>& SimulationSpeedList() {
-    static const std::vector<std::wstring> list{L"1000", L"500", L"200", L"100", L"50", L"20",
+    static const std::vector<std::wstring> list{L"1000", L"500", L"200", L"100", L"50",  L"20",
                                                 L"10",   L"5",   L"2",   L"1",   L"0.5", L"0.25"};
     return list;
 }

@@ -33,8 +33,12 @@ std::wstring BaseOf(const std::wstring& path) {
     return leaf;
 }
 
-std::wstring Lower(std::wstring text) { return plat::MakeLower(text); }
-std::wstring Upper(std::wstring text) { return plat::MakeUpper(text); }
+std::wstring Lower(std::wstring text) {
+    return plat::MakeLower(text);
+}
+std::wstring Upper(std::wstring text) {
+    return plat::MakeUpper(text);
+}
 
 }  // namespace
 
@@ -118,9 +122,13 @@ void StartToolBuild(CBrevantoDoc& document, bool program) {
 
 }  // namespace
 
-void CBrevantoDoc::OnCompileAndProgram() { StartToolBuild(*this, true); }
+void CBrevantoDoc::OnCompileAndProgram() {
+    StartToolBuild(*this, true);
+}
 
-void CBrevantoDoc::OnCompileToHex() { StartToolBuild(*this, false); }
+void CBrevantoDoc::OnCompileToHex() {
+    StartToolBuild(*this, false);
+}
 
 void CBrevantoDoc::OnBuildFinished(bool success, bool programStep) {
     if (!success || !programStep || !IsInCircuitDebugging()) return;
@@ -149,7 +157,9 @@ void CBrevantoDoc::OnCheckCode() {
     }
 }
 
-void CBrevantoDoc::OnViewCFile() { ViewFile(GetDocumentFolder() + L"/" + GetFileBaseName(false) + L".c", true); }
+void CBrevantoDoc::OnViewCFile() {
+    ViewFile(GetDocumentFolder() + L"/" + GetFileBaseName(false) + L".c", true);
+}
 
 void CBrevantoDoc::OnViewListing() {
     ViewFile(GetDocumentFolder() + L"/" + GetFileBaseName(false) + L".lst", false);

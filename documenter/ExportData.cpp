@@ -11,9 +11,9 @@
 #include "platform/gfx/GdiObjects.h"
 #include "platform/text/Text.h"
 #include "support/LanguageText.h"
-#include "support/XMLTag.h"
 #include "support/MessageBox.h"
 #include "support/TextUtilities.h"
+#include "support/XMLTag.h"
 
 namespace {
 
@@ -23,7 +23,9 @@ void ReplaceAll(std::wstring& text, std::wstring_view from, std::wstring_view to
 }
 
 // Markup that must not break out of a quoted attribute or a title.
-std::wstring EscapeMarkup(const std::wstring& text) { return XmlEscape(text); }
+std::wstring EscapeMarkup(const std::wstring& text) {
+    return XmlEscape(text);
+}
 
 }  // namespace
 

@@ -15,15 +15,24 @@ QV_IMPLEMENT_SERIAL(CCustomCode, plat::Object, 1)
 
 std::wstring TypeCodeToCTypeName(int code) {
     switch (code) {
-        case 0: return L"char";
-        case 1: return L"short";
-        case 2: return L"char*";
-        case 3: return L"float";
-        case 5: return L"long";
-        case 6: return L"bool";
-        case 7: return L"ushort";
-        case 8: return L"ulong";
-        default: return L"void";
+        case 0:
+            return L"char";
+        case 1:
+            return L"short";
+        case 2:
+            return L"char*";
+        case 3:
+            return L"float";
+        case 5:
+            return L"long";
+        case 6:
+            return L"bool";
+        case 7:
+            return L"ushort";
+        case 8:
+            return L"ulong";
+        default:
+            return L"void";
     }
 }
 
@@ -35,9 +44,13 @@ void Erase(std::vector<Function*>& list, const Function* record) {
 
 }  // namespace
 
-CCustomCode::CCustomCode(const std::wstring& codeFilePath) { SetCodeFile(codeFilePath); }
+CCustomCode::CCustomCode(const std::wstring& codeFilePath) {
+    SetCodeFile(codeFilePath);
+}
 
-CCustomCode::~CCustomCode() { Reset(true); }
+CCustomCode::~CCustomCode() {
+    Reset(true);
+}
 
 Function* CCustomCode::Adopt(std::unique_ptr<Function> record) {
     m_owned.push_back(std::move(record));
@@ -189,7 +202,8 @@ CCustomCode::FileResult CCustomCode::ExportToFile(const std::wstring& path) {
     temporary += ".new";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(memory.Data().data()), static_cast<std::streamsize>(memory.Data().size()));
+        out.write(reinterpret_cast<const char*>(memory.Data().data()),
+                  static_cast<std::streamsize>(memory.Data().size()));
         out.close();
         if (!out) {
             std::error_code ec;

@@ -27,7 +27,9 @@ KtQLPComms_USB::KtQLPComms_USB(QLPState& state, plat::usb::HidBackend& backend,
 
 KtQLPComms_USB::~KtQLPComms_USB() = default;
 
-void KtQLPComms_USB::Log(const std::string& text, bool force) { m_state.AddDebugLine(text, force); }
+void KtQLPComms_USB::Log(const std::string& text, bool force) {
+    m_state.AddDebugLine(text, force);
+}
 
 std::array<std::uint8_t, 4> KtQLPComms_USB::EncodeCommand(int command, std::int16_t data) {
     auto word = static_cast<std::uint16_t>(data);
@@ -96,12 +98,15 @@ bool KtQLPComms_USB::USBCommsOK() {
     return m_detected;
 }
 
-bool KtQLPComms_USB::CheckCable(std::string& reason, bool) { return CheckUsbCable(*this, reason); }
+bool KtQLPComms_USB::CheckCable(std::string& reason, bool) {
+    return CheckUsbCable(*this, reason);
+}
 
 void KtQLPComms_USB::SendCommand(int command, std::int16_t data) {
     if (!m_detected || !m_device) throw EVantrel("USB device is not detected", "KtQLPComms_USB::SendCommand");
     std::array<std::uint8_t, 4> encoded = EncodeCommand(command, data);
-    std::vector<std::uint8_t> report(static_cast<size_t>(m_caps.outputReportByteLength > 4 ? m_caps.outputReportByteLength : 4), 0);
+    std::vector<std::uint8_t> report(
+        static_cast<size_t>(m_caps.outputReportByteLength > 4 ? m_caps.outputReportByteLength : 4), 0);
     std::copy(encoded.begin(), encoded.end(), report.begin());
     if (m_device->Write(report.data(), report.size()) >= 0) {
         m_answerLost = false;
@@ -218,7 +223,8 @@ bool KtQLPComms_USB::CheckBoard(std::string& reason) {
         } else {
             int has13V = info[0], firmware = info[1], identity = info[2];
             has13VSupply = has13V > 0;
-            text = "Firmware = " + std::to_string(firmware) + (has13V > 0 ? "; 13V is available" : "; 13V not available") +
+            text = "Firmware = " + std::to_string(firmware) +
+                   (has13V > 0 ? "; 13V is available" : "; 13V not available") +
                    "; Board IDval = " + std::to_string(identity);
             if (firmware >= 4 && identity > 0) {
                 struct Known {

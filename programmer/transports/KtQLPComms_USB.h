@@ -18,8 +18,7 @@ class QLPState;
 class KtQLPComms_USB : public TKtQLPCommsBase, public KtEngineLink {
 public:
     // Reads the script data file; setUSBIds receives its USB ids for the newer transport.
-    KtQLPComms_USB(QLPState& state, plat::usb::HidBackend& backend,
-                   const KtScriptData::USBIdsReceiver& setUSBIds = {});
+    KtQLPComms_USB(QLPState& state, plat::usb::HidBackend& backend, const KtScriptData::USBIdsReceiver& setUSBIds = {});
     ~KtQLPComms_USB() override;
 
     bool CheckCable(std::string& reason, bool strict) override;
