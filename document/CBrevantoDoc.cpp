@@ -46,8 +46,8 @@ CBrevantoDoc::CBrevantoDoc()
 }
 
 CBrevantoDoc::~CBrevantoDoc() {
-    m_running = false;
-    m_context.reset();
+    m_run.SetRunning(false);
+    m_run.ResetContext();
 }
 
 void CBrevantoDoc::SetTickSource(TickSource source) {
@@ -300,7 +300,7 @@ void CBrevantoDoc::GoToCommand(BVFlowline* macro, BVCommand* icon) {
     FindMacroView(macro, -1, true, true);
     if (m_frame) m_frame->SelectCommandInView(macro, icon, 0, true);
     for (BVCommand* c = macro->GetFirstCommand(); c; c = GetNextCommand(c, nullptr, kWalkAll)) c->SetSelected(false);
-    if (icon && !m_running && icon->IsSelectable()) {
+    if (icon && !m_run.IsRunning() && icon->IsSelectable()) {
         icon->SetSelected(true);
         icon->SetFocused(true);
     }
@@ -513,11 +513,11 @@ void CBrevantoDoc::SerializeUndo(plat::Archive& ar) {
 }
 
 void CBrevantoDoc::OnEditUndo() {
-    if (!m_running) Undo();
+    if (!m_run.IsRunning()) Undo();
 }
 
 void CBrevantoDoc::OnEditRedo() {
-    if (!m_running) Redo();
+    if (!m_run.IsRunning()) Redo();
 }
 
 std::wstring GetSpeedText(int i) {

@@ -13,6 +13,7 @@
 
 #include "document/BVKeyMap.h"
 #include "document/CUndo.h"
+#include "document/SimulationRun.h"
 #include "document/ViewPlacement.h"
 #include "engine/KTE_CodeRules.h"
 #include "model/BVProject.h"
@@ -118,14 +119,14 @@ public:
     void RefreshViewsOf(BVFlowline* flowline) override { RefreshViews(flowline, false); }
     bool IsInCircuitDebugging() const override { return m_p->icdMode; }
     CommandRefList* GetCommandRefList(int index) override;
-    bool IsSimulationRunning() const override { return m_running; }
+    bool IsSimulationRunning() const override { return m_run.IsRunning(); }
     void SelectCommandInView(BVCommand* icon, int part, BVFlowline* macro, bool scroll) override;
-    BVExecContext* GetExecContext() override { return m_context.get(); }
+    BVExecContext* GetExecContext() override { return m_run.GetContext(); }
     // In in-circuit mode with the link open: the icon's breakpoint set or cleared on the target.
     void SetTargetBreakpoint(int marker, bool on) override;
     // Set while a watch or debug dialog is open (the simulation keys then do nothing).
-    bool IsWatchBusy() const { return m_watchBusy; }
-    void SetWatchBusy(bool busy) { m_watchBusy = busy; }
+    bool IsWatchBusy() const { return m_run.IsWatchBusy(); }
+    void SetWatchBusy(bool busy) { m_run.SetWatchBusy(busy); }
 
     // --- Components
     virtual int GetComponentCount() const { return static_cast<int>(m_p->components.size()); }
@@ -240,8 +241,8 @@ public:
     // --- Undo commands (disabled while a simulation runs)
     void OnEditUndo();
     void OnEditRedo();
-    bool CanEditUndo() const { return !m_running && CanUndo(); }
-    bool CanEditRedo() const { return !m_running && CanRedo(); }
+    bool CanEditUndo() const { return !m_run.IsRunning() && CanUndo(); }
+    bool CanEditRedo() const { return !m_run.IsRunning() && CanRedo(); }
 
     // --- Options and target chip
     int EditProjectOptions();
@@ -299,17 +300,17 @@ public:
     // Every component whose control asks for a redraw is redrawn.
     void RefreshComponents();
     // The run's pacing and its last report.
-    DWORD GetTickInterval() const { return m_tickInterval; }
-    DWORD GetPendingTicks() const { return m_pendingTicks; }
-    DWORD GetElapsed() const { return m_elapsed; }
-    std::uint32_t GetLastStepCount() const { return m_lastSteps; }
-    const std::wstring& GetStopReport() const { return m_stopReport; }
+    DWORD GetTickInterval() const { return m_run.GetTickInterval(); }
+    DWORD GetPendingTicks() const { return m_run.GetPendingTicks(); }
+    DWORD GetElapsed() const { return m_run.GetElapsed(); }
+    std::uint32_t GetLastStepCount() const { return m_run.GetLastStepCount(); }
+    const std::wstring& GetStopReport() const { return m_run.GetStopReport(); }
     // The application's more-idle flag, set while ticks are owed and no message waits.
-    bool WantsMoreIdle() const { return m_moreIdle; }
+    bool WantsMoreIdle() const { return m_run.WantsMoreIdle(); }
     // Whether window messages wait (the idle pass's empty-queue test); none by default.
-    void SetMessageQueueProbe(std::function<bool()> probe) { m_messagesWaiting = std::move(probe); }
+    void SetMessageQueueProbe(std::function<bool()> probe) { m_run.SetMessageQueueProbe(std::move(probe)); }
     // The full-speed time budget of one slice (SimMillisecSetting unless set).
-    void SetSliceBudget(DWORD ms) { m_sliceBudgetOverride = ms; }
+    void SetSliceBudget(DWORD ms) { m_run.SetSliceBudgetOverride(ms); }
 
     // --- The C program (document/CBrevantoDocCode.cpp), its component code
     // (document/CBrevantoDocComponentCode.cpp) and the build commands
@@ -448,26 +449,8 @@ private:
     std::unique_ptr<CodeBuffer> m_codeBuffer;
     bool m_openingForeign = false;
 
-    // Run state.
-    bool m_running = false;
-    bool m_watchBusy = false;
-    bool m_inSlice = false;
-    // Steps between two reads of the clock in a time slice: doubled while that many steps
-    // take less than a tick of the clock, halved when they take more.
-    std::uint32_t m_clockStride = 1;
-    std::unique_ptr<BVExecContext> m_context;
-    DWORD m_tickInterval = 0;
-    DWORD m_lastTick = 0;
-    DWORD m_pendingTicks = 0;
-    DWORD m_elapsed = 0;
-    DWORD m_sliceBudget = 30;
-    DWORD m_sliceBudgetOverride = 0;
-    DWORD m_lastFullRefresh = 0;
-    DWORD m_lastEmptyQueue = 0;
-    bool m_moreIdle = false;
-    std::uint32_t m_lastSteps = 0;
-    std::wstring m_stopReport;
-    std::function<bool()> m_messagesWaiting;
+    // The simulation run (document/SimulationRun.h).
+    SimulationRun m_run;
 
 public:
     // --- The selected component and its commands (document/CBrevantoDocAddComponent.cpp)

@@ -502,7 +502,7 @@ bool CBrevantoDoc::OnNewDocument() {
 }
 
 bool CBrevantoDoc::CanCloseDocument() {
-    if (!m_running) return true;
+    if (!m_run.IsRunning()) return true;
     if (DocMessage(347, {}, MB_YESNO) == IDYES) StopSimulation();
     return false;
 }
@@ -510,7 +510,7 @@ bool CBrevantoDoc::CanCloseDocument() {
 void CBrevantoDoc::OnCloseDocument() {
     if (!CanCloseDocument()) return;
     if (m_frame) m_frame->DestroyChipView();
-    m_context.reset();
+    m_run.ResetContext();
     Reset();
     ClearUndo();
     m_path.clear();

@@ -71,7 +71,7 @@ void CBrevantoDoc::SendBreakpointsToTarget() {
 }
 
 void CBrevantoDoc::SetTargetBreakpoint(int marker, bool on) {
-    if (!m_p->icdMode || !m_running || !m_icd || !m_icd->IsOpen() || marker < 0) return;
+    if (!m_p->icdMode || !m_run.IsRunning() || !m_icd || !m_icd->IsOpen() || marker < 0) return;
     m_icd->EnableBreakpoints(true);
     m_icd->SetBreakpoint(marker, on);
 }
@@ -105,7 +105,7 @@ bool CBrevantoDoc::StartInCircuit() {
         if (!read) SleepMs(10);
     }
     if (read && id == m_p->programId) {
-        m_tickInterval = 100;
+        m_run.SetTickInterval(100);
         return true;
     }
     std::wstring text =
@@ -122,7 +122,7 @@ bool CBrevantoDoc::StartInCircuit() {
 }
 
 void CBrevantoDoc::RunInCircuit() {
-    const bool started = !m_running;
+    const bool started = !m_run.IsRunning();
     if (started && !StartSimulation(true)) return;
     CICD& icd = GetIcd();
     icd.QueryStatus();
@@ -134,14 +134,14 @@ void CBrevantoDoc::RunInCircuit() {
         views->SetVariableViewActive(false);
     }
     if (started) {
-        m_tickInterval = 0;
-        ++m_pendingTicks;
+        m_run.SetTickInterval(0);
+        m_run.OweTick();
     }
     RefreshComponents();
 }
 
 void CBrevantoDoc::StepInCircuit(bool over) {
-    const bool started = !m_running;
+    const bool started = !m_run.IsRunning();
     if (started && !StartSimulation(true)) return;
     CICD& icd = GetIcd();
     BVSimulationViews* views = m_frame ? m_frame->GetSimulationViews() : nullptr;
@@ -161,7 +161,7 @@ void CBrevantoDoc::StepInCircuit(bool over) {
         SleepMs(20);
     }
     icd.Go();
-    if (started) m_pendingTicks = 1;
+    if (started) m_run.SetPendingTicks(1);
     if (views) {
         views->SetCallStackViewActive(true);
         views->SetVariableViewActive(true);
@@ -170,7 +170,7 @@ void CBrevantoDoc::StepInCircuit(bool over) {
 }
 
 void CBrevantoDoc::PauseInCircuit() {
-    if (!m_running) return;
+    if (!m_run.IsRunning()) return;
     GetIcd().QueryStatus();
     if (BVSimulationViews* views = m_frame ? m_frame->GetSimulationViews() : nullptr) {
         views->RefreshActiveFlowView();
@@ -181,7 +181,7 @@ void CBrevantoDoc::PauseInCircuit() {
 
 void CBrevantoDoc::InCircuitTick() {
     CICD& icd = GetIcd();
-    if (!m_running || !icd.IsOpen()) return;
+    if (!m_run.IsRunning() || !icd.IsOpen()) return;
     const bool polled = icd.Poll();
     BVSimulationViews* views = m_frame ? m_frame->GetSimulationViews() : nullptr;
     if (polled && !icd.IsRunning() && icd.HasChanged()) {
@@ -212,7 +212,7 @@ void CBrevantoDoc::InCircuitTick() {
         DocMessage(634, {}, MB_OK | MB_ICONINFORMATION);
         return;
     }
-    ++m_pendingTicks;
+    m_run.OweTick();
 }
 
 void CBrevantoDoc::StopInCircuit() {
@@ -222,5 +222,5 @@ void CBrevantoDoc::StopInCircuit() {
 }
 
 bool CBrevantoDoc::IsInCircuitPaused() const {
-    return m_running && m_icd && m_icd->IsOpen() && !m_icd->IsRunning();
+    return m_run.IsRunning() && m_icd && m_icd->IsOpen() && !m_icd->IsRunning();
 }

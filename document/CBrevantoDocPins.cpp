@@ -80,7 +80,7 @@ void CBrevantoDoc::RefreshComponents() {
         }
     } catch (const plat::ComError& e) {
         // Polled from idle passes: a failing control ends the run instead of failing every pass.
-        if (m_running) StopSimulation();
+        if (m_run.IsRunning()) StopSimulation();
         ShowMessageBox(e.ErrorMessage(), MB_OK | MB_ICONEXCLAMATION);
     }
 }
@@ -343,12 +343,12 @@ BVComponent* MappedComponent(UINT key, bool running, BVKeyMap& map,
 
 void CBrevantoDoc::OnSimulatedKeyDown(UINT key) {
     LONG element = 0;
-    if (BVComponent* c = MappedComponent(key, m_running, m_p->keyMap, m_p->components, element))
+    if (BVComponent* c = MappedComponent(key, m_run.IsRunning(), m_p->keyMap, m_p->components, element))
         c->GetInterface().KeyDown(element);
 }
 
 void CBrevantoDoc::OnSimulatedKeyUp(UINT key) {
     LONG element = 0;
-    if (BVComponent* c = MappedComponent(key, m_running, m_p->keyMap, m_p->components, element))
+    if (BVComponent* c = MappedComponent(key, m_run.IsRunning(), m_p->keyMap, m_p->components, element))
         c->GetInterface().KeyUp(element);
 }
