@@ -71,14 +71,11 @@ void CBrevantoDoc::Reset() {
 }
 
 std::wstring CBrevantoDoc::GetTitle() const {
-    if (m_path.empty()) return L"Untitled";
-    const size_t slash = m_path.find_last_of(L"/\\");
-    return slash == std::wstring::npos ? m_path : m_path.substr(slash + 1);
+    return m_file.GetTitle();
 }
 
 std::wstring CBrevantoDoc::GetDocumentFolder() const {
-    const size_t slash = m_path.find_last_of(L"/\\");
-    return slash == std::wstring::npos ? std::wstring() : m_path.substr(0, slash);
+    return m_file.GetFolder();
 }
 
 // --- BVProject ---------------------------------------------------------------------------------
@@ -103,10 +100,7 @@ BVFlowline* CBrevantoDoc::FindMacroOfCommand(const BVCommand* command) {
 }
 
 KTE_RuleSet& CBrevantoDoc::GetCodeRules() {
-    const BVPICDevice* chip = GetDevice();
-    m_codeRules.SetRuleFileName(chip ? std::optional<std::wstring>(chip->GetCodeReformerFile()) : std::nullopt);
-    if (!m_codeRules.SizeNameProvider()) m_codeRules.SetSizeNameProvider(&GetCStringSizeName);
-    return m_codeRules;
+    return m_generator.GetCodeRules(GetDevice());
 }
 
 void CBrevantoDoc::DeclareProject(KTE_Core& core) {
@@ -139,7 +133,7 @@ void CBrevantoDoc::SetProgramModified(bool newProgramId, bool saveUndo) {
         NewProgramId();
         RenumberMacros();
     }
-    m_modified = true;
+    m_file.SetModified(true);
     StampTime(1);
     if (saveUndo) SaveUndoStep();
     UpdateCaption();
@@ -147,7 +141,7 @@ void CBrevantoDoc::SetProgramModified(bool newProgramId, bool saveUndo) {
 
 void CBrevantoDoc::UpdateCaption() {
     if (!m_frame) return;
-    m_frame->SetCaption(GetTitle() + (m_modified ? L" *" : L""));
+    m_frame->SetCaption(GetTitle() + (m_file.IsModified() ? L" *" : L""));
     m_frame->InvalidateExplorer();
 }
 
@@ -177,13 +171,11 @@ void CBrevantoDoc::RenumberMacros() {
 }
 
 void CBrevantoDoc::StampTime(int slot) {
-    if (slot >= 0 && slot < 5) m_stamps[static_cast<size_t>(slot)] = Now();
+    m_generator.StampTime(slot, Now());
 }
 
 int CBrevantoDoc::CompareTimeStamps(int a, int b) const {
-    if (static_cast<unsigned>(a) > 4 || static_cast<unsigned>(b) > 4) return 0;
-    const DWORD x = m_stamps[static_cast<size_t>(a)], y = m_stamps[static_cast<size_t>(b)];
-    return x < y ? -1 : x > y ? 1 : 0;
+    return m_generator.CompareTimeStamps(a, b);
 }
 
 LONG CBrevantoDoc::DefaultIcdDelay(LONG clockHz) {
@@ -201,22 +193,20 @@ void CBrevantoDoc::SetSupplementaryCode(bool on, const std::wstring& definitions
 // --- Components ---------------------------------------------------------------------------------
 
 BVComponent* CBrevantoDoc::GetComponent(int index) {
-    return index >= 0 && index < GetComponentCount() ? m_p->components[static_cast<size_t>(index)].get() : nullptr;
+    return index >= 0 && index < GetComponentCount() ? m_p->components.Get(index) : nullptr;
 }
 
 BVComponent* CBrevantoDoc::GetComponentAt(int index) {
     if (index < 0 || index >= GetComponentCount()) throw std::out_of_range("component index");
-    return m_p->components[static_cast<size_t>(index)].get();
+    return m_p->components.At(index);
 }
 
 void CBrevantoDoc::AddComponent(std::unique_ptr<BVComponent> component) {
-    if (component) m_p->components.push_back(std::move(component));
+    m_p->components.Add(std::move(component));
 }
 
 BVComponent* CBrevantoDoc::FindComponent(const std::wstring& instanceName) {
-    for (auto& c : m_p->components)
-        if (c->FormatName(1) == instanceName) return c.get();
-    return nullptr;
+    return m_p->components.Find(instanceName);
 }
 
 bool CBrevantoDoc::IsComponentReferenced() {
@@ -228,7 +218,7 @@ bool CBrevantoDoc::IsComponentReferenced() {
 
 void CBrevantoDoc::RemoveAllComponents() {
     for (auto& c : m_p->components) m_p->keyMap.ClearComponent(c->FormatName(1));
-    m_p->components.clear();
+    m_p->components.Clear();
 }
 
 // --- Macros and navigation ----------------------------------------------------------------------
@@ -487,13 +477,13 @@ void CBrevantoDoc::SerializeUndo(plat::Archive& ar) {
         m_p->globals->Serialize(ar);
         ar << m_p->supplementaryDefinitions << m_p->supplementaryFunctions << m_p->title << m_p->description;
         ar.Write(m_p->programId.data(), m_p->programId.size());
-        m_loadReport.clear();
+        m_file.ClearLoadReport();
         return;
     }
     std::vector<std::unique_ptr<BVFlowline>> old = std::move(m_p->macros);
     m_p->macros.clear();
     SerializeMacros(ar);
-    m_loadReport.clear();
+    m_file.ClearLoadReport();
     for (auto& previous : old) {
         BVFlowline* replacement = FindMacro(previous->GetName(), false);
         if (m_frame) {

@@ -13,6 +13,10 @@
 
 #include "document/BVKeyMap.h"
 #include "document/CUndo.h"
+#include "document/IcdSession.h"
+#include "document/PlacedComponents.h"
+#include "document/ProgramGenerator.h"
+#include "document/ProjectFileIO.h"
 #include "document/SimulationRun.h"
 #include "document/ViewPlacement.h"
 #include "engine/KTE_CodeRules.h"
@@ -67,11 +71,11 @@ public:
     virtual bool CheckProjectFile(const std::wstring& path);
     virtual bool OnSaveDocument(const std::wstring& path);
     virtual void OnCloseDocument();
-    virtual bool IsModified() const { return m_modified; }
-    virtual void SetModifiedFlag(bool modified = true) { m_modified = modified; }
-    virtual std::wstring GetPathName() const { return m_path; }
+    virtual bool IsModified() const { return m_file.IsModified(); }
+    virtual void SetModifiedFlag(bool modified = true) { m_file.SetModified(modified); }
+    virtual std::wstring GetPathName() const { return m_file.GetPath(); }
     virtual std::wstring GetTitle() const;
-    void SetPathName(const std::wstring& path) { m_path = path; }
+    void SetPathName(const std::wstring& path) { m_file.SetPath(path); }
     // False when the document stays open (a simulation runs).
     bool CanCloseDocument();
 
@@ -79,10 +83,10 @@ public:
     // The whole archive of stream "MAIN"; sub-storages go into (or come from) storage.
     void Serialize(plat::Archive& ar, plat::IStorage* storage);
     // Lines collected while an old file is converted.
-    void AppendLoadReport(const std::wstring& text) override { m_loadReport += text; }
-    const std::wstring& GetLoadReport() const { return m_loadReport; }
+    void AppendLoadReport(const std::wstring& text) override { m_file.AppendLoadReport(text); }
+    const std::wstring& GetLoadReport() const { return m_file.GetLoadReport(); }
     // The text of the last refused load or save (empty after success).
-    const std::wstring& GetLastError() const { return m_lastError; }
+    const std::wstring& GetLastError() const { return m_file.GetLastError(); }
 
     // --- Project files held in memory (document/CBrevantoDocMemory.cpp)
     // Opens a project file image as OnOpenDocument opens a file; the path name is cleared.
@@ -129,7 +133,7 @@ public:
     void SetWatchBusy(bool busy) { m_run.SetWatchBusy(busy); }
 
     // --- Components
-    virtual int GetComponentCount() const { return static_cast<int>(m_p->components.size()); }
+    virtual int GetComponentCount() const { return m_p->components.Count(); }
     virtual BVComponent* GetComponent(int index);
     // Throws std::out_of_range outside the list.
     BVComponent* GetComponentAt(int index);
@@ -202,9 +206,9 @@ public:
     void NewProgramId();
     void RenumberMacros();
     void StampTime(int slot);
-    void ClearTimeStamps() { m_stamps.fill(0); }
+    void ClearTimeStamps() { m_generator.ClearTimeStamps(); }
     int CompareTimeStamps(int a, int b) const;
-    DWORD GetTimeStamp(int slot) const { return slot >= 0 && slot < 5 ? m_stamps[static_cast<size_t>(slot)] : 0; }
+    DWORD GetTimeStamp(int slot) const { return m_generator.GetTimeStamp(slot); }
     // 1000000000 / (clock x 6) + 1; a clock of 0 or less counts as the default clock.
     static LONG DefaultIcdDelay(LONG clockHz);
     std::wstring GetDocumentFolder() const;
@@ -384,9 +388,6 @@ public:
     void HighlightMarker(int marker);
 
 private:
-    struct IcdDeleter {
-        void operator()(CICD* icd) const;
-    };
     bool StartInCircuit();
     void RunInCircuit();
     void StepInCircuit(bool over);
@@ -394,7 +395,6 @@ private:
     void InCircuitTick();
     void StopInCircuit();
     bool IsInCircuitPaused() const;
-    std::unique_ptr<CICD, IcdDeleter> m_icd;
 
 protected:
     void SerializeUndo(plat::Archive& ar) override;
@@ -406,7 +406,7 @@ private:
         Project();
         ~Project();
         std::vector<std::unique_ptr<BVFlowline>> macros;
-        std::vector<std::unique_ptr<BVComponent>> components;
+        PlacedComponents components;
         std::unique_ptr<BVPICDevice> chip;
         std::unique_ptr<VarManager> globals;
         BVKeyMap keyMap;
@@ -439,26 +439,25 @@ private:
     BVDocumentFrame* m_frame = nullptr;
     BVPanelHost* m_panel = nullptr;
     TickSource m_tick;
-    std::wstring m_path;
-    bool m_modified = false;
-    std::wstring m_loadReport;
-    std::wstring m_lastError;
-    std::array<DWORD, 5> m_stamps{};
     std::array<CommandRefList, kCommandLists> m_lists;
-    KTE_RuleSet m_codeRules;
-    std::unique_ptr<CodeBuffer> m_codeBuffer;
-    bool m_openingForeign = false;
 
+    // The project file's path, flags and messages (document/ProjectFileIO.h).
+    ProjectFileIO m_file;
+    // The generated program and the build steps' time stamps (document/ProgramGenerator.h).
+    ProgramGenerator m_generator;
     // The simulation run (document/SimulationRun.h).
     SimulationRun m_run;
+    // The in-circuit debugging session (document/IcdSession.h).
+    IcdSession m_icd{*this};
 
 public:
     // --- The selected component and its commands (document/CBrevantoDocAddComponent.cpp)
-    void SetSelectedComponent(BVComponent* component) { m_selectedComponent = component; }
+    void SetSelectedComponent(BVComponent* component) { m_p->components.Select(component); }
     // The selected component while it is still one of the document's; null otherwise.
     BVComponent* GetSelectedComponent() {
+        BVComponent* selected = m_p->components.GetSelection();
         for (int i = 0; i < GetComponentCount(); ++i)
-            if (GetComponent(i) == m_selectedComponent) return m_selectedComponent;
+            if (GetComponent(i) == selected) return selected;
         return nullptr;
     }
     // The selected component's property pages in the property frame (show), or only the
@@ -485,9 +484,6 @@ public:
     bool RemoveComponent(BVComponent* component, bool ask);
     // RemoveComponent of the selected component, asking; none is selected afterwards.
     bool RemoveSelectedComponent();
-
-private:
-    BVComponent* m_selectedComponent = nullptr;
 };
 
 // The qualified name ("LCD1.Print") of a component macro as typed: the component by its

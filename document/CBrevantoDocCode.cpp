@@ -129,8 +129,7 @@ std::wstring ComponentSection(const std::wstring& code) {
 }  // namespace
 
 CodeBuffer& CBrevantoDoc::GetCodeBuffer() {
-    if (!m_codeBuffer) m_codeBuffer = std::make_unique<CodeBuffer>();
-    return *m_codeBuffer;
+    return m_generator.GetCodeBuffer();
 }
 
 std::wstring CBrevantoDoc::GetCFilePath() const {
@@ -308,7 +307,7 @@ bool CBrevantoDoc::DoFileSave() {
     if (path.empty() && (!m_frame || !m_frame->AskSaveFile(L".qvf", GetTitle(), 129, path) || path.empty()))
         return false;
     if (OnSaveDocument(path)) return true;
-    if (!m_lastError.empty()) ShowMessageBox(m_lastError, MB_OK | MB_ICONEXCLAMATION);
+    if (!GetLastError().empty()) ShowMessageBox(GetLastError(), MB_OK | MB_ICONEXCLAMATION);
     return false;
 }
 

@@ -42,9 +42,7 @@ bool CBrevantoDoc::IsComponentSelected() {
 }
 
 bool CBrevantoDoc::RemoveComponent(BVComponent* component, bool ask) {
-    auto it = std::find_if(m_p->components.begin(), m_p->components.end(),
-                           [component](const auto& c) { return c.get() == component; });
-    if (!component || it == m_p->components.end()) return false;
+    if (!m_p->components.Contains(component)) return false;
     const std::wstring name = component->FormatName(1);
 
     BVCommand* icon = nullptr;
@@ -69,9 +67,7 @@ bool CBrevantoDoc::RemoveComponent(BVComponent* component, bool ask) {
 
     if (ask && DocMessage(164, {name}, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
 
-    std::unique_ptr<BVComponent> removed = std::move(*it);
-    m_p->components.erase(it);
-    if (m_selectedComponent == component) m_selectedComponent = nullptr;
+    std::unique_ptr<BVComponent> removed = m_p->components.Take(component);
     m_p->keyMap.ClearComponent(name);
     if (m_panel) m_panel->RemovePanelComponent(component);
     if (m_frame) m_frame->RemoveNetNode(name);

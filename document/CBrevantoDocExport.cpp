@@ -115,12 +115,12 @@ bool CBrevantoDoc::ImportPanel(const std::wstring& path) {
         plat::Archive ar(file, plat::Archive::load);
         SerializeComponentsList(ar);
         if (m_panel->LoadPanel(this, ar)) {
-            m_loadReport.clear();
+            m_file.ClearLoadReport();
             ReadComponentStorages(ar, root, kFileVersion, false);
             ok = true;
         }
     } catch (const std::exception&) {
-        m_p->components.clear();
+        m_p->components.Clear();
         DocMessage(227, {}, MB_OK);
     }
     root->Release();

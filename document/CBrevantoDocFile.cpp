@@ -1,10 +1,6 @@
 // The project file: the compound file with its stream "MAIN" and one sub-storage per
 // component, the archive's field order with its version gates, the backups before a save,
 // and the new-document and close steps.
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
-
 #include "components/host/BVComponent.h"
 #include "document/BVDocumentFrame.h"
 #include "document/BVPanelHost.h"
@@ -75,39 +71,6 @@ std::vector<std::wstring> ReadStringList(plat::Archive& ar) {
     return list;
 }
 
-std::string Narrow(const std::wstring& path) {
-    return plat::ToUtf8(path);
-}
-
-// Copies a file, replacing an older copy whole (a save killed meanwhile leaves the older
-// copy); failures are ignored.
-void CopyBeside(const std::wstring& from, const std::wstring& to) {
-    plat::CopyFileReplacing(Narrow(from), Narrow(to));
-}
-
-// Why a file did not open as a project, as the storage layer found it.
-std::wstring CauseText(HRESULT hr) {
-    switch (hr) {
-        case STG_E_FILENOTFOUND:
-            return L"The file does not exist.";
-        case STG_E_PATHNOTFOUND:
-            return L"Its folder does not exist.";
-        case STG_E_ACCESSDENIED:
-            return L"The file cannot be read.";
-        case STG_E_SHAREVIOLATION:
-        case STG_E_LOCKVIOLATION:
-            return L"The file is in use by another program.";
-        case STG_E_FILEALREADYEXISTS:
-            return L"The file is not a project file.";
-        case STG_E_DOCFILECORRUPT:
-            return L"The file is damaged.";
-        case STG_E_INSUFFICIENTMEMORY:
-            return L"The file is too large.";
-        default:
-            return L"Storage error " + std::to_wstring(static_cast<unsigned long>(hr)) + L".";
-    }
-}
-
 }  // namespace
 
 // --- Lists -----------------------------------------------------------------------------------------
@@ -141,7 +104,7 @@ void CBrevantoDoc::SerializeComponentsList(plat::Archive& ar) {
         auto* component = dynamic_cast<BVComponent*>(object.get());
         if (!component) throw plat::ArchiveException(plat::ArchiveException::badClass);
         object.release();
-        m_p->components.emplace_back(component);
+        m_p->components.Add(std::unique_ptr<BVComponent>(component));
     }
 }
 
@@ -163,8 +126,7 @@ void CBrevantoDoc::WriteComponentStorages(plat::Archive& ar, plat::IStorage* sto
 }
 
 void CBrevantoDoc::ReadComponentStorages(plat::Archive& ar, plat::IStorage* storage, LONG version, bool report) {
-    std::vector<std::unique_ptr<BVComponent>> loaded = std::move(m_p->components);
-    m_p->components.clear();
+    PlacedComponents::List loaded = m_p->components.TakeAll();
     int counter = 1;
     for (auto& c : loaded) {
         plat::IStorage* sub = nullptr;
@@ -196,7 +158,7 @@ void CBrevantoDoc::ReadComponentStorages(plat::Archive& ar, plat::IStorage* stor
                 ar >> skipped;
             }
         }
-        if (placed) m_p->components.push_back(std::move(c));
+        if (placed) m_p->components.Add(std::move(c));
         ++counter;
     }
 }
@@ -204,7 +166,7 @@ void CBrevantoDoc::ReadComponentStorages(plat::Archive& ar, plat::IStorage* stor
 // --- The archive --------------------------------------------------------------------------------------
 
 void CBrevantoDoc::Serialize(plat::Archive& ar, plat::IStorage* storage) {
-    m_loadReport.clear();
+    m_file.ClearLoadReport();
     if (ar.IsStoring())
         WriteArchive(ar, storage);
     else
@@ -241,7 +203,7 @@ void CBrevantoDoc::ReadArchive(plat::Archive& ar, plat::IStorage* storage) {
     plat::DocumentVersionScope versionScope(kFileVersion);
     plat::ModifiedFlagsScope modifiedFlags(false);
     Project& p = *m_p;
-    m_openingForeign = false;
+    m_file.SetOpeningForeign(false);
     SerializeComponentsList(ar);
     LONG version = 0;
     ar >> version;
@@ -250,7 +212,7 @@ void CBrevantoDoc::ReadArchive(plat::Archive& ar, plat::IStorage* storage) {
         throw LoadAborted{};
     }
     plat::SetDocumentVersion(version);
-    if (version >= 40 && ar.ReadString() != L"avr") m_openingForeign = true;
+    if (version >= 40 && ar.ReadString() != L"avr") m_file.SetOpeningForeign(true);
     if (version >= 42) ar.ReadString();
     if (version >= 43 && DocMessage(348, {std::to_wstring(version), std::to_wstring(kFileVersion)}, MB_YESNO) != IDYES)
         throw LoadAborted{};
@@ -285,7 +247,7 @@ void CBrevantoDoc::ReadArchive(plat::Archive& ar, plat::IStorage* storage) {
     p.chip = LoadDevice(chipName, error);
     if (!p.chip) {
         if (error != 514) {
-            if (m_openingForeign)
+            if (m_file.IsOpeningForeign())
                 DocMessage(635, {chipName}, MB_OK);
             else
                 DocMessage(262, {chipName, std::to_wstring(error)}, MB_OK);
@@ -294,7 +256,7 @@ void CBrevantoDoc::ReadArchive(plat::Archive& ar, plat::IStorage* storage) {
     }
     if (m_frame) m_frame->CreateChipView();
     if (p.chip->GetClockOverrideValue() > 0) p.clock = p.chip->GetClockOverrideValue();
-    if (!m_openingForeign) {
+    if (!m_file.IsOpeningForeign()) {
         p.chip->ParseConfigText(configText);
         p.chip->SetConfigOptions(options);
     }
@@ -316,7 +278,7 @@ void CBrevantoDoc::ReadArchive(plat::Archive& ar, plat::IStorage* storage) {
     p.keyMap.Serialize(ar);
     ReopenStoredViews();
     for (auto& m : p.macros) FixupAfterLoad(m.get());
-    if (!m_loadReport.empty() && m_frame) m_frame->ShowLoadReport(DocText(612) + m_loadReport);
+    if (!m_file.GetLoadReport().empty() && m_frame) m_frame->ShowLoadReport(DocText(612) + m_file.GetLoadReport());
     SetLoadedVersion(version);
 }
 
@@ -328,44 +290,29 @@ void CBrevantoDoc::FixupAfterLoad(BVFlowline* macro) {
 // --- The framework's operations ----------------------------------------------------------------------
 
 bool CBrevantoDoc::CheckProjectFile(const std::wstring& path) {
-    m_lastError.clear();
-    plat::IStorage* root = nullptr;
-    HRESULT hr = plat::StgOpenStorage(path, kReadMode, &root);
-    if (hr == S_OK && root) {
-        plat::IStream* stream = nullptr;
-        hr = root->OpenStream(L"MAIN", kReadMode, &stream);
-        if (stream) stream->Release();
-        root->Release();
-        if (hr != S_OK) {
-            m_lastError = L"The file holds no project.";
-            return false;
-        }
-        return true;
-    }
-    m_lastError = CauseText(hr);
-    return false;
+    return m_file.CheckProjectFile(path);
 }
 
 bool CBrevantoDoc::OnOpenDocument(const std::wstring& path) {
     plat::IStorage* root = nullptr;
     const HRESULT opened = plat::StgOpenStorage(path, kReadMode, &root);
     if (!ReadProjectStorage(opened, root)) return false;
-    m_path = path;
+    m_file.SetPath(path);
     return true;
 }
 
 bool CBrevantoDoc::ReadProjectStorage(HRESULT opened, plat::IStorage* root) {
-    m_lastError.clear();
+    m_file.ClearLastError();
     HRESULT hr = opened;
     if (hr != S_OK || !root) {
-        m_lastError = CauseText(hr);
+        m_file.SetLastErrorFromStatus(hr);
         return false;
     }
     plat::IStream* stream = nullptr;
     hr = root->OpenStream(L"MAIN", kReadMode, &stream);
     if (hr != S_OK || !stream) {
         root->Release();
-        m_lastError = CauseText(hr);
+        m_file.SetLastErrorFromStatus(hr);
         return false;
     }
     // Read into a fresh project; the open one stays as it was unless the whole file reads.
@@ -382,27 +329,27 @@ bool CBrevantoDoc::ReadProjectStorage(HRESULT opened, plat::IStorage* root) {
         mainBytes = file.GetPosition();
         ok = true;
     } catch (const LoadAborted&) {
-        m_lastError = L"load aborted";
+        m_file.SetLastError(L"load aborted");
     } catch (const plat::ArchiveException& e) {
-        m_lastError = DocText(227);
+        m_file.SetLastError(DocText(227));
     } catch (const plat::FileException&) {
-        m_lastError = DocText(227);
+        m_file.SetLastError(DocText(227));
     } catch (const KTE_Exception&) {
-        m_lastError = DocText(227);
+        m_file.SetLastError(DocText(227));
     } catch (const std::exception&) {
-        m_lastError = DocText(227);
+        m_file.SetLastError(DocText(227));
     }
     root->Release();
     if (!ok) {
         m_p = std::move(previous);
         SetLoadedVersion(previousLoaded);
         PortRef::SetPortLimit(m_p->chip ? m_p->chip->GetPortCount() : 0);
-        if (!m_lastError.empty() && m_lastError != L"load aborted")
-            ShowMessageBox(m_lastError, MB_OK | MB_ICONEXCLAMATION);
+        const std::wstring& error = m_file.GetLastError();
+        if (!error.empty() && error != L"load aborted") ShowMessageBox(error, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     previous.reset();
-    m_modified = false;
+    m_file.SetModified(false);
     ClearUndo();
     // The snapshot holds most of what the archive read.
     ExpectSnapshotSize(static_cast<size_t>(mainBytes));
@@ -411,19 +358,12 @@ bool CBrevantoDoc::ReadProjectStorage(HRESULT opened, plat::IStorage* root) {
 }
 
 bool CBrevantoDoc::OnSaveDocument(const std::wstring& path) {
-    m_lastError.clear();
-    std::error_code ec;
-    if (std::filesystem::exists(Narrow(path), ec)) {
-        CopyBeside(path, path + L".001");
-        if (LoadedVersion() < kFileVersion) {
-            CopyBeside(path, path + L".v" + std::to_wstring(LoadedVersion()));
-            SetLoadedVersion(kFileVersion);
-        }
-    }
+    m_file.ClearLastError();
+    if (ProjectFileIO::WriteBackups(path, LoadedVersion(), kFileVersion)) SetLoadedVersion(kFileVersion);
     if (!WriteProjectFile(path)) return false;
-    if (path != m_path) ClearTimeStamps();
-    m_path = path;
-    m_modified = false;
+    if (path != m_file.GetPath()) ClearTimeStamps();
+    m_file.SetPath(path);
+    m_file.SetModified(false);
     RefreshViews(nullptr, false);
     return true;
 }
@@ -432,7 +372,7 @@ bool CBrevantoDoc::WriteProjectFile(const std::wstring& path) {
     plat::IStorage* root = nullptr;
     HRESULT hr = plat::StgCreateDocfile(path, kCreateMode, &root);
     if (hr != S_OK || !root) {
-        m_lastError = CauseText(hr);
+        m_file.SetLastErrorFromStatus(hr);
         return false;
     }
     plat::IStream* stream = nullptr;
@@ -440,7 +380,7 @@ bool CBrevantoDoc::WriteProjectFile(const std::wstring& path) {
     if (hr != S_OK || !stream) {
         root->Revert();
         root->Release();
-        m_lastError = CauseText(hr);
+        m_file.SetLastErrorFromStatus(hr);
         return false;
     }
     bool ok = false;
@@ -461,14 +401,14 @@ bool CBrevantoDoc::WriteProjectFile(const std::wstring& path) {
         }
     }
     root->Release();
-    if (!ok && m_lastError.empty()) m_lastError = L"the project file could not be written";
+    if (!ok && m_file.GetLastError().empty()) m_file.SetLastError(L"the project file could not be written");
     return ok;
 }
 
 bool CBrevantoDoc::OnNewDocument() {
     StopSimulation();
     Reset();
-    m_path.clear();
+    m_file.SetPath(L"");
     plat::SetDocumentVersion(kFileVersion);
     SetLoadedVersion(kFileVersion);
     ClearUndo();
@@ -495,7 +435,7 @@ bool CBrevantoDoc::OnNewDocument() {
     if (m_panel) m_panel->CreateDefaultPanel(this);
     SetupComponentsForTarget();
     m_p->watchNames.clear();
-    m_modified = false;
+    m_file.SetModified(false);
     StampTime(0);
     SaveUndoStep();
     return true;
@@ -513,8 +453,8 @@ void CBrevantoDoc::OnCloseDocument() {
     m_run.ResetContext();
     Reset();
     ClearUndo();
-    m_path.clear();
-    m_modified = false;
+    m_file.SetPath(L"");
+    m_file.SetModified(false);
     PortRef::SetPortLimit(0);
 }
 

@@ -23,16 +23,6 @@ void SleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-std::wstring IdText(const std::array<BYTE, 8>& id) {
-    std::wstring text;
-    for (BYTE b : id) {
-        wchar_t item[16];
-        std::swprintf(item, 16, L"0x%.2x ", b);
-        text += item;
-    }
-    return text;
-}
-
 // The icon after this one in its flowline; null for the last.
 BVCommand* FollowingCommand(BVCommand* icon) {
     for (BVTreeLink* l = icon ? icon->link.next : nullptr; l; l = l->next) {
@@ -43,13 +33,8 @@ BVCommand* FollowingCommand(BVCommand* icon) {
 
 }  // namespace
 
-void CBrevantoDoc::IcdDeleter::operator()(CICD* icd) const {
-    delete icd;
-}
-
 CICD& CBrevantoDoc::GetIcd() {
-    if (!m_icd) m_icd.reset(new CICD(this));
-    return *m_icd;
+    return m_icd.Link();
 }
 
 bool CBrevantoDoc::ReadCoffSymbols() {
@@ -71,9 +56,8 @@ void CBrevantoDoc::SendBreakpointsToTarget() {
 }
 
 void CBrevantoDoc::SetTargetBreakpoint(int marker, bool on) {
-    if (!m_p->icdMode || !m_run.IsRunning() || !m_icd || !m_icd->IsOpen() || marker < 0) return;
-    m_icd->EnableBreakpoints(true);
-    m_icd->SetBreakpoint(marker, on);
+    if (!m_p->icdMode || !m_run.IsRunning()) return;
+    m_icd.SetBreakpointWhileOpen(marker, on);
 }
 
 void CBrevantoDoc::HighlightMarker(int marker) {
@@ -99,11 +83,7 @@ bool CBrevantoDoc::StartInCircuit() {
     SendBreakpointsToTarget();
     icd.SetDelay(m_p->icd.delay);
     std::array<BYTE, 8> id{};
-    bool read = false;
-    for (int i = 0; i < 10 && !read; ++i) {
-        read = icd.ReadProgramId(id);
-        if (!read) SleepMs(10);
-    }
+    const bool read = m_icd.ReadProgramId(id);
     if (read && id == m_p->programId) {
         m_run.SetTickInterval(100);
         return true;
@@ -113,8 +93,9 @@ bool CBrevantoDoc::StartInCircuit() {
     text += L"\n\n" + DocText(33429);
     if (ShowMessageBox(text, MB_YESNO | MB_ICONHAND) == IDYES) {
         if (!read) id.fill(0);
-        ShowMessageBox(
-            DocText(33430) + L"\n\n" + IdText(m_p->programId) + L"\n" + IdText(id) + L"\n\n" + DocText(33431), MB_OK);
+        ShowMessageBox(DocText(33430) + L"\n\n" + IcdSession::IdText(m_p->programId) + L"\n" + IcdSession::IdText(id) +
+                           L"\n\n" + DocText(33431),
+                       MB_OK);
     }
     icd.ResetTarget();
     icd.Close();
@@ -189,9 +170,7 @@ void CBrevantoDoc::InCircuitTick() {
         IcdCallStack stack;
         if (icd.ReadCallStack(stack)) {
             if (m_frame) m_frame->ShowTargetCallStack(stack);
-            // The depth comes from the board: only entries it actually sent are used.
-            const LONG entries = std::min<LONG>(m_p->icd.stackSize, static_cast<LONG>(stack.macros.size()));
-            const int depth = static_cast<int>(std::min<LONG>(stack.depth, entries));
+            const int depth = IcdSession::UsableStackDepth(m_p->icd.stackSize, stack);
             if (depth > 0) {
                 registered = FindMacroByNumber(stack.macros[static_cast<size_t>(depth - 1)]);
                 if (registered) registered->RegisterVariables(*m_p->globals, true);
@@ -216,11 +195,11 @@ void CBrevantoDoc::InCircuitTick() {
 }
 
 void CBrevantoDoc::StopInCircuit() {
-    if (!m_p->icdMode && !(m_icd && m_icd->IsOpen())) return;
+    if (!m_p->icdMode && !m_icd.IsOpen()) return;
     GetIcd().Close();
     if (m_frame) m_frame->ApplySettings(false);
 }
 
 bool CBrevantoDoc::IsInCircuitPaused() const {
-    return m_run.IsRunning() && m_icd && m_icd->IsOpen() && !m_icd->IsRunning();
+    return m_run.IsRunning() && m_icd.IsHalted();
 }

@@ -40,11 +40,7 @@ struct AfterCursor {
 }  // namespace
 
 LONG CBrevantoDoc::NextInstanceNumber(const GUID& clsid) const {
-    for (LONG n = 0;; ++n) {
-        bool used = false;
-        for (const auto& c : m_p->components) used = used || (c->GetClassId() == clsid && c->GetInstanceNumber() == n);
-        if (!used) return n;
-    }
+    return m_p->components.NextInstanceNumber(clsid);
 }
 
 std::unique_ptr<KTE_ComponentMacros> CBrevantoDoc::QueryComponent(const std::wstring& name, int style) {
@@ -325,8 +321,7 @@ int DigitOfKey(UINT key) {
 }
 
 // The component the key map names for the digit key, while a run goes on; null otherwise.
-BVComponent* MappedComponent(UINT key, bool running, BVKeyMap& map,
-                             const std::vector<std::unique_ptr<BVComponent>>& list, LONG& element) {
+BVComponent* MappedComponent(UINT key, bool running, BVKeyMap& map, const PlacedComponents& list, LONG& element) {
     const int digit = DigitOfKey(key);
     if (!running || digit < 0) return nullptr;
     const std::wstring name = map.GetName(digit);

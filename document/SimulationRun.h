@@ -64,7 +64,9 @@ public:
     // A budget that replaces the setting (0: the setting).
     void SetSliceBudgetOverride(DWORD ms) { m_sliceBudgetOverride = ms; }
     // Fixes the budget at a run command: the override when one is set, else settingMs.
-    void ChooseSliceBudget(DWORD settingMs) { m_sliceBudget = m_sliceBudgetOverride ? m_sliceBudgetOverride : settingMs; }
+    void ChooseSliceBudget(DWORD settingMs) {
+        m_sliceBudget = m_sliceBudgetOverride ? m_sliceBudgetOverride : settingMs;
+    }
     DWORD GetSliceBudget() const { return m_sliceBudget; }
     // Steps between two reads of the clock in a time slice (see SliceClock); kept across slices.
     std::uint32_t& ClockStride() { return m_clockStride; }

@@ -16,7 +16,7 @@ TEST(SimulationRun, OwedTicksAreTakenAtTheirIntervalOnly) {
         std::vector<bool> taken;
     };
     const Case cases[] = {
-        {0, {5, 5, 6, 7}, {true, true, false, false}},          // full speed: each owed tick at once
+        {0, {5, 5, 6, 7}, {true, true, false, false}},  // full speed: each owed tick at once
         {100, {1000, 1050, 1099, 1100, 1150, 1250}, {false, false, false, true, false, true}},
     };
     for (const Case& c : cases) {
