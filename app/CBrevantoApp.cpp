@@ -20,6 +20,7 @@
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CMultiViewSingleDocTemplate.h"
 #include "app/ui/ExplorerBrowsers.h"
+#include "app/ui/VariableBrowser.h"
 #include "components/host/BVComponent.h"
 #include "components/host/ComponentControlRegistration.h"
 #include "components/host/ui/CDlgCustomiseCode.h"
@@ -241,6 +242,8 @@ void CBrevantoApp::InstallHooks() {
     // The elements of an array added to the watch list.
     DlgBrowseVar::SetElementPicker(
         [](std::wstring& name) { return PickWatchElements(CBrevantoApp::GetDocument(), name, wxGetActiveWindow()); });
+    // The variable browser lists on the explorer's tree.
+    DlgBrowseVar::SetTreeMaker(&MakeBrowseVarTree);
 
     // The icons, the painter and the views read the application's own settings.
     SetModelOptions(&m_options);

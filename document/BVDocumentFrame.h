@@ -80,10 +80,13 @@ class BVMacroExchangeDialogs : public BVFrameRole {
 public:
     // DlgExportMacro: the macro to export (preselected: the active one) and its two options.
     virtual bool RunExportMacro(CBrevantoDoc& document, std::wstring& macroName, bool& optionA, bool& optionB) = 0;
-    // DlgVariableConflict: keep the existing global, or import under newName.
+    // DlgVariableConflict over two declarations with their sizes: keep the existing global, or
+    // import under newName (the name without a size). takenInImport tells whether another
+    // variable of the same import has a name, so that the dialog refuses it.
     enum class ConflictChoice { cancel, keepExisting, rename };
+    using NameTaken = std::function<bool(const std::wstring&)>;
     virtual ConflictChoice RunVariableConflict(const std::wstring& existing, const std::wstring& imported,
-                                               std::wstring& newName) = 0;
+                                               const NameTaken& takenInImport, std::wstring& newName) = 0;
 };
 
 // The flowchart windows, and the frame's caption, menu, cursor and display settings.

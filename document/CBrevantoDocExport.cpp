@@ -244,12 +244,18 @@ bool CBrevantoDoc::ImportMacro(const std::wstring& path) {
         }
         std::wstring newName;
         const Variable* existing = globals.FindVariable(qualified);
-        const auto choice = m_frame ? m_frame->RunVariableConflict(existing->GetQualifiedName(), qualified, newName)
+        // The other variables of this import: their own names and the new names given so far.
+        const auto takenInImport = [&imported, &additions](const std::wstring& name) {
+            return imported.HasVariable(name) || additions.HasVariable(name);
+        };
+        const auto choice = m_frame ? m_frame->RunVariableConflict(existing->GetQualifiedName(true),
+                                                                   v.GetQualifiedName(true), takenInImport, newName)
                                     : BVDocumentFrame::ConflictChoice::cancel;
         if (choice == BVDocumentFrame::ConflictChoice::cancel) {
             rejected = true;
         } else if (choice == BVDocumentFrame::ConflictChoice::rename) {
-            if (newName.empty() || globals.HasVariable(newName) || additions.HasVariable(newName)) {
+            newName = StripArrayIndex(newName);
+            if (newName.empty() || globals.HasVariable(newName) || takenInImport(newName)) {
                 rejected = true;
                 continue;
             }

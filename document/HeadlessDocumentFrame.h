@@ -10,7 +10,8 @@
 class HeadlessMacroExchangeDialogs : public BVMacroExchangeDialogs, public BVStandInRole {
 public:
     bool RunExportMacro(CBrevantoDoc&, std::wstring&, bool&, bool&) override { return false; }
-    ConflictChoice RunVariableConflict(const std::wstring&, const std::wstring&, std::wstring&) override {
+    ConflictChoice RunVariableConflict(const std::wstring&, const std::wstring&, const NameTaken&,
+                                       std::wstring&) override {
         return ConflictChoice::cancel;
     }
 };
@@ -67,8 +68,8 @@ public:
         return m_exchange.RunExportMacro(d, name, a, b);
     }
     ConflictChoice RunVariableConflict(const std::wstring& existing, const std::wstring& imported,
-                                       std::wstring& newName) override {
-        return m_exchange.RunVariableConflict(existing, imported, newName);
+                                       const NameTaken& takenInImport, std::wstring& newName) override {
+        return m_exchange.RunVariableConflict(existing, imported, takenInImport, newName);
     }
     // --- BVDocumentViews
     BVFlowline* GetActiveMacro() override { return nullptr; }

@@ -308,27 +308,6 @@ std::wstring CallStackRowMacro(const std::wstring& row) {
 
 // --- Browsing ---------------------------------------------------------------------------------
 
-std::vector<BrowseEntry> ListBrowseEntries(CBrevantoDoc& document, BVFlowline* macro) {
-    std::vector<BrowseEntry> entries;
-    VarManager& globals = document.GetVarManager();
-    for (int group = 0; group < 2; ++group) {
-        for (size_t i = 0; i < globals.GetCount(); ++i) {
-            const Variable* v = globals.GetAt(i);
-            if (v->IsLocal() || v->IsChipVariable() != (group == 0)) continue;
-            entries.push_back({group, v->GetName(true), v});
-        }
-    }
-    if (macro) {
-        for (int i = 0; i < macro->GetParamCount(); ++i)
-            if (const Variable* v = macro->GetParam(i)) entries.push_back({2, v->GetName(true), v});
-        for (int i = 0; i < macro->GetLocalCount(); ++i)
-            if (const Variable* v = macro->GetLocal(i)) entries.push_back({2, v->GetName(true), v});
-        const Variable* r = macro->GetReturnValue();
-        if (r && r->GetType() >= 0) entries.push_back({2, L"Return", r});
-    }
-    return entries;
-}
-
 std::wstring PickedWatchName(const std::wstring& text, const Variable* variable) {
     std::wstring name = variable ? QualifyVarName(text, variable->GetMacro()) : text;
     const size_t bracket = name.find(L'[');

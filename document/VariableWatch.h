@@ -97,14 +97,6 @@ std::vector<std::wstring> TargetCallStackRows(CBrevantoDoc& document, const IcdC
 // character).
 std::wstring CallStackRowMacro(const std::wstring& row);
 
-// The variable browser's entries: the chip's port registers, the global variables and the
-// macro's parameters, locals and return value, each group in the set's order.
-struct BrowseEntry {
-    int group = 0;  // 0 ports, 1 globals, 2 locals
-    std::wstring name;
-    const Variable* variable = nullptr;
-};
-std::vector<BrowseEntry> ListBrowseEntries(CBrevantoDoc& document, BVFlowline* macro);
 // The name a picked entry adds: qualified with the variable's macro, an index replaced by "[]".
 std::wstring PickedWatchName(const std::wstring& text, const Variable* variable);
 // Whether a picked name asks which elements to watch (an array that is not a string).

@@ -125,6 +125,12 @@ std::wstring ProposeConflictName(const std::wstring& imported, const std::functi
     return imported;
 }
 
+std::wstring ConflictNamePart(const std::wstring& text) {
+    KTE_Var parsed;
+    if (ParseDeclaration(text, parsed) && !parsed.GetName().empty()) return parsed.GetName();
+    return text.substr(0, text.find(L'['));
+}
+
 bool SameDimensions(const std::wstring& a, const std::wstring& b) {
     KTE_Var x, y;
     ParseDeclaration(a, x);
@@ -144,7 +150,7 @@ int CheckConflictName(const ConflictNameCheck& check, std::vector<std::wstring>&
         values = {words.Join(L", ")};
         return 275;
     }
-    const std::wstring name = parsed.GetName().empty() ? check.text.substr(0, check.text.find(L'[')) : parsed.GetName();
+    const std::wstring name = ConflictNamePart(check.text);
     if ((check.takenInDocument && check.takenInDocument(name)) || (check.takenInImport && check.takenInImport(name))) {
         values = {name};
         return 167;

@@ -58,6 +58,8 @@ struct ConflictNameCheck {
     std::function<bool(const std::wstring&)> takenInImport;
 };
 int CheckConflictName(const ConflictNameCheck& check, std::vector<std::wstring>& values);
+// The name part of an accepted new name ("speed4" of "speed4[8]").
+std::wstring ConflictNamePart(const std::wstring& text);
 // Whether both declarations have the same number of dimensions (keeping the document's
 // variable is offered only then).
 bool SameDimensions(const std::wstring& a, const std::wstring& b);

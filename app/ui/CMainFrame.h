@@ -191,7 +191,7 @@ public:
     // headless frame does (GetRoleHandlers names them).
     bool RunExportMacro(CBrevantoDoc& document, std::wstring& name, bool& locked, bool& hidden) override;
     ConflictChoice RunVariableConflict(const std::wstring& existing, const std::wstring& imported,
-                                       std::wstring& newName) override;
+                                       const NameTaken& takenInImport, std::wstring& newName) override;
     void ShowExplorerList(int pane, int list) override { m_explorerPanes->ShowExplorerList(pane, list); }
     void CreateChipView() override { m_chip.CreateChipView(); }
     void DestroyChipView() override { m_chip.DestroyChipView(); }

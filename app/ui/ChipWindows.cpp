@@ -3,10 +3,12 @@
 #include <wx/app.h>
 #include <wx/display.h>
 #include <wx/gdicmn.h>
+#include <wx/toplevel.h>
 
 #include "app/AppTables.h"
 #include "app/CBrevantoApp.h"
 #include "app/ui/DlgSupplementaryCode.h"
+#include "app/ui/WindowPlacements.h"
 #include "components/host/BVComponent.h"
 #include "document/CBrevantoDoc.h"
 #include "platform/text/Text.h"
@@ -57,6 +59,26 @@ int DocumentChipView::CountPinConnections(int pin) {
 
 void DocumentChipView::ShowHelp(UINT context) {
     if (CBrevantoApp* app = CBrevantoApp::Get()) app->ShowHelp(context, 15);
+}
+
+bool ProfileChipWindowPlacement::Restore(wxTopLevelWindow& window, const std::wstring& valueName) {
+    WindowPlacement stored;
+    if (!PersistentPlacement(valueName).Read(stored, false, nullptr, GetVirtualScreen())) return false;
+    const RECT& r = stored.normalPosition;
+    if (r.right > r.left && r.bottom > r.top) window.SetSize(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    if (stored.showCmd == 0)
+        window.Hide();
+    else
+        window.ShowWithoutActivating();
+    return true;
+}
+
+void ProfileChipWindowPlacement::Save(wxTopLevelWindow& window, const std::wstring& valueName) {
+    WindowPlacement current;
+    current.showCmd = window.IsShown() ? 1 : 0;
+    const wxRect r = window.GetRect();
+    current.normalPosition = {r.x, r.y, r.GetRight() + 1, r.GetBottom() + 1};
+    PersistentPlacement(valueName).Save(current);
 }
 
 ChipViewRole::~ChipViewRole() = default;

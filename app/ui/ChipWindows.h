@@ -37,6 +37,14 @@ public:
     virtual void Save(wxTopLevelWindow& window, const std::wstring& valueName) = 0;
 };
 
+// The placement kept in the user's profile (section "WindowPlacement"), as the main window's is:
+// a hidden window is stored hidden and comes back hidden; the place is kept on the screen.
+class ProfileChipWindowPlacement : public ChipWindowPlacement {
+public:
+    bool Restore(wxTopLevelWindow& window, const std::wstring& valueName) override;
+    void Save(wxTopLevelWindow& window, const std::wstring& valueName) override;
+};
+
 // The chip view window of the frame: made when the project has its chip, closed with it;
 // shown and hidden by the view's command and repainted by a run.
 class ChipViewRole : public BVChipPicture, public FlowViewChipView, public BVRunChipView {
@@ -54,8 +62,8 @@ public:
     PICView* GetView() const { return m_view; }
     static constexpr const wchar_t* kPlacementName = L"PicWindow";
     // The window's stored placement, restored when it is made and saved when it goes; without
-    // one it starts at the frame's top-right corner.
-    void SetPlacement(ChipWindowPlacement* placement) { m_placement = placement; }
+    // one it starts at the frame's top-right corner. Null: the profile's.
+    void SetPlacement(ChipWindowPlacement* placement) { m_placement = placement ? placement : &m_profile; }
     // The window's place at a corner of the frame's client area (1 top-right, 2 bottom-left,
     // 3 bottom-right, else top-left) plus the offsets, kept on the screen.
     static wxPoint FloatingPosition(const wxRect& client, const wxSize& window, const wxSize& screen, int corner,
@@ -65,7 +73,8 @@ private:
     wxWindow& m_frame;
     DocumentChipView m_document;
     PICView* m_view = nullptr;
-    ChipWindowPlacement* m_placement = nullptr;
+    ProfileChipWindowPlacement m_profile;
+    ChipWindowPlacement* m_placement = &m_profile;
 };
 
 // The compiler options dialog over the profile's "Compiler" section (the tool defaults where a

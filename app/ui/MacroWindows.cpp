@@ -5,6 +5,7 @@
 #include "components/host/CCustomCode.h"
 #include "components/host/Function.h"
 #include "document/CBrevantoDoc.h"
+#include "explorer/MacroDialogRules.h"
 #include "explorer/ui/dialogs/DlgMacroChoosers.h"
 #include "explorer/ui/dialogs/DlgNewMacro.h"
 #include "explorer/ui/dialogs/DlgVariableConflict.h"
@@ -85,14 +86,15 @@ bool CMainFrame::RunExportMacro(CBrevantoDoc& document, std::wstring& name, bool
 }
 
 BVDocumentFrame::ConflictChoice CMainFrame::RunVariableConflict(const std::wstring& existing,
-                                                                const std::wstring& imported, std::wstring& newName) {
+                                                                const std::wstring& imported,
+                                                                const NameTaken& takenInImport, std::wstring& newName) {
     InstallMacroHelp();
-    macrodlg::DlgVariableConflict dialog(CBrevantoApp::GetDocument(), nullptr, this);
+    macrodlg::DlgVariableConflict dialog(CBrevantoApp::GetDocument(), takenInImport, this);
     dialog.m_existing = existing;
     dialog.m_imported = imported;
     if (dialog.DoModal() != IDOK) return ConflictChoice::cancel;
     if (dialog.m_useExisting) return ConflictChoice::keepExisting;
-    newName = dialog.m_newName;
+    newName = macrodlg::ConflictNamePart(dialog.m_newName);
     return ConflictChoice::rename;
 }
 

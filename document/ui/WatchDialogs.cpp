@@ -1,7 +1,7 @@
 #include "document/ui/WatchDialogs.h"
 
 #include <wx/clipbrd.h>
-#include <wx/listctrl.h>
+#include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
@@ -108,12 +108,28 @@ bool DlgAddWatchAddress::Validate() {
 
 // --- Variable browser -----------------------------------------------------------------------
 
+namespace {
+
+DlgBrowseVar::TreeMaker& BrowseTreeMaker() {
+    static DlgBrowseVar::TreeMaker maker;
+    return maker;
+}
+
+}  // namespace
+
 void DlgBrowseVar::SetElementPicker(ElementPicker picker) {
     Picker() = std::move(picker);
 }
 
+void DlgBrowseVar::SetTreeMaker(TreeMaker maker) {
+    BrowseTreeMaker() = std::move(maker);
+}
+
 DlgBrowseVar::DlgBrowseVar(CBrevantoDoc* document, bool watchMode, wxWindow* parent)
     : plat::ui::Dialog(154, parent), m_document(document), m_watchMode(watchMode) {}
+
+// The tree's windows go with the dialog's; the tool itself before them.
+DlgBrowseVar::~DlgBrowseVar() = default;
 
 bool DlgBrowseVar::OnInitDialog() {
     plat::ui::Dialog::OnInitDialog();
@@ -123,24 +139,23 @@ bool DlgBrowseVar::OnInitDialog() {
     } else if (wxWindow* ok = GetDlgItem(IDOK)) {
         ok->Hide();
     }
-    m_list = dynamic_cast<wxListCtrl*>(GetDlgItem(IDC_BROWSE_LIST));
-    if (m_document) m_entries = ListBrowseEntries(*m_document, m_macro);
-    if (m_list) {
-        m_list->InsertColumn(0, Wx(LanguageText(220)), wxLIST_FORMAT_LEFT, 180);
-        m_list->InsertColumn(1, Wx(LanguageText(391)), wxLIST_FORMAT_LEFT, 100);
-        long row = 0;
-        for (size_t i = 0; i < m_entries.size(); ++i, ++row) {
-            const BrowseEntry& e = m_entries[i];
-            m_list->InsertItem(row, Wx(e.name));
-            if (e.variable) m_list->SetItem(row, 1, Wx(GetVarTypeText(e.variable->GetType(), 0)));
-            m_list->SetItemData(row, static_cast<long>(i));
-        }
-        m_list->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent& event) {
-            const long index = event.GetData();
-            if (index < 0 || index >= static_cast<long>(m_entries.size())) return;
-            const BrowseEntry& e = m_entries[static_cast<size_t>(index)];
-            if (m_watchMode) AddPicked(e.name, e.variable);
-        });
+    // The tree takes the placeholder's place in the layout, so it stretches with the dialog.
+    wxWindow* placeholder = GetDlgItem(IDC_BROWSE_LIST);
+    if (placeholder && BrowseTreeMaker()) m_tree = BrowseTreeMaker()(*this, this);
+    if (wxWindow* tree = m_tree ? m_tree->GetWindow() : nullptr) {
+        tree->SetMinSize(placeholder->GetSize());
+        if (wxSizer* sizer = placeholder->GetContainingSizer()) sizer->Replace(placeholder, tree);
+        tree->MoveAfterInTabOrder(placeholder);
+        placeholder->Hide();
+    }
+    // No smaller than 12 Cancel buttons high and 3 wide.
+    if (wxWindow* cancel = GetDlgItem(IDCANCEL)) {
+        const wxSize button = cancel->GetSize();
+        SetMinSize(wxSize(3 * button.x, 12 * button.y));
+    }
+    if (GetSizer()) {
+        Layout();
+        Fit();
     }
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { CopyNames(); }, IDC_COPY);
@@ -161,15 +176,10 @@ void DlgBrowseVar::AddPicked(const std::wstring& text, const Variable* variable)
 }
 
 void DlgBrowseVar::OnOK() {
-    if (m_watchMode && m_list) {
+    if (m_watchMode && m_tree) {
         // Every selected variable is picked before the dialog closes.
         m_closing = true;
-        for (long row = m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row != -1;
-             row = m_list->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) {
-            const long index = m_list->GetItemData(row);
-            if (index < 0 || index >= static_cast<long>(m_entries.size())) continue;
-            AddPicked(m_entries[static_cast<size_t>(index)].name, m_entries[static_cast<size_t>(index)].variable);
-        }
+        m_tree->ActivateSelection();
         m_closing = false;
     }
     EndDialog(IDOK);
@@ -180,8 +190,7 @@ void DlgBrowseVar::CopyNames() {
         OnOK();
         return;
     }
-    std::vector<std::wstring> names;
-    for (const BrowseEntry& e : m_entries) names.push_back(e.name);
+    const std::vector<std::wstring> names = m_tree ? m_tree->ListedNames() : std::vector<std::wstring>{};
     if (wxTheClipboard->Open()) {
         wxTheClipboard->SetData(new wxTextDataObject(Wx(BrowseCopyText(names))));
         wxTheClipboard->Close();

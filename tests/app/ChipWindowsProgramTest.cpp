@@ -23,6 +23,7 @@
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CMultiViewSingleDocTemplate.h"
 #include "app/ui/DlgSupplementaryCode.h"
+#include "app/ui/WindowPlacements.h"
 #include "common/TestSupport.h"
 #include "document/CBrevantoDoc.h"
 #include "document/ProjectDocumentFactory.h"
@@ -60,6 +61,8 @@ protected:
     void SetUp() override {
         ProgramProjectTest::SetUp();
         if (HasFatalFailure()) return;
+        // The chip window starts without a placement of an earlier test.
+        AppProfile::DeleteEntry(L"WindowPlacement", ChipViewRole::kPlacementName);
         file = dir / "Blink.qvf";
         doc = OpenExampleCopy("Blink.qvf");
         ASSERT_NE(doc, nullptr);
@@ -233,7 +236,59 @@ TEST_F(ChipWindowsProgramTest, TheChipWindowKeepsItsPlaceWhenTheProjectIsOpenedA
 }
 
 TEST_F(ChipWindowsProgramTest, TheChipWindowsPlacementIsKeptInTheProfile) {
-    GTEST_SKIP() << "issue 58: the frame hands the chip window the profile's window placement (PersistentPlacement)";
+    PICView* view = ChipWindow();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return view->IsShownOnScreen(); }));
+    view->Move(40, 60);
+    const wxSize size = view->GetSize();
+    const auto placement = [&](UINT show, int x, int y) {
+        WindowPlacement p;
+        p.showCmd = show;
+        p.normalPosition = {x, y, x + size.x, y + size.y};
+        return FormatPlacement(p);
+    };
+    doc->SetModifiedFlag(false);
+    CBrevantoApp::Get()->GetDocTemplate()->CloseDocument();
+    EXPECT_EQ(AppProfile::GetString(L"WindowPlacement", L"PicWindow", L""), placement(1, 40, 60));
+
+    // What an earlier session left: the window comes back there (hidden when it was hidden,
+    // kept on the screen); a value that is not ten numbers leaves it at the frame's corner.
+    const wxRect display = wxGetClientDisplayRect();
+    const VirtualScreen screen = GetVirtualScreen();
+    const struct Case {
+        std::wstring stored;
+        bool corner;
+        wxPoint at;
+        bool shown;
+    } cases[] = {
+        {placement(1, 300, 200), false, {300, 200}, true},
+        {placement(0, 320, 220), false, {320, 220}, false},
+        {placement(1, screen.x + screen.width + 500, 200), false, {screen.x + screen.width - size.x, 200}, true},
+        {L"0,1,40,60", true, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(plat::ToUtf8(c.stored));
+        AppProfile::WriteString(L"WindowPlacement", L"PicWindow", c.stored);
+        doc = CBrevantoApp::Get()->GetDocTemplate()->OpenDocumentFile(plat::FromUtf8(file.string()));
+        ASSERT_NE(doc, nullptr);
+        view = ChipWindow();
+        ASSERT_NE(view, nullptr);
+        const wxPoint client = Frame().ClientToScreen(wxPoint(0, 0));
+        const wxPoint expected =
+            c.corner ? ChipViewRole::FloatingPosition(wxRect(client, Frame().GetClientSize()), view->GetSize(),
+                                                      wxSize(display.GetRight() + 1, display.GetBottom() + 1), 1, 0, 0)
+                     : c.at;
+        EXPECT_EQ(view->GetPosition(), expected);
+        EXPECT_EQ(view->GetSize(), size);
+        EXPECT_EQ(Frame().IsChipViewVisible(), c.shown);
+        doc->SetModifiedFlag(false);
+        CBrevantoApp::Get()->GetDocTemplate()->CloseDocument();
+        EXPECT_EQ(AppProfile::GetString(L"WindowPlacement", L"PicWindow", L""),
+                  placement(c.shown ? 1 : 0, expected.x, expected.y))
+            << "written back as it was";
+    }
+    doc = CBrevantoApp::Get()->GetDocTemplate()->OpenDocumentFile(plat::FromUtf8(file.string()));
+    ASSERT_NE(doc, nullptr);
 }
 
 // A tool that records what it was started with and ends at once with exit code 0.

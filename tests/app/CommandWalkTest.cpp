@@ -524,14 +524,17 @@ TEST_F(CommandWalkTest, EveryMenuCommandIsEnabledByItsRuleAndDoesItsJob) {
     for (UINT command : {57602u, 57600u}) RunAndCheck(command);
 }
 
-// The layout of a first run comes back in the second: the stored workspace and main window
-// placement are applied at start and written back at the end.
+// The layout of a first run comes back in the second: the stored workspace and the main and
+// chip windows' placements are applied at start (the chip window's with the project) and
+// written back at the end.
 TEST(WorkspaceRestartTest, TheWindowLayoutComesBackAfterARestart) {
     if (!getenv("DISPLAY")) GTEST_SKIP() << "no display";
     qvtest::TempDir settings;
     std::filesystem::copy_file(plat::ToUtf8(apptest::ProgramFolder()) + "examples/Blink.qvf", settings / "Blink.qvf");
     const std::string explorer = "<pane id='33240' visible='1' float='1' x0='100' y0='120' x1='400' y1='520' />";
     const std::string placement = "0,1,0,0,0,0,60,40,860,640";
+    // The chip window's place (its size follows the chip's picture).
+    const std::string chipPlacement = "0,1,0,0,0,0,900,100,1000,200";
     // The main toolbar's line applies when the frame is made (the panes come with the project).
     const std::string toolbar =
         "<bar id='128' visible='1' pass='0' x0='0' y0='0' x1='200' y1='30' dock='59419' align='8192' hidden='0' />";
@@ -541,7 +544,8 @@ TEST(WorkspaceRestartTest, TheWindowLayoutComesBackAfterARestart) {
                                          << explorer << "\\n<pane id='33460' visible='0' />\\n</root>\\n\"\n"
                                          << "\"WorkspaceLoading\"=dword:00000101\n"
                                          << "[Software\\Vantrelco\\QuorVaneV5_AVR\\WindowPlacement]\n"
-                                         << "\"MainWindow\"=\"" << placement << "\"\n";
+                                         << "\"MainWindow\"=\"" << placement << "\"\n"
+                                         << "\"PicWindow\"=\"" << chipPlacement << "\"\n";
     const auto script = settings / "script.xml";
     std::ofstream(script) << "<test><logfile filename=\"run.log\"/><load filename=\"&quot;Blink.qvf&quot;\"/><sleep "
                              "delay=\"1500\"/></test>";
@@ -557,6 +561,7 @@ TEST(WorkspaceRestartTest, TheWindowLayoutComesBackAfterARestart) {
         EXPECT_NE(stored.find(explorer), std::string::npos) << stored;
         EXPECT_NE(stored.find("<pane id='33460' visible='0' />"), std::string::npos) << stored;
         EXPECT_NE(stored.find("\"MainWindow\"=\"" + placement + "\""), std::string::npos) << stored;
+        EXPECT_NE(stored.find("\"PicWindow\"=\"0,1,0,0,0,0,900,100,"), std::string::npos) << stored;
         EXPECT_NE(stored.find("\"WorkspaceLoading\"=dword:00000101"), std::string::npos) << stored;
     }
 }

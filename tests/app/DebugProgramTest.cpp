@@ -4,11 +4,14 @@
 // three-deep call, and a long delay shows its window. Dialogs are answered inside their real
 // modal loops by bounded timers.
 #include <gtest/gtest.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/gauge.h>
 #include <wx/listctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include <filesystem>
 #include <functional>
@@ -24,6 +27,7 @@
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CMultiViewSingleDocTemplate.h"
 #include "app/ui/CodeViewerPainter.h"
+#include "app/ui/VariableBrowser.h"
 #include "common/TestSupport.h"
 #include "components/host/CPanelHost.h"
 #include "document/CBrevantoDoc.h"
@@ -34,12 +38,14 @@
 #include "document/ui/DlgSimulDelay.h"
 #include "document/ui/WatchDialogs.h"
 #include "explorer/ui/ImportWatchDialogs.h"
+#include "explorer/ui/MacroTreeViewCtrl.h"
 #include "model/BVDelayCmd.h"
 #include "model/BVFlowline.h"
 #include "model/ui/CSyntaxOverlay.h"
 #include "platform/gfx/CairoDC.h"
 #include "platform/text/Text.h"
 #include "platform/ui/Commands.h"
+#include "support/LanguageText.h"
 #include "support/MessageBox.h"
 #include "support/ui/MessageBoxUi.h"
 #include "targets/BVPICDevice.h"
@@ -127,6 +133,38 @@ protected:
         for (long i = 0; i < list.GetItemCount(); ++i) list.SetItemState(i, 0, wxLIST_STATE_SELECTED);
         list.SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     }
+    // The browser's tree of its current list, and the first item of that text in it.
+    static MacroTreeViewCtrl* BrowserTree(DlgBrowseVar& browse) {
+        DlgBrowseVarList* list = GetBrowseVarList(browse.GetTree());
+        return list ? list->GetViewCtrl() : nullptr;
+    }
+    static TreeItem Listed(MacroTreeViewCtrl& tree, const std::wstring& text, TreeItem parent = nullptr) {
+        for (TreeItem item = tree.GetFirstChild(parent); item; item = tree.GetNextSibling(item)) {
+            if (tree.GetItemText(item) == text) return item;
+            if (TreeItem inner = Listed(tree, text, item)) return inner;
+        }
+        return nullptr;
+    }
+    static std::vector<std::wstring> ListedUnder(MacroTreeViewCtrl& tree, TreeItem parent) {
+        std::vector<std::wstring> texts;
+        for (TreeItem item = tree.GetFirstChild(parent); item; item = tree.GetNextSibling(item))
+            texts.push_back(tree.GetItemText(item));
+        return texts;
+    }
+    // A double click with the pointer on the item's text, as a user makes it.
+    void DoubleClick(MacroTreeViewCtrl& tree, TreeItem item) {
+        tree.EnsureVisible(MacroTreeViewCtrl::Id(item));
+        wxRect text;
+        ASSERT_TRUE(tree.GetBoundingRect(MacroTreeViewCtrl::Id(item), text, true));
+        sim.MouseMove(tree.ClientToScreen(wxPoint(text.x + text.width / 2, text.y + text.height / 2)));
+        apptest::PumpOnce();
+        sim.MouseDblClick();
+    }
+    // The item selected alone, as a click on it selects it.
+    static void SelectOnly(MacroTreeViewCtrl& tree, TreeItem item) {
+        tree.ClearSelection();
+        tree.SelectItem(item);
+    }
     void ViewCommand(UINT command) {
         wxCommandEvent event(wxEVT_MENU, plat::ui::WxIdOf(command));
         event.SetEventObject(Debug().GetVariableView());
@@ -136,6 +174,7 @@ protected:
     qvtest::TempDir dir;
     CBrevantoApp::DocumentFactory m_factory;
     std::vector<std::wstring> messages;
+    wxUIActionSimulator sim;
 };
 
 TEST_F(DebugProgramTest, ViewCFileShowsTheProgramAndSearchesIt) {
@@ -225,22 +264,18 @@ TEST_F(DebugProgramTest, WatchesFollowTheRunAndAValueChangedInTheViewChangesIt) 
     ASSERT_TRUE(PumpUntil([&] { return view->IsShownOnScreen(); })) << "the watch pane is not shown with the run";
     EXPECT_FALSE(view->HasWatches());
 
-    // Add Watch: the real browser, count picked by a double click on its row.
+    // Add Watch: the real browser, count picked by a double click on its line of the tree.
     int browsers = 0;
     SetDebugDialogRunner([&](plat::ui::Dialog& d) {
         auto* browse = dynamic_cast<DlgBrowseVar*>(&d);
         if (!browse) return IDCANCEL;
         ++browsers;
         return AnswerModal(d, [&](plat::ui::Dialog&) {
-            wxListCtrl* list = browse->GetList();
-            if (!list) return false;
-            const long row = list->FindItem(-1, "count");
-            if (row < 0) return false;
-            wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, list->GetId());
-            activate.SetEventObject(list);
-            activate.m_itemIndex = row;
-            activate.m_item.SetData(list->GetItemData(row));
-            list->GetEventHandler()->ProcessEvent(activate);
+            MacroTreeViewCtrl* tree = BrowserTree(*browse);
+            if (!tree || !tree->IsShownOnScreen()) return false;
+            const TreeItem count = Listed(*tree, L"count");
+            if (!count) return false;
+            DoubleClick(*tree, count);
             return true;
         });
     });
@@ -377,11 +412,11 @@ TEST_F(DebugProgramTest, PickingAnArrayAsksForItsElements) {
             auto* browse = dynamic_cast<DlgBrowseVar*>(&d);
             if (!browse) return IDCANCEL;
             const int result = AnswerModal(d, [&](plat::ui::Dialog&) {
-                wxListCtrl* list = browse->GetList();
-                const long row = list ? list->FindItem(-1, "table[4]") : -1;
-                if (row < 0) return false;
-                Select(*list, row);
-                PressButton(d, 1);  // OK picks the selected rows
+                MacroTreeViewCtrl* tree = BrowserTree(*browse);
+                const TreeItem table = tree ? Listed(*tree, L"table[4]") : nullptr;
+                if (!table) return false;
+                SelectOnly(*tree, table);
+                PressButton(d, 1);  // OK picks the selected variables
                 return true;
             });
             picked = browse->GetPicked();
@@ -403,10 +438,10 @@ TEST_F(DebugProgramTest, PickingAnArrayAsksForItsElements) {
         auto* browse = dynamic_cast<DlgBrowseVar*>(&d);
         if (!browse) return IDCANCEL;
         const int result = AnswerModal(d, [&](plat::ui::Dialog&) {
-            wxListCtrl* list = browse->GetList();
-            const long row = list ? list->FindItem(-1, "table[4]") : -1;
-            if (row < 0) return false;
-            Select(*list, row);
+            MacroTreeViewCtrl* tree = BrowserTree(*browse);
+            const TreeItem table = tree ? Listed(*tree, L"table[4]") : nullptr;
+            if (!table) return false;
+            SelectOnly(*tree, table);
             // The element dialog comes up inside the OK; it is answered from a timer.
             auto* answer = new wxTimer;
             int tries = 0;
@@ -436,6 +471,114 @@ TEST_F(DebugProgramTest, PickingAnArrayAsksForItsElements) {
     ViewCommand(kCmdAddWatch);
     EXPECT_TRUE(refused) << "an element beyond the array is refused";
     EXPECT_EQ(picked, std::vector<std::wstring>{L"table[3]"});
+}
+
+TEST_F(DebugProgramTest, TheBrowserListsPortsGlobalsAndTheRunsLocalsOnTheExplorersTree) {
+    CBrevantoDoc* doc = OpenBuilt([](CBrevantoDoc& d) {
+        qvexamples::Global(d, L"count", VAR_BYTE);
+        BVFlowline& inner = qvexamples::NewMacro(d, L"Inner", L"");
+        qvexamples::AddLocal(inner, L"step", VAR_BYTE);
+        qvexamples::Calc(&inner, {L".step = 2"});
+        qvexamples::Calc(&inner, {L"count = count + .step"});
+        qvexamples::Call(d.GetFirstMacro(), L"Inner", {});
+    });
+    ASSERT_NE(doc, nullptr);
+    // Into the call: the run's macro is Inner.
+    Choose(kCmdStepInto);
+    CallStackView* stack = Debug().GetCallStackView();
+    ASSERT_NE(stack, nullptr);
+    for (int i = 0; i < 10 && (stack->GetRows().empty() || stack->GetRows().front() != L"Inner"); ++i) {
+        Choose(kCmdStepInto);
+        PumpUntil([] { return false; }, 20);
+    }
+    ASSERT_FALSE(stack->GetRows().empty());
+    ASSERT_EQ(stack->GetRows().front(), L"Inner");
+
+    std::vector<std::wstring> titles, ports, picked;
+    int current = -1;
+    bool hoverSelects = true, okShown = false;
+    wxString cancel;
+    SetDebugDialogRunner([&](plat::ui::Dialog& d) {
+        auto* browse = dynamic_cast<DlgBrowseVar*>(&d);
+        if (!browse) return IDCANCEL;
+        int step = 0;
+        const int result = AnswerModal(d, [&](plat::ui::Dialog&) {
+            DlgBrowseVarList* tool = GetBrowseVarList(browse->GetTree());
+            MacroTreeViewCtrl* tree = BrowserTree(*browse);
+            if (!tool || !tree || !tree->IsShownOnScreen()) return false;
+            if (step == 0) {
+                for (int i = 0; i < tool->GetStyleCount(); ++i) titles.push_back(tool->GetStyle(i)->GetTitle());
+                current = tool->GetCurrentStyle();
+                hoverSelects = tool->GetHoverSelect();
+                okShown = d.FindWindow(1)->IsShown();
+                cancel = d.FindWindow(2)->GetLabel();
+                tool->SelectStyle(0);
+                step = 1;
+                return false;
+            }
+            if (step == 1) {
+                for (TreeItem heading = tree->GetFirstChild(nullptr); heading; heading = tree->GetNextSibling(heading))
+                    for (const std::wstring& port : ListedUnder(*tree, heading)) ports.push_back(port);
+                tool->SelectStyle(2);
+                step = 2;
+                return false;
+            }
+            const TreeItem local = Listed(*tree, L"step");
+            if (!local) return false;
+            DoubleClick(*tree, local);
+            return true;
+        });
+        picked = browse->GetPicked();
+        return result;
+    });
+    ViewCommand(kCmdAddWatch);
+    EXPECT_EQ(titles, (std::vector<std::wstring>{LanguageText(33371), LanguageText(33372), LanguageText(33373)}));
+    EXPECT_EQ(current, 1) << "the globals come first";
+    EXPECT_FALSE(hoverSelects);
+    EXPECT_TRUE(okShown);
+    EXPECT_EQ(cancel.ToStdWstring(), LanguageText(33619));
+    EXPECT_FALSE(ports.empty()) << "the chip's registers are listed";
+    for (const std::wstring& port : ports) EXPECT_EQ(port.rfind(L"$", 0), 0u) << plat::ToUtf8(port);
+    EXPECT_EQ(picked, std::vector<std::wstring>{L"Inner.step"});
+    EXPECT_EQ(WatchRows(0), std::vector<std::wstring>{L"Inner.step"});
+}
+
+TEST_F(DebugProgramTest, OutsideARunTheBrowserCopiesTheListedNamesOneALine) {
+    CBrevantoDoc* doc = OpenBuilt([](CBrevantoDoc& d) {
+        qvexamples::Global(d, L"count", VAR_BYTE);
+        qvexamples::Global(d, L"table[4]", VAR_BYTE);
+        qvexamples::Calc(d.GetFirstMacro(), {L"count = table[1]"});
+    });
+    ASSERT_NE(doc, nullptr);
+    bool okShown = true, opened = false;
+    CMainFrame::SetTextDialogRunner([&](wxDialog& d) {
+        auto* browse = dynamic_cast<DlgBrowseVar*>(&d);
+        if (!browse) return static_cast<int>(wxID_CANCEL);
+        opened = true;
+        return AnswerModal(*browse, [&](plat::ui::Dialog& dialog) {
+            MacroTreeViewCtrl* tree = BrowserTree(*browse);
+            if (!tree || !tree->IsShownOnScreen() || !Listed(*tree, L"count")) return false;
+            okShown = dialog.FindWindow(1)->IsShown();
+            PressButton(dialog, 1394);
+            dialog.EndModal(IDCANCEL);
+            return true;
+        });
+    });
+    if (wxTheClipboard->Open()) {
+        wxTheClipboard->Clear();
+        wxTheClipboard->Close();
+    }
+    Choose(32821);
+    CMainFrame::SetTextDialogRunner({});
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(okShown) << "browsing only copies";
+    std::wstring copied;
+    if (wxTheClipboard->Open()) {
+        wxTextDataObject data;
+        if (wxTheClipboard->GetData(data)) copied = data.GetText().ToStdWstring();
+        wxTheClipboard->Close();
+    }
+    EXPECT_EQ(copied, L"count\ntable[4]\n");
 }
 
 TEST_F(DebugProgramTest, TheAnaloguePaneHasOneBarPerInputOfTheChip) {

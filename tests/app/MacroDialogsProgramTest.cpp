@@ -28,15 +28,18 @@
 #include "explorer/ui/dialogs/DlgMacroChoosers.h"
 #include "explorer/ui/dialogs/DlgNewMacro.h"
 #include "explorer/ui/dialogs/DlgVariableConflict.h"
+#include "model/BVCalculationCmd.h"
 #include "model/BVFlowline.h"
 #include "model/BVMacroCallCmd.h"
 #include "model/BVTreeWalk.h"
+#include "model/Calculation.h"
 #include "model/VarManager.h"
 #include "platform/text/Text.h"
 #include "support/LanguageText.h"
 #include "support/MessageBox.h"
 #include "support/TextUtilities.h"
 #include "support/ui/MessageBoxUi.h"
+#include "tools/ProjectBuilder.h"
 
 namespace {
 
@@ -216,4 +219,47 @@ TEST_F(MacroDialogsInProgram, AnImportedMacroTakesANewNameAndItsClashingVariable
     BVCommand* icon = nullptr;
     ASSERT_TRUE(doc->FindVariable(L"sum2", &macro, &icon));
     EXPECT_EQ(macro, imported) << "the imported macro uses its renamed variable";
+}
+
+TEST_F(MacroDialogsInProgram, AnImportWhoseVariablesClashTwiceRefusesANameOfTheImportInTheDialogAndGoesThrough) {
+    // The macro file: Work uses speed, speed2 and count.
+    CBrevantoDoc* doc = OpenExample("Macros.qvf");
+    ASSERT_NE(doc, nullptr);
+    qvexamples::Global(*doc, L"speed", VAR_INT);
+    qvexamples::Global(*doc, L"speed2", VAR_BYTE);
+    qvexamples::Global(*doc, L"count", VAR_BYTE);
+    qvexamples::Calc(&qvexamples::NewMacro(*doc, L"Work", L""), {L"speed = speed2 + count"});
+    const std::filesystem::path file = dir / "Work.qvm";
+    ASSERT_TRUE(doc->ExportMacro(plat::FromUtf8(file.string()), doc->FindMacro(L"Work", true), false, false));
+    doc->SetModifiedFlag(false);
+    CBrevantoApp::Get()->GetDocTemplate()->CloseDocument();
+
+    // Into the example with speed and count of its own: two clashes. speed2, proposed for
+    // speed, is the import's own and refused; count takes its proposal.
+    doc = OpenExample("Macros.qvf");
+    ASSERT_NE(doc, nullptr);
+    qvexamples::Global(*doc, L"speed", VAR_BYTE);
+    qvexamples::Global(*doc, L"count", VAR_BYTE);
+    using C = macrodlg::DlgVariableConflict;
+    std::vector<std::wstring> proposed;
+    const auto seeProposal = [&](wxDialog& d) {
+        if (!dynamic_cast<C*>(&d)) return false;
+        proposed.push_back(dynamic_cast<wxTextCtrl*>(d.FindWindow(C::kNewNameId))->GetValue().ToStdWstring());
+        return true;
+    };
+    ASSERT_TRUE(RunWithDialogs(
+        [&] { doc->ImportMacro(plat::FromUtf8(file.string())); },
+        {seeProposal, Click(C::kRenameId), ExpectMessage(FormatMessageText(LanguageText(167), {L"speed2"})),
+         Type(C::kNewNameId, "speed5"), Click(C::kRenameId), seeProposal, Click(C::kRenameId)}));
+    EXPECT_EQ(proposed, (std::vector<std::wstring>{L"speed2", L"count2"}));
+    for (const std::wstring& m : messages) EXPECT_EQ(m.find(LanguageText(300)), std::wstring::npos) << plat::ToUtf8(m);
+    BVFlowline* work = doc->FindMacro(L"Work", true);
+    ASSERT_NE(work, nullptr) << "the import failed";
+    VarManager& g = doc->GetVarManager();
+    EXPECT_EQ(g.GetVarType(L"speed5"), VAR_INT);
+    EXPECT_EQ(g.GetVarType(L"speed2"), VAR_BYTE);
+    EXPECT_TRUE(g.HasVariable(L"count2"));
+    auto* calculation = dynamic_cast<BVCalculationCmd*>(work->GetCommands()[1]);
+    ASSERT_NE(calculation, nullptr);
+    EXPECT_EQ(calculation->GetCalculations()[0]->GetText(), L"speed5 = speed2 + count2");
 }

@@ -128,7 +128,6 @@ TEST_F(ProgramRunTest, AScriptThatCannotBeReadIsReportedOnTheErrorOutputAndEndsT
 }
 
 TEST_F(ProgramRunTest, WithAProjectOpenAndNoInputTheProgramUsesNoProcessorTime) {
-    GTEST_SKIP() << "the network session's 20 ms tick wakes an idle program (issue 47)";
     const auto project = settings / "Blink.qvf";
     std::filesystem::copy_file(plat::ToUtf8(apptest::ProgramFolder()) + "examples/Blink.qvf", project);
     Program program({project.string()}, settings.path());
@@ -150,7 +149,7 @@ TEST_F(ProgramRunTest, WithAProjectOpenAndNoInputTheProgramUsesNoProcessorTime) 
     // Then a quiet period measured in processor time.
     const double before = program.CpuSeconds();
     const auto start = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::seconds(12));
+    std::this_thread::sleep_for(std::chrono::seconds(20));
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double used = program.CpuSeconds() - before;
     ASSERT_GE(before, 0);

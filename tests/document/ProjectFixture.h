@@ -42,8 +42,9 @@ public:
         return true;
     }
     ConflictChoice RunVariableConflict(const std::wstring& existing, const std::wstring& imported,
-                                       std::wstring& newName) override {
+                                       const NameTaken& takenInImport, std::wstring& newName) override {
         conflicts.push_back(existing);
+        if (answerConflict) return answerConflict(existing, imported, takenInImport, newName);
         newName = renameTo;
         return conflictChoice;
     }
@@ -77,6 +78,10 @@ public:
     std::wstring newMacroName;
     ConflictChoice conflictChoice = ConflictChoice::cancel;
     std::wstring renameTo;
+    // Answers the name clashes in place of conflictChoice and renameTo when set.
+    std::function<ConflictChoice(const std::wstring& existing, const std::wstring& imported,
+                                 const NameTaken& takenInImport, std::wstring& newName)>
+        answerConflict;
     std::vector<std::wstring> conflicts, shown, closed, alerts;
     ViewPlacementList views;
     // The macro dialogs: the edit applied on OK (none: Cancel), the macro to delete, the

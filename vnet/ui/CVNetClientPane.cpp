@@ -90,12 +90,15 @@ void CVNetClientWindows::ShowAlert(const std::wstring& text, Icon icon) {
     ShowDesktopAlert(m_owner.get(), wxString(text), FADE, 30, 200, true, true, 4, IconOf(icon));
 }
 
-void InstallVNetWakeHook(const std::shared_ptr<VNetUiQueue>& queue) {
+void InstallVNetWakeHook(const std::shared_ptr<VNetUiQueue>& queue, std::function<void()> afterRun) {
     std::weak_ptr<VNetUiQueue> weak = queue;
-    queue->SetWakeHook([weak] {
+    queue->SetWakeHook([weak, afterRun] {
         if (!wxTheApp) return;
-        wxTheApp->CallAfter([weak] {
-            if (auto q = weak.lock()) q->RunPending();
+        wxTheApp->CallAfter([weak, afterRun] {
+            auto q = weak.lock();
+            if (!q) return;
+            q->RunPending();
+            if (afterRun) afterRun();
         });
     });
 }

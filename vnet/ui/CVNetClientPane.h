@@ -57,5 +57,6 @@ private:
 };
 
 // Makes the queue's posts run on the window thread (through the application's CallAfter).
-// The hook holds the queue weakly, so a post after the queue went does nothing.
-void InstallVNetWakeHook(const std::shared_ptr<VNetUiQueue>& queue);
+// The hook holds the queue weakly, so a post after the queue went does nothing; afterRun, when
+// given, is called on the window thread after each run of the queue.
+void InstallVNetWakeHook(const std::shared_ptr<VNetUiQueue>& queue, std::function<void()> afterRun = {});

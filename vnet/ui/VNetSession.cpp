@@ -59,7 +59,9 @@ void VNetSession::End() {
 
 VNetSession::VNetSession(wxWindow* owner) : m_queue(std::make_shared<VNetUiQueue>()), m_windows(owner) {
     m_queue->BindToCurrentThread();
-    InstallVNetWakeHook(m_queue);
+    InstallVNetWakeHook(m_queue, [] {
+        if (g_session) g_session->UpdateTick();
+    });
     m_client = CQuorClientManager::CreateInstance(*m_queue, &m_windows);
     m_client->LoadServerSettings();
     if (const char* script = std::getenv("QV_VNET_SCRIPT"); script && *script) m_scriptPath = script;
@@ -83,7 +85,7 @@ VNetSession::VNetSession(wxWindow* owner) : m_queue(std::make_shared<VNetUiQueue
     }
     m_timer.SetOwner(this);
     Bind(wxEVT_TIMER, &VNetSession::OnTick, this);
-    m_timer.Start(kTickMs);
+    UpdateTick();
 }
 
 VNetSession::~VNetSession() {
@@ -106,14 +108,25 @@ void VNetSession::SetDocument(IVNetDocument* document) {
 
 void VNetSession::CreateNet() {
     m_client->CreateNet();
+    UpdateTick();
 }
 
 void VNetSession::JoinNet() {
     m_client->JoinNet();
+    UpdateTick();
 }
 
 void VNetSession::LeaveNet() {
     if (m_client->IsJoined()) m_client->LeaveNet();
+    UpdateTick();
+}
+
+void VNetSession::UpdateTick() {
+    const bool needed = IsScripted() || (m_client && m_client->IsJoined());
+    if (needed && !m_timer.IsRunning())
+        m_timer.Start(kTickMs);
+    else if (!needed && m_timer.IsRunning())
+        m_timer.Stop();
 }
 
 bool VNetSession::EditServerSettings() {
@@ -140,6 +153,7 @@ void VNetSession::OnTick(wxTimerEvent&) {
     m_queue->RunPending();
     DeliverMessages();
     if (!m_scriptPath.empty()) ReadScript();
+    UpdateTick();
 }
 
 void VNetSession::ReadScript() {

@@ -49,6 +49,9 @@ private:
     explicit VNetSession(wxWindow* owner);
     ~VNetSession() override;
     void OnTick(wxTimerEvent& event);
+    // The tick runs only while it has work: joined to a net (received messages are handed to
+    // the simulation) or following a script. The queue wakes the program by itself.
+    void UpdateTick();
     void ReadScript();
     void RunScriptLine(const std::wstring& line);
 

@@ -49,19 +49,9 @@ bool DlgEditCCode::OnInitDialog() {
     if (wxWindow* remove = GetDlgItem(kRemoveId)) remove->Show(m_customised);
     m_customised = false;
 
-    wxWindow* placeholder = GetDlgItem(kExplorerPlaceholderId);
-    if (placeholder) placeholder->Hide();
-    if (IconDialogExplorer* explorer = GetIconDialogExplorer(); explorer && placeholder) {
-        std::vector<std::unique_ptr<BrowseStyle>> styles;
-        std::vector<BrowseList> lists = {BrowseList::Ports, BrowseList::Globals};
-        if (m_icon) lists.push_back(BrowseList::Locals);
-        for (BrowseList list : lists)
-            if (auto style = explorer->MakeStyle(list, GetMacro())) styles.push_back(std::move(style));
-        std::vector<const BrowseStyle*> given;
-        for (const auto& s : styles) given.push_back(s.get());
-        m_explorer = explorer->CreateEmbedded(this, kExplorerId, placeholder->GetRect(), given,
-                                              given.size() > 1 ? 1 : 0, nullptr, this);
-    }
+    std::vector<BrowseList> lists = {BrowseList::Ports, BrowseList::Globals};
+    if (m_icon) lists.push_back(BrowseList::Locals);
+    m_explorer = CreateEmbeddedExplorer(kExplorerPlaceholderId, kExplorerId, MakeStyles(lists), nullptr, this);
 
     m_editor->Create(this, kEditorId, code, true);
     m_editorCreated = m_editor->IsCreated();
@@ -90,10 +80,7 @@ bool DlgEditCCode::OnInitDialog() {
 }
 
 void DlgEditCCode::LayoutExtras(int dx, int dy) {
-    if (m_explorer) {
-        const wxRect r = m_explorer->GetRect();
-        m_explorer->SetSize(r.x + dx, r.y, r.width, r.height + dy);
-    }
+    MoveEmbeddedExplorer(m_explorer, dx, dy);
     if (m_editorCreated) {
         if (wxWindow* code = GetDlgItem(kCodeId)) m_editor->MoveTo(code->GetRect());
     }

@@ -44,15 +44,8 @@ bool DlgEditCalculation::OnInitDialog() {
     LimitDescription();
     CreateCommentDropDown();
 
-    wxWindow* placeholder = GetDlgItem(kExplorerPlaceholderId);
-    if (placeholder) placeholder->Hide();
-    if (IconDialogExplorer* explorer = GetIconDialogExplorer(); explorer && placeholder) {
-        const auto styles = MakeStandardStyles(true);
-        std::vector<const BrowseStyle*> given;
-        for (const auto& s : styles) given.push_back(s.get());
-        m_explorer = explorer->CreateEmbedded(this, kExplorerId, placeholder->GetRect(), given,
-                                              given.size() > 1 ? 1 : 0, GetMacro(), this);
-    }
+    m_explorer =
+        CreateEmbeddedExplorer(kExplorerPlaceholderId, kExplorerId, MakeStandardStyles(true), GetMacro(), this);
 
     wxWindow* text = GetDlgItem(kTextId);
     m_editor->CreateExpressionEditor(this, kEditorId, text, true);
@@ -84,10 +77,7 @@ bool DlgEditCalculation::OnInitDialog() {
 }
 
 void DlgEditCalculation::LayoutExtras(int dx, int dy) {
-    if (m_explorer) {
-        const wxRect r = m_explorer->GetRect();
-        m_explorer->SetSize(r.x + dx, r.y, r.width, r.height + dy);
-    }
+    MoveEmbeddedExplorer(m_explorer, dx, dy);
     if (m_editorCreated) {
         if (wxWindow* text = GetDlgItem(kTextId)) m_editor->MoveTo(text->GetRect());
     }

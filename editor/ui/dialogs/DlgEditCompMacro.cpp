@@ -9,27 +9,17 @@
 #include "model/CNames.h"
 #include "model/VarValue.h"
 #include "model/ui/CQVSyntaxCombobox.h"
-#include "model/ui/CQVSyntaxControl.h"
 #include "model/ui/CSyntaxGrid.h"
 #include "platform/com/ComError.h"
 #include "platform/text/Text.h"
-#include "support/LanguageText.h"
 #include "support/MessageBox.h"
-#include "support/TextUtilities.h"
 #include "support/ui/CSyntaxControl.h"
 #include "support/ui/KTPaneDialog.h"
 
 namespace icondlg {
 
 namespace {
-constexpr UINT kTextArgumentInvalid = 286;
 constexpr UINT kTextChooseMacro = 346;
-constexpr UINT kTextName = 390;
-constexpr UINT kTextType = 391;
-constexpr UINT kTextValue = 33361;
-constexpr UINT kTextReturnInvalid = 33471;
-constexpr int kCellFlags =
-    CSyntaxGrid::kValidated | CSyntaxGrid::kMarkErrors | CSyntaxGrid::kBrowseCombo | CSyntaxGrid::kKindContext;
 
 bool IsFixedSection(int id) {
     return id >= 1000 && id <= 1002;
@@ -160,47 +150,16 @@ bool DlgEditCompMacro::ChosenMacroReturns() {
     return !macro->returnType.empty() && macro->returnType != L"void";
 }
 
-std::vector<std::wstring> DlgEditCompMacro::GridTexts() const {
-    std::vector<std::wstring> texts;
-    if (!m_grid) return texts;
-    for (int row = 0; row < m_grid->GetRowCount(); ++row) {
-        CSyntaxGrid::CellPos pos = 0;
-        if (m_grid->MakeCellPos(row, 2, pos)) texts.push_back(m_grid->GetCellText(pos));
-    }
-    return texts;
+std::vector<GridParameter> DlgEditCompMacro::GridParameters() const {
+    std::vector<GridParameter> parameters;
+    for (size_t p = 0; p < m_parameterNames.size() && p < m_parameterTypes.size(); ++p)
+        parameters.push_back({m_parameterNames[p], L"", m_parameterTypes[p], 0});
+    return parameters;
 }
 
 void DlgEditCompMacro::FillGrid(bool buildColumns) {
-    if (!m_grid) return;
     FillParameters();
-    std::vector<std::wstring> typed = GridTexts();
-    if (buildColumns || m_grid->GetRowCount() == 0) {
-        m_grid->RemoveRowsFrom(0);
-        typed.clear();
-        if (m_grid->GetColumnCount() == 0) {
-            const int width = m_grid->GetClientSize().x;
-            m_grid->AddColumn(width / 4 - 8, LanguageText(kTextName), CSyntaxGrid::kDisabled);
-            m_grid->AddColumn(width / 5 - 8, LanguageText(kTextType), CSyntaxGrid::kDisabled);
-            m_grid->AddColumn(-1, LanguageText(kTextValue), kCellFlags);
-        }
-    }
-    const int count = static_cast<int>(m_parameterNames.size());
-    const std::vector<std::wstring> values = CarryOverArguments(typed, m_arguments, count);
-    const int existing = m_grid->GetRowCount();
-    for (int p = 0; p < count; ++p) {
-        const size_t k = static_cast<size_t>(p);
-        if (p >= existing) m_grid->AddRow();
-        CSyntaxGrid::CellPos pos = 0;
-        if (!m_grid->MakeCellPos(p, 0, pos)) continue;
-        m_grid->SetCellText(pos, ParameterDisplayName(m_parameterNames[k]));
-        m_grid->SetCellColumn(1, pos);
-        m_grid->SetCellText(pos, GetVarTypeText(m_parameterTypes[k], 0));
-        m_grid->SetCellColumn(2, pos);
-        m_grid->SetCellText(pos, values[k]);
-        m_grid->SetCellValidator(pos, p + 1);
-    }
-    m_grid->RemoveRowsFrom(count);
-    m_grid->Show();
+    m_grid.Fill(GridParameters(), m_arguments, buildColumns);
 }
 
 void DlgEditCompMacro::BuildValidators() {
@@ -209,9 +168,7 @@ void DlgEditCompMacro::BuildValidators() {
     if (!macro) return;
     const int returnType = ChosenMacroReturns() ? ParseVarTypeName(macro->returnType) : -2;
     m_validators.Add(ReturnTargetValidator(returnType, 0, m_returnField ? m_returnField->GetText() : m_returnText));
-    const std::vector<std::wstring> texts = GridTexts();
-    for (size_t p = 0; p < m_parameterTypes.size(); ++p)
-        m_validators.Add(ArgumentValidator(m_parameterTypes[p], 0, p < texts.size() ? texts[p] : L"", true));
+    m_grid.AddArgumentRecords(m_validators, GridParameters(), true);
     m_validators.SetIcon(m_icon);
 }
 
@@ -232,7 +189,7 @@ void DlgEditCompMacro::UpdateDisplay() {
 
 void DlgEditCompMacro::OnMacroChanged() {
     FillParameters();
-    if (m_grid) m_grid->EnableGrid(!m_parameterNames.empty());
+    if (CSyntaxGrid* grid = m_grid.Get()) grid->EnableGrid(!m_parameterNames.empty());
     UpdateDisplay();
 }
 
@@ -241,31 +198,8 @@ bool DlgEditCompMacro::OnInitDialog() {
     if (wxWindow* label = GetDlgItem(kReturnLabelId)) m_returnLabel = label->GetLabel().ToStdWstring();
     CreateCommentDropDown();
 
-    m_returnField = CreateExpressionField(kReturnId, false);
-    if (m_returnField) {
-        if (CQVSyntaxControl* editor = m_returnField->GetEditor()) {
-            editor->SetMarkErrors(true);
-            editor->SetContext(L"", GetMacro());
-            editor->SetSingleLine(true);
-            editor->SetValidator(&m_validators, 0);
-        }
-        m_returnField->SetText(m_returnText);
-    }
-    if (wxWindow* placeholder = GetDlgItem(kGridId)) {
-        m_grid = new CSyntaxGrid;
-        if (!m_grid->CreateOver(this, kGridId, 0, placeholder)) {
-            delete m_grid;
-            m_grid = nullptr;
-        }
-    }
-    if (m_grid) {
-        m_grid->SetContext(L"@exp", GetMacro());
-        m_grid->SetValidatorList(&m_validators);
-        const auto styles = MakeStandardStyles(false);
-        for (size_t i = 0; i < styles.size(); ++i) m_grid->AddBrowseStyle(*styles[i], i == 1);
-        if (IconDialogExplorer* explorer = GetIconDialogExplorer())
-            m_grid->SetBrowseComboMaker(&explorer->GetComboMaker());
-    }
+    m_returnField = CreateLineField(kReturnId, false, L"", m_returnText, &m_validators, 0);
+    m_grid.Create(this, kGridId, GetMacro(), &m_validators, MakeStandardStyles(false));
     BuildValidators();
     FillComponentList();
 
@@ -290,7 +224,7 @@ bool DlgEditCompMacro::OnInitDialog() {
     }
     if (macroChosen) {
         FillParameters();
-        if (m_grid) m_grid->EnableGrid(!m_parameterNames.empty());
+        if (CSyntaxGrid* grid = m_grid.Get()) grid->EnableGrid(!m_parameterNames.empty());
         FillGrid(true);
         if (m_returnField) m_returnField->SetText(m_returnText);
     }
@@ -312,20 +246,20 @@ bool DlgEditCompMacro::OnInitDialog() {
 }
 
 void DlgEditCompMacro::LayoutExtras(int, int dy) {
-    const bool scrolls = m_grid && m_grid->GetHiddenRows() > 0;
+    const bool scrolls = m_grid.Scrolls();
     if (m_returnField) ResizeChildControl(m_returnField, false, true, true, false, 0, dy);
     if (scrolls) {
-        if (m_grid) ResizeChildControl(m_grid, true, true, true, false, 0, dy);
+        ResizeChildControl(m_grid.Get(), true, true, true, false, 0, dy);
         return;
     }
     ResizeChildControl(GetComponentList(), true, true, true, false, 0, dy);
     ResizeChildControl(GetMacroList(), true, true, true, false, 0, dy);
     ResizeChildControl(GetDlgItem(kParameterLabelId), false, true, true, false, 0, dy);
-    if (m_grid) ResizeChildControl(m_grid, false, true, true, false, 0, dy);
+    if (CSyntaxGrid* grid = m_grid.Get()) ResizeChildControl(grid, false, true, true, false, 0, dy);
 }
 
 bool DlgEditCompMacro::Check() {
-    const std::vector<std::wstring> texts = GridTexts();
+    const std::vector<std::wstring> texts = m_grid.Texts();
     if (!ChosenMacro() || !ChosenComponent()) {
         // A component removed while the dialog was open leaves nothing chosen.
         if (!ChosenComponent()) {
@@ -337,24 +271,9 @@ bool DlgEditCompMacro::Check() {
         return false;
     }
     BuildValidators();
-    const int k = m_validators.FindFirstInvalid();
-    if (k == -1) {
-        m_arguments.clear();
-        for (const std::wstring& t : texts) m_arguments.push_back(plat::Trim(t));
-        m_returnText = m_returnField ? m_returnField->GetText() : m_returnText;
-        return true;
-    }
-    std::wstring message;
-    if (k > 0) {
-        CSyntaxGrid::CellPos pos = 0;
-        if (m_grid && m_grid->MakeCellPos(k - 1, 2, pos)) m_grid->FocusCell(pos);
-        message = FormatMessageText(LanguageText(kTextArgumentInvalid), {std::to_wstring(k)});
-    } else {
-        message = LanguageText(kTextReturnInvalid);
-    }
-    message += L"\n" + m_validators.GetAt(k).GetResultMessage();
-    ShowMessageBox(message, MB_OK);
-    return false;
+    if (!m_grid.Accept(m_validators, texts, m_arguments)) return false;
+    m_returnText = m_returnField ? m_returnField->GetText() : m_returnText;
+    return true;
 }
 
 void DlgEditCompMacro::OnOK() {

@@ -8,11 +8,11 @@
 
 #include "editor/MacroCallDialogRules.h"
 #include "editor/ui/dialogs/IconDialogFrame.h"
+#include "editor/ui/dialogs/MacroArgumentGrid.h"
 #include "model/ValidatorData.h"
 
 class BVComponent;
 class CBrevantoDoc;
-class CSyntaxGrid;
 class wxListBox;
 
 namespace icondlg {
@@ -40,7 +40,7 @@ public:
     std::vector<std::uint8_t> m_parameterTypes;
     std::int32_t m_returnType = -2;
 
-    CSyntaxGrid* GetGrid() const { return m_grid; }
+    CSyntaxGrid* GetGrid() const { return m_grid.Get(); }
     CQVSyntaxCombobox* GetReturnField() const { return m_returnField; }
     wxListBox* GetMacroList() const;
     wxListBox* GetComponentList() const;
@@ -55,16 +55,16 @@ private:
     void FillComponentList();
     void FillMacroList();
     void FillParameters();
+    std::vector<GridParameter> GridParameters() const;
     bool ChosenMacroReturns();
     void FillGrid(bool buildColumns);
     void BuildValidators();
     void UpdateDisplay();
     void OnMacroChanged();
     bool Check();
-    std::vector<std::wstring> GridTexts() const;
 
     CQVSyntaxCombobox* m_returnField = nullptr;
-    CSyntaxGrid* m_grid = nullptr;
+    MacroArgumentGrid m_grid;
     ValidatorList m_validators;
     std::wstring m_returnLabel;
     bool m_initialised = false;

@@ -1,38 +1,16 @@
 #include "editor/ui/dialogs/DlgEditDecision.h"
 
-#include <wx/checkbox.h>
-#include <wx/radiobut.h>
-
 #include "model/ui/CQVSyntaxCombobox.h"
-#include "model/ui/CQVSyntaxControl.h"
 #include "platform/text/Text.h"
 #include "support/MessageBox.h"
 
 namespace icondlg {
 
-namespace {
-bool IsOn(wxWindow* w) {
-    if (auto* radio = dynamic_cast<wxRadioButton*>(w)) return radio->GetValue();
-    if (auto* check = dynamic_cast<wxCheckBox*>(w)) return check->GetValue();
-    return false;
-}
-void SetOn(wxWindow* w, bool on) {
-    if (auto* radio = dynamic_cast<wxRadioButton*>(w)) radio->SetValue(on);
-    if (auto* check = dynamic_cast<wxCheckBox*>(w)) check->SetValue(on);
-}
-}  // namespace
-
 void ExpressionFieldDialog::SetUpField(int placeholderId, bool trim, bool allSix) {
     m_trim = trim;
-    m_field = CreateExpressionField(placeholderId, allSix);
+    m_field =
+        CreateLineField(placeholderId, allSix, m_calculation.GetGrammar(), m_calculation.GetText(), &m_validators, 0);
     if (!m_field) return;
-    if (CQVSyntaxControl* editor = m_field->GetEditor()) {
-        editor->SetMarkErrors(true);
-        editor->SetContext(m_calculation.GetGrammar().c_str(), GetMacro());
-        editor->SetSingleLine(true);
-        editor->SetValidator(&m_validators, 0);
-    }
-    m_field->SetText(m_calculation.GetText());
     BuildValidators();
 }
 
@@ -76,7 +54,7 @@ void DlgEditDecision::DoDataExchange(plat::ui::DataExchange& dx) {
 
 bool DlgEditDecision::OnInitDialog() {
     ExpressionFieldDialog::OnInitDialog();
-    SetOn(GetDlgItem(kSwapId), m_swap != 0);
+    SetButtonOn(GetDlgItem(kSwapId), m_swap != 0);
     LimitDescription();
     CreateCommentDropDown();
     SetUpField(kConditionId, true);
@@ -85,7 +63,7 @@ bool DlgEditDecision::OnInitDialog() {
 
 void DlgEditDecision::OnOK() {
     if (!CheckAndParse(false)) return;
-    m_swap = IsOn(GetDlgItem(kSwapId)) ? 1 : 0;
+    m_swap = IsButtonOn(GetDlgItem(kSwapId)) ? 1 : 0;
     ExpressionFieldDialog::OnOK();
 }
 
@@ -101,7 +79,7 @@ void DlgEditDelay::DoDataExchange(plat::ui::DataExchange& dx) {
 bool DlgEditDelay::OnInitDialog() {
     ExpressionFieldDialog::OnInitDialog();
     const int shown = m_unit == 0 ? kMicrosecondsId : m_unit == 2 ? kSecondsId : kMillisecondsId;
-    for (int id : {kMicrosecondsId, kMillisecondsId, kSecondsId}) SetOn(GetDlgItem(id), id == shown);
+    for (int id : {kMicrosecondsId, kMillisecondsId, kSecondsId}) SetButtonOn(GetDlgItem(id), id == shown);
     LimitDescription();
     CreateCommentDropDown();
     SetUpField(kLengthId, false);
@@ -111,11 +89,11 @@ bool DlgEditDelay::OnInitDialog() {
 
 void DlgEditDelay::OnOK() {
     if (!CheckAndParse(true)) return;
-    if (IsOn(GetDlgItem(kMicrosecondsId)))
+    if (IsButtonOn(GetDlgItem(kMicrosecondsId)))
         m_unit = 0;
-    else if (IsOn(GetDlgItem(kMillisecondsId)))
+    else if (IsButtonOn(GetDlgItem(kMillisecondsId)))
         m_unit = 1;
-    else if (IsOn(GetDlgItem(kSecondsId)))
+    else if (IsButtonOn(GetDlgItem(kSecondsId)))
         m_unit = 2;
     else
         m_unit = 1;

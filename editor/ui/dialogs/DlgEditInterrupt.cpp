@@ -1,7 +1,6 @@
 #include "editor/ui/dialogs/DlgEditInterrupt.h"
 
 #include <wx/combobox.h>
-#include <wx/radiobut.h>
 
 #include "editor/InterruptDialogRules.h"
 #include "editor/ui/dialogs/DlgCustomIntProps.h"
@@ -19,11 +18,6 @@ constexpr UINT kTextCustomEntry = 323;
 constexpr UINT kTextNoInterrupt = 377;
 constexpr UINT kTextNoMacro = 378;
 constexpr UINT kTextCustomIncomplete = 379;
-
-bool IsOn(wxWindow* w) {
-    auto* radio = dynamic_cast<wxRadioButton*>(w);
-    return radio && radio->GetValue();
-}
 }  // namespace
 
 DlgEditInterrupt::DlgEditInterrupt(BVProject* document, BVCommand* icon, wxWindow* parent,
@@ -81,8 +75,8 @@ bool DlgEditInterrupt::OnInitDialog() {
     IconDialogFrame::OnInitDialog();
     FillMacroList();
     FillInterruptCombo();
-    if (auto* enable = dynamic_cast<wxRadioButton*>(GetDlgItem(kEnableId))) enable->SetValue(m_enable);
-    if (auto* disable = dynamic_cast<wxRadioButton*>(GetDlgItem(kDisableId))) disable->SetValue(!m_enable);
+    SetButtonOn(GetDlgItem(kEnableId), m_enable);
+    SetButtonOn(GetDlgItem(kDisableId), !m_enable);
     CreateCommentDropDown();
     if (wxComboBox* list = Combo(kInterruptId)) {
         if (m_settings.isCustom == 1) {
@@ -108,7 +102,7 @@ bool DlgEditInterrupt::OnInitDialog() {
 
 void DlgEditInterrupt::UpdateControls() {
     if (!m_initialised) return;
-    const bool enable = IsOn(GetDlgItem(kEnableId));
+    const bool enable = IsButtonOn(GetDlgItem(kEnableId));
     wxComboBox* list = Combo(kInterruptId);
     const int selected = list ? list->GetSelection() : -1;
     auto enableIds = [this](std::initializer_list<int> ids, bool on) {
@@ -151,7 +145,7 @@ void DlgEditInterrupt::OnProperties() {
     if (IsCustomSelected()) {
         DlgCustomIntProps dialog(m_document, this);
         dialog.m_settings = m_settings;
-        dialog.m_enable = IsOn(GetDlgItem(kEnableId));
+        dialog.m_enable = IsButtonOn(GetDlgItem(kEnableId));
         if (dialog.DoModal() == plat::ui::kIdOk) m_settings = dialog.m_settings;
         return;
     }
@@ -166,7 +160,7 @@ void DlgEditInterrupt::OnProperties() {
 bool DlgEditInterrupt::Validate() {
     wxComboBox* list = Combo(kInterruptId);
     wxComboBox* macros = Combo(kMacroId);
-    const bool enable = IsOn(GetDlgItem(kEnableId));
+    const bool enable = IsButtonOn(GetDlgItem(kEnableId));
     if (!list || list->GetValue().empty()) {
         ShowMessageBoxId(kTextNoInterrupt);
         return false;
@@ -187,7 +181,7 @@ bool DlgEditInterrupt::Validate() {
 
 void DlgEditInterrupt::OnOK() {
     wxComboBox* macros = Combo(kMacroId);
-    const bool enable = IsOn(GetDlgItem(kEnableId));
+    const bool enable = IsButtonOn(GetDlgItem(kEnableId));
     if (enable && macros && macros->GetSelection() < 0) {
         OnNewMacro();
         return;

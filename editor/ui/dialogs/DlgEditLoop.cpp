@@ -1,25 +1,12 @@
 #include "editor/ui/dialogs/DlgEditLoop.h"
 
-#include <wx/radiobut.h>
-
 #include "editor/IconDialogRules.h"
 #include "model/ui/CQVSyntaxCombobox.h"
-#include "model/ui/CQVSyntaxControl.h"
 #include "platform/text/Text.h"
 #include "support/MessageBox.h"
 #include "support/ui/CMenuDDown.h"
 
 namespace icondlg {
-
-namespace {
-wxRadioButton* Radio(wxWindow* dialog, int id) {
-    return dynamic_cast<wxRadioButton*>(dialog->FindWindow(id));
-}
-bool IsOn(wxWindow* dialog, int id) {
-    wxRadioButton* radio = Radio(dialog, id);
-    return radio && radio->GetValue();
-}
-}  // namespace
 
 DlgEditLoop::DlgEditLoop(BVProject* document, BVCommand* icon, wxWindow* parent)
     : IconDialogFrame(kTemplate, document, icon, parent) {
@@ -38,19 +25,11 @@ void DlgEditLoop::DoDataExchange(plat::ui::DataExchange& dx) {
 
 bool DlgEditLoop::OnInitDialog() {
     IconDialogFrame::OnInitDialog();
-    if (wxRadioButton* r = Radio(this, m_testAtStart ? kTestAtStartId : kTestAtEndId)) r->SetValue(true);
+    SetButtonOn(GetDlgItem(m_testAtStart ? kTestAtStartId : kTestAtEndId), true);
     LimitDescription();
     SetControlText(GetDlgItem(kCountEditId), m_countText);
     CreateCommentDropDown();
-    m_field = CreateExpressionField(kConditionId, true);
-    if (m_field) {
-        if (CQVSyntaxControl* editor = m_field->GetEditor()) {
-            editor->SetMarkErrors(true);
-            editor->SetContext(m_condition.GetGrammar().c_str(), GetMacro());
-            editor->SetSingleLine(true);
-        }
-        m_field->SetText(m_condition.GetText());
-    }
+    m_field = CreateLineField(kConditionId, true, m_condition.GetGrammar(), m_condition.GetText());
     switch (m_kind) {
         case 1:
             OnUntil();
@@ -66,8 +45,7 @@ bool DlgEditLoop::OnInitDialog() {
 }
 
 void DlgEditLoop::ChooseKind(int radioId, bool conditional) {
-    for (int id : {kWhileId, kUntilId, kCountId})
-        if (wxRadioButton* r = Radio(this, id)) r->SetValue(id == radioId);
+    for (int id : {kWhileId, kUntilId, kCountId}) SetButtonOn(GetDlgItem(id), id == radioId);
     for (int id : {kTestAtStartId, kTestAtEndId})
         if (wxWindow* w = GetDlgItem(id)) w->Enable(conditional);
     if (m_field) m_field->Enable(conditional);
@@ -89,13 +67,13 @@ void DlgEditLoop::OnCount() {
 bool DlgEditLoop::Check() {
     const std::wstring text = plat::Trim(m_field ? m_field->GetText() : m_condition.GetText());
     m_countText = plat::Trim(GetControlText(GetDlgItem(kCountEditId)));
-    if (IsOn(this, kWhileId) || IsOn(this, kUntilId)) {
+    if (IsButtonOn(GetDlgItem(kWhileId)) || IsButtonOn(GetDlgItem(kUntilId))) {
         std::wstring message;
         if (!ParseLoopCondition(text, *m_icon, m_condition, message)) {
             ShowMessageBox(message, MB_OK);
             return false;
         }
-    } else if (IsOn(this, kCountId)) {
+    } else if (IsButtonOn(GetDlgItem(kCountId))) {
         if (!LoopCountAccepted(m_countText)) {
             ShowMessageBox(LoopCountMessage(), MB_OK);
             return false;
@@ -106,12 +84,12 @@ bool DlgEditLoop::Check() {
 
 void DlgEditLoop::OnOK() {
     if (!Check()) return;
-    m_testAtStart = IsOn(this, kTestAtStartId);
-    if (IsOn(this, kWhileId))
+    m_testAtStart = IsButtonOn(GetDlgItem(kTestAtStartId));
+    if (IsButtonOn(GetDlgItem(kWhileId)))
         m_kind = 0;
-    else if (IsOn(this, kUntilId))
+    else if (IsButtonOn(GetDlgItem(kUntilId)))
         m_kind = 1;
-    else if (IsOn(this, kCountId))
+    else if (IsButtonOn(GetDlgItem(kCountId)))
         m_kind = 2;
     IconDialogFrame::OnOK();
 }

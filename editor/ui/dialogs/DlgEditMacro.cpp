@@ -8,27 +8,26 @@
 #include "model/VarValue.h"
 #include "model/Variable.h"
 #include "model/ui/CQVSyntaxCombobox.h"
-#include "model/ui/CQVSyntaxControl.h"
 #include "model/ui/CSyntaxGrid.h"
-#include "platform/text/Text.h"
 #include "support/LanguageText.h"
 #include "support/MessageBox.h"
-#include "support/TextUtilities.h"
 #include "support/ui/CSyntaxControl.h"
 #include "support/ui/KTPaneDialog.h"
 
 namespace icondlg {
 
 namespace {
-constexpr UINT kTextArgumentInvalid = 286;
 constexpr UINT kTextChooseMacro = 346;
 constexpr UINT kTextNewMacro = 388;
-constexpr UINT kTextName = 390;
-constexpr UINT kTextType = 391;
-constexpr UINT kTextValue = 33361;
-constexpr UINT kTextReturnInvalid = 33471;
-constexpr int kGridFlags =
-    CSyntaxGrid::kValidated | CSyntaxGrid::kMarkErrors | CSyntaxGrid::kBrowseCombo | CSyntaxGrid::kKindContext;
+
+std::vector<GridParameter> ParametersOfMacro(BVFlowline* macro) {
+    std::vector<GridParameter> parameters;
+    for (int i = 0; macro && i < macro->GetParamCount(); ++i) {
+        Variable* param = macro->GetParam(i);
+        parameters.push_back({param->GetName(), param->GetDescription(), param->GetType(), param->GetArraySize()});
+    }
+    return parameters;
+}
 }  // namespace
 
 DlgEditMacro::DlgEditMacro(BVProject* document, BVCommand* icon, wxWindow* parent)
@@ -73,48 +72,14 @@ BVFlowline* DlgEditMacro::SelectedMacro() const {
     return m_document->FindMacro(list->GetString(static_cast<unsigned>(at)).ToStdWstring(), true);
 }
 
-std::vector<std::wstring> DlgEditMacro::GridTexts() const {
-    std::vector<std::wstring> texts;
-    if (!m_grid) return texts;
-    for (int row = 0; row < m_grid->GetRowCount(); ++row) {
-        CSyntaxGrid::CellPos pos = 0;
-        if (m_grid->MakeCellPos(row, 2, pos)) texts.push_back(m_grid->GetCellText(pos));
-    }
-    return texts;
-}
-
 bool DlgEditMacro::OnInitDialog() {
     IconDialogFrame::OnInitDialog();
     if (wxWindow* label = GetDlgItem(kReturnLabelId)) m_returnLabel = label->GetLabel().ToStdWstring();
     CreateCommentDropDown();
     FillMacroList();
 
-    m_returnField = CreateExpressionField(kReturnId, false);
-    if (m_returnField) {
-        if (CQVSyntaxControl* editor = m_returnField->GetEditor()) {
-            editor->SetMarkErrors(true);
-            editor->SetContext(L"", GetMacro());
-            editor->SetSingleLine(true);
-            editor->SetValidator(&m_validators, 0);
-        }
-        m_returnField->SetText(m_returnText);
-    }
-
-    if (wxWindow* placeholder = GetDlgItem(kGridId)) {
-        m_grid = new CSyntaxGrid;
-        if (!m_grid->CreateOver(this, kGridId, 0, placeholder)) {
-            delete m_grid;
-            m_grid = nullptr;
-        }
-    }
-    if (m_grid) {
-        m_grid->SetContext(L"@exp", GetMacro());
-        m_grid->SetValidatorList(&m_validators);
-        const auto styles = MakeStandardStyles(false);
-        for (size_t i = 0; i < styles.size(); ++i) m_grid->AddBrowseStyle(*styles[i], i == 1);
-        if (IconDialogExplorer* explorer = GetIconDialogExplorer())
-            m_grid->SetBrowseComboMaker(&explorer->GetComboMaker());
-    }
+    m_returnField = CreateLineField(kReturnId, false, L"", m_returnText, &m_validators, 0);
+    m_grid.Create(this, kGridId, GetMacro(), &m_validators, MakeStandardStyles(false));
     BuildValidators();
 
     if (!m_macroName.empty()) {
@@ -143,46 +108,16 @@ bool DlgEditMacro::OnInitDialog() {
 }
 
 void DlgEditMacro::LayoutExtras(int dx, int dy) {
-    const bool scrolls = m_grid && m_grid->GetHiddenRows() > 0;
+    const bool scrolls = m_grid.Scrolls();
     ResizeChildControl(GetDlgItem(kListId), true, !scrolls, true, true, dx, scrolls ? 0 : dy);
     ResizeChildControl(GetDlgItem(kParameterLabelId), false, !scrolls, true, false, 0, scrolls ? 0 : dy);
-    if (m_grid) ResizeChildControl(m_grid, scrolls, true, true, true, dx, dy);
+    if (CSyntaxGrid* grid = m_grid.Get()) ResizeChildControl(grid, scrolls, true, true, true, dx, dy);
     ResizeChildControl(GetDlgItem(kReturnLabelId), false, true, true, false, 0, dy);
     if (m_returnField) ResizeChildControl(m_returnField, false, true, true, true, dx, dy);
 }
 
 void DlgEditMacro::FillGrid(bool first) {
-    if (!m_grid) return;
-    BVFlowline* macro = SelectedMacro();
-    const std::vector<std::wstring> typed = GridTexts();
-    if (first || m_grid->GetColumnCount() == 0) {
-        m_grid->RemoveRowsFrom(0);
-        if (m_grid->GetColumnCount() == 0) {
-            const int width = m_grid->GetClientSize().x;
-            m_grid->AddColumn(width / 4 - 8, LanguageText(kTextName), CSyntaxGrid::kDisabled);
-            m_grid->AddColumn(width / 5 - 8, LanguageText(kTextType), CSyntaxGrid::kDisabled);
-            m_grid->AddColumn(-1, LanguageText(kTextValue), kGridFlags);
-        }
-    }
-    const int count = macro ? macro->GetParamCount() : 0;
-    const std::vector<std::wstring> values =
-        CarryOverArguments(first ? std::vector<std::wstring>() : typed, m_arguments, count);
-    const int existing = m_grid->GetRowCount();
-    for (int i = 0; i < count; ++i) {
-        Variable* param = macro->GetParam(i);
-        if (i >= existing) m_grid->AddRow();
-        CSyntaxGrid::CellPos pos = 0;
-        if (!m_grid->MakeCellPos(i, 0, pos)) continue;
-        m_grid->SetCellText(pos, ParameterDisplayName(param->GetName()));
-        m_grid->SetCellTooltip(pos, param->GetDescription());
-        m_grid->SetCellColumn(1, pos);
-        m_grid->SetCellText(pos, GetVarTypeText(param->GetType(), param->GetArraySize()));
-        m_grid->SetCellColumn(2, pos);
-        m_grid->SetCellText(pos, values[static_cast<size_t>(i)]);
-        m_grid->SetCellValidator(pos, i + 1);
-    }
-    m_grid->RemoveRowsFrom(count);
-    m_grid->Show();
+    m_grid.Fill(ParametersOfMacro(SelectedMacro()), m_arguments, first);
 }
 
 void DlgEditMacro::OnMacroChosen() {
@@ -193,7 +128,7 @@ void DlgEditMacro::OnMacroChosen() {
         BuildValidators();
         FillGrid(false);
         if (wxWindow* w = GetDlgItem(kParameterLabelId)) w->Enable();
-        if (m_grid) m_grid->EnableGrid(macro->GetParamCount() > 0);
+        if (CSyntaxGrid* grid = m_grid.Get()) grid->EnableGrid(macro->GetParamCount() > 0);
         const int type = macro->GetReturnValue()->GetType();
         const bool returns = type != VAR_NONE;
         if (wxWindow* w = GetDlgItem(kReturnLabelId)) w->Enable(returns);
@@ -204,9 +139,9 @@ void DlgEditMacro::OnMacroChosen() {
         if (returns) label += L"(" + GetVarTypeText(type, macro->GetReturnValue()->GetArraySize()) + L")";
     } else {
         if (wxWindow* w = GetDlgItem(kParameterLabelId)) w->Disable();
-        if (m_grid) {
-            m_grid->EnableGrid(false);
-            m_grid->RemoveRowsFrom(0);
+        if (CSyntaxGrid* grid = m_grid.Get()) {
+            grid->EnableGrid(false);
+            grid->RemoveRowsFrom(0);
         }
         if (wxWindow* w = GetDlgItem(kReturnLabelId)) w->Disable();
         if (m_returnField) {
@@ -224,42 +159,21 @@ void DlgEditMacro::BuildValidators() {
         Variable* result = macro->GetReturnValue();
         m_validators.Add(ReturnTargetValidator(result->GetType(), result->GetArraySize(),
                                                m_returnField ? m_returnField->GetText() : m_returnText));
-        const std::vector<std::wstring> texts = GridTexts();
-        for (int i = 0; i < macro->GetParamCount(); ++i) {
-            Variable* param = macro->GetParam(i);
-            const size_t k = static_cast<size_t>(i);
-            m_validators.Add(
-                ArgumentValidator(param->GetType(), param->GetArraySize(), k < texts.size() ? texts[k] : L"", false));
-        }
+        m_grid.AddArgumentRecords(m_validators, ParametersOfMacro(macro), false);
     }
     m_validators.SetIcon(m_icon);
 }
 
 bool DlgEditMacro::Check() {
-    const std::vector<std::wstring> texts = GridTexts();
+    const std::vector<std::wstring> texts = m_grid.Texts();
     if (!SelectedMacro()) {
         ShowMessageBoxId(kTextChooseMacro);
         return false;
     }
     BuildValidators();
-    const int b = m_validators.FindFirstInvalid();
-    if (b == -1) {
-        m_arguments.clear();
-        for (const std::wstring& t : texts) m_arguments.push_back(plat::Trim(t));
-        m_returnText = m_returnField ? m_returnField->GetText() : m_returnText;
-        return true;
-    }
-    std::wstring message;
-    if (b > 0) {
-        CSyntaxGrid::CellPos pos = 0;
-        if (m_grid && m_grid->MakeCellPos(b - 1, 2, pos)) m_grid->FocusCell(pos);
-        message = FormatMessageText(LanguageText(kTextArgumentInvalid), {std::to_wstring(b)});
-    } else {
-        message = LanguageText(kTextReturnInvalid);
-    }
-    message += L"\n" + m_validators.GetAt(b).GetResultMessage();
-    ShowMessageBox(message, MB_OK);
-    return false;
+    if (!m_grid.Accept(m_validators, texts, m_arguments)) return false;
+    m_returnText = m_returnField ? m_returnField->GetText() : m_returnText;
+    return true;
 }
 
 void DlgEditMacro::OnNewMacro() {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "editor/ui/dialogs/IconDialogFrame.h"
+#include "editor/ui/dialogs/MacroArgumentGrid.h"
 #include "model/ValidatorData.h"
 
-class CSyntaxGrid;
 class wxListBox;
 
 namespace icondlg {
@@ -43,7 +43,7 @@ public:
     // True when the document has a macro of exactly that name returning a string.
     static bool MacroReturnsString(BVProject* document, const std::wstring& name);
 
-    CSyntaxGrid* GetGrid() const { return m_grid; }
+    CSyntaxGrid* GetGrid() const { return m_grid.Get(); }
     CQVSyntaxCombobox* GetReturnField() const { return m_returnField; }
     wxListBox* GetList() const;
 
@@ -58,10 +58,9 @@ private:
     bool Check();
     void OnNewMacro();
     BVFlowline* SelectedMacro() const;
-    std::vector<std::wstring> GridTexts() const;
 
     CQVSyntaxCombobox* m_returnField = nullptr;
-    CSyntaxGrid* m_grid = nullptr;
+    MacroArgumentGrid m_grid;
     ValidatorList m_validators;
     std::wstring m_returnLabel;
     bool m_initialised = false;

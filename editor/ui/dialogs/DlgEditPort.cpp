@@ -1,8 +1,6 @@
 #include "editor/ui/dialogs/DlgEditPort.h"
 
-#include <wx/checkbox.h>
 #include <wx/combobox.h>
-#include <wx/radiobut.h>
 
 #include "editor/InterruptDialogRules.h"
 #include "model/BVProject.h"
@@ -14,18 +12,6 @@
 #include "targets/BVPICDevice.h"
 
 namespace icondlg {
-
-namespace {
-bool IsOn(wxWindow* w) {
-    if (auto* radio = dynamic_cast<wxRadioButton*>(w)) return radio->GetValue();
-    if (auto* check = dynamic_cast<wxCheckBox*>(w)) return check->GetValue();
-    return false;
-}
-void SetOn(wxWindow* w, bool on) {
-    if (auto* radio = dynamic_cast<wxRadioButton*>(w)) radio->SetValue(on);
-    if (auto* check = dynamic_cast<wxCheckBox*>(w)) check->SetValue(on);
-}
-}  // namespace
 
 PortIconDialog::PortIconDialog(UINT templateId, BVProject* document, BVCommand* icon, wxWindow* parent, bool allSix,
                                bool force)
@@ -76,9 +62,9 @@ DWORD PortIconDialog::ExistingBits() const {
 
 bool PortIconDialog::OnInitDialog() {
     ExpressionFieldDialog::OnInitDialog();
-    SetOn(GetDlgItem(kWholePortId), !m_singleBit);
-    SetOn(GetDlgItem(kSingleBitId), m_singleBit);
-    SetOn(GetDlgItem(kMaskCheckId), m_maskMode);
+    SetButtonOn(GetDlgItem(kWholePortId), !m_singleBit);
+    SetButtonOn(GetDlgItem(kSingleBitId), m_singleBit);
+    SetButtonOn(GetDlgItem(kMaskCheckId), m_maskMode);
 
     if (wxWindow* placeholder = GetDlgItem(kStripId)) {
         m_strip = new COptionStrip;
@@ -129,13 +115,13 @@ void PortIconDialog::FillBitCombo() {
 
 void PortIconDialog::UpdateControls() {
     if (!m_initialised) return;
-    const bool single = IsOn(GetDlgItem(kSingleBitId));
-    const bool whole = IsOn(GetDlgItem(kWholePortId));
+    const bool single = IsButtonOn(GetDlgItem(kSingleBitId));
+    const bool whole = IsButtonOn(GetDlgItem(kWholePortId));
     if (wxWindow* w = GetDlgItem(kBitId)) w->Enable(single);
     wxWindow* maskCheck = GetDlgItem(kMaskCheckId);
     if (maskCheck) maskCheck->Enable(whole);
     const DWORD existing = ExistingBits();
-    const bool maskOn = maskCheck && IsOn(maskCheck) && maskCheck->IsEnabled();
+    const bool maskOn = maskCheck && IsButtonOn(maskCheck) && maskCheck->IsEnabled();
     if (m_strip) {
         const int width = CurrentPortRef().GetWidth();
         m_strip->SetRange(0, width, (width + 7) / 8, 0);
@@ -149,7 +135,7 @@ void PortIconDialog::UpdateControls() {
 void PortIconDialog::OnOK() {
     if (!CheckAndParse(m_force)) return;
     const DWORD existing = ExistingBits();
-    const bool single = IsOn(GetDlgItem(kSingleBitId));
+    const bool single = IsButtonOn(GetDlgItem(kSingleBitId));
     wxComboBox* bits = Combo(kBitId);
     const int item = bits ? bits->GetSelection() : -1;
     const int chosen = item >= 0 && bits && !bits->GetString(item).empty() ? item : -1;
@@ -167,7 +153,7 @@ void PortIconDialog::OnOK() {
     }
     wxWindow* maskCheck = GetDlgItem(kMaskCheckId);
     m_singleBit = single;
-    m_maskMode = maskCheck && IsOn(maskCheck) && maskCheck->IsEnabled();
+    m_maskMode = maskCheck && IsButtonOn(maskCheck) && maskCheck->IsEnabled();
     m_bits = StoredPortBits(m_singleBit, chosen, m_maskMode, m_strip ? m_strip->GetCellBits(1) : 0, existing);
     m_port = CurrentPortRef();
     ExpressionFieldDialog::OnOK();

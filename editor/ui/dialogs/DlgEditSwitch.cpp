@@ -31,23 +31,16 @@ bool DlgEditSwitch::OnInitDialog() {
     IconDialogFrame::OnInitDialog();
     LimitDescription();
     CreateCommentDropDown();
-    auto setUp = [this](CQVSyntaxCombobox* field, const Calculation& calc) {
-        if (!field) return;
-        if (CQVSyntaxControl* editor = field->GetEditor()) {
-            editor->SetMarkErrors(true);
-            editor->SetContext(calc.GetGrammar().empty() ? L"@exp" : calc.GetGrammar().c_str(), GetMacro());
-            editor->SetSingleLine(true);
-        }
-        field->SetText(calc.GetText());
+    auto setUp = [this](int placeholderId, bool allSix, const Calculation& calc) {
+        const std::wstring& grammar = calc.GetGrammar();
+        return CreateLineField(placeholderId, allSix, grammar.empty() ? L"@exp" : grammar, calc.GetText());
     };
-    m_expressionField = CreateExpressionField(kExpressionId, true);
-    setUp(m_expressionField, m_expression);
+    m_expressionField = setUp(kExpressionId, true, m_expression);
     const CaseFlags ticked = InitialCaseTicks(m_caseCount);
     const CaseFlags enabled = CaseBoxesEnabled(m_caseCount, m_hasIcons);
     for (int i = 0; i < kSwitchCases; ++i) {
         const size_t k = static_cast<size_t>(i);
-        m_valueFields[k] = CreateExpressionField(kFirstValueId + i, false);
-        setUp(m_valueFields[k], m_values[k]);
+        m_valueFields[k] = setUp(kFirstValueId + i, false, m_values[k]);
         if (wxCheckBox* box = CaseBox(this, i)) {
             box->SetValue(ticked[k]);
             box->Enable(enabled[k]);

@@ -1,6 +1,8 @@
 #include "editor/ui/dialogs/IconDialogFrame.h"
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
 #include "editor/IconDialogRules.h"
@@ -72,6 +74,17 @@ IconDialogExplorer* GetIconDialogExplorer() {
     return Explorer();
 }
 
+bool IsButtonOn(wxWindow* button) {
+    if (auto* radio = dynamic_cast<wxRadioButton*>(button)) return radio->GetValue();
+    if (auto* check = dynamic_cast<wxCheckBox*>(button)) return check->GetValue();
+    return false;
+}
+
+void SetButtonOn(wxWindow* button, bool on) {
+    if (auto* radio = dynamic_cast<wxRadioButton*>(button)) radio->SetValue(on);
+    if (auto* check = dynamic_cast<wxCheckBox*>(button)) check->SetValue(on);
+}
+
 IconDialogFrame::IconDialogFrame(UINT templateId, BVProject* document, BVCommand* icon, wxWindow* parent)
     : plat::ui::Dialog(templateId, parent), m_document(document), m_icon(icon) {
     Commands().On(kHelpId, [this] { AskForHelp(GetHelpContext()); });
@@ -123,17 +136,40 @@ void IconDialogFrame::CreateCommentDropDown() {
     m_commentButton = button;
 }
 
-std::vector<std::unique_ptr<BrowseStyle>> IconDialogFrame::MakeStandardStyles(bool allSix) const {
+std::vector<std::unique_ptr<BrowseStyle>> IconDialogFrame::MakeStyles(const std::vector<BrowseList>& lists) const {
     std::vector<std::unique_ptr<BrowseStyle>> styles;
     IconDialogExplorer* explorer = GetIconDialogExplorer();
     if (!explorer) return styles;
-    std::vector<BrowseList> lists = {BrowseList::Ports, BrowseList::Globals, BrowseList::Locals};
-    if (allSix)
-        lists.insert(lists.end(), {BrowseList::Macros, BrowseList::NumericFunctions, BrowseList::StringFunctions});
     for (BrowseList list : lists) {
         if (auto style = explorer->MakeStyle(list, GetMacro())) styles.push_back(std::move(style));
     }
     return styles;
+}
+
+std::vector<std::unique_ptr<BrowseStyle>> IconDialogFrame::MakeStandardStyles(bool allSix) const {
+    std::vector<BrowseList> lists = {BrowseList::Ports, BrowseList::Globals, BrowseList::Locals};
+    if (allSix)
+        lists.insert(lists.end(), {BrowseList::Macros, BrowseList::NumericFunctions, BrowseList::StringFunctions});
+    return MakeStyles(lists);
+}
+
+wxWindow* IconDialogFrame::CreateEmbeddedExplorer(int placeholderId, int id,
+                                                  const std::vector<std::unique_ptr<BrowseStyle>>& lists,
+                                                  BVFlowline* macro, IconDialogExplorer::Owner* owner) {
+    wxWindow* placeholder = GetDlgItem(placeholderId);
+    if (!placeholder) return nullptr;
+    placeholder->Hide();
+    IconDialogExplorer* explorer = GetIconDialogExplorer();
+    if (!explorer) return nullptr;
+    std::vector<const BrowseStyle*> given;
+    for (const auto& s : lists) given.push_back(s.get());
+    return explorer->CreateEmbedded(this, id, placeholder->GetRect(), given, given.size() > 1 ? 1 : 0, macro, owner);
+}
+
+void IconDialogFrame::MoveEmbeddedExplorer(wxWindow* explorer, int dx, int dy) {
+    if (!explorer) return;
+    const wxRect r = explorer->GetRect();
+    explorer->SetSize(r.x + dx, r.y, r.width, r.height + dy);
 }
 
 CQVSyntaxCombobox* IconDialogFrame::CreateExpressionField(int placeholderId, bool allSix) {
@@ -158,6 +194,20 @@ CQVSyntaxCombobox* IconDialogFrame::CreateExpressionField(int placeholderId, boo
         return nullptr;
     }
     return combo;
+}
+
+CQVSyntaxCombobox* IconDialogFrame::CreateLineField(int placeholderId, bool allSix, const std::wstring& grammar,
+                                                    const std::wstring& text, ValidatorList* validators, int record) {
+    CQVSyntaxCombobox* field = CreateExpressionField(placeholderId, allSix);
+    if (!field) return nullptr;
+    if (CQVSyntaxControl* editor = field->GetEditor()) {
+        editor->SetMarkErrors(true);
+        editor->SetContext(grammar.c_str(), GetMacro());
+        editor->SetSingleLine(true);
+        if (validators) editor->SetValidator(validators, record);
+    }
+    field->SetText(text);
+    return field;
 }
 
 void IconDialogFrame::MakeResizable(int minWidthUnits, int minHeightUnits, std::vector<ResizeRule> rules,

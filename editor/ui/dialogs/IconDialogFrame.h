@@ -20,6 +20,7 @@ class BrowseStyle;
 class CDlgDDown;
 class CQVSyntaxCombobox;
 class CQVSyntaxControl;
+class ValidatorList;
 
 namespace icondlg {
 
@@ -60,6 +61,10 @@ public:
 void SetIconDialogExplorer(IconDialogExplorer* explorer);
 IconDialogExplorer* GetIconDialogExplorer();
 
+// The state of a radio button or check box (false for any other window, or none).
+bool IsButtonOn(wxWindow* button);
+void SetButtonOn(wxWindow* button, bool on);
+
 // A window placement kept for one dialog class during the run.
 struct PlacementRecord {
     bool set = false;
@@ -98,10 +103,22 @@ public:
 protected:
     void LimitDescription();
     void CreateCommentDropDown();
+    // The explorer's styles of those lists for the icon's macro (none until it is installed).
+    std::vector<std::unique_ptr<BrowseStyle>> MakeStyles(const std::vector<BrowseList>& lists) const;
     // The standard lists of an expression field (all six, or the first three).
     std::vector<std::unique_ptr<BrowseStyle>> MakeStandardStyles(bool allSix) const;
+    // An explorer embedded in the place of the placeholder, which is hidden, showing the lists
+    // with the second one first; null until the explorer is installed.
+    wxWindow* CreateEmbeddedExplorer(int placeholderId, int id, const std::vector<std::unique_ptr<BrowseStyle>>& lists,
+                                     BVFlowline* macro, IconDialogExplorer::Owner* owner);
+    // An embedded explorer on the right follows a resize: it moves across and grows downwards.
+    static void MoveEmbeddedExplorer(wxWindow* explorer, int dx, int dy);
     // An expression combo over the placeholder: the explorer's when it is installed.
     CQVSyntaxCombobox* CreateExpressionField(int placeholderId, bool allSix);
+    // Such a field holding one line of text, its errors marked, parsed by the grammar in the
+    // icon's macro and checked by that record of the validators when they are given.
+    CQVSyntaxCombobox* CreateLineField(int placeholderId, bool allSix, const std::wstring& grammar,
+                                       const std::wstring& text, ValidatorList* validators = nullptr, int record = 0);
 
     // Resizing: the minimum in Cancel-button widths and heights, the rules, the placement.
     void MakeResizable(int minWidthUnits, int minHeightUnits, std::vector<ResizeRule> rules,
