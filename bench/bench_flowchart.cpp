@@ -123,7 +123,15 @@ struct Project {
 
 }  // namespace
 
-int main() {
+// With an argument, only that many runs of the flowchart: a run for a profiler.
+int main(int argc, char** argv) {
+    if (argc > 1) {
+        Project project;
+        std::uint32_t steps = 0;
+        for (int i = std::atoi(argv[1]); i > 0; --i)
+            if (!project.Run(steps)) return 1;
+        return 0;
+    }
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
     if (luaL_dostring(L, kLuaLoop) != LUA_OK) {

@@ -170,6 +170,15 @@ struct FlatOp {
     std::uint32_t pre = 0;   // steps of its instructions that come before that one
     std::uint32_t type = 0;  // type code of a conversion or a store; a fused branch's number
     std::uint32_t next = 0;  // where a jump's copy of a fused branch goes on when it does not jump
+    // The starts of icon instructions icon and then icon2 (KTE_Instr_Icon) done before the
+    // operation, as kIcons would (icons: how many); iconSteps and icon2Steps of its n come up
+    // to and with each start.
+    std::uint32_t icons = 0;
+    std::uint32_t icon = 0xFFFFFFFFu;
+    std::uint32_t iconSteps = 0;
+    std::uint32_t icon2 = 0xFFFFFFFFu;
+    std::uint32_t icon2Steps = 0;
+    std::uint32_t nextSteps = 0;  // steps a fused branch's copy counts when it goes on at next
 };
 
 constexpr std::uint8_t kClassicAfter = 1;  // kFallback: the instructions go on by themselves
@@ -407,6 +416,7 @@ private:
         m_flat->ops.push_back(op);
         return static_cast<std::uint32_t>(m_flat->ops.size() - 1);
     }
+    void CarryIconStarts();
     FlatOp Op(Code code, std::uint32_t at) {
         FlatOp op;
         op.code = code;
@@ -1035,10 +1045,28 @@ std::shared_ptr<KTE_FlatCode> Lowerer::Lower() {
                 Emit(op);
             }
         }
+        CarryIconStarts();
         // A jump to a fused branch becomes a copy of it that goes on after the original.
         for (FlatOp& op : m_flat->ops) {
             if (op.code != kJump) continue;
             const FlatOp& target = m_flat->ops[op.x];
+            if (op.icons != 0) {
+                // A jump that starts an icon itself: the copy of a branch that starts one
+                // too starts both.
+                if (op.icons != 1 || target.icons != 1 || !IsFusedBranch(target.code)) continue;
+                const FlatOp jump = op;
+                op = target;
+                op.code = static_cast<std::uint16_t>(target.code + 1);
+                op.icons = 2;
+                op.icon = jump.icon;
+                op.iconSteps = jump.iconSteps;
+                op.icon2 = target.icon;
+                op.icon2Steps = jump.n + target.iconSteps;
+                op.n += jump.n;
+                op.pre += jump.n;
+                op.next = jump.x + 1;
+                continue;
+            }
             if (target.code == kIcon) {
                 // The jump starts the icon itself.
                 const std::uint32_t steps = op.n;
@@ -1056,13 +1084,62 @@ std::shared_ptr<KTE_FlatCode> Lowerer::Lower() {
             op.code = static_cast<std::uint16_t>(target.code + 1);
             op.n += steps;
             op.pre += steps;
+            if (op.icons != 0) op.iconSteps += steps;
             op.next = at + 1;
+        }
+        // A fused branch that would go on to a jump goes on at the jump's target itself.
+        for (std::size_t k = 0; k < m_flat->ops.size(); ++k) {
+            FlatOp& op = m_flat->ops[k];
+            const bool copy = op.code > 0 && IsFusedBranch(static_cast<std::uint16_t>(op.code - 1));
+            if (!copy && !IsFusedBranch(op.code)) continue;
+            const std::uint32_t on = copy ? op.next : static_cast<std::uint32_t>(k + 1);
+            if (on >= m_flat->ops.size()) continue;
+            const FlatOp& jump = m_flat->ops[on];
+            if (jump.code != kJump || jump.icons != 0) continue;
+            if (!copy) op.code = static_cast<std::uint16_t>(op.code + 1);
+            op.next = jump.x;
+            op.nextSteps += jump.n;
         }
     } catch (const Refused& refused) {
         m_lasting = refused.lasting;
         return nullptr;
     }
     return m_flat;
+}
+
+// An icon's start (a kIcon) is done by the operation after it when nothing else goes to that
+// one: the start then costs no dispatch of its own, and jumps to the icon go straight there.
+// The kIcon stays in place, reached by nothing.
+void Lowerer::CarryIconStarts() {
+    std::vector<FlatOp>& ops = m_flat->ops;
+    const auto size = static_cast<std::uint32_t>(ops.size());
+    std::vector<std::uint32_t> entries(size, 0);  // jumps and labels that go to each operation
+    auto targets = [](FlatOp& op, auto&& visit) {
+        if (op.code == kJump || op.code == kBranch || IsFusedBranch(op.code)) visit(op.x);
+    };
+    for (FlatOp& op : ops) targets(op, [&](std::uint32_t& t) {
+        if (t < size) ++entries[t];
+    });
+    for (std::uint32_t label : m_flat->labelOp)
+        if (label < size) ++entries[label];
+    std::vector<std::uint32_t> moved(size);
+    for (std::uint32_t k = 0; k < size; ++k) moved[k] = k;
+    for (std::uint32_t k = 0; k + 1 < size; ++k) {
+        const FlatOp& start = ops[k];
+        FlatOp& carrier = ops[k + 1];
+        if (start.code != kIcon || carrier.code == kIcon || carrier.icons != 0 || entries[k + 1] != 0) continue;
+        carrier.icons = 1;
+        carrier.icon = start.x;
+        carrier.iconSteps = start.n;
+        carrier.n += start.n;
+        carrier.pre += start.n;
+        moved[k] = k + 1;
+    }
+    for (FlatOp& op : ops) targets(op, [&](std::uint32_t& t) {
+        if (t < size) t = moved[t];
+    });
+    for (std::uint32_t& label : m_flat->labelOp)
+        if (label < size) label = moved[label];
 }
 
 // --- Running -----------------------------------------------------------------------------------
@@ -1108,7 +1185,7 @@ private:
     void StoreRef(const FlatOp& op, std::uint32_t steps);
     bool JumpAfterFallback(std::uint32_t index, const FlatOp*& pc);
     // Ends the block before the icon of op starts, with the icon as the next command.
-    KTE_FlatOutcome StopAtIcon(const FlatOp& op, std::uint32_t steps);
+    KTE_FlatOutcome StopAtIcon(std::uint32_t instr, std::uint32_t steps);
     // Asks the run of icons for more icons, with the core's step count that of the point
     // before the icon starts.
     bool MoreIcons(std::uint32_t steps) {
@@ -1292,14 +1369,15 @@ bool KTE_FlatRun::JumpAfterFallback(std::uint32_t index, const FlatOp*& pc) {
     return true;
 }
 
-KTE_FlatOutcome KTE_FlatRun::StopAtIcon(const FlatOp& op, std::uint32_t steps) {
-    const auto* icon = static_cast<const KTE_Instr_Icon*>(m_flat.code->At(op.x));
+KTE_FlatOutcome KTE_FlatRun::StopAtIcon(std::uint32_t instr, std::uint32_t steps) {
+    const auto* icon = static_cast<const KTE_Instr_Icon*>(m_flat.code->At(instr));
     WriteBack();
     icon->GetRun().stopped = true;
     m_core.SetNextCommand(icon->GetIcon(), icon->GetFlag());
     m_frame.SetIndex(m_flat.size);
     m_frame.SetState(KTE_STATE_FINISHED);
     m_core.m_steps = steps - 1;  // the icon's start is not counted
+    icon->GetRun().left = 0;
     return KTE_FlatOutcome::Done;
 }
 
@@ -1384,11 +1462,30 @@ KTE_FlatOutcome KTE_FlatRun::Run(std::uint32_t start) {
     const FlatOp* pc = ops + start;
     Reg* const R = regs;
     KTE_IconRun* const icons = m_flat.iconRun;
+    // The icons the run may still start, kept here and handed back whenever the run leaves
+    // this loop or asks for more.
+    std::uint32_t left = icons ? icons->left : 0;
+    struct GiveBack {
+        KTE_IconRun* icons;
+        const std::uint32_t& left;
+        ~GiveBack() {
+            if (icons) icons->left = left;
+        }
+    } giveBack{icons, left};
     std::uint32_t steps = m_core.m_steps;
-#define KTE_FLAT_DISPATCH() \
-    do {                    \
-        steps += pc->n;     \
-        goto * pc->handler; \
+#define KTE_FLAT_DISPATCH()                                      \
+    do {                                                         \
+        if (pc->icons != 0) {                                    \
+            if (left < pc->icons) [[unlikely]]                   \
+                goto CarriedIconOut;                             \
+            left -= pc->icons;                                   \
+        }                                                        \
+        steps += pc->n;                                          \
+        goto * pc->handler;                                      \
+    } while (0)
+#define KTE_FLAT_GIVE_BACK() \
+    do {                     \
+        if (icons) icons->left = left; \
     } while (0)
 #define KTE_FLAT_NEXT()      \
     do {                     \
@@ -1407,8 +1504,9 @@ KTE_FlatOutcome KTE_FlatRun::Run(std::uint32_t start) {
     Br_##I##_##Rk##_##Lk##_##Rtk : if (DoFused<I, Rk, Lk, Rtk>(R, *pc, *this, steps)) KTE_FLAT_JUMP(pc->x); \
     KTE_FLAT_NEXT();                                                                                        \
     Br2_##I##_##Rk##_##Lk##_##Rtk : {                                                                       \
-        const std::uint32_t to = DoFused<I, Rk, Lk, Rtk>(R, *pc, *this, steps) ? pc->x : pc->next;          \
-        KTE_FLAT_JUMP(to);                                                                                  \
+        if (DoFused<I, Rk, Lk, Rtk>(R, *pc, *this, steps)) KTE_FLAT_JUMP(pc->x);                            \
+        steps += pc->nextSteps;                                                                             \
+        KTE_FLAT_JUMP(pc->next);                                                                            \
     }
 #define KTE_FLAT_CASE_UN(I, Rk, Ak)                                                                           \
     Op_##I##_##Rk##_##Ak : Put<Rk>(R[pc->d], UnaryOf<I>::Op::Apply(Ctx{*this, *pc, steps}, F<Ak>(R[pc->a]))); \
@@ -1492,7 +1590,9 @@ Fallback : {
     SyncOut(op, steps);
     Materialize(op.a);
     KTE_Instr* instr = m_flat.code->At(op.x);
+    KTE_FLAT_GIVE_BACK();
     const std::int32_t result = instr->Execute(op.x, m_core);
+    if (icons) left = icons->left;
     steps = m_core.m_steps + 1;
     const std::uint32_t index = m_frame.GetIndex();
     const std::int32_t state = (result == KTE_STATE_RUNNING && index == m_flat.size) ? KTE_STATE_FINISHED : result;
@@ -1512,16 +1612,41 @@ Exit:
     m_core.m_steps = steps;
     return KTE_FlatOutcome::Done;
 Icon:
-    if (icons->left == 0) [[unlikely]]
-        if (!MoreIcons(steps)) return StopAtIcon(*pc, steps);
-    --icons->left;
+    if (left == 0) [[unlikely]] {
+        if (!MoreIcons(steps)) return StopAtIcon(pc->x, steps);
+        left = icons->left;
+    }
+    --left;
     KTE_FLAT_NEXT();
 IconJump:
-    if (icons->left == 0) [[unlikely]]
-        if (!MoreIcons(steps)) return StopAtIcon(*pc, steps);
-    --icons->left;
+    if (left == 0) [[unlikely]] {
+        if (!MoreIcons(steps)) return StopAtIcon(pc->x, steps);
+        left = icons->left;
+    }
+    --left;
     KTE_FLAT_JUMP(pc->next);
+CarriedIconOut: {
+    // The operation starts more icons than are left: more for each, or the block ends
+    // before the first that gets none.
+    if (left == 0) {
+        const std::uint32_t at = steps + pc->iconSteps;
+        if (!MoreIcons(at)) return StopAtIcon(pc->icon, at);
+        left = icons->left;
+    }
+    --left;
+    if (pc->icons == 2) {
+        if (left == 0) {
+            const std::uint32_t at = steps + pc->icon2Steps;
+            if (!MoreIcons(at)) return StopAtIcon(pc->icon2, at);
+            left = icons->left;
+        }
+        --left;
+    }
+    steps += pc->n;
+    goto* pc->handler;
+}
 #undef KTE_FLAT_DISPATCH
+#undef KTE_FLAT_GIVE_BACK
 #undef KTE_FLAT_JUMP
 #undef KTE_FLAT_NEXT
 }

@@ -98,13 +98,14 @@ std::unique_ptr<KTE_Instr> KTE_Instr_GotoCond::Clone() const {
 
 std::int32_t KTE_Instr_Icon::Execute(std::uint32_t, KTE_Core& core) {
     KTE_IconRun& run = *m_run;
-    if (run.left == 0) {
+    if (run.left == 0 || run.unflat == 0) {
         run.stopped = true;
         core.SetNextCommand(m_icon, m_flag);
         core.AddSteps(~0u);  // the run counts this instruction: the icon has not started
         return KTE_STATE_FINISHED;
     }
     --run.left;
+    --run.unflat;
     return KTE_STATE_RUNNING;
 }
 

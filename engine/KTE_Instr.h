@@ -78,6 +78,10 @@ private:
 // block there, and the next run of the block may take the flat form.
 struct KTE_IconRun {
     std::uint32_t left = 0;
+    // How many icons the instructions may start (at least one) before the block ends, so
+    // that a block whose flat form could not start (a variable it writes has no value yet,
+    // say) gets that form at its next icon instead of running all its icons without it.
+    std::uint32_t unflat = 0xFFFFFFFFu;
     bool stopped = false;
     std::uint32_t (*more)(void* context) = nullptr;
     void* moreContext = nullptr;

@@ -315,6 +315,14 @@ void BVExecContext::RefreshAnalogueView() {
     if (m_views) m_views->UpdateAnalogueView(m_analogues.get());
 }
 
+namespace {
+
+// The icons a block performs through its instructions before it ends to try its flat form
+// again.
+constexpr std::uint32_t kUnflatIcons = 64;
+
+}  // namespace
+
 std::uint32_t BVExecContext::MoreIcons(void* context) {
     auto& self = *static_cast<BVExecContext*>(context);
     self.m_stepCount += self.m_granted;
@@ -335,6 +343,7 @@ bool BVExecContext::RunIcons(BVCommand* current, std::uint8_t part, std::uint32_
     KTE_IconRun& icons = m_iconRuns->GetIconRun();
     icons = KTE_IconRun{};
     icons.left = m_stepBatch;
+    if (m_core.GetFlatExecution()) icons.unflat = kUnflatIcons;
     m_granted = m_stepBatch;
     if (m_stepBudget) {
         icons.more = &BVExecContext::MoreIcons;
