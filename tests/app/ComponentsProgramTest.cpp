@@ -920,6 +920,7 @@ protected:
         std::stringstream machine;
         machine << in.rdbuf() << "\n" << Category("9909C0B1-108C-49DB-A5D3-EB35684903D6", names);
         qvtest::WriteAll(dir / "dorn-machine.reg", machine.str());
+        m_machine.reset();  // the base's value comes back first
         m_machine = std::make_unique<qvtest::ScopedEnv>("QV_MACHINE_REGISTRY", (dir / "dorn-machine.reg").string());
         Frame().ReloadComponentsToolBar();
         for (size_t i = 0; i < classes.size(); ++i) {
@@ -932,9 +933,10 @@ protected:
         // controls' own flag for a controller's code files stays off: the LED has none.
         std::ifstream shipped(plat::ToUtf8(plat::ProgramPath(L"QVD/ATMEGA328P.qvd")));
         std::string text((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
-        const size_t device = text.find("[Device]\n");
-        ASSERT_NE(device, std::string::npos);
-        text.insert(device + 9, "AltChipName=DORN_SYSTEM\n");
+        const size_t device = text.find("[Device]");
+        const size_t line = text.find('\n', device);
+        ASSERT_NE(line, std::string::npos);
+        text.insert(line + 1, "AltChipName=DORN_SYSTEM\r\n");
         std::filesystem::create_directories(dir / "QVD");
         qvtest::WriteAll(dir / "QVD" / "DORNTEST.qvd", text);
     }

@@ -46,7 +46,6 @@ void SetButtonPicture(wxWindow* window, UINT picture) {
     wxImage image = module->LoadImage(picture);
     if (!image.IsOk()) return;
     image.SetMaskColour(255, 0, 255);
-    button->SetLabel(wxString());
     button->SetBitmap(wxBitmap(image));
 }
 
