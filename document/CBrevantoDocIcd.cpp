@@ -221,6 +221,10 @@ void CBrevantoDoc::StopInCircuit() {
     if (m_frame) m_frame->ApplySettings(false);
 }
 
+bool CBrevantoDoc::IsIcdLinkOpen() const {
+    return m_icd && m_icd->IsOpen();
+}
+
 bool CBrevantoDoc::IsInCircuitPaused() const {
     return m_running && m_icd && m_icd->IsOpen() && !m_icd->IsRunning();
 }

@@ -264,8 +264,12 @@ void CBrevantoDoc::StopSimulation() {
     const bool wasRunning = m_running;
     m_running = false;
     if (m_inSlice) return;
-    // Stopping twice (the end of a program and the stop command, say) reports once.
-    if (!wasRunning && !m_context) return;
+    // Stopping twice (the end of a program and the stop command, say) reports once; a link
+    // to the board that a failed start left open is closed.
+    if (!wasRunning && !m_context) {
+        if (IsIcdLinkOpen()) StopInCircuit();
+        return;
+    }
     m_elapsed = Now() - m_elapsed;
     m_pendingTicks = 0;
     for (auto& c : m_p->components) {
