@@ -449,9 +449,7 @@ protected:
 TEST(CommandWalk, EveryMenuCommandIsEnabledByItsRuleAndDoesItsJob) {
     if (getenv("QV_COMMAND_WALK")) GTEST_SKIP() << "the walk itself runs in this process";
     qvtest::TempDir logs;
-    EXPECT_EQ(qvtest::RunThisProgram("CommandWalkTest.*", {"QV_COMMAND_WALK=1"},
-                                     (logs / "walk.log").string()),
-              0);
+    EXPECT_EQ(qvtest::RunThisProgram("CommandWalkTest.*", {"QV_COMMAND_WALK=1"}, (logs / "walk.log").string()), 0);
 }
 
 TEST_F(CommandWalkTest, EveryMenuCommandIsEnabledByItsRuleAndDoesItsJob) {

@@ -99,9 +99,8 @@ TEST_F(ProgramRunTest, AStartPrintsNoToolkitOrDrawingLibraryComplaints) {
         for (int waited = 0; waited <= 30000 && !shown; waited += 100) {
             const std::vector<std::string> stack = desktop.Stacking();
             shown = std::all_of(expected.begin(), expected.end(), [&](const std::string& window) {
-                return std::any_of(stack.begin(), stack.end(), [&](const std::string& name) {
-                    return name.find(window) != std::string::npos;
-                });
+                return std::any_of(stack.begin(), stack.end(),
+                                   [&](const std::string& name) { return name.find(window) != std::string::npos; });
             });
             if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }

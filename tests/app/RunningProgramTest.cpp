@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 #include <wx/dcclient.h>
 #include <wx/evtloop.h>
-#include <wx/propgrid/manager.h>
 #include <wx/menu.h>
 #include <wx/menuitem.h>
 #include <wx/prntbase.h>
+#include <wx/propgrid/manager.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/stopwatch.h>
