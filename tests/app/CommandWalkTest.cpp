@@ -450,14 +450,11 @@ protected:
 };
 
 // The walk runs in a process of its own: what it leaves in the frame (bars, panes, windows,
-// a new project) is no later test's start. Its leak report is off: a 160-byte leak along the
-// walk is not found yet.
+// a new project) is no later test's start.
 TEST(CommandWalk, EveryMenuCommandIsEnabledByItsRuleAndDoesItsJob) {
     if (getenv("QV_COMMAND_WALK")) GTEST_SKIP() << "the walk itself runs in this process";
     qvtest::TempDir logs;
-    EXPECT_EQ(qvtest::RunThisProgram("CommandWalkTest.*", {"QV_COMMAND_WALK=1", "ASAN_OPTIONS=detect_leaks=0"},
-                                     (logs / "walk.log").string()),
-              0);
+    EXPECT_EQ(qvtest::RunThisProgram("CommandWalkTest.*", {"QV_COMMAND_WALK=1"}, (logs / "walk.log").string()), 0);
 }
 
 TEST_F(CommandWalkTest, EveryMenuCommandIsEnabledByItsRuleAndDoesItsJob) {
