@@ -1,7 +1,8 @@
 # Compiler, linker and sanitizer settings shared by every target.
 
 find_program(QV_CCACHE ccache)
-if(QV_CCACHE)
+# A launcher given on the command line (scripts/compile_times, say) takes ccache's place.
+if(QV_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
     # Sources compiled with a precompiled header are cached too (ccache's direct mode needs
     # these two sloppinesses for them).
     set(QV_CCACHE_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros ${QV_CCACHE})
@@ -250,6 +251,24 @@ function(qv_share_test_pch)
     endforeach()
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL qv_share_test_pch)
+
+# qv_find_wx(component...): find_package(wxWidgets 3.2 REQUIRED COMPONENTS ...) run once for each
+# set of components (each look-up runs wx-config several times, which is most of a configure).
+set(QV_WX_VARS FOUND INCLUDE_DIRS LIBRARIES LIBRARY_DIRS DEFINITIONS DEFINITIONS_DEBUG CXX_FLAGS USE_FILE)
+macro(qv_find_wx)
+    string(REPLACE ";" "_" _qv_wx_key "${ARGN}")
+    get_property(_qv_wx_known GLOBAL PROPERTY QV_WX_${_qv_wx_key}_FOUND SET)
+    if(NOT _qv_wx_known)
+        find_package(wxWidgets 3.2 REQUIRED COMPONENTS ${ARGN})
+        foreach(_qv_wx_var ${QV_WX_VARS})
+            set_property(GLOBAL PROPERTY QV_WX_${_qv_wx_key}_${_qv_wx_var} "${wxWidgets_${_qv_wx_var}}")
+        endforeach()
+    else()
+        foreach(_qv_wx_var ${QV_WX_VARS})
+            get_property(wxWidgets_${_qv_wx_var} GLOBAL PROPERTY QV_WX_${_qv_wx_key}_${_qv_wx_var})
+        endforeach()
+    endif()
+endmacro()
 
 include(${CMAKE_CURRENT_LIST_DIR}/QvVersion.cmake)
 
