@@ -168,6 +168,14 @@ function(qv_add_test name)
         ENVIRONMENT "QV_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;G_SLICE=always-malloc;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()
 
+# qv_own_display(test...): the test programs start a virtual display of their own (see
+# tests/common/test_main.cpp) instead of sharing the one of `make test`.
+function(qv_own_display)
+    foreach(test ${ARGN})
+        set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT QV_OWN_DISPLAY=1)
+    endforeach()
+endfunction()
+
 # Test code compiles with AddressSanitizer but without UndefinedBehaviorSanitizer, which costs
 # most of the compile time of its template-heavy sources; the libraries keep both.
 function(qv_test_sanitizers target)
