@@ -74,6 +74,12 @@ public:
     ~OwnDisplay() {
         if (m_server <= 0) return;
         kill(m_server, SIGTERM);
+        // A bounded wait, then the server is killed outright.
+        for (int waited = 0; waited < 5000; waited += 10) {
+            if (waitpid(m_server, nullptr, WNOHANG) == m_server) return;
+            usleep(10000);
+        }
+        kill(m_server, SIGKILL);
         waitpid(m_server, nullptr, 0);
     }
     OwnDisplay(const OwnDisplay&) = delete;
