@@ -4,6 +4,7 @@
 Usage: compile_times_report.py <log> [count]
 """
 import re
+import signal
 import sys
 from collections import defaultdict
 
@@ -42,4 +43,5 @@ def main(path, count):
 
 
 if __name__ == "__main__":
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)  # quiet when piped into head
     main(sys.argv[1], int(sys.argv[2]) if len(sys.argv) > 2 else 40)
