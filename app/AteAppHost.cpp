@@ -2,6 +2,7 @@
 
 #include <wx/evtloop.h>
 #include <wx/msgdlg.h>
+#include <wx/stopwatch.h>
 
 #include <cstdio>
 
@@ -52,8 +53,11 @@ void AteAppHost::EndWait() {
 }
 
 void AteAppHost::DispatchPending() {
+    // A slice at most: a timer due again by the time the events before it have run (a
+    // simulation on a loaded machine) keeps the queue pending, and the wait must go on.
     if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
-        while (loop->Pending()) loop->Dispatch();
+        wxStopWatch slice;
+        while (loop->Pending() && slice.Time() < 50) loop->Dispatch();
     }
     m_app.ProcessPendingEvents();
 }

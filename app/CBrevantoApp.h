@@ -93,6 +93,8 @@ public:
     // then the three size limits read again from the profile.
     bool ShowOptions(int page);
     void OnOptions();
+    // The user's component list (the profile's ordered and hidden component classes), modal.
+    void OnComponentList();
 
     // Opens a file as a new, unsaved project of the program's own type with the same base
     // name; neither name joins the recent files.

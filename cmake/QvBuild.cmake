@@ -1,7 +1,8 @@
 # Compiler, linker and sanitizer settings shared by every target.
 
 find_program(QV_CCACHE ccache)
-if(QV_CCACHE)
+# A launcher given on the command line (scripts/compile_times, say) takes ccache's place.
+if(QV_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
     # Sources compiled with a precompiled header are cached too (ccache's direct mode needs
     # these two sloppinesses for them).
     set(QV_CCACHE_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros ${QV_CCACHE})
@@ -167,6 +168,14 @@ function(qv_add_test name)
         ENVIRONMENT "QV_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;G_SLICE=always-malloc;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()
 
+# qv_own_display(test...): the test programs start a virtual display of their own (see
+# tests/common/test_main.cpp) instead of sharing the one of `make test`.
+function(qv_own_display)
+    foreach(test ${ARGN})
+        set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT QV_OWN_DISPLAY=1)
+    endforeach()
+endfunction()
+
 # Test code compiles with AddressSanitizer but without UndefinedBehaviorSanitizer, which costs
 # most of the compile time of its template-heavy sources; the libraries keep both.
 function(qv_test_sanitizers target)
@@ -250,6 +259,24 @@ function(qv_share_test_pch)
     endforeach()
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL qv_share_test_pch)
+
+# qv_find_wx(component...): find_package(wxWidgets 3.2 REQUIRED COMPONENTS ...) run once for each
+# set of components (each look-up runs wx-config several times, which is most of a configure).
+set(QV_WX_VARS FOUND INCLUDE_DIRS LIBRARIES LIBRARY_DIRS DEFINITIONS DEFINITIONS_DEBUG CXX_FLAGS USE_FILE)
+macro(qv_find_wx)
+    string(REPLACE ";" "_" _qv_wx_key "${ARGN}")
+    get_property(_qv_wx_known GLOBAL PROPERTY QV_WX_${_qv_wx_key}_FOUND SET)
+    if(NOT _qv_wx_known)
+        find_package(wxWidgets 3.2 REQUIRED COMPONENTS ${ARGN})
+        foreach(_qv_wx_var ${QV_WX_VARS})
+            set_property(GLOBAL PROPERTY QV_WX_${_qv_wx_key}_${_qv_wx_var} "${wxWidgets_${_qv_wx_var}}")
+        endforeach()
+    else()
+        foreach(_qv_wx_var ${QV_WX_VARS})
+            get_property(wxWidgets_${_qv_wx_var} GLOBAL PROPERTY QV_WX_${_qv_wx_key}_${_qv_wx_var})
+        endforeach()
+    endif()
+endmacro()
 
 include(${CMAKE_CURRENT_LIST_DIR}/QvVersion.cmake)
 

@@ -382,6 +382,9 @@ public:
     // --- In-circuit debugging (document/CBrevantoDocIcd.cpp)
     // The link to the debug board, made at the first use and kept for the document's life.
     CICD& GetIcd();
+    // The link to the debug board is open (a run on the board, or a start that failed after
+    // the board answered).
+    bool IsIcdLinkOpen() const;
     // Sends every icon breakpoint to the target (in-circuit mode only).
     void SendBreakpointsToTarget();
     // Highlights the icon that carries the marker where the target is halted.

@@ -60,7 +60,9 @@ void CBrevantoDoc::OnAddComponent(UINT commandId) {
             DocMessage(33491, {}, MB_OK | MB_ICONEXCLAMATION);
             return;
         }
-    } else if (industrial) {
+    } else if (industrial && clsid != ControllerClsid()) {
+        // The controller's own component needs no module (the module table does not list it,
+        // and refusing it would leave no module placeable).
         std::list<KT_DORN_MODULE> kinds;
         int terminalKind = 0;
         const int needed = GetDornModulesForComponent(clsid, kinds, &terminalKind);

@@ -200,6 +200,10 @@ void CBrevantoDoc::StopInCircuit() {
     if (m_frame) m_frame->ApplySettings(false);
 }
 
+bool CBrevantoDoc::IsIcdLinkOpen() const {
+    return m_icd.IsOpen();
+}
+
 bool CBrevantoDoc::IsInCircuitPaused() const {
     return m_run.IsRunning() && m_icd.IsHalted();
 }

@@ -197,8 +197,12 @@ void CBrevantoDoc::StopSimulation() {
     const bool wasRunning = m_run.IsRunning();
     m_run.SetRunning(false);
     if (m_run.IsInSlice()) return;
-    // Stopping twice (the end of a program and the stop command, say) reports once.
-    if (!wasRunning && !m_run.GetContext()) return;
+    // Stopping twice (the end of a program and the stop command, say) reports once; a link
+    // to the board that a failed start left open is closed.
+    if (!wasRunning && !m_run.GetContext()) {
+        if (IsIcdLinkOpen()) StopInCircuit();
+        return;
+    }
     m_run.StopClock(Now());
     for (auto& c : m_p->components) {
         try {

@@ -81,8 +81,22 @@ void BVPICDevice::FreeTables() {
     m_defines.clear();
 }
 
+namespace {
+
+std::wstring& DefinitionFolderOverride() {
+    static std::wstring folder;
+    return folder;
+}
+
+}  // namespace
+
+void BVPICDevice::SetDefinitionFolder(const std::wstring& folder) {
+    DefinitionFolderOverride() = folder;
+}
+
 int BVPICDevice::Load(const std::wstring& name) {
-    return LoadFromFolder(plat::ProgramPath(L"QVD"), name);
+    const std::wstring& folder = DefinitionFolderOverride();
+    return LoadFromFolder(folder.empty() ? plat::ProgramPath(L"QVD") : folder, name);
 }
 
 int BVPICDevice::LoadFromFolder(const std::wstring& folder, const std::wstring& name) {

@@ -45,9 +45,12 @@ public:
 
     // --- Loading ---------------------------------------------------------------------------
 
-    // Loads "QVD/<name>.qvd" of the program folder: 0, or step x 256 + detail of the first
+    // Loads "<name>.qvd" of the definition folder: 0, or step x 256 + detail of the first
     // failed check (512 also for a missing file).
     int Load(const std::wstring& name);
+    // The folder Load reads: the program folder's "QVD" unless a test names its own folder of
+    // definitions (an empty text returns to the program folder's).
+    static void SetDefinitionFolder(const std::wstring& folder);
     // The same from another folder.
     int LoadFromFolder(const std::wstring& folder, const std::wstring& name);
     // Reads section into interrupt n (at most kMaxInterrupts - 1); false when the section

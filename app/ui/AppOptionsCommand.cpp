@@ -1,11 +1,13 @@
 // The application's Options command: the dialog on a copy of the options, saved on OK and
-// taken back on Cancel, and what follows a change (web settings, language, catalogue).
+// taken back on Cancel, and what follows a change (web settings, language, catalogue). And
+// the component list command.
 #include <wx/utils.h>
 
 #include "app/CBrevantoApp.h"
 #include "app/WebContent.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/DlgOptions.h"
+#include "components/host/ui/DlgComponents.h"
 #include "document/CBrevantoDoc.h"
 #include "support/AppProfile.h"
 #include "support/LanguageText.h"
@@ -48,4 +50,10 @@ void CBrevantoApp::OnOptions() {
     m_options.MaxDisplayName.Set(AppProfile::GetInt(L"Options", L"MaxDisplayName", 475));
     m_options.MaxAnnotationX.Set(AppProfile::GetInt(L"Options", L"MaxAnnotationX", 475));
     m_options.MaxAnnotationY.Set(AppProfile::GetInt(L"Options", L"MaxAnnotationY", 300));
+}
+
+void CBrevantoApp::OnComponentList() {
+    ::CloseDesktopAlert();
+    DlgComponents dialog(m_mainFrame);
+    dialog.DoModal();
 }

@@ -1,6 +1,7 @@
 // The project document's menu and toolbar commands as the main frame routes them: what the
 // active flowchart view does not take goes to the open document, with the document's rules
-// for when each command is available.
+// for when each command is available. A few application commands that also run without a
+// project share the table.
 #include <wx/dialog.h>
 #include <wx/event.h>
 
@@ -30,7 +31,7 @@ enum class Rule {
     WithPath,             // no simulation and the project has a file
     ViewCFile,            // as WithPath when an outside viewer is allowed, else NotSimulating
     Run,                  // run and the steps: not running, or paused
-    Stop,                 // while simulating
+    Stop,                 // while simulating (in-circuit: while the link to the board is open)
     Undo,
     Redo,
     Pause,         // simulating (in-circuit: the link open, the target running), not paused
@@ -42,12 +43,15 @@ enum class Rule {
 
 using CommandAction = void (*)(CBrevantoDoc& doc, CMainFrame& frame);
 using CommandCheck = bool (*)(CBrevantoDoc& doc, CMainFrame& frame);
+using AppAction = void (*)(CMainFrame& frame);
 
 struct DocumentCommand {
     UINT id;
     CommandAction run;
     Rule rule;
     CommandCheck checked = nullptr;
+    // An application command: runs with or without a project; the rule applies to an open one.
+    AppAction runApp = nullptr;
 };
 
 bool IsPaneShown(CMainFrame& frame, const char* pane) {
@@ -150,6 +154,10 @@ const DocumentCommand kCommands[] = {
      }},
     {33004, [](CBrevantoDoc& d, CMainFrame&) { d.OnExportPanel(); }, Rule::PanelVisible},
     {33005, [](CBrevantoDoc& d, CMainFrame&) { d.OnImportPanel(); }, Rule::PanelVisible},
+    {32978, nullptr, Rule::NotSimulating, nullptr,
+     [](CMainFrame&) {
+         if (CBrevantoApp* app = CBrevantoApp::Get()) app->OnComponentList();
+     }},
 };
 
 const DocumentCommand* Find(UINT id) {
@@ -180,7 +188,7 @@ bool IsAvailable(Rule rule, CBrevantoDoc& doc, CMainFrame& frame) {
         case Rule::Run:
             return !simulating || doc.IsSimulationPaused();
         case Rule::Stop:
-            return simulating;
+            return doc.IsInCircuitDebugging() ? doc.IsIcdLinkOpen() : simulating;
         case Rule::Undo:
             return doc.CanEditUndo();
         case Rule::Redo:
@@ -208,11 +216,14 @@ bool IsAvailable(Rule rule, CBrevantoDoc& doc, CMainFrame& frame) {
 bool CMainFrame::ExecuteDocumentCommand(UINT command) {
     const DocumentCommand* c = Find(command);
     CBrevantoDoc* doc = CBrevantoApp::GetDocument();
-    if (!c || !doc) return false;
+    if (!c || (!doc && !c->runApp)) return false;
     // The menu may be stale: a command the rules refuse now does nothing.
-    if (!IsAvailable(c->rule, *doc, *this)) return true;
+    if (doc && !IsAvailable(c->rule, *doc, *this)) return true;
     ::CloseDesktopAlert();
-    c->run(*doc, *this);
+    if (c->runApp)
+        c->runApp(*this);
+    else
+        c->run(*doc, *this);
     return true;
 }
 
@@ -220,7 +231,7 @@ bool CMainFrame::UpdateDocumentCommand(UINT command, wxUpdateUIEvent& event) {
     const DocumentCommand* c = Find(command);
     if (!c) return false;
     CBrevantoDoc* doc = CBrevantoApp::GetDocument();
-    event.Enable(doc && IsAvailable(c->rule, *doc, *this));
+    event.Enable(doc ? IsAvailable(c->rule, *doc, *this) : c->runApp != nullptr);
     if (c->checked) event.Check(doc && c->checked(*doc, *this));
     return true;
 }

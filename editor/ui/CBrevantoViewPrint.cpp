@@ -156,6 +156,12 @@ public:
             event.Skip();
         });
     }
+    // Destroyed without being closed (with its parent, at the program's end), the frame's
+    // closing never ran: the windows it disabled are given back here.
+    ~FlowPreviewFrame() override {
+        delete m_windowDisabler;
+        m_windowDisabler = nullptr;
+    }
 
 private:
     wxWeakRef<CBrevantoView> m_view;

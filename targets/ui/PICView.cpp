@@ -85,13 +85,25 @@ void PICView::FitToPicture() {
     m_pictureSize = wxSize(std::max<int>(1, extent.right), std::max<int>(1, extent.bottom));
     // The window keeps the picture's proportions between its creation size and 1.5 times it.
     const wxSize client(m_pictureSize.x, m_pictureSize.y + m_bannerHeight);
-    SetMinClientSize(wxDefaultSize);
-    SetMaxClientSize(wxDefaultSize);
+    m_minClient = m_maxClient = wxDefaultSize;
+    SetSizeHints(wxDefaultSize, wxDefaultSize);
     SetClientSize(client);
-    SetMinClientSize(client);
-    SetMaxClientSize(wxSize(client.x * 24 / 16, m_pictureSize.y * 24 / 16 + m_bannerHeight));
+    m_minClient = client;
+    m_maxClient = wxSize(client.x * 24 / 16, m_pictureSize.y * 24 / 16 + m_bannerHeight);
+    SetSizeHints(ClientToWindowSize(m_minClient), ClientToWindowSize(m_maxClient));
     Layout();
     if (m_canvas) m_canvas->Refresh();
+}
+
+void PICView::DoSetSizeHints(int minW, int minH, int maxW, int maxH, int incW, int incH) {
+    if (m_minClient.IsFullySpecified() && m_maxClient.IsFullySpecified()) {
+        const wxSize frame(m_decorSize.left + m_decorSize.right, m_decorSize.top + m_decorSize.bottom);
+        minW = m_minClient.x + frame.x;
+        minH = m_minClient.y + frame.y;
+        maxW = m_maxClient.x + frame.x;
+        maxH = m_maxClient.y + frame.y;
+    }
+    wxDialog::DoSetSizeHints(minW, minH, maxW, maxH, incW, incH);
 }
 
 void PICView::UpdateImage() {

@@ -62,6 +62,12 @@ public:
     void OnMouseMove(wxPoint point, bool over);
     void OnLButtonDown(wxPoint point, bool over);
 
+protected:
+    // The least and largest sizes are held as client sizes; the window's are worked out from
+    // them with the frame's decorations of the moment, also when the toolkit applies the hints
+    // again as the decorations become known (it would move only the least size by them).
+    void DoSetSizeHints(int minW, int minH, int maxW, int maxH, int incW, int incH) override;
+
 private:
     struct Mapping {
         SIZE viewport{1, 1};
@@ -88,4 +94,6 @@ private:
     std::wstring m_fittedName;
     int m_fittedPins = -1;
     bool m_fitPending = false;
+    // The client sizes of the size hints; unset while the window is being resized to a picture.
+    wxSize m_minClient = wxDefaultSize, m_maxClient = wxDefaultSize;
 };

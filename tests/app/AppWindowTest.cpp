@@ -15,9 +15,12 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 #include "app/AppTestSupport.h"
 #include "app/CBrevantoApp.h"
@@ -168,6 +171,35 @@ CMainFrame& Frame() {
 }
 CMultiViewSingleDocTemplate& Template() {
     return *g_app->GetDocTemplate();
+}
+
+// A bounded wait of the window tests ends in its time even while a timer is due again each
+// time the events before it have run, as any short timer is on a loaded machine (the
+// toolkit's own yield never returns then). Should the bound go, the timer relents after 30 s
+// so that the fault fails the test instead of hanging it.
+TEST(GuiPumpTest, AWaitEndsInItsTimeWhileATimerIsAlwaysDue) {
+    std::atomic<bool> relent{false}, finished{false};
+    int fired = 0;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        ++fired;
+        if (!relent) wxMilliSleep(8);
+    });
+    timer.Start(5);
+    std::thread watchdog([&] {
+        for (int waited = 0; waited < 30000 && !finished; waited += 50)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!finished) relent = true;
+    });
+    wxStopWatch watch;
+    EXPECT_FALSE(PumpUntil([] { return false; }, 500));
+    const long took = watch.Time();
+    finished = true;
+    watchdog.join();
+    timer.Stop();
+    EXPECT_FALSE(relent) << "the wait ended only when the timer relented";
+    EXPECT_LT(took, 3000);
+    EXPECT_GT(fired, 10);
 }
 
 class AppWindowTest : public ::testing::Test {

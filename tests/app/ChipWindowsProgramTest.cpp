@@ -74,6 +74,8 @@ protected:
         PumpUntil([] { return !CBrevantoApp::GetDocument() || !CBrevantoApp::GetDocument()->IsSimulationRunning(); });
         CMainFrame::SetTextDialogRunner({});
         ProgramProjectTest::TearDown();
+        // The places these tests gave the chip window are no later test's.
+        AppProfile::DeleteEntry(L"WindowPlacement", ChipViewRole::kPlacementName);
     }
     int Answer(const std::wstring&, UINT) override { return IDYES; }
 

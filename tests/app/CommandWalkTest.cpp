@@ -35,13 +35,17 @@
 #include "app/ui/CMultiViewSingleDocTemplate.h"
 #include "common/TestSupport.h"
 #include "document/CBrevantoDoc.h"
+#include "document/IcdSimTarget.h"
 #include "document/ProjectDocumentFactory.h"
 #include "model/BVFlowline.h"
+#include "platform/com/ComServer.h"
+#include "platform/sys/Sys.h"
 #include "platform/text/Text.h"
 #include "platform/ui/Commands.h"
 #include "support/AppProfile.h"
 #include "support/MessageBox.h"
 #include "support/ui/MessageBoxUi.h"
+#include "tests/components/host/plugin/HostTestIds.h"
 
 namespace {
 
@@ -250,6 +254,7 @@ const std::map<UINT, Row>& Rows() {
         {57664, {On::yes, On::no}},
         // Options, find and replace, the HTML report.
         {32965, {On::yes, On::any}},
+        {32978, {On::yes, On::no}},
         {57636, {On::yes, On::any}},
         {57641, {On::yes, On::any}},
         {33212, {On::yes, On::no}},
@@ -445,14 +450,11 @@ protected:
 };
 
 // The walk runs in a process of its own: what it leaves in the frame (bars, panes, windows,
-// a new project) is no later test's start. Its leak report is off: a 160-byte leak along the
-// walk is not found yet.
+// a new project) is no later test's start.
 TEST(CommandWalk, EveryMenuCommandIsEnabledByItsRuleAndDoesItsJob) {
     if (getenv("QV_COMMAND_WALK")) GTEST_SKIP() << "the walk itself runs in this process";
     qvtest::TempDir logs;
-    EXPECT_EQ(qvtest::RunThisProgram("CommandWalkTest.*", {"QV_COMMAND_WALK=1", "ASAN_OPTIONS=detect_leaks=0"},
-                                     (logs / "walk.log").string()),
-              0);
+    EXPECT_EQ(qvtest::RunThisProgram("CommandWalkTest.*", {"QV_COMMAND_WALK=1"}, (logs / "walk.log").string()), 0);
 }
 
 TEST_F(CommandWalkTest, EveryMenuCommandIsEnabledByItsRuleAndDoesItsJob) {
@@ -522,6 +524,55 @@ TEST_F(CommandWalkTest, EveryMenuCommandIsEnabledByItsRuleAndDoesItsJob) {
         ASSERT_TRUE(PumpUntil([&] { return !doc->IsSimulationRunning(); })) << "command " << command;
     }
     for (UINT command : {57602u, 57600u}) RunAndCheck(command);
+}
+
+// In in-circuit mode Stop follows the link to the board, not the run: off while the link is
+// closed, on while it is open, during a run on the board and after a start that failed once
+// the board had answered; Stop closes the link in both.
+TEST_F(CommandWalkTest, InCircuitStopIsOfferedWhileTheLinkToTheBoardIsOpen) {
+    if (getenv("QV_COMMAND_WALK")) GTEST_SKIP() << "the walk alone runs in its process";
+    CBrevantoDoc* doc = OpenExample("Blink");
+    ASSERT_NE(doc, nullptr);
+    constexpr UINT kRun = 32783, kStop = 32785, kInCircuit = 32786;
+    EXPECT_FALSE(Update(kStop).enabled);
+    apptest::ChooseCommand(Frame(), kInCircuit);
+    ASSERT_TRUE(doc->IsInCircuitDebugging());
+    EXPECT_FALSE(Update(kStop).enabled);
+
+    qvdoc::IcdSimTarget board;
+    board.Attach(2);
+    board.programId = doc->GetProgramId();
+    board.pollsWhileRunning = 1 << 30;
+    apptest::ChooseCommand(Frame(), kRun);
+    ASSERT_TRUE(PumpUntil([&] { return doc->IsSimulationRunning(); })) << plat::ToUtf8(lastBox);
+    EXPECT_TRUE(doc->IsIcdLinkOpen());
+    EXPECT_TRUE(Update(kStop).enabled);
+    apptest::ChooseCommand(Frame(), kStop);
+    ASSERT_TRUE(PumpUntil([&] { return !doc->IsSimulationRunning(); }));
+    EXPECT_FALSE(doc->IsIcdLinkOpen());
+    EXPECT_FALSE(Update(kStop).enabled);
+
+    // A component that fails to start ends the start after the board answered.
+    ASSERT_EQ(plat::RegisterServer(plat::ProgramPath(L"QV5_AVR_HostTest.so")), S_OK);
+    ASSERT_NE(Frame().AddComponent(CLSID_HostTestControl, doc), nullptr);
+    doc->SetProgramModified(true, false);
+    board.programId = doc->GetProgramId();
+    {
+        qvtest::ScopedEnv failing("QV_HOSTTEST_FAIL", "StartSimulation");
+        const int before = boxes;
+        apptest::ChooseCommand(Frame(), kRun);
+        PumpUntil([&] { return boxes > before; }, 3000);
+    }
+    EXPECT_FALSE(doc->IsSimulationRunning());
+    ASSERT_TRUE(doc->IsIcdLinkOpen());
+    EXPECT_TRUE(Update(kStop).enabled);
+    EXPECT_FALSE(Update(32784).enabled);
+    apptest::ChooseCommand(Frame(), kStop);
+    EXPECT_FALSE(doc->IsIcdLinkOpen());
+    EXPECT_FALSE(Update(kStop).enabled);
+    apptest::ChooseCommand(Frame(), kInCircuit);
+    EXPECT_FALSE(doc->IsInCircuitDebugging());
+    doc->SetModifiedFlag(false);
 }
 
 // The layout of a first run comes back in the second: the stored workspace and the main and

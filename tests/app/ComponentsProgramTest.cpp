@@ -31,11 +31,14 @@
 #include "app/ui/CMultiViewSingleDocTemplate.h"
 #include "common/TestSupport.h"
 #include "components/host/BVComponent.h"
+#include "components/host/CPanelComponent.h"
+#include "components/host/DornModuleTable.h"
 #include "components/host/Function.h"
 #include "components/host/ui/BVComponentsToolbar.h"
 #include "components/host/ui/CDlgCompCodeEdit.h"
 #include "components/host/ui/CDlgCustomiseCode.h"
 #include "components/host/ui/CPanelCreatorPaneWnd.h"
+#include "components/host/ui/DlgComponents.h"
 #include "components/host/ui/DlgKeyMaps.h"
 #include "components/host/ui/DlgPinConnections.h"
 #include "controls/adc/AdcTexts.h"
@@ -51,11 +54,13 @@
 #include "model/BVLoopCmd.h"
 #include "model/BVMacroCallCmd.h"
 #include "model/Variable.h"
+#include "platform/com/ComHolders.h"
 #include "platform/com/ComServer.h"
 #include "platform/sys/Sys.h"
 #include "platform/text/Text.h"
 #include "platform/ui/Commands.h"
 #include "platform/ui/Dialog.h"
+#include "support/AppProfile.h"
 #include "support/KTUUID.h"
 #include "support/LanguageText.h"
 #include "support/MessageBox.h"
@@ -65,6 +70,7 @@
 #include "targets/BVPICDevice.h"
 #include "targets/PortRef.h"
 #include "targets/ui/DlgProjectOptions.h"
+#include "tests/components/host/plugin/HostTestIds.h"
 #include "tools/ProjectBuilder.h"
 
 namespace {
@@ -789,6 +795,350 @@ TEST_F(ComponentsProgramTest, AMacroAddedInTheCustomiseDialogUsesTheMacroDialog)
         if (f->GetName() == L"Extra2") added = f;
     ASSERT_NE(added, nullptr);
     EXPECT_TRUE(added->IsPrivate());
+}
+
+// The component list from its menu command: the profile's order read (a class no longer
+// registered and the entries after the first empty one left out) with the hidden classes
+// unticked; an entry moved up twice, one class hidden, OK writes both sections back and
+// the dialog shows them so when it opens again; Cancel writes nothing.
+TEST_F(ComponentsProgramTest, TheComponentListKeepsItsOrderAndHiddenClassesInTheProfile) {
+    ASSERT_EQ(plat::RegisterServer(plat::ProgramPath(L"QV5_AVR_HostTest.so")), S_OK);
+    const std::wstring adc = plat::GuidToText(adc::kClsidADC), led = plat::GuidToText(led::kClsidLED),
+                       host = plat::GuidToText(CLSID_HostTestControl);
+    const std::wstring gone = L"{01234567-89AB-CDEF-0123-456789ABCDEF}";
+    auto write = [](const wchar_t* section, const std::vector<std::wstring>& values) {
+        AppProfile::WriteString(section, nullptr, nullptr);
+        for (size_t i = 0; i < values.size(); ++i) AppProfile::WriteString(section, std::to_wstring(i), values[i]);
+    };
+    auto read = [](const wchar_t* section) {
+        std::vector<std::wstring> values;
+        for (int i = 0; i < 8; ++i) values.push_back(AppProfile::GetString(section, std::to_wstring(i), L"-"));
+        return values;
+    };
+    write(L"Components", {adc, gone, led, host, L"", adc});
+    write(L"Hidden Components", {led});
+
+    struct Row {
+        std::wstring name;
+        bool ticked;
+        bool operator==(const Row&) const = default;
+    };
+    auto rows = [](wxDialog& dialog) {
+        std::vector<Row> out;
+        auto* list = dynamic_cast<wxListCtrl*>(Item(dialog, DlgComponents::kList));
+        for (long r = 0; list && r < list->GetItemCount(); ++r)
+            out.push_back({plat::FromUtf8(list->GetItemText(r).utf8_string()), list->IsItemChecked(r)});
+        return out;
+    };
+    auto select = [](wxDialog& dialog, long row) {
+        auto* list = dynamic_cast<wxListCtrl*>(Item(dialog, DlgComponents::kList));
+        list->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                           wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    };
+    // The list's check box as a click on it changes it: the list reports the change.
+    auto tick = [](wxDialog& dialog, long row, bool on) {
+        dynamic_cast<wxListCtrl*>(Item(dialog, DlgComponents::kList))->CheckItem(row, on);
+    };
+    auto run = [&](const std::function<void(wxDialog&)>& act) {
+        bool acted = false;
+        ModalDriver driver(
+            [&](wxDialog& dialog) {
+                if (!dynamic_cast<DlgComponents*>(&dialog)) return false;
+                act(dialog);
+                acted = true;
+                return true;
+            },
+            8000);
+        apptest::ChooseCommand(Frame(), 32978);
+        driver.Stop();
+        EXPECT_TRUE(acted && !driver.timedOut) << "the component list did not open or close";
+    };
+
+    std::vector<Row> first, moved, again;
+    std::wstring column;
+    run([&](wxDialog& dialog) {
+        first = rows(dialog);
+        wxListItem heading;
+        heading.SetMask(wxLIST_MASK_TEXT);
+        dynamic_cast<wxListCtrl*>(Item(dialog, DlgComponents::kList))->GetColumn(0, heading);
+        column = plat::FromUtf8(heading.GetText().utf8_string());
+        select(dialog, 2);
+        Press(dialog, DlgComponents::kMoveUp);
+        Press(dialog, DlgComponents::kMoveUp);
+        Press(dialog, DlgComponents::kMoveUp);  // the first row stays first
+        tick(dialog, 1, false);                 // ADC hidden
+        tick(dialog, 2, true);                  // LED shown again
+        tick(dialog, 0, false);                 // and the test control unticked and ticked again
+        tick(dialog, 0, true);
+        moved = rows(dialog);
+        Press(dialog, wxID_OK);
+    });
+    EXPECT_EQ(column, LanguageText(425));
+    EXPECT_EQ(first, (std::vector<Row>{{L"ADC", true}, {L"LED", false}, {L"HOSTTEST", true}}));
+    EXPECT_EQ(moved, (std::vector<Row>{{L"HOSTTEST", true}, {L"ADC", false}, {L"LED", true}}));
+    EXPECT_EQ(messages, std::vector<std::string>{plat::ToUtf8(LanguageText(310))});
+    EXPECT_EQ(read(L"Components"), (std::vector<std::wstring>{host, adc, led, L"", L"", adc, L"-", L"-"}));
+    EXPECT_EQ(read(L"Hidden Components"), (std::vector<std::wstring>{adc, L"", L"-", L"-", L"-", L"-", L"-", L"-"}));
+
+    run([&](wxDialog& dialog) {
+        again = rows(dialog);
+        select(dialog, 2);
+        Press(dialog, DlgComponents::kMoveDown);  // the last row stays last
+        Press(dialog, DlgComponents::kMoveUp);
+        tick(dialog, 0, false);
+        Press(dialog, 2);
+    });
+    EXPECT_EQ(again, moved);
+    EXPECT_EQ(read(L"Components"), (std::vector<std::wstring>{host, adc, led, L"", L"", adc, L"-", L"-"}));
+    EXPECT_EQ(read(L"Hidden Components"), (std::vector<std::wstring>{adc, L"", L"-", L"-", L"-", L"-", L"-", L"-"}));
+    EXPECT_EQ(messages.size(), 1u);
+    AppProfile::WriteString(L"Components", nullptr, nullptr);
+    AppProfile::WriteString(L"Hidden Components", nullptr, nullptr);
+}
+
+// The industrial controller in the running program: a chip definition flagged as that
+// controller, in the test's own definition folder, and test doubles of the controller's
+// component and of three modules (QV5_AVR_DornTest) beside the real LED, all on the bar.
+class IndustrialControllerProgramTest : public ComponentsProgramTest {
+protected:
+    static constexpr GUID kController{0x5321384F, 0x582F, 0x4990, {0xB2, 0x59, 0xB1, 0xEE, 0x4E, 0x7E, 0x26, 0x4B}};
+
+    void SetUp() override {
+        ComponentsProgramTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(plat::RegisterServer(plat::ProgramPath(L"QV5_AVR_DornTest.so")), S_OK);
+        ASSERT_EQ(plat::RegisterServer(plat::ProgramPath(L"QV5_AVR_HostTest.so")), S_OK);
+        SetMessageBoxHook([this](const std::wstring& text, UINT type, UINT) {
+            messages.push_back(plat::ToUtf8(text));
+            return (type & 0xF) == MB_YESNOCANCEL || (type & 0xF) == MB_YESNO ? answer : IDOK;
+        });
+        // Every class on a bar button of its own, in this order from command 32825.
+        const std::vector<GUID> classes = {kController, Basic(), Slave(), led::kClsidLED, CLSID_HostTestControl};
+        std::vector<std::string> names;
+        for (const GUID& g : classes) names.push_back(Guid(g));
+        std::ifstream in(plat::ToUtf8(plat::ProgramPath(L"machine.reg")));
+        std::stringstream machine;
+        machine << in.rdbuf() << "\n" << Category("9909C0B1-108C-49DB-A5D3-EB35684903D6", names);
+        qvtest::WriteAll(dir / "dorn-machine.reg", machine.str());
+        m_machine.reset();  // the base's value comes back first
+        m_machine = std::make_unique<qvtest::ScopedEnv>("QV_MACHINE_REGISTRY", (dir / "dorn-machine.reg").string());
+        Frame().ReloadComponentsToolBar();
+        for (size_t i = 0; i < classes.size(); ++i) {
+            GUID clsid{};
+            ASSERT_TRUE(Frame().GetComponentClsid(32825 + static_cast<UINT>(i), clsid));
+            ASSERT_EQ(clsid, classes[i]) << i;
+        }
+
+        // The controller's chip: a shipped definition whose alternative name marks it. The
+        // controls' own flag for a controller's code files stays off: the LED has none.
+        std::ifstream shipped(plat::ToUtf8(plat::ProgramPath(L"QVD/ATMEGA328P.qvd")));
+        std::string text((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+        const size_t device = text.find("[Device]");
+        const size_t line = text.find('\n', device);
+        ASSERT_NE(line, std::string::npos);
+        text.insert(line + 1, "AltChipName=DORN_SYSTEM\r\n");
+        std::filesystem::create_directories(dir / "QVD");
+        qvtest::WriteAll(dir / "QVD" / "DORNTEST.qvd", text);
+    }
+    void TearDown() override {
+        ComponentsProgramTest::TearDown();
+        BVPICDevice::SetDefinitionFolder(L"");
+    }
+
+    static GUID Basic() { return DornModuleTable()[1].clsid; }
+    static GUID Slave() { return DornModuleTable()[kDornSlave].clsid; }
+    static constexpr UINT kCmdController = 32825, kCmdBasic = 32826, kCmdSlave = 32827, kCmdLed = 32828,
+                          kCmdHostTest = 32829;
+
+    // The project's target becomes the controller's chip.
+    bool ToTheController(CBrevantoDoc& doc) {
+        BVPICDevice::SetDefinitionFolder(plat::FromUtf8((dir / "QVD").string()));
+        return doc.ChangeTargetChip(L"DORNTEST") && doc.GetDevice() && doc.GetDevice()->IsIndustrialController();
+    }
+    // A bar button clicked; the components then placed.
+    int Place(CBrevantoDoc& doc, UINT command) {
+        messages.clear();
+        const int before = doc.GetComponentCount();
+        ClickBarButton(command);
+        PumpUntil([&] { return doc.GetComponentCount() != before || !messages.empty(); }, 3000);
+        return doc.GetComponentCount() - before;
+    }
+    static std::vector<std::string> Said(UINT text, const std::vector<std::wstring>& values = {}) {
+        return {plat::ToUtf8(FormatMessageText(LanguageText(text), values))};
+    }
+    // The component's panel item selected, then Delete pressed on the panel.
+    void SelectAndDelete(BVComponent* component) {
+        auto* panel = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanelPane());
+        ASSERT_NE(panel, nullptr);
+        Frame().Raise();
+        ASSERT_TRUE(PumpUntil([&] { return panel->IsShownOnScreen(); }));
+        auto* item = dynamic_cast<CPanelComponent*>(panel->FindItem(component->FormatName(1)));
+        ASSERT_NE(item, nullptr);
+        panel->Select(item);
+        ASSERT_TRUE(doc().IsComponentSelected());
+        messages.clear();
+        panel->SetFocus();
+        ASSERT_TRUE(PumpUntil([&] { return panel->HasFocus(); }));
+        sim.Char(WXK_DELETE);
+        ASSERT_TRUE(PumpUntil([&] { return !messages.empty(); })) << "Delete asked nothing";
+        PumpUntil([] { return false; }, 100);
+    }
+    static CBrevantoDoc& doc() { return *CBrevantoApp::GetDocument(); }
+
+    int answer = IDNO;
+};
+
+// Modules only on the controller's chip and only after its component; components that need
+// a module connected to the most recently placed fitting one; at most four instances of a
+// module; a module in use kept until its user goes.
+TEST_F(IndustrialControllerProgramTest, ModulesAreGuardedAndComponentsConnectToThemWhenPlaced) {
+    CBrevantoDoc* doc = NewProject();
+    ASSERT_NE(doc, nullptr) << Messages();
+    ASSERT_TRUE(PumpUntil([&] { return Frame().GetActiveFlowView() != nullptr; }));
+    EXPECT_EQ(Place(*doc, kCmdBasic), 0);
+    EXPECT_EQ(messages, Said(33490));
+
+    ASSERT_TRUE(ToTheController(*doc)) << Messages();
+    const std::vector<std::pair<UINT, UINT>> refused = {
+        {kCmdBasic, 33491},     // no controller component yet
+        {kCmdLed, 33493},       // needs a module: none placed
+        {kCmdHostTest, 33492},  // a class the controller cannot serve
+    };
+    for (const auto& [command, text] : refused) {
+        EXPECT_EQ(Place(*doc, command), 0) << command;
+        EXPECT_EQ(messages, Said(text)) << command;
+    }
+    ASSERT_EQ(Place(*doc, kCmdController), 1) << Messages();
+    ASSERT_EQ(Place(*doc, kCmdBasic), 1) << Messages();
+    ASSERT_EQ(Place(*doc, kCmdSlave), 1) << Messages();
+    BVComponent* slave = doc->GetComponent(2);
+    EXPECT_EQ(slave->FormatName(1), L"DORN_Slave(0)");
+    IQuorvaneComponentV5Ptr slavePins = slave->GetInterface();
+    for (LONG j = 0; j < slavePins.PinCount(); ++j) EXPECT_EQ(slavePins.GetPort(j), DornConnectionValue(0, kDornSlave));
+
+    // Two fitting modules: the LED goes on the later one, each pin on terminal j + 1.
+    ASSERT_EQ(Place(*doc, kCmdLed), 1) << Messages();
+    BVComponent* firstLed = doc->GetComponent(3);
+    IQuorvaneComponentV5Ptr firstPins = firstLed->GetInterface();
+    for (LONG j = 0; j < firstPins.PinCount(); ++j) {
+        EXPECT_EQ(firstPins.GetPort(j), DornConnectionValue(0, kDornSlave));
+        EXPECT_EQ(firstPins.GetBit(j), j + 1);
+    }
+    ASSERT_EQ(Place(*doc, kCmdBasic), 1) << Messages();
+    BVComponent* usedBasic = doc->GetComponent(4);
+    EXPECT_EQ(usedBasic->FormatName(1), L"DORN_Basic(1)");
+    ASSERT_EQ(Place(*doc, kCmdLed), 1) << Messages();
+    BVComponent* secondLed = doc->GetComponent(5);
+    EXPECT_EQ(secondLed->GetInterface().GetPort(0), DornConnectionValue(1, 1));
+
+    // Instances 0 to 3 of a module; a fifth is refused with the number 4.
+    ASSERT_EQ(Place(*doc, kCmdBasic), 1) << Messages();
+    ASSERT_EQ(Place(*doc, kCmdBasic), 1) << Messages();
+    EXPECT_EQ(doc->GetComponent(doc->GetComponentCount() - 1)->FormatName(1), L"DORN_Basic(3)");
+    EXPECT_EQ(Place(*doc, kCmdBasic), 0);
+    EXPECT_EQ(messages, Said(192, {L"4", L"DORN_Basic"}));
+
+    // The module the second LED is on stays while the LED is there; the LED goes first.
+    SelectAndDelete(usedBasic);
+    EXPECT_EQ(messages, Said(33472, {L"DORN_Basic(1)", secondLed->FormatName(1)}));
+    EXPECT_NE(doc->FindComponent(L"DORN_Basic(1)"), nullptr);
+    answer = IDYES;
+    const std::wstring secondName = secondLed->FormatName(1);
+    SelectAndDelete(secondLed);
+    EXPECT_EQ(messages, Said(164, {secondName}));
+    EXPECT_EQ(doc->FindComponent(secondName), nullptr);
+    SelectAndDelete(usedBasic);
+    EXPECT_EQ(messages, Said(164, {L"DORN_Basic(1)"}));
+    EXPECT_EQ(doc->FindComponent(L"DORN_Basic(1)"), nullptr);
+    // Freed instance numbers are taken again.
+    ASSERT_EQ(Place(*doc, kCmdBasic), 1) << Messages();
+    EXPECT_NE(doc->FindComponent(L"DORN_Basic(1)"), nullptr);
+}
+
+// The pin dialog of an LED on the controller: a module for all pins and an output terminal
+// each; a module that lacks the terminal clears it and offers the same physical terminal.
+TEST_F(IndustrialControllerProgramTest, ThePinDialogConnectsAnLedToAModuleTerminal) {
+    CBrevantoDoc* doc = NewProject();
+    ASSERT_NE(doc, nullptr) << Messages();
+    ASSERT_TRUE(PumpUntil([&] { return Frame().GetActiveFlowView() != nullptr; }));
+    ASSERT_TRUE(ToTheController(*doc)) << Messages();
+    for (UINT command : {kCmdController, kCmdBasic, kCmdSlave, kCmdLed})
+        ASSERT_EQ(Place(*doc, command), 1) << command << Messages();
+    BVComponent* led = doc->GetComponent(3);
+    IQuorvaneComponentV5Ptr pins = led->GetInterface();
+    ASSERT_EQ(pins.GetPort(0), DornConnectionValue(0, kDornSlave));
+    // A module's own pins are not the user's to connect.
+    messages.clear();
+    doc->SetSelectedComponent(doc->GetComponent(1));
+    doc->EditPinConnections();
+    EXPECT_EQ(messages, Said(293));
+    const std::wstring pin = pins.PinName(0);
+
+    struct Seen {
+        std::wstring module, terminal, status, chosenTerminal;
+        LONG port = 0, bit = 0;
+    };
+    std::vector<Seen> seen;
+    std::vector<std::wstring> headings, modules;
+    std::wstring label;
+    bool dornMode = false;
+    EditPins(*doc, led, [&](DlgPinConnections& dialog) {
+        dornMode = dialog.IsDornMode() && dialog.HasTerminalColumn();
+        auto* list = dynamic_cast<wxListCtrl*>(Item(dialog, 1126));
+        auto* port = dynamic_cast<wxChoice*>(Item(dialog, 1024));
+        auto* bit = dynamic_cast<wxChoice*>(Item(dialog, 1102));
+        ASSERT_TRUE(list && port && bit);
+        for (int c = 0; c < list->GetColumnCount(); ++c) {
+            wxListItem heading;
+            heading.SetMask(wxLIST_MASK_TEXT);
+            list->GetColumn(c, heading);
+            headings.push_back(plat::FromUtf8(heading.GetText().utf8_string()));
+        }
+        for (unsigned e = 0; e < port->GetCount(); ++e)
+            modules.push_back(plat::FromUtf8(port->GetString(e).utf8_string()));
+        label = Label(dialog, 1091);
+        auto note = [&] {
+            const int chosen = bit->GetSelection();
+            seen.push_back({plat::FromUtf8(list->GetItemText(0, 1).utf8_string()),
+                            plat::FromUtf8(list->GetItemText(0, 2).utf8_string()), Label(dialog, 1127),
+                            chosen == wxNOT_FOUND ? L"" : plat::FromUtf8(bit->GetString(chosen).utf8_string()),
+                            pins.GetPort(0), pins.GetBit(0)});
+        };
+        note();  // on the slave, at terminal 1, which is no output there
+        Choose(port, FindEntry(port, L"DORN_Basic(0)"));
+        Choose(bit, FindEntry(bit, L"T3"));
+        note();
+        Choose(port, FindEntry(port, L"DORN_Slave(0)"));
+        note();
+        Choose(bit, FindEntry(bit, L"B"));
+        note();
+        Press(dialog, wxID_OK);
+    });
+    EXPECT_TRUE(dornMode);
+    EXPECT_EQ(headings, (std::vector<std::wstring>{L"Pin Name", L"Module", L"Terminal"}));
+    EXPECT_EQ(modules, (std::vector<std::wstring>{LanguageText(204), L"DORN_Basic(0)", L"DORN_Slave(0)"}));
+    EXPECT_EQ(label, LanguageText(33494));
+    const std::wstring ok = pin + L" is connected ok.", needs = pin + L" needs to be connected to a module terminal.";
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].module, L"DORN_Slave(0)");
+    EXPECT_EQ(seen[0].terminal, LanguageText(204));
+    EXPECT_EQ(seen[0].status, needs);
+    EXPECT_EQ(seen[1].module, L"DORN_Basic(0)");
+    EXPECT_EQ(seen[1].terminal, L"T3");
+    EXPECT_EQ(seen[1].status, ok);
+    EXPECT_EQ(seen[1].port, DornConnectionValue(0, 1));
+    EXPECT_EQ(seen[1].bit, 3);
+    // Terminal 3 is no output of the slave: cleared, and its Q3 offered.
+    EXPECT_EQ(seen[2].module, L"DORN_Slave(0)");
+    EXPECT_EQ(seen[2].bit, -1);
+    EXPECT_EQ(seen[2].chosenTerminal, L"Q3");
+    EXPECT_EQ(seen[2].status, needs);
+    EXPECT_EQ(seen[3].terminal, L"B");
+    EXPECT_EQ(seen[3].bit, 14);
+    EXPECT_EQ(seen[3].status, ok);
+    EXPECT_EQ(pins.GetPort(0), DornConnectionValue(0, kDornSlave));
+    EXPECT_EQ(pins.GetBit(0), 14);
+    EXPECT_TRUE(doc->IsModified());
 }
 
 }  // namespace

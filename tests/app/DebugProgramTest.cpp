@@ -151,12 +151,21 @@ protected:
             texts.push_back(tree.GetItemText(item));
         return texts;
     }
-    // A double click with the pointer on the item's text, as a user makes it.
+    // A double click with the pointer on the item's text, as a user makes it, once the item
+    // has stood still on the screen for a few ticks (the dialog laid out and placed); made
+    // again every half second while the dialog stays open. Called on each tick.
     void DoubleClick(MacroTreeViewCtrl& tree, TreeItem item) {
         tree.EnsureVisible(MacroTreeViewCtrl::Id(item));
         wxRect text;
-        ASSERT_TRUE(tree.GetBoundingRect(MacroTreeViewCtrl::Id(item), text, true));
-        sim.MouseMove(tree.ClientToScreen(wxPoint(text.x + text.width / 2, text.y + text.height / 2)));
+        if (!tree.GetBoundingRect(MacroTreeViewCtrl::Id(item), text, true)) return;
+        const wxRect onScreen(tree.ClientToScreen(text.GetPosition()), text.GetSize());
+        if (onScreen != m_itemOnScreen) {
+            m_itemOnScreen = onScreen;
+            m_steadyTicks = 0;
+            return;
+        }
+        if (++m_steadyTicks % 25 != 5) return;
+        sim.MouseMove(onScreen.GetPosition() + wxPoint(onScreen.width / 2, onScreen.height / 2));
         apptest::PumpOnce();
         sim.MouseDblClick();
     }
@@ -175,6 +184,8 @@ protected:
     CBrevantoApp::DocumentFactory m_factory;
     std::vector<std::wstring> messages;
     wxUIActionSimulator sim;
+    wxRect m_itemOnScreen;
+    int m_steadyTicks = 0;
 };
 
 TEST_F(DebugProgramTest, ViewCFileShowsTheProgramAndSearchesIt) {
@@ -264,7 +275,7 @@ TEST_F(DebugProgramTest, WatchesFollowTheRunAndAValueChangedInTheViewChangesIt) 
     ASSERT_TRUE(PumpUntil([&] { return view->IsShownOnScreen(); })) << "the watch pane is not shown with the run";
     EXPECT_FALSE(view->HasWatches());
 
-    // Add Watch: the real browser, count picked by a double click on its line of the tree.
+    // Add Watch: the real browser, count picked on its line of the tree with the Return key.
     int browsers = 0;
     SetDebugDialogRunner([&](plat::ui::Dialog& d) {
         auto* browse = dynamic_cast<DlgBrowseVar*>(&d);
@@ -275,7 +286,10 @@ TEST_F(DebugProgramTest, WatchesFollowTheRunAndAValueChangedInTheViewChangesIt) 
             if (!tree || !tree->IsShownOnScreen()) return false;
             const TreeItem count = Listed(*tree, L"count");
             if (!count) return false;
-            DoubleClick(*tree, count);
+            tree->SetFocus();
+            SelectOnly(*tree, count);
+            tree->FocusItem(count);
+            sim.Char(WXK_RETURN);
             return true;
         });
     });
@@ -523,10 +537,8 @@ TEST_F(DebugProgramTest, TheBrowserListsPortsGlobalsAndTheRunsLocalsOnTheExplore
                 step = 2;
                 return false;
             }
-            const TreeItem local = Listed(*tree, L"step");
-            if (!local) return false;
-            DoubleClick(*tree, local);
-            return true;
+            if (const TreeItem local = Listed(*tree, L"step")) DoubleClick(*tree, local);
+            return false;  // until the pick closes the dialog
         });
         picked = browse->GetPicked();
         return result;
@@ -578,7 +590,8 @@ TEST_F(DebugProgramTest, OutsideARunTheBrowserCopiesTheListedNamesOneALine) {
         if (wxTheClipboard->GetData(data)) copied = data.GetText().ToStdWstring();
         wxTheClipboard->Close();
     }
-    EXPECT_EQ(copied, L"count\ntable[4]\n");
+    // The constants' and the variables' lines: the built-in constants come with the project.
+    EXPECT_EQ(copied, L"false\ntrue\ncount\ntable[4]\n");
 }
 
 TEST_F(DebugProgramTest, TheAnaloguePaneHasOneBarPerInputOfTheChip) {

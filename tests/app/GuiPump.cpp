@@ -18,9 +18,12 @@
 namespace apptest {
 
 void PumpOnce() {
+    // At most a slice of dispatching: a timer that is due again by the time the events before
+    // it have run keeps the queue pending for ever (a loaded machine makes any short timer
+    // such), and the toolkit's own yield would then never return.
     if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
-        while (loop->Pending()) loop->Dispatch();
-        loop->Yield(true);
+        wxStopWatch slice;
+        while (loop->Pending() && slice.Time() < kPumpSliceMs) loop->Dispatch();
     }
     wxTheApp->ProcessPendingEvents();
     wxTheApp->ProcessIdle();

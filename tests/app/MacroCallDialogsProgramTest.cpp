@@ -1,7 +1,7 @@
 // The macro call dialogs in the running program: the call of a program macro on the Macros
-// example and the call of an ADC's macro dropped from the icon toolbar, driven with real
-// clicks and keys; the icon, its C code and the simulation follow, Undo gives back the
-// document. Every wait is bounded.
+// example, the call of an ADC's macro dropped from the icon toolbar and the call of macros
+// added to an ADC, driven with real clicks and keys; the icon, its C code and the simulation follow, Undo gives back
+// the document. Every wait is bounded.
 #include <gtest/gtest.h>
 #include <wx/listbox.h>
 
@@ -19,6 +19,7 @@
 #include "app/ui/CMultiViewSingleDocTemplate.h"
 #include "common/TestSupport.h"
 #include "components/host/BVComponent.h"
+#include "components/host/CCustomCode.h"
 #include "controls/adc/AdcTexts.h"
 #include "document/CBrevantoDoc.h"
 #include "document/ProjectDocumentFactory.h"
@@ -343,4 +344,76 @@ TEST_F(MacroCallDialogsInProgram, AnAdcMacroCallDroppedFromTheToolbarReadsTheKno
     EXPECT_TRUE(nothingChosen);
     EXPECT_EQ(call->GetMacroName(), L"ReadAsByte") << "Cancel leaves the icon as it was";
     EXPECT_EQ(call->GetComponentName(), L"ADC(7)");
+}
+
+TEST_F(MacroCallDialogsInProgram, AComponentCallsArgumentsFollowTheAddedMacrosParametersByRow) {
+    CBrevantoDoc* doc = OpenExample("Macros.qvf");
+    ASSERT_NE(doc, nullptr);
+    BVComponent* adc = Frame().AddComponent(*doc, adc::kClsidADC, -1);
+    ASSERT_NE(adc, nullptr);
+    doc->SetupComponentsForTarget();
+    const std::wstring adcName = adc->FormatName(1);
+    // Two macros added to the component (type codes: 0 char, 1 short, 2 char*).
+    CCustomCode& store = adc->GetCustomCode();
+    auto addMacro = [&](const std::wstring& name, std::vector<std::pair<std::wstring, int>> parameters,
+                        int returnType) {
+        FunctionSignature signature;
+        signature.id = store.AddFunction(name);
+        signature.name = name;
+        signature.returnType = returnType;
+        signature.parameterCount = static_cast<int>(parameters.size());
+        for (size_t i = 0; i < parameters.size(); ++i) {
+            signature.parameterNames[i] = parameters[i].first;
+            signature.parameterTypes[i] = parameters[i].second;
+        }
+        store.UpdateFunction(signature);
+    };
+    addMacro(L"Blend", {{L"a", 0}, {L"b", 1}, {L"text", 2}}, -1);
+    addMacro(L"Fade", {{L"level", 1}}, 1);
+    auto* call = new BVMacroCallCmd(true);
+    call->SetComponentName(adcName);
+    call->SetCall(L"Blend", {L"1", L"2", L"\"hi\""}, L"");
+    // At the top of the macro, in sight.
+    BVFlowline* main = doc->GetFirstMacro();
+    main->InsertCommand(call, main->GetFirstCommand());
+    Relayout();
+
+    std::vector<std::wstring> names, types, shown, afterFade, fadeNames, backToBlend;
+    bool fadeReturns = false;
+    ASSERT_TRUE(EditByDoubleClick(
+        call, {On<DlgEditCompMacro>([&](DlgEditCompMacro& d) {
+                   if (Column(d, 2).size() != 3) return false;
+                   names = Column(d, 0);
+                   types = Column(d, 1);
+                   shown = Column(d, 2);
+                   return true;
+               }),
+               TypeArgument(0, "5"), Pick(DlgEditCompMacro::kMacroListId, L"Fade"),
+               On<DlgEditCompMacro>([&](DlgEditCompMacro& d) {
+                   if (Column(d, 2).size() != 1) return false;
+                   afterFade = Column(d, 2);
+                   fadeNames = Column(d, 0);
+                   fadeReturns = d.GetReturnField()->IsEnabled();
+                   return true;
+               }),
+               Pick(DlgEditCompMacro::kMacroListId, L"Blend"), On<DlgEditCompMacro>([&](DlgEditCompMacro& d) {
+                   if (Column(d, 2).size() != 3) return false;
+                   backToBlend = Column(d, 2);
+                   return true;
+               }),
+               TypeArgument(1, "2 +"), Click(plat::ui::kIdOk),
+               ExpectMessageStarting(FormatMessageText(LanguageText(286), {L"2"}) + L"\n"), TypeArgument(1, " 7 "),
+               Click(plat::ui::kIdOk)}));
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"a", L"b", L"text"}));
+    EXPECT_EQ(types, (std::vector<std::wstring>{GetVarTypeText(VAR_BYTE, 0), GetVarTypeText(VAR_INT, 0),
+                                                GetVarTypeText(VAR_STRING, 0)}));
+    EXPECT_EQ(shown, (std::vector<std::wstring>{L"1", L"2", L"\"hi\""}));
+    // The typed first argument stays through both changes; the other rows come from the icon.
+    EXPECT_EQ(afterFade, std::vector<std::wstring>{L"5"});
+    EXPECT_EQ(fadeNames, std::vector<std::wstring>{L"level"});
+    EXPECT_TRUE(fadeReturns);
+    EXPECT_EQ(backToBlend, (std::vector<std::wstring>{L"5", L"2", L"\"hi\""}));
+    EXPECT_EQ(call->GetComponentName(), adcName);
+    EXPECT_EQ(call->GetMacroName(), L"Blend");
+    EXPECT_EQ(call->GetArgumentTexts(), (std::vector<std::wstring>{L"5", L"7", L"\"hi\""}));
 }

@@ -74,6 +74,8 @@ TEST_F(ProgramRunTest, AStartPrintsNoToolkitOrDrawingLibraryComplaints) {
     auto quiet = [](const std::string& log) {
         EXPECT_EQ(log.find("Gtk-CRITICAL"), std::string::npos) << log;
         EXPECT_EQ(log.find("*** BUG ***"), std::string::npos) << log;
+        // The toolkit's own assertions ("file(line): assert ... failed in ...").
+        EXPECT_EQ(log.find("): assert "), std::string::npos) << log;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window);
@@ -84,17 +86,22 @@ TEST_F(ProgramRunTest, AStartPrintsNoToolkitOrDrawingLibraryComplaints) {
         quiet(program.Log());
     }
     // With a window manager, which reports frame extents and so changes how the toolkit
-    // shows a new window.
+    // shows a new window (the chip window of an open project too, with its size hints).
     apptest::ManagedDisplay desktop;
     ASSERT_TRUE(desktop.Ready()) << "Xvfb with openbox did not start";
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("desktop ") + c.window);
         Program program(c.args, settings.path(), {}, desktop.Name());
         ASSERT_TRUE(program.Started());
+        std::vector<std::string> expected{c.window};
+        if (!c.args.empty()) expected.push_back("Target chip");
         bool shown = false;
         for (int waited = 0; waited <= 30000 && !shown; waited += 100) {
-            for (const std::string& name : desktop.Stacking())
-                shown = shown || name.find(c.window) != std::string::npos;
+            const std::vector<std::string> stack = desktop.Stacking();
+            shown = std::all_of(expected.begin(), expected.end(), [&](const std::string& window) {
+                return std::any_of(stack.begin(), stack.end(),
+                                   [&](const std::string& name) { return name.find(window) != std::string::npos; });
+            });
             if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         ASSERT_TRUE(shown) << program.Log();

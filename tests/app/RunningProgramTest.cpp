@@ -3,10 +3,12 @@
 // files, the build's views. Pop-ups and boxes are answered by bounded timers and hooks.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <wx/dcclient.h>
 #include <wx/evtloop.h>
 #include <wx/menu.h>
 #include <wx/menuitem.h>
 #include <wx/prntbase.h>
+#include <wx/propgrid/manager.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/stopwatch.h>
@@ -28,6 +30,8 @@
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CMultiViewSingleDocTemplate.h"
 #include "common/TestSupport.h"
+#include "components/host/ui/CPanelPropertyGrid.h"
+#include "components/host/ui/CPropertiesPane.h"
 #include "document/CBrevantoDoc.h"
 #include "document/ProjectDocumentFactory.h"
 #include "editor/FlowPainter.h"
@@ -606,6 +610,48 @@ TEST_F(RunningProgramTest, TheTooltipOfADeletedIconLeavesTheScreenWithIt) {
     }));
     EXPECT_TRUE(PumpUntil([] { return ShownTooltip() == nullptr; }, 2000)) << "the tooltip stays on the screen";
     EXPECT_EQ(view->GetTooltipIcon(), nullptr);
+}
+
+// A start may dock the panel's properties pane while the frame is still narrow (before it has
+// its size): the pane takes its first width once the frame is wide, and its labels fit.
+TEST_F(RunningProgramTest, ThePropertiesPaneDockedIntoANarrowFrameTakesItsFirstWidthOnceTheFrameIsWide) {
+    const bool maximized = Frame().IsMaximized();
+    const wxRect placed = Frame().GetRect();
+    Frame().Maximize(false);
+    Frame().SetSize(wxSize(300, 700));
+    PumpUntil([] { return Frame().GetSize().x <= 310; }, 3000);
+    CBrevantoDoc* doc = OpenExample("Blink.qvf");
+    ASSERT_NE(doc, nullptr);
+    CPropertiesPane* pane = nullptr;
+    std::function<void(wxWindow*)> find = [&](wxWindow* w) {
+        if (auto* p = dynamic_cast<CPropertiesPane*>(w)) pane = p;
+        for (wxWindow* child : w->GetChildren()) find(child);
+    };
+    find(&Frame());
+    ASSERT_NE(pane, nullptr) << "the example's panel has no properties pane";
+    ASSERT_TRUE(PumpUntil([&] { return pane->IsShownOnScreen(); }, 5000));
+    Frame().SetSize(wxSize(1200, 900));
+    // Its first width is 200 px, less the gripper and the borders for the window.
+    const bool wide = PumpUntil([&] { return Frame().GetClientSize().x >= 1100 && pane->GetSize().x >= 180; }, 5000);
+    const int width = pane->GetSize().x, frameWidth = Frame().GetClientSize().x;
+    // Every label of the grid inside the label column.
+    CPanelPropertyGridCtrl* grid = pane->GetGrid();
+    ASSERT_NE(grid, nullptr);
+    wxPropertyGrid* labels = grid->GetGrid();
+    int widest = 0;
+    wxClientDC dc(labels);
+    dc.SetFont(labels->GetFont());
+    for (wxPropertyGridIterator it = labels->GetIterator(wxPG_ITERATE_VISIBLE); !it.AtEnd(); ++it)
+        if (!(*it)->IsCategory()) widest = std::max(widest, dc.GetTextExtent((*it)->GetLabel()).x);
+    const int column = labels->GetSplitterPosition();
+    if (maximized)
+        Frame().Maximize(true);
+    else
+        Frame().SetSize(placed);
+    PumpUntil([] { return false; }, 200);
+    EXPECT_TRUE(wide) << "the pane stayed " << width << " px wide in a frame of " << frameWidth;
+    EXPECT_GT(widest, 0);
+    EXPECT_LE(widest + labels->GetMarginWidth(), column) << "labels clipped in a " << width << " px pane";
 }
 
 TEST_F(RunningProgramTest, TheHelpCommandsTellTheirMessageInTheWideStatusField) {

@@ -49,9 +49,11 @@ private:
 [[maybe_unused]] ::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
 
 void PumpOnce() {
+    // At most a slice of dispatching: a timer due again by the time the events before it have
+    // run keeps the queue pending for ever, and the toolkit's own yield would never return.
     if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
-        while (loop->Pending()) loop->Dispatch();
-        loop->Yield(true);
+        wxStopWatch slice;
+        while (loop->Pending() && slice.Time() < 100) loop->Dispatch();
     }
     if (wxTheApp) {
         wxTheApp->ProcessPendingEvents();

@@ -77,7 +77,9 @@ CPropertiesPane::CPropertiesPane(CPanelCreatorPane* panel) : m_panel(panel) {
 
 // Whoever destroys the window detaches it from the manager first (the manager may be gone
 // by the time the frame's children are destroyed).
-CPropertiesPane::~CPropertiesPane() = default;
+CPropertiesPane::~CPropertiesPane() {
+    if (m_sizeSource) m_sizeSource->Unbind(wxEVT_SIZE, &CPropertiesPane::OnFrameSize, this);
+}
 
 void CPropertiesPane::SetHelpHandler(HelpHandler help) { g_help = std::move(help); }
 
@@ -113,8 +115,48 @@ bool CPropertiesPane::CreatePane(wxAuiManager& manager, const RECT& rect, bool f
     }
     m_manager = &manager;
     manager.Update();
+    if (!floating) {
+        m_firstWidth = size.x;
+        if (WidenToFirstWidth()) {
+            m_firstWidth = 0;
+        } else {
+            m_sizeSource = frame;
+            frame->Bind(wxEVT_SIZE, &CPropertiesPane::OnFrameSize, this);
+        }
+    }
     if (visible) SetFocus();
     return true;
+}
+
+bool CPropertiesPane::WidenToFirstWidth() {
+    if (!m_manager || m_firstWidth <= 0) return true;
+    wxAuiPaneInfo& info = m_manager->GetPane(this);
+    if (!info.IsOk() || info.IsFloating()) return true;
+    if (!info.IsShown()) return false;
+    double share = 0, unused = 0;
+    m_manager->GetDockSizeConstraint(&share, &unused);
+    wxWindow* frame = m_manager->GetManagedWindow();
+    if (!frame || frame->GetClientSize().x * share < m_firstWidth) return false;
+    // Docked with room for it, the pane has its width already.
+    if (!m_sizeSource) return true;
+    // The dock grows to its panes' least width and keeps what it has after that.
+    const wxSize least = info.min_size;
+    info.MinSize(wxSize(m_firstWidth, least.y));
+    m_manager->Update();
+    m_manager->GetPane(this).MinSize(least);
+    m_manager->Update();
+    return true;
+}
+
+void CPropertiesPane::OnFrameSize(wxSizeEvent& event) {
+    event.Skip();
+    // After the frame's own layout for the new size.
+    CallAfter([this] {
+        if (!m_sizeSource || !WidenToFirstWidth()) return;
+        m_sizeSource->Unbind(wxEVT_SIZE, &CPropertiesPane::OnFrameSize, this);
+        m_sizeSource = nullptr;
+        m_firstWidth = 0;
+    });
 }
 
 bool CPropertiesPane::CreateFromState(wxAuiManager& manager) {

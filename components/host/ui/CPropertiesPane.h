@@ -78,6 +78,11 @@ private:
     void Select(CPanelItem* item);
     void OnCommand(wxCommandEvent& event);
     void OnUpdateCommand(wxUpdateUIEvent& event);
+    // A new dock takes at most its share of the frame's width as the frame is then, and keeps
+    // that width: docked into a frame still narrow (a start before the frame has its size), the
+    // pane is widened to its first width once the frame is wide enough.
+    bool WidenToFirstWidth();
+    void OnFrameSize(wxSizeEvent& event);
 
     CPanelCreatorPane* m_panel;
     wxAuiManager* m_manager = nullptr;
@@ -89,4 +94,7 @@ private:
     bool m_picked = false;
     SelectHandler m_select;
     PanelDockState m_state;
+    // The docked width the pane was created for while it waits for the frame; 0 for none.
+    int m_firstWidth = 0;
+    wxWindow* m_sizeSource = nullptr;
 };

@@ -5,7 +5,12 @@
 // of its calls for the tests (GeneralGet 100 and 101). The environment variable
 // QV_HOSTTEST_FAIL names an operation that fails (E_FAIL), QV_HOSTTEST_THROW one that throws
 // a C++ exception, as a broken control would.
+// Built with QV_HOSTTEST_DORN (the plug-in QV5_AVR_DornTest.so) the same control stands for
+// the industrial controller's own component and three of its modules, each under its class
+// id and a ProgID whose class part is the module's table name.
 #include <cstdlib>
+#include <iterator>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -56,6 +61,31 @@ const std::vector<Macro>& Macros() {
 constexpr LONG kPinCount = 2;
 constexpr std::uint32_t kBaud = 9600;
 
+struct ServedClass {
+    CLSID clsid;
+    const wchar_t* progId;
+    const wchar_t* description;
+};
+
+#ifdef QV_HOSTTEST_DORN
+const ServedClass kServed[] = {
+    {{0x5321384F, 0x582F, 0x4990, {0xB2, 0x59, 0xB1, 0xEE, 0x4E, 0x7E, 0x26, 0x4B}},
+     L"QV5_AVR.DORN_Controller.1",
+     L"Industrial controller test double"},
+    {{0x2592DD57, 0x8BB0, 0x4F63, {0x8A, 0xA9, 0xDE, 0x56, 0xBB, 0xE5, 0xBF, 0xD2}},
+     L"QV5_AVR.DORN_Basic.1",
+     L"DORN_Basic module test double"},
+    {{0x19F6D368, 0xCBCC, 0x4872, {0x83, 0xEE, 0x91, 0xF7, 0x20, 0x5D, 0x1F, 0x00}},
+     L"QV5_AVR.DORN_Serial.1",
+     L"DORN_Serial module test double"},
+    {{0x0D1A989B, 0x1A3A, 0x4E6B, {0x9D, 0xE3, 0x4F, 0xF4, 0x8A, 0x85, 0xE4, 0x5B}},
+     L"QV5_AVR.DORN_Slave.1",
+     L"DORN_Slave module test double"},
+};
+#else
+const ServedClass kServed[] = {{CLSID_HostTestControl, L"QV5_AVR.HOSTTEST.1", L"Quorvane host test control"}};
+#endif
+
 bool ValidMacro(LONG id) {
     return id >= 0 && static_cast<size_t>(id) < Macros().size();
 }
@@ -94,7 +124,9 @@ HRESULT PutLong(LONG* out, LONG value) {
 
 class HostTestControl final : public IQuorvaneComponentV5, public IPersistStorage, public IQuorvaneViewV5 {
 public:
-    HostTestControl() : m_code(LibraryFolder(), L"QV5_AVR_HostTest") { g_locks.Lock(); }
+    explicit HostTestControl(const CLSID& clsid) : m_clsid(clsid), m_code(LibraryFolder(), L"QV5_AVR_HostTest") {
+        g_locks.Lock();
+    }
     // The kind a test asks for when the control is made: an analogue control reads its pins'
     // converter channels; mandatory pins must have a port and a bit.
     const bool m_analogue = Named("QV_HOSTTEST_KIND", L"Analogue");
@@ -400,7 +432,7 @@ public:
     // IPersistStorage: total, caption, pins and images in a property bag, stream "Contents".
     HRESULT GetClassID(CLSID* clsid) override {
         if (!clsid) return E_POINTER;
-        *clsid = CLSID_HostTestControl;
+        *clsid = m_clsid;
         return S_OK;
     }
     HRESULT IsDirty() override { return S_OK; }
@@ -529,6 +561,7 @@ private:
     }
 
     ULONG m_refs = 1;
+    const CLSID m_clsid;
     CodeFile m_code;
     std::vector<std::wstring> m_log, m_images;
     std::vector<BYTE> m_lastBlock;
@@ -543,16 +576,60 @@ private:
     plat::ComPtr<IQuorvaneViewSiteV5> m_site;
 };
 
-plat::ClassFactory<HostTestControl> g_factory(g_locks);
+// The class factory of one served class.
+class ServedFactory final : public IClassFactory {
+public:
+    explicit ServedFactory(const ServedClass& served) : m_clsid(served.clsid) {}
+    HRESULT QueryInterface(REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (riid != IID_IUnknown && riid != IID_IClassFactory) return E_NOINTERFACE;
+        *ppv = static_cast<IClassFactory*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override {
+        g_locks.Lock();
+        return 2;
+    }
+    ULONG Release() override {
+        g_locks.Unlock();
+        return 1;
+    }
+    HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
+        if (!ppv) return E_POINTER;
+        *ppv = nullptr;
+        if (outer) return CLASS_E_NOAGGREGATION;
+        auto* object = new (std::nothrow) HostTestControl(m_clsid);
+        if (!object) return E_OUTOFMEMORY;
+        const HRESULT hr = object->QueryInterface(riid, ppv);
+        object->Release();
+        return hr;
+    }
+    HRESULT LockServer(BOOL lock) override {
+        if (lock)
+            g_locks.Lock();
+        else
+            g_locks.Unlock();
+        return S_OK;
+    }
+
+private:
+    CLSID m_clsid;
+};
 
 }  // namespace
 
 QV_COM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
-    if (clsid != CLSID_HostTestControl) return CLASS_E_CLASSNOTAVAILABLE;
-    if (Named("QV_HOSTTEST_FAIL", L"Create")) return E_OUTOFMEMORY;
-    return g_factory.QueryInterface(riid, ppv);
+    static std::vector<ServedFactory> factories(std::begin(kServed), std::end(kServed));
+    for (size_t i = 0; i < std::size(kServed); ++i) {
+        if (clsid != kServed[i].clsid) continue;
+        if (Named("QV_HOSTTEST_FAIL", L"Create")) return E_OUTOFMEMORY;
+        return factories[i].QueryInterface(riid, ppv);
+    }
+    return CLASS_E_CLASSNOTAVAILABLE;
 }
 
 QV_COM_EXPORT HRESULT DllCanUnloadNow() {
@@ -560,16 +637,21 @@ QV_COM_EXPORT HRESULT DllCanUnloadNow() {
 }
 
 QV_COM_EXPORT HRESULT DllRegisterServer() {
-    const HRESULT hr = plat::RegisterInprocServer(CLSID_HostTestControl, L"Quorvane host test control", LibraryPath());
-    if (FAILED(hr)) return hr;
-    plat::RegKey progId;
-    if (progId.Create(plat::HKEY_CLASSES_ROOT, L"CLSID\\" + plat::GuidToText(CLSID_HostTestControl) + L"\\ProgID") !=
-            ERROR_SUCCESS ||
-        progId.SetStringValue(L"", L"QV5_AVR.HOSTTEST.1") != ERROR_SUCCESS)
-        return SELFREG_E_CLASS;
+    for (const ServedClass& served : kServed) {
+        const HRESULT hr = plat::RegisterInprocServer(served.clsid, served.description, LibraryPath());
+        if (FAILED(hr)) return hr;
+        plat::RegKey progId;
+        if (progId.Create(plat::HKEY_CLASSES_ROOT, L"CLSID\\" + plat::GuidToText(served.clsid) + L"\\ProgID") !=
+                ERROR_SUCCESS ||
+            progId.SetStringValue(L"", served.progId) != ERROR_SUCCESS)
+            return SELFREG_E_CLASS;
+    }
     return S_OK;
 }
 
 QV_COM_EXPORT HRESULT DllUnregisterServer() {
-    return plat::UnregisterInprocServer(CLSID_HostTestControl);
+    HRESULT result = S_OK;
+    for (const ServedClass& served : kServed)
+        if (const HRESULT hr = plat::UnregisterInprocServer(served.clsid); FAILED(hr)) result = hr;
+    return result;
 }
