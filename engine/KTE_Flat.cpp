@@ -1117,9 +1117,10 @@ void Lowerer::CarryIconStarts() {
     auto targets = [](FlatOp& op, auto&& visit) {
         if (op.code == kJump || op.code == kBranch || IsFusedBranch(op.code)) visit(op.x);
     };
-    for (FlatOp& op : ops) targets(op, [&](std::uint32_t& t) {
-        if (t < size) ++entries[t];
-    });
+    for (FlatOp& op : ops)
+        targets(op, [&](std::uint32_t& t) {
+            if (t < size) ++entries[t];
+        });
     for (std::uint32_t label : m_flat->labelOp)
         if (label < size) ++entries[label];
     std::vector<std::uint32_t> moved(size);
@@ -1135,9 +1136,10 @@ void Lowerer::CarryIconStarts() {
         carrier.pre += start.n;
         moved[k] = k + 1;
     }
-    for (FlatOp& op : ops) targets(op, [&](std::uint32_t& t) {
-        if (t < size) t = moved[t];
-    });
+    for (FlatOp& op : ops)
+        targets(op, [&](std::uint32_t& t) {
+            if (t < size) t = moved[t];
+        });
     for (std::uint32_t& label : m_flat->labelOp)
         if (label < size) label = moved[label];
 }
@@ -1473,18 +1475,18 @@ KTE_FlatOutcome KTE_FlatRun::Run(std::uint32_t start) {
         }
     } giveBack{icons, left};
     std::uint32_t steps = m_core.m_steps;
-#define KTE_FLAT_DISPATCH()                                      \
-    do {                                                         \
-        if (pc->icons != 0) {                                    \
-            if (left < pc->icons) [[unlikely]]                   \
-                goto CarriedIconOut;                             \
-            left -= pc->icons;                                   \
-        }                                                        \
-        steps += pc->n;                                          \
-        goto * pc->handler;                                      \
+#define KTE_FLAT_DISPATCH()                    \
+    do {                                       \
+        if (pc->icons != 0) {                  \
+            if (left < pc->icons) [[unlikely]] \
+                goto CarriedIconOut;           \
+            left -= pc->icons;                 \
+        }                                      \
+        steps += pc->n;                        \
+        goto * pc->handler;                    \
     } while (0)
-#define KTE_FLAT_GIVE_BACK() \
-    do {                     \
+#define KTE_FLAT_GIVE_BACK()           \
+    do {                               \
         if (icons) icons->left = left; \
     } while (0)
 #define KTE_FLAT_NEXT()      \
@@ -1625,7 +1627,7 @@ IconJump:
     }
     --left;
     KTE_FLAT_JUMP(pc->next);
-CarriedIconOut: {
+CarriedIconOut : {
     // The operation starts more icons than are left: more for each, or the block ends
     // before the first that gets none.
     if (left == 0) {
@@ -1643,7 +1645,7 @@ CarriedIconOut: {
         --left;
     }
     steps += pc->n;
-    goto* pc->handler;
+    goto * pc->handler;
 }
 #undef KTE_FLAT_DISPATCH
 #undef KTE_FLAT_GIVE_BACK

@@ -44,8 +44,8 @@ public:
             dup2(quiet, 2);
             const int out = dup(fds[1]);  // without close-on-exec: the server writes its number here
             const std::string fd = std::to_string(out);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-                   "tcp", static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);

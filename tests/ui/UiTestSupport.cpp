@@ -1,7 +1,5 @@
 #include "ui/UiTestSupport.h"
 
-#include <fstream>
-
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -10,6 +8,8 @@
 #include <wx/stopwatch.h>
 #include <wx/timer.h>
 #include <zlib.h>
+
+#include <fstream>
 
 #include "platform/ui/Gui.h"
 
@@ -25,11 +25,11 @@ public:
         ASSERT_TRUE(m_session->IsOk()) << "wxWidgets did not start (no display?)";
         wxInitAllImageHandlers();
         // A failed wxWidgets assertion fails the test instead of opening a dialog.
-        wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
-                              const wxString& msg) {
-            ADD_FAILURE_AT(file.utf8_str(), line) << "wxWidgets assertion " << cond.utf8_str() << " in "
-                                                  << func.utf8_str() << ": " << msg.utf8_str();
-        });
+        wxSetAssertHandler(
+            [](const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
+                ADD_FAILURE_AT(file.utf8_str(), line)
+                    << "wxWidgets assertion " << cond.utf8_str() << " in " << func.utf8_str() << ": " << msg.utf8_str();
+            });
         m_loop = new wxGUIEventLoop;
         wxEventLoopBase::SetActive(m_loop);
     }
@@ -120,7 +120,8 @@ int WithModal(const std::function<int()>& show, const std::function<bool()>& act
     return result;
 }
 
-TestFrame::TestFrame(const wxSize& size, const wxPoint& pos) : m_frame(new wxFrame(nullptr, wxID_ANY, "test", pos, size)) {
+TestFrame::TestFrame(const wxSize& size, const wxPoint& pos)
+    : m_frame(new wxFrame(nullptr, wxID_ANY, "test", pos, size)) {
     m_frame->Show();
     m_frame->Raise();
     PumpUntil([this] { return m_frame->IsShownOnScreen(); }, 2000);

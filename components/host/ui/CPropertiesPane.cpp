@@ -63,7 +63,9 @@ DWORD AlignmentOf(int direction) {
     }
 }
 
-RECT RectOf(const wxPoint& at, const wxSize& size) { return RECT{at.x, at.y, at.x + size.x, at.y + size.y}; }
+RECT RectOf(const wxPoint& at, const wxSize& size) {
+    return RECT{at.x, at.y, at.x + size.x, at.y + size.y};
+}
 
 }  // namespace
 
@@ -81,12 +83,14 @@ CPropertiesPane::~CPropertiesPane() {
     if (m_sizeSource) m_sizeSource->Unbind(wxEVT_SIZE, &CPropertiesPane::OnFrameSize, this);
 }
 
-void CPropertiesPane::SetHelpHandler(HelpHandler help) { g_help = std::move(help); }
+void CPropertiesPane::SetHelpHandler(HelpHandler help) {
+    g_help = std::move(help);
+}
 
 // --- Docking -------------------------------------------------------------------------------------
 
-bool CPropertiesPane::CreatePane(wxAuiManager& manager, const RECT& rect, bool floating, bool visible,
-                                 DWORD alignment, const wxString& caption) {
+bool CPropertiesPane::CreatePane(wxAuiManager& manager, const RECT& rect, bool floating, bool visible, DWORD alignment,
+                                 const wxString& caption) {
     wxWindow* frame = manager.GetManagedWindow();
     if (!frame || IsCreated()) return false;
     // wx ids end below 32767: the pane's own id cannot be the window's.
@@ -105,8 +109,17 @@ bool CPropertiesPane::CreatePane(wxAuiManager& manager, const RECT& rect, bool f
     for (size_t i = 0; i < panes.GetCount(); ++i)
         if (panes[i].dock_direction == direction) position = std::max(position, panes[i].dock_pos + 1);
     wxAuiPaneInfo info;
-    info.Name(kPaneName).Caption(caption).Gripper(true).CloseButton(true).PinButton(true).Floatable(true)
-        .Dockable(true).MinSize(wxSize(100, 150)).BestSize(size).Direction(direction).Position(position);
+    info.Name(kPaneName)
+        .Caption(caption)
+        .Gripper(true)
+        .CloseButton(true)
+        .PinButton(true)
+        .Floatable(true)
+        .Dockable(true)
+        .MinSize(wxSize(100, 150))
+        .BestSize(size)
+        .Direction(direction)
+        .Position(position);
     if (floating) info.Float().FloatingPosition(wxPoint(rect.left, rect.top)).FloatingSize(size);
     info.Show(visible);
     if (!manager.AddPane(this, info)) {
@@ -199,12 +212,11 @@ bool CPropertiesPane::CreateChildren() {
     m_grid->SetFlatLook(true);
     m_grid->ExpandAllGroups(m_expanded);
 
-    m_toolbar = new wxToolBar(this, kToolBarId, wxDefaultPosition, wxDefaultSize,
-                              wxTB_HORIZONTAL | wxTB_FLAT | wxTB_NODIVIDER);
+    m_toolbar =
+        new wxToolBar(this, kToolBarId, wxDefaultPosition, wxDefaultSize, wxTB_HORIZONTAL | wxTB_FLAT | wxTB_NODIVIDER);
     m_toolbar->SetToolBitmapSize(wxSize(16, 16));
     m_toolbar->AddCheckTool(kCmdExpand, "Expand", ToolPicture(kCmdExpand), wxNullBitmap, "Expand all");
-    m_toolbar->AddCheckTool(kCmdAlphabetic, "Alphabetical", ToolPicture(kCmdAlphabetic), wxNullBitmap,
-                            "Alphabetical");
+    m_toolbar->AddCheckTool(kCmdAlphabetic, "Alphabetical", ToolPicture(kCmdAlphabetic), wxNullBitmap, "Alphabetical");
     m_toolbar->AddTool(kCmdUnused1, "", ToolPicture(kCmdUnused1));
     m_toolbar->AddTool(kCmdUnused2, "", ToolPicture(kCmdUnused2));
     m_toolbar->Realize();

@@ -4,12 +4,12 @@
 // grid of the current item, or of the background item when none is current. The panel pane
 // creates it, stores its docking record, tells it the current item (ShowItem) and destroys
 // it; the pane hands a name picked in its list back to the panel pane's selection.
-#include <functional>
-
 #include <wx/aui/framemanager.h>
 #include <wx/combobox.h>
 #include <wx/panel.h>
 #include <wx/toolbar.h>
+
+#include <functional>
 
 #include "components/host/CPanelCreatorPane.h"
 
