@@ -11,6 +11,7 @@
 // entry point is missing), else what the library answers.
 #include <new>
 #include <string>
+#include <utility>
 
 #include "platform/com/Com.h"
 
@@ -59,13 +60,20 @@ private:
     LONG m_count = 0;
 };
 
+// Makes a T that needs nothing to start, or null when memory runs out.
+template <typename T>
+struct NewObject {
+    T* operator()() const { return new (std::nothrow) T(); }
+};
+
 // A plug-in's class factory for objects of class T, which start with one reference and hold
 // a lock of the module while they live. One static factory per class: its own references and
-// LockServer lock the module too.
-template <typename T>
+// LockServer lock the module too. The maker makes each object (null when memory runs out),
+// e.g. one that hands the object the class id it is served under.
+template <typename T, typename Maker = NewObject<T>>
 class ClassFactory final : public IClassFactory {
 public:
-    explicit ClassFactory(ModuleLockCount& locks) : m_locks(locks) {}
+    explicit ClassFactory(ModuleLockCount& locks, Maker maker = Maker()) : m_locks(locks), m_maker(std::move(maker)) {}
 
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
         if (!ppv) return E_POINTER;
@@ -87,7 +95,7 @@ public:
         if (!ppv) return E_POINTER;
         *ppv = nullptr;
         if (outer) return CLASS_E_NOAGGREGATION;
-        T* object = new (std::nothrow) T();
+        T* object = m_maker();
         if (!object) return E_OUTOFMEMORY;
         const HRESULT hr = object->QueryInterface(riid, ppv);
         object->Release();
@@ -101,6 +109,7 @@ public:
 
 private:
     ModuleLockCount& m_locks;
+    Maker m_maker;
 };
 
 }  // namespace plat

@@ -577,53 +577,24 @@ private:
 };
 
 // The class factory of one served class.
-class ServedFactory final : public IClassFactory {
-public:
-    explicit ServedFactory(const ServedClass& served) : m_clsid(served.clsid) {}
-    HRESULT QueryInterface(REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (riid != IID_IUnknown && riid != IID_IClassFactory) return E_NOINTERFACE;
-        *ppv = static_cast<IClassFactory*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override {
-        g_locks.Lock();
-        return 2;
-    }
-    ULONG Release() override {
-        g_locks.Unlock();
-        return 1;
-    }
-    HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
-        if (!ppv) return E_POINTER;
-        *ppv = nullptr;
-        if (outer) return CLASS_E_NOAGGREGATION;
-        auto* object = new (std::nothrow) HostTestControl(m_clsid);
-        if (!object) return E_OUTOFMEMORY;
-        const HRESULT hr = object->QueryInterface(riid, ppv);
-        object->Release();
-        return hr;
-    }
-    HRESULT LockServer(BOOL lock) override {
-        if (lock)
-            g_locks.Lock();
-        else
-            g_locks.Unlock();
-        return S_OK;
-    }
-
-private:
-    CLSID m_clsid;
+// Makes the control under the class id it is served by.
+struct MakeServedControl {
+    CLSID clsid;
+    HostTestControl* operator()() const { return new (std::nothrow) HostTestControl(clsid); }
 };
+using ServedFactory = plat::ClassFactory<HostTestControl, MakeServedControl>;
 
 }  // namespace
 
 QV_COM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
-    static std::vector<ServedFactory> factories(std::begin(kServed), std::end(kServed));
+    static std::vector<ServedFactory> factories = [] {
+        std::vector<ServedFactory> made;
+        made.reserve(std::size(kServed));
+        for (const ServedClass& served : kServed) made.emplace_back(g_locks, MakeServedControl{served.clsid});
+        return made;
+    }();
     for (size_t i = 0; i < std::size(kServed); ++i) {
         if (clsid != kServed[i].clsid) continue;
         if (Named("QV_HOSTTEST_FAIL", L"Create")) return E_OUTOFMEMORY;
