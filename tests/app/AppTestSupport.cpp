@@ -34,6 +34,13 @@ void WriteLanguageArchive(const std::filesystem::path& path, const std::string& 
 
 std::wstring ProgramFolder() { return plat::ProgramFolder() + L"/"; }
 
+std::vector<std::wstring> ChildTexts(const ExplorerTree& tree, TreeItem parent) {
+    std::vector<std::wstring> texts;
+    for (TreeItem item = tree.GetFirstChild(parent); item; item = tree.GetNextSibling(item))
+        texts.push_back(tree.GetItemText(item));
+    return texts;
+}
+
 }  // namespace apptest
 
 #include "support/LanguageText.h"

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "explorer/ExplorerTree.h"
+
 namespace apptest {
 
 // Writes a zip archive with the given members (name, content), through Python's zipfile.
@@ -14,5 +16,7 @@ void WriteLanguageArchive(const std::filesystem::path& path, const std::string& 
                           std::vector<std::pair<std::string, std::string>> members = {});
 // The program folder the tests run from (build/bin), ending in "/".
 std::wstring ProgramFolder();
+// The texts of the parent's children in the tree, in order (a null parent: the top level).
+std::vector<std::wstring> ChildTexts(const ExplorerTree& tree, TreeItem parent);
 
 }  // namespace apptest

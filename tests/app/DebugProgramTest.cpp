@@ -145,12 +145,6 @@ protected:
         }
         return nullptr;
     }
-    static std::vector<std::wstring> ListedUnder(MacroTreeViewCtrl& tree, TreeItem parent) {
-        std::vector<std::wstring> texts;
-        for (TreeItem item = tree.GetFirstChild(parent); item; item = tree.GetNextSibling(item))
-            texts.push_back(tree.GetItemText(item));
-        return texts;
-    }
     // A double click with the pointer on the item's text, as a user makes it, once the item
     // has stood still on the screen for a few ticks (the dialog laid out and placed); made
     // again every half second while the dialog stays open. Called on each tick.
@@ -532,7 +526,7 @@ TEST_F(DebugProgramTest, TheBrowserListsPortsGlobalsAndTheRunsLocalsOnTheExplore
             }
             if (step == 1) {
                 for (TreeItem heading = tree->GetFirstChild(nullptr); heading; heading = tree->GetNextSibling(heading))
-                    for (const std::wstring& port : ListedUnder(*tree, heading)) ports.push_back(port);
+                    for (const std::wstring& port : apptest::ChildTexts(*tree, heading)) ports.push_back(port);
                 tool->SelectStyle(2);
                 step = 2;
                 return false;

@@ -82,12 +82,6 @@ protected:
                 if (tree.GetItemText(item) == text) return item;
         return nullptr;
     }
-    static std::vector<std::wstring> Children(MacroTreeViewCtrl& tree, TreeItem parent) {
-        std::vector<std::wstring> texts;
-        for (TreeItem item = tree.GetFirstChild(parent); item; item = tree.GetNextSibling(item))
-            texts.push_back(tree.GetItemText(item));
-        return texts;
-    }
     wxPoint ScreenBetween(BVCommand* a, BVCommand* b) const {
         const RECT ra = view->GetPainter()->GetIconRect(a);
         const RECT rb = view->GetPainter()->GetIconRect(b);
@@ -206,7 +200,7 @@ TEST_F(ExplorerInProgram, MarkerCommandsListSetAndClearBookmarks) {
     ASSERT_NE(pane, nullptr);
     ASSERT_EQ(pane->GetTool().GetCurrentStyle(), 0);  // the bookmarks
     MacroTreeViewCtrl& tree = Tree(*pane);
-    ASSERT_TRUE(PumpUntil([&] { return Children(tree, tree.GetFirstChild(nullptr)).size() == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return apptest::ChildTexts(tree, tree.GetFirstChild(nullptr)).size() == 1; }));
     // Show: the icon's flowchart with the icon selected.
     TreeItem leaf = tree.GetFirstChild(tree.GetFirstChild(nullptr));
     EXPECT_TRUE(tree.GetView().DoCommand(leaf, 0));
@@ -219,14 +213,14 @@ TEST_F(ExplorerInProgram, MarkerCommandsListSetAndClearBookmarks) {
     EXPECT_TRUE(tree.GetView().DoCommand(tree.GetFirstChild(nullptr), 67));
     EXPECT_FALSE(marked->GetFlag(kFlagBookmark, 0));
     EXPECT_EQ(messages.size(), 2u);
-    ASSERT_TRUE(PumpUntil([&] { return Children(tree, tree.GetFirstChild(nullptr)).empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return apptest::ChildTexts(tree, tree.GetFirstChild(nullptr)).empty(); }));
     // The error list: the pane's icon-list style of kind 0, rebuilt at once with the entry.
     doc->GetCommandRefList(0)->SetForCommand(marked, L"an error");
     Frame().ShowExplorerList(1, true, 0, true);
     auto* style = dynamic_cast<MacroTreeStyle_Iconlist*>(pane->GetTool().GetStyle());
     ASSERT_NE(style, nullptr);
     EXPECT_EQ(style->GetListKind(), 0);
-    EXPECT_EQ(Children(Tree(*pane), Tree(*pane).GetFirstChild(nullptr)), (std::vector<std::wstring>{L"an error"}));
+    EXPECT_EQ(apptest::ChildTexts(Tree(*pane), Tree(*pane).GetFirstChild(nullptr)), (std::vector<std::wstring>{L"an error"}));
     // A kind no list style has: the last icon-list style.
     Frame().ShowExplorerList(1, true, 7, true);
     EXPECT_EQ(pane->GetTool().GetCurrentStyle(), pane->GetTool().GetStyleCount() - 1);
@@ -261,7 +255,7 @@ TEST_F(ExplorerInProgram, APlacedControlIsListedWithItsPublicMacrosAndDeletedFro
     MacroTreeViewCtrl& tree = Tree(*pane);
     TreeItem node = Child(tree, name);
     ASSERT_NE(node, nullptr);
-    EXPECT_EQ(Children(tree, node), expected);
+    EXPECT_EQ(apptest::ChildTexts(tree, node), expected);
     // A component macro's drop word: the component's position, the macro's number above it.
     TreeItem second = tree.GetNextSibling(tree.GetFirstChild(node));
     auto* macro = dynamic_cast<MacroTreeNode_CMacro*>(tree.GetView().NodeForItem(second));

@@ -513,12 +513,8 @@ protected:
         FindInProgram::TearDown();
     }
     static std::vector<std::wstring> Titles(MacroTree_Pane& pane) {
-        MacroTreeViewCtrl& tree = *pane.GetTool().GetViewCtrl();
-        std::vector<std::wstring> texts;
-        TreeItem heading = tree.GetFirstChild(nullptr);
-        for (TreeItem i = tree.GetFirstChild(heading); i; i = tree.GetNextSibling(i))
-            texts.push_back(tree.GetItemText(i));
-        return texts;
+        const MacroTreeViewCtrl& tree = *pane.GetTool().GetViewCtrl();
+        return apptest::ChildTexts(tree, tree.GetFirstChild(nullptr));
     }
     apptest::LoopbackHttp server;
     std::string body;
