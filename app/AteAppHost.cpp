@@ -1,8 +1,6 @@
 #include "app/AteAppHost.h"
 
-#include <wx/evtloop.h>
 #include <wx/msgdlg.h>
-#include <wx/stopwatch.h>
 
 #include <cstdio>
 
@@ -11,6 +9,7 @@
 #include "app/ui/CMultiViewSingleDocTemplate.h"
 #include "document/CBrevantoDoc.h"
 #include "platform/text/Text.h"
+#include "platform/ui/EventPump.h"
 #include "support/MessageBox.h"
 
 CBrevantoDoc* AteAppHost::GetDocument() {
@@ -55,10 +54,7 @@ void AteAppHost::EndWait() {
 void AteAppHost::DispatchPending() {
     // A slice at most: a timer due again by the time the events before it have run (a
     // simulation on a loaded machine) keeps the queue pending, and the wait must go on.
-    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
-        wxStopWatch slice;
-        while (loop->Pending() && slice.Time() < 50) loop->Dispatch();
-    }
+    plat::ui::DispatchPending(50);
     m_app.ProcessPendingEvents();
 }
 

@@ -2,7 +2,6 @@
 
 #include <wx/button.h>
 #include <wx/dc.h>
-#include <wx/evtloop.h>
 #include <wx/utils.h>
 
 #include <fstream>
@@ -12,6 +11,7 @@
 #include "app/ate/KT_ATE.h"
 #include "document/CBrevantoDoc.h"
 #include "platform/text/Text.h"
+#include "platform/ui/EventPump.h"
 #include "platform/ui/WindowTools.h"
 #include "support/LanguageText.h"
 #include "support/MessageBox.h"
@@ -197,10 +197,10 @@ void CCompMsgFrm::SetColumnTitle(UINT textNumber) {
 }
 
 void CCompMsgFrm::PumpMessages() {
-    // Painting and input only (Cancel must reach the window): no idle pass, which would run
-    // the program's idle work (a script's next command, a simulation) inside the build.
-    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
-        loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_USER_INPUT);
+    // Painting, input and timers (Cancel must reach the window) for a bounded slice: no idle
+    // pass and no queued events, which would run the program's idle work (a script's next
+    // command, a simulation) inside the build.
+    plat::ui::DispatchPending();
 }
 
 bool CCompMsgFrm::IsShiftDown() {

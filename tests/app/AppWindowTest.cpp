@@ -15,6 +15,7 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -173,33 +174,49 @@ CMultiViewSingleDocTemplate& Template() {
     return *g_app->GetDocTemplate();
 }
 
-// A bounded wait of the window tests ends in its time even while a timer is due again each
-// time the events before it have run, as any short timer is on a loaded machine (the
-// toolkit's own yield never returns then). Should the bound go, the timer relents after 30 s
-// so that the fault fails the test instead of hanging it.
-TEST(GuiPumpTest, AWaitEndsInItsTimeWhileATimerIsAlwaysDue) {
-    std::atomic<bool> relent{false}, finished{false};
+// A timer due again each time the events before it have run, as any short timer is on a
+// loaded machine (the toolkit's own yield never returns then). Should a pump lose its bound,
+// the timer relents after 30 s so that the fault fails the test instead of hanging it.
+class AlwaysDueTimer {
+public:
+    AlwaysDueTimer() {
+        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            ++fired;
+            if (!relented) wxMilliSleep(8);
+        });
+        m_timer.Start(5);
+        m_watchdog = std::thread([this] {
+            for (int waited = 0; waited < 30000 && !m_finished; waited += 50)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (!m_finished) relented = true;
+        });
+    }
+    ~AlwaysDueTimer() { Stop(); }
+    void Stop() {
+        m_finished = true;
+        if (m_watchdog.joinable()) m_watchdog.join();
+        m_timer.Stop();
+    }
+
+    std::atomic<bool> relented{false};
     int fired = 0;
-    wxTimer timer;
-    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        ++fired;
-        if (!relent) wxMilliSleep(8);
-    });
-    timer.Start(5);
-    std::thread watchdog([&] {
-        for (int waited = 0; waited < 30000 && !finished; waited += 50)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (!finished) relent = true;
-    });
+
+private:
+    wxTimer m_timer;
+    std::atomic<bool> m_finished{false};
+    std::thread m_watchdog;
+};
+
+// A bounded wait of the window tests ends in its time even while a timer is always due.
+TEST(GuiPumpTest, AWaitEndsInItsTimeWhileATimerIsAlwaysDue) {
+    AlwaysDueTimer timer;
     wxStopWatch watch;
     EXPECT_FALSE(PumpUntil([] { return false; }, 500));
     const long took = watch.Time();
-    finished = true;
-    watchdog.join();
     timer.Stop();
-    EXPECT_FALSE(relent) << "the wait ended only when the timer relented";
+    EXPECT_FALSE(timer.relented) << "the wait ended only when the timer relented";
     EXPECT_LT(took, 3000);
-    EXPECT_GT(fired, 10);
+    EXPECT_GT(timer.fired, 10);
 }
 
 class AppWindowTest : public ::testing::Test {
@@ -544,20 +561,28 @@ public:
     BVCommand* shown = nullptr;
 };
 
-TEST_F(AppWindowTest, CompilerMessagesShowTheBuildAndMarkTheFailingIcon) {
-    WindowHost host;
-    host.folder = plat::FromUtf8(dir.path().string());
-    const auto tool = dir / "cc.sh";
-    std::ofstream(tool) << "#!/bin/sh\necho building\nsleep 0.2\necho \"prog.c:42: error: x undeclared\"\nexit 1\n";
+// The compiler-messages window building the host's program in the folder with a compiler of
+// the test's, a shell script given the C file; no link or programming step.
+CCompMsgFrm* CompileWith(WindowHost& host, const std::filesystem::path& folder, const std::string& script) {
+    host.folder = plat::FromUtf8(folder.string());
+    const auto tool = folder / "cc.sh";
+    std::ofstream(tool) << "#!/bin/sh\n" << script;
     std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
     AppProfile::WriteString(L"Compiler", L"Compiler", plat::FromUtf8(tool.string()));
     AppProfile::WriteString(L"Compiler", L"CompilerSwitches", L"\"%d/%f.c\"");
-
     CCompMsgFrm* window = Frame().GetCompilerMessages();
-    ASSERT_NE(window, nullptr);
-    EXPECT_FALSE(window->IsShown());
+    if (!window) return nullptr;
     window->SetHost(&host);
     window->GetBuild().linkStep = window->GetBuild().programStep = false;
+    return window;
+}
+
+TEST_F(AppWindowTest, CompilerMessagesShowTheBuildAndMarkTheFailingIcon) {
+    WindowHost host;
+    CCompMsgFrm* window =
+        CompileWith(host, dir.path(), "echo building\nsleep 0.2\necho \"prog.c:42: error: x undeclared\"\nexit 1\n");
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->IsShown());
     CodeSpan span;
     span.command = {host.main.GetId(), host.icon.GetId()};
     span.startLine = 42;
@@ -593,6 +618,27 @@ TEST_F(AppWindowTest, CompilerMessagesShowTheBuildAndMarkTheFailingIcon) {
     EXPECT_EQ(window->GetBuild().FindCommandInText(list->GetLineText(errorLine).ToStdWstring()), &host.icon);
     window->OnOK();
     EXPECT_FALSE(window->IsShown());
+    window->SetHost(nullptr);
+    AppProfile::WriteString(L"Compiler", nullptr, nullptr);
+}
+
+// The window keeps painting and taking input while the outside tool runs, in slices: with a
+// timer always due the build still reads the tool's output and ends.
+TEST_F(AppWindowTest, CompilerMessagesBuildEndsWhileATimerIsAlwaysDue) {
+    WindowHost host;
+    CCompMsgFrm* window = CompileWith(host, dir.path(), "echo building\nsleep 0.5\necho built\nexit 0\n");
+    ASSERT_NE(window, nullptr);
+
+    bool finished = false, success = false;
+    AlwaysDueTimer timer;
+    window->StartBuild([&](CCompMsgFrm*, bool ok, void*) { finished = true, success = ok; }, nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return finished; }, 40000));
+    timer.Stop();
+    EXPECT_FALSE(timer.relented) << "the build ended only when the timer relented";
+    EXPECT_TRUE(success);
+    const auto lines = window->GetLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), L"built"), lines.end());
+    window->OnOK();
     window->SetHost(nullptr);
     AppProfile::WriteString(L"Compiler", nullptr, nullptr);
 }

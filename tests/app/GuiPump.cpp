@@ -1,12 +1,12 @@
 #include "app/GuiPump.h"
 
 #include <wx/app.h>
-#include <wx/evtloop.h>
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 
 #include "platform/ui/Commands.h"
+#include "platform/ui/EventPump.h"
 
 // Last: the display server's own header defines names the toolkit headers use.
 #include <X11/Xlib.h>
@@ -18,13 +18,7 @@
 namespace apptest {
 
 void PumpOnce() {
-    // At most a slice of dispatching: a timer that is due again by the time the events before
-    // it have run keeps the queue pending for ever (a loaded machine makes any short timer
-    // such), and the toolkit's own yield would then never return.
-    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
-        wxStopWatch slice;
-        while (loop->Pending() && slice.Time() < kPumpSliceMs) loop->Dispatch();
-    }
+    plat::ui::DispatchPending();
     wxTheApp->ProcessPendingEvents();
     wxTheApp->ProcessIdle();
 }

@@ -9,9 +9,8 @@ class wxWindow;
 
 namespace apptest {
 
-// The longest one pump dispatches the toolkit's events, in milliseconds.
-inline constexpr long kPumpSliceMs = 100;
-// Dispatches what is pending (for at most the slice), then the pending events and an idle pass.
+// Dispatches what is pending (for at most plat::ui's slice), then the queued events and an
+// idle pass.
 void PumpOnce();
 // Pumps until the condition holds; false when it did not within the time.
 bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000);

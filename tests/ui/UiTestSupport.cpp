@@ -11,6 +11,7 @@
 
 #include <fstream>
 
+#include "platform/ui/EventPump.h"
 #include "platform/ui/Gui.h"
 
 namespace uitest {
@@ -49,12 +50,7 @@ private:
 [[maybe_unused]] ::testing::Environment* const g_environment = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
 
 void PumpOnce() {
-    // At most a slice of dispatching: a timer due again by the time the events before it have
-    // run keeps the queue pending for ever, and the toolkit's own yield would never return.
-    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
-        wxStopWatch slice;
-        while (loop->Pending() && slice.Time() < 100) loop->Dispatch();
-    }
+    plat::ui::DispatchPending();
     if (wxTheApp) {
         wxTheApp->ProcessPendingEvents();
         wxTheApp->ProcessIdle();
