@@ -119,7 +119,11 @@ protected:
             panel.DestroyPanel();
         }
         CBrevantoDoc* doc = Template().OpenDocumentFile(plat::FromUtf8(file.string()));
-        if (doc) Frame().Raise();
+        if (!doc) return nullptr;
+        // The frame's deferred work for the project first: its panel pane docks and focuses the
+        // properties pane, which brings the frame to the front, over any dialog open by then.
+        apptest::PumpOnce();
+        Frame().Raise();
         return doc;
     }
     DebugWindows& Debug() { return Frame().GetDebugWindows(); }
@@ -269,7 +273,7 @@ TEST_F(DebugProgramTest, WatchesFollowTheRunAndAValueChangedInTheViewChangesIt) 
     ASSERT_TRUE(PumpUntil([&] { return view->IsShownOnScreen(); })) << "the watch pane is not shown with the run";
     EXPECT_FALSE(view->HasWatches());
 
-    // Add Watch: the real browser, count picked on its line of the tree with the Return key.
+    // Add Watch: the real browser, count picked by a double click on its line of the tree.
     int browsers = 0;
     SetDebugDialogRunner([&](plat::ui::Dialog& d) {
         auto* browse = dynamic_cast<DlgBrowseVar*>(&d);
@@ -280,11 +284,8 @@ TEST_F(DebugProgramTest, WatchesFollowTheRunAndAValueChangedInTheViewChangesIt) 
             if (!tree || !tree->IsShownOnScreen()) return false;
             const TreeItem count = Listed(*tree, L"count");
             if (!count) return false;
-            tree->SetFocus();
-            SelectOnly(*tree, count);
-            tree->FocusItem(count);
-            sim.Char(WXK_RETURN);
-            return true;
+            DoubleClick(*tree, count);
+            return false;  // until the pick closes the dialog
         });
     });
     ViewCommand(kCmdAddWatch);
