@@ -41,6 +41,20 @@ std::vector<std::wstring> ChildTexts(const ExplorerTree& tree, TreeItem parent) 
     return texts;
 }
 
+TreeItem ItemAtPath(const ExplorerTree& tree, const std::wstring& path) {
+    TreeItem at = nullptr;
+    for (size_t start = 0;;) {
+        const size_t end = path.find(L'/', start);
+        const std::wstring part = path.substr(start, end == std::wstring::npos ? end : end - start);
+        TreeItem found = nullptr;
+        for (TreeItem child = tree.GetFirstChild(at); child; child = tree.GetNextSibling(child))
+            if (tree.GetItemText(child) == part) found = child;
+        if (!found || end == std::wstring::npos) return found;
+        at = found;
+        start = end + 1;
+    }
+}
+
 }  // namespace apptest
 
 #include "support/LanguageText.h"

@@ -18,5 +18,8 @@ void WriteLanguageArchive(const std::filesystem::path& path, const std::string& 
 std::wstring ProgramFolder();
 // The texts of the parent's children in the tree, in order (a null parent: the top level).
 std::vector<std::wstring> ChildTexts(const ExplorerTree& tree, TreeItem parent);
+// The item reached from the top level through the texts of the path ("a/b/c"; of items with
+// the same text the last); null when a part is missing.
+TreeItem ItemAtPath(const ExplorerTree& tree, const std::wstring& path);
 
 }  // namespace apptest

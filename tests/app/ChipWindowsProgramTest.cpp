@@ -113,15 +113,8 @@ TEST_F(ChipWindowsProgramTest, TheOptionsDialogChangesTheChipAndTheProgramBuilds
         ASSERT_NE(ChipWindow(), nullptr);
         EXPECT_EQ(ChipWindow()->GetImage().GetChipName(), doc->GetDevice()->GetChipName());
 
-        std::filesystem::remove(hex);
-        apptest::ChooseCommand(Frame(), 32959);  // compile to HEX
-        ASSERT_TRUE(PumpUntil(
-            [&] {
-                CCompMsgFrm* window = Frame().GetCompilerMessagesIfMade();
-                return window && !window->GetBuild().IsBusy() && std::filesystem::exists(hex);
-            },
-            90000))
-            << "no HEX file";
+        std::string why;
+        ASSERT_TRUE(apptest::CompileToHexInProgram(*doc, why)) << why;
         const std::vector<unsigned char> bytes = qvtest::ReadAll(hex);
         ASSERT_FALSE(bytes.empty());
         EXPECT_EQ(bytes[0], ':');
@@ -547,15 +540,8 @@ TEST_F(ChipWindowsProgramTest, SupplementaryCodeFromTheProjectOptionsReachesTheG
     EXPECT_NE(clipboard.find(functions), std::wstring::npos);
 
     // The generated program holds both blocks and builds.
-    const std::filesystem::path hex = dir / "Blink.hex";
-    apptest::ChooseCommand(Frame(), 32959);
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            CCompMsgFrm* window = Frame().GetCompilerMessagesIfMade();
-            return window && !window->GetBuild().IsBusy() && std::filesystem::exists(hex);
-        },
-        90000))
-        << "no HEX file";
+    std::string why;
+    ASSERT_TRUE(apptest::CompileToHexInProgram(*doc, why)) << why;
     const std::vector<unsigned char> c = qvtest::ReadAll(dir / "Blink.c");
     const std::string text(c.begin(), c.end());
     EXPECT_NE(text.find("#define QV_EXTRA_LIMIT 3"), std::string::npos);

@@ -26,6 +26,7 @@
 
 #include "app/CBrevantoApp.h"
 #include "app/GuiPump.h"
+#include "app/ProgramProject.h"
 #include "app/ate/KT_ATE.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CMultiViewSingleDocTemplate.h"
@@ -75,6 +76,7 @@
 
 namespace {
 
+using apptest::ModalDriver;
 using apptest::PumpUntil;
 using Button = BVComponentBarButton;
 
@@ -98,32 +100,6 @@ std::string Category(const std::string& guid, const std::vector<std::string>& na
     for (const std::string& n : names) out += "\"{" + n + "}\"=\"\"\n";
     return out;
 }
-
-// Acts on the modal dialog that opens while the timer runs; ends every modal dialog when the
-// time is up, so a stuck dialog fails the test instead of hanging it.
-class ModalDriver : public wxTimer {
-public:
-    ModalDriver(std::function<bool(wxDialog&)> act, int timeoutMs) : m_act(std::move(act)), m_timeout(timeoutMs) {
-        Start(20);
-    }
-    void Notify() override {
-        wxDialog* modal = nullptr;
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal()) modal = d;
-        if (modal && !done) done = m_act(*modal);
-        if (m_watch.Time() > m_timeout) {
-            timedOut = true;
-            if (modal) modal->EndModal(wxID_CANCEL);
-            Stop();
-        }
-    }
-    bool done = false, timedOut = false;
-
-private:
-    std::function<bool(wxDialog&)> m_act;
-    int m_timeout;
-    wxStopWatch m_watch;
-};
 
 // A control of one of our dialogs by its number.
 wxWindow* Item(wxDialog& dialog, int id) {
@@ -162,23 +138,16 @@ int FindEntry(wxChoice* choice, const std::wstring& text) {
     return choice->FindString(wxString(text), true);
 }
 
-class ComponentsProgramTest : public ::testing::Test {
+class ComponentsProgramTest : public apptest::ProgramProjectTest {
 protected:
     void SetUp() override {
-        ASSERT_NE(CBrevantoApp::Get(), nullptr);
-        ASSERT_NE(CBrevantoApp::Get()->GetMainFrame(), nullptr);
+        ProgramProjectTest::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_NE(Frame().GetComponentsToolBar(), nullptr);
-        m_factory = CBrevantoApp::Get()->GetDocumentFactory();
         ASSERT_EQ(plat::RegisterServer(plat::ProgramPath(L"QV5_AVR_ADC.so")), S_OK);
         ASSERT_EQ(plat::RegisterServer(plat::ProgramPath(L"QV5_AVR_LED.so")), S_OK);
         CBrevantoDoc::SetDefaultChip(L"", true);  // the ATmega328P, with its converter
         CBrevantoDoc::ResetDefaultChipCache();
-        CBrevantoApp::Get()->SetDocumentFactory([] { return CreateProjectDocument(); });
-        KT_ATE::SetRunning(false);
-        SetMessageBoxHook([this](const std::wstring& text, UINT type, UINT) {
-            messages.push_back(plat::ToUtf8(text));
-            return (type & 0xF) == MB_YESNOCANCEL || (type & 0xF) == MB_YESNO ? IDNO : IDOK;
-        });
         // The installer's machine root with two components: the ADC in the inputs category
         // only, the LED in none; a third category names a class that is not installed.
         std::ifstream in(plat::ToUtf8(plat::ProgramPath(L"machine.reg")));
@@ -192,22 +161,15 @@ protected:
         Frame().ReloadComponentsToolBar();
     }
     void TearDown() override {
-        if (CBrevantoDoc* doc = CBrevantoApp::GetDocument(); doc && doc->IsSimulationRunning())
-            apptest::ChooseCommand(Frame(), kCmdStop);
-        if (CBrevantoApp::GetDocument()) CBrevantoApp::GetDocument()->SetModifiedFlag(false);
-        Template().CloseDocument();
+        ProgramProjectTest::TearDown();
         CMainFrame::SetTextDialogRunner(nullptr);
-        CBrevantoApp::Get()->SetDocumentFactory(m_factory);
         m_machine.reset();
         Frame().ReloadComponentsToolBar();
         apptest::PumpOnce();
-        InstallMessageBoxHook();
-        KT_ATE::SetRunning(true);
     }
-    std::string Messages() const {
-        std::string out;
-        for (const std::string& m : messages) out += m + "\n";
-        return out;
+    // The answer to a question (yes or no, with or without Cancel); OK to the rest.
+    int Answer(const std::wstring&, UINT type) override {
+        return (type & 0xF) == MB_YESNOCANCEL || (type & 0xF) == MB_YESNO ? answer : IDOK;
     }
     // A new project on the default chip, the project options taken as proposed.
     CBrevantoDoc* NewProject() {
@@ -279,11 +241,10 @@ protected:
         ASSERT_TRUE(acted && !driver.timedOut) << "the pin dialog did not open or close" << Messages();
     }
 
-    qvtest::TempDir dir;
-    CBrevantoApp::DocumentFactory m_factory;
     std::unique_ptr<qvtest::ScopedEnv> m_machine;
     wxUIActionSimulator sim;
-    std::vector<std::string> messages;
+    // The answer to the questions the boxes ask.
+    int answer = IDNO;
 };
 
 TEST_F(ComponentsProgramTest, TheBarIsBuiltFromTheCategoriesAndRebuildsTheSame) {
@@ -519,7 +480,7 @@ TEST_F(ComponentsProgramTest, TheKeyMapIsRefusedWithoutAComponentThatTakesKeys) 
     CBrevantoDoc* doc = NewProject();
     ASSERT_NE(doc, nullptr) << Messages();
     apptest::ChooseCommand(Frame(), kCmdKeyMap);
-    EXPECT_EQ(messages, std::vector<std::string>{plat::ToUtf8(LanguageText(265))});
+    EXPECT_EQ(messages, std::vector<std::wstring>{LanguageText(265)});
 }
 
 // The customise-code dialog on a placed ADC: a code-file macro edited in the code editor,
@@ -630,7 +591,7 @@ TEST_F(ComponentsProgramTest, ComponentCodeIsCustomisedExportedRestoredAndImport
     EXPECT_TRUE(std::filesystem::exists(exported));
     EXPECT_EQ(customisedAfterRestore, L"false");
     EXPECT_EQ(customisedAfterImport, L"true");
-    EXPECT_EQ(messages, std::vector<std::string>{plat::ToUtf8(LanguageText(600))});
+    EXPECT_EQ(messages, std::vector<std::wstring>{LanguageText(600)});
     EXPECT_NE(store.GetCodeByName(L"ReadAsByte").find(L"// mine"), std::wstring::npos);
     EXPECT_EQ(asked, 3);
 
@@ -664,7 +625,7 @@ TEST_F(ComponentsProgramTest, ComponentCodeIsCustomisedExportedRestoredAndImport
     EXPECT_TRUE(refused);
     EXPECT_EQ(asked, 0);
     ASSERT_EQ(messages.size(), 2u) << Messages();
-    EXPECT_NE(messages[0].find("Extra"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find(L"Extra"), std::wstring::npos) << plat::ToUtf8(messages[0]);
     EXPECT_EQ(messages[0], messages[1]);
     EXPECT_EQ(store.GetCodeById(id), L"/* extra */\n");
 }
@@ -789,7 +750,7 @@ TEST_F(ComponentsProgramTest, AMacroAddedInTheCustomiseDialogUsesTheMacroDialog)
     driver.Stop();
     ASSERT_TRUE(driver.done && !driver.timedOut) << "step " << step << "\n" << Messages();
     EXPECT_TRUE(privateOffered);
-    EXPECT_EQ(messages, std::vector<std::string>{plat::ToUtf8(FormatMessageText(LanguageText(160), {L"ReadAsByte"}))});
+    EXPECT_EQ(messages, std::vector<std::wstring>{FormatMessageText(LanguageText(160), {L"ReadAsByte"})});
     const Function* added = nullptr;
     for (const Function* f : store.GetMacroFunctions())
         if (f->GetName() == L"Extra2") added = f;
@@ -876,7 +837,7 @@ TEST_F(ComponentsProgramTest, TheComponentListKeepsItsOrderAndHiddenClassesInThe
     EXPECT_EQ(column, LanguageText(425));
     EXPECT_EQ(first, (std::vector<Row>{{L"ADC", true}, {L"LED", false}, {L"HOSTTEST", true}}));
     EXPECT_EQ(moved, (std::vector<Row>{{L"HOSTTEST", true}, {L"ADC", false}, {L"LED", true}}));
-    EXPECT_EQ(messages, std::vector<std::string>{plat::ToUtf8(LanguageText(310))});
+    EXPECT_EQ(messages, std::vector<std::wstring>{LanguageText(310)});
     EXPECT_EQ(read(L"Components"), (std::vector<std::wstring>{host, adc, led, L"", L"", adc, L"-", L"-"}));
     EXPECT_EQ(read(L"Hidden Components"), (std::vector<std::wstring>{adc, L"", L"-", L"-", L"-", L"-", L"-", L"-"}));
 
@@ -908,10 +869,6 @@ protected:
         if (HasFatalFailure()) return;
         ASSERT_EQ(plat::RegisterServer(plat::ProgramPath(L"QV5_AVR_DornTest.so")), S_OK);
         ASSERT_EQ(plat::RegisterServer(plat::ProgramPath(L"QV5_AVR_HostTest.so")), S_OK);
-        SetMessageBoxHook([this](const std::wstring& text, UINT type, UINT) {
-            messages.push_back(plat::ToUtf8(text));
-            return (type & 0xF) == MB_YESNOCANCEL || (type & 0xF) == MB_YESNO ? answer : IDOK;
-        });
         // Every class on a bar button of its own, in this order from command 32825.
         const std::vector<GUID> classes = {kController, Basic(), Slave(), led::kClsidLED, CLSID_HostTestControl};
         std::vector<std::string> names;
@@ -963,8 +920,8 @@ protected:
         PumpUntil([&] { return doc.GetComponentCount() != before || !messages.empty(); }, 3000);
         return doc.GetComponentCount() - before;
     }
-    static std::vector<std::string> Said(UINT text, const std::vector<std::wstring>& values = {}) {
-        return {plat::ToUtf8(FormatMessageText(LanguageText(text), values))};
+    static std::vector<std::wstring> Said(UINT text, const std::vector<std::wstring>& values = {}) {
+        return {FormatMessageText(LanguageText(text), values)};
     }
     // The component's panel item selected, then Delete pressed on the panel.
     void SelectAndDelete(BVComponent* component) {
@@ -984,8 +941,6 @@ protected:
         PumpUntil([] { return false; }, 100);
     }
     static CBrevantoDoc& doc() { return *CBrevantoApp::GetDocument(); }
-
-    int answer = IDNO;
 };
 
 // Modules only on the controller's chip and only after its component; components that need

@@ -23,6 +23,7 @@
 #include "app/CBrevantoApp.h"
 #include "app/DialogDriver.h"
 #include "app/GuiPump.h"
+#include "app/ProgramProject.h"
 #include "app/ate/KT_ATE.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CMultiViewSingleDocTemplate.h"
@@ -80,29 +81,12 @@ public:
     }
 };
 
-class DebugProgramTest : public ::testing::Test {
+class DebugProgramTest : public apptest::ProgramProjectTest {
 protected:
-    void SetUp() override {
-        ASSERT_NE(CBrevantoApp::Get(), nullptr);
-        ASSERT_NE(CBrevantoApp::Get()->GetMainFrame(), nullptr);
-        m_factory = CBrevantoApp::Get()->GetDocumentFactory();
-        CBrevantoApp::Get()->SetDocumentFactory([] { return CreateProjectDocument(); });
-        KT_ATE::SetRunning(false);
-        SetMessageBoxHook([this](const std::wstring& text, UINT, UINT) {
-            messages.push_back(text);
-            return IDOK;
-        });
-    }
     void TearDown() override {
         SetDebugDialogRunner({});
-        if (CBrevantoDoc* doc = CBrevantoApp::GetDocument(); doc && doc->IsSimulationRunning()) Choose(kCmdStop);
-        if (CBrevantoApp::GetDocument()) CBrevantoApp::GetDocument()->SetModifiedFlag(false);
         if (CDlgCViewer* viewer = Frame().GetDebugWindows().GetCodeViewerIfMade()) viewer->Hide();
-        Template().CloseDocument();
-        CBrevantoApp::Get()->SetDocumentFactory(m_factory);
-        apptest::PumpOnce();
-        InstallMessageBoxHook();  // the program's own boxes again
-        KT_ATE::SetRunning(true);
+        ProgramProjectTest::TearDown();
     }
     // Builds a project, saves it and opens it in the program.
     CBrevantoDoc* OpenBuilt(const std::function<void(CBrevantoDoc&)>& build) {
@@ -178,9 +162,6 @@ protected:
         Debug().GetVariableView()->GetEventHandler()->ProcessEvent(event);
     }
 
-    qvtest::TempDir dir;
-    CBrevantoApp::DocumentFactory m_factory;
-    std::vector<std::wstring> messages;
     wxUIActionSimulator sim;
     wxRect m_itemOnScreen;
     int m_steadyTicks = 0;

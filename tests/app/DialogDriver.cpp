@@ -104,6 +104,23 @@ void PressButton(wxWindow& dialog, int id) {
     dialog.GetEventHandler()->ProcessEvent(click);
 }
 
+ModalDriver::ModalDriver(std::function<bool(wxDialog&)> act, int timeoutMs)
+    : m_act(std::move(act)), m_timeout(timeoutMs) {
+    Start(20);
+}
+
+void ModalDriver::Notify() {
+    wxDialog* modal = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal()) modal = d;
+    if (modal && !done) done = m_act(*modal);
+    if (m_watch.Time() > m_timeout) {
+        timedOut = true;
+        if (modal) modal->EndModal(wxID_CANCEL);
+        Stop();
+    }
+}
+
 bool DialogDriver::RunWithDialogs(const std::function<void()>& start, const std::vector<Step>& steps, int timeoutMs) {
     wxStopWatch watch;
     size_t next = 0;

@@ -4,6 +4,8 @@
 // with real mouse clicks and keys. Every wait is bounded; a dialog still open after the time
 // is ended and the test fails.
 #include <wx/dialog.h>
+#include <wx/stopwatch.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <functional>
@@ -39,6 +41,21 @@ wxPoint ScreenBetween(CBrevantoView& view, const RECT& above, const RECT& below)
 int AnswerModal(plat::ui::Dialog& dialog, const std::function<bool(plat::ui::Dialog&)>& act);
 // Presses a button of a dialog as a click would.
 void PressButton(wxWindow& dialog, int id);
+
+// Acts on the modal dialog that opens while the timer runs, every 20 ms until act returns
+// true; ends every modal dialog when the time is up, so a stuck dialog fails the test instead
+// of hanging it.
+class ModalDriver : public wxTimer {
+public:
+    ModalDriver(std::function<bool(wxDialog&)> act, int timeoutMs);
+    void Notify() override;
+    bool done = false, timedOut = false;
+
+private:
+    std::function<bool(wxDialog&)> m_act;
+    int m_timeout;
+    wxStopWatch m_watch;
+};
 
 // The main frame's icon toolbar button of the command dragged into the view and dropped at
 // the screen point (a new icon from the toolbar comes without its dialog); false when the

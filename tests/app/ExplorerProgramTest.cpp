@@ -59,10 +59,8 @@ protected:
     CBrevantoDoc* OpenExample(const std::string& name) {
         CBrevantoDoc* doc = OpenExampleCopy(name);
         if (!doc) return nullptr;
-        Frame().Raise();
-        view = Frame().GetActiveFlowView();
-        if (!view || !PumpUntil([&] { return view->IsShownOnScreen() && view->GetClientSize().y > 100; }))
-            return nullptr;
+        view = ShownFlowView();
+        if (!view) return nullptr;
         messages.clear();
         return doc;
     }
@@ -220,7 +218,8 @@ TEST_F(ExplorerInProgram, MarkerCommandsListSetAndClearBookmarks) {
     auto* style = dynamic_cast<MacroTreeStyle_Iconlist*>(pane->GetTool().GetStyle());
     ASSERT_NE(style, nullptr);
     EXPECT_EQ(style->GetListKind(), 0);
-    EXPECT_EQ(apptest::ChildTexts(Tree(*pane), Tree(*pane).GetFirstChild(nullptr)), (std::vector<std::wstring>{L"an error"}));
+    EXPECT_EQ(apptest::ChildTexts(Tree(*pane), Tree(*pane).GetFirstChild(nullptr)),
+              (std::vector<std::wstring>{L"an error"}));
     // A kind no list style has: the last icon-list style.
     Frame().ShowExplorerList(1, true, 7, true);
     EXPECT_EQ(pane->GetTool().GetCurrentStyle(), pane->GetTool().GetStyleCount() - 1);

@@ -82,10 +82,8 @@ protected:
     CBrevantoDoc* OpenExample(const std::string& name) {
         CBrevantoDoc* doc = OpenExampleCopy(name);
         if (!doc) return nullptr;
-        Frame().Raise();
-        view = Frame().GetActiveFlowView();
-        if (!view || !PumpUntil([&] { return view->IsShownOnScreen() && view->GetClientSize().y > 100; }))
-            return nullptr;
+        view = ShownFlowView();
+        if (!view) return nullptr;
         PumpUntil([] { return false; }, 200);
         messages.clear();  // what opening the project said
         return doc;

@@ -13,6 +13,7 @@
 
 #include "app/CBrevantoApp.h"
 #include "app/GuiPump.h"
+#include "app/ProgramProject.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CMultiViewSingleDocTemplate.h"
 #include "common/TestSupport.h"
@@ -55,37 +56,16 @@ public:
     bool RunProjectOptions(CBrevantoDoc&, ProjectOptionsData&) override { return true; }
 };
 
-class LampProgramTest : public ::testing::Test {
+class LampProgramTest : public apptest::ProgramProjectTest {
 protected:
     void SetUp() override {
-        ASSERT_NE(CBrevantoApp::Get(), nullptr);
-        m_factory = CBrevantoApp::Get()->GetDocumentFactory();
+        ProgramProjectTest::SetUp();
         for (const wchar_t* library : {L"QV5_AVR_LED.so", L"QV5_AVR_LEDRGB.so", L"QV5_AVR_LEDarray.so"})
             ASSERT_EQ(plat::RegisterServer(plat::ProgramPath(library)), S_OK);
         CBrevantoDoc::SetDefaultChip(L"", true);  // the ATmega328P
         CBrevantoDoc::ResetDefaultChipCache();
-        CBrevantoApp::Get()->SetDocumentFactory([] { return CreateProjectDocument(); });
-        KT_ATE::SetRunning(false);
-        SetMessageBoxHook([this](const std::wstring& text, UINT, UINT) {
-            messages.push_back(plat::ToUtf8(text));
-            return IDNO;
-        });
     }
-    void TearDown() override {
-        if (CBrevantoDoc* doc = CBrevantoApp::GetDocument(); doc && doc->IsSimulationRunning())
-            apptest::ChooseCommand(Frame(), kCmdStop);
-        if (CBrevantoApp::GetDocument()) CBrevantoApp::GetDocument()->SetModifiedFlag(false);
-        Template().CloseDocument();
-        CBrevantoApp::Get()->SetDocumentFactory(m_factory);
-        apptest::PumpOnce();
-        InstallMessageBoxHook();
-        KT_ATE::SetRunning(true);
-    }
-    std::string Messages() const {
-        std::string out;
-        for (const std::string& m : messages) out += m + "\n";
-        return out;
-    }
+    int Answer(const std::wstring&, UINT) override { return IDNO; }
 
     // A new project with the controls placed on its panel; each is given to setup, then the
     // main macro gets the icons of body, and the project is saved. The instance names.
@@ -123,10 +103,6 @@ protected:
         if (c) d.QueryFrom(c->GetControlUnknown());
         return d;
     }
-
-    qvtest::TempDir dir;
-    CBrevantoApp::DocumentFactory m_factory;
-    std::vector<std::string> messages;
 };
 
 // The colour of a point of a window as it is on the screen.

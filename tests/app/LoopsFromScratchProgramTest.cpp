@@ -71,29 +71,13 @@ protected:
     }
     void TearDown() override {
         CBrevantoDocManager::SetDialogRunner({});
-        if (CBrevantoDoc* doc = CBrevantoApp::GetDocument(); doc && doc->IsSimulationRunning())
-            apptest::ChooseCommand(Frame(), kCmdStop);
         ProgramProjectTest::TearDown();
     }
     int Answer(const std::wstring&, UINT type) override { return YesToQuestions(type); }
 
     // The explorer's globals heading in the project explorer pane.
     static std::wstring Heading() { return LoadNumberedText(33372) + L"/" + LoadNumberedText(222); }
-    TreeItem Item(const std::wstring& path) {
-        MacroTreeViewCtrl& c = *pane->GetTool().GetViewCtrl();
-        TreeItem at = nullptr;
-        size_t start = 0;
-        for (;;) {
-            const size_t end = path.find(L'/', start);
-            const std::wstring part = path.substr(start, end == std::wstring::npos ? end : end - start);
-            TreeItem found = nullptr;
-            for (TreeItem child = c.GetFirstChild(at); child; child = c.GetNextSibling(child))
-                if (c.GetItemText(child) == part) found = child;
-            if (!found || end == std::wstring::npos) return found;
-            at = found;
-            start = end + 1;
-        }
-    }
+    TreeItem Item(const std::wstring& path) { return apptest::ItemAtPath(*pane->GetTool().GetViewCtrl(), path); }
     bool ShowGlobals() {
         Frame().ShowExplorerPane(0, true);
         pane = Frame().GetExplorerPanes().GetPane(0);
@@ -192,9 +176,8 @@ TEST_F(LoopsFromScratch, NestedLoopsAreBuiltThroughTheDialogsSavedReopenedSimula
                                {On<DlgProjectOptions>([](auto&) { return true; }), Click(plat::ui::kIdOk)}));
     CBrevantoDoc* doc = CBrevantoApp::GetDocument();
     ASSERT_NE(doc, nullptr);
-    Frame().Raise();
-    view = Frame().GetActiveFlowView();
-    ASSERT_TRUE(view && PumpUntil([&] { return view->IsShownOnScreen() && view->GetClientSize().y > 100; }));
+    view = ShownFlowView();
+    ASSERT_NE(view, nullptr);
 
     // The globals, each through the new-variable dialog.
     ASSERT_TRUE(ShowGlobals());

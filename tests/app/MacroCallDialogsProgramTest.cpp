@@ -111,9 +111,8 @@ protected:
     int Answer(const std::wstring&, UINT type) override { return YesToQuestions(type); }
 
     bool ShowView() {
-        Frame().Raise();
-        view = Frame().GetActiveFlowView();
-        if (!view || !PumpUntil([&] { return view->IsShownOnScreen() && view->GetClientSize().y > 100; })) return false;
+        view = ShownFlowView();
+        if (!view) return false;
         PumpUntil([] { return false; }, 200);
         return true;
     }

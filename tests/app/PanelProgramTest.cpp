@@ -23,7 +23,9 @@
 #include <vector>
 
 #include "app/CBrevantoApp.h"
+#include "app/DialogDriver.h"
 #include "app/GuiPump.h"
+#include "app/ProgramProject.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CMultiViewSingleDocTemplate.h"
 #include "common/TestSupport.h"
@@ -60,6 +62,7 @@ namespace {
 constexpr CLSID kAdc = adc::kClsidADC;
 constexpr UINT kCmdRun = 32783, kCmdStop = 32785;
 
+using apptest::ModalDriver;
 using apptest::PumpUntil;
 
 CMainFrame& Frame() {
@@ -79,42 +82,23 @@ void Choose(UINT command) {
     apptest::ChooseCommand(Frame(), command);
 }
 
-class PanelProgramTest : public ::testing::Test {
+class PanelProgramTest : public apptest::ProgramProjectTest {
 protected:
     void SetUp() override {
-        ASSERT_NE(CBrevantoApp::Get(), nullptr);
-        ASSERT_NE(CBrevantoApp::Get()->GetMainFrame(), nullptr);
-        m_factory = CBrevantoApp::Get()->GetDocumentFactory();
+        ProgramProjectTest::SetUp();
         ASSERT_EQ(plat::RegisterServer(plat::ProgramPath(L"QV5_AVR_ADC.so")), S_OK);
         CBrevantoDoc::SetDefaultChip(L"", true);  // the ATmega328P, with its converter
         CBrevantoDoc::ResetDefaultChipCache();
-        CBrevantoApp::Get()->SetDocumentFactory([] { return CreateProjectDocument(); });
-        // Boxes are noted here instead of the test log, answered without saving anything.
-        KT_ATE::SetRunning(false);
-        SetMessageBoxHook([this](const std::wstring& text, UINT type, UINT) {
-            messages.push_back(plat::ToUtf8(text));
-            return (type & 0xF) == MB_YESNOCANCEL || (type & 0xF) == MB_YESNO ? answer : IDOK;
-        });
     }
-    void TearDown() override {
-        if (CBrevantoDoc* doc = CBrevantoApp::GetDocument(); doc && doc->IsSimulationRunning()) Choose(kCmdStop);
-        if (CBrevantoApp::GetDocument()) CBrevantoApp::GetDocument()->SetModifiedFlag(false);
-        Template().CloseDocument();
-        CBrevantoApp::Get()->SetDocumentFactory(m_factory);
-        apptest::PumpOnce();
-        InstallMessageBoxHook();  // the program's own boxes again
-        KT_ATE::SetRunning(true);
+    // Questions are answered without saving anything.
+    int Answer(const std::wstring&, UINT type) override {
+        return (type & 0xF) == MB_YESNOCANCEL || (type & 0xF) == MB_YESNO ? answer : IDOK;
     }
     // The compile errors of the last start.
     static std::string Errors(CBrevantoDoc& doc) {
         std::string out;
         if (CommandRefList* list = doc.GetCommandRefList(0))
             for (int i = 0; i < list->GetCount(); ++i) out += plat::ToUtf8(list->GetText(i)) + "\n";
-        return out;
-    }
-    std::string Messages() const {
-        std::string out;
-        for (const std::string& m : messages) out += m + "\n";
         return out;
     }
 
@@ -155,10 +139,7 @@ protected:
         return v ? v->GetInt64(0) : -1;
     }
 
-    qvtest::TempDir dir;
-    CBrevantoApp::DocumentFactory m_factory;
     wxUIActionSimulator sim;
-    std::vector<std::string> messages;
     int answer = IDNO;
 };
 
@@ -223,7 +204,8 @@ TEST_F(PanelProgramTest, TheKnobTurnedWithTheMouseIsReadByTheRunningFlowchart) {
     Choose(kCmdStop);
     ASSERT_TRUE(PumpUntil([&] { return !doc->IsSimulationRunning() && window->GetSimulationMode() == 0; }));
     // No box in the run but the missing image control's, should the program folder lack it.
-    for (const std::string& m : messages) EXPECT_NE(m.find("AlphaImageControl"), std::string::npos) << m;
+    for (const std::wstring& m : messages)
+        EXPECT_NE(m.find(L"AlphaImageControl"), std::wstring::npos) << plat::ToUtf8(m);
 }
 
 TEST_F(PanelProgramTest, ThePanelsMenuEntriesAndDeleteOnTheControlsItem) {
@@ -286,7 +268,7 @@ TEST_F(PanelProgramTest, ThePanelsMenuEntriesAndDeleteOnTheControlsItem) {
     ASSERT_TRUE(PumpUntil([&] { return !messages.empty(); })) << "Delete asked nothing";
     PumpUntil([] { return false; }, 100);
     ASSERT_EQ(messages.size(), 1u) << Messages();
-    EXPECT_NE(messages[0].find("cannot be removed"), std::string::npos) << Messages();
+    EXPECT_NE(messages[0].find(L"cannot be removed"), std::wstring::npos) << Messages();
     EXPECT_EQ(doc->GetComponentCount(), 1);
 
     BVFlowline* main = doc->GetFirstMacro();
@@ -301,38 +283,12 @@ TEST_F(PanelProgramTest, ThePanelsMenuEntriesAndDeleteOnTheControlsItem) {
     window->SetFocus();
     sim.Char(WXK_DELETE);
     ASSERT_TRUE(PumpUntil([&] { return doc->GetComponentCount() == 0; })) << Messages();
-    EXPECT_EQ(messages, (std::vector<std::string>{"Delete " + plat::ToUtf8(name) + "?"}));
+    EXPECT_EQ(messages, (std::vector<std::wstring>{L"Delete " + name + L"?"}));
     EXPECT_EQ(window->FindItem(name), nullptr);
     EXPECT_EQ(doc->FindComponent(name), nullptr);
     EXPECT_TRUE(doc->IsModified());
     EXPECT_FALSE(window->IsCommandEnabled(33201));
 }
-
-// Acts on the modal dialog that opens while the timer runs; ends every modal dialog when the
-// time is up, so a stuck dialog fails the test instead of hanging it.
-class ModalDriver : public wxTimer {
-public:
-    ModalDriver(std::function<bool(wxDialog&)> act, int timeoutMs) : m_act(std::move(act)), m_timeout(timeoutMs) {
-        Start(20);
-    }
-    void Notify() override {
-        wxDialog* modal = nullptr;
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal()) modal = d;
-        if (modal && !done) done = m_act(*modal);
-        if (m_watch.Time() > m_timeout) {
-            timedOut = true;
-            if (modal) modal->EndModal(wxID_CANCEL);
-            Stop();
-        }
-    }
-    bool done = false, timedOut = false;
-
-private:
-    std::function<bool(wxDialog&)> m_act;
-    int m_timeout;
-    wxStopWatch m_watch;
-};
 
 TEST_F(PanelProgramTest, TheItemsPropertiesCommandOpensThePluginsPageAndOkAppliesIt) {
     const auto file = dir / "pages.qvf";

@@ -208,10 +208,8 @@ protected:
         if (!doc) return Failed("not opened");
         if (doc->GetDevice()->GetRequestedName() != chip)
             return Failed("chip " + plat::ToUtf8(doc->GetDevice()->GetRequestedName()));
-        Frame().Raise();
-        view = Frame().GetActiveFlowView();
-        if (!view || !PumpUntil([&] { return view->IsShownOnScreen() && view->GetClientSize().y > 100; }))
-            return Failed("no flowchart view");
+        view = ShownFlowView();
+        if (!view) return Failed("no flowchart view");
         PumpUntil([] { return false; }, 200);
         messages.clear();
         return doc;

@@ -27,6 +27,7 @@
 #include "app/AppTestSupport.h"
 #include "app/CBrevantoApp.h"
 #include "app/GuiPump.h"
+#include "app/ProgramProject.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CMultiViewSingleDocTemplate.h"
 #include "common/TestSupport.h"
@@ -70,40 +71,16 @@ void Choose(UINT command) {
     apptest::ChooseCommand(Frame(), command);
 }
 
-class RunningProgramTest : public ::testing::Test {
+class RunningProgramTest : public apptest::ProgramProjectTest {
 protected:
-    void SetUp() override {
-        ASSERT_NE(CBrevantoApp::Get(), nullptr);
-        ASSERT_NE(CBrevantoApp::Get()->GetMainFrame(), nullptr);
-        m_factory = CBrevantoApp::Get()->GetDocumentFactory();
-        CBrevantoApp::Get()->SetDocumentFactory([] { return CreateProjectDocument(); });
-        KT_ATE::SetRunning(false);
-        SetMessageBoxHook([this](const std::wstring& text, UINT, UINT) {
-            messages.push_back(plat::ToUtf8(text));
-            return IDNO;
-        });
-    }
-    void TearDown() override {
-        if (CBrevantoDoc* doc = CBrevantoApp::GetDocument(); doc && doc->IsSimulationRunning()) Choose(kCmdStop);
-        if (CBrevantoApp::GetDocument()) CBrevantoApp::GetDocument()->SetModifiedFlag(false);
-        Template().CloseDocument();
-        CBrevantoApp::Get()->SetDocumentFactory(m_factory);
-        apptest::PumpOnce();
-        SetMessageBoxHook(nullptr);
-        KT_ATE::SetRunning(true);
-    }
+    int Answer(const std::wstring&, UINT) override { return IDNO; }
 
     // The example copied into the test's folder and opened; its flowchart view on screen.
     CBrevantoDoc* OpenExample(const std::string& name) {
-        const std::filesystem::path source = plat::ToUtf8(apptest::ProgramFolder()) + "examples/" + name;
-        const std::filesystem::path copy = dir / name;
-        std::filesystem::copy_file(source, copy, std::filesystem::copy_options::overwrite_existing);
-        CBrevantoDoc* doc = Template().OpenDocumentFile(plat::FromUtf8(copy.string()));
+        CBrevantoDoc* doc = OpenExampleCopy(name);
         if (!doc) return nullptr;
-        Frame().Raise();
-        view = Frame().GetActiveFlowView();
-        if (!view || !PumpUntil([&] { return view->IsShownOnScreen() && view->GetClientSize().y > 100; }))
-            return nullptr;
+        view = ShownFlowView();
+        if (!view) return nullptr;
         // The pointer in the view and a click on its empty right edge: the view has the input.
         const wxSize client = view->GetClientSize();
         sim.MouseMove(view->ClientToScreen(wxPoint(client.x - 10, client.y / 2)));
@@ -178,10 +155,7 @@ protected:
     }
 
     static constexpr UINT kCmdRun = 32783, kCmdStop = 32785, kCmdStepInto = 32787;
-    qvtest::TempDir dir;
-    CBrevantoApp::DocumentFactory m_factory;
     wxUIActionSimulator sim;
-    std::vector<std::string> messages;
     CBrevantoView* view = nullptr;
 };
 
@@ -224,14 +198,14 @@ TEST_F(RunningProgramTest, AFileThatIsNoProjectLeavesTheOpenProjectOpenAndSaysWh
     std::ofstream(dir / "notes.qvf") << "some notes, not a project";
     struct Case {
         std::filesystem::path file;
-        const char* reason;
-    } cases[] = {{dir / "notes.qvf", "not a project file"}, {dir / "missing.qvf", "does not exist"}};
+        const wchar_t* reason;
+    } cases[] = {{dir / "notes.qvf", L"not a project file"}, {dir / "missing.qvf", L"does not exist"}};
     for (const Case& c : cases) {
         messages.clear();
         EXPECT_EQ(Template().OpenDocumentFile(plat::FromUtf8(c.file.string())), nullptr) << c.file;
         ASSERT_EQ(messages.size(), 1u) << c.file;
-        EXPECT_NE(messages[0].find("could not be opened"), std::string::npos) << messages[0];
-        EXPECT_NE(messages[0].find(c.reason), std::string::npos) << messages[0];
+        EXPECT_NE(messages[0].find(L"could not be opened"), std::wstring::npos) << plat::ToUtf8(messages[0]);
+        EXPECT_NE(messages[0].find(c.reason), std::wstring::npos) << plat::ToUtf8(messages[0]);
         EXPECT_EQ(CBrevantoApp::GetDocument(), doc);
         EXPECT_EQ(Frame().GetActiveFlowView(), view);
         EXPECT_EQ(view->GetMacro(), doc->GetFirstMacro());

@@ -53,10 +53,8 @@ protected:
     BVSwitchCmd* OpenSwitch() {
         doc = OpenExampleCopy("Decisions.qvf");
         if (!doc) return nullptr;
-        Frame().Raise();
-        view = Frame().GetActiveFlowView();
-        if (!view || !PumpUntil([&] { return view->IsShownOnScreen() && view->GetClientSize().y > 100; }))
-            return nullptr;
+        view = ShownFlowView();
+        if (!view) return nullptr;
         PumpUntil([] { return false; }, 200);
         messages.clear();
         for (BVCommand* icon = doc->GetFirstMacro()->GetFirstCommand(); icon;

@@ -98,20 +98,8 @@ protected:
     static std::wstring Heading() { return LoadNumberedText(33372) + L"/" + LoadNumberedText(222); }
     MacroTreeViewCtrl& Ctrl() { return *tool.GetViewCtrl(); }
     wxTreeItemId Item(const std::wstring& path) {
-        MacroTreeViewCtrl& c = Ctrl();
-        TreeItem at = nullptr;
-        size_t start = 0;
-        for (;;) {
-            const size_t end = path.find(L'/', start);
-            const std::wstring part = path.substr(start, end == std::wstring::npos ? end : end - start);
-            TreeItem found = nullptr;
-            for (TreeItem child = c.GetFirstChild(at); child; child = c.GetNextSibling(child))
-                if (c.GetItemText(child) == part) found = child;
-            if (!found) return wxTreeItemId();
-            at = found;
-            if (end == std::wstring::npos) return MacroTreeViewCtrl::Id(at);
-            start = end + 1;
-        }
+        const TreeItem at = apptest::ItemAtPath(Ctrl(), path);
+        return at ? MacroTreeViewCtrl::Id(at) : wxTreeItemId();
     }
     // Selects the line and presses the key on the tree.
     void PressOn(const std::wstring& path, int key) {
