@@ -576,8 +576,7 @@ private:
     plat::ComPtr<IQuorvaneViewSiteV5> m_site;
 };
 
-// The class factory of one served class.
-// Makes the control under the class id it is served by.
+// Makes the control under the class id it is served by, for that class's factory.
 struct MakeServedControl {
     CLSID clsid;
     HostTestControl* operator()() const { return new (std::nothrow) HostTestControl(clsid); }
