@@ -150,7 +150,7 @@ enum Code : std::uint16_t {
     kStoreChar,    // d.u = Mask (type, a.u) & 0xFFFF
     kLoadRef,      // d = reference x read as repr kind (read hooks, pins, readability)
     kStoreRef,     // reference x = entry a (write hooks, pins)
-    kBranch,       // jump to x when (a.u == b) == mask
+    kBranch,       // jump to x when (a.u == b) == expected
     kJump,         // jump to x
     kSteps,        // only counts
     kClearReal,    // empties the frame's stack
@@ -164,8 +164,8 @@ enum Code : std::uint16_t {
 struct FlatOp {
     const void* handler = nullptr;  // the interpreter's handler of code, filled in before the first run
     std::uint16_t code = 0;
-    std::uint8_t mask = 0;  // branches: the expected truth of (value == number), 0 or 1
-    std::uint8_t sub = 0;   // conversion, or the repr a reference is read as
+    bool expected = false;  // branches: the truth of (value == number) that jumps
+    std::uint8_t sub = 0;   // conversion, the repr a reference is read as, or kFallback's flags
     std::uint32_t n = 0;    // steps this operation stands for
     std::uint32_t d = 0, a = 0, b = 0;
     std::uint32_t x = 0;     // jump target, reference, entry, instruction or state
@@ -650,7 +650,7 @@ void Lowerer::Fallback(std::uint32_t i, const KTE_Instr& instr, const InstrDesc&
     op.x = i;
     op.a = AddState(m_stack);
     const std::int32_t depth = DepthAfter(instr, desc, static_cast<std::uint32_t>(m_stack.size()));
-    if (depth == kUnknownDepth) op.mask = kClassicAfter;
+    if (depth == kUnknownDepth) op.sub = kClassicAfter;
     Emit(op);
     ++m_flat->fallbacks;
     m_lastTempReg = kNoOp;
@@ -857,14 +857,14 @@ bool Lowerer::CondJump(std::uint32_t i, std::uint32_t number, bool expected, std
         last.code = made.fused;
         last.n += 1;
         last.type = number;
-        last.mask = expected ? 1 : 0;
+        last.expected = expected;
         at = m_lastOp;
     } else {
         const std::uint32_t a = Read(top, kU, i);
         FlatOp op = Op(kBranch, i);
         op.a = a;
         op.b = number;
-        op.mask = expected ? 1 : 0;
+        op.expected = expected;
         at = Emit(op);
     }
     m_lastTempReg = kNoOp;
@@ -1468,7 +1468,7 @@ inline __attribute__((always_inline)) void DoBinary(Reg* R, const FlatOp& op, KT
 }
 
 // An integer operation whose result is kept (when keep) and then tested by a jump: to x when
-// (result == type) is the expected truth (mask).
+// (result == type) is the expected truth.
 template <template <class, class, class> class I, class Rk, class Lk, class Rtk, bool keep = true>
 inline __attribute__((always_inline)) bool DoFused(Reg* R, const FlatOp& op, KTE_FlatRun& run, std::uint32_t& steps) {
     if constexpr ((ReprOf<Rk>() == kU || ReprOf<Rk>() == kS) && ReprOf<Lk>() != kNone && ReprOf<Rtk>() != kNone) {
@@ -1476,7 +1476,7 @@ inline __attribute__((always_inline)) bool DoFused(Reg* R, const FlatOp& op, KTE
         Put<Rk>(result, BinaryOf<I>::Op::Apply(Ctx{run, op, steps}, F<Lk>(R[op.a]), F<Rtk>(R[op.b])));
         if constexpr (keep) R[op.d] = result;
         AfterFault<I>(run, steps);
-        return static_cast<std::uint8_t>(static_cast<std::uint32_t>(result.u) == op.type) == op.mask;
+        return (static_cast<std::uint32_t>(result.u) == op.type) == op.expected;
     }
     return false;
 }
@@ -1641,7 +1641,7 @@ StoreRef:
     StoreRef(*pc, steps);
     KTE_FLAT_NEXT();
 Branch:
-    if (static_cast<std::uint8_t>(R[pc->a].u == pc->b) == pc->mask) KTE_FLAT_JUMP(pc->x);
+    if ((R[pc->a].u == pc->b) == pc->expected) KTE_FLAT_JUMP(pc->x);
     KTE_FLAT_NEXT();
 Jump:
     KTE_FLAT_JUMP(pc->x);
@@ -1664,7 +1664,7 @@ Fallback : {
     m_frame.SetState(state);
     m_core.m_steps = steps;
     if (state != KTE_STATE_RUNNING) return KTE_FlatOutcome::Done;
-    if (op.mask & kClassicAfter) return KTE_FlatOutcome::Classic;
+    if (op.sub & kClassicAfter) return KTE_FlatOutcome::Classic;
     if (Bind() != Bound::Ok) return KTE_FlatOutcome::Classic;
     if (!JumpAfterFallback(index, pc)) return KTE_FlatOutcome::Classic;
     KTE_FLAT_DISPATCH();
