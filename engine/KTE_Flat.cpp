@@ -129,6 +129,11 @@ KTE_FLAT_UN(KTE_Instr_Neg, NegOp)
 KTE_FLAT_UN(KTE_Instr_Pos, PosOp)
 #undef KTE_FLAT_UN
 
+template <class Op>
+constexpr bool kFlatComparison =
+    std::is_same_v<Op, kte_ops::EqOp> || std::is_same_v<Op, kte_ops::NeOp> || std::is_same_v<Op, kte_ops::GtOp> ||
+    std::is_same_v<Op, kte_ops::LtOp> || std::is_same_v<Op, kte_ops::GeOp> || std::is_same_v<Op, kte_ops::LeOp>;
+
 // Operation codes: one per typed operator instance, one fused operate-and-branch per binary
 // instance (emitted for those with an integer result) with its copy that goes on at next, the
 // two again for a result nothing reads (kept in no register), then the rest.
@@ -273,6 +278,7 @@ struct InstrDesc {
     bool numeric = false;  // every operand and the result numbers
     Repr r = kNone, l = kNone, rt = kNone;
     bool divides = false;
+    bool compares = false;  // a comparison: the result is 0 or 1
     std::uint32_t (*slot)(const KTE_Instr*) = nullptr;
 };
 
@@ -294,6 +300,7 @@ const std::unordered_map<std::type_index, InstrDesc>& Descriptors() {
         d.l = ReprOf<L>();                                                  \
         d.rt = ReprOf<Rt>();                                                \
         d.numeric = d.r != kNone && d.l != kNone && d.rt != kNone;          \
+        d.compares = kFlatComparison<typename BinaryOf<I>::Op>;           \
         d.divides = std::is_same_v<I<R, L, Rt>, KTE_Instr_Div<R, L, Rt>> || \
                     std::is_same_v<I<R, L, Rt>, KTE_Instr_Mod<R, L, Rt>>;   \
         d.slot = &SlotOf<I<R, L, Rt>>;                                      \
@@ -851,13 +858,14 @@ bool Lowerer::CondJump(std::uint32_t i, std::uint32_t number, bool expected, std
     std::uint32_t at;
     const InstrDesc& made = i > 0 ? Describe(*m_code.At(i - 1)) : Describe(*m_code.At(i));
     if (top.kind == kTemp && top.reg == m_lastTempReg && m_pending == 0 && made.kind == InstrKind::Binary &&
-        made.numeric && made.r != kF) {
-        // Fused with the integer operation that made the value.
+        made.numeric && made.r != kF && (!made.compares || number <= 1)) {
+        // Fused with the integer operation that made the value. A comparison's 0 or 1 jumps
+        // when it is the truth that expected asks for.
         FlatOp& last = m_flat->ops[m_lastOp];
         last.code = made.fused;
         last.n += 1;
         last.type = number;
-        last.expected = expected;
+        last.expected = made.compares ? (number == 1) == expected : expected;
         at = m_lastOp;
     } else {
         const std::uint32_t a = Read(top, kU, i);
@@ -1468,10 +1476,16 @@ inline __attribute__((always_inline)) void DoBinary(Reg* R, const FlatOp& op, KT
 }
 
 // An integer operation whose result is kept (when keep) and then tested by a jump: to x when
-// (result == type) is the expected truth.
+// (result == type) is the expected truth; for a comparison, when its truth is expected.
 template <template <class, class, class> class I, class Rk, class Lk, class Rtk, bool keep = true>
 inline __attribute__((always_inline)) bool DoFused(Reg* R, const FlatOp& op, KTE_FlatRun& run, std::uint32_t& steps) {
-    if constexpr ((ReprOf<Rk>() == kU || ReprOf<Rk>() == kS) && ReprOf<Lk>() != kNone && ReprOf<Rtk>() != kNone) {
+    using Op = typename BinaryOf<I>::Op;
+    if constexpr (kFlatComparison<Op> && ReprOf<Lk>() != kNone && ReprOf<Rtk>() != kNone) {
+        const bool truth = Op::Apply(Ctx{run, op, steps}, F<Lk>(R[op.a]), F<Rtk>(R[op.b])) != 0;
+        if constexpr (keep) Put<Rk>(R[op.d], truth ? 1u : 0u);
+        return truth == op.expected;
+    } else if constexpr ((ReprOf<Rk>() == kU || ReprOf<Rk>() == kS) && ReprOf<Lk>() != kNone &&
+                         ReprOf<Rtk>() != kNone) {
         Reg result;
         Put<Rk>(result, BinaryOf<I>::Op::Apply(Ctx{run, op, steps}, F<Lk>(R[op.a]), F<Rtk>(R[op.b])));
         if constexpr (keep) R[op.d] = result;
