@@ -129,6 +129,7 @@ KTE_FLAT_UN(KTE_Instr_Neg, NegOp)
 KTE_FLAT_UN(KTE_Instr_Pos, PosOp)
 #undef KTE_FLAT_UN
 
+// The comparison operators, whose result is 0 or 1.
 template <class Op>
 constexpr bool kFlatComparison =
     std::is_same_v<Op, kte_ops::EqOp> || std::is_same_v<Op, kte_ops::NeOp> || std::is_same_v<Op, kte_ops::GtOp> ||
