@@ -129,11 +129,20 @@ KTE_FLAT_UN(KTE_Instr_Neg, NegOp)
 KTE_FLAT_UN(KTE_Instr_Pos, PosOp)
 #undef KTE_FLAT_UN
 
+// The comparison operators, whose result is 0 or 1.
+template <class Op>
+constexpr bool kFlatComparison =
+    std::is_same_v<Op, kte_ops::EqOp> || std::is_same_v<Op, kte_ops::NeOp> || std::is_same_v<Op, kte_ops::GtOp> ||
+    std::is_same_v<Op, kte_ops::LtOp> || std::is_same_v<Op, kte_ops::GeOp> || std::is_same_v<Op, kte_ops::LeOp>;
+
 // Operation codes: one per typed operator instance, one fused operate-and-branch per binary
-// instance (emitted for those with an integer result), then the rest.
+// instance (emitted for those with an integer result) with its copy that goes on at next, the
+// two again for a result nothing reads (kept in no register), then the rest.
+constexpr std::uint16_t kUnkept = 2;  // from a fused branch's code to its form that keeps no result
 enum Code : std::uint16_t {
-#define KTE_FLAT_CODE_BIN(I, R, L, Rt) \
-    kOp_##I##_##R##_##L##_##Rt, kBr_##I##_##R##_##L##_##Rt, kBr2_##I##_##R##_##L##_##Rt,
+#define KTE_FLAT_CODE_BIN(I, R, L, Rt)                                                                  \
+    kOp_##I##_##R##_##L##_##Rt, kBr_##I##_##R##_##L##_##Rt, kBr2_##I##_##R##_##L##_##Rt,                 \
+        kBrN_##I##_##R##_##L##_##Rt, kBr2N_##I##_##R##_##L##_##Rt,
 #define KTE_FLAT_CODE_UN(I, R, A) kOp_##I##_##R##_##A,
     KTE_OPERATOR_INSTANCES(KTE_FLAT_CODE_BIN) KTE_UNARY_INSTANCES(KTE_FLAT_CODE_UN)
 #undef KTE_FLAT_CODE_BIN
@@ -147,7 +156,7 @@ enum Code : std::uint16_t {
     kStoreChar,    // d.u = Mask (type, a.u) & 0xFFFF
     kLoadRef,      // d = reference x read as repr kind (read hooks, pins, readability)
     kStoreRef,     // reference x = entry a (write hooks, pins)
-    kBranch,       // jump to x when (a.u == b) == mask
+    kBranch,       // jump to x when (a.u == b) == expected
     kJump,         // jump to x
     kSteps,        // only counts
     kClearReal,    // empties the frame's stack
@@ -161,8 +170,8 @@ enum Code : std::uint16_t {
 struct FlatOp {
     const void* handler = nullptr;  // the interpreter's handler of code, filled in before the first run
     std::uint16_t code = 0;
-    std::uint8_t mask = 0;  // branches: the expected truth of (value == number)
-    std::uint8_t sub = 0;   // conversion, or the repr a reference is read as
+    bool expected = false;  // branches: the truth of (value == number) that jumps
+    std::uint8_t sub = 0;   // conversion, the repr a reference is read as, or kFallback's flags
     std::uint32_t n = 0;    // steps this operation stands for
     std::uint32_t d = 0, a = 0, b = 0;
     std::uint32_t x = 0;     // jump target, reference, entry, instruction or state
@@ -270,6 +279,7 @@ struct InstrDesc {
     bool numeric = false;  // every operand and the result numbers
     Repr r = kNone, l = kNone, rt = kNone;
     bool divides = false;
+    bool compares = false;  // a comparison: the result is 0 or 1
     std::uint32_t (*slot)(const KTE_Instr*) = nullptr;
 };
 
@@ -291,6 +301,7 @@ const std::unordered_map<std::type_index, InstrDesc>& Descriptors() {
         d.l = ReprOf<L>();                                                  \
         d.rt = ReprOf<Rt>();                                                \
         d.numeric = d.r != kNone && d.l != kNone && d.rt != kNone;          \
+        d.compares = kFlatComparison<typename BinaryOf<I>::Op>;           \
         d.divides = std::is_same_v<I<R, L, Rt>, KTE_Instr_Div<R, L, Rt>> || \
                     std::is_same_v<I<R, L, Rt>, KTE_Instr_Mod<R, L, Rt>>;   \
         d.slot = &SlotOf<I<R, L, Rt>>;                                      \
@@ -335,12 +346,24 @@ const std::unordered_map<std::type_index, InstrDesc>& Descriptors() {
 bool IsFusedBranch(std::uint16_t code) {
     static const std::vector<bool> fused = [] {
         std::vector<bool> v(kCodeCount, false);
-#define KTE_FLAT_MARK(I, R, L, Rt) v[kBr_##I##_##R##_##L##_##Rt] = true;
+#define KTE_FLAT_MARK(I, R, L, Rt) v[kBr_##I##_##R##_##L##_##Rt] = v[kBrN_##I##_##R##_##L##_##Rt] = true;
         KTE_OPERATOR_INSTANCES(KTE_FLAT_MARK)
 #undef KTE_FLAT_MARK
         return v;
     }();
     return code < fused.size() && fused[code];
+}
+
+// Whether a code is a fused branch, or its copy, that keeps no result.
+bool IsUnkeptBranch(std::uint16_t code) {
+    static const std::vector<bool> unkept = [] {
+        std::vector<bool> v(kCodeCount, false);
+#define KTE_FLAT_MARK(I, R, L, Rt) v[kBrN_##I##_##R##_##L##_##Rt] = v[kBr2N_##I##_##R##_##L##_##Rt] = true;
+        KTE_OPERATOR_INSTANCES(KTE_FLAT_MARK)
+#undef KTE_FLAT_MARK
+        return v;
+    }();
+    return code < unkept.size() && unkept[code];
 }
 
 const InstrDesc& Describe(const KTE_Instr& instr) {
@@ -467,6 +490,7 @@ private:
     // jump empties the stack.
     bool CondJump(std::uint32_t i, std::uint32_t number, bool expected, std::uint32_t target, bool clears);
     void Jump(std::uint32_t i, const KTE_Instr_Jump& jump);
+    void DropUnreadResults();
     void PushVar(std::uint32_t id, bool hooked, std::uint32_t shift, std::uint32_t mask);
 
     const KTE_Code& m_code;
@@ -634,7 +658,7 @@ void Lowerer::Fallback(std::uint32_t i, const KTE_Instr& instr, const InstrDesc&
     op.x = i;
     op.a = AddState(m_stack);
     const std::int32_t depth = DepthAfter(instr, desc, static_cast<std::uint32_t>(m_stack.size()));
-    if (depth == kUnknownDepth) op.mask = kClassicAfter;
+    if (depth == kUnknownDepth) op.sub = kClassicAfter;
     Emit(op);
     ++m_flat->fallbacks;
     m_lastTempReg = kNoOp;
@@ -835,20 +859,21 @@ bool Lowerer::CondJump(std::uint32_t i, std::uint32_t number, bool expected, std
     std::uint32_t at;
     const InstrDesc& made = i > 0 ? Describe(*m_code.At(i - 1)) : Describe(*m_code.At(i));
     if (top.kind == kTemp && top.reg == m_lastTempReg && m_pending == 0 && made.kind == InstrKind::Binary &&
-        made.numeric && made.r != kF) {
-        // Fused with the integer operation that made the value.
+        made.numeric && made.r != kF && (!made.compares || number <= 1)) {
+        // Fused with the integer operation that made the value. A comparison's 0 or 1 jumps
+        // when it is the truth that expected asks for.
         FlatOp& last = m_flat->ops[m_lastOp];
         last.code = made.fused;
         last.n += 1;
         last.type = number;
-        last.mask = expected ? 1 : 0;
+        last.expected = made.compares ? (number == 1) == expected : expected;
         at = m_lastOp;
     } else {
         const std::uint32_t a = Read(top, kU, i);
         FlatOp op = Op(kBranch, i);
         op.a = a;
         op.b = number;
-        op.mask = expected ? 1 : 0;
+        op.expected = expected;
         at = Emit(op);
     }
     m_lastTempReg = kNoOp;
@@ -1046,6 +1071,19 @@ std::shared_ptr<KTE_FlatCode> Lowerer::Lower() {
             }
         }
         CarryIconStarts();
+        // A jump that starts no icon and goes to another jump becomes a copy of that one, so
+        // that a chain of jumps costs one dispatch.
+        for (FlatOp& op : m_flat->ops) {
+            for (std::uint32_t hops = 0; op.code == kJump && op.icons == 0 && hops < 16; ++hops) {
+                const FlatOp& target = m_flat->ops[op.x];
+                if (target.code != kJump || &target == &op) break;
+                const std::uint32_t steps = op.n;
+                op = target;
+                op.n += steps;
+                op.pre += steps;
+                if (op.icons != 0) op.iconSteps += steps;
+            }
+        }
         // A jump to a fused branch becomes a copy of it that goes on after the original.
         for (FlatOp& op : m_flat->ops) {
             if (op.code != kJump) continue;
@@ -1100,11 +1138,35 @@ std::shared_ptr<KTE_FlatCode> Lowerer::Lower() {
             op.next = jump.x;
             op.nextSteps += jump.n;
         }
+        DropUnreadResults();
     } catch (const Refused& refused) {
         m_lasting = refused.lasting;
         return nullptr;
     }
     return m_flat;
+}
+
+// A fused branch whose result register nothing reads (no operation, no entry a state or a
+// fault pushes, no variable written back) takes the form that only tests the result.
+void Lowerer::DropUnreadResults() {
+    std::vector<bool> read(m_flat->init.size(), false);
+    auto mark = [&read](std::uint32_t reg) {
+        if (reg < read.size()) read[reg] = true;
+    };
+    for (const FlatOp& op : m_flat->ops) {
+        // Fields that are not registers for some codes are marked all the same.
+        mark(op.a);
+        mark(op.b);
+        if (op.code == kMulAddS || op.code == kMulAddU) mark(op.x);
+    }
+    for (const Entry& e : m_flat->entries) mark(e.reg);
+    for (const FlatVar& v : m_flat->vars) mark(v.reg);
+    for (FlatOp& op : m_flat->ops) {
+        const bool copy = op.code > 0 && IsFusedBranch(static_cast<std::uint16_t>(op.code - 1));
+        if (!copy && !IsFusedBranch(op.code)) continue;
+        if (IsUnkeptBranch(op.code)) continue;
+        if (op.d < read.size() && !read[op.d]) op.code = static_cast<std::uint16_t>(op.code + kUnkept);
+    }
 }
 
 // An icon's start (a kIcon) is done by the operation after it when nothing else goes to that
@@ -1414,14 +1476,22 @@ inline __attribute__((always_inline)) void DoBinary(Reg* R, const FlatOp& op, KT
     }
 }
 
-// An integer operation whose result is kept and then tested by a jump: to x when
-// (result == b) is the expected truth (mask).
-template <template <class, class, class> class I, class Rk, class Lk, class Rtk>
+// An integer operation whose result is kept (when keep) and then tested by a jump: to x when
+// (result == type) is the expected truth; for a comparison, when its truth is expected.
+template <template <class, class, class> class I, class Rk, class Lk, class Rtk, bool keep = true>
 inline __attribute__((always_inline)) bool DoFused(Reg* R, const FlatOp& op, KTE_FlatRun& run, std::uint32_t& steps) {
-    if constexpr ((ReprOf<Rk>() == kU || ReprOf<Rk>() == kS) && ReprOf<Lk>() != kNone && ReprOf<Rtk>() != kNone) {
-        Put<Rk>(R[op.d], BinaryOf<I>::Op::Apply(Ctx{run, op, steps}, F<Lk>(R[op.a]), F<Rtk>(R[op.b])));
+    using Op = typename BinaryOf<I>::Op;
+    if constexpr (kFlatComparison<Op> && ReprOf<Lk>() != kNone && ReprOf<Rtk>() != kNone) {
+        const bool truth = Op::Apply(Ctx{run, op, steps}, F<Lk>(R[op.a]), F<Rtk>(R[op.b])) != 0;
+        if constexpr (keep) Put<Rk>(R[op.d], truth ? 1u : 0u);
+        return truth == op.expected;
+    } else if constexpr ((ReprOf<Rk>() == kU || ReprOf<Rk>() == kS) && ReprOf<Lk>() != kNone &&
+                         ReprOf<Rtk>() != kNone) {
+        Reg result;
+        Put<Rk>(result, BinaryOf<I>::Op::Apply(Ctx{run, op, steps}, F<Lk>(R[op.a]), F<Rtk>(R[op.b])));
+        if constexpr (keep) R[op.d] = result;
         AfterFault<I>(run, steps);
-        return (static_cast<std::uint32_t>(R[op.d].u) == op.type) == (op.mask != 0);
+        return (static_cast<std::uint32_t>(result.u) == op.type) == op.expected;
     }
     return false;
 }
@@ -1431,8 +1501,9 @@ inline __attribute__((always_inline)) bool DoFused(Reg* R, const FlatOp& op, KTE
 KTE_FlatOutcome KTE_FlatRun::Run(std::uint32_t start) {
     // One handler per code, each dispatching the next operation itself.
     static const void* const kHandlers[] = {
-#define KTE_FLAT_LABEL_BIN(I, R, L, Rt) \
-    &&Op_##I##_##R##_##L##_##Rt, &&Br_##I##_##R##_##L##_##Rt, &&Br2_##I##_##R##_##L##_##Rt,
+#define KTE_FLAT_LABEL_BIN(I, R, L, Rt)                                                       \
+    &&Op_##I##_##R##_##L##_##Rt, &&Br_##I##_##R##_##L##_##Rt, &&Br2_##I##_##R##_##L##_##Rt, \
+        &&BrN_##I##_##R##_##L##_##Rt, &&Br2N_##I##_##R##_##L##_##Rt,
 #define KTE_FLAT_LABEL_UN(I, R, A) &&Op_##I##_##R##_##A,
         KTE_OPERATOR_INSTANCES(KTE_FLAT_LABEL_BIN) KTE_UNARY_INSTANCES(KTE_FLAT_LABEL_UN)
 #undef KTE_FLAT_LABEL_BIN
@@ -1475,15 +1546,14 @@ KTE_FlatOutcome KTE_FlatRun::Run(std::uint32_t start) {
         }
     } giveBack{icons, left};
     std::uint32_t steps = m_core.m_steps;
-#define KTE_FLAT_DISPATCH()                    \
-    do {                                       \
-        if (pc->icons != 0) {                  \
-            if (left < pc->icons) [[unlikely]] \
-                goto CarriedIconOut;           \
-            left -= pc->icons;                 \
-        }                                      \
-        steps += pc->n;                        \
-        goto * pc->handler;                    \
+    // Icons are taken before the operation; one that would take more than are left goes
+    // out of line with left as it was.
+#define KTE_FLAT_DISPATCH()                                             \
+    do {                                                                \
+        if (__builtin_sub_overflow(left, pc->icons, &left)) [[unlikely]] \
+            goto CarriedIconOut;                                        \
+        steps += pc->n;                                                 \
+        goto * pc->handler;                                             \
     } while (0)
 #define KTE_FLAT_GIVE_BACK()           \
     do {                               \
@@ -1507,6 +1577,14 @@ KTE_FlatOutcome KTE_FlatRun::Run(std::uint32_t start) {
     KTE_FLAT_NEXT();                                                                                        \
     Br2_##I##_##Rk##_##Lk##_##Rtk : {                                                                       \
         if (DoFused<I, Rk, Lk, Rtk>(R, *pc, *this, steps)) KTE_FLAT_JUMP(pc->x);                            \
+        steps += pc->nextSteps;                                                                             \
+        KTE_FLAT_JUMP(pc->next);                                                                            \
+    }                                                                                                       \
+    BrN_##I##_##Rk##_##Lk##_##Rtk : if (DoFused<I, Rk, Lk, Rtk, false>(R, *pc, *this, steps))                \
+        KTE_FLAT_JUMP(pc->x);                                                                               \
+    KTE_FLAT_NEXT();                                                                                        \
+    Br2N_##I##_##Rk##_##Lk##_##Rtk : {                                                                      \
+        if (DoFused<I, Rk, Lk, Rtk, false>(R, *pc, *this, steps)) KTE_FLAT_JUMP(pc->x);                     \
         steps += pc->nextSteps;                                                                             \
         KTE_FLAT_JUMP(pc->next);                                                                            \
     }
@@ -1578,7 +1656,7 @@ StoreRef:
     StoreRef(*pc, steps);
     KTE_FLAT_NEXT();
 Branch:
-    if ((R[pc->a].u == pc->b) == (pc->mask != 0)) KTE_FLAT_JUMP(pc->x);
+    if ((R[pc->a].u == pc->b) == pc->expected) KTE_FLAT_JUMP(pc->x);
     KTE_FLAT_NEXT();
 Jump:
     KTE_FLAT_JUMP(pc->x);
@@ -1601,7 +1679,7 @@ Fallback : {
     m_frame.SetState(state);
     m_core.m_steps = steps;
     if (state != KTE_STATE_RUNNING) return KTE_FlatOutcome::Done;
-    if (op.mask & kClassicAfter) return KTE_FlatOutcome::Classic;
+    if (op.sub & kClassicAfter) return KTE_FlatOutcome::Classic;
     if (Bind() != Bound::Ok) return KTE_FlatOutcome::Classic;
     if (!JumpAfterFallback(index, pc)) return KTE_FlatOutcome::Classic;
     KTE_FLAT_DISPATCH();
@@ -1630,6 +1708,7 @@ IconJump:
 CarriedIconOut : {
     // The operation starts more icons than are left: more for each, or the block ends
     // before the first that gets none.
+    left += pc->icons;
     if (left == 0) {
         const std::uint32_t at = steps + pc->iconSteps;
         if (!MoreIcons(at)) return StopAtIcon(pc->icon, at);

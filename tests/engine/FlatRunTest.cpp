@@ -225,6 +225,50 @@ TEST_F(FlatRunTest, PlainArithmeticRunsWithoutFallingBack) {
     EXPECT_GT(stats.fallbacks, 0u);
 }
 
+// A comparison tested against 0, 1 or another number, for either truth: the jump leaves the
+// comparison as the block's result, going on leaves 10.
+TEST(FlatRun, AComparisonTestedByABranchJumpsAsTheInstructionsDo) {
+    using S = KTE_S64;
+    using Make = std::unique_ptr<KTE_Instr> (*)();
+    const Make comparisons[] = {
+        [] { return std::unique_ptr<KTE_Instr>(std::make_unique<KTE_Instr_Lt<KTE_U64, S, S>>(0)); },
+        [] { return std::unique_ptr<KTE_Instr>(std::make_unique<KTE_Instr_Eq<KTE_U64, S, S>>(0)); },
+        [] { return std::unique_ptr<KTE_Instr>(std::make_unique<KTE_Instr_Ge<KTE_U64, S, S>>(0)); },
+    };
+    for (size_t c = 0; c < std::size(comparisons); ++c) {
+        for (const std::int32_t right : {1, 2, 3}) {
+            for (const std::uint32_t number : {0u, 1u, 2u}) {
+                for (const bool expected : {true, false}) {
+                    SCOPED_TRACE(testing::Message() << "comparison " << c << " 2 with " << right << " number "
+                                                    << number << " expected " << expected);
+                    std::uint64_t results[2];
+                    std::uint32_t steps[2];
+                    for (int flat = 0; flat < 2; ++flat) {
+                        KTE_Core core;
+                        const std::uint32_t x = enginecode::DeclareGlobal(core, L"x", KTE_TYPE_S32, 2, KTE_FLAG_HAS_VALUE);
+                        KTE_Code code;
+                        code.Append(std::make_unique<KTE_Instr_Var>(x));
+                        code.Append(KTE_Instr_Cell::Integer(right));
+                        code.Append(comparisons[c]());
+                        code.Append(std::make_unique<KTE_Instr_BranchCond>(6, number, expected));
+                        code.Append(std::make_unique<KTE_Instr_Pop>());
+                        code.Append(KTE_Instr_Cell::Integer(10));
+                        code.SetLocalCount(1);
+                        core.SetFlatExecution(flat != 0);
+                        KTE_Var out;
+                        EXPECT_EQ(core.Evaluate(code, out), KTE_STATE_FINISHED);
+                        results[flat] = out.GetUInt64();
+                        steps[flat] = core.GetStepCount();
+                        if (flat) EXPECT_TRUE(code.GetFlat());
+                    }
+                    EXPECT_EQ(results[1], results[0]);
+                    EXPECT_EQ(steps[1], steps[0]);
+                }
+            }
+        }
+    }
+}
+
 // The counting loop of the engine benchmark, over variables of a type.
 struct Loop {
     KTE_Core core;
