@@ -37,9 +37,6 @@ std::wstring BareMacroName(const std::wstring& name) {
 
 }  // namespace
 
-CBrevantoDoc::Project::Project() : globals(std::make_unique<VarManager>()) {}
-CBrevantoDoc::Project::~Project() = default;
-
 CBrevantoDoc::CBrevantoDoc()
     : CUndo(kUndoLevels, kUndoGrowth), m_p(std::make_unique<Project>()), m_tick(&plat::TickCount) {
     m_p->globals->SetDocument(this);
@@ -67,7 +64,7 @@ bool CBrevantoDoc::UndoInProgress() {
 void CBrevantoDoc::Reset() {
     m_p = std::make_unique<Project>();
     m_p->globals->SetDocument(this);
-    for (auto& list : m_lists) list.Clear();
+    m_lists.ClearAll();
 }
 
 std::wstring CBrevantoDoc::GetTitle() const {
@@ -121,7 +118,7 @@ PortState* CBrevantoDoc::GetPortState() {
 }
 
 CommandRefList* CBrevantoDoc::GetCommandRefList(int index) {
-    return index >= 0 && index < kCommandLists ? &m_lists[static_cast<size_t>(index)] : nullptr;
+    return m_lists.Get(index);
 }
 
 void CBrevantoDoc::SelectCommandInView(BVCommand* icon, int part, BVFlowline* macro, bool scroll) {
