@@ -506,9 +506,3 @@ void CBrevantoDoc::OnEditUndo() {
 void CBrevantoDoc::OnEditRedo() {
     if (!m_run.IsRunning()) Redo();
 }
-
-std::wstring GetSpeedText(int i) {
-    static const wchar_t* const kSpeeds[] = {L"1000", L"500", L"200", L"100", L"50",  L"20",
-                                             L"10",   L"5",   L"2",   L"1",   L"0.5", L"0.25"};
-    return i >= 0 && i < 12 ? kSpeeds[i] : L"";
-}

@@ -470,6 +470,3 @@ public:
 // False, with the two names joined, when there is no such component or macro.
 bool ResolveComponentMacroName(CBrevantoDoc* document, const std::wstring& component, const std::wstring& macro,
                                std::wstring& qualified);
-
-// The text of speed-list entry i + 1 ("1000" ... "0.25"; entry 0 stands for full speed).
-std::wstring GetSpeedText(int i);
