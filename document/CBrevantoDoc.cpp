@@ -37,9 +37,6 @@ std::wstring BareMacroName(const std::wstring& name) {
 
 }  // namespace
 
-CBrevantoDoc::Project::Project() : globals(std::make_unique<VarManager>()) {}
-CBrevantoDoc::Project::~Project() = default;
-
 CBrevantoDoc::CBrevantoDoc()
     : CUndo(kUndoLevels, kUndoGrowth), m_p(std::make_unique<Project>()), m_tick(&plat::TickCount) {
     m_p->globals->SetDocument(this);
@@ -67,7 +64,7 @@ bool CBrevantoDoc::UndoInProgress() {
 void CBrevantoDoc::Reset() {
     m_p = std::make_unique<Project>();
     m_p->globals->SetDocument(this);
-    for (auto& list : m_lists) list.Clear();
+    m_lists.ClearAll();
 }
 
 std::wstring CBrevantoDoc::GetTitle() const {
@@ -121,7 +118,7 @@ PortState* CBrevantoDoc::GetPortState() {
 }
 
 CommandRefList* CBrevantoDoc::GetCommandRefList(int index) {
-    return index >= 0 && index < kCommandLists ? &m_lists[static_cast<size_t>(index)] : nullptr;
+    return m_lists.Get(index);
 }
 
 void CBrevantoDoc::SelectCommandInView(BVCommand* icon, int part, BVFlowline* macro, bool scroll) {
@@ -508,10 +505,4 @@ void CBrevantoDoc::OnEditUndo() {
 
 void CBrevantoDoc::OnEditRedo() {
     if (!m_run.IsRunning()) Redo();
-}
-
-std::wstring GetSpeedText(int i) {
-    static const wchar_t* const kSpeeds[] = {L"1000", L"500", L"200", L"100", L"50",  L"20",
-                                             L"10",   L"5",   L"2",   L"1",   L"0.5", L"0.25"};
-    return i >= 0 && i < 12 ? kSpeeds[i] : L"";
 }

@@ -13,15 +13,17 @@
 
 #include "document/BVKeyMap.h"
 #include "document/CUndo.h"
+#include "document/CommandLists.h"
 #include "document/IcdSession.h"
+#include "document/IcdSettings.h"
 #include "document/PlacedComponents.h"
 #include "document/ProgramGenerator.h"
 #include "document/ProjectFileIO.h"
+#include "document/ProjectRecord.h"
 #include "document/SimulationRun.h"
 #include "document/ViewPlacement.h"
 #include "engine/KTE_CodeRules.h"
 #include "model/BVProject.h"
-#include "model/CommandRefList.h"
 #include "platform/types.h"
 
 namespace plat {
@@ -43,7 +45,7 @@ class CBrevantoDoc : public BVProject, public CUndo {
 public:
     static constexpr int kUndoLevels = 25;
     static constexpr int kUndoGrowth = 32768;
-    static constexpr int kCommandLists = 16;
+    static constexpr int kCommandLists = CommandLists::kCount;
     static constexpr LONG kFileVersion = 42;
     static constexpr LONG kDefaultClock = 20000000;
 
@@ -188,12 +190,8 @@ public:
         m_p->codeOption1 = option1;
         m_p->codeOption2 = option2;
     }
-    struct IcdSettings {
-        LONG breakpoints = 8, stackSize = 8, delay = 50;
-        bool customPins = false;
-        std::array<LONG, 4> pins{1, 6, 1, 7};
-        friend bool operator==(const IcdSettings&, const IcdSettings&) = default;
-    };
+    // The in-circuit settings (document/IcdSettings.h).
+    using IcdSettings = ::IcdSettings;
     const IcdSettings& GetIcdSettings() const { return m_p->icd; }
     void SetIcdSettings(const IcdSettings& s) { m_p->icd = s; }
     void SetIcdMode(bool on) { m_p->icdMode = on; }
@@ -404,26 +402,8 @@ protected:
     void DeleteUndoContents() override {}
 
 private:
-    // What the project file holds; replaced whole when a file has been read.
-    struct Project {
-        Project();
-        ~Project();
-        std::vector<std::unique_ptr<BVFlowline>> macros;
-        PlacedComponents components;
-        std::unique_ptr<BVPICDevice> chip;
-        std::unique_ptr<VarManager> globals;
-        BVKeyMap keyMap;
-        LONG clock = 0;
-        LONG speed = 0;
-        bool supplementaryOn = false;
-        std::wstring supplementaryDefinitions, supplementaryFunctions, title, description;
-        bool codeOption1 = false, codeOption2 = false;
-        IcdSettings icd;
-        bool icdMode = false;
-        std::array<BYTE, 8> programId{};
-        std::vector<std::wstring> watchNames;
-        ViewPlacementList viewPlacements;
-    };
+    // What the project file holds (document/ProjectRecord.h).
+    using Project = ProjectRecord;
     void Reset();
     void SerializeMacros(plat::Archive& ar);
     void SerializeComponentsList(plat::Archive& ar);
@@ -442,8 +422,9 @@ private:
     BVDocumentFrame* m_frame = nullptr;
     BVPanelHost* m_panel = nullptr;
     TickSource m_tick;
-    std::array<CommandRefList, kCommandLists> m_lists;
 
+    // The explorer's command lists (document/CommandLists.h).
+    CommandLists m_lists;
     // The project file's path, flags and messages (document/ProjectFileIO.h).
     ProjectFileIO m_file;
     // The generated program and the build steps' time stamps (document/ProgramGenerator.h).
@@ -457,12 +438,7 @@ public:
     // --- The selected component and its commands (document/CBrevantoDocAddComponent.cpp)
     void SetSelectedComponent(BVComponent* component) { m_p->components.Select(component); }
     // The selected component while it is still one of the document's; null otherwise.
-    BVComponent* GetSelectedComponent() {
-        BVComponent* selected = m_p->components.GetSelection();
-        for (int i = 0; i < GetComponentCount(); ++i)
-            if (GetComponent(i) == selected) return selected;
-        return nullptr;
-    }
+    BVComponent* GetSelectedComponent() { return m_p->components.GetPlacedSelection(); }
     // The selected component's property pages in the property frame (show), or only the
     // component brought up to date (the loaders); text 216 when it names no page.
     virtual void ShowComponentProperties(bool show);
@@ -494,6 +470,3 @@ public:
 // False, with the two names joined, when there is no such component or macro.
 bool ResolveComponentMacroName(CBrevantoDoc* document, const std::wstring& component, const std::wstring& macro,
                                std::wstring& qualified);
-
-// The text of speed-list entry i + 1 ("1000" ... "0.25"; entry 0 stands for full speed).
-std::wstring GetSpeedText(int i);

@@ -141,16 +141,7 @@ void CBrevantoDoc::OnCheckCode() {
     CodeBuffer& code = GetCodeBuffer();
     code.SetListener(nullptr);
     GenerateCCode(true, true, &code);
-    CommandRefList& errors = *GetCommandRefList(0);
-    errors.Clear();
-    if (code.GetErrorCount() == 0) return;
-    for (int i = 0; i < code.GetErrorCount(); ++i) {
-        const CodeError error = code.GetError(i);
-        const CodeSpan span = code.FindSpanAt(error.line);
-        std::wstring text = error.message;
-        if (!error.detail.empty()) text += L" : " + error.detail;
-        if (span.command.IsSet()) errors.Set(span.command, text);
-    }
+    if (!m_generator.ListCodeErrors(*GetCommandRefList(0))) return;
     if (m_frame) {
         m_frame->ShowExplorerList(1, 0);
         m_frame->InvalidateExplorer();

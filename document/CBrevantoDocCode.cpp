@@ -103,7 +103,7 @@ std::wstring TypeUsageDefines(const VarManager& set) {
     return out;
 }
 
-std::wstring IcdBlock(const CBrevantoDoc::IcdSettings& icd, const std::array<BYTE, 8>& id) {
+std::wstring IcdBlock(const IcdSettings& icd, const std::array<BYTE, 8>& id) {
     std::wstring out = L"//ICD functionality\n#define USE_QUORVANE_ICD\n";
     out += plat::Format(L"#define ICD_CLK_PORT %d\n", static_cast<int>(icd.pins[0]));
     out += plat::Format(L"#define ICD_DATA_PORT %d\n", static_cast<int>(icd.pins[2]));

@@ -43,6 +43,8 @@ public:
     // The selected component; the list does not check it (the document does).
     void Select(BVComponent* component) { m_selected = component; }
     BVComponent* GetSelection() const { return m_selected; }
+    // The selected component while it is still one of the list's; null otherwise.
+    BVComponent* GetPlacedSelection() const { return Contains(m_selected) ? m_selected : nullptr; }
 
     const List& GetList() const { return m_list; }
     List::iterator begin() { return m_list.begin(); }

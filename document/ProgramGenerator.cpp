@@ -4,6 +4,7 @@
 
 #include "model/CNames.h"
 #include "model/CodeBuffer.h"
+#include "model/CommandRefList.h"
 #include "targets/BVPICDevice.h"
 
 ProgramGenerator::ProgramGenerator() = default;
@@ -18,6 +19,20 @@ KTE_RuleSet& ProgramGenerator::GetCodeRules(const BVPICDevice* chip) {
 CodeBuffer& ProgramGenerator::GetCodeBuffer() {
     if (!m_codeBuffer) m_codeBuffer = std::make_unique<CodeBuffer>();
     return *m_codeBuffer;
+}
+
+bool ProgramGenerator::ListCodeErrors(CommandRefList& errors) {
+    errors.Clear();
+    CodeBuffer& code = GetCodeBuffer();
+    if (code.GetErrorCount() == 0) return false;
+    for (int i = 0; i < code.GetErrorCount(); ++i) {
+        const CodeError error = code.GetError(i);
+        const CodeSpan span = code.FindSpanAt(error.line);
+        std::wstring text = error.message;
+        if (!error.detail.empty()) text += L" : " + error.detail;
+        if (span.command.IsSet()) errors.Set(span.command, text);
+    }
+    return true;
 }
 
 void ProgramGenerator::StampTime(int slot, DWORD now) {

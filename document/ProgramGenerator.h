@@ -12,6 +12,7 @@
 
 class BVPICDevice;
 class CodeBuffer;
+class CommandRefList;
 
 class ProgramGenerator {
 public:
@@ -26,6 +27,9 @@ public:
     KTE_RuleSet& GetCodeRules(const BVPICDevice* chip);
     // The program of the last generation, made at the first use.
     CodeBuffer& GetCodeBuffer();
+    // The errors of the last generation into the list, each at the icon of its line
+    // ("message : detail"); false when there were none. The list is emptied first.
+    bool ListCodeErrors(CommandRefList& errors);
 
     // Slots outside 0 to 4 are ignored (and read as 0).
     void StampTime(int slot, DWORD now);

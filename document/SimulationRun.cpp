@@ -1,9 +1,13 @@
 #include "document/SimulationRun.h"
 
 #include <cstdio>
+#include <cwchar>
 
 #include "document/DocumentTexts.h"
+#include "document/SliceClock.h"
+#include "engine/KTE_Core.h"
 #include "model/BVExecContext.h"
+#include "platform/com/ComError.h"
 
 namespace {
 
@@ -66,4 +70,160 @@ std::wstring SimulationRun::FormatStopReport(DWORD elapsedMs, std::uint32_t step
         report += line;
     }
     return report;
+}
+
+std::wstring GetSpeedText(int i) {
+    static const wchar_t* const kSpeeds[] = {L"1000", L"500", L"200", L"100", L"50",  L"20",
+                                             L"10",   L"5",   L"2",   L"1",   L"0.5", L"0.25"};
+    return i >= 0 && i < 12 ? kSpeeds[i] : L"";
+}
+
+bool SimulationRun::IsPaused() const {
+    if (!m_running || !m_context) return false;
+    return (m_context->GetCore().GetCallFlags() & kCallFlagPaused) != 0;
+}
+
+BVCommand* SimulationRun::CurrentCommand() const {
+    return m_context ? m_context->GetCore().GetCallFrameOwner(0) : nullptr;
+}
+
+BVCommand* SimulationRun::Prepare(std::unique_ptr<BVExecContext> context) {
+    m_context = std::move(context);
+    m_context->UpdateHighlight(true);
+    return m_context->GetFirstFailed();
+}
+
+void SimulationRun::Arm(bool paused, DWORD now) {
+    if (paused)
+        m_context->PauseAll();
+    else
+        m_context->ResumeAll();
+    MarkStart(now);
+}
+
+bool SimulationRun::Go(LONG speed, bool fromRunCommand, const std::function<DWORD()>& clock) {
+    if (!m_context) return false;
+    const bool fullSpeed = speed <= 0 || speed > 12;
+    m_context->SetFastRun(fullSpeed);
+    if (fullSpeed) {
+        // Resumed before the forced update: in fast mode it takes the start's highlight away,
+        // so no icon stays marked as the next one for the whole unseen run.
+        if (fromRunCommand) m_context->ResumeAll();
+        if (m_context->GetStepCount() == 0) m_context->UpdateHighlight(true);
+        m_tickInterval = 0;
+    } else {
+        m_context->ResumeAll();
+        const double rate = std::wcstod(GetSpeedText(speed - 1).c_str(), nullptr);
+        PaceFrom(static_cast<DWORD>(1000.0 / rate), clock());
+    }
+    OweTick();
+    return true;
+}
+
+void SimulationRun::Pause() {
+    if (!m_running || !m_context) return;
+    m_pendingTicks = 0;
+    m_context->PauseAll();
+    m_context->UpdateHighlight(true);
+    m_context->RefreshVariableView();
+    m_context->RefreshCallStack();
+    m_context->RefreshChipView();
+    m_context->RefreshAnalogueView();
+}
+
+void SimulationRun::IdlePass(Host& host, LONG speed) {
+    BeginIdlePass();
+    if (!m_running || m_pendingTicks == 0) return;
+    const std::function<DWORD()>& clock = host.Clock();
+    DWORD now = clock();
+    if (TakeDueTick(now)) {
+        host.Tick();
+        now = clock();
+        if (speed == 0 && m_context && TakeFullRefresh(now)) {
+            m_context->RefreshChipView();
+            m_context->RefreshAnalogueView();
+        }
+    }
+    if (!TakeComponentRedraw(now)) return;
+    host.RedrawComponents();
+}
+
+void SimulationRun::Tick(Host& host, LONG speed) {
+    if (!m_running || !m_context) return;
+    const DWORD budget = speed != 0 ? 0 : m_sliceBudget;
+    if (!RunSlice(host, budget)) return;
+    if (m_context->GetCore().GetCallFlags() & kCallFlagPaused) {
+        m_context->RefreshVariableView();
+        m_context->RefreshCallStack();
+        m_context->RefreshChipView();
+        m_context->RefreshAnalogueView();
+        host.RedrawComponents();
+        return;
+    }
+    OweTick();
+}
+
+bool SimulationRun::RunSlice(Host& host, DWORD budgetMs) {
+    if (m_running && !m_inSlice && m_context) {
+        m_inSlice = true;
+        SliceClock clock(m_clockStride, host.Clock(), budgetMs);
+        bool more = false;
+        try {
+            std::uint32_t left = clock.First();
+            // A full-speed slice lets a step perform a run of plain icons as one block, as many
+            // as are left before the next read of the clock, unless placed components take
+            // part in every step.
+            const bool batches = budgetMs != 0 && !host.HasComponents();
+            for (;;) {
+                m_context->SetStepBatch(batches ? left : 1, batches ? &clock : nullptr);
+                const std::uint32_t before = m_context->GetStepCount();
+                more = m_context->Step();
+                if (!more || !m_running || budgetMs == 0 || clock.IsOver()) break;
+                if (m_context->GetCore().GetCallFlags() & kCallFlagPaused) break;
+                const std::uint32_t done = m_context->GetStepCount() - before;
+                left += clock.TakeGranted();
+                if (left > done) {
+                    left -= done;
+                    continue;
+                }
+                left = clock.Read();
+                if (left == 0) break;
+            }
+        } catch (const plat::ComError& e) {
+            // A component control that failed a call ends the run with the COM error's text.
+            more = false;
+            host.ShowRunError(e.ErrorMessage());
+        }
+        if (m_context) m_context->SetStepBatch(1);  // the clock ends with the slice
+        m_inSlice = false;
+        if (more && m_running) return true;
+    }
+    // A slice asked for while one runs only stops the run; the running slice finishes it.
+    if (!m_inSlice)
+        host.StopRun();
+    else
+        m_running = false;
+    return false;
+}
+
+bool SimulationRun::StepOnce(Host& host, bool over) {
+    if (over)
+        m_context->RequestStepOver();
+    else
+        m_context->PauseAll();
+    return RunSlice(host, 0) && m_context && !(m_context->GetCore().GetCallFlags() & kCallFlagPaused);
+}
+
+SimulationRun::StopKind SimulationRun::BeginStop() {
+    const bool wasRunning = m_running;
+    m_running = false;
+    if (m_inSlice) return StopKind::InSlice;
+    // Stopping twice (the end of a program and the stop command, say) reports once.
+    return !wasRunning && !m_context ? StopKind::Idle : StopKind::Report;
+}
+
+std::uint32_t SimulationRun::EndContext() {
+    const std::uint32_t steps = m_context ? m_context->GetCore().GetStepCount() : 0;
+    m_context.reset();
+    return steps;
 }

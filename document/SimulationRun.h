@@ -1,7 +1,9 @@
 #pragma once
 // The state of one simulation run: whether it runs, its execution context, the ticks owed to
 // it and their pacing, the time budget of its full-speed slices, and the report of the last
-// stop. The document drives the run through it; views and dialogs ask the document.
+// stop, with the run's own steps: the idle pass, the tick, the time slice, pause and step.
+// What a run needs beyond that (the clock, the placed components, the whole stop) it asks of
+// a Host, which the document gives; views and dialogs ask the document.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -9,10 +11,29 @@
 
 #include "platform/types.h"
 
+class BVCommand;
 class BVExecContext;
 
 class SimulationRun {
 public:
+    // What the run asks of the document that drives it.
+    class Host {
+    public:
+        virtual ~Host() = default;
+        // The millisecond tick count the run paces and times itself with.
+        virtual const std::function<DWORD()>& Clock() = 0;
+        // Whether placed components take part in every step.
+        virtual bool HasComponents() = 0;
+        // The components redrawn where their controls ask for it.
+        virtual void RedrawComponents() = 0;
+        // A component call failed during a slice: its text is shown.
+        virtual void ShowRunError(const std::wstring& text) = 0;
+        // The whole run stopped (components, panel, report).
+        virtual void StopRun() = 0;
+        // One tick of the project's run (on the board in in-circuit mode).
+        virtual void Tick() = 0;
+    };
+
     SimulationRun();
     ~SimulationRun();
     SimulationRun(const SimulationRun&) = delete;
@@ -28,6 +49,12 @@ public:
     // finishes it.
     bool IsInSlice() const { return m_inSlice; }
     void SetInSlice(bool inSlice) { m_inSlice = inSlice; }
+    // Running with an execution context.
+    bool IsActive() const { return m_running && m_context; }
+    // Running and halted in the context (a pause, a breakpoint, a step's end).
+    bool IsPaused() const;
+    // The icon of the innermost call frame; null without a context.
+    BVCommand* CurrentCommand() const;
     // Set while a watch or debug dialog is open (the simulation keys then do nothing).
     bool IsWatchBusy() const { return m_watchBusy; }
     void SetWatchBusy(bool busy) { m_watchBusy = busy; }
@@ -88,6 +115,46 @@ public:
     // per second, on lines of their own.
     static std::wstring FormatStopReport(DWORD elapsedMs, std::uint32_t steps);
 
+    // --- The run's steps
+    // A start: the context taken and its highlight shown; the first icon that failed to
+    // compile, if one did (the context stays for the explorer to show it).
+    BVCommand* Prepare(std::unique_ptr<BVExecContext> context);
+    // Paused or going from the start, timed from now.
+    void Arm(bool paused, DWORD now);
+    // The run goes: no tick owed yet.
+    void Begin() {
+        m_pendingTicks = 0;
+        m_running = true;
+    }
+    // The run command after the start, at the speed setting (0 or outside 1 to 12: full
+    // speed, else the speed list's entry, paced from the clock's now): the pacing chosen and
+    // one tick owed. False when there is no context to run.
+    bool Go(LONG speed, bool fromRunCommand, const std::function<DWORD()>& clock);
+    // Halts the context and refreshes the debug views.
+    void Pause();
+    // An idle pass: the due tick taken, the full-speed views refreshed every 750 ms, the
+    // components redrawn by the idle rule.
+    void IdlePass(Host& host, LONG speed);
+    // One tick: a slice (full speed: the budget; else one step), and the views refreshed
+    // when it halted, or the next tick owed.
+    void Tick(Host& host, LONG speed);
+    // Steps for up to budgetMs (0: one step); false when the run ended. A slice asked for
+    // while one runs only ends the run; the running slice stops it.
+    bool RunSlice(Host& host, DWORD budgetMs);
+    // A step into (or over) the icon at the halt; true when the run goes on from there
+    // (the step did not halt it).
+    bool StepOnce(Host& host, bool over);
+    // How a stop asked for at now goes on.
+    enum class StopKind {
+        InSlice,  // the running slice finishes it
+        Idle,     // nothing ran: no report
+        Report,   // the run ended: its clock to be stopped, its report due
+    };
+    // The run flag cleared.
+    StopKind BeginStop();
+    // The context's step count, and the context gone.
+    std::uint32_t EndContext();
+
 private:
     bool m_running = false;
     bool m_watchBusy = false;
@@ -107,3 +174,6 @@ private:
     std::wstring m_stopReport;
     std::function<bool()> m_messagesWaiting;
 };
+
+// The text of speed-list entry i + 1 ("1000" ... "0.25"; entry 0 stands for full speed).
+std::wstring GetSpeedText(int i);

@@ -59,4 +59,12 @@ TEST(PlacedComponents, TheSelectionLeavesWithItsComponentOnly) {
     EXPECT_EQ(all[0].get(), third);
     EXPECT_TRUE(list.empty());
     EXPECT_EQ(list.GetSelection(), nullptr);
+
+    // A selection the list does not hold is no placed selection.
+    BVComponent outside;
+    list.Select(&outside);
+    EXPECT_EQ(list.GetPlacedSelection(), nullptr);
+    BVComponent* fourth = PlaceNumbered(list, 3);
+    list.Select(fourth);
+    EXPECT_EQ(list.GetPlacedSelection(), fourth);
 }

@@ -1,13 +1,16 @@
 // The run's own rules: which idle passes take a tick and redraw the components, the clock
-// reads of a full-speed slice, and the stop report's lines.
+// reads of a full-speed slice, the stop report's lines, and a run driven through its host.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
 
 #include "document/DocumentTexts.h"
+#include "document/ProjectFixture.h"
 #include "document/SimulationRun.h"
 #include "document/SliceClock.h"
+#include "model/BVExecContext.h"
+#include "model/VarManager.h"
 
 TEST(SimulationRun, OwedTicksAreTakenAtTheirIntervalOnly) {
     struct Case {
@@ -123,3 +126,92 @@ TEST(SliceClock, BlocksOfIconsAreGrantedWhatEachReadAllows) {
     EXPECT_EQ(clock.MoreIcons(), 0u);
     EXPECT_TRUE(clock.IsOver());
 }
+
+namespace {
+
+// A host that ticks the run itself and records what the run asked of it.
+class RecordingRunHost final : public SimulationRun::Host {
+public:
+    RecordingRunHost(SimulationRun& run, LONG speed) : m_run(run), m_speed(speed) {}
+    const std::function<DWORD()>& Clock() override { return clock; }
+    bool HasComponents() override { return false; }
+    void RedrawComponents() override { ++redraws; }
+    void ShowRunError(const std::wstring& text) override { errors.push_back(text); }
+    void StopRun() override {
+        stops.push_back(m_run.BeginStop());
+        m_run.StopClock(now);
+        steps = m_run.EndContext();
+    }
+    void Tick() override {
+        ticks.push_back(now);
+        m_run.Tick(*this, m_speed);
+    }
+
+    DWORD now = 100;
+    std::function<DWORD()> clock = [this] { return now; };
+    int redraws = 0;
+    std::vector<DWORD> ticks;
+    std::vector<SimulationRun::StopKind> stops;
+    std::vector<std::wstring> errors;
+    std::uint32_t steps = 0;
+
+private:
+    SimulationRun& m_run;
+    LONG m_speed;
+};
+
+// A document whose icons see the test's run as the document's own.
+class RunOfItsOwnDocument final : public CBrevantoDoc {
+public:
+    bool IsSimulationRunning() const override { return run && run->IsRunning(); }
+    BVExecContext* GetExecContext() override { return run ? run->GetContext() : nullptr; }
+    const SimulationRun* run = nullptr;
+};
+
+}  // namespace
+
+namespace qvdoc {
+
+// From the start to the stop the run needs nothing of the document but its host: paced
+// ticks of one step each, a redraw after every pass, one stop at the program's end.
+TEST_F(ProjectTest, ARunGoesFromItsStartToItsStopThroughItsHost) {
+    auto own = std::make_unique<RunOfItsOwnDocument>();
+    RunOfItsOwnDocument& project = *own;
+    Attach(project);
+    ASSERT_TRUE(project.OnNewDocument());
+    doc = std::move(own);
+    doc->GetVarManager().AddVariable(L"x", VAR_BYTE, L"");
+    AddCalculation(*doc->GetFirstMacro(), {L"x = 1"});
+    AddCalculation(*doc->GetFirstMacro(), {L"x = x + 1"});
+    const LONG speed = 5;  // the speed list's "50": a tick every 20 ms
+    SimulationRun run;
+    project.run = &run;
+    RecordingRunHost host(run, speed);
+    ASSERT_EQ(run.Prepare(std::make_unique<BVExecContext>(doc.get(), false, nullptr)), nullptr);
+    run.Arm(true, host.now);
+    run.Begin();
+    ASSERT_TRUE(run.IsPaused());
+    ASSERT_TRUE(run.Go(speed, true, host.clock));
+    EXPECT_FALSE(run.IsPaused());
+    EXPECT_EQ(run.GetTickInterval(), 20u);
+    for (int pass = 0; pass < 100 && host.stops.empty(); ++pass) {
+        host.now += 10;
+        run.IdlePass(host, speed);
+    }
+    ASSERT_EQ(host.stops, std::vector<SimulationRun::StopKind>{SimulationRun::StopKind::Report});
+    // One icon a tick at a chosen speed: the start, the two calculations, the end.
+    ASSERT_EQ(host.ticks.size(), 4u);
+    for (size_t i = 0; i < host.ticks.size(); ++i) EXPECT_EQ(host.ticks[i], 120u + 20u * i);
+    EXPECT_GT(host.steps, 0u);
+    EXPECT_EQ(run.GetElapsed(), host.ticks.back() - 100u);
+    EXPECT_FALSE(run.IsRunning());
+    EXPECT_EQ(run.GetContext(), nullptr);
+    EXPECT_TRUE(host.errors.empty());
+    // Every pass that took a tick ended with a redraw.
+    EXPECT_GE(host.redraws, static_cast<int>(host.ticks.size()));
+    // Stopping again finds nothing to report.
+    EXPECT_EQ(run.BeginStop(), SimulationRun::StopKind::Idle);
+    project.run = nullptr;
+}
+
+}  // namespace qvdoc
