@@ -154,6 +154,10 @@ Figures Measure(int icons, const std::wstring& folder, int roundsWanted, bool ve
         std::printf("bench_project: the %d-icon project did not save and open again\n", icons);
         std::exit(1);
     }
+    if (!loaded->HasLoadedFileStep()) {
+        std::printf("bench_project: the opened %d-icon project wrote its first undo step\n", icons);
+        std::exit(1);
+    }
     // Each round writes a snapshot of the opened program and undoes back to the opened state.
     std::vector<double> snapshot, undo;
     for (int i = 0; i < rounds; ++i) {

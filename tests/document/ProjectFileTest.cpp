@@ -666,6 +666,7 @@ TEST_F(ProjectTest, UndoingTheFirstEditAfterOpeningGivesBackTheOpenedProgram) {
     const fs::path file = dir / "opened.qvf";
     ASSERT_TRUE(doc->OnSaveDocument(W(file)));
     const std::unique_ptr<CBrevantoDoc> fresh = Reload(file);
+    ASSERT_TRUE(fresh->HasLoadedFileStep());
     // The first step's snapshot, asked for before anything is written, is the program's.
     const std::vector<std::uint8_t> opened = fresh->GetCurrentSnapshot();
     ASSERT_FALSE(opened.empty());
@@ -770,6 +771,7 @@ TEST_F(ProjectTest, UndoingTheFirstEditAfterOpeningAnOldFileKeepsWhatTheLoadConv
     const fs::path file = dir / "old.qvf";
     WriteMainStream(file, BuildOldArchive(f));
     const std::unique_ptr<CBrevantoDoc> fresh = Reload(file);
+    ASSERT_TRUE(fresh->HasLoadedFileStep());
     auto callName = [](CBrevantoDoc& d) {
         auto* call = dynamic_cast<BVMacroCallCmd*>(d.GetFirstMacro()->GetCommands()[1]);
         return call ? call->GetMacroName() : std::wstring(L"no call");

@@ -149,6 +149,7 @@ TEST_F(ComponentIconTest, UndoAfterOpeningKeepsTheCallsAsTheOpeningConvertedThem
     const std::vector<std::uint8_t> opened = fresh->GetCurrentSnapshot();
 
     const std::unique_ptr<CBrevantoDoc> d = Reload(file);
+    ASSERT_TRUE(d->HasLoadedFileStep());
     EXPECT_EQ(d->GetCurrentSnapshot(), opened);
     // The component takes another number (undo leaves components as they are), then the
     // program is edited and the edit undone.
