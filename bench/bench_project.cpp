@@ -4,7 +4,10 @@
 // medians of seven rounds at every size (the first rounds of an open also fault in fresh
 // memory, as the project being replaced stays until the new one has read: the first open
 // is shown apart); the growth columns give the time per 1,000 icons, so linear growth keeps
-// them level, and the last line compares 100,000 icons with 100 times 1,000.
+// them level, and the last line compares 100,000 icons with 100 times 1,000. The open keeps
+// the file's bytes as its first undo step: the snapshot it no longer writes (one written
+// after the open, timed in the same run) and the undo that reads the program back from the
+// file's bytes are shown beside it.
 #include <sys/resource.h>
 #include <time.h>
 
@@ -119,6 +122,7 @@ Timing TimeRounds(int rounds, const std::function<void()>& work, bool verbose, c
 struct Figures {
     int icons = 0;
     Timing save, open;
+    double snapshotMs = 0, undoMs = 0;  // medians
     double deleteMs = 0, deleteCpuMs = 0;  // the opened document's
     std::uintmax_t bytes = 0;
 };
@@ -150,6 +154,31 @@ Figures Measure(int icons, const std::wstring& folder, int roundsWanted, bool ve
         std::printf("bench_project: the %d-icon project did not save and open again\n", icons);
         std::exit(1);
     }
+    if (!loaded->HasLoadedFileStep()) {
+        std::printf("bench_project: the opened %d-icon project wrote its first undo step\n", icons);
+        std::exit(1);
+    }
+    // Each round writes a snapshot of the opened program and undoes back to the opened state.
+    std::vector<double> snapshot, undo;
+    for (int i = 0; i < rounds; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        loaded->SaveUndoStep();
+        const auto t1 = std::chrono::steady_clock::now();
+        loaded->OnEditUndo();
+        const auto t2 = std::chrono::steady_clock::now();
+        snapshot.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        undo.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        if (loaded->CanEditUndo() ||
+            loaded->GetFirstMacro()->GetCommands().size() != doc.GetFirstMacro()->GetCommands().size()) {
+            std::printf("bench_project: undo did not go back to the opened %d-icon project\n", icons);
+            std::exit(1);
+        }
+        if (verbose)
+            std::printf("bench_project:   snapshot round %d: %.2f ms, undo to the opened program %.2f ms\n", i + 1,
+                        snapshot.back(), undo.back());
+    }
+    f.snapshotMs = Median(snapshot);
+    f.undoMs = Median(undo);
     const auto start = std::chrono::steady_clock::now();
     const double cpu0 = CpuMs();
     loaded.reset();
@@ -183,6 +212,11 @@ int main(int argc, char** argv) {
                     f.icons, f.bytes, f.save.wallMs, f.save.cpuMs, f.open.wallMs, f.open.cpuMs,
                     f.open.wallMs * 1000.0 / f.icons, f.open.cpuMs * 1000.0 / f.icons, f.open.firstWallMs,
                     f.open.firstFaults, f.deleteMs, f.deleteCpuMs);
+    for (const Figures& f : all)
+        std::printf(
+            "bench_project: %7d icons: the snapshot the open no longer writes %.2f ms (open %.2f ms is x%.2f of open "
+            "and snapshot); undo back to the opened program %.2f ms\n",
+            f.icons, f.snapshotMs, f.open.wallMs, f.open.wallMs / (f.open.wallMs + f.snapshotMs), f.undoMs);
     const Figures& ten = all[1];
     std::printf(
         "bench_project: 10,000 icons: save %.2f ms (goal 100 ms: %.0f%% of it), open %.2f ms (%.0f%%); "

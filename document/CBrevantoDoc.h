@@ -400,6 +400,8 @@ private:
 protected:
     void SerializeUndo(plat::Archive& ar) override;
     void DeleteUndoContents() override {}
+    void RestoreLoadedFile(plat::MemFile& file) override;
+    void WriteLoadedFileSnapshot(plat::MemFile& file, plat::Archive& ar) override;
 
 private:
     // What the project file holds (document/ProjectRecord.h).
@@ -412,7 +414,18 @@ private:
     void ReadComponentStorages(plat::Archive& ar, plat::IStorage* storage, LONG version, bool report);
     void WriteComponentStorages(plat::Archive& ar, plat::IStorage* storage);
     void AdoptMacros();
-    void FixupAfterLoad(BVFlowline* macro);
+    // True when an icon's fixup looked at the placed components.
+    bool FixupAfterLoad(BVFlowline* macro);
+    // Where the program starts in the bytes of the file last read, and what the first
+    // undo step needs besides them.
+    struct LoadedProgram;
+    struct LoadedProgramDeleter {
+        void operator()(LoadedProgram* p) const;
+    };
+    using LoadedProgramPtr = std::unique_ptr<LoadedProgram, LoadedProgramDeleter>;
+    void ReadLoadedProgram(plat::MemFile& file);
+    LoadedProgramPtr m_loadedProgram;
+    LoadedProgramPtr m_readingProgram;  // filled while a file is read
     void UpdateCaption();
     bool ShowFailedIcon(BVCommand* icon);
     void CollectUsage(BVFlowline* macro, VarUsageSet& set);

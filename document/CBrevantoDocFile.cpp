@@ -71,7 +71,60 @@ std::vector<std::wstring> ReadStringList(plat::Archive& ar) {
     return list;
 }
 
+// The records of the component calls in the macros (in the undo form), in the order of a
+// walk over them.
+std::vector<std::uint8_t> WriteComponentCalls(const std::vector<std::unique_ptr<BVFlowline>>& macros) {
+    plat::MemFile file;
+    {
+        plat::DocumentVersionScope version(CBrevantoDoc::kFileVersion);
+        plat::ModifiedFlagsScope modifiedFlags(false);
+        plat::Archive ar(file, plat::Archive::store);
+        for (const auto& m : macros) {
+            for (BVCommand* icon = m->GetFirstCommand(); icon; icon = GetNextCommand(icon, nullptr, kWalkAll))
+                if (icon->GetKind() == kKindComponentMacroCall) icon->Serialize(ar);
+        }
+        ar.Close();
+    }
+    return file.Detach();
+}
+
+// The stream's bytes from its start, or null when it cannot be read to its end.
+std::unique_ptr<plat::MemFile> ReadWholeStream(plat::File& file) {
+    try {
+        const std::uint64_t length = file.GetLength();
+        std::vector<std::uint8_t> bytes(static_cast<size_t>(length));
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const size_t n = file.Read(bytes.data() + done, bytes.size() - done);
+            if (n == 0) break;
+            done += n;
+        }
+        if (done == bytes.size()) return std::make_unique<plat::MemFile>(std::move(bytes));
+    } catch (const plat::FileException&) {
+    }
+    file.SeekToBegin();
+    return nullptr;
+}
+
 }  // namespace
+
+// The first undo step after a file was read, kept in the file's form: the program's place
+// in the file's bytes, the class records read before it, the file's version, and the parts
+// of the undo snapshot that the file keeps elsewhere. The fixups of component calls depend
+// on the placed components, which undo does not restore: those icons are kept as their
+// fixups left them, in the undo form.
+struct CBrevantoDoc::LoadedProgram {
+    std::uint64_t at = 0;
+    plat::Archive::ReadPoint point;
+    LONG version = 0;
+    std::wstring supplementaryDefinitions, supplementaryFunctions, title, description;
+    std::array<BYTE, 8> programId{};
+    std::vector<std::uint8_t> componentCalls;
+};
+
+void CBrevantoDoc::LoadedProgramDeleter::operator()(LoadedProgram* p) const {
+    delete p;
+}
 
 // --- Lists -----------------------------------------------------------------------------------------
 
@@ -273,18 +326,120 @@ void CBrevantoDoc::ReadArchive(plat::Archive& ar, plat::IStorage* storage) {
         std::copy(id.begin(), id.end(), p.programId.begin());
     }
     SetupComponentsForTarget();
+    // The first undo step can read the program again from here, unless the program refers
+    // back to an object read before it.
+    m_readingProgram.reset(new LoadedProgram);
+    m_readingProgram->at = ar.GetFile()->GetPosition();
+    m_readingProgram->point = ar.GetReadPoint();
+    m_readingProgram->version = version;
     SerializeMacros(ar);
     p.globals->Serialize(ar);
+    if (ar.ReferredBackPastReadPoint()) m_readingProgram.reset();
     p.keyMap.Serialize(ar);
     ReopenStoredViews();
-    for (auto& m : p.macros) FixupAfterLoad(m.get());
+    bool componentFixups = false;
+    for (auto& m : p.macros) componentFixups = FixupAfterLoad(m.get()) || componentFixups;
+    if (componentFixups && m_readingProgram) m_readingProgram->componentCalls = WriteComponentCalls(p.macros);
     if (!m_file.GetLoadReport().empty() && m_frame) m_frame->ShowLoadReport(DocText(612) + m_file.GetLoadReport());
     SetLoadedVersion(version);
 }
 
-void CBrevantoDoc::FixupAfterLoad(BVFlowline* macro) {
-    for (BVCommand* icon = macro->GetFirstCommand(); icon; icon = GetNextCommand(icon, nullptr, kWalkAll))
+bool CBrevantoDoc::FixupAfterLoad(BVFlowline* macro) {
+    bool components = false;
+    for (BVCommand* icon = macro->GetFirstCommand(); icon; icon = GetNextCommand(icon, nullptr, kWalkAll)) {
+        components = components || icon->GetKind() == kKindComponentMacroCall;
         icon->FixupAfterLoad();
+    }
+    return components;
+}
+
+// --- The first undo step in the file's form -----------------------------------------------------------
+
+// Reads the program as the file's read left it (its fixups included) into the project,
+// whose macros and globals are empty.
+void CBrevantoDoc::ReadLoadedProgram(plat::MemFile& file) {
+    const LoadedProgram& loaded = *m_loadedProgram;
+    Project& p = *m_p;
+    {
+        plat::DocumentVersionScope versionScope(loaded.version);
+        plat::ModifiedFlagsScope modifiedFlags(false);
+        file.Seek(static_cast<std::int64_t>(loaded.at), plat::File::begin);
+        plat::Archive ar(file, plat::Archive::load);
+        ar.StartFromReadPoint(loaded.point);
+        SerializeMacros(ar);
+        p.globals->Serialize(ar);
+        ar.Close();
+        plat::MemFile callFile(loaded.componentCalls.data(), loaded.componentCalls.size());
+        plat::Archive calls(callFile, plat::Archive::load);
+        for (auto& m : p.macros) {
+            for (BVCommand* icon = m->GetFirstCommand(); icon; icon = GetNextCommand(icon, nullptr, kWalkAll)) {
+                if (icon->GetKind() != kKindComponentMacroCall) {
+                    icon->FixupAfterLoad();
+                    continue;
+                }
+                plat::DocumentVersionScope current(kFileVersion);
+                icon->Serialize(calls);
+            }
+        }
+        calls.Close();
+    }
+    m_file.ClearLoadReport();
+    p.supplementaryDefinitions = loaded.supplementaryDefinitions;
+    p.supplementaryFunctions = loaded.supplementaryFunctions;
+    p.title = loaded.title;
+    p.description = loaded.description;
+    p.programId = loaded.programId;
+}
+
+void CBrevantoDoc::RestoreLoadedFile(plat::MemFile& file) {
+    std::vector<std::unique_ptr<BVFlowline>> old = std::move(m_p->macros);
+    m_p->macros.clear();
+    m_p->globals->RemoveAll();
+    ReadLoadedProgram(file);
+    for (auto& previous : old) {
+        BVFlowline* replacement = FindMacro(previous->GetName(), false);
+        if (m_frame) {
+            if (replacement)
+                m_frame->ReplaceMacroInViews(previous.get(), replacement);
+            else
+                m_frame->CloseMacroViews(previous.get(), -1);
+        }
+    }
+    old.clear();
+    RefreshViews(nullptr, true);
+}
+
+void CBrevantoDoc::WriteLoadedFileSnapshot(plat::MemFile& file, plat::Archive& ar) {
+    // The current program steps aside, unchanged, while the loaded one is read and written.
+    Project& p = *m_p;
+    struct Aside {
+        Project& p;
+        std::vector<std::unique_ptr<BVFlowline>> macros;
+        std::unique_ptr<VarManager> globals;
+        std::wstring supplementaryDefinitions, supplementaryFunctions, title, description;
+        std::array<BYTE, 8> programId;
+        ~Aside() {
+            p.macros = std::move(macros);
+            p.globals = std::move(globals);
+            p.supplementaryDefinitions = std::move(supplementaryDefinitions);
+            p.supplementaryFunctions = std::move(supplementaryFunctions);
+            p.title = std::move(title);
+            p.description = std::move(description);
+            p.programId = programId;
+        }
+    } aside{p,
+            std::move(p.macros),
+            std::move(p.globals),
+            p.supplementaryDefinitions,
+            p.supplementaryFunctions,
+            p.title,
+            p.description,
+            p.programId};
+    p.macros.clear();
+    p.globals = std::make_unique<VarManager>();
+    p.globals->SetDocument(this);
+    ReadLoadedProgram(file);
+    SerializeUndo(ar);
 }
 
 // --- The framework's operations ----------------------------------------------------------------------
@@ -320,13 +475,19 @@ bool CBrevantoDoc::ReadProjectStorage(HRESULT opened, plat::IStorage* root) {
     Reset();
     const LONG previousLoaded = LoadedVersion();
     std::uint64_t mainBytes = 0;
+    std::unique_ptr<plat::MemFile> image;
     bool ok = false;
+    m_readingProgram.reset();
     try {
         plat::OleStreamFile file(stream);
-        plat::Archive ar(file, plat::Archive::load);
+        // Read whole, as the first undo step keeps the bytes; a stream that cannot be read
+        // to its end is read as far as the archive needs.
+        image = ReadWholeStream(file);
+        plat::File& source = image ? static_cast<plat::File&>(*image) : file;
+        plat::Archive ar(source, plat::Archive::load);
         Serialize(ar, root);
         ar.Close();
-        mainBytes = file.GetPosition();
+        mainBytes = source.GetPosition();
         ok = true;
     } catch (const LoadAborted&) {
         m_file.SetLastError(L"load aborted");
@@ -341,6 +502,7 @@ bool CBrevantoDoc::ReadProjectStorage(HRESULT opened, plat::IStorage* root) {
     }
     root->Release();
     if (!ok) {
+        m_readingProgram.reset();
         m_p = std::move(previous);
         SetLoadedVersion(previousLoaded);
         PortRef::SetPortLimit(m_p->chip ? m_p->chip->GetPortCount() : 0);
@@ -350,6 +512,18 @@ bool CBrevantoDoc::ReadProjectStorage(HRESULT opened, plat::IStorage* root) {
     }
     previous.reset();
     m_file.SetModified(false);
+    if (image && m_readingProgram) {
+        LoadedProgram& loaded = *m_readingProgram;
+        loaded.supplementaryDefinitions = m_p->supplementaryDefinitions;
+        loaded.supplementaryFunctions = m_p->supplementaryFunctions;
+        loaded.title = m_p->title;
+        loaded.description = m_p->description;
+        loaded.programId = m_p->programId;
+        m_loadedProgram = std::move(m_readingProgram);
+        StartWithLoadedFile(std::move(image));
+        return true;
+    }
+    m_readingProgram.reset();
     ClearUndo();
     // The snapshot holds most of what the archive read.
     ExpectSnapshotSize(static_cast<size_t>(mainBytes));

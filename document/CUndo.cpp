@@ -13,9 +13,15 @@ void CUndo::SaveUndoStep() {
         ar.Close();
     }
     // Trimmed before the new one goes in: the current state and `levels` earlier ones.
-    if (m_undo.size() > static_cast<size_t>(m_levels)) m_undo.pop_back();
+    if (m_undo.size() > static_cast<size_t>(m_levels)) DropOldest();
     m_undo.push_front(std::move(file));
     DiscardRedo();
+}
+
+void CUndo::StartWithLoadedFile(std::unique_ptr<plat::MemFile> file) {
+    ClearUndo();
+    m_loaded = file.get();
+    m_undo.push_front(std::move(file));
 }
 
 void CUndo::Undo() {
@@ -29,16 +35,34 @@ void CUndo::Redo() {
     if (m_redo.empty()) return;
     auto file = std::move(m_redo.front());
     m_redo.pop_front();
-    if (m_undo.size() > static_cast<size_t>(m_levels)) m_undo.pop_back();
+    if (m_undo.size() > static_cast<size_t>(m_levels)) DropOldest();
     m_undo.push_front(std::move(file));
     Load(*m_undo.front());
 }
 
-std::vector<std::uint8_t> CUndo::GetCurrentSnapshot() const {
-    return m_undo.empty() ? std::vector<std::uint8_t>() : m_undo.front()->Data();
+std::vector<std::uint8_t> CUndo::GetCurrentSnapshot() {
+    if (m_undo.empty()) return {};
+    plat::MemFile& front = *m_undo.front();
+    if (&front != m_loaded) return front.Data();
+    plat::MemFile snapshot(static_cast<size_t>(m_growth));
+    {
+        plat::Archive ar(snapshot, plat::Archive::store);
+        WriteLoadedFileSnapshot(front, ar);
+        ar.Close();
+    }
+    return snapshot.Detach();
+}
+
+void CUndo::DropOldest() {
+    if (m_undo.back().get() == m_loaded) m_loaded = nullptr;
+    m_undo.pop_back();
 }
 
 void CUndo::Load(plat::MemFile& file) {
+    if (&file == m_loaded) {
+        RestoreLoadedFile(file);
+        return;
+    }
     file.SeekToBegin();
     plat::Archive ar(file, plat::Archive::load);
     DeleteUndoContents();

@@ -1,6 +1,8 @@
 #pragma once
 // Undo and redo over whole snapshots of the program: after each change the owner writes
-// its snapshot into a memory file; undo and redo read an older or newer one back.
+// its snapshot into a memory file; undo and redo read an older or newer one back. The
+// first step after opening a file may instead be the file's own bytes: the owner reads
+// the program back from them when that step is wanted.
 #include <deque>
 #include <memory>
 
@@ -19,6 +21,10 @@ public:
 
     // Stores the current state as the newest snapshot and forgets the redo list.
     void SaveUndoStep();
+    // Starts the list over with the bytes of the file just read as its only step.
+    void StartWithLoadedFile(std::unique_ptr<plat::MemFile> file);
+    // A step in the file's form is in the list.
+    bool HasLoadedFileStep() const { return m_loaded != nullptr; }
     void DiscardRedo() { m_redo.clear(); }
     // Both do nothing when there is nothing to go back or forward to.
     void Undo();
@@ -27,11 +33,13 @@ public:
     bool CanRedo() const { return !m_redo.empty(); }
     size_t GetUndoCount() const { return m_undo.size(); }
     size_t GetRedoCount() const { return m_redo.size(); }
-    // The bytes of the newest snapshot (the current state); empty when none was stored.
-    std::vector<std::uint8_t> GetCurrentSnapshot() const;
+    // The bytes of the newest snapshot (the current state) in the snapshot form; empty
+    // when none was stored.
+    std::vector<std::uint8_t> GetCurrentSnapshot();
     void ClearUndo() {
         m_undo.clear();
         m_redo.clear();
+        m_loaded = nullptr;
     }
     // The size the next snapshot is expected to reach, so that its memory is made at once
     // (without it, the size of the newest snapshot is taken).
@@ -42,9 +50,15 @@ protected:
     virtual void SerializeUndo(plat::Archive& ar) = 0;
     // Runs before a snapshot is read.
     virtual void DeleteUndoContents() = 0;
+    // Reads the program back from the step in the file's form.
+    virtual void RestoreLoadedFile(plat::MemFile& file) = 0;
+    // Writes the snapshot of the state the step in the file's form holds, leaving the
+    // current state as it is.
+    virtual void WriteLoadedFileSnapshot(plat::MemFile& file, plat::Archive& ar) = 0;
 
 private:
     void Load(plat::MemFile& file);
+    void DropOldest();
 
     // Newest at the front; the front of the undo list is the current state.
     std::deque<std::unique_ptr<plat::MemFile>> m_undo;
@@ -52,4 +66,5 @@ private:
     int m_levels;
     int m_growth;
     size_t m_expectedSize = 0;
+    const plat::MemFile* m_loaded = nullptr;  // the step in the file's form, if any
 };

@@ -553,7 +553,9 @@ Object* Archive::ReadObject(const RuntimeClass* expected) {
     const RuntimeClass* cls = ReadClass(expected, &schema, &tag);
 
     if (!cls) {
-        if (tag >= m_loadArray.size() || m_loadArray[tag].cls) Throw(ArchiveException::badIndex);
+        if (tag >= m_loadArray.size() || m_loadArray[tag].cls || m_loadArray[tag].absent)
+            Throw(ArchiveException::badIndex);
+        if (tag != 0 && tag < m_readPoint) m_referredBack = true;
         Object* object = m_loadArray[tag].object;
         if (object && expected && !object->IsKindOf(expected)) Throw(ArchiveException::badClass);
         return object;
@@ -576,6 +578,32 @@ Object* Archive::ReadObject(const RuntimeClass* expected) {
         throw;
     }
     return object;
+}
+
+Archive::ReadPoint Archive::GetReadPoint() const {
+    CheckLoading();
+    ReadPoint point;
+    point.classes.reserve(m_loadArray.size());
+    point.schemas.reserve(m_loadArray.size());
+    for (const LoadEntry& e : m_loadArray) {
+        point.classes.push_back(e.cls);
+        point.schemas.push_back(e.schema);
+    }
+    m_readPoint = static_cast<DWORD>(m_loadArray.size());
+    return point;
+}
+
+void Archive::StartFromReadPoint(const ReadPoint& point) {
+    CheckLoading();
+    if (m_loadArray.size() != 1 || point.classes.empty() || point.classes.size() != point.schemas.size() ||
+        point.classes.size() >= kMaxMapCount)
+        Throw(ArchiveException::genericException);
+    m_loadArray.clear();
+    m_loadArray.reserve(point.classes.size());
+    for (size_t i = 0; i < point.classes.size(); ++i)
+        m_loadArray.push_back(LoadEntry{point.classes[i], nullptr, point.schemas[i], i != 0 && !point.classes[i]});
+    m_mapCount = static_cast<DWORD>(point.classes.size());
+    m_readPoint = m_mapCount;
 }
 
 // --- Program-wide state ---------------------------------------------------------------

@@ -180,6 +180,21 @@ public:
     // Enters an object in the index sequence without writing or reading it.
     void MapObject(const Object* object);
 
+    // --- Reading the rest of a file again ------------------------------------------------
+    // The index sequence of a loading archive so far: the class records by index, the
+    // objects only as places. A new loading archive given them (before it reads anything)
+    // reads on from the same point of the same bytes; a back reference to an object read
+    // before that point is badIndex there.
+    struct ReadPoint {
+        std::vector<const RuntimeClass*> classes;  // null where an object was entered
+        std::vector<UINT> schemas;
+    };
+    ReadPoint GetReadPoint() const;
+    void StartFromReadPoint(const ReadPoint& point);
+    // Loading: true once a back reference has named an object entered before the point
+    // at which GetReadPoint was last called.
+    bool ReferredBackPastReadPoint() const { return m_referredBack; }
+
     // Writes an object (null allowed) or reads one with the pointer's class expected.
     template <class T>
     Archive& operator<<(T* object) {
@@ -218,6 +233,7 @@ private:
         const RuntimeClass* cls = nullptr;  // set for a class entry
         Object* object = nullptr;           // set for an object entry (null for index 0)
         UINT schema = 0;
+        bool absent = false;                // an object read before the read point
     };
 
     // Little-endian on every host: the bytes are put together one by one (the compiler
@@ -291,6 +307,8 @@ private:
     DWORD m_mapCount = 1;  // next index of the one sequence (0 is the null object)
     StoreIndex m_storeMap;
     std::vector<LoadEntry> m_loadArray;
+    mutable DWORD m_readPoint = 0;  // the index sequence's length at the last GetReadPoint
+    bool m_referredBack = false;
 };
 
 // The program-wide version of the document being read: the file's version while a file

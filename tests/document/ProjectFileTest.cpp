@@ -8,12 +8,15 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "common/SubStorage.h"
 #include "document/BVKeyMap.h"
 #include "document/ProjectDocumentFactory.h"
 #include "document/ProjectFixture.h"
 #include "model/BVCommand.h"
+#include "model/BVMacroCallCmd.h"
+#include "model/BVOperand.h"
 #include "model/BVStartStopCmd.h"
 #include "model/Calculation.h"
 #include "model/VarManager.h"
@@ -275,6 +278,8 @@ struct OldFile {
     // Components of the list; they have no sub-storage, so they are dropped after their
     // records are read.
     int components = 0;
+    // Writes the macros' records (none when not set).
+    std::function<void(plat::Archive&)> macros;
 };
 
 // The archive fields a file of that version holds, written by hand.
@@ -311,7 +316,10 @@ std::vector<std::uint8_t> BuildOldArchive(const OldFile& f) {
     if (v >= 25)
         for (BYTE b = 1; b <= 8; ++b) ar << b;
     // The macros' own records have version gates of their own (tested with the model).
-    ar.WriteCount(0);
+    if (f.macros)
+        f.macros(ar);
+    else
+        ar.WriteCount(0);
     {
         plat::DocumentVersionScope scope(v);
         VarManager globals;
@@ -597,4 +605,199 @@ TEST_F(ProjectTest, PanelExportAndImportCarryTheComponents) {
     ASSERT_EQ(other->GetComponentCount(), 1);
     EXPECT_EQ(static_cast<TestComponent*>(other->GetComponent(0))->code, L"four");
     doc->SetFrame(&frame);
+}
+
+// --- The first undo step after opening ------------------------------------------------------------------
+
+namespace {
+
+// A version 31 macro as that version wrote it: a header without slots and the icons' short
+// records (description and marker).
+struct OldMacroWriter {
+    plat::Archive& ar;
+    std::vector<std::unique_ptr<BVOperand>> places;  // stand-ins entered for the objects written
+
+    void Object(const plat::RuntimeClass* cls) {
+        ar.WriteClass(cls);
+        places.push_back(std::make_unique<BVOperand>());
+        ar.MapObject(places.back().get());
+    }
+    void IconHeader(const plat::RuntimeClass* cls, const std::wstring& description) {
+        Object(cls);
+        ar << description << LONG(0);
+    }
+    void StartOrEnd(bool start) {
+        IconHeader(QV_RUNTIME_CLASS(BVStartStopCmd), L"");
+        ar << LONG(start ? 1 : 0) << LONG(0) << LONG(0);
+    }
+    void Call(const std::wstring& macro) {
+        IconHeader(QV_RUNTIME_CLASS(BVMacroCallCmd), L"call");
+        ar << macro << LONG(0) << std::wstring() << WORD(0);  // no component, no arguments
+        ar << std::wstring() << DWORD(0);                     // no return target
+        ar << WORD(0);                                        // no parameter types
+    }
+    void Macro(const std::wstring& name, LONG number, const std::function<void()>& icons, int iconCount) {
+        Object(QV_RUNTIME_CLASS(BVFlowline));
+        ar << name << LONG(600) << LONG(600) << std::wstring(L"about " + name);
+        ar << LONG(VAR_NONE) << LONG(0) << LONG(0);  // return type, no parameters
+        ar << LONG(0) << LONG(0);
+        for (int i = 0; i < 16; ++i) ar << BYTE(0);
+        ar << LONG(0);
+        for (int i = 0; i < 8; ++i) ar << BYTE(0);
+        ar << LONG(0) << LONG(0);  // no locals
+        ar << number << BYTE(0);
+        ar.WriteCount(static_cast<std::uint64_t>(iconCount) + 2);
+        StartOrEnd(true);
+        icons();
+        StartOrEnd(false);
+    }
+};
+
+// The document's program in the undo form, written afresh.
+std::vector<std::uint8_t> ProgramNow(CBrevantoDoc& d) {
+    d.SaveUndoStep();
+    return d.GetCurrentSnapshot();
+}
+
+}  // namespace
+
+TEST_F(ProjectTest, UndoingTheFirstEditAfterOpeningGivesBackTheOpenedProgram) {
+    BuildProject(*doc);
+    const fs::path file = dir / "opened.qvf";
+    ASSERT_TRUE(doc->OnSaveDocument(W(file)));
+    const std::unique_ptr<CBrevantoDoc> fresh = Reload(file);
+    ASSERT_TRUE(fresh->HasLoadedFileStep());
+    // The first step's snapshot, asked for before anything is written, is the program's.
+    const std::vector<std::uint8_t> opened = fresh->GetCurrentSnapshot();
+    ASSERT_FALSE(opened.empty());
+    EXPECT_EQ(ProgramNow(*fresh), opened);
+    const fs::path expectedFile = dir / "expected.qvf";
+    ASSERT_TRUE(fresh->OnSaveDocument(W(expectedFile)));
+
+    struct Edit {
+        const char* name;
+        std::function<void(CBrevantoDoc&)> apply;
+    };
+    const Edit edits[] = {
+        {"icon edit",
+         [](CBrevantoDoc& d) {
+             for (BVCommand* icon : d.GetFirstMacro()->GetCommands()) {
+                 if (icon->GetKind() != kKindDecision) continue;
+                 icon->SetDescription(L"edited");
+                 icon->OnChanged(&d);
+             }
+         }},
+        {"icon added",
+         [](CBrevantoDoc& d) {
+             AddCalculation(*d.GetFirstMacro(), {L"count = 2"});
+             d.SetProgramModified(true, true);
+         }},
+        {"icon deleted",
+         [](CBrevantoDoc& d) {
+             BVFlowline* main = d.GetFirstMacro();
+             ASSERT_TRUE(main->DeleteCommand(main->GetCommands()[1]));
+             d.SetProgramModified(true, true);
+         }},
+        {"macro renamed",
+         [this](CBrevantoDoc& d) {
+             frame.activeMacro = d.FindMacro(L"Helper", true);
+             frame.editMacro = [](BVFlowline& m) {
+                 m.SetMacroName(L"Renamed");
+                 return true;
+             };
+             d.EditCurrentMacro();
+             frame.editMacro = nullptr;
+             frame.activeMacro = nullptr;
+             ASSERT_NE(d.FindMacro(L"Renamed", true), nullptr);
+         }},
+        {"macro deleted",
+         [this](CBrevantoDoc& d) {
+             frame.deleteName = L"Helper";
+             messages.answers.push_back(IDYES);
+             d.OnDeleteMacro();
+             frame.deleteName.clear();
+             ASSERT_EQ(d.FindMacro(L"Helper", true), nullptr);
+         }},
+        {"component call added",
+         [](CBrevantoDoc& d) {
+             auto* call = new BVMacroCallCmd(true);
+             call->SetComponentName(L"LED(0)");
+             call->SetCall(L"LEDOn", {}, L"");
+             BVFlowline* main = d.GetFirstMacro();
+             main->InsertCommand(call, main->GetCommands()[0]);
+             d.SetProgramModified(true, true);
+         }},
+        {"variable renamed", [](CBrevantoDoc& d) { ASSERT_TRUE(d.RenameVariable(L"count", L"total", VAR_BYTE)); }},
+        {"variable added",
+         [](CBrevantoDoc& d) {
+             d.GetVarManager().AddVariable(L"extra", VAR_INT, L"");
+             d.SetProgramModified(false, true);
+         }},
+        {"title",
+         [](CBrevantoDoc& d) {
+             d.SetProjectTitle(L"other");
+             d.SetProgramModified(false, true);
+         }},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.name);
+        const std::unique_ptr<CBrevantoDoc> d = Reload(file);
+        e.apply(*d);
+        ASSERT_NE(d->GetCurrentSnapshot(), opened);
+        ASSERT_TRUE(d->CanEditUndo());
+        d->OnEditUndo();
+        EXPECT_FALSE(d->CanEditUndo());
+        EXPECT_EQ(d->GetCurrentSnapshot(), opened);
+        // Redone and undone again, the same.
+        d->OnEditRedo();
+        d->OnEditUndo();
+        EXPECT_EQ(ProgramNow(*d), opened);
+        const fs::path saved = dir / "undone.qvf";
+        ASSERT_TRUE(d->OnSaveDocument(W(saved)));
+        EXPECT_EQ(ReadMainStream(saved), ReadMainStream(expectedFile));
+    }
+}
+
+TEST_F(ProjectTest, UndoingTheFirstEditAfterOpeningAnOldFileKeepsWhatTheLoadConverted) {
+    // Version 31 names a called macro in any case; the load takes the macro's own name.
+    OldFile f;
+    f.version = 31;
+    f.macros = [](plat::Archive& ar) {
+        OldMacroWriter w{ar};
+        ar.WriteCount(2);
+        w.Macro(L"Main", 1, [&] { w.Call(L"helper"); }, 1);
+        w.Macro(L"Helper", 2, [] {}, 0);
+    };
+    const fs::path file = dir / "old.qvf";
+    WriteMainStream(file, BuildOldArchive(f));
+    const std::unique_ptr<CBrevantoDoc> fresh = Reload(file);
+    ASSERT_TRUE(fresh->HasLoadedFileStep());
+    auto callName = [](CBrevantoDoc& d) {
+        auto* call = dynamic_cast<BVMacroCallCmd*>(d.GetFirstMacro()->GetCommands()[1]);
+        return call ? call->GetMacroName() : std::wstring(L"no call");
+    };
+    ASSERT_EQ(callName(*fresh), L"Helper");
+    const std::vector<std::uint8_t> opened = ProgramNow(*fresh);
+
+    const std::function<void(CBrevantoDoc&)> edits[] = {
+        [](CBrevantoDoc& d) {
+            AddCalculation(*d.GetFirstMacro(), {L"x = 1"});
+            d.GetVarManager().AddVariable(L"x", VAR_BYTE, L"");
+            d.SetProgramModified(true, true);
+        },
+        [](CBrevantoDoc& d) {
+            BVFlowline* main = d.GetFirstMacro();
+            ASSERT_TRUE(main->DeleteCommand(main->GetCommands()[1]));
+            d.SetProgramModified(true, true);
+        },
+    };
+    for (const auto& edit : edits) {
+        const std::unique_ptr<CBrevantoDoc> d = Reload(file);
+        edit(*d);
+        d->OnEditUndo();
+        EXPECT_FALSE(d->CanEditUndo());
+        EXPECT_EQ(callName(*d), L"Helper");
+        EXPECT_EQ(d->GetCurrentSnapshot(), opened);
+        EXPECT_EQ(ProgramNow(*d), opened);
+    }
 }

@@ -483,6 +483,61 @@ TEST(ArchiveObjects, NumberingContinuesAcrossMappedObjectsAndClassRecords) {
     EXPECT_EQ(schema, 1u);
 }
 
+TEST(ArchiveObjects, ReadingOnFromAReadPointAgainGivesTheSameObjects) {
+    TPoint first, second;
+    first.x = 1;
+    second.x = 2;
+    TLabel label;
+    label.text = L"on";
+    TNode back;
+    back.next = &first;
+    // The rest refers to TPoint's class record and, in its second form, back to the first object.
+    const Bytes head = Store([&](Archive& ar) { ar << &first; });
+    const Bytes plain = Store([&](Archive& ar) { ar << &first << &second << &label; });
+    const Bytes referring = Store([&](Archive& ar) { ar << &first << &second << &back; });
+
+    MemFile file(plain);
+    Archive ar(file, Archive::load);
+    std::unique_ptr<TPoint> a(ar.ReadObject<TPoint>());
+    const Archive::ReadPoint point = ar.GetReadPoint();
+    std::unique_ptr<TPoint> b(ar.ReadObject<TPoint>());
+    std::unique_ptr<TPoint> c(ar.ReadObject<TPoint>());
+    EXPECT_FALSE(ar.ReferredBackPastReadPoint());
+
+    MemFile again(plain);
+    again.Seek(static_cast<std::int64_t>(head.size()), plat::File::begin);
+    Archive rest(again, Archive::load);
+    rest.StartFromReadPoint(point);
+    std::unique_ptr<TPoint> b2(rest.ReadObject<TPoint>());
+    std::unique_ptr<TPoint> c2(rest.ReadObject<TPoint>());
+    ASSERT_TRUE(b2 && c2 && c2->IsKindOf(QV_RUNTIME_CLASS(TLabel)));
+    EXPECT_EQ(b2->x, 2);
+    EXPECT_EQ(static_cast<TLabel*>(c2.get())->text, L"on");
+    EXPECT_EQ(rest.GetRemaining(), 0u);
+
+    // A back reference past the point is seen, and reading on from the point refuses it.
+    MemFile withReference(referring);
+    Archive first2(withReference, Archive::load);
+    std::unique_ptr<TPoint> a3(first2.ReadObject<TPoint>());
+    const Archive::ReadPoint point2 = first2.GetReadPoint();
+    std::unique_ptr<TPoint> b3(first2.ReadObject<TPoint>());
+    std::unique_ptr<TNode> n3(first2.ReadObject<TNode>());
+    ASSERT_TRUE(n3);
+    EXPECT_EQ(n3->next, a3.get());
+    EXPECT_TRUE(first2.ReferredBackPastReadPoint());
+    MemFile restFile(referring);
+    restFile.Seek(static_cast<std::int64_t>(head.size()), plat::File::begin);
+    Archive rest2(restFile, Archive::load);
+    rest2.StartFromReadPoint(point2);
+    std::unique_ptr<TPoint> b4(rest2.ReadObject<TPoint>());
+    try {
+        std::unique_ptr<TNode> n4(rest2.ReadObject<TNode>());
+        ADD_FAILURE() << "read a reference to an object before the point";
+    } catch (const ArchiveException& e) {
+        EXPECT_EQ(e.m_cause, ArchiveException::badIndex);
+    }
+}
+
 TEST(ArchiveObjects, BigIndexesUseTheEscapedForm) {
     // TPoint is index 1 and the k-th point index k + 2, so index 0x7FFF is reached at k = 0x7FFD.
     constexpr size_t kCount = 0x8000;

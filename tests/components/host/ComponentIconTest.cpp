@@ -130,3 +130,37 @@ TEST_F(ComponentIconTest, ReturnTypesComeFromTheControlOrTheUsersMacros) {
 }
 
 }  // namespace
+
+TEST_F(ComponentIconTest, UndoAfterOpeningKeepsTheCallsAsTheOpeningConvertedThem) {
+    // A call naming its component the old way is converted when the file opens, by the
+    // components placed then: HOSTTEST12 is HOSTTEST(12) while that component exists.
+    Add()->SetInstanceNumber(12);
+    OldCall(L"HOSTTEST12", L"Half", {L"3"});
+    const auto file = dir / "calls.qvf";
+    ASSERT_TRUE(doc->OnSaveDocument(qvdoc::W(file)));
+    auto callOf = [](CBrevantoDoc& d) {
+        const auto icons = d.GetMacro(0)->GetCommands();
+        auto* call = dynamic_cast<BVMacroCallCmd*>(icons[icons.size() - 2]);
+        return call ? call->GetComponentName() : std::wstring(L"no call");
+    };
+    const std::unique_ptr<CBrevantoDoc> fresh = Reload(file);
+    ASSERT_EQ(callOf(*fresh), L"HOSTTEST(12)");
+    fresh->SaveUndoStep();
+    const std::vector<std::uint8_t> opened = fresh->GetCurrentSnapshot();
+
+    const std::unique_ptr<CBrevantoDoc> d = Reload(file);
+    ASSERT_TRUE(d->HasLoadedFileStep());
+    EXPECT_EQ(d->GetCurrentSnapshot(), opened);
+    // The component takes another number (undo leaves components as they are), then the
+    // program is edited and the edit undone.
+    ASSERT_EQ(d->GetComponentCount(), 1);
+    d->GetComponent(0)->SetInstanceNumber(3);
+    BVCommand* first = d->GetMacro(0)->GetCommands()[1];
+    first->SetDescription(L"edited");
+    first->OnChanged(d.get());
+    d->OnEditUndo();
+    EXPECT_FALSE(d->CanEditUndo());
+    EXPECT_EQ(callOf(*d), L"HOSTTEST(12)");
+    d->SaveUndoStep();
+    EXPECT_EQ(d->GetCurrentSnapshot(), opened);
+}
