@@ -3,6 +3,7 @@
 #include <wx/accel.h>
 #include <wx/artprov.h>
 #include <wx/evtloop.h>
+#include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/utils.h>
@@ -65,8 +66,6 @@ constexpr int kCmdNewHorizontalGroup = 33614;
 constexpr int kCmdNewVerticalGroup = 33615;
 constexpr int kMainToolBarId = 128;
 constexpr const char* kNotebookPane = "macros";
-constexpr const char* kToolBarPane = "maintoolbar";
-constexpr const char* kIconToolBarPane = "icontoolbar";
 constexpr UINT kIconToolBarTitle = 193;
 
 // The wx key of a virtual-key code; 0 for keys we do not map.
@@ -200,9 +199,9 @@ void RegisterDebugPanes() {
 CMainFrame::CMainFrame()
     : wxFrame(nullptr, wxID_ANY, wxT("Quorvane V5"), wxDefaultPosition, wxSize(1024, 720),
               wxDEFAULT_FRAME_STYLE | wxCLIP_CHILDREN),
-      m_dragRouter(std::make_unique<IconDragRouter>(static_cast<FlowViewHost&>(*this))),
       m_debugWindows(std::make_unique<DebugWindows>(this, [] { return CBrevantoApp::GetDocument(); })),
-      m_explorerPanes(std::make_unique<ExplorerPanes>(*this, m_aui)) {
+      m_explorerPanes(std::make_unique<ExplorerPanes>(*this, m_aui)),
+      m_dragRouter(std::make_unique<IconDragRouter>(m_flowViewHost)) {
     SetDebugWindowHelp([](DWORD context) {
         if (CBrevantoApp* app = CBrevantoApp::Get()) app->ShowHelp(context, 15);
     });
@@ -211,7 +210,7 @@ CMainFrame::CMainFrame()
     });
     m_debugWindows->SetPaneHandlers(
         [this](const std::string& name, bool show) {
-            wxWindow* window = GetPane(name);
+            wxWindow* window = m_panes.GetPane(name);
             wxAuiPaneInfo& info = window ? m_aui.GetPane(window) : m_aui.GetPane(wxString(name));
             if (!info.IsOk() || info.IsShown() == show) return;
             info.Show(show);
@@ -228,8 +227,8 @@ CMainFrame::CMainFrame()
 CMainFrame::~CMainFrame() {
     DestroySearchReplace();
     network_panes::End();
-    DestroyCompilerMessages();
-    while (m_waitCursors > 0) SetWaitCursor(false);
+    m_build.DestroyCompilerMessages();
+    m_views.EndWaitCursors();
     m_aui.UnInit();
 }
 
@@ -242,28 +241,31 @@ bool CMainFrame::LoadFrame() {
     m_notebook = new wxAuiNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                    wxAUI_NB_TOP | wxAUI_NB_TAB_MOVE | wxAUI_NB_SCROLL_BUTTONS |
                                        wxAUI_NB_CLOSE_ON_ACTIVE_TAB | wxAUI_NB_WINDOWLIST_BUTTON);
+    m_views.SetNotebook(m_notebook);
+    m_views.SetViewHost(&m_flowViewHost);
     m_aui.AddPane(m_notebook, wxAuiPaneInfo().Name(kNotebookPane).CenterPane().PaneBorder(false));
-    m_aui.AddPane(m_mainToolBar,
-                  wxAuiPaneInfo().Name(kToolBarPane).Caption("Main toolbar").ToolbarPane().Top().Gripper());
+    m_aui.AddPane(
+        m_mainToolBar,
+        wxAuiPaneInfo().Name(FrameBars::kMainToolBarPane).Caption("Main toolbar").ToolbarPane().Top().Gripper());
     // The icon toolbar sends its drag messages to the frame, which hands them to the views.
     m_iconToolBar = new BVCommandsToolBar;
     if (!m_iconToolBar->Create(this, this)) return false;
     std::wstring iconTitle = LanguageText(kIconToolBarTitle);
     if (iconTitle.empty()) iconTitle = L"Icons";
     m_aui.AddPane(m_iconToolBar, wxAuiPaneInfo()
-                                     .Name(kIconToolBarPane)
+                                     .Name(FrameBars::kIconToolBarPane)
                                      .Caption(wxString(iconTitle))
                                      .ToolbarPane()
                                      .Left()
                                      .Gripper()
                                      .BestSize(m_iconToolBar->GetBestSize())
                                      .MinSize(m_iconToolBar->GetBestSize()));
-    if (!CreateComponentsToolBar()) return false;
+    if (!m_components.CreateToolBar()) return false;
     m_dragRouter->Attach(*this);
     RegisterDebugPanes();
     ExplorerPanes::RegisterPanes();
     network_panes::Start(*this);
-    CreatePanes(static_cast<int>(MainFramePane::Lifetime::Frame), nullptr);
+    m_panes.CreatePanes(static_cast<int>(MainFramePane::Lifetime::Frame), nullptr);
     ApplyTabSettings();
     m_aui.Update();
     BindCommands();
@@ -271,14 +273,6 @@ bool CMainFrame::LoadFrame() {
     m_explorerPanes->StartCatalogue(5000, false);
     if (CBrevantoApp* app = CBrevantoApp::Get()) app->LoadWorkspace(this);
     return true;
-}
-
-void CMainFrame::ReshowMainWindow() {
-    // Shown again in front, its layout made anew (the print preview has put bars away).
-    if (IsIconized()) Iconize(false);
-    Show();
-    m_aui.Update();
-    Raise();
 }
 
 void CMainFrame::SavePlacements() {
@@ -332,18 +326,6 @@ void CMainFrame::BuildStatusBar() {
     bar->SetStatusWidths(5, widths);
     SetStatusBarPane(0);
     bar->SetStatusText(wxString(), 1);
-}
-
-void CMainFrame::SetStatusText(const std::wstring& text) {
-    if (wxStatusBar* bar = GetStatusBar()) {
-        bar->SetStatusText(text, 1);
-        bar->Update();
-    }
-}
-
-std::wstring CMainFrame::GetStatusText() const {
-    wxStatusBar* bar = GetStatusBar();
-    return bar ? bar->GetStatusText(1).ToStdWstring() : std::wstring();
 }
 
 void CMainFrame::OnIdleIndicators(wxIdleEvent& event) {
@@ -406,7 +388,7 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
     }
     CBrevantoApp* app = CBrevantoApp::Get();
     CMultiViewSingleDocTemplate* tmpl = app ? app->GetDocTemplate() : nullptr;
-    CloseDesktopAlert();
+    m_dialogs.CloseDesktopAlert();
     for (const MainFramePane& pane : GetMainFramePanes()) {
         if (pane.toggleCommand && pane.toggleCommand == id) {
             ShowPane(pane.name, !IsPaneVisible(pane.name));
@@ -494,7 +476,7 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
             break;
     }
     if (network_panes::Execute(*this, static_cast<UINT>(id))) return;
-    if (ExecuteComponentCommand(static_cast<UINT>(id))) return;
+    if (m_components.ExecuteCommand(static_cast<UINT>(id))) return;
     CBrevantoView* view = GetActiveFlowView();
     if (view && view->ExecuteCommand(static_cast<UINT>(id))) return;
     if (ExecuteDocumentCommand(static_cast<UINT>(id))) return;
@@ -563,7 +545,7 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
             break;
     }
     if (network_panes::Update(*this, static_cast<UINT>(id), event)) return;
-    if (UpdateComponentCommand(static_cast<UINT>(id), event)) return;
+    if (m_components.UpdateCommand(static_cast<UINT>(id), event)) return;
     if (CBrevantoView* view = GetActiveFlowView()) {
         plat::ui::CmdUI ui(id, event);
         if (view->UpdateCommand(static_cast<UINT>(id), ui)) return;
@@ -580,7 +562,7 @@ bool CMainFrame::HasRecentFiles() const {
 bool CMainFrame::CanRunWithoutSimulation() {
     CBrevantoDoc* doc = CBrevantoApp::GetDocument();
     if (!doc) return true;
-    return !doc->IsSimulationRunning() && !(m_compilerMessages && m_compilerMessages->GetBuild().IsBusy());
+    return !doc->IsSimulationRunning() && !m_build.IsBuilding();
 }
 
 bool CMainFrame::CanMakeTabGroup() const {
@@ -705,7 +687,7 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
         }
         tmpl->CloseDocument();
     }
-    DestroyPanes(static_cast<int>(MainFramePane::Lifetime::Frame));
+    m_panes.DestroyPanes(static_cast<int>(MainFramePane::Lifetime::Frame));
     network_panes::End();
     Destroy();
 }
@@ -713,139 +695,6 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
 void CMainFrame::OnPageClose(wxAuiNotebookEvent& event) {
     // The page goes; the project stays open.
     event.Skip();
-}
-
-CChildFrame* CMainFrame::CreateChildFrame(BVFlowline* macro) {
-    auto* child = new CChildFrame(m_notebook);
-    m_notebook->AddPage(child, macro ? wxString(macro->GetName()) : wxString(), true);
-    return child;
-}
-
-CChildFrame* CMainFrame::GetActiveChild() const {
-    if (!m_notebook) return nullptr;
-    const int page = m_notebook->GetSelection();
-    return page == wxNOT_FOUND ? nullptr : dynamic_cast<CChildFrame*>(m_notebook->GetPage(static_cast<size_t>(page)));
-}
-
-std::vector<CChildFrame*> CMainFrame::GetChildFrames() const {
-    std::vector<CChildFrame*> children;
-    if (!m_notebook) return children;
-    for (size_t i = 0; i < m_notebook->GetPageCount(); ++i)
-        if (auto* child = dynamic_cast<CChildFrame*>(m_notebook->GetPage(i))) children.push_back(child);
-    return children;
-}
-
-CBrevantoView* CMainFrame::FindViewAtPoint(int x, int y) {
-    for (CBrevantoView* view : CBrevantoApp::GetFlowViews(true)) {
-        if (view->IsShownOnScreen() && view->GetScreenRect().Contains(x, y)) return view;
-    }
-    return nullptr;
-}
-
-void CMainFrame::CreatePanes(int lifetime, CBrevantoDoc* doc) {
-    for (const MainFramePane& pane : GetMainFramePanes()) {
-        if (static_cast<int>(pane.lifetime) != lifetime || !pane.create) continue;
-        if (m_panes.count(pane.name)) {
-            m_aui.DetachPane(m_panes[pane.name]);
-            m_panes[pane.name]->Destroy();
-            m_panes.erase(pane.name);
-        }
-        wxWindow* window = pane.create(m_paneHost, doc);
-        if (!window) continue;
-        m_panes[pane.name] = window;
-        m_aui.AddPane(window, wxAuiPaneInfo(pane.info).Name(pane.name));
-    }
-    m_aui.Update();
-}
-
-void CMainFrame::DestroyPanes(int lifetime) {
-    for (const MainFramePane& pane : GetMainFramePanes()) {
-        if (static_cast<int>(pane.lifetime) != lifetime) continue;
-        auto it = m_panes.find(pane.name);
-        if (it == m_panes.end()) continue;
-        m_aui.DetachPane(it->second);
-        it->second->Destroy();
-        m_panes.erase(it);
-    }
-    m_aui.Update();
-}
-
-bool CMainFrame::HasPane(const std::string& name) const {
-    return m_panes.count(name) != 0;
-}
-
-bool CMainFrame::IsPaneVisible(const std::string& name) const {
-    auto it = m_panes.find(name);
-    if (it == m_panes.end()) return false;
-    const wxAuiPaneInfo& info = const_cast<wxAuiManager&>(m_aui).GetPane(it->second);
-    return info.IsOk() && info.IsShown();
-}
-
-bool CMainFrame::ShowPane(const std::string& name, bool show) {
-    auto it = m_panes.find(name);
-    if (it == m_panes.end()) return false;
-    wxAuiPaneInfo& info = m_aui.GetPane(it->second);
-    if (!info.IsOk()) return false;
-    info.Show(show);
-    m_aui.Update();
-    if (show) it->second->SetFocus();
-    return true;
-}
-
-wxWindow* CMainFrame::GetPane(const std::string& name) const {
-    auto it = m_panes.find(name);
-    return it == m_panes.end() ? nullptr : it->second;
-}
-
-void CMainFrame::EnableMenuBar(bool enable) {
-    if (wxMenuBar* bar = GetMenuBar())
-        for (size_t i = 0; i < bar->GetMenuCount(); ++i) bar->EnableTop(i, enable);
-}
-
-void CMainFrame::ShowBarPane(const char* name, bool show) {
-    wxAuiPaneInfo& info = m_aui.GetPane(name);
-    if (!info.IsOk()) return;
-    info.Show(show);
-    m_aui.Update();
-}
-
-bool CMainFrame::IsBarPaneVisible(const char* name) const {
-    const wxAuiPaneInfo& info = const_cast<wxAuiManager&>(m_aui).GetPane(name);
-    return info.IsOk() && info.IsShown();
-}
-
-void CMainFrame::ShowMainToolBar(bool show) {
-    ShowBarPane(kToolBarPane, show);
-}
-bool CMainFrame::IsMainToolBarVisible() {
-    return IsBarPaneVisible(kToolBarPane);
-}
-void CMainFrame::ShowIconToolBar(bool show) {
-    ShowBarPane(kIconToolBarPane, show);
-}
-bool CMainFrame::IsIconToolBarVisible() {
-    return IsBarPaneVisible(kIconToolBarPane);
-}
-
-CCompMsgFrm* CMainFrame::GetCompilerMessages() {
-    if (!m_compilerMessages) {
-        auto* window = new CCompMsgFrm(this);
-        if (!window->CreateFromTemplate()) {
-            window->Destroy();
-            return nullptr;
-        }
-        window->SetBuildEndedHook([this] { OnBuildEnded(); });
-        window->Hide();
-        m_compilerMessages = window;
-    }
-    return m_compilerMessages;
-}
-
-void CMainFrame::DestroyCompilerMessages() {
-    if (m_compilerMessages) {
-        m_compilerMessages->Destroy();
-        m_compilerMessages = nullptr;
-    }
 }
 
 void CMainFrame::ShowStartDialog() {
@@ -869,8 +718,8 @@ void CMainFrame::OnDocumentOpened(CBrevantoDoc* doc) {
     // The document chooses its menu (SetDocumentMenu), which reloads the menus.
     doc->RebuildMenu();
     if (m_documentMenu == 426) ReloadMenus();
-    CreatePanes(static_cast<int>(MainFramePane::Lifetime::Document), doc);
-    ReloadComponentsToolBar();
+    m_panes.CreatePanes(static_cast<int>(MainFramePane::Lifetime::Document), doc);
+    m_components.ReloadToolBar();
     if (CBrevantoApp* app = CBrevantoApp::Get()) app->LoadWorkspace(this);
     // The run's idle pass asks whether window messages wait.
     doc->SetMessageQueueProbe([] {
@@ -882,35 +731,14 @@ void CMainFrame::OnDocumentOpened(CBrevantoDoc* doc) {
     OnDocumentTitleChanged();
 }
 
-bool CMainFrame::CanCloseDocument(CBrevantoDoc& doc, AfterBuild then) {
-    if (!m_compilerMessages || m_compilerMessages->ForgetDocument(doc)) return true;
-    if (static_cast<int>(then) > static_cast<int>(m_afterBuild)) m_afterBuild = then;
-    return false;
-}
-
-void CMainFrame::OnBuildEnded() {
-    const AfterBuild then = m_afterBuild;
-    m_afterBuild = AfterBuild::nothing;
-    if (then == AfterBuild::nothing) return;
-    // Out of the build's own handler first: the window and the document go after it.
-    CallAfter([this, then] {
-        if (then == AfterBuild::closeFrame) {
-            Close();
-            return;
-        }
-        CBrevantoApp* app = CBrevantoApp::Get();
-        if (app && app->GetDocTemplate()) app->GetDocTemplate()->CloseDocument();
-    });
-}
-
 void CMainFrame::OnDocumentClosing() {
-    DestroyCompilerMessages();
+    m_build.DestroyCompilerMessages();
     DlgExportWizard::ForgetLastChoices();
     m_documentMenu = 426;
     m_documentAccelerators = 128;
     if (m_notebook) m_notebook->DeleteAllPages();
     if (CBrevantoApp* app = CBrevantoApp::Get()) app->SaveWorkspace(this);
-    DestroyPanes(static_cast<int>(MainFramePane::Lifetime::Document));
+    m_panes.DestroyPanes(static_cast<int>(MainFramePane::Lifetime::Document));
     m_hasDocumentMenu = false;
     ReloadMenus();
     SetTitle(wxT("Quorvane V5"));
@@ -920,4 +748,17 @@ void CMainFrame::OnDocumentTitleChanged() {
     CBrevantoDoc* doc = CBrevantoApp::GetDocument();
     std::wstring title = doc ? doc->GetTitle() : std::wstring();
     SetTitle(title.empty() ? wxString(wxT("Quorvane V5")) : wxString(title) + wxT(" - Quorvane V5"));
+}
+
+void CMainFrame::SetDocumentMenu(UINT menu, UINT accelerators) {
+    m_documentMenu = menu;
+    m_documentAccelerators = accelerators;
+    if (m_hasDocumentMenu) ReloadMenus();
+}
+
+std::vector<BVDocumentFrame::RoleHandler> CMainFrame::GetRoleHandlers() const {
+    std::vector<BVDocumentFrame::RoleHandler> roles = m_documentFrame.GetRoleHandlers();
+    for (const auto& role : m_flowViewHost.GetRoleHandlers()) roles.push_back(role);
+    for (const auto& role : m_simulationViews.GetRoleHandlers()) roles.push_back(role);
+    return roles;
 }

@@ -14,16 +14,23 @@
 #include "app/VNetProjectLink.h"
 #include "app/ui/ChipWindows.h"
 #include "app/ui/ExplorerPanes.h"
+#include "app/ui/FrameBars.h"
+#include "app/ui/FrameBuildWindows.h"
+#include "app/ui/FrameComponents.h"
+#include "app/ui/FrameDialogs.h"
+#include "app/ui/FrameMacroViews.h"
+#include "app/ui/FramePanel.h"
+#include "app/ui/FramePanes.h"
+#include "app/ui/FrameSimulationViews.h"
+#include "app/ui/MainDocumentFrame.h"
+#include "app/ui/MainFlowViewHost.h"
 #include "app/ui/WindowPlacements.h"
 #include "document/BVDocumentFrame.h"
 #include "document/HeadlessDocumentFrame.h"
 #include "document/ui/DebugWindows.h"
 #include "editor/ui/FlowViewHost.h"
-#include "editor/ui/HeadlessFlowViewHost.h"
 #include "model/BVSimulationViews.h"
-#include "model/HeadlessSimulationViews.h"
 #include "platform/types.h"
-#include "platform/ui/PaneHost.h"
 
 class BVCommandsToolBar;
 class BVComponentsToolbar;
@@ -42,7 +49,11 @@ class Archive;
 class wxDialog;
 class wxStatusBar;
 
-class CMainFrame : public wxFrame, public BVDocumentFrame, public FlowViewHost {
+// The frame holds its windows (menus, bars, notebook, panes) and routes its commands; each role
+// it offers the document, the flowchart views and a simulation run is held by an object it
+// owns (README's layout section lists them). The document is handed GetDocumentFrame(), the
+// views GetFlowViewHost(); the methods below that only forward are kept for their callers.
+class CMainFrame : public wxFrame {
 public:
     CMainFrame();
     ~CMainFrame() override;
@@ -50,215 +61,148 @@ public:
     // Creates the bars, the notebook and the frame's panes; false when one cannot be made.
     bool LoadFrame();
 
+    // What the project document and the flowchart views are handed, each role answered by the
+    // object holding it; GetRoleHandlers names them all, the simulation run's roles included.
+    BVDocumentFrame& GetDocumentFrame() { return m_documentFrame; }
+    FlowViewHost& GetFlowViewHost() { return m_flowViewHost; }
+    std::vector<BVDocumentFrame::RoleHandler> GetRoleHandlers() const;
+
+    // The role holders.
+    FrameDialogs& GetDialogs() { return m_dialogs; }
+    FrameMacroViews& GetMacroViews() { return m_views; }
+    FramePanes& GetPanes() { return m_panes; }
+    FramePanel& GetPanel() { return m_panel; }
+    FrameComponents& GetComponents() { return m_components; }
+    FrameBuildWindows& GetBuildWindows() { return m_build; }
+    FrameBars& GetBars() { return m_bars; }
+    ExplorerPanes& GetExplorerPanes() { return *m_explorerPanes; }
+    // The watch, call stack and analogue input panes and the C code viewer.
+    DebugWindows& GetDebugWindows() { return *m_debugWindows; }
+    ChipViewRole& GetChipView() { return m_chip; }
+
     // The start dialog; after OK the chosen command is posted to the frame.
     void ShowStartDialog();
-    void SetStatusText(const std::wstring& text) override;
-    std::wstring GetStatusText() const;
+    void SetStatusText(const std::wstring& text) { m_views.SetStatusText(text); }
+    std::wstring GetStatusText() const { return m_views.GetStatusText(); }
     // The lock keys are asked again at the next idle pass (a key went down or up, or the
     // program was activated).
     void MarkIndicatorsStale() { m_indicatorsStale = true; }
     void ApplyTabSettings();
-    // The first flowchart view whose window holds the screen point, or null.
-    CBrevantoView* FindViewAtPoint(int x, int y);
     // Reloads the menus from the resource module in use (after a language switch).
     void ReloadMenus();
     // The main window's stored placement ("MainWindow"); saved when the frame closes.
     PersistentPlacement& GetPlacement() { return m_placement; }
     void SavePlacements();
-
-    // Macro windows.
-    CChildFrame* CreateChildFrame(BVFlowline* macro);
-    CChildFrame* GetActiveChild() const;
-    wxAuiNotebook* GetNotebook() const { return m_notebook; }
-    std::vector<CChildFrame*> GetChildFrames() const;
-
-    // Panes (registered in MainFramePanes.h), by name.
-    bool HasPane(const std::string& name) const;
-    bool IsPaneVisible(const std::string& name) const;
-    bool ShowPane(const std::string& name, bool show);
-    wxWindow* GetPane(const std::string& name) const;
     wxAuiManager& GetAuiManager() { return m_aui; }
-
-    void ShowMainToolBar(bool show) override;
-    bool IsMainToolBarVisible() override;
     wxAuiToolBar* GetMainToolBar() const { return m_mainToolBar; }
     // The icon toolbar, docked at the left.
-    void ShowIconToolBar(bool show) override;
-    bool IsIconToolBarVisible() override;
     BVCommandsToolBar* GetIconToolBar() const { return m_iconToolBar; }
     IconDragRouter& GetDragRouter() { return *m_dragRouter; }
-
-    // The owner of the simulation panel the project file writes and reads.
-    CPanelHost* GetPanelHost();
-
-    // The compiler-messages window, made hidden on first use.
-    CCompMsgFrm* GetCompilerMessages();
-    CCompMsgFrm* GetCompilerMessagesIfMade() const { return m_compilerMessages; }
-    void DestroyCompilerMessages();
 
     // The document template tells the frame about the project. False from
     // CanCloseDocument while a build of the document runs: the build is aborted, and what
     // the caller wanted is done once it has ended.
-    enum class AfterBuild { nothing, closeDocument, closeFrame };
-    bool CanCloseDocument(CBrevantoDoc& doc, AfterBuild then);
+    using AfterBuild = FrameBuildWindows::AfterBuild;
+    bool CanCloseDocument(CBrevantoDoc& doc, AfterBuild then) { return m_build.CanCloseDocument(doc, then); }
     void OnDocumentOpened(CBrevantoDoc* doc);
     void OnDocumentClosing();
     void OnDocumentTitleChanged();
-
-    // What a flowchart view asks of its frame.
-    std::vector<CBrevantoView*> GetFlowViews() override;
-    CBrevantoView* FindViewAtPoint(const wxPoint& screen) override;
-    CBrevantoView* GetActiveFlowView() override;
-    void SetMainTitle(const std::wstring& text) override { SetCaption(text); }
-    void SetViewTitle(CBrevantoView& view, const std::wstring& text) override;
-    // The document's and the views' explorer roles: the explorer panes.
-    void InvalidateExplorer() override { m_explorerPanes->InvalidateExplorer(); }
-    bool IsExplorerPaneVisible(int pane) override { return m_explorerPanes->IsExplorerPaneVisible(pane); }
-    void ShowExplorerPane(int pane, bool show) override { m_explorerPanes->ShowExplorerPane(pane, show); }
-    void ShowExplorerList(int pane, bool show, int page, bool atOnce) override {
-        m_explorerPanes->ShowExplorerList(pane, show, page, atOnce);
-    }
-    ExplorerPanes& GetExplorerPanes() { return *m_explorerPanes; }
-    // Each explorer pane marked for a rebuild rebuilds once.
-    void IdleUpdateExplorer() { m_explorerPanes->IdleUpdate(); }
-    // The description dialog of the view's macro (MacroWindows.cpp).
-    void EditMacroDescription(BVFlowline* macro) override;
-    // --- The components toolbar and the component dialogs (CMainFrameComponents.cpp)
-    bool IsComponentsToolBarVisible() override;
-    void ShowComponentsToolBar(bool show) override;
-    BVComponentsToolbar* GetComponentsToolBar() const { return m_componentsToolBar; }
-    // Rebuilds the components toolbar from the registry, shows it when it has buttons.
-    void ReloadComponentsToolBar();
-    bool GetComponentClsid(UINT command, GUID& clsid) override;
-    BVComponent* AddComponent(CBrevantoDoc& document, const GUID& clsid, LONG instance) override;
-    void RunPinConnections(CBrevantoDoc& document, BVComponent& component) override;
-    bool RunKeyMap(CBrevantoDoc& document, void* parent) override;
-    // The macro dialog's component mode comes with the macro dialogs: cancelled until then.
-    bool RunComponentMacroDialog(CBrevantoDoc& document, BVFlowline& macro, CCustomCode& functions, bool& isPrivate,
-                                 void* parent) override;
-    // The component commands: 32825 to 32925, the key map (32942) and the bar's toggle (32799).
-    bool ExecuteComponentCommand(UINT command);
-    bool UpdateComponentCommand(UINT command, wxUpdateUIEvent& event);
-    bool IsChipViewVisible() override { return m_chip.IsChipViewVisible(); }
-    void ShowChipView(bool show) override { m_chip.ShowChipView(show); }
-    // A macro window is a notebook page: it always fills the frame's client area.
-    void ReshowMainWindow() override;
-    bool IsViewFrameMaximized(CBrevantoView&) override { return true; }
-    void MaximizeViewFrame(CBrevantoView&) override {}
-    void RestoreViewFrame(CBrevantoView&) override {}
 
     // Commands: the frame's own, then the active flowchart view's, then the document's.
     bool ExecuteDocumentCommand(UINT command);
     bool UpdateDocumentCommand(UINT command, wxUpdateUIEvent& event);
 
-    // What the project document asks of the windows (CMainFrameDocument.cpp).
-    // The target chip of the project options; the dialog's other pages come with its own window.
-    bool RunProjectOptions(CBrevantoDoc& document, ProjectOptionsData& data) override;
-    // The compiler options dialog for the flags of the target chip.
-    bool RunCompilerOptions(bool programmerLocked, bool configLocked);
-    bool RunNewMacro(CBrevantoDoc& document, std::wstring& name) override;
-    // The macro dialogs (MacroWindows.cpp).
-    bool RunMacroProperties(CBrevantoDoc& document, BVFlowline& macro, bool isMain, bool& nameChanged) override;
-    bool RunDeleteMacro(CBrevantoDoc& document, std::wstring& name) override;
-    bool RunMacroDescription(CBrevantoDoc& document, std::wstring& description) override;
+    // --- Forwarders to the role holders, for the callers that know the frame.
+    // Macro windows.
+    CChildFrame* CreateChildFrame(BVFlowline* macro) { return m_views.CreateChildFrame(macro); }
+    CChildFrame* GetActiveChild() const { return m_views.GetActiveChild(); }
+    wxAuiNotebook* GetNotebook() const { return m_notebook; }
+    std::vector<CChildFrame*> GetChildFrames() const { return m_views.GetChildFrames(); }
+    std::vector<CBrevantoView*> GetFlowViews() { return m_views.GetFlowViews(); }
+    CBrevantoView* GetActiveFlowView() { return m_views.GetActiveFlowView(); }
+    // The first flowchart view whose window holds the screen point, or null.
+    CBrevantoView* FindViewAtPoint(int x, int y) { return m_views.FindViewAtPoint(x, y); }
+    BVFlowline* GetActiveMacro() { return m_views.GetActiveMacro(); }
+    ViewPlacementList GetViewPlacements() { return m_views.GetViewPlacements(); }
+    bool ShowMacroView(BVFlowline* macro, int viewKind, bool open, const ViewPlacement* placement) {
+        return m_views.ShowMacroView(macro, viewKind, open, placement);
+    }
+    void CloseMacroViews(BVFlowline* macro, int viewKind) { m_views.CloseMacroViews(macro, viewKind); }
+    bool HasMacroViews(BVFlowline* macro) { return m_views.HasMacroViews(macro); }
+    void RefreshViews(BVFlowline* macro, bool relayout) { m_views.RefreshViews(macro, relayout); }
+    bool SelectCommandInView(BVFlowline* macro, BVCommand* icon, int part, bool whole) {
+        return m_views.SelectCommandInView(macro, icon, part, whole);
+    }
+    void SetCaption(const std::wstring& text) { m_views.SetCaption(text); }
+    // Panes (registered in MainFramePanes.h), by name.
+    bool HasPane(const std::string& name) const { return m_panes.HasPane(name); }
+    bool IsPaneVisible(const std::string& name) const { return m_panes.IsPaneVisible(name); }
+    bool ShowPane(const std::string& name, bool show) { return m_panes.ShowPane(name, show); }
+    wxWindow* GetPane(const std::string& name) const { return m_panes.GetPane(name); }
+    // Bars.
+    void ShowMainToolBar(bool show) { m_bars.ShowMainToolBar(show); }
+    bool IsMainToolBarVisible() { return m_bars.IsMainToolBarVisible(); }
+    void ShowIconToolBar(bool show) { m_bars.ShowIconToolBar(show); }
+    bool IsIconToolBarVisible() { return m_bars.IsIconToolBarVisible(); }
+    // The explorer panes and the chip view.
+    void InvalidateExplorer() { m_explorerPanes->InvalidateExplorer(); }
+    bool IsExplorerPaneVisible(int pane) { return m_explorerPanes->IsExplorerPaneVisible(pane); }
+    void ShowExplorerPane(int pane, bool show) { m_explorerPanes->ShowExplorerPane(pane, show); }
+    void ShowExplorerList(int pane, bool show, int page, bool atOnce) {
+        m_explorerPanes->ShowExplorerList(pane, show, page, atOnce);
+    }
+    void ShowExplorerList(int pane, int list) { m_explorerPanes->ShowExplorerList(pane, list); }
+    // Each explorer pane marked for a rebuild rebuilds once.
+    void IdleUpdateExplorer() { m_explorerPanes->IdleUpdate(); }
+    bool IsChipViewVisible() { return m_chip.IsChipViewVisible(); }
+    void ShowChipView(bool show) { m_chip.ShowChipView(show); }
+    // Dialogs.
     bool AskSaveFile(const std::wstring& defaultExt, const std::wstring& initialName, UINT filterText,
-                     std::wstring& path) override;
-    bool AskOpenFile(const std::wstring& defaultExt, const std::wstring& initialName, UINT filterText,
-                     std::wstring& path) override;
-    BVFlowline* GetActiveMacro() override;
-    ViewPlacementList GetViewPlacements() override;
-    bool ShowMacroView(BVFlowline* macro, int viewKind, bool open, const ViewPlacement* placement) override;
-    void CloseMacroViews(BVFlowline* macro, int viewKind) override;
-    void ReplaceMacroInViews(BVFlowline* from, BVFlowline* to) override;
-    bool HasMacroViews(BVFlowline* macro) override;
-    void RefreshViews(BVFlowline* macro, bool relayout) override;
-    bool SelectCommandInView(BVFlowline* macro, BVCommand* icon, int part, bool whole) override;
-    void SetCaption(const std::wstring& text) override;
-    void ShowDesktopAlert(const std::wstring& text) override;
-    void ShowLoadReport(const std::wstring& text) override;
-    BVSimulationViews* GetSimulationViews() override { return &m_simulationViews; }
-    // The C program: builds in the compiler-messages window, the document's menu, the wait cursor.
-    bool StartBuild(CBrevantoDoc& document, BuildRequest request) override;
-    void CloseDesktopAlert() override;
-    void SetDocumentMenu(UINT menu, UINT accelerators) override;
-    void SetWaitCursor(bool on) override;
-    void ApplySettings(bool initial) override;
-    // Loaded components: the registry's class migration and display names.
-    GUID MigrateComponentClsid(const GUID& clsid, const std::function<void(const std::wstring&)>& report) override;
-    std::wstring GetComponentDisplayName(const GUID& clsid) override;
-
-    // The roles whose windows are not built yet, handed to stand-ins that answer as the
-    // headless frame does (GetRoleHandlers names them).
-    bool RunExportMacro(CBrevantoDoc& document, std::wstring& name, bool& locked, bool& hidden) override;
-    ConflictChoice RunVariableConflict(const std::wstring& existing, const std::wstring& imported,
-                                       const NameTaken& takenInImport, std::wstring& newName) override;
-    void ShowExplorerList(int pane, int list) override { m_explorerPanes->ShowExplorerList(pane, list); }
-    void CreateChipView() override { m_chip.CreateChipView(); }
-    void DestroyChipView() override { m_chip.DestroyChipView(); }
-    void ShowTargetCallStack(const IcdCallStack& stack) override { m_debugWindows->ShowTargetCallStack(stack); }
-    bool IsNetJoined() override { return m_network.IsNetJoined(); }
-    void SendBusMessage(const std::wstring& node, LONG protocol, const std::vector<BYTE>& message) override {
-        m_network.SendBusMessage(node, protocol, message);
+                     std::wstring& path) {
+        return m_dialogs.AskSaveFile(defaultExt, initialName, filterText, path);
     }
-    void RemoveNetNode(const std::wstring& node) override { m_network.RemoveNetNode(node); }
-    bool ShowCodeViewer(CBrevantoDoc& d, const CodeBuffer& code) override {
-        return m_debugWindows->ShowCodeViewer(d, code);
+    bool RunCompilerOptions(bool programmerLocked, bool configLocked) {
+        return m_dialogs.RunCompilerOptions(programmerLocked, configLocked);
     }
-    // The watch, call stack and analogue input panes and the C code viewer.
-    DebugWindows& GetDebugWindows() { return *m_debugWindows; }
-    // The document's roles, then the flowchart views' and the simulation run's.
-    std::vector<RoleHandler> GetRoleHandlers() const override;
-
-    // --- The simulation panel (CMainFramePanel.cpp) ------------------------------------------
-    CPanelCreatorPane* GetPanelPane();
-    bool CreateDefaultPanel(CBrevantoDoc* document);
-    bool LoadPanel(CBrevantoDoc* document, plat::Archive& ar);
-    bool SerializePanel(plat::Archive& ar);
-    bool ShowPanel(bool show) override;
-    bool ShowPanelProperties(bool show);
-    bool IsPanelVisible() override;
-    void DestroyPanel();
-    // A new component of the class on the panel, owned by the document; null when it cannot
-    // be placed.
-    BVComponent* AddComponent(const GUID& clsid, CBrevantoDoc* document, LONG instance = -1);
-    bool PlaceLoadedComponent(BVComponent* component, const GUID& clsid, plat::IStorage* storage, int counter,
-                              bool converted) override;
-    void SetPanelSimulationMode(int mode) override;
-    // The panel item commands of the frame (32926, 33205, 32996-33002, 33006); false for
-    // another command.
-    bool OnPanelCommand(int command);
-    bool UpdatePanelCommand(int command, bool& enabled, bool& checked);
-    // The bars a print preview puts away and brings back.
-    void EnableMenuBar(bool enable) override;
-    // Delete in a flowchart view acts on the panel when the panel has the focus.
-    bool PanelHasFocusedSelection() override;
-    void DeletePanelSelection() override;
-    // Registers the panel pane with the frame's panes (once per process).
-    static void RegisterPanelPane();
-
     // The chip and text dialogs of the document; tests answer them.
-    using TextDialogRunner = std::function<int(wxDialog& dialog)>;
-    static void SetTextDialogRunner(TextDialogRunner runner);
-    static const TextDialogRunner& GetTextDialogRunner();
+    using TextDialogRunner = FrameDialogs::TextDialogRunner;
+    static void SetTextDialogRunner(TextDialogRunner runner) { FrameDialogs::SetTextDialogRunner(std::move(runner)); }
+    static const TextDialogRunner& GetTextDialogRunner() { return FrameDialogs::GetTextDialogRunner(); }
+    // The components toolbar and the loaded components.
+    BVComponentsToolbar* GetComponentsToolBar() const { return m_components.GetToolBar(); }
+    void ReloadComponentsToolBar() { m_components.ReloadToolBar(); }
+    bool IsComponentsToolBarVisible() { return m_components.IsComponentsToolBarVisible(); }
+    bool GetComponentClsid(UINT command, GUID& clsid) { return m_components.GetComponentClsid(command, clsid); }
+    BVComponent* AddComponent(const GUID& clsid, CBrevantoDoc* document, LONG instance = -1) {
+        return m_components.AddComponent(clsid, document, instance);
+    }
+    BVComponent* AddComponent(CBrevantoDoc& document, const GUID& clsid, LONG instance) {
+        return m_components.AddComponent(document, clsid, instance);
+    }
+    GUID MigrateComponentClsid(const GUID& clsid, const std::function<void(const std::wstring&)>& report) {
+        return m_components.MigrateComponentClsid(clsid, report);
+    }
+    std::wstring GetComponentDisplayName(const GUID& clsid) { return m_components.GetComponentDisplayName(clsid); }
+    // The simulation panel.
+    CPanelHost* GetPanelHost() { return m_panel.GetPanelHost(); }
+    CPanelCreatorPane* GetPanelPane() { return m_panel.GetPanelPane(); }
+    bool ShowPanel(bool show) { return m_panel.ShowPanel(show); }
+    bool ShowPanelProperties(bool show) { return m_panel.ShowPanelProperties(show); }
+    bool IsPanelVisible() { return m_panel.IsPanelVisible(); }
+    // The compiler-messages window, made hidden on first use.
+    CCompMsgFrm* GetCompilerMessages() { return m_build.GetCompilerMessages(); }
+    CCompMsgFrm* GetCompilerMessagesIfMade() const { return m_build.GetCompilerMessagesIfMade(); }
+    void DestroyCompilerMessages() { m_build.DestroyCompilerMessages(); }
 
 private:
-    bool AskFile(bool open, const std::wstring& defaultExt, const std::wstring& initialName, UINT filterText,
-                 std::wstring& path);
-    // The notebook page of a view; -1 when it has none.
-    int PageOfView(CBrevantoView* view) const;
-
-    // A toolbar pane shown or hidden by its pane name.
-    void ShowBarPane(const char* name, bool show);
-    bool IsBarPaneVisible(const char* name) const;
     void BuildMainToolBar();
-    bool CreateComponentsToolBar();
     void BuildStatusBar();
     void BindCommands();
-    void CreatePanes(int lifetime, CBrevantoDoc* doc);
-    void DestroyPanes(int lifetime);
     void UpdateRecentFileMenu();
     // The Window menus' list of the document's macros.
     void UpdateMacroMenus();
+    // The document's menu and its accelerators, loaded while a project is open.
+    void SetDocumentMenu(UINT menu, UINT accelerators);
     void OnCommand(wxCommandEvent& event);
     void OnUpdateCommand(wxUpdateUIEvent& event);
     void OnClose(wxCloseEvent& event);
@@ -274,69 +218,33 @@ private:
     bool CanMakeTabGroup() const;
     void NewTabGroup(bool vertical);
 
-    // The frame's answers to a running simulation; the views not built yet are stand-ins.
-    class SimulationViews : public BVSimulationViews {
-    public:
-        explicit SimulationViews(CMainFrame& frame) : m_frame(frame) {}
-        void RefreshActiveFlowView() override;
-        BVPanelCommands* GetPanelPane() override;
-        void UpdateVariableView(VarManager& variables) override {
-            m_frame.m_debugWindows->UpdateVariableView(variables);
-        }
-        void UpdateCallStack(KTE_Core& core) override { m_frame.m_debugWindows->UpdateCallStack(core); }
-        void UpdateAnalogueView(AnalogState* analogues) override {
-            m_frame.m_debugWindows->UpdateAnalogueView(analogues);
-        }
-        void SetCallStackViewActive(bool active) override { m_frame.m_debugWindows->SetCallStackViewActive(active); }
-        void SetVariableViewActive(bool active) override { m_frame.m_debugWindows->SetVariableViewActive(active); }
-        void UpdateChipView() override { m_frame.m_chip.UpdateChipView(); }
-        void ShowExplorerList(int pane, int page, int list, int rebuild) override {
-            m_frame.m_explorerPanes->ShowExplorerList(pane, page, list, rebuild);
-        }
-
-    private:
-        CMainFrame& m_frame;
-    };
-    void OnBuildEnded();
-
     wxAuiManager m_aui;
     wxAuiNotebook* m_notebook = nullptr;
     wxAuiToolBar* m_mainToolBar = nullptr;
-    std::map<std::string, wxWindow*> m_panes;
-    CCompMsgFrm* m_compilerMessages = nullptr;
-    std::unique_ptr<CPanelHost> m_panelHost;
-    // The simulation panel's window and its commands (CMainFramePanel.cpp).
-    // Gives the host the pane windows of this frame.
-    void ConnectPanelHost(CPanelHost& host);
-    void AdoptPanelPane(CPanelCreatorPane* pane, CBrevantoDoc* document);
-    void ForgetPanelPane(CPanelCreatorPane* pane);
-    void BindPanelCommands();
-    bool m_panelCommandsBound = false;
     bool m_hasDocumentMenu = false;
     bool m_indicatorsStale = true;
     UINT m_documentMenu = 426;
     UINT m_documentAccelerators = 128;
     BVCommandsToolBar* m_iconToolBar = nullptr;
-    std::unique_ptr<IconDragRouter> m_dragRouter;
-    SimulationViews m_simulationViews{*this};
-    // The frame as its docking panes see it.
-    class PaneHost : public plat::ui::PaneHost {
-    public:
-        explicit PaneHost(CMainFrame& frame) : m_frame(frame) {}
-        wxWindow* GetPaneParent() override { return &m_frame; }
-        wxAuiManager& GetDockManager() override { return m_frame.m_aui; }
+    PersistentPlacement m_placement{L"MainWindow"};
 
-    private:
-        CMainFrame& m_frame;
-    };
-    PaneHost m_paneHost{*this};
+    // The role holders, each given only what it works on; declared before those that use them.
+    FramePanes m_panes{*this, m_aui};
+    FrameDialogs m_dialogs{*this};
+    FrameMacroViews m_views{*this, [this](UINT menu, UINT accelerators) { SetDocumentMenu(menu, accelerators); }};
+    FrameBars m_bars{*this, m_panes};
+    FrameBuildWindows m_build{*this};
+    FramePanel m_panel{*this, m_panes, m_dialogs, [this] { return m_hasDocumentMenu; }};
+    FrameComponents m_components{*this, m_panes, m_panel, m_views, [this] { return CanRunWithoutSimulation(); }};
     ChipViewRole m_chip{*this};
     VNetFrameLink m_network;
-    BVComponentsToolbar* m_componentsToolBar = nullptr;
     std::unique_ptr<DebugWindows> m_debugWindows;
     std::unique_ptr<ExplorerPanes> m_explorerPanes;
-    int m_waitCursors = 0;
-    // A close of the document (or of the frame) waiting for the build to end.
-    AfterBuild m_afterBuild = AfterBuild::nothing;
-    PersistentPlacement m_placement{L"MainWindow"};
+    FrameSimulationViews m_simulationViews{*m_debugWindows, m_chip, *m_explorerPanes, m_views, m_panel, m_panes};
+    MainDocumentFrame m_documentFrame{{m_dialogs, m_dialogs, m_views, *m_explorerPanes, m_chip, m_simulationViews,
+                                       *m_debugWindows, m_dialogs, m_components, m_network, m_build, *m_debugWindows,
+                                       m_components}};
+    MainFlowViewHost m_flowViewHost{
+        {m_views, m_views, *m_explorerPanes, m_dialogs, m_panel, m_bars, m_components, m_chip, m_bars}};
+    std::unique_ptr<IconDragRouter> m_dragRouter;
 };

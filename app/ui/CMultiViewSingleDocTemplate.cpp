@@ -31,7 +31,7 @@ CMultiViewSingleDocTemplate::~CMultiViewSingleDocTemplate() {
 void CMultiViewSingleDocTemplate::SetFrame(CMainFrame* frame) {
     m_frame = frame;
     if (m_document) {
-        m_document->SetFrame(frame);
+        m_document->SetFrame(frame ? &frame->GetDocumentFrame() : nullptr);
         m_document->SetPanelHost(frame ? frame->GetPanelHost() : nullptr);
     }
 }
@@ -56,7 +56,7 @@ CBrevantoDoc* CMultiViewSingleDocTemplate::OpenDocumentFile(const std::wstring& 
     CBrevantoApp* app = CBrevantoApp::Get();
     bool ok = doc != nullptr;
     if (ok) {
-        doc->SetFrame(m_frame);
+        doc->SetFrame(m_frame ? &m_frame->GetDocumentFrame() : nullptr);
         doc->SetPanelHost(m_frame ? m_frame->GetPanelHost() : nullptr);
         // The components' controls show their pictures through the image control.
         if (!path.empty()) RegisterImageControl(CBrevantoApp::GetAppFolder());

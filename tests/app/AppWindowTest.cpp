@@ -490,7 +490,7 @@ TEST_F(AppWindowTest, NewAndOpenedProjectsWorkThroughTheMainFrame) {
     EXPECT_NE(std::find(offered.begin(), offered.end(), wxString("ATMEGA328P")), offered.end());
     ASSERT_NE(doc->GetDevice(), nullptr);
     EXPECT_EQ(doc->GetDevice()->GetRequestedName(), L"ATTINY85");
-    EXPECT_EQ(doc->GetFrame(), static_cast<BVDocumentFrame*>(&Frame()));
+    EXPECT_EQ(doc->GetFrame(), &Frame().GetDocumentFrame());
     ASSERT_EQ(Frame().GetNotebook()->GetPageCount(), 1u);
     BVFlowline* main = doc->GetFirstMacro();
     // The views the document asks for.
@@ -702,7 +702,7 @@ TEST_F(MainFrameTest, AnExampleProjectShowsItsFlowchartTheProjectMenuAndTheIconT
     ASSERT_GE(Frame().GetNotebook()->GetPageCount(), 1u);
     CBrevantoView* view = ReadyView();
     ASSERT_NE(view, nullptr) << "the macro window shows no laid-out flowchart";
-    EXPECT_EQ(view->GetHost(), static_cast<FlowViewHost*>(&Frame()));
+    EXPECT_EQ(view->GetHost(), &Frame().GetFlowViewHost());
     EXPECT_EQ(Frame().GetFlowViews().size(), Frame().GetNotebook()->GetPageCount());
     // Every icon of the macro has its place in the view.
     for (BVCommand* icon : view->GetMacro()->GetCommands()) {

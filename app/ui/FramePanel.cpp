@@ -1,23 +1,15 @@
-// The main frame's simulation panel: the accessors the document and the frame's commands use,
-// the placing of new and loaded components, the panel item commands, and the pane window
-// the panel's host makes and the frame docks.
+#include "app/ui/FramePanel.h"
+
 #include <wx/menu.h>
 
-#include "app/CBrevantoApp.h"
-#include "app/ui/CMainFrame.h"
+#include "app/ui/FramePanes.h"
 #include "app/ui/MainFramePanes.h"
-#include "components/host/BVComponent.h"
 #include "components/host/CPanelHost.h"
-#include "components/host/ImageControlRegistration.h"
 #include "components/host/ui/CPanelCreatorPaneWnd.h"
-#include "controls/framework/IQuorvaneComponentV5Ptr.h"
+#include "document/BVDocumentFrame.h"
 #include "document/CBrevantoDoc.h"
-#include "platform/com/ComHolders.h"
 #include "platform/ui/Commands.h"
 #include "support/LanguageText.h"
-#include "support/MessageBox.h"
-#include "support/TextUtilities.h"
-#include "targets/BVPICDevice.h"
 
 namespace {
 
@@ -55,7 +47,13 @@ bool IsSimulating(CPanelCreatorPane* pane) {
 
 }  // namespace
 
-void CMainFrame::RegisterPanelPane() {
+FramePanel::FramePanel(wxWindow& frame, FramePanes& panes, BVProjectDialogs& dialogs,
+                       std::function<bool()> isProjectOpen)
+    : m_frame(frame), m_panes(panes), m_dialogs(dialogs), m_isProjectOpen(std::move(isProjectOpen)) {}
+
+FramePanel::~FramePanel() = default;
+
+void FramePanel::RegisterPanelPane() {
     MainFramePane pane;
     pane.name = CPanelCreatorPaneWnd::kPaneName;
     pane.lifetime = MainFramePane::Lifetime::Document;
@@ -73,122 +71,80 @@ void CMainFrame::RegisterPanelPane() {
     RegisterMainFramePane(std::move(pane));
 }
 
-void CMainFrame::ConnectPanelHost(CPanelHost& host) {
+CPanelHost* FramePanel::GetPanelHost() {
+    if (!m_panelHost) {
+        m_panelHost = std::make_unique<CPanelHost>(m_frame.GetClientSize().GetHeight());
+        ConnectPanelHost(*m_panelHost);
+    }
+    return m_panelHost.get();
+}
+
+void FramePanel::ConnectPanelHost(CPanelHost& host) {
     RegisterPanelPane();
     host.SetPaneFactory([this, &host]() -> std::unique_ptr<CPanelCreatorPane> {
-        auto pane = std::make_unique<CPanelCreatorPaneWnd>(this);
+        auto pane = std::make_unique<CPanelCreatorPaneWnd>(&m_frame);
         pane->SetDestroyedHook([&host](CPanelCreatorPane* gone) { host.ForgetPane(gone); });
-        pane->SetCreatedHook([this](CPanelCreatorPaneWnd& made) { AdoptPanelPane(&made, made.GetDocument()); });
+        pane->SetCreatedHook([this](CPanelCreatorPaneWnd& made) { AdoptPanelPane(&made); });
         return pane;
     });
     host.SetDestroyHook([this](CPanelCreatorPane* pane) { ForgetPanelPane(pane); });
     BindPanelCommands();
 }
 
-void CMainFrame::AdoptPanelPane(CPanelCreatorPane* pane, CBrevantoDoc*) {
+void FramePanel::AdoptPanelPane(CPanelCreatorPane* pane) {
     CPanelCreatorPaneWnd* window = PaneWindow(pane);
     // While a project opens the frame makes its panes itself; a panel replaced in an open
     // project (an imported panel) is docked at once.
-    if (!window || !m_hasDocumentMenu) return;
-    m_panes[CPanelCreatorPaneWnd::kPaneName] = window;
-    window->DockInto(m_aui);
+    if (!window || !m_isProjectOpen()) return;
+    m_panes.AdoptPane(CPanelCreatorPaneWnd::kPaneName, window);
+    window->DockInto(m_panes.GetDockManager());
 }
 
-void CMainFrame::ForgetPanelPane(CPanelCreatorPane* pane) {
-    auto it = m_panes.find(CPanelCreatorPaneWnd::kPaneName);
-    if (it == m_panes.end() || it->second != PaneWindow(pane)) return;
-    m_aui.DetachPane(it->second);
-    m_panes.erase(it);
-    m_aui.Update();
+void FramePanel::ForgetPanelPane(CPanelCreatorPane* pane) {
+    m_panes.ForgetPane(CPanelCreatorPaneWnd::kPaneName, PaneWindow(pane));
 }
 
-CPanelCreatorPane* CMainFrame::GetPanelPane() {
+CPanelCreatorPane* FramePanel::GetPanelPane() {
     return m_panelHost ? m_panelHost->GetPanelPane() : nullptr;
 }
 
-bool CMainFrame::CreateDefaultPanel(CBrevantoDoc* document) {
+bool FramePanel::CreateDefaultPanel(CBrevantoDoc* document) {
     CPanelHost* host = GetPanelHost();
-    host->SetFrameHeight(GetSize().GetHeight());
+    host->SetFrameHeight(m_frame.GetSize().GetHeight());
     return host->CreateDefaultPanel(document);
 }
 
-bool CMainFrame::LoadPanel(CBrevantoDoc* document, plat::Archive& ar) {
+bool FramePanel::LoadPanel(CBrevantoDoc* document, plat::Archive& ar) {
     return GetPanelHost()->LoadPanel(document, ar);
 }
 
-bool CMainFrame::SerializePanel(plat::Archive& ar) {
+bool FramePanel::SerializePanel(plat::Archive& ar) {
     return m_panelHost && m_panelHost->SerializePanel(ar);
 }
 
-bool CMainFrame::ShowPanel(bool show) {
+bool FramePanel::ShowPanel(bool show) {
     CPanelCreatorPane* pane = GetPanelPane();
     if (!pane) return false;
-    ShowPane(CPanelCreatorPaneWnd::kPaneName, show);
+    m_panes.ShowPane(CPanelCreatorPaneWnd::kPaneName, show);
     pane->ShowPropertiesPane(show);
     return true;
 }
 
-bool CMainFrame::ShowPanelProperties(bool show) {
+bool FramePanel::ShowPanelProperties(bool show) {
     CPanelCreatorPane* pane = GetPanelPane();
     if (!pane) return false;
     pane->ShowPropertiesPane(show);
     return true;
 }
 
-bool CMainFrame::IsPanelVisible() {
-    return GetPanelPane() && IsPaneVisible(CPanelCreatorPaneWnd::kPaneName);
+bool FramePanel::IsPanelVisible() {
+    return GetPanelPane() && m_panes.IsPaneVisible(CPanelCreatorPaneWnd::kPaneName);
 }
 
-void CMainFrame::DestroyPanel() {
+void FramePanel::DestroyPanel() {
     if (m_panelHost) m_panelHost->DestroyPanel();
 }
-
-void CMainFrame::SetPanelSimulationMode(int mode) {
-    if (CPanelCreatorPane* pane = GetPanelPane()) pane->SetSimulationMode(mode);
-    m_debugWindows->OnRunMode(mode, [this](const std::string& name) { return IsPaneVisible(name); });
-}
-
-BVComponent* CMainFrame::AddComponent(const GUID& clsid, CBrevantoDoc* document, LONG instance) {
-    RegisterImageControl(CBrevantoApp::GetAppFolder());
-    CPanelCreatorPane* pane = GetPanelPane();
-    if (!pane || !document) {
-        ShowMessageBox(L"No panel to attach component to", MB_OK | MB_ICONEXCLAMATION);
-        return nullptr;
-    }
-    if (instance < 0) instance = document->NextInstanceNumber(clsid);
-    auto component = std::make_unique<BVComponent>(clsid, pane, document, instance);
-    if (const BVPICDevice* chip = document->GetDevice()) {
-        if (!component->HasComponentInterface()) {
-            ShowMessageBox(LanguageText(396), MB_OK | MB_ICONEXCLAMATION);
-            return nullptr;
-        }
-        if (component->GetInterface().IsAnalogue() && chip->GetADCCount() == 0) {
-            ShowMessageBox(LanguageText(267), MB_OK | MB_ICONEXCLAMATION);
-            return nullptr;
-        }
-    }
-    BVComponent* placed = component.get();
-    pane->AddComponent(placed);
-    document->AddComponent(std::move(component));
-    return placed;
-}
-
-bool CMainFrame::PlaceLoadedComponent(BVComponent* component, const GUID& clsid, plat::IStorage* storage, int, bool) {
-    CPanelCreatorPane* pane = GetPanelPane();
-    CBrevantoDoc* document = pane ? pane->GetDocument() : nullptr;
-    if (!component->CreateControl(clsid, storage, pane, document, false)) {
-        ShowMessageBox(LanguageText(280), MB_OK | MB_ICONEXCLAMATION);
-        return false;
-    }
-    if (!component->HasComponentInterface()) {
-        ShowMessageBox(FormatMessageText(LanguageText(397), {component->FormatName(1)}), MB_OK | MB_ICONEXCLAMATION);
-        return false;
-    }
-    if (pane) pane->AddComponent(component);
-    return true;
-}
-
-bool CMainFrame::OnPanelCommand(int command) {
+bool FramePanel::OnPanelCommand(int command) {
     CPanelCreatorPane* pane = GetPanelPane();
     bool enabled = false, checked = false;
     if (!UpdatePanelCommand(command, enabled, checked)) return false;
@@ -202,7 +158,7 @@ bool CMainFrame::OnPanelCommand(int command) {
             break;
         case kCmdAddImage: {
             std::wstring path;
-            if (AskOpenFile(L"", L"", 632, path) && !path.empty()) pane->AddImage(path);
+            if (m_dialogs.AskOpenFile(L"", L"", 632, path) && !path.empty()) pane->AddImage(path);
             break;
         }
         case kCmdAddShape:
@@ -229,7 +185,7 @@ bool CMainFrame::OnPanelCommand(int command) {
     return true;
 }
 
-bool CMainFrame::UpdatePanelCommand(int command, bool& enabled, bool& checked) {
+bool FramePanel::UpdatePanelCommand(int command, bool& enabled, bool& checked) {
     CPanelCreatorPane* pane = GetPanelPane();
     const bool editable = pane && IsPanelVisible() && !IsSimulating(pane);
     checked = false;
@@ -257,14 +213,14 @@ bool CMainFrame::UpdatePanelCommand(int command, bool& enabled, bool& checked) {
     }
 }
 
-void CMainFrame::BindPanelCommands() {
-    if (m_panelCommandsBound) return;
-    m_panelCommandsBound = true;
+void FramePanel::BindPanelCommands() {
+    if (m_commandsBound) return;
+    m_commandsBound = true;
     for (int command : kPanelFrameCommands) {
         const int id = plat::ui::WxIdOf(static_cast<UINT>(command));
-        Bind(
+        m_frame.Bind(
             wxEVT_MENU, [this, command](wxCommandEvent&) { OnPanelCommand(command); }, id);
-        Bind(
+        m_frame.Bind(
             wxEVT_UPDATE_UI,
             [this, command](wxUpdateUIEvent& event) {
                 bool enabled = false, checked = false;
@@ -276,15 +232,11 @@ void CMainFrame::BindPanelCommands() {
     }
 }
 
-BVPanelCommands* CMainFrame::SimulationViews::GetPanelPane() {
-    return m_frame.GetPanelPane();
-}
-
-bool CMainFrame::PanelHasFocusedSelection() {
+bool FramePanel::PanelHasFocusedSelection() {
     CPanelCreatorPaneWnd* window = PaneWindow(GetPanelPane());
     return window && window->HasSelection() && window->HasFocus();
 }
 
-void CMainFrame::DeletePanelSelection() {
+void FramePanel::DeletePanelSelection() {
     if (CPanelCreatorPane* pane = GetPanelPane()) pane->DeleteSelection();
 }

@@ -1,0 +1,189 @@
+#include "app/ui/FrameMacroViews.h"
+
+#include <wx/aui/auibook.h>
+#include <wx/frame.h>
+#include <wx/statusbr.h>
+#include <wx/utils.h>
+
+#include "app/CBrevantoApp.h"
+#include "app/ui/CBrevantoView.h"
+#include "app/ui/CChildFrame.h"
+#include "model/BVFlowline.h"
+
+namespace {
+
+bool FrameViewShowsMacro(CBrevantoView* view, BVFlowline* macro, int viewKind) {
+    return view && view->GetMacro() == macro && (viewKind < 0 || view->GetViewKind() == viewKind);
+}
+
+}  // namespace
+
+FrameMacroViews::~FrameMacroViews() {
+    EndWaitCursors();
+}
+
+void FrameMacroViews::EndWaitCursors() {
+    while (m_waitCursors > 0) SetWaitCursor(false);
+}
+
+CChildFrame* FrameMacroViews::CreateChildFrame(BVFlowline* macro) {
+    auto* child = new CChildFrame(m_notebook, m_viewHost);
+    m_notebook->AddPage(child, macro ? wxString(macro->GetName()) : wxString(), true);
+    return child;
+}
+
+CChildFrame* FrameMacroViews::GetActiveChild() const {
+    if (!m_notebook) return nullptr;
+    const int page = m_notebook->GetSelection();
+    return page == wxNOT_FOUND ? nullptr : dynamic_cast<CChildFrame*>(m_notebook->GetPage(static_cast<size_t>(page)));
+}
+
+std::vector<CChildFrame*> FrameMacroViews::GetChildFrames() const {
+    std::vector<CChildFrame*> children;
+    if (!m_notebook) return children;
+    for (size_t i = 0; i < m_notebook->GetPageCount(); ++i)
+        if (auto* child = dynamic_cast<CChildFrame*>(m_notebook->GetPage(i))) children.push_back(child);
+    return children;
+}
+
+CBrevantoView* FrameMacroViews::FindViewAtPoint(int x, int y) {
+    for (CBrevantoView* view : CBrevantoApp::GetFlowViews(true)) {
+        if (view->IsShownOnScreen() && view->GetScreenRect().Contains(x, y)) return view;
+    }
+    return nullptr;
+}
+
+void FrameMacroViews::SetStatusText(const std::wstring& text) {
+    if (wxStatusBar* bar = m_frame.GetStatusBar()) {
+        bar->SetStatusText(text, 1);
+        bar->Update();
+    }
+}
+
+std::wstring FrameMacroViews::GetStatusText() const {
+    wxStatusBar* bar = m_frame.GetStatusBar();
+    return bar ? bar->GetStatusText(1).ToStdWstring() : std::wstring();
+}
+
+BVFlowline* FrameMacroViews::GetActiveMacro() {
+    return CBrevantoApp::GetActiveMacro();
+}
+
+int FrameMacroViews::PageOfView(CBrevantoView* view) const {
+    if (!m_notebook || !view) return -1;
+    for (size_t i = 0; i < m_notebook->GetPageCount(); ++i) {
+        auto* child = dynamic_cast<CChildFrame*>(m_notebook->GetPage(i));
+        if (child && child->GetActiveView() == view) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+ViewPlacementList FrameMacroViews::GetViewPlacements() {
+    ViewPlacementList list;
+    for (CBrevantoView* view : CBrevantoApp::GetFlowViews(false)) {
+        if (!view->GetMacro()) continue;
+        ViewPlacement record;
+        record.macroName = view->GetMacro()->GetName();
+        record.viewKind = view->GetViewKind();
+        record.placement.showCmd = 1;  // shown normally: the window is a tab
+        const wxRect r = view->GetParent() ? view->GetParent()->GetRect() : view->GetRect();
+        record.placement.normalPosition = {r.GetLeft(), r.GetTop(), r.GetRight() + 1, r.GetBottom() + 1};
+        record.zoom = view->GetZoom();
+        const POINT scroll = view->GetDeviceScrollPosition();
+        record.scrollX = scroll.x;
+        record.scrollY = scroll.y;
+        list.push_back(record);
+    }
+    return list;
+}
+
+bool FrameMacroViews::ShowMacroView(BVFlowline* macro, int viewKind, bool open, const ViewPlacement* placement) {
+    if (!macro) return false;
+    CBrevantoView* view = CBrevantoApp::FindFlowView(macro, viewKind < 0 ? -1 : viewKind);
+    if (view) {
+        const int page = PageOfView(view);
+        if (page >= 0) {
+            m_notebook->SetPageText(static_cast<size_t>(page), wxString(macro->GetName()));
+            m_notebook->SetSelection(static_cast<size_t>(page));
+        }
+    } else if (open) {
+        view = CBrevantoApp::OpenMacroWindow(macro);
+        if (view && viewKind > 0) view->SetViewKind(viewKind);
+    }
+    if (!view) return false;
+    // The stored zoom and scroll position (the tab takes the window's place).
+    if (placement) {
+        if (placement->zoom > 0) view->SetZoom(placement->zoom);
+        view->ScrollToDevicePosition({placement->scrollX, placement->scrollY});
+    }
+    return true;
+}
+
+void FrameMacroViews::CloseMacroViews(BVFlowline* macro, int viewKind) {
+    if (!m_notebook) return;
+    for (size_t i = m_notebook->GetPageCount(); i-- > 0;) {
+        auto* child = dynamic_cast<CChildFrame*>(m_notebook->GetPage(i));
+        if (child && FrameViewShowsMacro(child->GetActiveView(), macro, viewKind)) m_notebook->DeletePage(i);
+    }
+}
+
+void FrameMacroViews::ReplaceMacroInViews(BVFlowline* from, BVFlowline* to) {
+    for (CBrevantoView* view : CBrevantoApp::GetFlowViews(false)) {
+        if (view->GetMacro() != from) continue;
+        view->SetFlowline(to);
+        const int page = PageOfView(view);
+        if (page >= 0) m_notebook->SetPageText(static_cast<size_t>(page), to ? wxString(to->GetName()) : wxString());
+    }
+}
+
+bool FrameMacroViews::HasMacroViews(BVFlowline* macro) {
+    return CBrevantoApp::FindFlowView(macro, -1) != nullptr;
+}
+
+void FrameMacroViews::RefreshViews(BVFlowline* macro, bool relayout) {
+    // Views of other macros are repainted; the macro's own are laid out again when asked.
+    for (CBrevantoView* view : GetFlowViews()) {
+        if (!macro || view->GetMacro() == macro)
+            view->Refresh(relayout);
+        else
+            view->Refresh(false);
+    }
+}
+
+bool FrameMacroViews::SelectCommandInView(BVFlowline* macro, BVCommand* icon, int, bool whole) {
+    if (!ShowMacroView(macro, -1, true, nullptr)) return false;
+    CBrevantoView* view = CBrevantoApp::FindFlowView(macro, -1);
+    return view && icon && view->EnsureCommandVisible(icon, false, whole);
+}
+
+std::vector<CBrevantoView*> FrameMacroViews::GetFlowViews() {
+    return CBrevantoApp::GetFlowViews(false);
+}
+
+CBrevantoView* FrameMacroViews::GetActiveFlowView() {
+    CChildFrame* child = GetActiveChild();
+    return child ? child->GetActiveView() : nullptr;
+}
+
+void FrameMacroViews::SetViewTitle(CBrevantoView& view, const std::wstring& text) {
+    const int page = PageOfView(&view);
+    if (page >= 0) m_notebook->SetPageText(static_cast<size_t>(page), wxString(text));
+}
+
+void FrameMacroViews::SetWaitCursor(bool on) {
+    if (on) {
+        ++m_waitCursors;
+        wxBeginBusyCursor();
+    } else if (m_waitCursors > 0) {
+        --m_waitCursors;
+        wxEndBusyCursor();
+    }
+}
+
+void FrameMacroViews::ApplySettings(bool initial) {
+    if (CBrevantoApp* app = CBrevantoApp::Get()) app->ApplySettings(initial);
+}
+
+void FrameMacroViews::SetCaption(const std::wstring& text) {
+    m_frame.SetTitle(text.empty() ? wxString(wxT("Quorvane V5")) : wxString(text) + wxT(" - Quorvane V5"));
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The main frame's macro windows, pages of its notebook, as the project document and the
+// flowchart views see them: which views there are and which is active, showing, closing and
+// refreshing a macro's windows and their stored placements, the tab titles, the frame's
+// caption and status text, the document's menu, the wait cursor and the settings.
+#include <wx/gdicmn.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "document/BVDocumentFrame.h"
+#include "editor/ui/FlowViewHost.h"
+
+class CChildFrame;
+class wxAuiNotebook;
+class wxFrame;
+
+class FrameMacroViews : public BVDocumentViews, public FlowViewList, public FlowViewTexts {
+public:
+    // setMenu: the frame loads the document's menu and accelerators.
+    FrameMacroViews(wxFrame& frame, std::function<void(UINT menu, UINT accelerators)> setMenu)
+        : m_frame(frame), m_setMenu(std::move(setMenu)) {}
+    ~FrameMacroViews() override;
+
+    // The notebook the macro windows are pages of, and the host their views are given.
+    void SetNotebook(wxAuiNotebook* notebook) { m_notebook = notebook; }
+    wxAuiNotebook* GetNotebook() const { return m_notebook; }
+    void SetViewHost(FlowViewHost* host) { m_viewHost = host; }
+    CChildFrame* CreateChildFrame(BVFlowline* macro);
+    CChildFrame* GetActiveChild() const;
+    std::vector<CChildFrame*> GetChildFrames() const;
+    // The first shown flowchart view whose window holds the screen point, or null.
+    CBrevantoView* FindViewAtPoint(int x, int y);
+    std::wstring GetStatusText() const;
+    // Ends the wait cursors still shown.
+    void EndWaitCursors();
+
+    // --- BVDocumentViews
+    BVFlowline* GetActiveMacro() override;
+    ViewPlacementList GetViewPlacements() override;
+    bool ShowMacroView(BVFlowline* macro, int viewKind, bool open, const ViewPlacement* placement) override;
+    void CloseMacroViews(BVFlowline* macro, int viewKind) override;
+    void ReplaceMacroInViews(BVFlowline* from, BVFlowline* to) override;
+    bool HasMacroViews(BVFlowline* macro) override;
+    void RefreshViews(BVFlowline* macro, bool relayout) override;
+    bool SelectCommandInView(BVFlowline* macro, BVCommand* icon, int part, bool whole) override;
+    void SetCaption(const std::wstring& text) override;
+    void SetDocumentMenu(UINT menu, UINT accelerators) override { m_setMenu(menu, accelerators); }
+    void SetWaitCursor(bool on) override;
+    void ApplySettings(bool initial) override;
+    // --- FlowViewList
+    std::vector<CBrevantoView*> GetFlowViews() override;
+    CBrevantoView* FindViewAtPoint(const wxPoint& screen) override { return FindViewAtPoint(screen.x, screen.y); }
+    CBrevantoView* GetActiveFlowView() override;
+    // --- FlowViewTexts
+    void SetStatusText(const std::wstring& text) override;
+    void SetMainTitle(const std::wstring& text) override { SetCaption(text); }
+    void SetViewTitle(CBrevantoView& view, const std::wstring& text) override;
+
+private:
+    // The notebook page of a view; -1 when it has none.
+    int PageOfView(CBrevantoView* view) const;
+
+    wxFrame& m_frame;
+    std::function<void(UINT, UINT)> m_setMenu;
+    wxAuiNotebook* m_notebook = nullptr;
+    FlowViewHost* m_viewHost = nullptr;
+    int m_waitCursors = 0;
+};
