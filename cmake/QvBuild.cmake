@@ -50,7 +50,7 @@ cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL qv_share_test_sources)
 # headers they share are read once a batch. A batch joins its files' anonymous namespaces and
 # file-scope macros; scripts/unity_batches.py forms the batches so that these never meet.
 option(QV_UNITY "Compile each target's sources in batches" ON)
-set(QV_UNITY_BATCH_SIZE 8 CACHE STRING "Sources in one unity batch")
+set(QV_UNITY_BATCH_SIZE 12 CACHE STRING "Sources in one unity batch")
 
 # Lists "<target> <source>" for every source of every target that compiles in batches.
 function(qv_unity_list dir out)
