@@ -177,11 +177,13 @@ function(qv_own_display)
 endfunction()
 
 # Test code compiles with AddressSanitizer but without UndefinedBehaviorSanitizer, which costs
-# most of the compile time of its template-heavy sources; the libraries keep both.
+# most of the compile time of its template-heavy sources; the libraries keep both. In the test
+# build it is not optimised either (a third less compile time; the code it tests is).
 function(qv_test_sanitizers target)
     if(QV_SAN_FLAGS)
         target_compile_options(${target} PRIVATE -fno-sanitize=undefined,float-cast-overflow)
     endif()
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Test>:-O0>)
 endfunction()
 
 # qv_test_source_library(name SOURCES src... LIBS lib...): a test source that several test
