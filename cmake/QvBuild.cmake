@@ -251,6 +251,11 @@ function(qv_share_test_pch)
     foreach(program ${programs})
         get_target_property(headers ${program} PRECOMPILE_HEADERS)
         get_target_property(kind ${program} QV_PCH_KIND)
+        # A program precompiling the window headers compiles with wxWidgets' definitions, whatever
+        # library brings them.
+        if(headers MATCHES "platform/ui/WxPch.h")
+            set(kind windows)
+        endif()
         string(MD5 key "${kind} ${headers}")
         if(NOT DEFINED owner_${key})
             set(owner_${key} ${program})
