@@ -15,7 +15,8 @@ a batch keeps the target's order. A file may not join a batch where
 - a file includes a header that declares for all a name the file keeps local (or the file
   includes a header declaring a name a file of the batch keeps local);
 - a file made a namespace-scope using-directive the file does not make itself;
-- the last file leaves a macro defined (or undefined) behind it.
+- the last file leaves a macro defined (or undefined) behind it, or includes the X Window
+  System's headers (which define plain words).
 """
 import os
 import re
@@ -275,11 +276,26 @@ def included_headers(paths, roots):
     return found
 
 
+X11_HEADERS = re.compile(r"^\s*#\s*include\s*<(?:X11/|gdk/gdkx\.h)", re.M)
+
+
+def uses_x11(path, known={}):
+    if path not in known:
+        try:
+            with open(path, errors="replace") as f:
+                known[path] = X11_HEADERS.search(f.read()) is not None
+        except OSError:
+            known[path] = False
+    return known[path]
+
+
 class Source:
     def __init__(self, path, text, roots, cache, header_names):
         self.path = path
         self.local, self.shared, self.defines, self.directives, self.macros = scan(text)
         self.headers = header_includes(path, roots, cache)
+        # The X Window System's headers define plain words (None, Status, Bool...) as macros.
+        self.macros = self.macros or any(uses_x11(f) for f in [path, *self.headers])
         # The names the headers it includes declare.
         self.visible = set().union(*(header_names(h) for h in self.headers))
         self.kind = path.rsplit(".", 1)[-1]

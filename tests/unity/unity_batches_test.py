@@ -2,8 +2,9 @@
 """The unity batches: files defining the same file-local name never share a batch, nor a file
 keeping local a name another file of the batch or a header it includes defines for all, a
 namespace-scope using-directive reaches only files that make it themselves, a file leaving a
-macro defined ends its batch, a source of two targets and a lone source compile alone, batches
-keep to their size, and a file kept out of one batch joins an earlier batch it fits."""
+macro defined or including the X headers ends its batch, a source of two targets and a lone
+source compile alone, batches keep to their size, and a file kept out of one batch joins an
+earlier batch it fits."""
 import os
 import subprocess
 import sys
@@ -82,6 +83,7 @@ cases = [
     ({"t": [("1.cpp", plain), ("2.cpp", "#define LIMIT 3\n"), ("3.cpp", plain), ("4.cpp", plain)]}, 8,
      {"t": [["1.cpp", "2.cpp"], ["3.cpp", "4.cpp"]]}),
     ({"t": [("1.cpp", "#undef min\n"), ("2.cpp", plain), ("3.cpp", plain)]}, 8, {"t": [["2.cpp", "3.cpp"]]}),
+    ({"t": [("1.cpp", "#include <X11/Xlib.h>\n"), ("2.cpp", plain), ("3.cpp", plain)]}, 8, {"t": [["2.cpp", "3.cpp"]]}),
     ({"t": [("1.cpp", "#define LIMIT 3\nint L = LIMIT;\n#undef LIMIT\n"), ("2.cpp", plain)]}, 8,
      {"t": [["1.cpp", "2.cpp"]]}),
     ({"t": [("1.c", plain), ("2.cpp", plain), ("3.cpp", plain)]}, 8, {"t": [["2.cpp", "3.cpp"]]}),
