@@ -109,6 +109,19 @@ def strip_template_heads(head):
         head = head[i:]
 
 
+MACRO_USE = re.compile(r"^\s*(?:wx)?[A-Z][A-Z0-9_]*\s*\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\)\s*")
+
+
+def strip_macro_uses(head):
+    """The statement without the macro uses before it ("QV_IMPLEMENT_SERIAL(...)" ends with no
+    semicolon, so the next declaration follows it in one statement)."""
+    while True:
+        m = MACRO_USE.match(head)
+        if not m or not head[m.end():].strip():
+            return head
+        head = head[m.end():]
+
+
 def declared_name(head):
     """The name a namespace-scope declaration or definition introduces, or None."""
     head = " ".join(strip_template_heads(head).split())
@@ -148,7 +161,7 @@ def scan(text):
         text = " ".join(strip_template_heads(statement).split())
         at = re.search(r"\b" + name + r"\b", text)
         before, after = (text[:at.start()], text[at.end():].lstrip()) if at else (text, "")
-        if re.match(r"^[A-Z][A-Z0-9_]+$", name) and after.startswith("("):
+        if not before.strip() and re.match(r"^(?:wx)?[A-Z][A-Z0-9_]+$", name) and after.startswith("("):
             return  # a macro's use
         # Internal linkage: an anonymous namespace, static, or a const variable (a function
         # returning a const value is not).
@@ -174,7 +187,7 @@ def scan(text):
     while i < n:
         c = code[i]
         if c == "{":
-            statement = "".join(head)
+            statement = strip_macro_uses("".join(head))
             head = []
             s = " ".join(statement.split())
             if at_file_scope():
@@ -220,7 +233,7 @@ def scan(text):
             continue
         if c == ";":
             if at_file_scope():
-                statement = "".join(head)
+                statement = strip_macro_uses("".join(head))
                 s = " ".join(statement.split())
                 m = re.match(r"^using\s+namespace\s+([\w:]+)$", s)
                 if m:

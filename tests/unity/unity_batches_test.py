@@ -59,6 +59,11 @@ cases = [
      {"t": [["1.cpp", "2.cpp"]]}),
     ({"t": [("1.cpp", "const wchar_t kSep = L'\\\\';\n" + helper), ("2.cpp", helper), ("3.cpp", plain)]}, 8,
      {"t": [["1.cpp", "3.cpp"]]}),
+    # A macro's use without a semicolon before an anonymous namespace; a function named in
+    # capitals is no macro's use.
+    ({"t": [("1.cpp", "QV_IMPLEMENT_SERIAL(A, B, 1)\n\n" + helper), ("2.cpp", helper),
+            ("3.cpp", "namespace {\nint L32(int v) { return v; }\n}\n"), ("4.cpp", "static int L32(int v);\n")]}, 8,
+     {"t": [["1.cpp", "3.cpp"], ["2.cpp", "4.cpp"]]}),
     ({"t": [("1.cpp", "const int& Table() { static int t; return t; }\n"),
             ("2.cpp", "const int& Table();\nint U() { return Table(); }\n")]}, 8, {"t": [["1.cpp", "2.cpp"]]}),
     # A file-local name that another file defines for all (its header declares it) meets that
