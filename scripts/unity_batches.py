@@ -30,70 +30,20 @@ KEYWORDS = {"if", "for", "while", "return", "switch", "namespace", "operator", "
             "typename", "using", "friend", "virtual", "explicit", "unsigned", "signed", "volatile"}
 
 
+CODE_NOISE = re.compile(r"""
+    (?P<number>\b\d[\w'.]*)                                 # digit separators: 1'000
+  | (?<!\w)(?:u8|[uUL])?R"(?P<delim>[^(\s]{0,16})\((?:.|\n)*?\)(?P=delim)"
+  | //[^\n]*
+  | /\*(?:.|\n)*?\*/
+  | "(?:\\.|[^"\\\n])*"
+  | '(?:\\.|[^'\\\n])*'
+  | ^[ \t]*\#(?:\\\n|[^\n])*                               # a preprocessor line
+""", re.M | re.X)
+
+
 def strip_code(text):
-    """The text without comments, literals and preprocessor lines (newlines kept)."""
-    out = []
-    i, n = 0, len(text)
-    line_start = True
-    while i < n:
-        c = text[i]
-        if line_start and c in " \t":
-            out.append(c)
-            i += 1
-            continue
-        if line_start and c == "#":
-            # A preprocessor line, with its continuations.
-            while i < n and text[i] != "\n":
-                if text[i] == "\\" and i + 1 < n and text[i + 1] == "\n":
-                    out.append("\n")
-                    i += 2
-                    continue
-                i += 1
-            continue
-        line_start = False
-        if c == "\n":
-            line_start = True
-            out.append(c)
-            i += 1
-        elif text.startswith("//", i):
-            while i < n and text[i] != "\n":
-                i += 1
-        elif text.startswith("/*", i):
-            end = text.find("*/", i + 2)
-            end = n if end < 0 else end + 2
-            out.append("\n" * text.count("\n", i, end) or " ")
-            i = end
-        elif c == "R" and i + 1 < n and text[i + 1] == '"' and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == "_")
-                                                                   or text[i - 1] in "uUL8"):
-            m = re.match(r'R"([^(\s]{0,16})\(', text[i:])
-            if not m:
-                out.append(c)
-                i += 1
-                continue
-            end = text.find(")" + m.group(1) + '"', i)
-            end = n if end < 0 else end + len(m.group(1)) + 2
-            out.append('""' + "\n" * text.count("\n", i, end))
-            i = end
-        elif c in "\"'":
-            if c == "'":
-                # A digit separator (1'000) stands in a number, a character's prefix (L'x') in no
-                # number.
-                start = i
-                while start > 0 and (text[start - 1].isalnum() or text[start - 1] in "_.'"):
-                    start -= 1
-                if start < i and text[start].isdigit():
-                    out.append(" ")
-                    i += 1
-                    continue
-            j = i + 1
-            while j < n and text[j] != c and text[j] != "\n":
-                j += 2 if text[j] == "\\" else 1
-            out.append(c + c)
-            i = j + 1
-        else:
-            out.append(c)
-            i += 1
-    return "".join(out)
+    """The text without comments, literals and preprocessor lines."""
+    return CODE_NOISE.sub(lambda m: m.group(0) if m.group("number") else " ", text)
 
 
 def strip_template_heads(head):
@@ -148,11 +98,7 @@ def scan(text):
     macro defined or undefined)."""
     code = strip_code(text)
     local, shared, directives, defines = set(), set(), set(), set()
-    stack = []  # one entry a brace: "anon", a namespace name, "enum" or "block"
-    head = []
-
-    def at_file_scope():
-        return all(kind not in ("block", "enum") for kind in stack)
+    stack = []  # one entry a brace: "anon", "extern", a namespace's name or "block"
 
     def record(statement, body):
         name = declared_name(statement)
@@ -183,80 +129,68 @@ def scan(text):
             if not is_local and (body or "=" in after):
                 defines.add(name)
 
-    i, n = 0, len(code)
-    while i < n:
-        c = code[i]
-        if c == "{":
-            statement = strip_macro_uses("".join(head))
-            head = []
-            s = " ".join(statement.split())
-            if at_file_scope():
-                if re.match(r"^(?:inline\s+)?namespace$", s):
-                    stack.append("anon")
-                    i += 1
-                    continue
-                m = re.match(r"^(?:inline\s+)?namespace\s+([\w:]+)$", s)
-                if m:
-                    stack.append(m.group(1))
-                    i += 1
-                    continue
-                if re.match(r'^extern\s*""$', s):
-                    stack.append("extern")
-                    i += 1
-                    continue
-                record(statement, True)
-                if re.match(r"^(?:typedef\s+)?enum\b(?!\s+(?:class|struct)\b)", s):
-                    stack.append("enum")
-                    enum_start = j = i + 1
-                    depth = 1
-                    while j < n and depth:
-                        depth += {"{": 1, "}": -1}.get(code[j], 0)
-                        j += 1
-                    body = code[enum_start:j - 1]
-                    for item in body.split(","):
-                        m = re.match(r"\s*(\w+)", item)
-                        if m:
-                            (local if "anon" in stack else shared).add(m.group(1))
-                    stack.pop()
-                    i = j
-                    continue
-                stack.append("block")
-            else:
-                stack.append("block")
-            i += 1
+    blocks = 0  # entries of the stack that are no namespace
+    start = 0  # where the statement being read began
+    skip_to = 0
+    for mark in re.finditer(r"[{};]", code):
+        i, c = mark.start(), mark.group()
+        if i < skip_to:
             continue
+        if blocks:
+            # Inside a function, class or initialiser: only its braces count.
+            if c == "{":
+                stack.append("block")
+                blocks += 1
+            elif c == "}":
+                stack.pop()
+                blocks -= 1
+                start = i + 1
+            continue
+        statement = strip_macro_uses(code[start:i])
+        start = i + 1
+        s = " ".join(statement.split())
         if c == "}":
             if stack:
                 stack.pop()
-            head = []
-            i += 1
             continue
         if c == ";":
-            if at_file_scope():
-                statement = strip_macro_uses("".join(head))
-                s = " ".join(statement.split())
-                m = re.match(r"^using\s+namespace\s+([\w:]+)$", s)
-                if m:
-                    path = "::".join(k for k in stack if k not in ("anon", "extern"))
-                    directives.add(f"{path}:{m.group(1)}")
-                elif s:
-                    record(statement, False)
-            head = []
-            i += 1
+            m = re.match(r"^using\s+namespace\s+([\w:]+)$", s)
+            if m:
+                path = "::".join(k for k in stack if k not in ("anon", "extern"))
+                directives.add(f"{path}:{m.group(1)}")
+            elif s:
+                record(statement, False)
             continue
-        if at_file_scope():
-            head.append(c)
-        i += 1
+        if re.match(r"^(?:inline\s+)?namespace$", s):
+            stack.append("anon")
+            continue
+        m = re.match(r"^(?:inline\s+)?namespace\s+([\w:]+)$", s)
+        if m:
+            stack.append(m.group(1))
+            continue
+        if re.match(r'^extern\s*""$', s):
+            stack.append("extern")
+            continue
+        record(statement, True)
+        if re.match(r"^(?:typedef\s+)?enum\b(?!\s+(?:class|struct)\b)", s):
+            # An unscoped enumeration: its enumerators are names of the enclosing scope.
+            depth, j = 1, i + 1
+            while j < len(code) and depth:
+                depth += {"{": 1, "}": -1}.get(code[j], 0)
+                j += 1
+            for item in code[i + 1:j - 1].split(","):
+                m = re.match(r"\s*(\w+)", item)
+                if m:
+                    (local if "anon" in stack else shared).add(m.group(1))
+            skip_to = j
+            start = j
+            continue
+        stack.append("block")
+        blocks += 1
     defined = set(re.findall(r"^\s*#\s*define\s+(\w+)", text, re.M))
     undefined = set(re.findall(r"^\s*#\s*undef\s+(\w+)", text, re.M))
     # A macro the file defines and undefines again, or none at all, reaches no other file.
     return local, shared, defines, directives, bool(defined ^ undefined)
-
-
-def file_names(lines):
-    """Names a file defines at file scope: those only it sees, and those other files may see."""
-    local, shared, _, _, _ = scan("\n".join(lines))
-    return local, shared
 
 
 def header_includes(path, roots, cache):
@@ -281,13 +215,8 @@ def header_includes(path, roots, cache):
     return found
 
 
-def included_headers(paths, roots):
-    """The headers of the tree the given sources include, directly or through other headers."""
-    cache, found = {}, set()
-    for path in paths:
-        found |= header_includes(path, list(roots), cache)
-    return found
-
+INCLUDES = {}  # a file's headers of the tree, for every target
+HEADER_NAMES = {}  # the names a header declares
 
 X11_HEADERS = re.compile(r"^\s*#\s*include\s*<(?:X11/|gdk/gdkx\.h)", re.M)
 
@@ -318,7 +247,7 @@ def batches(paths, size, roots=()):
     """Batches of at most `size` sources, each in the target's order, under the rules above.
     Sources left on their own are not listed."""
     roots = list(roots)
-    cache, names_of = {}, {}
+    cache, names_of = INCLUDES, HEADER_NAMES
 
     def header_names(header):
         if header not in names_of:
