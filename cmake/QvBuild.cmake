@@ -50,7 +50,7 @@ cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL qv_share_test_sources)
 # headers they share are read once a batch. A batch joins its files' anonymous namespaces and
 # file-scope macros; scripts/unity_batches.py forms the batches so that these never meet.
 option(QV_UNITY "Compile each target's sources in batches" ON)
-set(QV_UNITY_BATCH_SIZE 8 CACHE STRING "Sources in one unity batch")
+set(QV_UNITY_BATCH_SIZE 12 CACHE STRING "Sources in one unity batch")
 
 # Lists "<target> <source>" for every source of every target that compiles in batches.
 function(qv_unity_list dir out)
@@ -177,11 +177,13 @@ function(qv_own_display)
 endfunction()
 
 # Test code compiles with AddressSanitizer but without UndefinedBehaviorSanitizer, which costs
-# most of the compile time of its template-heavy sources; the libraries keep both.
+# most of the compile time of its template-heavy sources; the libraries keep both. In the test
+# build it is not optimised either (a third less compile time; the code it tests is).
 function(qv_test_sanitizers target)
     if(QV_SAN_FLAGS)
         target_compile_options(${target} PRIVATE -fno-sanitize=undefined,float-cast-overflow)
     endif()
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Test>:-O0>)
 endfunction()
 
 # qv_test_source_library(name SOURCES src... LIBS lib...): a test source that several test
@@ -249,6 +251,11 @@ function(qv_share_test_pch)
     foreach(program ${programs})
         get_target_property(headers ${program} PRECOMPILE_HEADERS)
         get_target_property(kind ${program} QV_PCH_KIND)
+        # A program precompiling the window headers compiles with wxWidgets' definitions, whatever
+        # library brings them.
+        if(headers MATCHES "platform/ui/WxPch.h")
+            set(kind windows)
+        endif()
         string(MD5 key "${kind} ${headers}")
         if(NOT DEFINED owner_${key})
             set(owner_${key} ${program})

@@ -5,13 +5,18 @@ Usage: unity_batches.py <list> [size]   The list holds a line "<target> <source>
 source, in the target's order; prints "<target> <source> <batch>" for each source compiled in a
 batch (the others compile alone).
 
-A unity batch is one translation unit: file-scope `using namespace` and macros of one file
-reach the files after it, and file-local names (in an anonymous namespace, or static) of two
-files meet. Two files defining the same file-local name go to different batches, a file whose
-file-local name another file of the target or a header it includes defines for all compiles
-alone, a file follows
-another's using-directives only when it makes the same ones itself, and a file with macros is
-the last of its batch.
+A unity batch is one translation unit: namespace-scope `using namespace` and macros of one file
+reach the files after it, and file-scope names of two files meet. A batch need not be a run of
+consecutive sources: each source, in the target's order, joins the first batch it may join, so
+a batch keeps the target's order. A file may not join a batch where
+- a file defines a file-local name (in an anonymous namespace, or static) that it defines too,
+  or defines for all a name the file keeps local (or the other way round), or where both define
+  for all a name no header declares;
+- a file includes a header that declares for all a name the file keeps local (or the file
+  includes a header declaring a name a file of the batch keeps local);
+- a file made a namespace-scope using-directive the file does not make itself;
+- the last file leaves a macro defined (or undefined) behind it, or includes the X Window
+  System's headers (which define plain words).
 """
 import os
 import re
@@ -19,110 +24,283 @@ import sys
 from collections import defaultdict
 
 KEYWORDS = {"if", "for", "while", "return", "switch", "namespace", "operator", "sizeof", "default",
-            "case", "else", "do", "extern", "static_assert", "TEST", "TEST_F", "TEST_P",
-            "INSTANTIATE_TEST_SUITE_P", "typedef"}
+            "case", "else", "do", "extern", "static_assert", "TEST", "TEST_F", "TEST_P", "TYPED_TEST",
+            "INSTANTIATE_TEST_SUITE_P", "typedef", "decltype", "alignas", "noexcept", "requires",
+            "const", "constexpr", "static", "inline", "struct", "class", "enum", "union", "template",
+            "typename", "using", "friend", "virtual", "explicit", "unsigned", "signed", "volatile"}
 
 
-def file_names(lines):
-    """Names a file defines at file scope: those only it sees, and those other files may see."""
-    local, shared = set(), set()
-    namespaces = []
-    for line in lines:
-        text = line.rstrip()
-        if re.match(r"^(inline\s+)?namespace\s*\{", text):
-            namespaces.append(True)
-            continue
-        if re.match(r"^(inline\s+)?namespace\s+[\w:]+\s*\{", text):
-            namespaces.append(False)
-            continue
-        if re.match(r"^\}", text) and "namespace" in text and namespaces:
-            namespaces.pop()
-            continue
-        if not text or text[0].isspace() or text.startswith(("#", "//", "}", "{", "*", "/*", "template")):
-            continue
-        is_local = any(namespaces) or text.startswith(("static ", "constexpr ", "const "))
-        m = re.match(r"^(?:struct|class|enum(?:\s+class)?|union)\s+(\w+)", text)
+CODE_NOISE = re.compile(r"""
+    (?P<number>\b\d[\w'.]*)                                 # digit separators: 1'000
+  | (?<!\w)(?:u8|[uUL])?R"(?P<delim>[^(\s]{0,16})\((?:.|\n)*?\)(?P=delim)"
+  | //[^\n]*
+  | /\*(?:.|\n)*?\*/
+  | "(?:\\.|[^"\\\n])*"
+  | '(?:\\.|[^'\\\n])*'
+  | ^[ \t]*\#(?:\\\n|[^\n])*                               # a preprocessor line
+""", re.M | re.X)
+
+
+def strip_code(text):
+    """The text without comments, literals and preprocessor lines."""
+    return CODE_NOISE.sub(lambda m: m.group(0) if m.group("number") else " ", text)
+
+
+def strip_template_heads(head):
+    """The declaration without its leading `template <...>` clauses."""
+    while True:
+        m = re.match(r"\s*template\s*<", head)
         if not m:
-            m = re.match(r"^using\s+(\w+)\s*=", text)
-        if not m:
-            m = re.match(r"^namespace\s+(\w+)\s*=", text)
+            return head
+        depth, i = 1, m.end()
+        while i < len(head) and depth:
+            depth += {"<": 1, ">": -1}.get(head[i], 0)
+            i += 1
+        head = head[i:]
+
+
+MACRO_USE = re.compile(r"^\s*(?:wx)?[A-Z][A-Z0-9_]*\s*\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\)\s*")
+
+
+def strip_macro_uses(head):
+    """The statement without the macro uses before it ("QV_IMPLEMENT_SERIAL(...)" ends with no
+    semicolon, so the next declaration follows it in one statement)."""
+    while True:
+        m = MACRO_USE.match(head)
+        if not m or not head[m.end():].strip():
+            return head
+        head = head[m.end():]
+
+
+def declared_name(head):
+    """The name a namespace-scope declaration or definition introduces, or None."""
+    head = " ".join(strip_template_heads(head).split())
+    head = re.sub(r"\[\[[^\]]*\]\]\s*", "", head)
+    if not head or head.startswith(("using namespace", "namespace ", "extern template", "friend ")):
+        return None
+    if head.startswith("typedef"):
+        m = re.search(r"\(\s*\*\s*(\w+)\s*\)", head) or re.search(r"(\w+)\s*(?:\[[^\]]*\]\s*)*$", head)
+        return m.group(1) if m else None
+    m = re.match(r"^(?:struct|class|enum(?:\s+class|\s+struct)?|union)\s+(?:alignas\([^)]*\)\s*)?(\w+)"
+                 r"\s*(?:final\s*)?(?::|\{|;|$)", head)
+    if not m:
+        m = re.match(r"^using\s+(\w+)\s*=", head)
+    if not m:
+        m = re.match(r"^[^(=]*?(?<!::)\b(\w+)\s*(?:\(|=|\[|\{|$)", head)
+    if m and m.group(1) not in KEYWORDS and head[m.start(1) - 2:m.start(1)] != "::":
+        return m.group(1)
+    return None
+
+
+def scan(text):
+    """File-scope facts of one source or header: (local names, names for all, those of them it
+    defines, namespace-scope using-directives as "<namespace>:<directive>", whether it leaves a
+    macro defined or undefined)."""
+    code = strip_code(text)
+    local, shared, directives, defines = set(), set(), set(), set()
+    stack = []  # one entry a brace: "anon", "extern", a namespace's name or "block"
+
+    def record(statement, body):
+        name = declared_name(statement)
+        if not name:
+            return
+        text = " ".join(strip_template_heads(statement).split())
+        at = re.search(r"\b" + name + r"\b", text)
+        before, after = (text[:at.start()], text[at.end():].lstrip()) if at else (text, "")
+        if not before.strip() and re.match(r"^(?:wx)?[A-Z][A-Z0-9_]+$", name) and after.startswith("("):
+            return  # a macro's use
+        # Internal linkage: an anonymous namespace, static, or a const variable (a function
+        # returning a const value is not).
+        is_local = "anon" in stack or re.search(r"\bstatic\b", before) is not None \
+            or (re.search(r"\b(?:constexpr|const)\b", before) is not None and not after.startswith("(")
+                and "extern" not in before and not before.lstrip().startswith("inline"))
+        found = [name]
+        if not after.startswith("(") and not re.match(r"^(?:typedef\s+)?(?:struct|class|enum|union|using)\b", text):
+            # The further declarators of a variable declaration: "int a = 1, b = 2;".
+            depth = 0
+            for i, c in enumerate(after):
+                depth += 1 if c in "([<{" else -1 if c in ")]>}" else 0
+                if c == "," and depth == 0:
+                    m = re.match(r"\s*[*&\s]*(\w+)", after[i + 1:])
+                    if m:
+                        found.append(m.group(1))
+        for name in found:
+            (local if is_local else shared).add(name)
+            if not is_local and (body or "=" in after):
+                defines.add(name)
+
+    blocks = 0  # entries of the stack that are no namespace
+    start = 0  # where the statement being read began
+    skip_to = 0
+    for mark in re.finditer(r"[{};]", code):
+        i, c = mark.start(), mark.group()
+        if i < skip_to:
+            continue
+        if blocks:
+            # Inside a function, class or initialiser: only its braces count.
+            if c == "{":
+                stack.append("block")
+                blocks += 1
+            elif c == "}":
+                stack.pop()
+                blocks -= 1
+                start = i + 1
+            continue
+        statement = strip_macro_uses(code[start:i])
+        start = i + 1
+        s = " ".join(statement.split())
+        if c == "}":
+            if stack:
+                stack.pop()
+            continue
+        if c == ";":
+            m = re.match(r"^using\s+namespace\s+([\w:]+)$", s)
             if m:
-                continue  # an alias may be repeated
-        if not m:
-            m = re.match(r"^[^(=]*?(?<!::)\b(\w+)\s*(?:\(|=|\[|\{|;)", text)
-        if m and m.group(1) not in KEYWORDS and text[m.start(1) - 2:m.start(1)] != "::":
-            (local if is_local else shared).add(m.group(1))
-    return local, shared
-
-
-def included_headers(paths, roots):
-    """The headers of the tree the given sources include, directly or through other headers."""
-    found, todo = set(), list(paths)
-    while todo:
-        path = todo.pop()
-        try:
-            with open(path, errors="replace") as f:
-                text = f.read()
-        except OSError:
+                path = "::".join(k for k in stack if k not in ("anon", "extern"))
+                directives.add(f"{path}:{m.group(1)}")
+            elif s:
+                record(statement, False)
             continue
-        for name in re.findall(r'^\s*#\s*include\s*"([^"]+)"', text, re.M):
-            for base in [os.path.dirname(path)] + roots:
-                header = os.path.normpath(os.path.join(base, name))
-                if os.path.isfile(header):
-                    if header not in found:
-                        found.add(header)
-                        todo.append(header)
-                    break
+        if re.match(r"^(?:inline\s+)?namespace$", s):
+            stack.append("anon")
+            continue
+        m = re.match(r"^(?:inline\s+)?namespace\s+([\w:]+)$", s)
+        if m:
+            stack.append(m.group(1))
+            continue
+        if re.match(r'^extern\s*""$', s):
+            stack.append("extern")
+            continue
+        record(statement, True)
+        if re.match(r"^(?:typedef\s+)?enum\b(?!\s+(?:class|struct)\b)", s):
+            # An unscoped enumeration: its enumerators are names of the enclosing scope.
+            depth, j = 1, i + 1
+            while j < len(code) and depth:
+                depth += {"{": 1, "}": -1}.get(code[j], 0)
+                j += 1
+            for item in code[i + 1:j - 1].split(","):
+                m = re.match(r"\s*(\w+)", item)
+                if m:
+                    (local if "anon" in stack else shared).add(m.group(1))
+            skip_to = j
+            start = j
+            continue
+        stack.append("block")
+        blocks += 1
+    defined = set(re.findall(r"^\s*#\s*define\s+(\w+)", text, re.M))
+    undefined = set(re.findall(r"^\s*#\s*undef\s+(\w+)", text, re.M))
+    # A macro the file defines and undefines again, or none at all, reaches no other file.
+    return local, shared, defines, directives, bool(defined ^ undefined)
+
+
+def header_includes(path, roots, cache):
+    """The headers of the tree a file includes, directly or through other headers."""
+    if path in cache:
+        return cache[path]
+    cache[path] = set()
+    found = set()
+    try:
+        with open(path, errors="replace") as f:
+            text = f.read()
+    except OSError:
+        return found
+    for name in re.findall(r'^\s*#\s*include\s*"([^"]+)"', text, re.M):
+        for base in [os.path.dirname(path)] + roots:
+            header = os.path.normpath(os.path.join(base, name))
+            if os.path.isfile(header):
+                found.add(header)
+                found |= header_includes(header, roots, cache)
+                break
+    cache[path] = found
     return found
 
 
-def directives(lines, pattern):
-    return {m.group(1) for m in (re.match(pattern, l) for l in lines) if m}
+INCLUDES = {}  # a file's headers of the tree, for every target
+HEADER_NAMES = {}  # the names a header declares
+
+X11_HEADERS = re.compile(r"^\s*#\s*include\s*<(?:X11/|gdk/gdkx\.h)", re.M)
+
+
+def uses_x11(path, known={}):
+    if path not in known:
+        try:
+            with open(path, errors="replace") as f:
+                known[path] = X11_HEADERS.search(f.read()) is not None
+        except OSError:
+            known[path] = False
+    return known[path]
+
+
+class Source:
+    def __init__(self, path, text, roots, cache, header_names):
+        self.path = path
+        self.local, self.shared, self.defines, self.directives, self.macros = scan(text)
+        self.headers = header_includes(path, roots, cache)
+        # The X Window System's headers define plain words (None, Status, Bool...) as macros.
+        self.macros = self.macros or any(uses_x11(f) for f in [path, *self.headers])
+        # The names the headers it includes declare.
+        self.visible = set().union(*(header_names(h) for h in self.headers))
+        self.kind = path.rsplit(".", 1)[-1]
 
 
 def batches(paths, size, roots=()):
-    """Batches of at most `size` sources, in the target's order: no two sources of a batch define
-    the same file-local name, a file's using-directives reach only later files that make the
-    same ones, and a file with macros ends its batch. Sources left on their own are not listed."""
-    texts = {}
+    """Batches of at most `size` sources, each in the target's order, under the rules above.
+    Sources left on their own are not listed."""
+    roots = list(roots)
+    cache, names_of = INCLUDES, HEADER_NAMES
+
+    def header_names(header):
+        if header not in names_of:
+            try:
+                with open(header, errors="replace") as f:
+                    local, shared, _, _, _ = scan(f.read())
+                names_of[header] = local | shared
+            except OSError:
+                names_of[header] = set()
+        return names_of[header]
+
+    sources = []
     for path in paths:
         if path.endswith((".cpp", ".c")):
             try:
                 with open(path, errors="replace") as f:
-                    texts[path] = f.read().split("\n")
+                    sources.append(Source(path, f.read(), roots, cache, header_names))
             except OSError:
                 pass
-    names = {path: file_names(lines) for path, lines in texts.items()}
-    seen = defaultdict(set)  # a name other files may see, and the files defining it
-    for path, (_, shared) in names.items():
-        for name in shared:
-            seen[name].add(path)
-    for header in included_headers(list(texts), list(roots)):
-        with open(header, errors="replace") as f:
-            for name in set().union(*file_names(f.read().split("\n"))):
-                seen[name].add(header)
-    result = []
-    batch, taken, leaked = [], set(), set()
-    for path, lines in texts.items():
-        own = names[path][0]
-        # A file-local name that another file of the target or an included header defines for
-        # all meets that definition in a batch: the file compiles alone.
-        if any(seen[name] - {path} for name in own):
-            continue
-        makes = directives(lines, r"^using\s+namespace\s+([\w:]+)\s*;")
-        if batch and (own & taken or not leaked <= makes or len(batch) == size
-                      or path[-2:] != batch[0][-2:]):
-            result.append(batch)
-            batch, taken, leaked = [], set(), set()
-        batch.append(path)
-        taken |= own
-        leaked |= directives(lines, r"^\s*using\s+namespace\s+([\w:]+)")
-        if any(re.match(r"^\s*#\s*(define|undef)\b", l) for l in lines):
-            result.append(batch)
-            batch, taken, leaked = [], set(), set()
-    if batch:
-        result.append(batch)
-    return [b for b in result if len(b) > 1]
+    declared = set()
+    for s in sources:
+        for h in s.headers:
+            declared |= header_names(h)
+
+    def may_join(s, batch):
+        if len(batch["files"]) == size or batch["closed"] or batch["kind"] != s.kind:
+            return False
+        if not batch["leaks"] <= s.directives:
+            return False
+        for other in batch["files"]:
+            if s.local & (other.local | other.shared) or other.local & s.shared:
+                return False
+            if (s.defines & other.defines) - declared:
+                return False
+            # A header declaring a name one of the two keeps local: no other file of the batch
+            # may include it.
+            if s.local & other.visible or other.local & s.visible:
+                return False
+        return True
+
+    open_batches = []
+    for s in sources:
+        for batch in open_batches:
+            if may_join(s, batch):
+                break
+        else:
+            batch = {"files": [], "leaks": set(), "closed": False, "kind": s.kind}
+            open_batches.append(batch)
+        batch["files"].append(s)
+        batch["leaks"] |= s.directives
+        if s.macros:
+            batch["closed"] = True
+    return [[s.path for s in b["files"]] for b in open_batches if len(b["files"]) > 1]
 
 
 def main(listing, size):

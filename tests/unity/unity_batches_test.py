@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""The unity batches: files defining the same file-local name never share a batch, one whose
-file-local name another file or an included header defines for all compiles alone, a
-using-directive reaches only files that make it themselves, a file with macros ends its batch, a
-source of two targets and a lone source compile alone, and batches keep to their size."""
+"""The unity batches: files defining the same file-local name never share a batch, nor a file
+keeping local a name another file of the batch or a header it includes defines for all, a
+namespace-scope using-directive reaches only files that make it themselves, a file leaving a
+macro defined or including the X headers ends its batch, a source of two targets and a lone
+source compile alone, batches keep to their size, and a file kept out of one batch joins an
+earlier batch it fits."""
 import os
 import subprocess
 import sys
@@ -41,10 +43,29 @@ cases = [
     # (targets, size, expected batches)
     ({"t": [("1.cpp", plain), ("2.cpp", plain), ("3.cpp", plain)]}, 8, {"t": [["1.cpp", "2.cpp", "3.cpp"]]}),
     ({"t": [(f"{n}.cpp", plain) for n in range(5)]}, 2, {"t": [["0.cpp", "1.cpp"], ["2.cpp", "3.cpp"]]}),
-    # Two anonymous helpers of one name, or two static ones, go to different batches.
+    # Two anonymous helpers of one name, or two static ones, go to different batches; the files
+    # after them join the first batch they fit.
     ({"t": [("1.cpp", helper), ("2.cpp", plain), ("3.cpp", helper), ("4.cpp", plain)]}, 8,
-     {"t": [["1.cpp", "2.cpp"], ["3.cpp", "4.cpp"]]}),
+     {"t": [["1.cpp", "2.cpp", "4.cpp"]]}),
+    ({"t": [("1.cpp", helper), ("2.cpp", helper), ("3.cpp", plain), ("4.cpp", helper), ("5.cpp", plain)]}, 2,
+     {"t": [["1.cpp", "3.cpp"], ["2.cpp", "5.cpp"]]}),
+    ({"t": [("1.cpp", "namespace n {\nnamespace {\nstruct Row {};\n}  // namespace\n}\n"),
+            ("2.cpp", "namespace m {\nstatic const int\n    Row = 2;\n}\n")]}, 8, {}),
     ({"t": [("1.cpp", "static int Count = 0;\n"), ("2.cpp", "static int Count = 1;\n")]}, 8, {}),
+    # Names of a class's members, a function's body or a literal are no file-scope names; a
+    # function returning a const value is not local.
+    ({"t": [("1.cpp", helper), ("2.cpp", 'struct S {\n  int Helper();\n};\nvoid F() { int Helper = 0; }\n'
+                                          'const char* t = "namespace {\\nint Helper;";\n')]}, 8,
+     {"t": [["1.cpp", "2.cpp"]]}),
+    ({"t": [("1.cpp", "const wchar_t kSep = L'\\\\';\n" + helper), ("2.cpp", helper), ("3.cpp", plain)]}, 8,
+     {"t": [["1.cpp", "3.cpp"]]}),
+    # A macro's use without a semicolon before an anonymous namespace; a function named in
+    # capitals is no macro's use.
+    ({"t": [("1.cpp", "QV_IMPLEMENT_SERIAL(A, B, 1)\n\n" + helper), ("2.cpp", helper),
+            ("3.cpp", "namespace {\nint L32(int v) { return v; }\n}\n"), ("4.cpp", "static int L32(int v);\n")]}, 8,
+     {"t": [["1.cpp", "3.cpp"], ["2.cpp", "4.cpp"]]}),
+    ({"t": [("1.cpp", "const int& Table() { static int t; return t; }\n"),
+            ("2.cpp", "const int& Table();\nint U() { return Table(); }\n")]}, 8, {"t": [["1.cpp", "2.cpp"]]}),
     # A file-local name that another file defines for all (its header declares it) meets that
     # declaration in any batch: the file compiles alone.
     ({"t": [("1.cpp", "int Helper() { return 0; }\n"), ("2.cpp", helper), ("3.cpp", plain)]}, 8,
@@ -52,14 +73,24 @@ cases = [
     ({"t": [("1.cpp", "int Unit::Helper() { return 0; }\n"), ("2.cpp", helper)]}, 8, {"t": [["1.cpp", "2.cpp"]]}),
     ({"t": [("1.cpp", helper), ("2.cpp", '#include "h.h"\nusing namespace n;\n'), ("3.cpp", '#include "h.h"\nusing namespace n;\nint K();\n')],
       "headers": [("h.h", "namespace n {\ninline int Helper() { return 2; }\n}\n")]}, 8, {"t": [["2.cpp", "3.cpp"]]}),
-    # A using-directive is followed only by files making the same one.
+    # A header declaring a name that a file keeps local keeps apart only the files including it.
+    ({"t": [("1.cpp", '#include "g.h"\n' + helper), ("2.cpp", '#include "g.h"\n'), ("3.cpp", plain)],
+      "headers": [("g.h", "int Helper(int);\n")]}, 8, {"t": [["1.cpp", "3.cpp"]]}),
+    # A using-directive is followed only by files making the same one, one in a namespace too;
+    # one in a function reaches no other file.
     ({"t": [("1.cpp", uses_a), ("2.cpp", uses_a), ("3.cpp", plain), ("4.cpp", plain)]}, 8,
      {"t": [["1.cpp", "2.cpp"], ["3.cpp", "4.cpp"]]}),
+    ({"t": [("1.cpp", "namespace n {\nusing namespace a;\n}\n"), ("2.cpp", plain), ("3.cpp", plain)]}, 8,
+     {"t": [["2.cpp", "3.cpp"]]}),
     ({"t": [("1.cpp", plain), ("2.cpp", "void G() {\n    using namespace a;\n}\n"), ("3.cpp", plain),
-            ("4.cpp", plain)]}, 8, {"t": [["1.cpp", "2.cpp"], ["3.cpp", "4.cpp"]]}),
+            ("4.cpp", plain)]}, 8, {"t": [["1.cpp", "2.cpp", "3.cpp", "4.cpp"]]}),
     # A macro ends its batch; C and C++ sources never share one.
     ({"t": [("1.cpp", plain), ("2.cpp", "#define LIMIT 3\n"), ("3.cpp", plain), ("4.cpp", plain)]}, 8,
      {"t": [["1.cpp", "2.cpp"], ["3.cpp", "4.cpp"]]}),
+    ({"t": [("1.cpp", "#undef min\n"), ("2.cpp", plain), ("3.cpp", plain)]}, 8, {"t": [["2.cpp", "3.cpp"]]}),
+    ({"t": [("1.cpp", "#include <X11/Xlib.h>\n"), ("2.cpp", plain), ("3.cpp", plain)]}, 8, {"t": [["2.cpp", "3.cpp"]]}),
+    ({"t": [("1.cpp", "#define LIMIT 3\nint L = LIMIT;\n#undef LIMIT\n"), ("2.cpp", plain)]}, 8,
+     {"t": [["1.cpp", "2.cpp"]]}),
     ({"t": [("1.c", plain), ("2.cpp", plain), ("3.cpp", plain)]}, 8, {"t": [["2.cpp", "3.cpp"]]}),
     # A source of two targets compiles alone in both.
     ({"t": [("s.cpp", plain), ("1.cpp", plain), ("2.cpp", plain)], "u": [("s.cpp", plain), ("3.cpp", plain)]}, 8,
