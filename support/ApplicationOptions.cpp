@@ -1,18 +1,13 @@
 #include "support/ApplicationOptions.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <optional>
-#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "platform/registry/Registry.h"
-#include "platform/registry/RegistryStore.h"
 #include "platform/text/Text.h"
 #include "support/AppProfile.h"
 #include "support/UserDataProtection.h"
@@ -170,37 +165,6 @@ LONG GetLimitFontsToCharsetSetting() {
     return AppProfile::GetInt(kSection, L"LimitFontsToCharset", 0);
 }
 
-namespace {
-
-// What the settings folder is found from (plat::SettingsFolder): a value read from the user
-// profile is that folder's while these stay the same.
-std::string SettingsFolderSource() {
-    std::string source;
-    for (const char* name : {"QV_SETTINGS_DIR", "XDG_CONFIG_HOME", "HOME"}) {
-        if (const char* value = std::getenv(name)) source += value;
-        source += '\n';
-    }
-    return source;
-}
-
-}  // namespace
-
 LONG GetSimMillisecSetting() {
-    // Asked at every run command: the profile is read again only once the program has written
-    // its settings since (the options changed) or the settings folder is another one.
-    static std::mutex mutex;
-    static bool known = false;
-    static std::uint64_t writes = 0;
-    static std::string folder;
-    static LONG value = 30;
-    const std::lock_guard<std::mutex> guard(mutex);
-    const std::uint64_t nowWrites = plat::reg::WriteCount();
-    std::string nowFolder = SettingsFolderSource();
-    if (!known || nowWrites != writes || nowFolder != folder) {
-        value = AppProfile::GetInt(kSection, L"SimMillisecSetting", 30);
-        writes = nowWrites;
-        folder = std::move(nowFolder);
-        known = true;
-    }
-    return value;
+    return AppProfile::GetInt(kSection, L"SimMillisecSetting", 30);
 }

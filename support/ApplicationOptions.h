@@ -153,10 +153,8 @@ public:
 #undef QV_OPTION_TEXT_ACCESS
 };
 
-// Keys of "Options" that are not members: no machine-wide default, never written by the
-// program. The first is read from the profile each time; the second, asked at every run
-// command, is read again only after the program has written its settings or when the
-// settings folder is another one.
+// Keys of "Options" that are not members: read from the profile each time, no machine-wide
+// default, never written by the program.
 LONG GetLimitFontsToCharsetSetting();  // default 0
 LONG GetSimMillisecSetting();          // default 30
 

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <map>
@@ -716,12 +715,6 @@ LONG Load(RootId root, std::shared_ptr<const Key>& out) {
     return ERROR_SUCCESS;
 }
 
-namespace {
-
-std::atomic<std::uint64_t> g_regWriteCount{0};
-
-}  // namespace
-
 LONG Update(RootId root, const std::function<LONG(Key& root, bool& changed)>& change) {
     if (root == RootId::Machine) return ERROR_ACCESS_DENIED;
     const std::string path = ToUtf8(RootFile(root));
@@ -737,13 +730,7 @@ LONG Update(RootId root, const std::function<LONG(Key& root, bool& changed)>& ch
     bool changed = false;
     const LONG rc = change(*tree, changed);
     if (rc != ERROR_SUCCESS || !changed) return rc;
-    const LONG written = WriteFileReplacing(path, FormatText(*tree));
-    g_regWriteCount.fetch_add(1, std::memory_order_release);
-    return written;
-}
-
-std::uint64_t WriteCount() {
-    return g_regWriteCount.load(std::memory_order_acquire);
+    return WriteFileReplacing(path, FormatText(*tree));
 }
 
 LONG Flush(RootId root) {

@@ -2,7 +2,6 @@
 // The tree behind one registry root and its text form (described in Registry.h), with the
 // file operations: a read takes whatever file is there; a write locks the root's lock file,
 // re-reads, changes, writes a new file and renames it over the old one.
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -82,10 +81,6 @@ const Key* Resolve(const Key& root, const std::vector<std::wstring>& path);
 // The machine root is never written: ERROR_ACCESS_DENIED. The new file replaces the old
 // one whole, but is on the disk only once the system writes it back or Flush is called.
 LONG Update(RootId root, const std::function<LONG(Key& root, bool& changed)>& change);
-
-// How many writes of a root this process has made; a value read while it stays the same is
-// still what the program last left there (other processes aside).
-std::uint64_t WriteCount();
 
 // Writes the root's file, and its name in its folder, to the disk (ERROR_CANTWRITE when
 // that fails; a missing file is nothing to write).

@@ -109,32 +109,6 @@ TEST_F(SettingsStore, BuiltInDefaultsOfTheKeyTable) {
     EXPECT_EQ(GetSimMillisecSetting(), 30);
 }
 
-// The slice budget is asked at every run command but read from the profile only after the
-// program has written its settings, or from another settings folder.
-TEST_F(SettingsStore, SliceBudgetIsReadAgainOnceTheProgramWritesItsSettings) {
-    EXPECT_EQ(GetSimMillisecSetting(), 30);
-    UserOptions().SetDWORDValue(L"SimMillisecSetting", 12);
-    EXPECT_EQ(GetSimMillisecSetting(), 12);
-
-    // A hand edit of the file is not read at the next run command...
-    qvtest::WriteAll(fs::path(ToUtf8(SettingsFolder())) / "user.reg",
-                     "[Software\\Vantrelco\\QuorVaneV5_AVR\\Options]\n\"SimMillisecSetting\"=dword:00000007\n");
-    EXPECT_EQ(GetSimMillisecSetting(), 12);
-    // ... but once the options are saved.
-    ApplicationOptions options;
-    options.SetFontSize(33);
-    options.SaveAll();
-    EXPECT_EQ(GetSimMillisecSetting(), 7);
-    // Options reset by deleting the value: the default again.
-    EXPECT_TRUE(AppProfile::DeleteEntry(L"Options", L"SimMillisecSetting"));
-    EXPECT_EQ(GetSimMillisecSetting(), 30);
-
-    UserOptions().SetDWORDValue(L"SimMillisecSetting", 9);
-    EXPECT_EQ(GetSimMillisecSetting(), 9);
-    SetEnv(L"QV_SETTINGS_DIR", FromPath(m_dir / "other"));
-    EXPECT_EQ(GetSimMillisecSetting(), 30);
-}
-
 // Machine-wide values the installer wrote in an unexpected form.
 TEST_F(SettingsStore, MachineDefaultsOfOtherForms) {
     WriteMachine(
