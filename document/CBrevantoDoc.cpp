@@ -7,6 +7,7 @@
 #include "components/host/BVComponent.h"
 #include "document/BVDocumentFrame.h"
 #include "document/DocumentTexts.h"
+#include "document/MacroViewHandover.h"
 #include "document/KTE_CoreDeclareComponents.h"
 #include "engine/KTE_Core.h"
 #include "model/BVCommand.h"
@@ -481,15 +482,7 @@ void CBrevantoDoc::SerializeUndo(plat::Archive& ar) {
     m_p->macros.clear();
     SerializeMacros(ar);
     m_file.ClearLoadReport();
-    for (auto& previous : old) {
-        BVFlowline* replacement = FindMacro(previous->GetName(), false);
-        if (m_frame) {
-            if (replacement)
-                m_frame->ReplaceMacroInViews(previous.get(), replacement);
-            else
-                m_frame->CloseMacroViews(previous.get(), -1);
-        }
-    }
+    HandMacroViewsOver(*this, old);
     old.clear();
     m_p->globals->RemoveAll();
     m_p->globals->Serialize(ar);

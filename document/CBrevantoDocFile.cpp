@@ -6,6 +6,7 @@
 #include "document/BVPanelHost.h"
 #include "document/CBrevantoDoc.h"
 #include "document/DocumentTexts.h"
+#include "document/MacroViewHandover.h"
 #include "engine/KTE_Exception.h"
 #include "model/BVCommand.h"
 #include "model/BVExecContext.h"
@@ -396,15 +397,7 @@ void CBrevantoDoc::RestoreLoadedFile(plat::MemFile& file) {
     m_p->macros.clear();
     m_p->globals->RemoveAll();
     ReadLoadedProgram(file);
-    for (auto& previous : old) {
-        BVFlowline* replacement = FindMacro(previous->GetName(), false);
-        if (m_frame) {
-            if (replacement)
-                m_frame->ReplaceMacroInViews(previous.get(), replacement);
-            else
-                m_frame->CloseMacroViews(previous.get(), -1);
-        }
-    }
+    HandMacroViewsOver(*this, old);
     old.clear();
     RefreshViews(nullptr, true);
 }
