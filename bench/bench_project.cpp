@@ -122,7 +122,7 @@ Timing TimeRounds(int rounds, const std::function<void()>& work, bool verbose, c
 struct Figures {
     int icons = 0;
     Timing save, open;
-    double snapshotMs = 0, undoMs = 0;  // medians
+    double snapshotMs = 0, undoMs = 0;     // medians
     double deleteMs = 0, deleteCpuMs = 0;  // the opened document's
     std::uintmax_t bytes = 0;
 };

@@ -420,14 +420,8 @@ void CBrevantoDoc::WriteLoadedFileSnapshot(plat::MemFile& file, plat::Archive& a
             p.description = std::move(description);
             p.programId = programId;
         }
-    } aside{p,
-            std::move(p.macros),
-            std::move(p.globals),
-            p.supplementaryDefinitions,
-            p.supplementaryFunctions,
-            p.title,
-            p.description,
-            p.programId};
+    } aside{p,       std::move(p.macros), std::move(p.globals), p.supplementaryDefinitions, p.supplementaryFunctions,
+            p.title, p.description,       p.programId};
     p.macros.clear();
     p.globals = std::make_unique<VarManager>();
     p.globals->SetDocument(this);

@@ -140,9 +140,9 @@ constexpr bool kFlatComparison =
 // two again for a result nothing reads (kept in no register), then the rest.
 constexpr std::uint16_t kUnkept = 2;  // from a fused branch's code to its form that keeps no result
 enum Code : std::uint16_t {
-#define KTE_FLAT_CODE_BIN(I, R, L, Rt)                                                                  \
-    kOp_##I##_##R##_##L##_##Rt, kBr_##I##_##R##_##L##_##Rt, kBr2_##I##_##R##_##L##_##Rt,                 \
-        kBrN_##I##_##R##_##L##_##Rt, kBr2N_##I##_##R##_##L##_##Rt,
+#define KTE_FLAT_CODE_BIN(I, R, L, Rt)                                                                                \
+    kOp_##I##_##R##_##L##_##Rt, kBr_##I##_##R##_##L##_##Rt, kBr2_##I##_##R##_##L##_##Rt, kBrN_##I##_##R##_##L##_##Rt, \
+        kBr2N_##I##_##R##_##L##_##Rt,
 #define KTE_FLAT_CODE_UN(I, R, A) kOp_##I##_##R##_##A,
     KTE_OPERATOR_INSTANCES(KTE_FLAT_CODE_BIN) KTE_UNARY_INSTANCES(KTE_FLAT_CODE_UN)
 #undef KTE_FLAT_CODE_BIN
@@ -301,7 +301,7 @@ const std::unordered_map<std::type_index, InstrDesc>& Descriptors() {
         d.l = ReprOf<L>();                                                  \
         d.rt = ReprOf<Rt>();                                                \
         d.numeric = d.r != kNone && d.l != kNone && d.rt != kNone;          \
-        d.compares = kFlatComparison<typename BinaryOf<I>::Op>;           \
+        d.compares = kFlatComparison<typename BinaryOf<I>::Op>;             \
         d.divides = std::is_same_v<I<R, L, Rt>, KTE_Instr_Div<R, L, Rt>> || \
                     std::is_same_v<I<R, L, Rt>, KTE_Instr_Mod<R, L, Rt>>;   \
         d.slot = &SlotOf<I<R, L, Rt>>;                                      \
@@ -1501,7 +1501,7 @@ inline __attribute__((always_inline)) bool DoFused(Reg* R, const FlatOp& op, KTE
 KTE_FlatOutcome KTE_FlatRun::Run(std::uint32_t start) {
     // One handler per code, each dispatching the next operation itself.
     static const void* const kHandlers[] = {
-#define KTE_FLAT_LABEL_BIN(I, R, L, Rt)                                                       \
+#define KTE_FLAT_LABEL_BIN(I, R, L, Rt)                                                     \
     &&Op_##I##_##R##_##L##_##Rt, &&Br_##I##_##R##_##L##_##Rt, &&Br2_##I##_##R##_##L##_##Rt, \
         &&BrN_##I##_##R##_##L##_##Rt, &&Br2N_##I##_##R##_##L##_##Rt,
 #define KTE_FLAT_LABEL_UN(I, R, A) &&Op_##I##_##R##_##A,
@@ -1548,12 +1548,12 @@ KTE_FlatOutcome KTE_FlatRun::Run(std::uint32_t start) {
     std::uint32_t steps = m_core.m_steps;
     // Icons are taken before the operation; one that would take more than are left goes
     // out of line with left as it was.
-#define KTE_FLAT_DISPATCH()                                             \
-    do {                                                                \
+#define KTE_FLAT_DISPATCH()                                              \
+    do {                                                                 \
         if (__builtin_sub_overflow(left, pc->icons, &left)) [[unlikely]] \
-            goto CarriedIconOut;                                        \
-        steps += pc->n;                                                 \
-        goto * pc->handler;                                             \
+            goto CarriedIconOut;                                         \
+        steps += pc->n;                                                  \
+        goto * pc->handler;                                              \
     } while (0)
 #define KTE_FLAT_GIVE_BACK()           \
     do {                               \
@@ -1570,23 +1570,22 @@ KTE_FlatOutcome KTE_FlatRun::Run(std::uint32_t start) {
         KTE_FLAT_DISPATCH(); \
     } while (0)
     KTE_FLAT_DISPATCH();
-#define KTE_FLAT_CASE_BIN(I, Rk, Lk, Rtk)                                                                   \
-    Op_##I##_##Rk##_##Lk##_##Rtk : DoBinary<I, Rk, Lk, Rtk>(R, *pc, *this, steps);                          \
-    KTE_FLAT_NEXT();                                                                                        \
-    Br_##I##_##Rk##_##Lk##_##Rtk : if (DoFused<I, Rk, Lk, Rtk>(R, *pc, *this, steps)) KTE_FLAT_JUMP(pc->x); \
-    KTE_FLAT_NEXT();                                                                                        \
-    Br2_##I##_##Rk##_##Lk##_##Rtk : {                                                                       \
-        if (DoFused<I, Rk, Lk, Rtk>(R, *pc, *this, steps)) KTE_FLAT_JUMP(pc->x);                            \
-        steps += pc->nextSteps;                                                                             \
-        KTE_FLAT_JUMP(pc->next);                                                                            \
-    }                                                                                                       \
-    BrN_##I##_##Rk##_##Lk##_##Rtk : if (DoFused<I, Rk, Lk, Rtk, false>(R, *pc, *this, steps))                \
-        KTE_FLAT_JUMP(pc->x);                                                                               \
-    KTE_FLAT_NEXT();                                                                                        \
-    Br2N_##I##_##Rk##_##Lk##_##Rtk : {                                                                      \
-        if (DoFused<I, Rk, Lk, Rtk, false>(R, *pc, *this, steps)) KTE_FLAT_JUMP(pc->x);                     \
-        steps += pc->nextSteps;                                                                             \
-        KTE_FLAT_JUMP(pc->next);                                                                            \
+#define KTE_FLAT_CASE_BIN(I, Rk, Lk, Rtk)                                                                           \
+    Op_##I##_##Rk##_##Lk##_##Rtk : DoBinary<I, Rk, Lk, Rtk>(R, *pc, *this, steps);                                  \
+    KTE_FLAT_NEXT();                                                                                                \
+    Br_##I##_##Rk##_##Lk##_##Rtk : if (DoFused<I, Rk, Lk, Rtk>(R, *pc, *this, steps)) KTE_FLAT_JUMP(pc->x);         \
+    KTE_FLAT_NEXT();                                                                                                \
+    Br2_##I##_##Rk##_##Lk##_##Rtk : {                                                                               \
+        if (DoFused<I, Rk, Lk, Rtk>(R, *pc, *this, steps)) KTE_FLAT_JUMP(pc->x);                                    \
+        steps += pc->nextSteps;                                                                                     \
+        KTE_FLAT_JUMP(pc->next);                                                                                    \
+    }                                                                                                               \
+    BrN_##I##_##Rk##_##Lk##_##Rtk : if (DoFused<I, Rk, Lk, Rtk, false>(R, *pc, *this, steps)) KTE_FLAT_JUMP(pc->x); \
+    KTE_FLAT_NEXT();                                                                                                \
+    Br2N_##I##_##Rk##_##Lk##_##Rtk : {                                                                              \
+        if (DoFused<I, Rk, Lk, Rtk, false>(R, *pc, *this, steps)) KTE_FLAT_JUMP(pc->x);                             \
+        steps += pc->nextSteps;                                                                                     \
+        KTE_FLAT_JUMP(pc->next);                                                                                    \
     }
 #define KTE_FLAT_CASE_UN(I, Rk, Ak)                                                                           \
     Op_##I##_##Rk##_##Ak : Put<Rk>(R[pc->d], UnaryOf<I>::Op::Apply(Ctx{*this, *pc, steps}, F<Ak>(R[pc->a]))); \

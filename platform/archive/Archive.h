@@ -22,11 +22,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/PlatformApi.h"
 #include "platform/archive/Object.h"
 #include "platform/file/File.h"
 #include "platform/types.h"
-
-#include "platform/PlatformApi.h"
 
 QV_PLATFORM_API_BEGIN
 
@@ -233,7 +232,7 @@ private:
         const RuntimeClass* cls = nullptr;  // set for a class entry
         Object* object = nullptr;           // set for an object entry (null for index 0)
         UINT schema = 0;
-        bool absent = false;                // an object read before the read point
+        bool absent = false;  // an object read before the read point
     };
 
     // Little-endian on every host: the bytes are put together one by one (the compiler
@@ -300,7 +299,7 @@ private:
     mutable const BYTE* m_readNext = nullptr;
     mutable const BYTE* m_readEnd = nullptr;
     mutable std::uint64_t m_readStart = 0;  // file position of the buffer's first byte
-    mutable std::uint64_t m_length = 0;  // file length, read once for loading
+    mutable std::uint64_t m_length = 0;     // file length, read once for loading
     mutable bool m_lengthKnown = false;
 
     int m_depth = 0;       // objects being read or written, one inside the other

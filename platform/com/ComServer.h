@@ -102,8 +102,10 @@ public:
         return hr;
     }
     HRESULT LockServer(BOOL lock) override {
-        if (lock) m_locks.Lock();
-        else m_locks.Unlock();
+        if (lock)
+            m_locks.Lock();
+        else
+            m_locks.Unlock();
         return S_OK;
     }
 

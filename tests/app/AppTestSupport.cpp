@@ -1,11 +1,11 @@
 #include "app/AppTestSupport.h"
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstring>
 #include <fstream>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "common/TestSupport.h"
 #include "platform/sys/Sys.h"
@@ -32,7 +32,9 @@ void WriteLanguageArchive(const std::filesystem::path& path, const std::string& 
     WriteZip(path, members);
 }
 
-std::wstring ProgramFolder() { return plat::ProgramFolder() + L"/"; }
+std::wstring ProgramFolder() {
+    return plat::ProgramFolder() + L"/";
+}
 
 std::vector<std::wstring> ChildTexts(const ExplorerTree& tree, TreeItem parent) {
     std::vector<std::wstring> texts;

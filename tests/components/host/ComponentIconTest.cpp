@@ -16,10 +16,14 @@ TEST(ComponentIconNames, TheTableOfOldMacroNames) {
         const wchar_t* renamed;
     };
     const Case cases[] = {
-        {0, L"allumer_led", true, L"LEDOn"},    {1, L"LEDEncendido", true, L"LEDOn"},
-        {0, L"LEDOn", false, L""},              {17, L"NaytaNumero", true, L"ShowDigit"},
-        {21, L"Ech_ADC", true, L"SampleADC"},   {28, L"Start_Slave_Service", true, L"Run_Slave_Service"},
-        {29, L"Anything", true, L"Anything"},   {30, L"Init", false, L""},
+        {0, L"allumer_led", true, L"LEDOn"},
+        {1, L"LEDEncendido", true, L"LEDOn"},
+        {0, L"LEDOn", false, L""},
+        {17, L"NaytaNumero", true, L"ShowDigit"},
+        {21, L"Ech_ADC", true, L"SampleADC"},
+        {28, L"Start_Slave_Service", true, L"Run_Slave_Service"},
+        {29, L"Anything", true, L"Anything"},
+        {30, L"Init", false, L""},
         {-1, L"Init", false, L""},
     };
     for (const Case& c : cases) {
@@ -95,9 +99,9 @@ TEST_F(ComponentIconTest, PwmChannelsMoveFromTheFirstArgumentIntoTheName) {
         size_t arguments;
     };
     const Case cases[] = {
-        {39, L"2", L"PWM(1)", 1}, {39, L"0", L"PWM(0)", 1}, {39, L"3", L"PWM(2)", 1},
-        {39, L"x", L"PWM(0)", 2},  // not a constant: unchanged
-        {40, L"2", L"PWM(0)", 2},  // a newer file is never converted
+        {39, L"2", L"PWM(1)", 1}, {39, L"0", L"PWM(0)", 1},
+        {39, L"3", L"PWM(2)", 1}, {39, L"x", L"PWM(0)", 2},  // not a constant: unchanged
+        {40, L"2", L"PWM(0)", 2},                            // a newer file is never converted
     };
     for (const Case& c : cases) {
         plat::DocumentVersionScope version(c.version);
