@@ -15,6 +15,8 @@ a batch keeps the target's order. A file may not join a batch where
 - a file includes a header that declares for all a name the file keeps local (or the file
   includes a header declaring a name a file of the batch keeps local);
 - a file made a namespace-scope using-directive the file does not make itself;
+- a file brings in a name by a using-declaration that the file defines itself, or brings in
+  from elsewhere;
 - the last file leaves a macro defined (or undefined) behind it, or includes the X Window
   System's headers (which define plain words).
 """
@@ -95,9 +97,10 @@ def declared_name(head):
 def scan(text):
     """File-scope facts of one source or header: (local names, names for all, those of them it
     defines, namespace-scope using-directives as "<namespace>:<directive>", whether it leaves a
-    macro defined or undefined)."""
+    macro defined or undefined, the names its using-declarations bring in with what they name)."""
     code = strip_code(text)
     local, shared, directives, defines = set(), set(), set(), set()
+    brought = {}
     stack = []  # one entry a brace: "anon", "extern", a namespace's name or "block"
 
     def record(statement, body):
@@ -158,6 +161,8 @@ def scan(text):
             if m:
                 path = "::".join(k for k in stack if k not in ("anon", "extern"))
                 directives.add(f"{path}:{m.group(1)}")
+            elif m := re.match(r"^using\s+((?:\w+)?(?:::\w+)+)$", s):
+                brought[m.group(1).rsplit("::", 1)[1]] = m.group(1).lstrip(":")
             elif s:
                 record(statement, False)
             continue
@@ -190,7 +195,7 @@ def scan(text):
     defined = set(re.findall(r"^\s*#\s*define\s+(\w+)", text, re.M))
     undefined = set(re.findall(r"^\s*#\s*undef\s+(\w+)", text, re.M))
     # A macro the file defines and undefines again, or none at all, reaches no other file.
-    return local, shared, defines, directives, bool(defined ^ undefined)
+    return local, shared, defines, directives, bool(defined ^ undefined), brought
 
 
 def header_includes(path, roots, cache):
@@ -234,7 +239,7 @@ def uses_x11(path, known={}):
 class Source:
     def __init__(self, path, text, roots, cache, header_names):
         self.path = path
-        self.local, self.shared, self.defines, self.directives, self.macros = scan(text)
+        self.local, self.shared, self.defines, self.directives, self.macros, self.brought = scan(text)
         self.headers = header_includes(path, roots, cache)
         # The X Window System's headers define plain words (None, Status, Bool...) as macros.
         self.macros = self.macros or any(uses_x11(f) for f in [path, *self.headers])
@@ -253,7 +258,7 @@ def batches(paths, size, roots=()):
         if header not in names_of:
             try:
                 with open(header, errors="replace") as f:
-                    local, shared, _, _, _ = scan(f.read())
+                    local, shared, _, _, _, _ = scan(f.read())
                 names_of[header] = local | shared
             except OSError:
                 names_of[header] = set()
@@ -286,6 +291,10 @@ def batches(paths, size, roots=()):
             # may include it.
             if s.local & other.visible or other.local & s.visible:
                 return False
+            for a, b in ((s, other), (other, s)):
+                for name, target in a.brought.items():
+                    if b.brought.get(name, target) != target or (name not in b.brought and name in b.local | b.shared):
+                        return False
         return True
 
     open_batches = []

@@ -23,6 +23,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "app/AppFrame.h"
 #include "app/AppTestSupport.h"
 #include "app/CBrevantoApp.h"
 #include "app/DocumentBuildHost.h"
@@ -53,6 +54,9 @@
 #include "targets/ui/DlgProjectOptions.h"
 
 namespace {
+
+using apptest::Frame;
+using apptest::Template;
 
 // A project of two macros; a file opens when it exists.
 class FakeProject : public qvfix::TestDoc {
@@ -165,13 +169,6 @@ int WithModal(wxDialog& dialog, const std::function<int()>& show, const std::fun
     timer.Stop();
     EXPECT_FALSE(timedOut) << "the dialog had to be ended by the watchdog";
     return result;
-}
-
-CMainFrame& Frame() {
-    return *g_app->GetMainFrame();
-}
-CMultiViewSingleDocTemplate& Template() {
-    return *g_app->GetDocTemplate();
 }
 
 // A timer due again each time the events before it have run, as any short timer is on a

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppFrame.h"
 #include "app/CBrevantoApp.h"
 #include "app/GuiPump.h"
 #include "app/ProgramProject.h"
@@ -43,11 +44,9 @@
 
 namespace {
 
-using apptest::PumpUntil;
+using apptest::Frame;
 
-CMainFrame& Frame() {
-    return *CBrevantoApp::Get()->GetMainFrame();
-}
+using apptest::PumpUntil;
 
 PICView* ChipWindow() {
     for (const auto& role : Frame().GetRoleHandlers())
@@ -406,7 +405,9 @@ TEST_F(ChipWindowsProgramTest, CompilerOptionsShowTheProfileExportImportAndOkWri
     // Shown from the profile; the switches edited and exported; an empty compiler refused; OK.
     std::vector<std::function<bool(DlgCompilerOption&)>> steps = {
         [&](DlgCompilerOption& d) {
-            if (!compiler.empty()) EXPECT_EQ(Field(d, 1080).ToStdWstring(), compiler);
+            if (!compiler.empty()) {
+                EXPECT_EQ(Field(d, 1080).ToStdWstring(), compiler);
+            }
             Type(d, 1210, "-Os -DCHOSEN_IN_THE_DIALOG");
             d.chooseFile = [&](bool, std::wstring& path) {
                 path = plat::FromUtf8(set.string());

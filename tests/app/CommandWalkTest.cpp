@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/AppFrame.h"
 #include "app/AppTestSupport.h"
 #include "app/CBrevantoApp.h"
 #include "app/GuiPump.h"
@@ -49,12 +50,10 @@
 
 namespace {
 
+using apptest::Frame;
+
 using apptest::PumpOnce;
 using apptest::PumpUntil;
-
-CMainFrame& Frame() {
-    return *CBrevantoApp::Get()->GetMainFrame();
-}
 
 // Closes every modal dialog that opens, the toolkit's own ones (file chooser, printing)
 // included, and counts them.

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppFrame.h"
 #include "app/CBrevantoApp.h"
 #include "app/GuiPump.h"
 #include "app/ProgramProject.h"
@@ -76,18 +77,17 @@
 
 namespace {
 
+using apptest::Frame;
+using apptest::kCmdRun;
+using apptest::kCmdStop;
+using apptest::Template;
+
 using apptest::ModalDriver;
 using apptest::PumpUntil;
 using Button = BVComponentBarButton;
 
-constexpr UINT kCmdRun = 32783, kCmdStop = 32785, kCmdKeyMap = 32942;
+constexpr UINT kCmdKeyMap = 32942;
 
-CMainFrame& Frame() {
-    return *CBrevantoApp::Get()->GetMainFrame();
-}
-CMultiViewSingleDocTemplate& Template() {
-    return *CBrevantoApp::Get()->GetDocTemplate();
-}
 BVComponentsToolbar& Bar() {
     return *Frame().GetComponentsToolBar();
 }
@@ -118,7 +118,7 @@ void Press(wxDialog& dialog, int id) {
     click.SetEventObject(button);
     button->GetEventHandler()->ProcessEvent(click);
 }
-void Choose(wxChoice* choice, int entry) {
+void SelectEntry(wxChoice* choice, int entry) {
     choice->SetSelection(entry);
     wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
     event.SetEventObject(choice);
@@ -325,7 +325,7 @@ TEST_F(ComponentsProgramTest, TheAdcFromTheBarIsConnectedChangedAndKeptOverSaveA
         EXPECT_EQ(plat::FromUtf8(port->GetString(0).utf8_string()), LanguageText(204));
         const int channel2 = FindEntry(port, FormatMessageText(LanguageText(269), {L"2"}));
         ASSERT_EQ(channel2, 3);
-        Choose(port, channel2);
+        SelectEntry(port, channel2);
         status = Label(dialog, 1127);
         auto* list = dynamic_cast<wxListCtrl*>(Item(dialog, 1126));
         column = plat::FromUtf8(list->GetItemText(0, 1).utf8_string());
@@ -365,11 +365,11 @@ TEST_F(ComponentsProgramTest, TheAdcFromTheBarIsConnectedChangedAndKeptOverSaveA
             EXPECT_FALSE(element->IsEnabled());
             const int entry = FindEntry(component, name);
             EXPECT_EQ(entry, 1);
-            Choose(component, entry);
+            SelectEntry(component, entry);
             EXPECT_TRUE(element->IsEnabled());
             EXPECT_EQ(element->GetSelection(), 0);
             EXPECT_GE(element->GetCount(), 2u);
-            Choose(element, 1);
+            SelectEntry(element, 1);
             Press(dialog, wxID_OK);
             mapped = true;
             return true;
@@ -446,8 +446,8 @@ TEST_F(ComponentsProgramTest, LedsFromTheBarButtonGoToPortBitsAndTwoOnOneBitAreR
             ASSERT_TRUE(port && bits);
             const int entry = FindEntry(port, portName);
             ASSERT_GT(entry, 0);
-            Choose(port, entry);
-            Choose(bits, bit + 1);
+            SelectEntry(port, entry);
+            SelectEntry(bits, bit + 1);
             EXPECT_EQ(plat::FromUtf8(bits->GetString(static_cast<unsigned>(bit + 1)).utf8_string()),
                       std::to_wstring(bit));
             status = Label(dialog, 1127);
@@ -468,7 +468,7 @@ TEST_F(ComponentsProgramTest, LedsFromTheBarButtonGoToPortBitsAndTwoOnOneBitAreR
 
     // Not connected: entry 0 of the port combo box.
     EditPins(*doc, second, [&](DlgPinConnections& dialog) {
-        Choose(dynamic_cast<wxChoice*>(Item(dialog, 1024)), 0);
+        SelectEntry(dynamic_cast<wxChoice*>(Item(dialog, 1024)), 0);
         status = Label(dialog, 1127);
         Press(dialog, wxID_OK);
     });
@@ -1060,12 +1060,12 @@ TEST_F(IndustrialControllerProgramTest, ThePinDialogConnectsAnLedToAModuleTermin
                             pins.GetPort(0), pins.GetBit(0)});
         };
         note();  // on the slave, at terminal 1, which is no output there
-        Choose(port, FindEntry(port, L"DORN_Basic(0)"));
-        Choose(bit, FindEntry(bit, L"T3"));
+        SelectEntry(port, FindEntry(port, L"DORN_Basic(0)"));
+        SelectEntry(bit, FindEntry(bit, L"T3"));
         note();
-        Choose(port, FindEntry(port, L"DORN_Slave(0)"));
+        SelectEntry(port, FindEntry(port, L"DORN_Slave(0)"));
         note();
-        Choose(bit, FindEntry(bit, L"B"));
+        SelectEntry(bit, FindEntry(bit, L"B"));
         note();
         Press(dialog, wxID_OK);
     });

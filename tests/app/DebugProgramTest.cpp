@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppFrame.h"
 #include "app/AppTestSupport.h"
 #include "app/CBrevantoApp.h"
 #include "app/DialogDriver.h"
@@ -54,20 +55,17 @@
 
 namespace {
 
+using apptest::Choose;
+using apptest::Frame;
+using apptest::kCmdRun;
+using apptest::kCmdStepInto;
+using apptest::kCmdStop;
+using apptest::Template;
+
 using apptest::PumpUntil;
 
-constexpr UINT kCmdRun = 32783, kCmdStepInto = 32787, kCmdStop = 32785, kCmdViewCFile = 32971;
+constexpr UINT kCmdViewCFile = 32971;
 constexpr UINT kCmdEditValue = 33055, kCmdAddWatch = 33056;
-
-CMainFrame& Frame() {
-    return *CBrevantoApp::Get()->GetMainFrame();
-}
-CMultiViewSingleDocTemplate& Template() {
-    return *CBrevantoApp::Get()->GetDocTemplate();
-}
-void Choose(UINT command) {
-    apptest::ChooseCommand(Frame(), command);
-}
 
 using apptest::AnswerModal;
 using apptest::PressButton;
@@ -586,9 +584,10 @@ TEST_F(DebugProgramTest, TheAnaloguePaneHasOneBarPerInputOfTheChip) {
     for (int i = 0; i < inputs; ++i) {
         EXPECT_NE(pane->GetLabels()[static_cast<size_t>(i)]->GetLabel().Find(std::to_string(i)), wxNOT_FOUND);
         EXPECT_EQ(pane->GetBars()[static_cast<size_t>(i)]->GetRange(), 100);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GT(pane->GetBars()[static_cast<size_t>(i)]->GetPosition().y,
                       pane->GetBars()[static_cast<size_t>(i - 1)]->GetPosition().y);
+        }
     }
     pane->Rebuild(inputs, false);
     EXPECT_TRUE(pane->GetBars().empty());

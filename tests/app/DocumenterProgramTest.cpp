@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/AppFrame.h"
 #include "app/CBrevantoApp.h"
 #include "app/GuiPump.h"
 #include "app/ProgramProject.h"
@@ -48,11 +49,9 @@ extern char** environ;
 
 namespace {
 
-using apptest::PumpUntil;
+using apptest::Frame;
 
-CMainFrame& Frame() {
-    return *CBrevantoApp::Get()->GetMainFrame();
-}
+using apptest::PumpUntil;
 
 // The program's host with fixed tool settings (the defaults name the program folder) and,
 // when given, a folder of its own for the styles.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppFrame.h"
 #include "app/AppTestSupport.h"
 #include "app/CBrevantoApp.h"
 #include "app/GuiPump.h"
@@ -47,11 +48,9 @@
 
 namespace {
 
-using apptest::PumpUntil;
+using apptest::Frame;
 
-CMainFrame& Frame() {
-    return *CBrevantoApp::Get()->GetMainFrame();
-}
+using apptest::PumpUntil;
 
 class ExplorerInProgram : public apptest::ProgramProjectTest {
 protected:

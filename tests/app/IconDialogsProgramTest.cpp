@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppFrame.h"
 #include "app/AppTestSupport.h"
 #include "app/CBrevantoApp.h"
 #include "app/DialogDriver.h"
@@ -57,11 +58,9 @@
 
 namespace {
 
-using apptest::PumpUntil;
+using apptest::Frame;
 
-CMainFrame& Frame() {
-    return *CBrevantoApp::Get()->GetMainFrame();
-}
+using apptest::PumpUntil;
 
 template <class Icon>
 Icon* FindIcon(BVFlowline* macro, int skip = 0) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppFrame.h"
 #include "app/CBrevantoApp.h"
 #include "app/GuiPump.h"
 #include "app/ProgramProject.h"
@@ -41,15 +42,12 @@
 
 namespace {
 
-constexpr UINT kCmdRun = 32783, kCmdStop = 32785;
-using apptest::PumpUntil;
+using apptest::Frame;
+using apptest::kCmdRun;
+using apptest::kCmdStop;
+using apptest::Template;
 
-CMainFrame& Frame() {
-    return *CBrevantoApp::Get()->GetMainFrame();
-}
-CMultiViewSingleDocTemplate& Template() {
-    return *CBrevantoApp::Get()->GetDocTemplate();
-}
+using apptest::PumpUntil;
 
 class AcceptingFrame : public HeadlessDocumentFrame {
 public:

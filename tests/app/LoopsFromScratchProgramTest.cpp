@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppFrame.h"
 #include "app/AppTestSupport.h"
 #include "app/CBrevantoApp.h"
 #include "app/DialogDriver.h"
@@ -47,16 +48,16 @@
 
 namespace {
 
+using apptest::Frame;
+using apptest::kCmdRun;
+using apptest::kCmdStop;
+
 using apptest::PumpUntil;
 using icondlg::DlgEditCalculation;
 using icondlg::DlgEditLoop;
 
 constexpr unsigned kCmdNew = 0xE100, kCmdOpen = 0xE101, kCmdClose = 0xE102, kCmdSave = 0xE103;
-constexpr unsigned kCmdCalculation = 32810, kCmdLoop = 32808, kCmdRun = 32783, kCmdStop = 32785;
-
-CMainFrame& Frame() {
-    return *CBrevantoApp::Get()->GetMainFrame();
-}
+constexpr unsigned kCmdCalculation = 32810, kCmdLoop = 32808;
 
 class LoopsFromScratch : public apptest::ProgramProjectTest, protected apptest::DialogDriver {
 protected:

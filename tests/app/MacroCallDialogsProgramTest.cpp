@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppFrame.h"
 #include "app/AppTestSupport.h"
 #include "app/CBrevantoApp.h"
 #include "app/DialogDriver.h"
@@ -49,15 +50,16 @@
 
 namespace {
 
+using apptest::Frame;
+using apptest::kCmdRun;
+using apptest::kCmdStop;
+
 using apptest::PumpUntil;
 using icondlg::DlgEditCompMacro;
 using icondlg::DlgEditMacro;
 
-constexpr unsigned kCmdRun = 32783, kCmdStop = 32785, kCmdUndo = 57643;
+constexpr unsigned kCmdUndo = 57643;
 
-CMainFrame& Frame() {
-    return *CBrevantoApp::Get()->GetMainFrame();
-}
 std::vector<BVMacroCallCmd*> Calls(BVFlowline* macro) {
     std::vector<BVMacroCallCmd*> calls;
     for (BVCommand* icon = macro->GetFirstCommand(); icon; icon = GetNextCommand(icon, nullptr, kWalkAll))

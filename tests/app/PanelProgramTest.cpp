@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppFrame.h"
 #include "app/CBrevantoApp.h"
 #include "app/DialogDriver.h"
 #include "app/GuiPump.h"
@@ -59,28 +60,22 @@
 
 namespace {
 
+using apptest::Choose;
+using apptest::Frame;
+using apptest::kCmdRun;
+using apptest::kCmdStop;
+using apptest::Template;
+
 constexpr CLSID kAdc = adc::kClsidADC;
-constexpr UINT kCmdRun = 32783, kCmdStop = 32785;
 
 using apptest::ModalDriver;
 using apptest::PumpUntil;
-
-CMainFrame& Frame() {
-    return *CBrevantoApp::Get()->GetMainFrame();
-}
-CMultiViewSingleDocTemplate& Template() {
-    return *CBrevantoApp::Get()->GetDocTemplate();
-}
 
 // The new project takes the proposed options (the default chip) as they are.
 class AcceptingFrame : public HeadlessDocumentFrame {
 public:
     bool RunProjectOptions(CBrevantoDoc&, ProjectOptionsData&) override { return true; }
 };
-
-void Choose(UINT command) {
-    apptest::ChooseCommand(Frame(), command);
-}
 
 class PanelProgramTest : public apptest::ProgramProjectTest {
 protected:

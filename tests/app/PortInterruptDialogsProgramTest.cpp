@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppFrame.h"
 #include "app/CBrevantoApp.h"
 #include "app/DialogDriver.h"
 #include "app/GuiPump.h"
@@ -74,12 +75,10 @@
 
 namespace {
 
+using apptest::Frame;
+
 using apptest::PumpUntil;
 namespace fs = std::filesystem;
-
-CMainFrame& Frame() {
-    return *CBrevantoApp::Get()->GetMainFrame();
-}
 
 std::string Quoted(const fs::path& p) {
     return "'" + p.string() + "'";

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppFrame.h"
 #include "app/CBrevantoApp.h"
 #include "app/GuiPump.h"
 #include "app/ProgramProject.h"
@@ -37,14 +38,10 @@
 
 namespace {
 
-using apptest::PumpUntil;
+using apptest::Frame;
+using apptest::Template;
 
-CMainFrame& Frame() {
-    return *CBrevantoApp::Get()->GetMainFrame();
-}
-CMultiViewSingleDocTemplate& Template() {
-    return *CBrevantoApp::Get()->GetDocTemplate();
-}
+using apptest::PumpUntil;
 
 TEST(ProgramWiringTest, EveryStartupHookAndFrameRoleIsInstalledOrListedAsNotYet) {
     // What is not installed yet, with the issue that installs it. This list only shrinks:
@@ -124,9 +121,10 @@ TEST(ProgramWiringTest, TheFrameMigratesLoadedClassesAndNamesThem) {
             if (entry == GUID{}) continue;
             EXPECT_EQ(Frame().MigrateComponentClsid(entry, {}), RegistryComponentClasses::Migrate(entry, {}));
         }
-        if (!(rule.result == GUID{}))
+        if (!(rule.result == GUID{})) {
             EXPECT_EQ(Frame().GetComponentDisplayName(rule.result),
                       RegistryComponentClasses::DisplayName(rule.result, CBrevantoApp::Get()->GetLanguageCode()));
+        }
     }
 }
 

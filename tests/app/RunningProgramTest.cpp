@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppFrame.h"
 #include "app/AppTestSupport.h"
 #include "app/CBrevantoApp.h"
 #include "app/GuiPump.h"
@@ -51,6 +52,10 @@
 
 namespace {
 
+using apptest::Choose;
+using apptest::Frame;
+using apptest::Template;
+
 using apptest::PumpUntil;
 
 // The icon of the macro that shows the simulation highlight (null when none does).
@@ -58,17 +63,6 @@ BVCommand* Highlighted(BVFlowline* macro) {
     for (BVCommand* icon = macro->GetFirstCommand(); icon; icon = GetNextCommand(icon, nullptr, kWalkAll))
         if (icon->GetFlag(kFlagHighlighted, 0) || icon->GetFlag(kFlagHighlighted, 1)) return icon;
     return nullptr;
-}
-
-CMainFrame& Frame() {
-    return *CBrevantoApp::Get()->GetMainFrame();
-}
-CMultiViewSingleDocTemplate& Template() {
-    return *CBrevantoApp::Get()->GetDocTemplate();
-}
-
-void Choose(UINT command) {
-    apptest::ChooseCommand(Frame(), command);
 }
 
 class RunningProgramTest : public apptest::ProgramProjectTest {

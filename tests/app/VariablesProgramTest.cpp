@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppFrame.h"
 #include "app/AppTestSupport.h"
 #include "app/CBrevantoApp.h"
 #include "app/DialogDriver.h"
@@ -45,11 +46,9 @@
 
 namespace {
 
-using apptest::PumpUntil;
+using apptest::Frame;
 
-CMainFrame& Frame() {
-    return *CBrevantoApp::Get()->GetMainFrame();
-}
+using apptest::PumpUntil;
 
 std::wstring Text(std::uint32_t number, const std::vector<std::wstring>& values = {}) {
     return FormatMessageText(LoadNumberedText(number), values);

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "model/CodeBuffer.h"
 #include "engine/KTE_Exception.h"
 #include "model/BVOperand.h"
 #include "model/Calculation.h"
+#include "model/CodeBuffer.h"
 #include "model/DocFixture.h"
 #include "platform/archive/Archive.h"
 #include "platform/file/File.h"
@@ -23,9 +23,7 @@ protected:
         macro.SetDocument(&doc);
         KTE_SetTextLoader([](std::uint32_t n) { return L"text " + std::to_wstring(n); });
     }
-    void TearDown() override {
-        KTE_SetTextLoader(nullptr);
-    }
+    void TearDown() override { KTE_SetTextLoader(nullptr); }
 
     qvfix::TestDoc doc;
     qvfix::TestMacro main{L"Main"};
@@ -161,7 +159,7 @@ std::vector<std::uint8_t> StoreOld(const std::wstring& text, const std::wstring&
     return file.Data();
 }
 
-Calculation Load(const std::vector<std::uint8_t>& bytes) {
+Calculation LoadCalculation(const std::vector<std::uint8_t>& bytes) {
     plat::MemFile file(bytes);
     plat::Archive ar(file, plat::Archive::load);
     Calculation c;
@@ -178,16 +176,16 @@ TEST_F(CalculationTest, ArchiveRoundTripAndOldLines) {
         c.Serialize(ar);
         ar.Close();
     }
-    Calculation back = Load(file.Data());
+    Calculation back = LoadCalculation(file.Data());
     EXPECT_EQ(back.GetText(), c.GetText());
     EXPECT_EQ(back.GetGrammar(), L"@set");
     EXPECT_FALSE(back.IsCompiled());
 
-    Calculation old = Load(StoreOld(L"y + 1", L"x"));
+    Calculation old = LoadCalculation(StoreOld(L"y + 1", L"x"));
     EXPECT_EQ(old.GetText(), L"x = y + 1");
     EXPECT_EQ(old.GetGrammar(), L"@set");
-    EXPECT_EQ(Load(StoreOld(L"  // kept", L"0")).GetText(), L"// kept");
-    EXPECT_EQ(Load(StoreOld(L"y + 1", L"0")).GetText(), L"");
+    EXPECT_EQ(LoadCalculation(StoreOld(L"  // kept", L"0")).GetText(), L"// kept");
+    EXPECT_EQ(LoadCalculation(StoreOld(L"y + 1", L"0")).GetText(), L"");
 }
 
 }  // namespace

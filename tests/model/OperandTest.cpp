@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ArchiveBytes.h"
 #include "model/BVOperand.h"
 #include "model/StringCalculation.h"
 #include "platform/archive/Archive.h"
@@ -12,42 +13,12 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes Str(const std::wstring& text) {
-    Bytes b = {0xFF, 0xFE, 0xFF, static_cast<std::uint8_t>(text.size())};
-    for (wchar_t c : text) {
-        b.push_back(static_cast<std::uint8_t>(c & 0xFF));
-        b.push_back(static_cast<std::uint8_t>(c >> 8));
-    }
-    return b;
-}
-
-Bytes Dword(std::uint32_t v) {
-    return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
-            static_cast<std::uint8_t>(v >> 24)};
-}
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
-
-Bytes Store(plat::Object& object) {
-    plat::MemFile file;
-    plat::Archive ar(file, plat::Archive::store);
-    object.Serialize(ar);
-    ar.Close();
-    return file.Data();
-}
-
-void Load(plat::Object& object, const Bytes& bytes) {
-    plat::MemFile file(bytes);
-    plat::Archive ar(file, plat::Archive::load);
-    object.Serialize(ar);
-    EXPECT_EQ(ar.GetRemaining(), 0u);
-}
+using qvtest::Bytes;
+using qvtest::Cat;
+using qvtest::Dword;
+using qvtest::Load;
+using qvtest::Store;
+using qvtest::Str;
 
 TEST(OperandTest, OperandFileFormAndFlag) {
     BVOperand fresh;
@@ -64,7 +35,7 @@ TEST(OperandTest, OperandFileFormAndFlag) {
     for (const Case c : {Case{0, false}, Case{1, true}, Case{2, true}, Case{0x80000000u, true}}) {
         SCOPED_TRACE(c.stored);
         BVOperand read;
-        Load(read, Cat({Str(L"count"), Dword(c.stored)}));
+        EXPECT_EQ(Load(read, Cat({Str(L"count"), Dword(c.stored)})), 0u);
         EXPECT_EQ(read.GetText(), L"count");
         EXPECT_EQ(read.GetFlag(), c.flag);
         // Written back as 1 or 0.
@@ -81,7 +52,7 @@ TEST(OperandTest, StringCalculationFileFormHoldsExpressionThenTarget) {
 
     // An old file's line with a cleared flag reads back whole.
     StringCalculation read;
-    Load(read, Cat({Str(L"Left$(s, 2)"), Str(L"t"), Dword(0)}));
+    EXPECT_EQ(Load(read, Cat({Str(L"Left$(s, 2)"), Str(L"t"), Dword(0)})), 0u);
     EXPECT_EQ(read.GetExpression(), L"Left$(s, 2)");
     EXPECT_EQ(read.GetTarget().GetText(), L"t");
     EXPECT_FALSE(read.GetTarget().GetFlag());

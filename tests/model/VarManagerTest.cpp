@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/ArchiveBytes.h"
 #include "model/DocFixture.h"
 #include "model/VarManager.h"
 #include "platform/archive/Archive.h"
@@ -13,29 +14,17 @@
 
 namespace {
 
+using qvtest::Load;
+using qvtest::Store;
+
 using qvfix::TestChip;
 using qvfix::TestDoc;
 using qvfix::TestMacro;
-
 
 std::vector<std::wstring> Keys(const VarManager& set) {
     std::vector<std::wstring> keys;
     for (size_t i = 0; i < set.GetCount(); ++i) keys.push_back(set.GetAt(i)->GetKey());
     return keys;
-}
-
-std::vector<std::uint8_t> Store(VarManager& set) {
-    plat::MemFile file;
-    plat::Archive ar(file, plat::Archive::store);
-    set.Serialize(ar);
-    ar.Close();
-    return file.Data();
-}
-
-void Load(VarManager& set, const std::vector<std::uint8_t>& bytes) {
-    plat::MemFile file(bytes);
-    plat::Archive ar(file, plat::Archive::load);
-    set.Serialize(ar);
 }
 
 class VarManagerTest : public testing::Test {

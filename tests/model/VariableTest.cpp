@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "common/ArchiveBytes.h"
 #include "model/Variable.h"
 #include "platform/archive/Archive.h"
 #include "platform/file/File.h"
@@ -9,43 +10,15 @@
 
 namespace {
 
-std::vector<std::uint8_t> Store(Variable& v) {
-    plat::MemFile file;
-    {
-        plat::Archive ar(file, plat::Archive::store);
-        v.Serialize(ar);
-        ar.Close();
-    }
-    return file.Data();
-}
-
-void Load(Variable& v, const std::vector<std::uint8_t>& bytes, int version = plat::kCurrentDocumentVersion) {
-    plat::DocumentVersionScope scope(version);
-    plat::MemFile file(bytes);
-    plat::Archive ar(file, plat::Archive::load);
-    v.Serialize(ar);
-}
-
-// The archive's Unicode string form of a short text.
-std::vector<std::uint8_t> Str(const std::wstring& text) {
-    std::vector<std::uint8_t> b = {0xFF, 0xFE, 0xFF, static_cast<std::uint8_t>(text.size())};
-    for (wchar_t c : text) {
-        b.push_back(static_cast<std::uint8_t>(c & 0xFF));
-        b.push_back(static_cast<std::uint8_t>(c >> 8));
-    }
-    return b;
-}
+using qvtest::Cat;
+using qvtest::Load;
+using qvtest::Store;
+using qvtest::Str;
 
 std::vector<std::uint8_t> Long(std::int32_t v) {
     auto u = static_cast<std::uint32_t>(v);
     return {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8), static_cast<std::uint8_t>(u >> 16),
             static_cast<std::uint8_t>(u >> 24)};
-}
-
-std::vector<std::uint8_t> Cat(std::initializer_list<std::vector<std::uint8_t>> parts) {
-    std::vector<std::uint8_t> out;
-    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 keeping local a name another file of the batch or a header it includes defines for all, a
 namespace-scope using-directive reaches only files that make it themselves, a file leaving a
 macro defined or including the X headers ends its batch, a source of two targets and a lone
-source compile alone, batches keep to their size, and a file kept out of one batch joins an
-earlier batch it fits."""
+source compile alone, a name a using-declaration brings in meets no other definition of it,
+batches keep to their size, and a file kept out of one batch joins an earlier batch it fits."""
 import os
 import subprocess
 import sys
@@ -92,6 +92,11 @@ cases = [
     ({"t": [("1.cpp", "#define LIMIT 3\nint L = LIMIT;\n#undef LIMIT\n"), ("2.cpp", plain)]}, 8,
      {"t": [["1.cpp", "2.cpp"]]}),
     ({"t": [("1.c", plain), ("2.cpp", plain), ("3.cpp", plain)]}, 8, {"t": [["2.cpp", "3.cpp"]]}),
+    # A name brought in by a using-declaration meets neither a file defining it nor one
+    # bringing in another thing of that name.
+    ({"t": [("1.cpp", "namespace {\nusing h::Frame;\n}\n"), ("2.cpp", "namespace {\nint Frame() { return 1; }\n}\n"),
+            ("3.cpp", "namespace {\nusing h::Frame;\n}\n"), ("4.cpp", "using g::Frame;\n")]}, 8,
+     {"t": [["1.cpp", "3.cpp"]]}),
     # A source of two targets compiles alone in both.
     ({"t": [("s.cpp", plain), ("1.cpp", plain), ("2.cpp", plain)], "u": [("s.cpp", plain), ("3.cpp", plain)]}, 8,
      {"t": [["1.cpp", "2.cpp"]]}),

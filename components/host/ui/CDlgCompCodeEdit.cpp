@@ -11,8 +11,7 @@
 
 namespace {
 
-constexpr int IDC_NAME = 1502, IDC_PROTOTYPE = 1503, IDC_CODE = 1504, IDC_RESTORE = 1506, IDC_HELP = 1136;
-constexpr DWORD kHelpContext = 131536;
+constexpr int IDC_NAME = 1502, IDC_PROTOTYPE = 1503, IDC_CODE = 1504, IDC_RESTORE = 1506;
 
 wxTextCtrl* Edit(const wxWindow* dialog, int id) {
     return dynamic_cast<wxTextCtrl*>(dialog->FindWindow(id));
@@ -57,9 +56,7 @@ bool CDlgCompCodeEdit::OnInitDialog() {
     EnableRestore(m_fromCodeFile && m_customised);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { OnRestore(); }, IDC_RESTORE);
-    Bind(
-        wxEVT_BUTTON, [](wxCommandEvent&) { ShowComponentDialogHelp(kHelpContext); }, IDC_HELP);
-    Bind(wxEVT_HELP, [](wxHelpEvent&) { ShowComponentDialogHelp(kHelpContext); });
+    BindComponentDialogHelp(*this, 131536);
     return true;
 }
 

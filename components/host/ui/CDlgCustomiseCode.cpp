@@ -22,8 +22,7 @@
 namespace {
 
 constexpr int IDC_LIST = 1507, IDC_PROTOTYPE = 1508, IDC_SECOND = 1509, IDC_ADD = 1510, IDC_EDIT_MACRO = 1511,
-              IDC_DELETE = 1512, IDC_IMPORT = 1513, IDC_EXPORT = 1514, IDC_EDIT_CODE = 1515, IDC_HELP = 1136;
-constexpr DWORD kHelpContext = 131535;
+              IDC_DELETE = 1512, IDC_IMPORT = 1513, IDC_EXPORT = 1514, IDC_EDIT_CODE = 1515;
 
 CDlgCustomiseCode::FileChooser& Chooser() {
     static CDlgCustomiseCode::FileChooser chooser;
@@ -106,9 +105,7 @@ bool CDlgCustomiseCode::OnInitDialog() {
     for (const auto& [id, handler] : buttons)
         Bind(
             wxEVT_BUTTON, [this, h = handler](wxCommandEvent&) { (this->*h)(); }, id);
-    Bind(
-        wxEVT_BUTTON, [](wxCommandEvent&) { ShowComponentDialogHelp(kHelpContext); }, IDC_HELP);
-    Bind(wxEVT_HELP, [](wxHelpEvent&) { ShowComponentDialogHelp(kHelpContext); });
+    BindComponentDialogHelp(*this, 131535);
     FillList();
     SizeFirstColumn();
     return true;

@@ -1,5 +1,7 @@
 #include "components/host/ui/ComponentDialogHelp.h"
 
+#include <wx/window.h>
+
 #include <utility>
 
 namespace {
@@ -15,4 +17,11 @@ void SetComponentDialogHelp(std::function<void(DWORD context)> show) {
 
 void ShowComponentDialogHelp(DWORD context) {
     if (Hook()) Hook()(context);
+}
+
+void BindComponentDialogHelp(wxWindow& dialog, DWORD context) {
+    constexpr int kHelpButton = 1136;
+    dialog.Bind(
+        wxEVT_BUTTON, [context](wxCommandEvent&) { ShowComponentDialogHelp(context); }, kHelpButton);
+    dialog.Bind(wxEVT_HELP, [context](wxHelpEvent&) { ShowComponentDialogHelp(context); });
 }

@@ -5,6 +5,10 @@
 
 #include "platform/types.h"
 
+class wxWindow;
+
 void SetComponentDialogHelp(std::function<void(DWORD context)> show);
 // The help of a dialog template: context 0x20000 plus the template number, or a fixed topic.
 void ShowComponentDialogHelp(DWORD context);
+// Shows the context's help from the dialog's Help button (1136) and on F1.
+void BindComponentDialogHelp(wxWindow& dialog, DWORD context);

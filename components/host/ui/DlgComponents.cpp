@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int IDC_HELP = 1136;
-constexpr DWORD kHelpContext = 0x20000 + DlgComponents::kTemplate;
 constexpr const wchar_t* kOrderSection = L"Components";
 constexpr const wchar_t* kHiddenSection = L"Hidden Components";
 
@@ -80,9 +78,7 @@ bool DlgComponents::OnInitDialog() {
         wxEVT_BUTTON, [this](wxCommandEvent&) { MoveUp(); }, kMoveUp);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { MoveDown(); }, kMoveDown);
-    Bind(
-        wxEVT_BUTTON, [](wxCommandEvent&) { ShowComponentDialogHelp(kHelpContext); }, IDC_HELP);
-    Bind(wxEVT_HELP, [](wxHelpEvent&) { ShowComponentDialogHelp(kHelpContext); });
+    BindComponentDialogHelp(*this, 0x20000 + DlgComponents::kTemplate);
     return true;
 }
 

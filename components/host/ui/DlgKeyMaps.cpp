@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr int IDC_HELP = 1136;
-constexpr DWORD kHelpContext = 0x20000 + DlgKeyMaps::kTemplate;
-
 std::wstring Text(const wxChoice* c) {
     const int i = c->GetSelection();
     return i == wxNOT_FOUND ? std::wstring() : plat::FromUtf8(c->GetString(static_cast<unsigned>(i)).utf8_string());
@@ -63,9 +60,7 @@ bool DlgKeyMaps::OnInitDialog() {
         }
         component->Bind(wxEVT_CHOICE, [this, slot](wxCommandEvent&) { OnComponentChange(slot); });
     }
-    Bind(
-        wxEVT_BUTTON, [](wxCommandEvent&) { ShowComponentDialogHelp(kHelpContext); }, IDC_HELP);
-    Bind(wxEVT_HELP, [](wxHelpEvent&) { ShowComponentDialogHelp(kHelpContext); });
+    BindComponentDialogHelp(*this, 0x20000 + DlgKeyMaps::kTemplate);
     return true;
 }
 

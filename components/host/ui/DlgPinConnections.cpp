@@ -23,8 +23,7 @@
 namespace {
 
 constexpr int IDC_PORT_LABEL = 1091, IDC_PORT = 1024, IDC_BIT_LABEL = 1173, IDC_BIT = 1102, IDC_PINS = 1126,
-              IDC_STATUS = 1127, IDC_HELP = 1136, IDC_KEYMAP = 1183;
-constexpr DWORD kHelpContext = 0x20000 + DlgPinConnections::kTemplate;
+              IDC_STATUS = 1127, IDC_KEYMAP = 1183;
 // Row images.
 constexpr int kImageConnected = 0, kImageNotConnected = 1, kImageAnalogue = 3;
 
@@ -137,9 +136,7 @@ bool DlgPinConnections::OnInitDialog() {
     m_bit->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnBitChange(); });
     m_list->Bind(wxEVT_LIST_ITEM_SELECTED, &DlgPinConnections::OnListItem, this);
     m_list->Bind(wxEVT_LIST_ITEM_FOCUSED, &DlgPinConnections::OnListItem, this);
-    Bind(
-        wxEVT_BUTTON, [](wxCommandEvent&) { ShowComponentDialogHelp(kHelpContext); }, IDC_HELP);
-    Bind(wxEVT_HELP, [](wxHelpEvent&) { ShowComponentDialogHelp(kHelpContext); });
+    BindComponentDialogHelp(*this, 0x20000 + DlgPinConnections::kTemplate);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { m_document.EditKeyMap(this); }, IDC_KEYMAP);
     return true;
