@@ -1,6 +1,7 @@
 #include "app/ProgramRunner.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,7 +92,8 @@ std::string Program::Log() const {
 
 namespace {
 
-pid_t Spawn(const std::vector<std::string>& args, const std::string& display) {
+// The child gets passFd (when given) as its descriptor 3.
+pid_t Spawn(const std::vector<std::string>& args, const std::string& display, int passFd = -1) {
     std::vector<std::string> all = args;
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
@@ -107,6 +109,7 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& display) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (passFd >= 0) posix_spawn_file_actions_adddup2(&actions, passFd, 3);
     pid_t pid = -1;
     if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
@@ -154,14 +157,23 @@ std::string WindowName(const std::string& display, const std::string& id) {
 ManagedDisplay::ManagedDisplay() {
     std::string out;
     if (qvtest::RunCommand("command -v Xvfb && command -v openbox && command -v xprop", &out) != 0) return;
-    // A display number of its own: the first free one from 150 on.
-    int number = 150;
-    while (number < 400 && (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
-                            std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")))
-        ++number;
-    m_name = ":" + std::to_string(number);
-    m_server = Spawn({"Xvfb", m_name, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {});
-    if (m_server <= 0) return;
+    // The server takes the first free display number itself and writes it to descriptor 3, so
+    // that two tests starting displays at once never pick the same one.
+    int numberPipe[2];
+    if (pipe2(numberPipe, O_CLOEXEC) != 0) return;
+    m_server =
+        Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {}, numberPipe[1]);
+    close(numberPipe[1]);
+    std::string number;
+    pollfd readable{numberPipe[0], POLLIN, 0};
+    while (m_server > 0 && poll(&readable, 1, 10000) == 1) {
+        char c;
+        if (read(numberPipe[0], &c, 1) != 1 || c == '\n') break;
+        number += c;
+    }
+    close(numberPipe[0]);
+    if (m_server <= 0 || number.empty()) return;
+    m_name = ":" + number;
     auto waitFor = [&](const std::string& command, const std::string& needle) {
         for (int waited = 0; waited <= 10000; waited += 50) {
             std::string text;
