@@ -45,7 +45,7 @@ void WriteAll(const std::filesystem::path& file, const std::string& bytes) {
 
 std::filesystem::path SourceDir() {
     const char* dir = std::getenv("QV_SOURCE_DIR");
-    return dir ? std::filesystem::path(dir) : std::filesystem::current_path();
+    return dir ? std::filesystem::path(dir) : std::filesystem::path(QV_TEST_SOURCE_DIR);
 }
 
 ScopedEnv::ScopedEnv(const std::string& name, const std::string& value) : m_name(name) {
