@@ -165,8 +165,10 @@ wxString PromptOf(int command, bool tooltip) {
 
 namespace {
 
-// The debug panes, made with the frame: the frame's own debug windows make them.
-void RegisterDebugPanes() {
+constexpr const char* kDebugPanes[] = {VariableView::kPaneName, CallStackView::kPaneName, BVAnalogueView::kPaneName};
+
+// The debug panes, made with the frame by its own debug windows.
+void RegisterDebugPanes(DebugWindows& windows) {
     using Make = wxWindow* (DebugWindows::*)(wxWindow*);
     const struct {
         const char* name;
@@ -180,9 +182,8 @@ void RegisterDebugPanes() {
         MainFramePane pane;
         pane.name = p.name;
         pane.lifetime = MainFramePane::Lifetime::Frame;
-        pane.create = [make = p.make](plat::ui::PaneHost& host, CBrevantoDoc*) -> wxWindow* {
-            auto* frame = dynamic_cast<CMainFrame*>(host.GetPaneParent());
-            return frame ? (frame->GetDebugWindows().*make)(host.GetPaneParent()) : nullptr;
+        pane.create = [&windows, make = p.make](plat::ui::PaneHost& host, CBrevantoDoc*) -> wxWindow* {
+            return (windows.*make)(host.GetPaneParent());
         };
         pane.info = wxAuiPaneInfo()
                         .Caption(wxString(LanguageText(p.caption)))
@@ -230,6 +231,7 @@ CMainFrame::~CMainFrame() {
     m_build.DestroyCompilerMessages();
     m_views.EndWaitCursors();
     m_aui.UnInit();
+    for (const char* name : kDebugPanes) UnregisterMainFramePane(name);
 }
 
 bool CMainFrame::LoadFrame() {
@@ -262,8 +264,8 @@ bool CMainFrame::LoadFrame() {
                                      .MinSize(m_iconToolBar->GetBestSize()));
     if (!m_components.CreateToolBar()) return false;
     m_dragRouter->Attach(*this);
-    RegisterDebugPanes();
-    ExplorerPanes::RegisterPanes();
+    RegisterDebugPanes(*m_debugWindows);
+    m_explorerPanes->RegisterPanes();
     network_panes::Start(*this);
     m_panes.CreatePanes(static_cast<int>(MainFramePane::Lifetime::Frame), nullptr);
     ApplyTabSettings();

@@ -7,7 +7,6 @@
 #include "app/AppTables.h"
 #include "app/CBrevantoApp.h"
 #include "app/WebContent.h"
-#include "app/ui/CMainFrame.h"
 #include "app/ui/MainFramePanes.h"
 #include "app/ui/WebPortal.h"
 #include "document/CBrevantoDoc.h"
@@ -46,6 +45,7 @@ ExplorerPanes::~ExplorerPanes() {
     GetWebContent().ClearQueue();
     GetWebContent().Cancel();
     if (&GetMacroTreeProgram() == this) SetMacroTreeProgram(nullptr);
+    for (const char* name : kPaneNames) UnregisterMainFramePane(name);
 }
 
 void ExplorerPanes::StartCatalogue(unsigned delay, bool resetFailures) {
@@ -81,9 +81,8 @@ void ExplorerPanes::RegisterPanes() {
         MainFramePane pane;
         pane.name = kPaneNames[index];
         pane.lifetime = MainFramePane::Lifetime::Document;
-        pane.create = [index](plat::ui::PaneHost& host, CBrevantoDoc*) -> wxWindow* {
-            auto* frame = dynamic_cast<CMainFrame*>(host.GetPaneParent());
-            return frame ? frame->GetExplorerPanes().CreatePane(index, host.GetPaneParent()) : nullptr;
+        pane.create = [this, index](plat::ui::PaneHost& host, CBrevantoDoc*) -> wxWindow* {
+            return CreatePane(index, host.GetPaneParent());
         };
         wxAuiPaneInfo info;
         info.Caption(wxString(LanguageText(kPaneTitles[index]))).MinSize(100, 80).Hide();

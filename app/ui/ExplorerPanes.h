@@ -30,8 +30,9 @@ public:
 
     ExplorerPanes(wxFrame& frame, wxAuiManager& aui);
     ~ExplorerPanes() override;
-    // Registers the three panes with the frame's panes (once per process).
-    static void RegisterPanes();
+    // Registers the three panes with the frame's panes, made by this object; they are
+    // unregistered when it goes.
+    void RegisterPanes();
 
     // The pane of an index, null while it does not exist.
     MacroTree_Pane* GetPane(int index) const;
