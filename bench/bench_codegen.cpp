@@ -164,6 +164,8 @@ void BM_GenerateTenThousandIcons(benchmark::State& state) {
     state.counters["cpu_median_ms"] = cpuMedian;
     state.counters["wall_median_ms"] = Median(wall);
     state.counters["goal_ratio"] = cpuMedian / kGoalMs;
+    std::fprintf(stderr, "bench_codegen: %d rounds, median %.1f ms of processor time (goal %.0f ms), %.1f ms wall\n",
+                 static_cast<int>(cpu.size()), cpuMedian, kGoalMs, Median(wall));
     if (icons < kMacros * kIconsPerMacro || out.GetErrorCount() != 0 || first.empty())
         state.SkipWithError("wrong program");
     else if (!same)
