@@ -1,14 +1,17 @@
 // Generation of the whole C program for a project of 10,000 icons (100 macros of 100 icons:
 // calculations, decisions, loops and port outputs), into the C file beside the project.
-// Goal: under 200 ms a generation in the Release build; "goal_ratio" is the measured time
-// over that goal (below 1 meets it).
+// Goal: under 200 ms of processor time a generation in the Release build, the median of the
+// rounds; "goal_ratio" is that median over the goal (below 1 meets it). A median over the
+// goal, a failed generation or a program that differs between rounds fails the program.
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "BenchDocument.h"
 #include "document/BVPanelHost.h"
@@ -33,6 +36,32 @@ using bench::EmptyPanel;
 constexpr int kMacros = 100;
 constexpr int kIconsPerMacro = 100;
 constexpr double kGoalMs = 200.0;
+constexpr int kRounds = 9;
+
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double WallMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The program without the header's date line, which changes from round to round.
+std::wstring Undated(const std::wstring& text) {
+    const size_t at = text.find(L"Date:");
+    if (at == std::wstring::npos) return text;
+    const size_t end = text.find(L'\n', at);
+    return text.substr(0, at) + (end == std::wstring::npos ? std::wstring() : text.substr(end));
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 template <class T>
 T* Append(BVFlowline* flowline, T* icon) {
@@ -110,18 +139,41 @@ struct Project {
 void BM_GenerateTenThousandIcons(benchmark::State& state) {
     Project project;
     CodeBuffer& out = project.document.GetCodeBuffer();
+    // On a shared machine wall time measures the neighbours too: the goal is checked on the
+    // thread's processor time.
+    std::vector<double> cpu, wall;
+    std::wstring first;
+    bool same = true;
     for (auto _ : state) {
-        if (!project.document.GenerateCCode(false, false, &out)) state.SkipWithError("generation failed");
-        benchmark::DoNotOptimize(out.GetText().size());
+        const double c0 = ThreadCpuMs(), w0 = WallMs();
+        const bool generated = project.document.GenerateCCode(false, false, &out);
+        cpu.push_back(ThreadCpuMs() - c0);
+        wall.push_back(WallMs() - w0);
+        if (!generated) {
+            state.SkipWithError("generation failed");
+            return;
+        }
+        if (first.empty()) first = Undated(out.GetText());
+        same = same && Undated(out.GetText()) == first;
     }
-    state.counters["icons"] = project.CountIcons();
-    state.counters["lines"] = static_cast<double>(std::count(out.GetText().begin(), out.GetText().end(), L'\n'));
+    const int icons = project.CountIcons();
+    const double cpuMedian = Median(cpu);
+    state.counters["icons"] = icons;
+    state.counters["lines"] = static_cast<double>(std::count(first.begin(), first.end(), L'\n'));
     state.counters["errors"] = out.GetErrorCount();
-    // Seconds per iteration over the goal's seconds.
-    state.counters["goal_ratio"] = benchmark::Counter(
-        kGoalMs / 1000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["cpu_median_ms"] = cpuMedian;
+    state.counters["wall_median_ms"] = Median(wall);
+    state.counters["goal_ratio"] = cpuMedian / kGoalMs;
+    std::fprintf(stderr, "bench_codegen: %d rounds, median %.1f ms of processor time (goal %.0f ms), %.1f ms wall\n",
+                 static_cast<int>(cpu.size()), cpuMedian, kGoalMs, Median(wall));
+    if (icons < kMacros * kIconsPerMacro || out.GetErrorCount() != 0 || first.empty())
+        state.SkipWithError("wrong program");
+    else if (!same)
+        state.SkipWithError("the program differs between rounds");
+    else if (cpuMedian >= kGoalMs)
+        state.SkipWithError("the median generation is over the goal");
 }
 
 }  // namespace
 
-BENCHMARK(BM_GenerateTenThousandIcons)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_GenerateTenThousandIcons)->Unit(benchmark::kMillisecond)->Iterations(kRounds);

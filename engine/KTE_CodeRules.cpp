@@ -124,6 +124,7 @@ KTE_RuleSet& KTE_RuleSet::Default() {
 
 void KTE_RuleSet::FreeTable() {
     m_table.clear();
+    m_named.clear();
     m_loaded = false;
     m_remembered.clear();
     m_source.clear();
@@ -210,6 +211,7 @@ bool KTE_RuleSet::Load() {
             return false;
         }
         m_table = std::move(table);
+        IndexTable();
         m_loaded = true;
         m_source = source;
         return true;
@@ -223,7 +225,21 @@ bool KTE_RuleSet::Load() {
     return done;
 }
 
-std::wstring KTE_CodeRules::OperandCode(std::uint32_t type, std::uint32_t dims, std::uint32_t flags) {
+void KTE_RuleSet::IndexTable() {
+    m_named.clear();
+    for (size_t r = 0; r < m_table.size() && !m_table[r].name.empty(); ++r)
+        m_named[m_table[r].name].push_back(static_cast<int>(r));
+}
+
+const std::vector<int>* KTE_RuleSet::RulesNamed(const std::wstring& name) const {
+    const auto it = m_named.find(name);
+    return it == m_named.end() ? nullptr : &it->second;
+}
+
+namespace {
+
+// Appends the four characters of an operand's code to out.
+void AppendOperandCode(std::wstring& out, std::uint32_t type, std::uint32_t dims, std::uint32_t flags) {
     wchar_t letter = L'?';
     const std::uint32_t kind = type & KTE_KIND_MASK;
     if (type < 0x100) {
@@ -238,11 +254,15 @@ std::wstring KTE_CodeRules::OperandCode(std::uint32_t type, std::uint32_t dims, 
         letter = dims == 0 ? L'f' : L'F';
     }
     static const wchar_t kHex[] = L"0123456789abcdef";
+    const wchar_t code[4] = {letter, kHex[(flags >> 4) & 0xF], kHex[flags & 0xF], L' '};
+    out.append(code, 4);
+}
+
+}  // namespace
+
+std::wstring KTE_CodeRules::OperandCode(std::uint32_t type, std::uint32_t dims, std::uint32_t flags) {
     std::wstring code;
-    code += letter;
-    code += kHex[(flags >> 4) & 0xF];
-    code += kHex[flags & 0xF];
-    code += L' ';
+    AppendOperandCode(code, type, dims, flags);
     return code;
 }
 
@@ -257,12 +277,15 @@ std::wstring KTE_CodeRules::PlaceholderCodes(std::uint32_t count) {
 }
 
 int KTE_CodeRules::MatchRule(const std::wstring& name, std::uint32_t count, const std::wstring& signature) const {
-    const std::vector<KTE_CodeRule>& table = Rules().Table();
+    const KTE_RuleSet& set = Rules();
+    const std::vector<int>* named = set.RulesNamed(name);
+    if (!named) return -1;
+    const std::vector<KTE_CodeRule>& table = set.Table();
     int best = -1;
     std::uint32_t bestCost = 0;
-    for (size_t r = 0; r < table.size() && !table[r].name.empty(); ++r) {
-        const KTE_CodeRule& rule = table[r];
-        if (rule.count != count || rule.name != name || rule.types.size() * 4 != signature.size()) continue;
+    for (const int r : *named) {
+        const KTE_CodeRule& rule = table[static_cast<size_t>(r)];
+        if (rule.count != count || rule.types.size() * 4 != signature.size()) continue;
         std::uint32_t cost = 0;
         bool accepted = true;
         for (size_t k = 0; k < rule.types.size() && accepted; ++k) {
@@ -283,7 +306,7 @@ int KTE_CodeRules::MatchRule(const std::wstring& name, std::uint32_t count, cons
             if ((f ^ req) & 0x17) cost += 1;
         }
         if (accepted && (best < 0 || cost < bestCost)) {
-            best = static_cast<int>(r);
+            best = r;
             bestCost = cost;
         }
     }
@@ -292,8 +315,11 @@ int KTE_CodeRules::MatchRule(const std::wstring& name, std::uint32_t count, cons
 
 int KTE_CodeRules::MatchRuleWithPrefix(const std::wstring& name, const std::wstring& prefix, std::uint32_t count,
                                        const KTE_Operand* ops) const {
-    std::wstring signature = prefix;
-    for (std::uint32_t i = 0; i < count; ++i) signature += OperandCode(ops[i]);
+    std::wstring signature;
+    signature.reserve(prefix.size() + 4 * count);
+    signature = prefix;
+    for (std::uint32_t i = 0; i < count; ++i)
+        AppendOperandCode(signature, ops[i].ref.GetType(), ops[i].ref.GetRemainingDims(), ops[i].ref.GetFlags());
     return MatchRule(name, count, signature);
 }
 
@@ -332,8 +358,9 @@ KTE_CText KTE_CodeRules::ReformOperation(const std::wstring& name, const std::ws
 
 void KTE_CodeRules::CastOperands(const std::wstring& operation, const std::wstring& prefix, std::uint32_t count,
                                  KTE_Operand* ops) const {
+    const std::wstring named = L"cast:" + operation;
     for (std::uint32_t i = 0; i < count; ++i) {
-        int r = MatchRuleWithPrefix(L"cast:" + operation, prefix, 1, &ops[i]);
+        int r = MatchRuleWithPrefix(named, prefix, 1, &ops[i]);
         if (r < 0) r = MatchRuleWithPrefix(L"cast", prefix, 1, &ops[i]);
         if (r >= 0) ops[i].ctext = ApplyRule(r, prefix, 1, &ops[i]);
     }

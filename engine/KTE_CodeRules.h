@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/KTE_CText.h"
@@ -39,6 +40,9 @@ public:
     const std::function<std::wstring(const std::wstring&)>& SizeNameProvider() const { return m_sizeName; }
     // The table (terminating entry included), empty before the first load.
     const std::vector<KTE_CodeRule>& Table() const { return m_table; }
+    // The positions, in table order, of the rules named name that a match looks at (those
+    // before the first nameless entry); null when there are none.
+    const std::vector<int>* RulesNamed(const std::wstring& name) const;
     // Which source the table came from ("" none, a file path, or "builtin").
     const std::wstring& LoadedSource() const { return m_source; }
     // Faulty rules found by the last load, one line each.
@@ -52,7 +56,10 @@ public:
     static KTE_RuleSet& Default();
 
 private:
+    void IndexTable();
+
     std::vector<KTE_CodeRule> m_table;
+    std::unordered_map<std::wstring, std::vector<int>> m_named;  // of m_table
     bool m_loaded = false;
     std::optional<std::wstring> m_chipFile;  // nullopt: no current chip
     std::wstring m_remembered;

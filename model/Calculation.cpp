@@ -22,21 +22,34 @@ namespace {
 constexpr std::int32_t kGrammarTable = 0;
 constexpr std::uint32_t kTextRunUnfinished = 33488;
 
-// The C text a generation's check made of an expression, for the statement and macro it
-// was made for.
-struct KeptTranslation {
-    std::wstring statement;
-    const BVFlowline* macro = nullptr;
+// What a generation's check made of one statement in one macro: the same text in the same
+// macro is parsed and compiled once a generation, and translated from here.
+struct CompiledStatement {
+    KTE_Code program;
+    KTE_Var result;
     std::wstring ctext;
 };
 
+struct StatementKey {
+    const BVFlowline* macro = nullptr;
+    std::wstring statement;
+    bool operator==(const StatementKey&) const = default;
+};
+
+struct StatementKeyHash {
+    size_t operator()(const StatementKey& key) const {
+        return std::hash<std::wstring>()(key.statement) ^ (std::hash<const void*>()(key.macro) * 31);
+    }
+};
+
 // The parse scope: one core declared once with a project's names. In a code scope the check
-// of an expression also makes its C text, kept here for the generation that follows.
+// of an expression also makes its C text, kept here with its compiled form until the scope
+// ends, so that no edit after the generation meets a kept form.
 struct ParseScope {
     int count = 0;
     KTE_Core core;
     CodeBuffer* buffer = nullptr;
-    std::unordered_map<const Calculation*, KeptTranslation> translations;
+    std::unordered_map<StatementKey, CompiledStatement, StatementKeyHash> compiled;
 };
 
 ParseScope& Scope() {
@@ -269,15 +282,24 @@ int Calculation::CompileStatement(const std::wstring& statement, BVFlowline* mac
     if (scope.count > 0 && scope.buffer && !normalised) {
         // A generation's check: the C text comes from the same walk. An error falls back to
         // the plain compile, so that the check reports just what it always did.
+        StatementKey key{macro, statement};
+        if (const auto it = scope.compiled.find(key); it != scope.compiled.end()) {
+            m_program = it->second.program;
+            m_result = it->second.result;
+            m_compiled = true;
+            return 0;
+        }
         try {
             CompileAndTranslate compiler;
             std::wstring ctext = compiler.Run(m_program, statement, macro, scope.core);
             compiler.GetResult(m_result);
-            scope.translations[this] = KeptTranslation{statement, macro, std::move(ctext)};
             m_compiled = true;
+            // A form whose copy would lose instructions is made again each time.
+            KTE_Code copy(m_program);
+            if (copy.GetSize() == m_program.GetSize())
+                scope.compiled.emplace(std::move(key), CompiledStatement{std::move(copy), m_result, std::move(ctext)});
             return 0;
         } catch (const KTE_Exception&) {
-            scope.translations.erase(this);
             ClearProgram();
         }
     }
@@ -314,9 +336,8 @@ void Calculation::TranslateToC(std::wstring& out, BVFlowline* macro, BVProject* 
     const std::wstring t = TrimExpressionText(m_text, true);
     if (t.empty()) return;
     if (Scope().count > 0) {
-        const auto& kept = Scope().translations;
-        if (const auto it = kept.find(this);
-            it != kept.end() && it->second.macro == macro && it->second.statement == Statement(m_grammar, t)) {
+        const auto& kept = Scope().compiled;
+        if (const auto it = kept.find(StatementKey{macro, Statement(m_grammar, t)}); it != kept.end()) {
             out = it->second.ctext;
             return;
         }
@@ -396,7 +417,7 @@ int Calculation::Execute(const std::wstring& text, const std::wstring& grammar, 
 void BeginCodeScope(BVProject* document, CodeBuffer* buffer) {
     ParseScope& scope = Scope();
     if (scope.count == 0) {
-        scope.translations.clear();
+        scope.compiled.clear();
         scope.core.Reset();
         DeclareDocument(scope.core, document);
         scope.buffer = buffer;
@@ -413,7 +434,7 @@ void EndParseScope() {
     if (scope.count == 0) return;
     if (--scope.count == 0) {
         scope.buffer = nullptr;
-        scope.translations.clear();
+        scope.compiled.clear();
     }
 }
 

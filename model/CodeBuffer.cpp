@@ -17,6 +17,12 @@ void CodeBuffer::Clear() {
 }
 
 void CodeBuffer::Append(std::wstring_view text) {
+    // Most texts hold no character above 255 and go in as they are.
+    if (std::all_of(text.begin(), text.end(), [](wchar_t c) { return static_cast<std::uint32_t>(c) <= 255; })) {
+        if (m_listener) m_listener->WriteString(text);
+        m_text += text;
+        return;
+    }
     std::wstring converted;
     converted.reserve(text.size());
     for (wchar_t c : text) {

@@ -170,12 +170,12 @@ std::wstring FromUtf16LEBytes(const std::uint8_t* data, size_t size) {
 }
 
 std::string ToCp1252(std::wstring_view text, char replacement) {
-    std::string out;
-    out.reserve(text.size());
+    std::string out(text.size(), '\0');
+    char* next = out.data();
     for (wchar_t wc : text) {
         const std::uint32_t cp = static_cast<std::uint32_t>(wc);
         if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
-            out.push_back(static_cast<char>(cp));
+            *next++ = static_cast<char>(cp);
             continue;
         }
         char mapped = replacement;
@@ -186,7 +186,7 @@ std::string ToCp1252(std::wstring_view text, char replacement) {
                 break;
             }
         }
-        out.push_back(mapped);
+        *next++ = mapped;
     }
     return out;
 }

@@ -148,6 +148,55 @@ TEST_F(CalculationTest, ScopeCoreIsLoadedOnceAndTranslationErrorsGoToTheBuffer) 
     EXPECT_EQ(buffer.GetErrorCount(), 1);
 }
 
+// A generation keeps what its check made of a text for the macro it was made in: the same
+// text elsewhere, or after an edit, is made again in its own scope.
+TEST_F(CalculationTest, AGenerationKeepsEachTextsFormPerMacroAndForgetsItAtItsEnd) {
+    qvfix::TestMacro other{L"Other"};
+    other.AddLocal(L"x", VAR_FLOAT);
+    other.SetDocument(&doc);
+    doc.macros.push_back(&other);
+    Calculation work, inOther, workAgain;
+    for (Calculation* c : {&work, &inOther, &workAgain}) c->SetText(L".x * 2 + count", L"@exp");
+    // What each macro makes of the text outside a generation.
+    std::wstring plainWork, plainOther;
+    work.TranslateToC(plainWork, &macro, &doc);
+    inOther.TranslateToC(plainOther, &other, &doc);
+    ASSERT_NE(plainWork, plainOther);
+
+    CodeBuffer buffer;
+    BeginCodeScope(&doc, &buffer);
+    EXPECT_EQ(work.Compile(&macro, &doc), 0);
+    EXPECT_EQ(inOther.Compile(&other, &doc), 0);
+    EXPECT_EQ(workAgain.Compile(&macro, &doc), 0);
+    EXPECT_EQ(work.GetResult().GetType(), workAgain.GetResult().GetType());
+    EXPECT_NE(work.GetResult().GetType(), inOther.GetResult().GetType());
+    EXPECT_EQ(workAgain.GetProgram(nullptr)->GetSize(), work.GetProgram(nullptr)->GetSize());
+    std::wstring c;
+    for (Calculation* calc : {&work, &workAgain}) {
+        calc->TranslateToC(c, &macro, &doc);
+        EXPECT_EQ(c, plainWork);
+    }
+    inOther.TranslateToC(c, &other, &doc);
+    EXPECT_EQ(c, plainOther);
+    work.TranslateToC(c, &other, &doc);  // checked in one macro, translated for the other
+    EXPECT_EQ(c, plainOther);
+    EndParseScope();
+
+    // The next generation sees the edited local.
+    macro.GetLocal(0)->SetType(VAR_FLOAT);
+    std::wstring edited;
+    work.TranslateToC(edited, &macro, &doc);
+    ASSERT_NE(edited, plainWork);
+    BeginCodeScope(&doc, &buffer);
+    EXPECT_EQ(work.Compile(&macro, &doc), 0);
+    EXPECT_EQ(work.GetResult().GetType(), inOther.GetResult().GetType());
+    work.TranslateToC(c, &macro, &doc);
+    EXPECT_EQ(c, edited);
+    EndParseScope();
+    EXPECT_EQ(buffer.GetErrorCount(), 0);
+    doc.macros.pop_back();
+}
+
 std::vector<std::uint8_t> StoreOld(const std::wstring& text, const std::wstring& target) {
     plat::MemFile file;
     plat::Archive ar(file, plat::Archive::store);
