@@ -2,7 +2,10 @@
 // own text measurement: the whole macro laid out, one annotation drag re-laid out inside a
 // batch, a visible screenful painted (shadow, icons, annotations) into a 1280 x 800 picture
 // at the view's zoom of 100, and the whole macro painted once. Each figure is the median and
-// best processor time of several rounds, with the median wall-clock time.
+// best processor time of several rounds, with the median wall-clock time. Then layout per
+// 1,000 icons from 1,000 to 100,000 icons, and the figure at 100,000 over that at 1,000
+// measured side by side in one run, against kFlatnessGoal (reported, not failed: the goal
+// is not met yet, and a failure here would stop the benchmarks after this one).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,6 +23,10 @@
 using namespace paintertest;
 
 namespace {
+
+// The goal for layout per 1,000 icons at 100,000 icons over that at 1,000 (flat, with the
+// noise of a shared machine).
+constexpr double kFlatnessGoal = 1.3;
 
 // The processor time of this thread: on a shared machine the wall clock also counts the
 // time other programs held the processor.
@@ -82,15 +89,16 @@ std::unique_ptr<BVFlowline> BigMacro(int icons, BVCommand*& middle) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // "layout [n]": only the whole-macro layout, n times (21 unless given); "screen": only
-    // the screenful's repaint, repeated (both for a profiler: the skin is loaded and every
-    // text measured by one layout before).
+    // "layout [n] [icons]": only the whole-macro layout, n times (21 unless given) of a
+    // macro of that many icons (10,000 unless given); "screen": only the screenful's
+    // repaint, repeated (both for a profiler: the skin is loaded and every text measured
+    // by one layout before).
     const bool layoutOnly = argc > 1 && std::string_view(argv[1]) == "layout";
     const bool screenOnly = argc > 1 && std::string_view(argv[1]) == "screen";
     ApplicationOptions options;
     FlowPainter painter(&options);
     BVCommand* middle = nullptr;
-    auto macro = BigMacro(10000, middle);
+    auto macro = BigMacro(layoutOnly && argc > 3 ? std::max(10, std::atoi(argv[3])) : 10000, middle);
     plat::ImageDC probe(1, 1);
     auto layout = [&] { painter.Layout(macro.get(), kFlowViewIcons, POINT{0, 0}, &probe); };
     layout();  // loads the skin, measures every text once
@@ -175,9 +183,8 @@ int main(int argc, char** argv) {
         wholeRounds.cpuMedian, wholeRounds.count, wholeRounds.cpuBest, wholeRounds.wallMedian);
 
     // Layout per 1,000 icons as the macro grows (six new texts every ten icons, so the
-    // larger macros hold more texts than the text-size cache keeps): the first layout of
-    // each macro and the median of three more. Flat figures are the goal.
-    double perThousand[2] = {};
+    // larger macros hold many more texts): the first layout of each macro and the median
+    // of three more.
     for (int icons : {1000, 10000, 30000, 60000, 100000}) {
         BVCommand* unused = nullptr;
         auto sized = BigMacro(icons, unused);
@@ -185,12 +192,45 @@ int main(int argc, char** argv) {
         const Rounds first = TimeRounds(1, run);
         const Rounds again = TimeRounds(3, run);
         const double k = icons / 1000.0;
-        if (icons == 1000) perThousand[0] = again.cpuMedian / k;
-        perThousand[1] = again.cpuMedian / k;
         std::printf("bench_painter: %6d icons: first layout %.2f ms per 1,000 icons, again %.2f ms per 1,000 icons\n",
                     icons, first.cpuMedian / k, again.cpuMedian / k);
     }
-    std::printf("bench_painter: layout per 1,000 icons at 100,000 over that at 1,000: x%.2f (1.00 is flat)\n",
-                perThousand[1] / perThousand[0]);
+
+    // Flatness, in rounds that each lay out the 1,000-icon macro a hundred times (timed
+    // together) and the 100,000-icon macro once, one after the other, so that both see the
+    // same machine; the median of one over the median of the other.
+    BVCommand* unused = nullptr;
+    auto small = BigMacro(1000, unused);
+    auto large = BigMacro(100000, unused);
+    auto layoutSmall = [&] {
+        for (int i = 0; i < 100; ++i) painter.Layout(small.get(), kFlowViewIcons, POINT{0, 0}, &probe);
+    };
+    auto layoutLarge = [&] { painter.Layout(large.get(), kFlowViewIcons, POINT{0, 0}, &probe); };
+    layoutSmall();
+    layoutLarge();
+    std::vector<double> smallCpu, largeCpu, smallWall, largeWall;
+    for (int round = 0; round < 11; ++round) {
+        const Rounds a = TimeRounds(1, layoutSmall);
+        const Rounds b = TimeRounds(1, layoutLarge);
+        smallCpu.push_back(a.cpuMedian);
+        smallWall.push_back(a.wallMedian);
+        largeCpu.push_back(b.cpuMedian);
+        largeWall.push_back(b.wallMedian);
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double flatness = median(largeCpu) / median(smallCpu);
+    std::printf(
+        "bench_painter: %zu interleaved rounds: 100 layouts of 1,000 icons %.2f ms of processor time (%.2f-%.2f), "
+        "one of 100,000 icons %.2f ms (%.2f-%.2f)\n",
+        smallCpu.size(), median(smallCpu), *std::min_element(smallCpu.begin(), smallCpu.end()),
+        *std::max_element(smallCpu.begin(), smallCpu.end()), median(largeCpu),
+        *std::min_element(largeCpu.begin(), largeCpu.end()), *std::max_element(largeCpu.begin(), largeCpu.end()));
+    std::printf(
+        "bench_painter: layout per 1,000 icons at 100,000 over that at 1,000: x%.2f in processor time (goal x%.2f: "
+        "%s; 1.00 is flat), x%.2f wall clock\n",
+        flatness, kFlatnessGoal, flatness <= kFlatnessGoal ? "met" : "not met", median(largeWall) / median(smallWall));
     return 0;
 }

@@ -3,11 +3,16 @@
 // branch, a count loop around one), with a few globals and the real panel. The figures are
 // medians of seven rounds at every size (the first rounds of an open also fault in fresh
 // memory, as the project being replaced stays until the new one has read: the first open
-// is shown apart); the growth columns give the time per 1,000 icons, so linear growth keeps
-// them level, and the last line compares 100,000 icons with 100 times 1,000. The open keeps
-// the file's bytes as its first undo step: the snapshot it no longer writes (one written
-// after the open, timed in the same run) and the undo that reads the program back from the
+// is shown apart); the growth columns give the time per 1,000 icons. The open keeps the
+// file's bytes as its first undo step: the snapshot it no longer writes (one written after
+// the open, timed in the same run) and the undo that reads the program back from the
 // file's bytes are shown beside it.
+//
+// Growth is measured apart, in rounds that each open the 1,000-icon file a hundred times
+// (timed together) and the 100,000-icon file once, one after the other, so that both see
+// the same machine: the median of one over the median of the other is the growth (1.00 is
+// linear). The program fails when that growth, in processor time, passes kGrowthLimit, or
+// when an open of 10,000 icons takes more than 100 ms of processor time.
 #include <sys/resource.h>
 #include <time.h>
 
@@ -119,6 +124,9 @@ Timing TimeRounds(int rounds, const std::function<void()>& work, bool verbose, c
     return {Median(wall), Median(cpu), Median(faults), wall.front(), faults.front()};
 }
 
+constexpr double kGrowthLimit = 1.25;
+constexpr double kTenThousandLimitMs = 100.0;
+
 struct Figures {
     int icons = 0;
     Timing save, open;
@@ -190,12 +198,115 @@ Figures Measure(int icons, const std::wstring& folder, int roundsWanted, bool ve
     return f;
 }
 
+// Opens of the two files, interleaved: each round a hundred opens of 1,000 icons timed
+// together and one open of 100,000 icons, each into a document of its own (so that every
+// open replaces a project of its own size, as the rounds above do).
+struct Growth {
+    double smallWallMs = 0, smallCpuMs = 0, largeWallMs = 0, largeCpuMs = 0;  // medians
+    double smallCpuLow = 0, smallCpuHigh = 0, largeCpuLow = 0, largeCpuHigh = 0;
+    int rounds = 0;
+};
+
+// Writes the generated project of that many icons under the name Measure gives it.
+void SaveGenerated(int icons, const std::wstring& folder) {
+    ChipFrame frame;
+    CPanelHost panel;
+    CBrevantoDoc doc;
+    doc.SetFrame(&frame);
+    doc.SetPanelHost(&panel);
+    if (!doc.OnNewDocument()) {
+        std::printf("bench_project: the new project has no chip\n");
+        std::exit(1);
+    }
+    BuildProject(doc, icons);
+    if (!doc.OnSaveDocument(folder + L"bench" + std::to_wstring(icons) + L".qvf")) {
+        std::printf("bench_project: the %d-icon project was not saved\n", icons);
+        std::exit(1);
+    }
+}
+
+Growth MeasureGrowth(const std::wstring& folder, int rounds, bool verbose) {
+    ChipFrame frame;
+    CPanelHost panel;
+    const std::wstring small = folder + L"bench1000.qvf", large = folder + L"bench100000.qvf";
+    auto open = [&](CBrevantoDoc& doc, const std::wstring& path) {
+        if (!doc.OnOpenDocument(path)) {
+            std::printf("bench_project: %s did not open\n", plat::ToUtf8(path).c_str());
+            std::exit(1);
+        }
+    };
+    CBrevantoDoc smallDoc, largeDoc;
+    for (CBrevantoDoc* doc : {&smallDoc, &largeDoc}) {
+        doc->SetFrame(&frame);
+        doc->SetPanelHost(&panel);
+    }
+    // Once each first: the memory the rounds reuse is faulted in.
+    open(smallDoc, small);
+    open(largeDoc, large);
+    std::vector<double> smallWall, smallCpu, largeWall, largeCpu;
+    for (int r = 0; r < rounds; ++r) {
+        auto start = std::chrono::steady_clock::now();
+        double cpu0 = CpuMs();
+        for (int i = 0; i < 100; ++i) open(smallDoc, small);
+        smallCpu.push_back(CpuMs() - cpu0);
+        smallWall.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        start = std::chrono::steady_clock::now();
+        cpu0 = CpuMs();
+        open(largeDoc, large);
+        largeCpu.push_back(CpuMs() - cpu0);
+        largeWall.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        if (verbose)
+            std::printf(
+                "bench_project:   growth round %d: 100 x 1,000 icons %.2f ms (processor %.2f), 100,000 icons %.2f ms "
+                "(processor %.2f)\n",
+                r + 1, smallWall.back(), smallCpu.back(), largeWall.back(), largeCpu.back());
+    }
+    // Every icon once in the id map, the macro's start and end icons besides.
+    const int smallMapped = smallDoc.GetFirstMacro()->GetIdMapCount() - 2;
+    const int largeMapped = largeDoc.GetFirstMacro()->GetIdMapCount() - 2;
+    if (smallMapped <= 0 || largeMapped != 100 * smallMapped) {
+        std::printf("bench_project: the two files do not hold 1,000 and 100,000 icons of one kind\n");
+        std::exit(1);
+    }
+    Growth g;
+    g.rounds = rounds;
+    g.smallWallMs = Median(smallWall);
+    g.smallCpuMs = Median(smallCpu);
+    g.largeWallMs = Median(largeWall);
+    g.largeCpuMs = Median(largeCpu);
+    g.smallCpuLow = *std::min_element(smallCpu.begin(), smallCpu.end());
+    g.smallCpuHigh = *std::max_element(smallCpu.begin(), smallCpu.end());
+    g.largeCpuLow = *std::min_element(largeCpu.begin(), largeCpu.end());
+    g.largeCpuHigh = *std::max_element(largeCpu.begin(), largeCpu.end());
+    return g;
+}
+
+double LoadAverage() {
+    double load = -1;
+    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1) load = -1;
+        std::fclose(f);
+    }
+    return load;
+}
+
 }  // namespace
 
 // With arguments (icons, then rounds), one size only with the figures of each round: a
-// run for a profiler.
+// run for a profiler; "growth [rounds]" only the growth rounds, with the figures of each
+// round.
 int main(int argc, char** argv) {
     const std::wstring folder = plat::TempFolder();
+    if (argc > 1 && std::string(argv[1]) == "growth") {
+        SaveGenerated(1000, folder);
+        SaveGenerated(100000, folder);
+        const Growth g = MeasureGrowth(folder, argc > 2 ? std::max(1, std::atoi(argv[2])) : 7, true);
+        std::printf("bench_project: growth x%.2f (processor time x%.2f)\n", g.largeWallMs / g.smallWallMs,
+                    g.largeCpuMs / g.smallCpuMs);
+        return 0;
+    }
     if (argc > 1) {
         const Figures f = Measure(std::atoi(argv[1]), folder, argc > 2 ? std::atoi(argv[2]) : 1, true);
         std::printf("bench_project: %d icons: save %.2f ms (processor %.2f), open %.2f ms (processor %.2f)\n", f.icons,
@@ -223,9 +334,32 @@ int main(int argc, char** argv) {
         "processor time save %.2f ms, open %.2f ms\n",
         ten.save.wallMs, ten.save.wallMs, ten.open.wallMs, ten.open.wallMs, ten.save.cpuMs, ten.open.cpuMs);
     std::printf(
-        "bench_project: 100,000 icons against 100 x 1,000: save x%.2f, open x%.2f (processor time x%.2f), "
-        "first open x%.2f (1.00 is linear)\n",
+        "bench_project: 100,000 icons against 100 x 1,000 in the rounds above: save x%.2f, open x%.2f (processor "
+        "time x%.2f), first open x%.2f\n",
         all[2].save.wallMs / (100.0 * all[0].save.wallMs), all[2].open.wallMs / (100.0 * all[0].open.wallMs),
         all[2].open.cpuMs / (100.0 * all[0].open.cpuMs), all[2].open.firstWallMs / (100.0 * all[0].open.firstWallMs));
-    return 0;
+    const double loadBefore = LoadAverage();
+    const Growth g = MeasureGrowth(folder, 11, false);
+    const double growth = g.largeCpuMs / g.smallCpuMs;
+    std::printf(
+        "bench_project: growth in %d interleaved rounds (load average %.2f): 100 opens of 1,000 icons %.2f ms "
+        "(processor %.2f, %.2f-%.2f), one open of 100,000 icons %.2f ms (processor %.2f, %.2f-%.2f)\n",
+        g.rounds, loadBefore, g.smallWallMs, g.smallCpuMs, g.smallCpuLow, g.smallCpuHigh, g.largeWallMs, g.largeCpuMs,
+        g.largeCpuLow, g.largeCpuHigh);
+    std::printf(
+        "bench_project: open of 100,000 icons against 100 opens of 1,000: x%.2f in processor time (limit x%.2f; "
+        "1.00 is linear), x%.2f wall clock\n",
+        growth, kGrowthLimit, g.largeWallMs / g.smallWallMs);
+    bool failed = false;
+    if (growth > kGrowthLimit) {
+        std::printf("bench_project: FAILED: opening grows faster than linearly (x%.2f, limit x%.2f)\n", growth,
+                    kGrowthLimit);
+        failed = true;
+    }
+    if (ten.open.cpuMs > kTenThousandLimitMs) {
+        std::printf("bench_project: FAILED: an open of 10,000 icons took %.2f ms of processor time (limit %.0f ms)\n",
+                    ten.open.cpuMs, kTenThousandLimitMs);
+        failed = true;
+    }
+    return failed ? 1 : 0;
 }

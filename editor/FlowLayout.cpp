@@ -27,20 +27,32 @@ void FlowPainter::Layout(BVFlowline* flowline, int view, POINT origin, plat::DC*
     // Outside a batch every icon is measured anew.
     if (m_batchDepth == 0) DropSnapshots();
     m_layoutTexts.heightKnown = m_layoutTexts.abcKnown = m_layoutTexts.descriptionKnown = false;
-    LayoutFlowline(flowline, origin, dc);
-    const FlowlineLayout& fl = FlowLayoutOf(flowline);
+    const FlowlineLayout& fl = LayoutFlowline(flowline, origin, dc);
     m_extent = Moved(fl.rect, fl.origin.x, fl.origin.y);
 }
 
-bool FlowPainter::NeedsMeasure(const BVCommand* command) const {
+void FlowPainter::PrefetchLayoutOf(const PaintRun::Step& step) const {
+    const auto* command = reinterpret_cast<const char*>(step.command);
+    const auto* layout = reinterpret_cast<const char*>(step.layout);
+    for (std::size_t at = 0; at < sizeof(IconLayout); at += 64) __builtin_prefetch(layout + at);
+    for (std::size_t at = 0; at < 512; at += 64) __builtin_prefetch(command + at);
+    if (m_snapshotCount + 1 < m_snapshots.size()) {
+        const Snapshot& next = m_snapshots[m_snapshotCount + 1];
+        __builtin_prefetch(&next);
+        __builtin_prefetch(next.values.data());
+        __builtin_prefetch(next.texts.data());
+    }
+}
+
+bool FlowPainter::NeedsMeasure(const BVCommand* command, const IconLayout* known) const {
     if (m_batchDepth == 0) return true;
-    const IconLayout* layout = Find(command);
-    if (!layout || layout->snapshot < 0 || layout->snapshot >= static_cast<int>(m_snapshots.size())) return true;
+    const IconLayout* layout = known && known->commandId == command->GetId() ? known : Find(command);
+    if (!layout || !IsSnapshot(layout->snapshot)) return true;
     const std::uint32_t stamp = const_cast<BVCommand*>(command)->GetViewRecord(m_view).layoutStamp;
     return m_generation - stamp < m_generation - m_batchStart;
 }
 
-void FlowPainter::LayoutFlowline(BVFlowline* flowline, POINT origin, plat::DC* dc) {
+const FlowlineLayout& FlowPainter::LayoutFlowline(BVFlowline* flowline, POINT origin, plat::DC* dc) {
     const FlowchartSizes sz = GetFlowchartSizes();
     FlowlineLayout& fl = FlowLayoutOf(flowline);
     fl.origin = origin;
@@ -48,12 +60,25 @@ void FlowPainter::LayoutFlowline(BVFlowline* flowline, POINT origin, plat::DC* d
     const BVCommand* first = flowline->GetFirstCommand();
     const BVCommand* last = flowline->GetLastCommand();
     PaintRun& run = m_runs[static_cast<std::size_t>(m_view & 3)][flowline];
+    run.previous.swap(run.steps);
     run.steps.clear();
-    for (BVCommand* c = flowline->GetFirstCommand(); c; c = NextInFlowline(c)) {
+    run.boundsLow.clear();
+    run.boundsHigh.clear();
+    run.joinLow.clear();
+    run.joinHigh.clear();
+    std::size_t index = 0;
+    for (BVCommand* c = flowline->GetFirstCommand(); c; c = NextInFlowline(c), ++index) {
         const POINT at{origin.x, origin.y + fl.rect.bottom};
         int branches = 0;
-        IconLayout& il = LayoutCommand(c, at, dc, branches);
+        IconLayout* known = nullptr;
+        if (index < run.previous.size() && run.previous[index].command == c && run.previous[index].id == c->GetId())
+            known = run.previous[index].layout;
+        // A large macro's records are far out of the caches: the next icon's are fetched
+        // while this one is laid out.
+        if (index + 1 < run.previous.size()) PrefetchLayoutOf(run.previous[index + 1]);
+        IconLayout& il = LayoutCommand(c, at, dc, branches, known);
         run.steps.push_back(PaintRun::Step{c, c->GetId(), &il, POINT{}, branches > 0});
+        NotePaintRunStep(run);
         LONG bottom;
         if (!c->GetFlag(kFlagHidden, 0)) {
             bottom = il.origin.y + il.icon.bottom + (il.tail.bottom - il.tail.top) + il.BranchHeight();
@@ -87,27 +112,27 @@ void FlowPainter::LayoutFlowline(BVFlowline* flowline, POINT origin, plat::DC* d
     }
     fl.rect.bottom = std::min<LONG>(fl.rect.bottom, -2 * sz.gap);
     BuildPaintRun(flowline, run);
+    return fl;
+}
+
+void FlowPainter::NotePaintRunStep(PaintRun& run) {
+    // Read while the icon's record is still at hand: the layout of the icons after it
+    // changes none of what is read here.
+    const std::size_t i = run.steps.size() - 1;
+    const IconLayout& il = *run.steps[i].layout;
+    run.boundsLow.push_back(std::min(il.bounds.top, il.bounds.bottom));
+    run.boundsHigh.push_back(std::max(il.bounds.top, il.bounds.bottom));
+    // The connector from the icon before (step 0's comes from outside and is never passed).
+    const LONG in = il.origin.y + il.anchors[kAnchorMain0][kAnchorIn].y;
+    const LONG before = i == 0 ? in : run.steps[i - 1].out.y;
+    run.joinLow.push_back(std::min(in, before));
+    run.joinHigh.push_back(std::max(in, before));
+    run.steps[i].out = !run.steps[i].hasBranches ? Plus(il.origin, il.anchors[kAnchorMain0][kAnchorOut])
+                                                 : Plus(il.TailOrigin(), il.anchors[kAnchorMain1][kAnchorOut]);
 }
 
 void FlowPainter::BuildPaintRun(const BVFlowline*, PaintRun& run) {
     const std::size_t n = run.steps.size();
-    run.boundsLow.resize(n);
-    run.boundsHigh.resize(n);
-    run.joinLow.resize(n);
-    run.joinHigh.resize(n);
-    POINT out{};
-    for (std::size_t i = 0; i < n; ++i) {
-        const IconLayout& il = *run.steps[i].layout;
-        run.boundsLow[i] = std::min(il.bounds.top, il.bounds.bottom);
-        run.boundsHigh[i] = std::max(il.bounds.top, il.bounds.bottom);
-        // The connector from the icon before (step 0's comes from outside and is never passed).
-        const LONG in = il.origin.y + il.anchors[kAnchorMain0][kAnchorIn].y;
-        run.joinLow[i] = i == 0 ? in : std::min(in, out.y);
-        run.joinHigh[i] = i == 0 ? in : std::max(in, out.y);
-        out = !run.steps[i].hasBranches ? Plus(il.origin, il.anchors[kAnchorMain0][kAnchorOut])
-                                        : Plus(il.TailOrigin(), il.anchors[kAnchorMain1][kAnchorOut]);
-        run.steps[i].out = out;
-    }
     constexpr LONG kTop = std::numeric_limits<LONG>::max() / 2, kBottom = std::numeric_limits<LONG>::min() / 2;
     run.lowestBoundsBefore.assign(n + 1, kTop);
     run.lowestJoinBefore.assign(n + 1, kTop);
@@ -123,11 +148,12 @@ void FlowPainter::BuildPaintRun(const BVFlowline*, PaintRun& run) {
     }
 }
 
-IconLayout& FlowPainter::LayoutCommand(BVCommand* c, POINT position, plat::DC* dc, int& branches) {
+IconLayout& FlowPainter::LayoutCommand(BVCommand* c, POINT position, plat::DC* dc, int& branches,
+                                       IconLayout* known) {
     Render& skin = *m_skin;
-    const bool measure = NeedsMeasure(c);
+    const bool measure = NeedsMeasure(c, known);
     branches = c->GetBranchCount();
-    IconLayout& il = LayoutOf(c);
+    IconLayout& il = known && known->commandId == c->GetId() ? *known : LayoutOf(c);
     il.origin = position;
     LONG tailExtra = 0;
     std::wstring name;  // the skin icon, when measured
@@ -206,8 +232,7 @@ IconLayout& FlowPainter::LayoutCommand(BVCommand* c, POINT position, plat::DC* d
     for (int i = 0; i < branches; ++i) {
         BVFlowline* b = c->GetBranch(i);
         if (!b) continue;
-        LayoutFlowline(b, {origin.x + branch.right, origin.y + iconBottom}, dc);
-        const FlowlineLayout& bl = FlowLayoutOf(b);
+        const FlowlineLayout& bl = LayoutFlowline(b, {origin.x + branch.right, origin.y + iconBottom}, dc);
         branch.right += bl.rect.right - bl.rect.left + GetFlowchartSizes().gap;
         branch.left = std::min(branch.left, bl.origin.x + bl.rect.left - origin.x);
         if (bl.rect.bottom < branch.bottom) branch.bottom = bl.rect.bottom - tailExtra;
@@ -223,13 +248,20 @@ IconLayout& FlowPainter::LayoutCommand(BVCommand* c, POINT position, plat::DC* d
 }
 
 void FlowPainter::StoreSnapshot(IconLayout& layout, Snapshot&& snapshot) {
-    if (m_batchDepth > 0 && layout.snapshot >= 0 && layout.snapshot < static_cast<int>(m_snapshots.size())) {
+    if (m_batchDepth > 0 && IsSnapshot(layout.snapshot)) {
         std::swap(m_snapshots[static_cast<std::size_t>(layout.snapshot)], snapshot);
         m_spareSnapshots.push_back(std::move(snapshot));
     } else {
-        layout.snapshot = static_cast<int>(m_snapshots.size());
-        m_snapshots.push_back(std::move(snapshot));
+        layout.snapshot = AppendSnapshot(std::move(snapshot));
     }
+}
+
+int FlowPainter::AppendSnapshot(Snapshot&& snapshot) {
+    if (m_snapshotCount < m_snapshots.size())
+        m_snapshots[m_snapshotCount] = std::move(snapshot);
+    else
+        m_snapshots.push_back(std::move(snapshot));
+    return static_cast<int>(m_snapshotCount++);
 }
 
 SIZE FlowPainter::MeasureMultilineText(plat::DC* dc, std::wstring_view text, int widthLimit,

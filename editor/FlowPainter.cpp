@@ -287,9 +287,18 @@ void FlowPainter::PutString(const Render::IconName& key, std::wstring_view text)
 }
 
 FlowPainter::Snapshot FlowPainter::TakeSpareSnapshot() {
-    if (m_spareSnapshots.empty()) return Snapshot();
-    Snapshot snapshot = std::move(m_spareSnapshots.back());
-    m_spareSnapshots.pop_back();
+    // Outside a batch the next icon's snapshot goes into the slot after those in use: its
+    // buffers come from there. Inside one, those of the snapshots it replaced come first.
+    const bool slotFree = m_snapshotCount < m_snapshots.size();
+    Snapshot snapshot;
+    if (slotFree && (m_batchDepth == 0 || m_spareSnapshots.empty())) {
+        snapshot = std::move(m_snapshots[m_snapshotCount]);
+    } else if (!m_spareSnapshots.empty()) {
+        snapshot = std::move(m_spareSnapshots.back());
+        m_spareSnapshots.pop_back();
+    } else {
+        return snapshot;
+    }
     snapshot.hasIcon = false;
     snapshot.pushed = false;
     snapshot.values.clear();
@@ -298,8 +307,7 @@ FlowPainter::Snapshot FlowPainter::TakeSpareSnapshot() {
 }
 
 void FlowPainter::DropSnapshots() {
-    for (Snapshot& s : m_snapshots) m_spareSnapshots.push_back(std::move(s));
-    m_snapshots.clear();
+    m_snapshotCount = 0;
 }
 
 namespace {
@@ -395,7 +403,7 @@ void FlowPainter::SetIconVariables(const BVCommand* command, int snapshot, const
 void FlowPainter::SetIconVariables(const BVCommand* command, const IconLayout& layout, int snapshot,
                                    const BVFlowline* branch) {
     auto* icon = const_cast<BVCommand*>(command);
-    if (snapshot >= 0 && snapshot < static_cast<int>(m_snapshots.size())) {
+    if (IsSnapshot(snapshot)) {
         Replay(m_snapshots[static_cast<std::size_t>(snapshot)], false);
     } else {
         const std::wstring description = command->GetDescription();

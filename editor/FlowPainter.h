@@ -151,7 +151,7 @@ public:
     const IconLayout* GetIconLayout(const BVCommand* command, int view) const;
     const FlowlineLayout* GetFlowlineLayout(const BVFlowline* flowline, int view) const;
     const std::vector<SourceSpanRecord>& GetSourceSpans() const { return m_spans; }
-    int GetSnapshotCount() const { return static_cast<int>(m_snapshots.size()); }
+    int GetSnapshotCount() const { return static_cast<int>(m_snapshotCount); }
     // The skin's copy of the source view's text (null before a source layout).
     const TextBlock* GetStyledText() const { return m_styled; }
 
@@ -223,13 +223,18 @@ private:
     const IconLayout* Find(const BVCommand* command) const;
 
     // Layout
-    void LayoutFlowline(BVFlowline* flowline, POINT origin, plat::DC* dc);
+    // The flowline's layout record, laid out.
+    const FlowlineLayout& LayoutFlowline(BVFlowline* flowline, POINT origin, plat::DC* dc);
     // branches: how many branches the icon has.
-    IconLayout& LayoutCommand(BVCommand* command, POINT position, plat::DC* dc, int& branches);
-    bool NeedsMeasure(const BVCommand* command) const;
+    // known: the icon's record when the caller has it at hand (null: looked up).
+    IconLayout& LayoutCommand(BVCommand* command, POINT position, plat::DC* dc, int& branches, IconLayout* known);
+    bool NeedsMeasure(const BVCommand* command, const IconLayout* known) const;
     void MeasureTexts(const BVCommand* command, IconLayout& layout, plat::DC* dc);
     SIZE MeasureMultilineText(plat::DC* dc, std::wstring_view text, int widthLimit, int heightLimit) const;
     void StoreSnapshot(IconLayout& layout, Snapshot&& snapshot);
+    // Stores the snapshot after those in use; its index.
+    int AppendSnapshot(Snapshot&& snapshot);
+    bool IsSnapshot(int index) const { return index >= 0 && static_cast<std::size_t>(index) < m_snapshotCount; }
     // SetIconVariables with the icon's record at hand.
     void SetIconVariables(const BVCommand* command, const IconLayout& layout, int snapshot, const BVFlowline* branch);
     Snapshot TakeSpareSnapshot();
@@ -276,17 +281,24 @@ private:
         struct Step {
             const BVCommand* command;
             std::uint32_t id;
-            const IconLayout* layout;  // only compared: the record the run was made from
+            IconLayout* layout;        // the record the run was made from
             POINT out;                 // where the icon's connector leaves it
             bool hasBranches;
         };
         std::vector<Step> steps;
+        // The steps of the layout before: while the flowline holds the same icons in the
+        // same places, each icon's record is found there without a look-up.
+        std::vector<Step> previous;
         // Per step: the y range of its bounds and of the connector that reaches it.
         std::vector<LONG> boundsLow, boundsHigh, joinLow, joinHigh;
         // [k]: the lowest of steps 1 .. k-1, and the highest of steps k .. end.
         std::vector<LONG> lowestBoundsBefore, lowestJoinBefore, highestBoundsFrom, highestJoinFrom;
     };
+    // The paint run's figures of the step just added; BuildPaintRun the run's ranges from them.
+    void NotePaintRunStep(PaintRun& run);
     void BuildPaintRun(const BVFlowline* flowline, PaintRun& run);
+    // Asks the processor for the records a step of the layout before will read again.
+    void PrefetchLayoutOf(const PaintRun::Step& step) const;
     // The run of a flowline when it still matches it, with the steps [1, first) above the
     // clip box and [last, end) below it; null when culling is off or cannot be trusted.
     const PaintRun* UsableRun(const BVFlowline* flowline, POINT offset, std::size_t& first, std::size_t& last) const;
@@ -312,8 +324,11 @@ private:
     std::uint32_t m_batchStart = 0;
     int m_batchDepth = 0;
     std::vector<SourceSpanRecord> m_spans;
+    // The first m_snapshotCount are in use; those after them are the last layout's, whose
+    // buffers the next layout reuses in place (one pass over them, not two).
     std::vector<Snapshot> m_snapshots;
-    std::vector<Snapshot> m_spareSnapshots;  // emptied ones whose buffers the next layout reuses
+    std::size_t m_snapshotCount = 0;
+    std::vector<Snapshot> m_spareSnapshots;  // replaced inside a batch, reused by its next icons
 
     // Our own: the records per view kind (the painter's cache), settings and providers.
     std::array<std::unordered_map<const BVCommand*, IconLayout>, 4> m_layouts;

@@ -72,7 +72,7 @@ void FlowPainter::SetSourceVariables(const SourceSpanRecord& record, int snapsho
     if (!m_skin) return;
     Render& skin = *m_skin;
     (void)skin;
-    if (snapshot >= 0 && snapshot < static_cast<int>(m_snapshots.size())) {
+    if (IsSnapshot(snapshot)) {
         Replay(m_snapshots[static_cast<std::size_t>(snapshot)], true);
         return;
     }
@@ -94,7 +94,7 @@ void FlowPainter::LayoutSource(CodeBuffer* code, BVFlowline* flowline, const Tex
     if (!skin.IsLoaded()) LoadSourceSkin(view);
     m_skin = &skin;
     if (GetFlowPaintingLock() > 0) return;
-    m_snapshots.clear();
+    DropSnapshots();
     m_code = code;
     m_sourceFlowline = flowline;
     m_styled = text ? skin.SetStyledText(L"source", *text) : nullptr;
@@ -102,6 +102,7 @@ void FlowPainter::LayoutSource(CodeBuffer* code, BVFlowline* flowline, const Tex
     m_view = view;
     m_spans.clear();
     m_layouts[static_cast<std::size_t>(view)].clear();
+    m_runs[static_cast<std::size_t>(view)].clear();  // their steps name the records just dropped
     if (!dc) return;
     DCState state(dc);
     SelectChartFont(state);
@@ -164,8 +165,7 @@ void FlowPainter::LayoutSourceSpan(POINT origin, const std::wstring& text, const
     m_recording = &snapshot;
     SetSourceVariables(record, -1);
     m_recording = nullptr;
-    record.snapshot = static_cast<int>(m_snapshots.size());
-    m_snapshots.push_back(std::move(snapshot));
+    record.snapshot = AppendSnapshot(std::move(snapshot));
     skin.MeasureIcon(record.name, record.partName, record.icon, m_layoutDC);
     record.drawn = record.icon;
     const int index = static_cast<int>(m_spans.size());

@@ -133,7 +133,7 @@ BVFlowline::BVFlowline() : BVTreeNode(Kind::Flowline), m_id(NextIconId()) {
 BVFlowline::~BVFlowline() {
     m_visibleSubstitute.reset();
     // A macro going as a whole: its icons need not leave the id map one by one.
-    if (!GetOwnerCommand()) std::unordered_map<std::uint32_t, BVCommand*>().swap(m_idMap);
+    if (!GetOwnerCommand()) m_idMap.Release();
     while (link.firstChild) delete link.firstChild->owner;
     link.Unlink();
 }
@@ -152,7 +152,9 @@ void BVFlowline::PushFrontStartStop(bool isStart, bool hidden, const std::wstrin
     else
         link.lastChild = &l;
     link.firstChild = &l;
-    EnterInMap(icon);
+    // A branch made before it hangs under its icon keeps no map: the icon enters them
+    // with the rest of its branches when it is placed.
+    if (!hidden || GetOwnerCommand()) EnterInMap(icon);
 }
 
 void BVFlowline::InitEmpty(const std::wstring& name) {
@@ -286,13 +288,19 @@ void BVFlowline::RemoveCommand(BVCommand* icon) {
 }
 
 void BVFlowline::EnterInMap(BVCommand* icon) {
+    // A branch of an icon not in a flowline keeps no map: the icon enters the whole of its
+    // branches when it is placed (as it does while a file is read).
+    BVFlowline& top = *GetTopFlowline();
+    if (top.GetOwnerCommand()) return;
     Visit(
-        icon, [](BVFlowline& top, BVCommand* c) { top.m_idMap[c->GetId()] = c; }, *GetTopFlowline());
+        icon, [](BVFlowline& macro, BVCommand* c) { macro.m_idMap.Set(c->GetId(), c); }, top);
 }
 
 void BVFlowline::LeaveMap(BVCommand* icon) {
+    BVFlowline& top = *GetTopFlowline();
+    if (top.GetOwnerCommand()) return;
     Visit(
-        icon, [](BVFlowline& top, BVCommand* c) { top.m_idMap.erase(c->GetId()); }, *GetTopFlowline());
+        icon, [](BVFlowline& macro, BVCommand* c) { macro.m_idMap.Erase(c->GetId()); }, top);
 }
 
 bool BVFlowline::HasInnerIcons() const {
@@ -320,12 +328,11 @@ bool BVFlowline::Encloses(const BVCommand* icon) const {
 }
 
 void BVFlowline::UnmapCommand(const BVCommand* icon) {
-    if (LookupCommand(icon->GetId()) == icon) m_idMap.erase(icon->GetId());
+    if (LookupCommand(icon->GetId()) == icon) m_idMap.Erase(icon->GetId());
 }
 
 BVCommand* BVFlowline::LookupCommand(std::uint32_t id) const {
-    const auto found = m_idMap.find(id);
-    return found == m_idMap.end() ? nullptr : found->second;
+    return m_idMap.Find(id);
 }
 
 BVProject* BVFlowline::GetDocument() const {
@@ -504,6 +511,9 @@ void BVFlowline::SerializeCommands(plat::Archive& ar) {
         return;
     }
     const DWORD count = ar.ReadCount();
+    // A macro's own icons are counted in the file (those in branches are not); a damaged
+    // count reserves no more than a million.
+    if (!GetOwnerCommand()) m_idMap.Reserve(m_idMap.Size() + std::min<DWORD>(count, 1u << 20));
     for (DWORD i = 0; i < count; ++i) {
         // A back reference to an icon read before would be linked twice.
         AppendCommand(ar.ReadOwnedObject<BVCommand>());

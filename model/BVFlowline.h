@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "model/BVCommand.h"
 #include "model/BVTreeLink.h"
+#include "model/IconIdMap.h"
 #include "model/Variable.h"
 #include "platform/archive/Object.h"
 
@@ -106,7 +106,7 @@ public:
     // Removes the icon's own entry (an icon that is being destroyed).
     void UnmapCommand(const BVCommand* icon);
     BVCommand* LookupCommand(std::uint32_t id) const;
-    int GetIdMapCount() const { return static_cast<int>(m_idMap.size()); }
+    int GetIdMapCount() const { return static_cast<int>(m_idMap.Size()); }
 
     // --- Header
     const std::wstring& GetName() const { return m_name; }
@@ -294,7 +294,7 @@ private:
     std::int32_t m_localCount = 0;
     std::unique_ptr<Slots> m_slots;
     Variable m_returnValue;
-    std::unordered_map<std::uint32_t, BVCommand*> m_idMap;
+    IconIdMap m_idMap;
     std::uint32_t m_id;
     bool m_locked = false;
     bool m_hiddenBody = false;

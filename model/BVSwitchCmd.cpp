@@ -135,7 +135,9 @@ void BVSwitchCmd::Serialize(plat::Archive& ar) {
     ar >> count;
     // More cases than branches would index past them.
     if (count < 0 || count > kMaxCases) throw plat::ArchiveException(plat::ArchiveException::genericException);
-    for (BVFlowline* b : m_branches) b->AttachToIcon(nullptr);
+    // Every branch hangs under the icon while it is read, so that its icons enter no map
+    // of its own (the icon enters those of its cases when it is placed).
+    for (BVFlowline* b : m_branches) b->AttachToIcon(this);
     for (int i = 0; i <= kMaxCases; ++i) {
         if (i >= 1) m_values[static_cast<size_t>(i - 1)].SetText(ReadOperandText(ar), kGrammarExp);
         m_branches[static_cast<size_t>(i)]->SerializeBranch(ar);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "editor/PainterFixture.h"
+#include "model/BVTreeWalk.h"
 #include "platform/archive/Archive.h"
 #include "platform/file/File.h"
 
@@ -358,4 +359,62 @@ TEST_F(PainterTest, IconsInARowWithOneDescriptionEachMeasureTheirOwn) {
         EXPECT_EQ(fresh.GetIconLayout(icons[0], kFlowViewIcons)->description.cx, 40);
         options.SetLimitDescriptionSize(0);
     }
+}
+
+// A painter lays a macro out again from the records of its last layout; after edits in
+// place (icons deleted, inserted where they were, moved into a branch, texts changed, an
+// annotation added) it gives what a painter laying the macro out for the first time gives.
+TEST_F(PainterTest, ALayoutAfterEditsGivesWhatAFreshPainterGives) {
+    options.SetDescriptionIcons(1);
+    auto* first = new TestIcon(L"BVCalculationCmd", L"x = 1");
+    auto* second = new TestIcon(L"BVDelayCmd", L"10");
+    auto* decision = new TestBranchIcon(2);
+    auto* loop = new TestBranchIcon(1, L"BVLoopCmd", kKindLoop);
+    auto* last = new TestIcon(L"BVOutputCmd", L"PORTB");
+    auto macro = MakeMacro({first, second, decision, loop, last});
+    AddToBranch(decision->GetBranch(0), {new TestIcon(L"BVCalculationCmd", L"a = 0")});
+    auto* inner = new TestIcon(L"BVCalculationCmd", L"i = i + 1");
+    AddToBranch(loop->GetBranch(0), {inner});
+    Layout(*macro);
+    Layout(*macro);
+
+    auto expectAsFresh = [&](const char* step) {
+        SCOPED_TRACE(step);
+        Layout(*macro);
+        FlowPainter fresh(&options);
+        fresh.SetTextMetrics(&metrics);
+        fresh.Layout(macro.get(), kFlowViewIcons, POINT{0, 0}, &dc);
+        EXPECT_TRUE(SameRect(painter.GetExtent(), fresh.GetExtent()))
+            << Str(painter.GetExtent()) << " " << Str(fresh.GetExtent());
+        for (BVCommand* c = macro->GetFirstCommand(); c; c = GetNextCommand(c, nullptr, kWalkAll)) {
+            const IconLayout* mine = painter.GetIconLayout(c, kFlowViewIcons);
+            const IconLayout* theirs = fresh.GetIconLayout(c, kFlowViewIcons);
+            ASSERT_TRUE(mine && theirs);
+            EXPECT_EQ(mine->origin.x, theirs->origin.x);
+            EXPECT_EQ(mine->origin.y, theirs->origin.y);
+            EXPECT_TRUE(SameRect(mine->bounds, theirs->bounds)) << Str(mine->bounds) << " " << Str(theirs->bounds);
+            EXPECT_TRUE(SameRect(mine->head, theirs->head)) << Str(mine->head) << " " << Str(theirs->head);
+            EXPECT_TRUE(SameRect(mine->annotationBox, theirs->annotationBox));
+            EXPECT_EQ(mine->description.cx, theirs->description.cx);
+            EXPECT_EQ(mine->annotationText, theirs->annotationText);
+        }
+    };
+    // The second icon goes and a new one takes its place (often at its address).
+    macro->RemoveCommand(second);
+    delete second;
+    auto* replacement = new TestIcon(L"BVInputCmd", L"PORTA");
+    macro->InsertCommand(replacement, first);
+    expectAsFresh("replaced");
+    // The first icon moves into the decision's empty branch; texts change.
+    macro->RemoveCommand(first);
+    AddToBranch(decision->GetBranch(1), {first});
+    first->SetText(L"a much longer text = 1 + 2 + 3");
+    inner->SetDescription(L"counts");
+    expectAsFresh("moved");
+    // A taller annotation pushed down, and the loop emptied.
+    last->SetText(L"two\nlines");
+    last->SetAnnotationPos({36, 50});
+    loop->GetBranch(0)->RemoveCommand(inner);
+    delete inner;
+    expectAsFresh("emptied");
 }

@@ -36,11 +36,15 @@ std::vector<BVCommand*> TreeIcons(BVFlowline& macro) {
     return all;
 }
 
-// The id-map invariant: exactly the macro's icons, each under its own id.
+// The id-map invariant: exactly the macro's icons, each under its own id, and no entries
+// in the branches (as a file read leaves them too).
 void ExpectIdMapHolds(BVFlowline& macro) {
     const std::vector<BVCommand*> all = TreeIcons(macro);
     EXPECT_EQ(macro.GetIdMapCount(), static_cast<int>(all.size()));
-    for (BVCommand* c : all) EXPECT_EQ(macro.LookupCommand(c->GetId()), c);
+    for (BVCommand* c : all) {
+        EXPECT_EQ(macro.LookupCommand(c->GetId()), c);
+        for (int i = 0; i < c->GetBranchCount(); ++i) EXPECT_EQ(c->GetBranch(i)->GetIdMapCount(), 0);
+    }
 }
 
 BVConPtCmd* Label(int n, const std::wstring& text = L"") {
