@@ -127,6 +127,17 @@ Timing TimeRounds(int rounds, const std::function<void()>& work, bool verbose, c
 constexpr double kGrowthLimit = 1.25;
 constexpr double kTenThousandLimitMs = 100.0;
 
+// A new project on the frame and panel, holding the generated icons.
+void StartGenerated(CBrevantoDoc& doc, ChipFrame& frame, CPanelHost& panel, int icons) {
+    doc.SetFrame(&frame);
+    doc.SetPanelHost(&panel);
+    if (!doc.OnNewDocument()) {
+        std::printf("bench_project: the new project has no chip\n");
+        std::exit(1);
+    }
+    BuildProject(doc, icons);
+}
+
 struct Figures {
     int icons = 0;
     Timing save, open;
@@ -139,13 +150,7 @@ Figures Measure(int icons, const std::wstring& folder, int roundsWanted, bool ve
     ChipFrame frame;
     CPanelHost panel;
     CBrevantoDoc doc;
-    doc.SetFrame(&frame);
-    doc.SetPanelHost(&panel);
-    if (!doc.OnNewDocument()) {
-        std::printf("bench_project: the new project has no chip\n");
-        std::exit(1);
-    }
-    BuildProject(doc, icons);
+    StartGenerated(doc, frame, panel, icons);
     const std::wstring path = folder + L"bench" + std::to_wstring(icons) + L".qvf";
     const int rounds = roundsWanted > 0 ? roundsWanted : 7;
     Figures f;
@@ -212,13 +217,7 @@ void SaveGenerated(int icons, const std::wstring& folder) {
     ChipFrame frame;
     CPanelHost panel;
     CBrevantoDoc doc;
-    doc.SetFrame(&frame);
-    doc.SetPanelHost(&panel);
-    if (!doc.OnNewDocument()) {
-        std::printf("bench_project: the new project has no chip\n");
-        std::exit(1);
-    }
-    BuildProject(doc, icons);
+    StartGenerated(doc, frame, panel, icons);
     if (!doc.OnSaveDocument(folder + L"bench" + std::to_wstring(icons) + L".qvf")) {
         std::printf("bench_project: the %d-icon project was not saved\n", icons);
         std::exit(1);

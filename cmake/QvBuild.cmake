@@ -138,6 +138,10 @@ function(qv_test_main)
     qv_test_sanitizers(qv_test_main)
 endfunction()
 
+# Each test program runs through scripts/lsan_retry (one more run when only the leak checker
+# crashed).
+set(QV_TEST_RUNNER ${PROJECT_SOURCE_DIR}/scripts/lsan_retry)
+
 # qv_add_test(name DIRS dir... LIBS lib...): one GoogleTest executable, registered as one ctest.
 # GoogleTest and the common standard headers are precompiled for it (a window test adds
 # platform/ui/WxPch.h to the same header).
@@ -163,7 +167,7 @@ function(qv_add_test name)
     endif()
     set_target_properties(${name} PROPERTIES QV_PCH_KIND ${kind})
     set_property(GLOBAL APPEND PROPERTY QV_TEST_PROGRAMS ${name})
-    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    add_test(NAME ${name} COMMAND ${QV_TEST_RUNNER} $<TARGET_FILE:${name}> WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QV_SOURCE_DIR=${PROJECT_SOURCE_DIR};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;G_SLICE=always-malloc;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ArchiveBytes.h"
 #include "engine/KTE_Exception.h"
 #include "model/BVCommand.h"
 #include "model/BVFlowline.h"
@@ -78,11 +79,7 @@ inline std::string I32(std::int32_t v) {
 template <class T>
 std::vector<std::uint8_t> Record(T& object, bool modifiedSwitch = false) {
     plat::ModifiedFlagsScope flags(modifiedSwitch);
-    plat::MemFile file;
-    plat::Archive ar(file, plat::Archive::store);
-    object.Serialize(ar);
-    ar.Close();
-    return file.Data();
+    return qvtest::Store(object);
 }
 
 // Reads bytes into object at a document version; the bytes must be used up exactly.
@@ -123,9 +120,7 @@ public:
 // A document with real macros.
 class Project {
 public:
-    Project() {
-        Add(main);
-    }
+    Project() { Add(main); }
     Project(const Project&) = delete;
     Project& operator=(const Project&) = delete;
 

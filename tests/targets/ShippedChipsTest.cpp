@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "common/TestSupport.h"
 #include "model/BVPICDeviceCalcCode.h"
 #include "platform/sys/Sys.h"
 #include "platform/text/Text.h"
@@ -40,14 +41,12 @@ const std::map<std::wstring, ChipFacts>& Facts() {
     return facts;
 }
 
-std::wstring ChipFolder() {
-    return plat::ProgramPath(L"QVD");
-}
-
+// The chips the program ships: the definition files of the source tree, each copied into the
+// program's chip folder (where another test may add one of its own for a while).
 std::vector<std::wstring> ShippedChipNames() {
     std::vector<std::wstring> names;
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(plat::ToPath(ChipFolder()), ec)) {
+    for (const auto& entry : fs::directory_iterator(qvtest::SourceDir() / "resources" / "QVD", ec)) {
         if (entry.path().extension() == ".qvd") names.push_back(plat::FromPath(entry.path().stem()));
     }
     std::sort(names.begin(), names.end());
