@@ -39,7 +39,7 @@ TEST_F(ProgramRunTest, WithoutAFileTheStartDialogIsShown) {
 
 TEST_F(ProgramRunTest, OnADesktopTheStartDialogOpensInFrontOfTheMainWindowWithTheFocus) {
     apptest::ManagedDisplay desktop;
-    ASSERT_TRUE(desktop.Ready()) << "Xvfb with openbox did not start";
+    ASSERT_TRUE(desktop.Ready()) << desktop.Failure();
     Program program({}, settings.path(), {}, desktop.Name());
     ASSERT_TRUE(program.Started());
     auto has = [](const std::vector<std::string>& names, const std::string& name) {
@@ -88,7 +88,7 @@ TEST_F(ProgramRunTest, AStartPrintsNoToolkitOrDrawingLibraryComplaints) {
     // With a window manager, which reports frame extents and so changes how the toolkit
     // shows a new window (the chip window of an open project too, with its size hints).
     apptest::ManagedDisplay desktop;
-    ASSERT_TRUE(desktop.Ready()) << "Xvfb with openbox did not start";
+    ASSERT_TRUE(desktop.Ready()) << desktop.Failure();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("desktop ") + c.window);
         Program program(c.args, settings.path(), {}, desktop.Name());

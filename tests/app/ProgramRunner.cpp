@@ -156,11 +156,23 @@ std::string WindowName(const std::string& display, const std::string& id) {
 
 ManagedDisplay::ManagedDisplay() {
     std::string out;
-    if (qvtest::RunCommand("command -v Xvfb && command -v openbox && command -v xprop", &out) != 0) return;
+    if (qvtest::RunCommand("command -v Xvfb && command -v openbox && command -v xprop", &out) != 0) {
+        m_failure = "Xvfb, openbox or xprop is not installed";
+        return;
+    }
+    // A second try on a fresh server when the first did not come up.
+    for (int attempt = 0; attempt < 2 && !m_ready; ++attempt) {
+        End(m_manager);
+        End(m_server);
+        m_ready = Start();
+    }
+}
+
+bool ManagedDisplay::Start() {
     // The server takes the first free display number itself and writes it to descriptor 3, so
     // that two tests starting displays at once never pick the same one.
     int numberPipe[2];
-    if (pipe2(numberPipe, O_CLOEXEC) != 0) return;
+    if (pipe2(numberPipe, O_CLOEXEC) != 0) return false;
     m_server =
         Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {}, numberPipe[1]);
     close(numberPipe[1]);
@@ -172,7 +184,10 @@ ManagedDisplay::ManagedDisplay() {
         number += c;
     }
     close(numberPipe[0]);
-    if (m_server <= 0 || number.empty()) return;
+    if (m_server <= 0 || number.empty()) {
+        m_failure = "Xvfb did not start";
+        return false;
+    }
     m_name = ":" + number;
     auto waitFor = [&](const std::string& command, const std::string& needle) {
         for (int waited = 0; waited <= 10000; waited += 50) {
@@ -182,10 +197,23 @@ ManagedDisplay::ManagedDisplay() {
         }
         return false;
     };
-    if (!waitFor("DISPLAY=" + m_name + " xprop -root _XKB_RULES_NAMES", "=")) return;
+    if (!waitFor("DISPLAY=" + m_name + " xprop -root _XKB_RULES_NAMES", "=")) {
+        m_failure = "Xvfb on " + m_name + " did not answer";
+        return false;
+    }
     m_manager = Spawn({"openbox", "--sm-disable"}, m_name);
-    if (m_manager <= 0) return;
-    m_ready = waitFor("DISPLAY=" + m_name + " xprop -root _NET_SUPPORTING_WM_CHECK", "window id");
+    if (m_manager <= 0) {
+        m_failure = "openbox could not be started";
+        return false;
+    }
+    if (!waitFor("DISPLAY=" + m_name + " xprop -root _NET_SUPPORTING_WM_CHECK", "window id")) {
+        const bool ended = waitpid(m_manager, nullptr, WNOHANG) == m_manager;
+        if (ended) m_manager = -1;
+        m_failure = "openbox on " + m_name + (ended ? " ended" : " did not come up");
+        return false;
+    }
+    m_failure.clear();
+    return true;
 }
 
 ManagedDisplay::~ManagedDisplay() {

@@ -44,6 +44,8 @@ public:
     ManagedDisplay& operator=(const ManagedDisplay&) = delete;
     // False when the server or the window manager could not be started (or is not installed).
     bool Ready() const { return m_ready; }
+    // Why it is not ready.
+    const std::string& Failure() const { return m_failure; }
     const std::string& Name() const { return m_name; }
     // The names of the managed windows from the bottom of the stack to its top.
     std::vector<std::string> Stacking() const;
@@ -51,8 +53,10 @@ public:
     std::string Focused() const;
 
 private:
+    bool Start();
+
     pid_t m_server = -1, m_manager = -1;
-    std::string m_name;
+    std::string m_name, m_failure;
     bool m_ready = false;
 };
 
