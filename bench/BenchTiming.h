@@ -1,9 +1,20 @@
 #pragma once
-// The median wall-clock time of a piece of work over several rounds.
+// Clocks of the benchmarks, and the median wall-clock time of a piece of work over several rounds.
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
 #include <vector>
+
+// A clock's reading in milliseconds: CLOCK_THREAD_CPUTIME_ID or CLOCK_PROCESS_CPUTIME_ID for
+// processor time (on a shared machine the wall clock also counts other programs' turns),
+// CLOCK_MONOTONIC for the wall clock.
+inline double ClockMs(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 inline double MedianMs(int rounds, const std::function<void()>& work) {
     std::vector<double> times;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "BenchDocument.h"
+#include "BenchTiming.h"
 #include "document/BVPanelHost.h"
 #include "document/CBrevantoDoc.h"
 #include "model/BVCalculationCmd.h"
@@ -39,15 +40,11 @@ constexpr double kGoalMs = 200.0;
 constexpr int kRounds = 9;
 
 double ThreadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+    return ClockMs(CLOCK_THREAD_CPUTIME_ID);
 }
 
 double WallMs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+    return ClockMs(CLOCK_MONOTONIC);
 }
 
 // The program without the header's date line, which changes from round to round.

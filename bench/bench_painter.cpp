@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "editor/FlowPainter.h"
 #include "editor/PainterIcons.h"
 #include "platform/gfx/CairoDC.h"
@@ -31,9 +32,7 @@ constexpr double kFlatnessGoal = 1.3;
 // The processor time of this thread: on a shared machine the wall clock also counts the
 // time other programs held the processor.
 double ThreadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+    return ClockMs(CLOCK_THREAD_CPUTIME_ID);
 }
 
 // Several rounds of a piece of work: the median and best processor time and the median

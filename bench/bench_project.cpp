@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "BenchDocument.h"
+#include "BenchTiming.h"
 #include "components/host/CPanelHost.h"
 #include "document/CBrevantoDoc.h"
 #include "model/BVCalculationCmd.h"
@@ -83,9 +84,7 @@ struct Timing {
 };
 
 double CpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+    return ClockMs(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 long MinorFaults() {
