@@ -55,11 +55,6 @@ std::wstring Undated(const std::wstring& text) {
     return text.substr(0, at) + (end == std::wstring::npos ? std::wstring() : text.substr(end));
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 template <class T>
 T* Append(BVFlowline* flowline, T* icon) {
     const auto icons = flowline->GetCommands();

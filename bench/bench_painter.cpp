@@ -216,20 +216,16 @@ int main(int argc, char** argv) {
         largeCpu.push_back(b.cpuMedian);
         largeWall.push_back(b.wallMedian);
     }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    const double flatness = median(largeCpu) / median(smallCpu);
+    const double flatness = Median(largeCpu) / Median(smallCpu);
     std::printf(
         "bench_painter: %zu interleaved rounds: 100 layouts of 1,000 icons %.2f ms of processor time (%.2f-%.2f), "
         "one of 100,000 icons %.2f ms (%.2f-%.2f)\n",
-        smallCpu.size(), median(smallCpu), *std::min_element(smallCpu.begin(), smallCpu.end()),
-        *std::max_element(smallCpu.begin(), smallCpu.end()), median(largeCpu),
+        smallCpu.size(), Median(smallCpu), *std::min_element(smallCpu.begin(), smallCpu.end()),
+        *std::max_element(smallCpu.begin(), smallCpu.end()), Median(largeCpu),
         *std::min_element(largeCpu.begin(), largeCpu.end()), *std::max_element(largeCpu.begin(), largeCpu.end()));
     std::printf(
         "bench_painter: layout per 1,000 icons at 100,000 over that at 1,000: x%.2f in processor time (goal x%.2f: "
         "%s; 1.00 is flat), x%.2f wall clock\n",
-        flatness, kFlatnessGoal, flatness <= kFlatnessGoal ? "met" : "not met", median(largeWall) / median(smallWall));
+        flatness, kFlatnessGoal, flatness <= kFlatnessGoal ? "met" : "not met", Median(largeWall) / Median(smallWall));
     return 0;
 }

@@ -99,11 +99,6 @@ double SystemMs() {
     return u.ru_stime.tv_sec * 1000.0 + u.ru_stime.tv_usec / 1000.0;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 Timing TimeRounds(int rounds, const std::function<void()>& work, bool verbose, const char* what) {
     std::vector<double> wall, cpu, faults;
     for (int i = 0; i < rounds; ++i) {

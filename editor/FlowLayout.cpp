@@ -44,10 +44,8 @@ void FlowPainter::PrefetchLayoutOf(const PaintRun::Step& step) const {
     }
 }
 
-bool FlowPainter::NeedsMeasure(const BVCommand* command, const IconLayout* known) const {
-    if (m_batchDepth == 0) return true;
-    const IconLayout* layout = known && known->commandId == command->GetId() ? known : Find(command);
-    if (!layout || !IsSnapshot(layout->snapshot)) return true;
+bool FlowPainter::NeedsMeasure(const BVCommand* command, const IconLayout& layout) const {
+    if (m_batchDepth == 0 || !IsSnapshot(layout.snapshot)) return true;
     const std::uint32_t stamp = const_cast<BVCommand*>(command)->GetViewRecord(m_view).layoutStamp;
     return m_generation - stamp < m_generation - m_batchStart;
 }
@@ -87,7 +85,8 @@ const FlowlineLayout& FlowPainter::LayoutFlowline(BVFlowline* flowline, POINT or
                 if (below > 0) bottom -= below;
             }
         } else {
-            const BVFlowline* previous = flowline->link.prev ? dynamic_cast<BVFlowline*>(flowline->link.prev->owner) : nullptr;
+            const BVFlowline* previous =
+                flowline->link.prev ? dynamic_cast<BVFlowline*>(flowline->link.prev->owner) : nullptr;
             if (c == first && previous) {
                 if (const IconLayout* owner = Find(flowline->GetOwnerCommand())) {
                     fl.rect.top = owner->anchors[kAnchorSub0][kAnchorHout].y - il.icon.bottom;
@@ -148,12 +147,11 @@ void FlowPainter::BuildPaintRun(const BVFlowline*, PaintRun& run) {
     }
 }
 
-IconLayout& FlowPainter::LayoutCommand(BVCommand* c, POINT position, plat::DC* dc, int& branches,
-                                       IconLayout* known) {
+IconLayout& FlowPainter::LayoutCommand(BVCommand* c, POINT position, plat::DC* dc, int& branches, IconLayout* known) {
     Render& skin = *m_skin;
-    const bool measure = NeedsMeasure(c, known);
+    IconLayout& il = known ? *known : LayoutOf(c);
+    const bool measure = NeedsMeasure(c, il);
     branches = c->GetBranchCount();
-    IconLayout& il = known && known->commandId == c->GetId() ? *known : LayoutOf(c);
     il.origin = position;
     LONG tailExtra = 0;
     std::wstring name;  // the skin icon, when measured
@@ -264,8 +262,7 @@ int FlowPainter::AppendSnapshot(Snapshot&& snapshot) {
     return static_cast<int>(m_snapshotCount++);
 }
 
-SIZE FlowPainter::MeasureMultilineText(plat::DC* dc, std::wstring_view text, int widthLimit,
-                                       int heightLimit) const {
+SIZE FlowPainter::MeasureMultilineText(plat::DC* dc, std::wstring_view text, int widthLimit, int heightLimit) const {
     if (!dc) return {0, 0};
     // Carriage returns are dropped and "&" doubled (as the text is drawn); most texts have neither.
     std::wstring copy;
@@ -283,7 +280,8 @@ SIZE FlowPainter::MeasureMultilineText(plat::DC* dc, std::wstring_view text, int
     std::size_t start = 0;
     while (true) {
         const std::size_t cut = shown.find(L'\n', start);
-        const std::wstring_view line = shown.substr(start, cut == std::wstring_view::npos ? std::wstring_view::npos : cut - start);
+        const std::wstring_view line =
+            shown.substr(start, cut == std::wstring_view::npos ? std::wstring_view::npos : cut - start);
         width = std::max(width, Metrics().Extent(*dc, line).cx);
         ++lines;
         if (cut == std::wstring_view::npos) break;

@@ -36,7 +36,6 @@ COLORREF DeriveSelection(COLORREF icon) {
     return 0xFFFFC0;
 }
 
-
 int BranchIndex(const BVCommand* command, const BVFlowline* branch) {
     for (int i = 0; i < command->GetBranchCount(); ++i)
         if (command->GetBranch(i) == branch) return i;
@@ -45,8 +44,12 @@ int BranchIndex(const BVCommand* command, const BVFlowline* branch) {
 
 }  // namespace
 
-FlowchartSizes GetFlowchartSizes() { return Sizes(); }
-void SetFlowchartSizes(FlowchartSizes sizes) { Sizes() = sizes; }
+FlowchartSizes GetFlowchartSizes() {
+    return Sizes();
+}
+void SetFlowchartSizes(FlowchartSizes sizes) {
+    Sizes() = sizes;
+}
 
 void LockFlowPainting(bool on) {
     if (on)
@@ -55,9 +58,13 @@ void LockFlowPainting(bool on) {
         --LockCount();
 }
 
-int GetFlowPaintingLock() { return LockCount(); }
+int GetFlowPaintingLock() {
+    return LockCount();
+}
 
-bool IsEmptyRect(const RECT& r) { return r.left == r.right || r.top == r.bottom; }
+bool IsEmptyRect(const RECT& r) {
+    return r.left == r.right || r.top == r.bottom;
+}
 
 bool RectsOverlap(const RECT& a, const RECT& b) {
     if (IsEmptyRect(a) || IsEmptyRect(b)) return false;
@@ -116,7 +123,9 @@ void FlowPainter::SetBitmapResourceLoader(Render::BitmapResourceLoader loader) {
     for (auto& skin : m_skins) skin->SetBitmapResourceLoader(m_loader);
 }
 
-const TextMetricsSource& FlowPainter::Metrics() const { return m_metrics ? *m_metrics : DeviceTextMetrics(); }
+const TextMetricsSource& FlowPainter::Metrics() const {
+    return m_metrics ? *m_metrics : DeviceTextMetrics();
+}
 
 COLORREF FlowPainter::GetBackColour() const {
     return m_settings->GetBackStyle() != 0 ? 0xFFFFFF : static_cast<COLORREF>(m_settings->GetBackColor()) & 0xFFFFFF;
@@ -135,9 +144,12 @@ void FlowPainter::LoadIconSkin(int view) {
     // A named file that does not load falls back to the built-in skin without a word.
     if (style.empty() || !skin.LoadFile(plat::ProgramFolder() + L"/GFX/" + style)) skin.LoadResource(33461, L"TEXT");
     FlowchartSizes sizes;
-    sizes.width = static_cast<int>(skin::Trunc(skin.GetSetting(L"area", L"width", Render::Value(m_settings->GetCmdWidth())).number));
-    sizes.height = static_cast<int>(skin::Trunc(skin.GetSetting(L"area", L"height", Render::Value(m_settings->GetCmdHeight())).number));
-    sizes.gap = static_cast<int>(skin::Trunc(skin.GetSetting(L"area", L"gap", Render::Value(m_settings->GetCmdGap())).number));
+    sizes.width = static_cast<int>(
+        skin::Trunc(skin.GetSetting(L"area", L"width", Render::Value(m_settings->GetCmdWidth())).number));
+    sizes.height = static_cast<int>(
+        skin::Trunc(skin.GetSetting(L"area", L"height", Render::Value(m_settings->GetCmdHeight())).number));
+    sizes.gap =
+        static_cast<int>(skin::Trunc(skin.GetSetting(L"area", L"gap", Render::Value(m_settings->GetCmdGap())).number));
     SetFlowchartSizes(sizes);
     SetIconAreaSize({sizes.width, sizes.height});
     RegisterIcons(skin);
@@ -147,8 +159,8 @@ void FlowPainter::LoadIconSkin(int view) {
     const LONG selectedSetting = m_settings->GetSelectedColor();
     const COLORREF selected = selectedSetting == -1 ? DeriveSelection(icon) : static_cast<COLORREF>(selectedSetting);
     const LONG disabledSetting = m_settings->GetDisabledColor();
-    const COLORREF disabled = disabledSetting == -1 ? ((back & 0xFEFEFE) + (icon & 0xFEFEFE)) / 2
-                                                    : static_cast<COLORREF>(disabledSetting);
+    const COLORREF disabled =
+        disabledSetting == -1 ? ((back & 0xFEFEFE) + (icon & 0xFEFEFE)) / 2 : static_cast<COLORREF>(disabledSetting);
     skin.SetColour(0, icon);
     skin.SetColour(1, selected);
     skin.SetColour(2, disabled);
@@ -167,8 +179,8 @@ void FlowPainter::LoadSourceSkin(int view) {
     const LONG disabledSetting = m_settings->GetSourceDisabledColor();
     skin.SetColour(0, source);
     skin.SetColour(1, selectedSetting == -1 ? DeriveSelection(source) : static_cast<COLORREF>(selectedSetting));
-    skin.SetColour(2, disabledSetting == -1 ? ((source >> 1) & 0x7F7F7F) + 0x7F7F7F
-                                            : static_cast<COLORREF>(disabledSetting));
+    skin.SetColour(
+        2, disabledSetting == -1 ? ((source >> 1) & 0x7F7F7F) + 0x7F7F7F : static_cast<COLORREF>(disabledSetting));
     skin.SetColour(3, 0xFFFFFF);
     SetConstants(skin);
 }
@@ -272,7 +284,8 @@ private:
 };
 
 void FlowPainter::Snapshot::Add(const Render::IconName& key, double number, std::wstring_view text) {
-    values.push_back(Entry{key, static_cast<std::uint32_t>(texts.size()), number, static_cast<std::uint32_t>(text.size())});
+    values.push_back(
+        Entry{key, static_cast<std::uint32_t>(texts.size()), number, static_cast<std::uint32_t>(text.size())});
     texts.append(text);
 }
 
@@ -318,8 +331,8 @@ std::array<Render::IconName, N> Keys(const wchar_t* const (&names)[N]) {
     for (std::size_t i = 0; i < N; ++i) keys[i] = Render::IconName(names[i]);
     return keys;
 }
-const wchar_t* const kIconNames[] = {L"Ix", L"Iy", L"Dx0", L"Dy0", L"Dx1", L"Dy1", L"Ds", L"Ax0", L"Ay0",
-                                     L"Ax1", L"Ay1", L"Ih", L"As", L"Is", L"Aview", L"Cu", L"Ic"};
+const wchar_t* const kIconNames[] = {L"Ix",  L"Iy",  L"Dx0", L"Dy0", L"Dx1", L"Dy1",   L"Ds", L"Ax0", L"Ay0",
+                                     L"Ax1", L"Ay1", L"Ih",  L"As",  L"Is",  L"Aview", L"Cu", L"Ic"};
 const wchar_t* const kSourceNames[] = {L"Ix", L"Iy", L"Ax0", L"Ay0", L"Ax1", L"Ay1", L"As", L"Ic"};
 enum IconKey { kIx, kIy, kDx0, kDy0, kDx1, kDy1, kDs, kAx0, kAy0, kAx1, kAy1, kIh, kAs, kIs, kAview, kCu, kIc };
 const auto& IconKeys() {
@@ -354,9 +367,12 @@ void FlowPainter::PutIconVariables(const std::array<std::int32_t, 17>& numbers, 
     std::array<double, 17> values{};
     std::array<std::wstring_view, 17> texts{};
     for (std::size_t i = 0; i < slots.size(); ++i) {
-        if (i == kDs) texts[i] = description;
-        else if (i == kAs || i == kIs) texts[i] = annotation;
-        else values[i] = numbers[i];
+        if (i == kDs)
+            texts[i] = description;
+        else if (i == kAs || i == kIs)
+            texts[i] = annotation;
+        else
+            values[i] = numbers[i];
     }
     // What an icon added before (its texts, marks, macro definitions) goes with the level.
     m_skin->ResetLevel(0, slots.data(), values.data(), texts.data(), slots.size());

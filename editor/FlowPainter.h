@@ -198,7 +198,9 @@ private:
         void Add(const Render::IconName& key, double number, std::wstring_view text);
         // The icon's "Iy", "Ay0" and "Ay1" after an annotation pushed it down.
         void PatchPush(std::int32_t iy, std::int32_t ay0, std::int32_t ay1);
-        std::wstring_view TextOf(const Entry& e) const { return std::wstring_view(texts).substr(e.textStart, e.textLength); }
+        std::wstring_view TextOf(const Entry& e) const {
+            return std::wstring_view(texts).substr(e.textStart, e.textLength);
+        }
     };
 
     // One skin icon's parts (main0, sub0, main1, sub1 in the order of IconAnchorPart; whole:
@@ -226,9 +228,11 @@ private:
     // The flowline's layout record, laid out.
     const FlowlineLayout& LayoutFlowline(BVFlowline* flowline, POINT origin, plat::DC* dc);
     // branches: how many branches the icon has.
-    // known: the icon's record when the caller has it at hand (null: looked up).
+    // known: the icon's record when the caller has it at hand, from the last layout's step of
+    // the same icon and id (null: looked up).
     IconLayout& LayoutCommand(BVCommand* command, POINT position, plat::DC* dc, int& branches, IconLayout* known);
-    bool NeedsMeasure(const BVCommand* command, const IconLayout* known) const;
+    // Whether the icon, with its record, is measured again or replays its snapshot.
+    bool NeedsMeasure(const BVCommand* command, const IconLayout& layout) const;
     void MeasureTexts(const BVCommand* command, IconLayout& layout, plat::DC* dc);
     SIZE MeasureMultilineText(plat::DC* dc, std::wstring_view text, int widthLimit, int heightLimit) const;
     void StoreSnapshot(IconLayout& layout, Snapshot&& snapshot);
@@ -281,8 +285,8 @@ private:
         struct Step {
             const BVCommand* command;
             std::uint32_t id;
-            IconLayout* layout;        // the record the run was made from
-            POINT out;                 // where the icon's connector leaves it
+            IconLayout* layout;  // the record the run was made from
+            POINT out;           // where the icon's connector leaves it
             bool hasBranches;
         };
         std::vector<Step> steps;

@@ -16,7 +16,9 @@ using namespace flowpaint;
 
 namespace {
 
-const wchar_t* SpanPartName(int part) { return part == 0 ? L"main0" : part == 1 ? L"main1" : L"sub0"; }
+const wchar_t* SpanPartName(int part) {
+    return part == 0 ? L"main0" : part == 1 ? L"main1" : L"sub0";
+}
 
 // Up to count leading tabs of every line removed.
 std::wstring StripLeadingTabs(const std::wstring& text, int count) {
@@ -126,7 +128,8 @@ void FlowPainter::LayoutSource(CodeBuffer* code, BVFlowline* flowline, const Tex
     // on itself stops where it would repeat.
     std::unordered_map<SpanKey, int, SpanKeyHash> firstSpan;
     for (std::size_t i = 0; i < spans.size(); ++i)
-        firstSpan.emplace(SpanKey{spans[i].command.macroId, spans[i].command.iconId, spans[i].part}, static_cast<int>(i));
+        firstSpan.emplace(SpanKey{spans[i].command.macroId, spans[i].command.iconId, spans[i].part},
+                          static_cast<int>(i));
     for (std::size_t r = 0; r < m_spans.size(); ++r) {
         int at = ownerSpan[r];
         int last = -1;
@@ -246,13 +249,15 @@ void FlowPainter::PaintSourceSpans(plat::DC* dc, POINT offset, DCState& state) {
 
 bool FlowPainter::HitTestSource(const BVHitInfo* previous, BVHitInfo& hit, RECT query, bool insert) {
     hit.Clear();
-    const std::size_t start = previous && previous->icon ? static_cast<std::size_t>(std::max(previous->item + 1, 0)) : 0;
+    const std::size_t start =
+        previous && previous->icon ? static_cast<std::size_t>(std::max(previous->item + 1, 0)) : 0;
     const LONG queryTop = std::max(query.top, query.bottom);
     int best = -1;
     LONG bestTop = 0;
     for (std::size_t i = start; i < m_spans.size(); ++i) {
         const SourceSpanRecord& s = m_spans[i];
-        const std::size_t ti = insert ? static_cast<std::size_t>(std::clamp<int>(s.owner, 0, static_cast<int>(m_spans.size()) - 1)) : i;
+        const std::size_t ti =
+            insert ? static_cast<std::size_t>(std::clamp<int>(s.owner, 0, static_cast<int>(m_spans.size()) - 1)) : i;
         const SourceSpanRecord& t = m_spans[ti];
         if (!(t.flags & 4) && RectsOverlap(Moved(s.drawn, s.origin), query)) {
             BVCommand* c = ResolveSpan(t.command);

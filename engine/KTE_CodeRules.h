@@ -111,10 +111,10 @@ public:
     KTE_CText ExpandFormat(const std::wstring& format, const std::wstring& operation, const std::wstring& prefix,
                            std::uint32_t count, const KTE_Operand* ops, std::uint32_t flags) const;
     KTE_CText ExpandCode(const std::wstring& format, size_t pos, const std::wstring& operation,
-                         const std::wstring& prefix, std::uint32_t count, const KTE_Operand* ops,
-                         std::uint32_t flags, size_t& consumed) const;
+                         const std::wstring& prefix, std::uint32_t count, const KTE_Operand* ops, std::uint32_t flags,
+                         size_t& consumed) const;
 
-    std::wstring macroName;        // macro whose code is being translated
+    std::wstring macroName;  // macro whose code is being translated
     bool hasMacro = false;
     std::wstring parentOperation;  // operation enclosing the one being translated
     size_t sourceLength = 0;       // of the statement being translated: bounds the text it gives
@@ -123,14 +123,13 @@ public:
     bool consumeOperands = false;
 
     // Fills a rule table from a rule document; false (with errors) when a rule is faulty.
-    static bool ParseRules(const XMLTag* root, std::vector<KTE_CodeRule>& table,
-                           std::vector<std::wstring>& errors);
+    static bool ParseRules(const XMLTag* root, std::vector<KTE_CodeRule>& table, std::vector<std::wstring>& errors);
 
 private:
-    KTE_RuleSet* m_set = nullptr;  // not owned
-    mutable int m_depth = 0;  // nesting of re-expansions, bounded against self-referring rules
+    KTE_RuleSet* m_set = nullptr;      // not owned
+    mutable int m_depth = 0;           // nesting of re-expansions, bounded against self-referring rules
     mutable std::uint32_t m_take = 0;  // operands whose text the rule being applied takes over
-    mutable int m_reexpansions = 0;  // of the outermost expansion running, bounded too
+    mutable int m_reexpansions = 0;    // of the outermost expansion running, bounded too
     mutable int m_formatNesting = 0;
     mutable size_t m_expandedChars = 0;  // produced by the outermost expansion, bounded too
     bool Spend(size_t count) const;

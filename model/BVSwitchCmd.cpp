@@ -32,8 +32,7 @@ public:
         : m_target(target), m_part(part), m_value(value) {}
     std::int32_t Execute(std::uint32_t, KTE_Core& core) override {
         const KTE_VarRef top = core.PeekRvalue(0);
-        if (static_cast<std::int32_t>(static_cast<std::uint64_t>(top.GetInt64())) != m_value)
-            return KTE_STATE_RUNNING;
+        if (static_cast<std::int32_t>(static_cast<std::uint64_t>(top.GetInt64())) != m_value) return KTE_STATE_RUNNING;
         core.PopValues(1);
         core.SetNextCommand(m_target, m_part);
         return KTE_STATE_FINISHED;
@@ -203,7 +202,8 @@ bool BVSwitchCmd::GetSearchTexts(ValidatorList& list) {
         value.text = c.GetText();
         value.exactType = 7;
         value.checkRequested = true;
-        value.checks = value.settings = kValNonEmpty | kValConstant | kValDistinct | (c.GetText().empty() ? static_cast<std::uint32_t>(kValEmpty) : 0u);
+        value.checks = value.settings = kValNonEmpty | kValConstant | kValDistinct |
+                                        (c.GetText().empty() ? static_cast<std::uint32_t>(kValEmpty) : 0u);
         list.Add(value);
     }
     return true;
@@ -216,7 +216,8 @@ bool BVSwitchCmd::SetSearchTexts(ValidatorList& list) {
         m_expression.ParseForCommand(record.text, record.grammar, this, false);
     for (int i = 0; i < m_caseCount; ++i) {
         Calculation& c = m_values[static_cast<size_t>(i)];
-        if (list.GetNext(record) && record.text != c.GetText()) c.ParseForCommand(record.text, record.grammar, this, false);
+        if (list.GetNext(record) && record.text != c.GetText())
+            c.ParseForCommand(record.text, record.grammar, this, false);
     }
     return true;
 }
@@ -298,8 +299,8 @@ void BVSwitchCmd::WriteCode(BVPICDevice* chip, CodeBuffer& out, BVFlowline*, int
     for (int i = 1; i <= m_caseCount; ++i) {
         BVFlowline* branch = m_branches[static_cast<size_t>(i)];
         out.BeginSpan(this, 2, kKindSwitch, n, 1);
-        out.Append(MakeAnsiSafe(t1 + L"case " + m_values[static_cast<size_t>(i - 1)].GetCCode(macro) + L":\n" + t1 +
-                                L"{\n"));
+        out.Append(
+            MakeAnsiSafe(t1 + L"case " + m_values[static_cast<size_t>(i - 1)].GetCCode(macro) + L":\n" + t1 + L"{\n"));
         if (branch->HasInnerIcons()) out.SetSpanSlot(0, branch->GetFirstCommand(), 0);
         out.EndSpan();
         branch->WriteBody(chip, out, n + 2, -1);

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "platform/types.h"
-
 #include "support/SupportApi.h"
 
 QV_SUPPORT_API_BEGIN
@@ -142,12 +141,20 @@ public:
 #undef QV_OPTION_WIDEN_
 
     // Per-key getters and setters: GetFontSize(), SetFontSize(value, writeNow)...
-#define QV_OPTION_NUMBER_ACCESS(name, def) \
-    LONG Get##name() const { return name.Get(); } \
-    void Set##name(LONG value, bool writeNow = false) { name.Set(value, writeNow); }
-#define QV_OPTION_TEXT_ACCESS(name, def) \
-    std::wstring Get##name() const { return name.Get(); } \
-    void Set##name(const std::wstring& value, bool writeNow = false) { name.Set(value, writeNow); }
+#define QV_OPTION_NUMBER_ACCESS(name, def)              \
+    LONG Get##name() const {                            \
+        return name.Get();                              \
+    }                                                   \
+    void Set##name(LONG value, bool writeNow = false) { \
+        name.Set(value, writeNow);                      \
+    }
+#define QV_OPTION_TEXT_ACCESS(name, def)                               \
+    std::wstring Get##name() const {                                   \
+        return name.Get();                                             \
+    }                                                                  \
+    void Set##name(const std::wstring& value, bool writeNow = false) { \
+        name.Set(value, writeNow);                                     \
+    }
     QV_APPLICATION_OPTIONS(QV_OPTION_NUMBER_ACCESS, QV_OPTION_TEXT_ACCESS, QV_OPTION_TEXT_ACCESS)
 #undef QV_OPTION_NUMBER_ACCESS
 #undef QV_OPTION_TEXT_ACCESS

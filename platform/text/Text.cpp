@@ -16,10 +16,10 @@ bool IsValidCodePoint(std::uint32_t cp) {
 
 // Windows-1252 bytes 0x80..0x9F; 0 marks the five bytes without a character,
 // which the platform maps to the C1 control of the same value.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 }  // namespace
 
@@ -164,8 +164,7 @@ std::wstring FromUtf16LEBytes(const std::uint8_t* data, size_t size) {
     if (plain) return text;
     std::u16string units;
     units.reserve(size / 2);
-    for (size_t i = 0; i + 1 < size; i += 2)
-        units.push_back(static_cast<char16_t>(data[i] | (data[i + 1] << 8)));
+    for (size_t i = 0; i + 1 < size; i += 2) units.push_back(static_cast<char16_t>(data[i] | (data[i + 1] << 8)));
     return FromUtf16(units);
 }
 
@@ -197,7 +196,8 @@ std::wstring FromCp1252(std::string_view bytes) {
     for (char c : bytes) {
         const unsigned char b = static_cast<unsigned char>(c);
         if (b >= 0x80 && b <= 0x9F)
-            out.push_back(kCp1252High[b - 0x80] ? static_cast<wchar_t>(kCp1252High[b - 0x80]) : static_cast<wchar_t>(b));
+            out.push_back(kCp1252High[b - 0x80] ? static_cast<wchar_t>(kCp1252High[b - 0x80])
+                                                : static_cast<wchar_t>(b));
         else
             out.push_back(static_cast<wchar_t>(b));
     }
@@ -206,13 +206,18 @@ std::wstring FromCp1252(std::string_view bytes) {
 
 size_t Utf16Length(std::wstring_view text) {
     size_t n = 0;
-    for (wchar_t wc : text) n += (static_cast<std::uint32_t>(wc) >= 0x10000 && IsValidCodePoint(static_cast<std::uint32_t>(wc))) ? 2 : 1;
+    for (wchar_t wc : text)
+        n += (static_cast<std::uint32_t>(wc) >= 0x10000 && IsValidCodePoint(static_cast<std::uint32_t>(wc))) ? 2 : 1;
     return n;
 }
 
-std::filesystem::path ToPath(std::wstring_view text) { return std::filesystem::path(ToUtf8(text)); }
+std::filesystem::path ToPath(std::wstring_view text) {
+    return std::filesystem::path(ToUtf8(text));
+}
 
-std::wstring FromPath(const std::filesystem::path& path) { return FromUtf8(path.string()); }
+std::wstring FromPath(const std::filesystem::path& path) {
+    return FromUtf8(path.string());
+}
 
 // --- Case ------------------------------------------------------------------
 
@@ -303,11 +308,21 @@ int CompareNoCaseAscii(std::string_view a, std::string_view b) {
 
 // --- Classification ---------------------------------------------------------
 
-bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f'; }
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
-bool IsAlpha(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
-bool IsAlnum(wchar_t c) { return IsAlpha(c) || IsDigit(c); }
-bool IsXDigit(wchar_t c) { return HexDigitValue(c) >= 0; }
+bool IsSpace(wchar_t c) {
+    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f';
+}
+bool IsDigit(wchar_t c) {
+    return c >= L'0' && c <= L'9';
+}
+bool IsAlpha(wchar_t c) {
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
+}
+bool IsAlnum(wchar_t c) {
+    return IsAlpha(c) || IsDigit(c);
+}
+bool IsXDigit(wchar_t c) {
+    return HexDigitValue(c) >= 0;
+}
 
 int HexDigitValue(wchar_t c) {
     if (c >= L'0' && c <= L'9') return c - L'0';
@@ -319,7 +334,9 @@ int HexDigitValue(wchar_t c) {
 // --- CString-style operations -------------------------------------------------
 
 namespace {
-bool InSet(wchar_t c, std::wstring_view chars) { return chars.find(c) != std::wstring_view::npos; }
+bool InSet(wchar_t c, std::wstring_view chars) {
+    return chars.find(c) != std::wstring_view::npos;
+}
 }  // namespace
 
 std::wstring TrimLeft(std::wstring_view text) {
@@ -334,7 +351,9 @@ std::wstring TrimRight(std::wstring_view text) {
     return std::wstring(text.substr(0, n));
 }
 
-std::wstring Trim(std::wstring_view text) { return TrimLeft(TrimRight(text)); }
+std::wstring Trim(std::wstring_view text) {
+    return TrimLeft(TrimRight(text));
+}
 
 std::wstring TrimLeft(std::wstring_view text, std::wstring_view chars) {
     size_t i = 0;
@@ -348,7 +367,9 @@ std::wstring TrimRight(std::wstring_view text, std::wstring_view chars) {
     return std::wstring(text.substr(0, n));
 }
 
-std::wstring Trim(std::wstring_view text, std::wstring_view chars) { return TrimLeft(TrimRight(text, chars), chars); }
+std::wstring Trim(std::wstring_view text, std::wstring_view chars) {
+    return TrimLeft(TrimRight(text, chars), chars);
+}
 
 int Find(std::wstring_view text, std::wstring_view sub, int start) {
     if (start < 0) start = 0;
@@ -499,22 +520,32 @@ std::int64_t ToInt64Base(std::wstring_view text, int base, size_t* end) {
     for (; i < text.size(); ++i) {
         const wchar_t c = text[i];
         int d;
-        if (c >= L'0' && c <= L'9') d = c - L'0';
-        else if (c >= L'a' && c <= L'z') d = c - L'a' + 10;
-        else if (c >= L'A' && c <= L'Z') d = c - L'A' + 10;
-        else break;
+        if (c >= L'0' && c <= L'9')
+            d = c - L'0';
+        else if (c >= L'a' && c <= L'z')
+            d = c - L'a' + 10;
+        else if (c >= L'A' && c <= L'Z')
+            d = c - L'A' + 10;
+        else
+            break;
         if (d >= base) break;
-        if (value > (std::numeric_limits<std::uint64_t>::max() - static_cast<unsigned>(d)) / static_cast<unsigned>(base)) overflow = true;
-        else value = value * static_cast<unsigned>(base) + static_cast<unsigned>(d);
+        if (value >
+            (std::numeric_limits<std::uint64_t>::max() - static_cast<unsigned>(d)) / static_cast<unsigned>(base))
+            overflow = true;
+        else
+            value = value * static_cast<unsigned>(base) + static_cast<unsigned>(d);
     }
     if (end) *end = (i == digitsStart) ? 0 : i;
-    const std::uint64_t limit = negative ? static_cast<std::uint64_t>(INT64_MAX) + 1 : static_cast<std::uint64_t>(INT64_MAX);
+    const std::uint64_t limit =
+        negative ? static_cast<std::uint64_t>(INT64_MAX) + 1 : static_cast<std::uint64_t>(INT64_MAX);
     if (overflow || value > limit) return negative ? INT64_MIN : INT64_MAX;
     if (negative) return value == limit ? INT64_MIN : -static_cast<std::int64_t>(value);
     return static_cast<std::int64_t>(value);
 }
 
-std::int64_t ToInt64(std::wstring_view text) { return ToInt64Base(text, 10); }
+std::int64_t ToInt64(std::wstring_view text) {
+    return ToInt64Base(text, 10);
+}
 
 std::int32_t ToInt(std::wstring_view text) {
     const std::int64_t v = ToInt64(text);
@@ -552,13 +583,17 @@ std::int64_t ArgAsInt(const FormatArg& a) {
     return std::visit(
         [](const auto& v) -> std::int64_t {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, std::int64_t>) return v;
-            else if constexpr (std::is_same_v<T, std::uint64_t>) return static_cast<std::int64_t>(v);
+            if constexpr (std::is_same_v<T, std::int64_t>)
+                return v;
+            else if constexpr (std::is_same_v<T, std::uint64_t>)
+                return static_cast<std::int64_t>(v);
             else if constexpr (std::is_same_v<T, double>) {
                 if (!(v >= -9.2e18 && v <= 9.2e18)) return 0;
                 return static_cast<std::int64_t>(v);
-            } else if constexpr (std::is_same_v<T, const void*>) return static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(v));
-            else return 0;
+            } else if constexpr (std::is_same_v<T, const void*>)
+                return static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(v));
+            else
+                return 0;
         },
         a.value());
 }
@@ -567,9 +602,12 @@ double ArgAsDouble(const FormatArg& a) {
     return std::visit(
         [](const auto& v) -> double {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, double>) return v;
-            else if constexpr (std::is_same_v<T, std::int64_t> || std::is_same_v<T, std::uint64_t>) return static_cast<double>(v);
-            else return 0.0;
+            if constexpr (std::is_same_v<T, double>)
+                return v;
+            else if constexpr (std::is_same_v<T, std::int64_t> || std::is_same_v<T, std::uint64_t>)
+                return static_cast<double>(v);
+            else
+                return 0.0;
         },
         a.value());
 }
@@ -578,9 +616,12 @@ std::wstring ArgAsText(const FormatArg& a) {
     return std::visit(
         [](const auto& v) -> std::wstring {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, std::wstring_view>) return std::wstring(v);
-            else if constexpr (std::is_same_v<T, std::string_view>) return FromCp1252(v);
-            else return {};
+            if constexpr (std::is_same_v<T, std::wstring_view>)
+                return std::wstring(v);
+            else if constexpr (std::is_same_v<T, std::string_view>)
+                return FromCp1252(v);
+            else
+                return {};
         },
         a.value());
 }
@@ -733,9 +774,11 @@ std::wstring FormatV(std::wstring_view format, const std::vector<FormatArg>& arg
             case L'S': {
                 const FormatArg* a = take();
                 std::wstring s = a ? ArgAsText(*a) : std::wstring();
-                if (precision >= 0 && static_cast<size_t>(precision) < s.size()) s.resize(static_cast<size_t>(precision));
+                if (precision >= 0 && static_cast<size_t>(precision) < s.size())
+                    s.resize(static_cast<size_t>(precision));
                 const bool left = flags.find('-') != std::string::npos;
-                const size_t pad = (width > 0 && static_cast<size_t>(width) > s.size()) ? static_cast<size_t>(width) - s.size() : 0;
+                const size_t pad =
+                    (width > 0 && static_cast<size_t>(width) > s.size()) ? static_cast<size_t>(width) - s.size() : 0;
                 if (!left) out.append(pad, L' ');
                 out += s;
                 if (left) out.append(pad, L' ');
