@@ -85,15 +85,55 @@ std::unique_ptr<BVFlowline> BigMacro(int icons, BVCommand*& middle) {
     return macro;
 }
 
+// Flatness, in rounds that each lay out the 1,000-icon macro fifty times (timed together),
+// the 100,000-icon macro once, and the 1,000-icon macro fifty times again: the large layout
+// over the two small runs beside it, so that a machine that speeds up or slows down within
+// a round moves both sides alike. The figure is the median of the rounds' ratios.
+void Flatness(FlowPainter& painter, plat::DC& probe, int rounds) {
+    BVCommand* unused = nullptr;
+    auto small = BigMacro(1000, unused);
+    auto large = BigMacro(100000, unused);
+    auto layoutSmall = [&] {
+        for (int i = 0; i < 50; ++i) painter.Layout(small.get(), kFlowViewIcons, POINT{0, 0}, &probe);
+    };
+    auto layoutLarge = [&] { painter.Layout(large.get(), kFlowViewIcons, POINT{0, 0}, &probe); };
+    layoutSmall();
+    layoutLarge();
+    std::vector<double> smallCpu, largeCpu, ratios, wallRatios;
+    for (int round = 0; round < rounds; ++round) {
+        const Rounds before = TimeRounds(1, layoutSmall);
+        const Rounds b = TimeRounds(1, layoutLarge);
+        const Rounds after = TimeRounds(1, layoutSmall);
+        const double smallMs = before.cpuMedian + after.cpuMedian;
+        smallCpu.push_back(smallMs);
+        largeCpu.push_back(b.cpuMedian);
+        ratios.push_back(b.cpuMedian / smallMs);
+        wallRatios.push_back(b.wallMedian / (before.wallMedian + after.wallMedian));
+    }
+    const double flatness = Median(ratios);
+    std::printf(
+        "bench_painter: %zu rounds: 100 layouts of 1,000 icons %.2f ms of processor time (%.2f-%.2f), "
+        "one of 100,000 icons %.2f ms (%.2f-%.2f); the rounds' ratios %.2f-%.2f\n",
+        smallCpu.size(), Median(smallCpu), *std::min_element(smallCpu.begin(), smallCpu.end()),
+        *std::max_element(smallCpu.begin(), smallCpu.end()), Median(largeCpu),
+        *std::min_element(largeCpu.begin(), largeCpu.end()), *std::max_element(largeCpu.begin(), largeCpu.end()),
+        *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
+    std::printf(
+        "bench_painter: layout per 1,000 icons at 100,000 over that at 1,000: x%.2f in processor time (goal x%.2f: "
+        "%s; 1.00 is flat), x%.2f wall clock\n",
+        flatness, kFlatnessGoal, flatness <= kFlatnessGoal ? "met" : "not met", Median(wallRatios));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // "layout [n] [icons]": only the whole-macro layout, n times (21 unless given) of a
     // macro of that many icons (10,000 unless given); "screen": only the screenful's
     // repaint, repeated (both for a profiler: the skin is loaded and every text measured
-    // by one layout before).
+    // by one layout before); "flat [rounds]": only the flatness rounds (11 unless given).
     const bool layoutOnly = argc > 1 && std::string_view(argv[1]) == "layout";
     const bool screenOnly = argc > 1 && std::string_view(argv[1]) == "screen";
+    const bool flatOnly = argc > 1 && std::string_view(argv[1]) == "flat";
     ApplicationOptions options;
     FlowPainter painter(&options);
     BVCommand* middle = nullptr;
@@ -101,6 +141,10 @@ int main(int argc, char** argv) {
     plat::ImageDC probe(1, 1);
     auto layout = [&] { painter.Layout(macro.get(), kFlowViewIcons, POINT{0, 0}, &probe); };
     layout();  // loads the skin, measures every text once
+    if (flatOnly) {
+        Flatness(painter, probe, argc > 2 ? std::max(1, std::atoi(argv[2])) : 11);
+        return 0;
+    }
     if (layoutOnly) {
         const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 21;
         const Rounds r = TimeRounds(rounds, layout);
@@ -195,37 +239,6 @@ int main(int argc, char** argv) {
                     icons, first.cpuMedian / k, again.cpuMedian / k);
     }
 
-    // Flatness, in rounds that each lay out the 1,000-icon macro a hundred times (timed
-    // together) and the 100,000-icon macro once, one after the other, so that both see the
-    // same machine; the median of one over the median of the other.
-    BVCommand* unused = nullptr;
-    auto small = BigMacro(1000, unused);
-    auto large = BigMacro(100000, unused);
-    auto layoutSmall = [&] {
-        for (int i = 0; i < 100; ++i) painter.Layout(small.get(), kFlowViewIcons, POINT{0, 0}, &probe);
-    };
-    auto layoutLarge = [&] { painter.Layout(large.get(), kFlowViewIcons, POINT{0, 0}, &probe); };
-    layoutSmall();
-    layoutLarge();
-    std::vector<double> smallCpu, largeCpu, smallWall, largeWall;
-    for (int round = 0; round < 11; ++round) {
-        const Rounds a = TimeRounds(1, layoutSmall);
-        const Rounds b = TimeRounds(1, layoutLarge);
-        smallCpu.push_back(a.cpuMedian);
-        smallWall.push_back(a.wallMedian);
-        largeCpu.push_back(b.cpuMedian);
-        largeWall.push_back(b.wallMedian);
-    }
-    const double flatness = Median(largeCpu) / Median(smallCpu);
-    std::printf(
-        "bench_painter: %zu interleaved rounds: 100 layouts of 1,000 icons %.2f ms of processor time (%.2f-%.2f), "
-        "one of 100,000 icons %.2f ms (%.2f-%.2f)\n",
-        smallCpu.size(), Median(smallCpu), *std::min_element(smallCpu.begin(), smallCpu.end()),
-        *std::max_element(smallCpu.begin(), smallCpu.end()), Median(largeCpu),
-        *std::min_element(largeCpu.begin(), largeCpu.end()), *std::max_element(largeCpu.begin(), largeCpu.end()));
-    std::printf(
-        "bench_painter: layout per 1,000 icons at 100,000 over that at 1,000: x%.2f in processor time (goal x%.2f: "
-        "%s; 1.00 is flat), x%.2f wall clock\n",
-        flatness, kFlatnessGoal, flatness <= kFlatnessGoal ? "met" : "not met", Median(largeWall) / Median(smallWall));
+    Flatness(painter, probe, 11);
     return 0;
 }

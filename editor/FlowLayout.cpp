@@ -27,6 +27,7 @@ void FlowPainter::Layout(BVFlowline* flowline, int view, POINT origin, plat::DC*
     // Outside a batch every icon is measured anew.
     if (m_batchDepth == 0) DropSnapshots();
     m_layoutTexts.heightKnown = m_layoutTexts.abcKnown = m_layoutTexts.descriptionKnown = false;
+    m_layoutTexts.stateKnown = false;
     const FlowlineLayout& fl = LayoutFlowline(flowline, origin, dc);
     m_extent = Moved(fl.rect, fl.origin.x, fl.origin.y);
 }
@@ -36,12 +37,6 @@ void FlowPainter::PrefetchLayoutOf(const PaintRun::Step& step) const {
     const auto* layout = reinterpret_cast<const char*>(step.layout);
     for (std::size_t at = 0; at < sizeof(IconLayout); at += 64) __builtin_prefetch(layout + at);
     for (std::size_t at = 0; at < 512; at += 64) __builtin_prefetch(command + at);
-    if (m_snapshotCount + 1 < m_snapshots.size()) {
-        const Snapshot& next = m_snapshots[m_snapshotCount + 1];
-        __builtin_prefetch(&next);
-        __builtin_prefetch(next.values.data());
-        __builtin_prefetch(next.texts.data());
-    }
 }
 
 bool FlowPainter::NeedsMeasure(const BVCommand* command, const IconLayout& layout) const {
@@ -52,31 +47,25 @@ bool FlowPainter::NeedsMeasure(const BVCommand* command, const IconLayout& layou
 
 const FlowlineLayout& FlowPainter::LayoutFlowline(BVFlowline* flowline, POINT origin, plat::DC* dc) {
     const FlowchartSizes sz = GetFlowchartSizes();
-    FlowlineLayout& fl = FlowLayoutOf(flowline);
+    FlowRecord& record = FlowRecordOf(flowline);
+    FlowlineLayout& fl = record.layout;
     fl.origin = origin;
     fl.rect = RECT{};
     const BVCommand* first = flowline->GetFirstCommand();
     const BVCommand* last = flowline->GetLastCommand();
-    PaintRun& run = m_runs[static_cast<std::size_t>(m_view & 3)][flowline];
-    run.previous.swap(run.steps);
-    run.steps.clear();
-    run.boundsLow.clear();
-    run.boundsHigh.clear();
-    run.joinLow.clear();
-    run.joinHigh.clear();
+    PaintRun& run = record.run;
     std::size_t index = 0;
     for (BVCommand* c = flowline->GetFirstCommand(); c; c = NextInFlowline(c), ++index) {
         const POINT at{origin.x, origin.y + fl.rect.bottom};
         int branches = 0;
         IconLayout* known = nullptr;
-        if (index < run.previous.size() && run.previous[index].command == c && run.previous[index].id == c->GetId())
-            known = run.previous[index].layout;
+        if (index < run.steps.size() && run.steps[index].command == c && run.steps[index].id == c->GetId())
+            known = run.steps[index].layout;
         // A large macro's records are far out of the caches: the next icon's are fetched
         // while this one is laid out.
-        if (index + 1 < run.previous.size()) PrefetchLayoutOf(run.previous[index + 1]);
+        if (index + 1 < run.steps.size()) PrefetchLayoutOf(run.steps[index + 1]);
         IconLayout& il = LayoutCommand(c, at, dc, branches, known);
-        run.steps.push_back(PaintRun::Step{c, c->GetId(), &il, POINT{}, branches > 0});
-        NotePaintRunStep(run);
+        NotePaintRunStep(run, index, c, il, branches > 0);
         LONG bottom;
         if (!c->GetFlag(kFlagHidden, 0)) {
             bottom = il.origin.y + il.icon.bottom + (il.tail.bottom - il.tail.top) + il.BranchHeight();
@@ -110,41 +99,73 @@ const FlowlineLayout& FlowPainter::LayoutFlowline(BVFlowline* flowline, POINT or
         }
     }
     fl.rect.bottom = std::min<LONG>(fl.rect.bottom, -2 * sz.gap);
-    BuildPaintRun(flowline, run);
+    run.steps.resize(index);
+    BuildPaintRun(run);
     return fl;
 }
 
-void FlowPainter::NotePaintRunStep(PaintRun& run) {
+void FlowPainter::NotePaintRunStep(PaintRun& run, std::size_t i, const BVCommand* command, IconLayout& il,
+                                   bool hasBranches) {
     // Read while the icon's record is still at hand: the layout of the icons after it
     // changes none of what is read here.
-    const std::size_t i = run.steps.size() - 1;
-    const IconLayout& il = *run.steps[i].layout;
-    run.boundsLow.push_back(std::min(il.bounds.top, il.bounds.bottom));
-    run.boundsHigh.push_back(std::max(il.bounds.top, il.bounds.bottom));
+    PaintRun::Step step{command, &il, command->GetId(), hasBranches, POINT{}, 0, 0, 0, 0, 0, 0, 0, 0};
+    step.boundsLow = std::min(il.bounds.top, il.bounds.bottom);
+    step.boundsHigh = std::max(il.bounds.top, il.bounds.bottom);
     // The connector from the icon before (step 0's comes from outside and is never passed).
     const LONG in = il.origin.y + il.anchors[kAnchorMain0][kAnchorIn].y;
     const LONG before = i == 0 ? in : run.steps[i - 1].out.y;
-    run.joinLow.push_back(std::min(in, before));
-    run.joinHigh.push_back(std::max(in, before));
-    run.steps[i].out = !run.steps[i].hasBranches ? Plus(il.origin, il.anchors[kAnchorMain0][kAnchorOut])
-                                                 : Plus(il.TailOrigin(), il.anchors[kAnchorMain1][kAnchorOut]);
+    step.joinLow = std::min(in, before);
+    step.joinHigh = std::max(in, before);
+    step.out = !hasBranches ? Plus(il.origin, il.anchors[kAnchorMain0][kAnchorOut])
+                            : Plus(il.TailOrigin(), il.anchors[kAnchorMain1][kAnchorOut]);
+    if (i < run.steps.size())
+        run.steps[i] = step;
+    else
+        run.steps.push_back(step);
 }
 
-void FlowPainter::BuildPaintRun(const BVFlowline*, PaintRun& run) {
-    const std::size_t n = run.steps.size();
-    constexpr LONG kTop = std::numeric_limits<LONG>::max() / 2, kBottom = std::numeric_limits<LONG>::min() / 2;
-    run.lowestBoundsBefore.assign(n + 1, kTop);
-    run.lowestJoinBefore.assign(n + 1, kTop);
-    for (std::size_t k = 2; k <= n; ++k) {
-        run.lowestBoundsBefore[k] = std::min(run.lowestBoundsBefore[k - 1], run.boundsLow[k - 1]);
-        run.lowestJoinBefore[k] = std::min(run.lowestJoinBefore[k - 1], run.joinLow[k - 1]);
+namespace {
+constexpr LONG kRunTop = std::numeric_limits<LONG>::max() / 2, kRunBottom = std::numeric_limits<LONG>::min() / 2;
+}  // namespace
+
+void FlowPainter::BuildPaintRun(PaintRun& run) {
+    std::vector<PaintRun::Step>& steps = run.steps;
+    const std::size_t n = steps.size();
+    LONG bounds = kRunTop, join = kRunTop;
+    for (std::size_t k = 0; k < n; ++k) {
+        steps[k].lowestBoundsBefore = bounds;
+        steps[k].lowestJoinBefore = join;
+        if (k >= 1) {
+            bounds = std::min(bounds, steps[k].boundsLow);
+            join = std::min(join, steps[k].joinLow);
+        }
     }
-    run.highestBoundsFrom.assign(n + 1, kBottom);
-    run.highestJoinFrom.assign(n + 1, kBottom);
+    bounds = join = kRunBottom;
     for (std::size_t k = n; k-- > 0;) {
-        run.highestBoundsFrom[k] = std::max(run.highestBoundsFrom[k + 1], run.boundsHigh[k]);
-        run.highestJoinFrom[k] = std::max(run.highestJoinFrom[k + 1], run.joinHigh[k]);
+        bounds = std::max(bounds, steps[k].boundsHigh);
+        join = std::max(join, steps[k].joinHigh);
+        steps[k].highestBoundsFrom = bounds;
+        steps[k].highestJoinFrom = join;
     }
+}
+
+bool FlowPainter::PaintRun::AllAbove(std::size_t k, LONG y, LONG iconMargin, LONG joinMargin) const {
+    LONG bounds, join;
+    if (k < steps.size()) {
+        bounds = steps[k].lowestBoundsBefore;
+        join = steps[k].lowestJoinBefore;
+    } else {
+        // Past the last step: the lowest of them all from step 1 on.
+        const Step& last = steps.back();
+        bounds = k >= 2 ? std::min(last.lowestBoundsBefore, last.boundsLow) : kRunTop;
+        join = k >= 2 ? std::min(last.lowestJoinBefore, last.joinLow) : kRunTop;
+    }
+    return bounds - iconMargin >= y && join - joinMargin >= y;
+}
+
+bool FlowPainter::PaintRun::AllBelow(std::size_t k, LONG y, LONG iconMargin, LONG joinMargin) const {
+    if (k >= steps.size()) return true;
+    return steps[k].highestBoundsFrom + iconMargin <= y && steps[k].highestJoinFrom + joinMargin <= y;
 }
 
 IconLayout& FlowPainter::LayoutCommand(BVCommand* c, POINT position, plat::DC* dc, int& branches, IconLayout* known) {
@@ -163,17 +184,21 @@ IconLayout& FlowPainter::LayoutCommand(BVCommand* c, POINT position, plat::DC* d
         const SkinIconParts parts = PartsOf(name);
         const BVPoint offset = c->GetAnnotationPos();
         il.annotationOffset = {offset.x, offset.y};
-        il.annotationText = c->GetAnnotationText(-1);
+        std::wstring annotation = c->GetAnnotationText(-1);
+        if (annotation != il.annotationText) {
+            il.annotationText.swap(annotation);
+            il.annotationTextState = 0;
+        }
         il.textAtHead = !(c->GetKind() == kKindLoop && c->GetFlag(kFlagTextAtTail, 0));
         MeasureTexts(c, il, dc);
         il.shift = POINT{};
         il.head = il.icon = il.annotation = il.tail = RECT{};
         // The icon's variables are recorded as they are set for measuring; only a pushed
         // icon changes three of them afterwards.
-        Snapshot snapshot = TakeSpareSnapshot();
-        m_recording = &snapshot;
+        Snapshot snapshot;
+        BeginSnapshot(snapshot);
         SetIconVariables(c, il, -1, nullptr);
-        m_recording = nullptr;
+        EndSnapshot();
         const std::uint64_t setWrites = skin.GetLevelWrites(0);
         skin.MeasureIcon(parts.part[kAnchorMain0], il.head, dc);
         skin.MeasureIcon(parts.part[kAnchorMain1], il.tail, dc);
@@ -204,7 +229,7 @@ IconLayout& FlowPainter::LayoutCommand(BVCommand* c, POINT position, plat::DC* d
         // Level 0 back to the recorded variables when the annotation's macros or the push
         // changed it (what setting them again would give).
         if (skin.GetLevelWrites(0) != setWrites || snapshot.pushed) Replay(snapshot, false);
-        StoreSnapshot(il, std::move(snapshot));
+        StoreSnapshot(il, snapshot);
     }
     il.icon = il.head;
     if (il.textAtHead && !IsEmptyRect(il.annotation)) il.icon = Join(il.head, il.annotation);
@@ -245,21 +270,37 @@ IconLayout& FlowPainter::LayoutCommand(BVCommand* c, POINT position, plat::DC* d
     return done;
 }
 
-void FlowPainter::StoreSnapshot(IconLayout& layout, Snapshot&& snapshot) {
+void FlowPainter::StoreSnapshot(IconLayout& layout, const Snapshot& snapshot) {
     if (m_batchDepth > 0 && IsSnapshot(layout.snapshot)) {
-        std::swap(m_snapshots[static_cast<std::size_t>(layout.snapshot)], snapshot);
-        m_spareSnapshots.push_back(std::move(snapshot));
+        Snapshot& slot = m_snapshots[static_cast<std::size_t>(layout.snapshot)];
+        m_replacedValues += slot.valuesCount;
+        m_replacedTexts += slot.textsLength;
+        slot = snapshot;
+        // A long drag replaces the same few snapshots many times over.
+        const std::size_t replaced = m_replacedValues + m_replacedTexts;
+        if (replaced > 4096 && replaced * 2 > m_snapshotValues.size() + m_snapshotTexts.size()) CompactSnapshots();
     } else {
-        layout.snapshot = AppendSnapshot(std::move(snapshot));
+        layout.snapshot = AppendSnapshot(snapshot);
     }
 }
 
-int FlowPainter::AppendSnapshot(Snapshot&& snapshot) {
+int FlowPainter::AppendSnapshot(const Snapshot& snapshot) {
     if (m_snapshotCount < m_snapshots.size())
-        m_snapshots[m_snapshotCount] = std::move(snapshot);
+        m_snapshots[m_snapshotCount] = snapshot;
     else
-        m_snapshots.push_back(std::move(snapshot));
+        m_snapshots.push_back(snapshot);
     return static_cast<int>(m_snapshotCount++);
+}
+
+std::uint32_t FlowPainter::TextStateNumber(const plat::DC& dc) {
+    if (m_layoutTexts.stateKnown) return m_textStateNumber;
+    TextState now{&Metrics(), dc.GetDeviceFont(), dc.GetWindowExt(), dc.GetViewportExt(), dc.GetMapMode()};
+    if (m_textStateNumber == 0 || !(now == m_textState)) {
+        m_textState = std::move(now);
+        if (++m_textStateNumber == 0) m_textStateNumber = 1;
+    }
+    m_layoutTexts.stateKnown = true;
+    return m_textStateNumber;
 }
 
 SIZE FlowPainter::MeasureMultilineText(plat::DC* dc, std::wstring_view text, int widthLimit, int heightLimit) const {
@@ -319,7 +360,13 @@ void FlowPainter::MeasureTexts(const BVCommand* c, IconLayout& il, plat::DC* dc)
         const SIZE s = m_layoutTexts.descriptionSize;
         il.description = {s.cx, -s.cy};
     }
-    const SIZE text = MeasureMultilineText(dc, il.annotationText, 0, 0);
+    // Most annotation texts are what they were at the last layout, in the same font.
+    const std::uint32_t state = dc ? TextStateNumber(*dc) : 0;
+    if (state == 0 || il.annotationTextState != state) {
+        il.annotationTextSize = MeasureMultilineText(dc, il.annotationText, 0, 0);
+        il.annotationTextState = state;
+    }
+    const SIZE text = il.annotationTextSize;
     if (!m_layoutTexts.abcKnown) {
         m_layoutTexts.abc = MeasureMultilineText(dc, L"ABC", 0, 0);
         m_layoutTexts.abcKnown = true;

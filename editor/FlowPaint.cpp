@@ -19,7 +19,9 @@ constexpr COLORREF kBlack = 0;
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kModifiedColour = 0x5050FF;
 
-COLORREF Halved(COLORREF c) { return (c >> 1) & 0x7F7F7F; }
+COLORREF Halved(COLORREF c) {
+    return (c >> 1) & 0x7F7F7F;
+}
 
 // Every byte less by the amount, none below 0.
 COLORREF Darker(COLORREF c, int amount) {
@@ -55,8 +57,10 @@ constexpr const wchar_t* kMarkIcons[] = {L"bookmark", L"breakpoint", L"customise
 
 bool FlowPainter::IsVisible(POINT origin, RECT rect) const {
     if (!(m_options & kPaintCullToClip) || IsEmptyRect(m_clip)) return true;
-    if (m_skin) m_skin->TransformRect(origin, rect);
-    else rect = Moved(rect, origin);
+    if (m_skin)
+        m_skin->TransformRect(origin, rect);
+    else
+        rect = Moved(rect, origin);
     return RectsOverlap(rect, m_clip);
 }
 
@@ -69,13 +73,15 @@ bool FlowPainter::IsSegmentVisible(POINT a, POINT b) const {
 
 const FlowPainter::PaintRun* FlowPainter::UsableRun(const BVFlowline* flowline, POINT offset, std::size_t& first,
                                                     std::size_t& last) const {
-    if (!(m_options & kPaintCullToClip) || IsEmptyRect(m_clip) || !m_skin || !m_skin->HasPlainTransform()) return nullptr;
-    const auto& runs = m_runs[static_cast<std::size_t>(m_view & 3)];
-    const auto it = runs.find(flowline);
-    if (it == runs.end() || it->second.steps.empty()) return nullptr;
-    const PaintRun& run = it->second;
+    if (!(m_options & kPaintCullToClip) || IsEmptyRect(m_clip) || !m_skin || !m_skin->HasPlainTransform())
+        return nullptr;
+    const auto& records = m_flowLayouts[static_cast<std::size_t>(m_view & 3)];
+    const auto it = records.find(flowline);
+    if (it == records.end() || it->second.run.steps.empty()) return nullptr;
+    const PaintRun& run = it->second.run;
     const PaintRun::Step& head = run.steps.front();
-    if (flowline->GetFirstCommand() != head.command || head.command->GetId() != head.id || Find(head.command) != head.layout)
+    if (flowline->GetFirstCommand() != head.command || head.command->GetId() != head.id ||
+        Find(head.command) != head.layout)
         return nullptr;
     // The margins the icon and connector tests grow their rectangles by.
     const FlowchartSizes sz = GetFlowchartSizes();
@@ -84,25 +90,25 @@ const FlowPainter::PaintRun* FlowPainter::UsableRun(const BVFlowline* flowline, 
     const LONG clipHigh = std::max(m_clip.top, m_clip.bottom) - offset.y;
     const std::size_t n = run.steps.size();
     // Steps 1 .. k-1 all above the clip box: true for k = 1, and for ever fewer k.
-    const auto above = [&](std::size_t k) {
-        return run.lowestBoundsBefore[k] - iconMargin >= clipHigh && run.lowestJoinBefore[k] - joinMargin >= clipHigh;
-    };
+    const auto above = [&](std::size_t k) { return run.AllAbove(k, clipHigh, iconMargin, joinMargin); };
     // Steps k .. end all below it: true for k = n, and for ever fewer k.
-    const auto below = [&](std::size_t k) {
-        return run.highestBoundsFrom[k] + iconMargin <= clipLow && run.highestJoinFrom[k] + joinMargin <= clipLow;
-    };
+    const auto below = [&](std::size_t k) { return run.AllBelow(k, clipLow, iconMargin, joinMargin); };
     std::size_t lo = 1, hi = n;  // the largest k with above(k)
     while (lo < hi) {
         const std::size_t mid = lo + (hi - lo + 1) / 2;
-        if (above(mid)) lo = mid;
-        else hi = mid - 1;
+        if (above(mid))
+            lo = mid;
+        else
+            hi = mid - 1;
     }
     first = lo;
     lo = 1, hi = n;  // the smallest k with below(k)
     while (lo < hi) {
         const std::size_t mid = lo + (hi - lo) / 2;
-        if (below(mid)) hi = mid;
-        else lo = mid + 1;
+        if (below(mid))
+            hi = mid;
+        else
+            lo = mid + 1;
     }
     last = lo;
     return &run;
@@ -263,12 +269,14 @@ void FlowPainter::PaintConnectors(BVFlowline* flowline, POINT offset, plat::DC* 
     const BVCommand* preparedFor = nullptr;
     const BVFlowline* preparedBranch = nullptr;
     bool preparedDisabled = false;
-    auto draw = [&](BVCommand* c, const IconLayout& il, const BVFlowline* branch, const wchar_t* icon, POINT a, POINT b) {
+    auto draw = [&](BVCommand* c, const IconLayout& il, const BVFlowline* branch, const wchar_t* icon, POINT a,
+                    POINT b) {
         if (!IsSegmentVisible(a, b)) return;
         if (preparedFor != c || preparedBranch != branch || preparedDisabled != previousDisabled) {
             SetIconVariables(c, il.snapshot, branch);
             if (!m_shadowPass) {
-                const COLORREF pen = previousDisabled ? Halved(static_cast<COLORREF>(m_settings->GetBackColor())) : kBlack;
+                const COLORREF pen =
+                    previousDisabled ? Halved(static_cast<COLORREF>(m_settings->GetBackColor())) : kBlack;
                 state.SelectPen(1, static_cast<std::int32_t>(pen));
                 state.SelectBrush(-1, 0);
             }
@@ -329,10 +337,13 @@ void FlowPainter::PaintConnectors(BVFlowline* flowline, POINT offset, plat::DC* 
                                              : Plus(POINT{bx, tail.y}, il.anchors[kAnchorSub1][kAnchorIn]);
                     if (hasCurrent) draw(c, il, leaving, L"vconnector", current, end);
                     if (i > 0) {
-                        const int head = i == 1 ? kAnchorMain0 : kAnchorSub0, foot = i == 1 ? kAnchorMain1 : kAnchorSub1;
-                        draw(c, il, leaving, L"hconnector", Plus(POINT{previousX, origin.y}, il.anchors[head][kAnchorHout]),
+                        const int head = i == 1 ? kAnchorMain0 : kAnchorSub0,
+                                  foot = i == 1 ? kAnchorMain1 : kAnchorSub1;
+                        draw(c, il, leaving, L"hconnector",
+                             Plus(POINT{previousX, origin.y}, il.anchors[head][kAnchorHout]),
                              Plus(POINT{bx, origin.y}, il.anchors[kAnchorSub0][kAnchorHin]));
-                        draw(c, il, leaving, L"hconnector", Plus(POINT{previousX, tail.y}, il.anchors[foot][kAnchorHout]),
+                        draw(c, il, leaving, L"hconnector",
+                             Plus(POINT{previousX, tail.y}, il.anchors[foot][kAnchorHout]),
                              Plus(POINT{bx, tail.y}, il.anchors[kAnchorSub1][kAnchorHout]));
                     }
                     previousX = bx;
@@ -371,7 +382,8 @@ void FlowPainter::PaintCommands(BVFlowline* flowline, POINT offset, plat::DC* dc
             } else if (m_options & kPaintAnnotations) {
                 if (il.textAtHead) {
                     const POINT origin = Plus(il.origin, offset);
-                    if (!IsEmptyRect(il.icon) && IsVisible(origin, il.icon)) PaintAnnotation(dc, c, origin, false, state);
+                    if (!IsEmptyRect(il.icon) && IsVisible(origin, il.icon))
+                        PaintAnnotation(dc, c, origin, false, state);
                 } else {
                     // Painted where the hit test finds it: at the tail origin.
                     const POINT tail = Plus(il.TailOrigin(), offset);
@@ -410,7 +422,8 @@ void FlowPainter::PaintIconPart(plat::DC* dc, BVCommand* c, POINT offset, bool t
         if (IsEmptyRect(il.icon) || !IsVisible(origin, il.icon)) return;
         part = L"main0", at = origin, flagPart = 0;
     } else if (!tail) {
-        if (!bl || !IsVisible(POINT{}, RECT{bx - sz.width / 2, origin.y + sz.width, bx + sz.width / 2, origin.y - sz.width}))
+        if (!bl ||
+            !IsVisible(POINT{}, RECT{bx - sz.width / 2, origin.y + sz.width, bx + sz.width / 2, origin.y - sz.width}))
             return;
         part = L"sub0", at = POINT{bx, origin.y}, flagPart = 2;
     } else if (branch == 0) {
@@ -418,7 +431,8 @@ void FlowPainter::PaintIconPart(plat::DC* dc, BVCommand* c, POINT offset, bool t
         part = L"main1", at = tailOrigin, flagPart = 1;
     } else {
         const LONG y = tailOrigin.y;
-        if (!bl || !IsVisible(POINT{}, RECT{bx - sz.width / 2, y + sz.height / 2, bx + sz.width / 2, y - sz.height / 2}))
+        if (!bl ||
+            !IsVisible(POINT{}, RECT{bx - sz.width / 2, y + sz.height / 2, bx + sz.width / 2, y - sz.height / 2}))
             return;
         part = L"sub1", at = POINT{bx, y}, flagPart = 2;
     }

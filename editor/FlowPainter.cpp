@@ -222,7 +222,7 @@ IconLayout& FlowPainter::LayoutOf(const BVCommand* command) {
     return layout;
 }
 
-FlowlineLayout& FlowPainter::FlowLayoutOf(const BVFlowline* flowline) {
+FlowPainter::FlowRecord& FlowPainter::FlowRecordOf(const BVFlowline* flowline) {
     return m_flowLayouts[static_cast<std::size_t>(m_view & 3)][flowline];
 }
 
@@ -242,7 +242,7 @@ const FlowlineLayout* FlowPainter::GetFlowlineLayout(const BVFlowline* flowline,
     if (!flowline || view < 0 || view > 3) return nullptr;
     const auto& map = m_flowLayouts[static_cast<std::size_t>(view)];
     auto it = map.find(flowline);
-    return it == map.end() ? nullptr : &it->second;
+    return it == map.end() ? nullptr : &it->second.layout;
 }
 
 const FlowPainter::SkinIconParts& FlowPainter::PartsOf(std::wstring_view name) {
@@ -283,44 +283,64 @@ private:
     FlowPainter& m_painter;
 };
 
-void FlowPainter::Snapshot::Add(const Render::IconName& key, double number, std::wstring_view text) {
-    values.push_back(
-        Entry{key, static_cast<std::uint32_t>(texts.size()), number, static_cast<std::uint32_t>(text.size())});
-    texts.append(text);
-}
-
 void FlowPainter::PutNumber(const Render::IconName& key, std::int64_t number) {
     m_skin->SetNumber(key, static_cast<double>(number), 0);
-    if (m_recording) m_recording->Add(key, static_cast<double>(number), {});
+    if (m_recording)
+        m_snapshotValues.push_back(
+            Snapshot::Entry{key, static_cast<std::uint32_t>(m_snapshotTexts.size()), static_cast<double>(number), 0});
 }
 
 void FlowPainter::PutString(const Render::IconName& key, std::wstring_view text) {
     m_skin->SetString(key, text, 0);
-    if (m_recording) m_recording->Add(key, 0, text);
+    if (m_recording) {
+        m_snapshotValues.push_back(Snapshot::Entry{key, static_cast<std::uint32_t>(m_snapshotTexts.size()), 0,
+                                                   static_cast<std::uint32_t>(text.size())});
+        m_snapshotTexts.append(text);
+    }
 }
 
-FlowPainter::Snapshot FlowPainter::TakeSpareSnapshot() {
-    // Outside a batch the next icon's snapshot goes into the slot after those in use: its
-    // buffers come from there. Inside one, those of the snapshots it replaced come first.
-    const bool slotFree = m_snapshotCount < m_snapshots.size();
-    Snapshot snapshot;
-    if (slotFree && (m_batchDepth == 0 || m_spareSnapshots.empty())) {
-        snapshot = std::move(m_snapshots[m_snapshotCount]);
-    } else if (!m_spareSnapshots.empty()) {
-        snapshot = std::move(m_spareSnapshots.back());
-        m_spareSnapshots.pop_back();
-    } else {
-        return snapshot;
-    }
-    snapshot.hasIcon = false;
-    snapshot.pushed = false;
-    snapshot.values.clear();
-    snapshot.texts.clear();
-    return snapshot;
+void FlowPainter::BeginSnapshot(Snapshot& snapshot) {
+    snapshot = Snapshot();
+    snapshot.valuesStart = static_cast<std::uint32_t>(m_snapshotValues.size());
+    snapshot.textsStart = static_cast<std::uint32_t>(m_snapshotTexts.size());
+    m_recording = &snapshot;
+}
+
+void FlowPainter::EndSnapshot() {
+    Snapshot& snapshot = *m_recording;
+    snapshot.valuesCount = static_cast<std::uint32_t>(m_snapshotValues.size()) - snapshot.valuesStart;
+    snapshot.textsLength = static_cast<std::uint32_t>(m_snapshotTexts.size()) - snapshot.textsStart;
+    m_recording = nullptr;
 }
 
 void FlowPainter::DropSnapshots() {
     m_snapshotCount = 0;
+    m_snapshotValues.clear();
+    m_snapshotTexts.clear();
+    m_replacedValues = m_replacedTexts = 0;
+}
+
+void FlowPainter::CompactSnapshots() {
+    std::vector<Snapshot::Entry> values;
+    std::wstring texts;
+    values.reserve(m_snapshotValues.size() - m_replacedValues);
+    texts.reserve(m_snapshotTexts.size() - m_replacedTexts);
+    for (std::size_t i = 0; i < m_snapshotCount; ++i) {
+        Snapshot& s = m_snapshots[i];
+        const auto valuesStart = static_cast<std::uint32_t>(values.size());
+        const auto textsStart = static_cast<std::uint32_t>(texts.size());
+        values.insert(values.end(), m_snapshotValues.begin() + s.valuesStart,
+                      m_snapshotValues.begin() + s.valuesStart + s.valuesCount);
+        texts.append(SnapshotText(s.textsStart, s.textsLength));
+        // Texts move with their snapshot's.
+        for (std::size_t v = valuesStart; v < values.size(); ++v) values[v].textStart += textsStart - s.textsStart;
+        if (s.hasIcon) s.iconTextsStart += textsStart - s.textsStart;
+        s.valuesStart = valuesStart;
+        s.textsStart = textsStart;
+    }
+    m_snapshotValues.swap(values);
+    m_snapshotTexts.swap(texts);
+    m_replacedValues = m_replacedTexts = 0;
 }
 
 namespace {
@@ -379,10 +399,11 @@ void FlowPainter::PutIconVariables(const std::array<std::int32_t, 17>& numbers, 
     if (!m_recording) return;
     m_recording->hasIcon = true;
     m_recording->iconNumbers = numbers;
+    m_recording->iconTextsStart = static_cast<std::uint32_t>(m_snapshotTexts.size());
     m_recording->descriptionLength = static_cast<std::uint32_t>(description.size());
     m_recording->annotationLength = static_cast<std::uint32_t>(annotation.size());
-    m_recording->texts.append(description);
-    m_recording->texts.append(annotation);
+    m_snapshotTexts.append(description);
+    m_snapshotTexts.append(annotation);
 }
 
 void FlowPainter::ResetIconLevel(bool source) {
@@ -397,16 +418,19 @@ void FlowPainter::ResetIconLevel(bool source) {
 }
 
 void FlowPainter::Replay(const Snapshot& snapshot, bool source) {
+    // Nothing is recorded here, so the shared buffers stay where they are.
+    Snapshot* recording = std::exchange(m_recording, nullptr);
     if (snapshot.hasIcon && !source) {
-        const std::wstring_view texts(snapshot.texts);
-        Snapshot* recording = std::exchange(m_recording, nullptr);
-        PutIconVariables(snapshot.iconNumbers, texts.substr(0, snapshot.descriptionLength),
-                         texts.substr(snapshot.descriptionLength, snapshot.annotationLength));
-        m_recording = recording;
+        PutIconVariables(snapshot.iconNumbers, SnapshotText(snapshot.iconTextsStart, snapshot.descriptionLength),
+                         SnapshotText(snapshot.iconTextsStart + snapshot.descriptionLength, snapshot.annotationLength));
     } else {
         ResetIconLevel(source);
     }
-    for (const Snapshot::Entry& e : snapshot.values) m_skin->SetValue(e.key, e.number, snapshot.TextOf(e), 0);
+    for (std::uint32_t i = snapshot.valuesStart; i < snapshot.valuesStart + snapshot.valuesCount; ++i) {
+        const Snapshot::Entry& e = m_snapshotValues[i];
+        m_skin->SetValue(e.key, e.number, SnapshotText(e.textStart, e.textLength), 0);
+    }
+    m_recording = recording;
 }
 
 void FlowPainter::SetIconVariables(const BVCommand* command, int snapshot, const BVFlowline* branch) {

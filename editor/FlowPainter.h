@@ -14,6 +14,7 @@
 #include "editor/Render.h"
 #include "editor/TextBlock.h"
 #include "model/BVCommandRef.h"
+#include "platform/gfx/DC.h"
 #include "platform/types.h"
 
 class ApplicationOptions;
@@ -86,6 +87,9 @@ struct IconLayout {
     SIZE description{};  // width and negative height
     int snapshot = -1;
     std::wstring annotationText;
+    // The annotation text's size, and the text state it was measured in (0: not measured).
+    SIZE annotationTextSize{};
+    std::uint32_t annotationTextState = 0;
     bool textAtHead = true;
     std::array<std::array<POINT, 4>, 4> anchors{};
 
@@ -157,6 +161,7 @@ public:
 
     // --- What the callers provide -------------------------------------------------------
     // Text sizes for descriptions and annotations (the drawing layer's by default); not owned.
+    // A source gives the same size for the same text, font and mapping.
     void SetTextMetrics(const TextMetricsSource* metrics) { m_metrics = metrics; }
     // Bitmap resources (the toolbar strip 143) for every skin.
     void SetBitmapResourceLoader(Render::BitmapResourceLoader loader);
@@ -178,29 +183,27 @@ public:
 
 private:
     struct PaintState;
+    struct FlowRecord;
     // One icon part's level-0 variables, kept flat (a copy of the level's trie per icon is
     // far too big for macros of thousands of icons) and replayed over the level's names:
-    // the icon's standard variables when it has them (their texts first in the buffer),
-    // then the names put after them with their numbers and texts.
+    // the icon's standard variables when it has them, then the names put after them with
+    // their numbers and texts. The names and texts of all snapshots lie one after the other
+    // in two shared buffers, so that a layout writes them as one stream.
     struct Snapshot {
         struct Entry {
             Render::IconName key;
-            std::uint32_t textStart = 0;
+            std::uint32_t textStart = 0;  // in the shared texts
             double number = 0;
             std::uint32_t textLength = 0;
         };
         bool hasIcon = false;
         bool pushed = false;  // an annotation moved the icon after it was recorded
         std::array<std::int32_t, 17> iconNumbers{};
-        std::uint32_t descriptionLength = 0, annotationLength = 0;
-        std::vector<Entry> values;
-        std::wstring texts;
-        void Add(const Render::IconName& key, double number, std::wstring_view text);
+        std::uint32_t iconTextsStart = 0, descriptionLength = 0, annotationLength = 0;
+        // Its entries and texts in the shared buffers.
+        std::uint32_t valuesStart = 0, valuesCount = 0, textsStart = 0, textsLength = 0;
         // The icon's "Iy", "Ay0" and "Ay1" after an annotation pushed it down.
         void PatchPush(std::int32_t iy, std::int32_t ay0, std::int32_t ay1);
-        std::wstring_view TextOf(const Entry& e) const {
-            return std::wstring_view(texts).substr(e.textStart, e.textLength);
-        }
     };
 
     // One skin icon's parts (main0, sub0, main1, sub1 in the order of IconAnchorPart; whole:
@@ -221,7 +224,7 @@ private:
     void SelectChartFont(DCState& state);
     const TextMetricsSource& Metrics() const;
     IconLayout& LayoutOf(const BVCommand* command);
-    FlowlineLayout& FlowLayoutOf(const BVFlowline* flowline);
+    FlowRecord& FlowRecordOf(const BVFlowline* flowline);
     const IconLayout* Find(const BVCommand* command) const;
 
     // Layout
@@ -235,13 +238,20 @@ private:
     bool NeedsMeasure(const BVCommand* command, const IconLayout& layout) const;
     void MeasureTexts(const BVCommand* command, IconLayout& layout, plat::DC* dc);
     SIZE MeasureMultilineText(plat::DC* dc, std::wstring_view text, int widthLimit, int heightLimit) const;
-    void StoreSnapshot(IconLayout& layout, Snapshot&& snapshot);
+    // Recording into the snapshot starts: the variables put until the end are noted in it.
+    void BeginSnapshot(Snapshot& snapshot);
+    void EndSnapshot();
+    void StoreSnapshot(IconLayout& layout, const Snapshot& snapshot);
     // Stores the snapshot after those in use; its index.
-    int AppendSnapshot(Snapshot&& snapshot);
+    int AppendSnapshot(const Snapshot& snapshot);
+    // The shared buffers again without what replaced snapshots left there.
+    void CompactSnapshots();
+    std::wstring_view SnapshotText(std::uint32_t start, std::uint32_t length) const {
+        return std::wstring_view(m_snapshotTexts).substr(start, length);
+    }
     bool IsSnapshot(int index) const { return index >= 0 && static_cast<std::size_t>(index) < m_snapshotCount; }
     // SetIconVariables with the icon's record at hand.
     void SetIconVariables(const BVCommand* command, const IconLayout& layout, int snapshot, const BVFlowline* branch);
-    Snapshot TakeSpareSnapshot();
     // Level 0 cleared and set to the icon's standard variables (in the order of their
     // names), noted in the snapshot being recorded.
     void PutIconVariables(const std::array<std::int32_t, 17>& numbers, std::wstring_view description,
@@ -281,26 +291,37 @@ private:
     // A laid-out flowline's icons in order with the y ranges (without the paint offset) that
     // hold everything a paint tests of each, so that a paint passes the icons above and
     // below the clip box without looking their records up. Steps from 1 on can be passed.
+    // The next layout of the flowline reads each step's record from it and writes the
+    // step anew in place: while the flowline holds the same icons in the same places, no
+    // record is looked up. A step fills one cache line.
     struct PaintRun {
         struct Step {
             const BVCommand* command;
-            std::uint32_t id;
             IconLayout* layout;  // the record the run was made from
-            POINT out;           // where the icon's connector leaves it
+            std::uint32_t id;
             bool hasBranches;
+            POINT out;  // where the icon's connector leaves it
+            // The y range of its bounds and of the connector that reaches it.
+            LONG boundsLow, boundsHigh, joinLow, joinHigh;
+            // The lowest of steps 1 .. this one's index - 1, and the highest from this one to the end.
+            LONG lowestBoundsBefore, lowestJoinBefore, highestBoundsFrom, highestJoinFrom;
         };
         std::vector<Step> steps;
-        // The steps of the layout before: while the flowline holds the same icons in the
-        // same places, each icon's record is found there without a look-up.
-        std::vector<Step> previous;
-        // Per step: the y range of its bounds and of the connector that reaches it.
-        std::vector<LONG> boundsLow, boundsHigh, joinLow, joinHigh;
-        // [k]: the lowest of steps 1 .. k-1, and the highest of steps k .. end.
-        std::vector<LONG> lowestBoundsBefore, lowestJoinBefore, highestBoundsFrom, highestJoinFrom;
+        // Steps 1 .. k-1 all above y (k from 1 to the step count).
+        bool AllAbove(std::size_t k, LONG y, LONG iconMargin, LONG joinMargin) const;
+        // Steps k .. end all below y (k from 1 to the step count).
+        bool AllBelow(std::size_t k, LONG y, LONG iconMargin, LONG joinMargin) const;
     };
-    // The paint run's figures of the step just added; BuildPaintRun the run's ranges from them.
-    void NotePaintRunStep(PaintRun& run);
-    void BuildPaintRun(const BVFlowline* flowline, PaintRun& run);
+    // A flowline's layout and its paint run, kept in one record.
+    struct FlowRecord {
+        FlowlineLayout layout;
+        PaintRun run;
+    };
+    // Writes step i of the run for an icon just laid out, with its figures read while its
+    // record is at hand.
+    void NotePaintRunStep(PaintRun& run, std::size_t i, const BVCommand* command, IconLayout& layout, bool hasBranches);
+    // The run's ranges, once its steps are written.
+    void BuildPaintRun(PaintRun& run);
     // Asks the processor for the records a step of the layout before will read again.
     void PrefetchLayoutOf(const PaintRun::Step& step) const;
     // The run of a flowline when it still matches it, with the steps [1, first) above the
@@ -332,12 +353,14 @@ private:
     // buffers the next layout reuses in place (one pass over them, not two).
     std::vector<Snapshot> m_snapshots;
     std::size_t m_snapshotCount = 0;
-    std::vector<Snapshot> m_spareSnapshots;  // replaced inside a batch, reused by its next icons
+    std::vector<Snapshot::Entry> m_snapshotValues;
+    std::wstring m_snapshotTexts;
+    // Entries and text characters of snapshots replaced inside a batch, no longer read.
+    std::size_t m_replacedValues = 0, m_replacedTexts = 0;
 
     // Our own: the records per view kind (the painter's cache), settings and providers.
     std::array<std::unordered_map<const BVCommand*, IconLayout>, 4> m_layouts;
-    std::array<std::unordered_map<const BVFlowline*, FlowlineLayout>, 4> m_flowLayouts;
-    std::array<std::unordered_map<const BVFlowline*, PaintRun>, 4> m_runs;
+    std::array<std::unordered_map<const BVFlowline*, FlowRecord>, 4> m_flowLayouts;
     ApplicationOptions* m_settings;
     const TextMetricsSource* m_metrics = nullptr;
     Render::BitmapResourceLoader m_loader;
@@ -357,8 +380,26 @@ private:
         bool descriptionKnown = false;
         POINT descriptionLimits{};
         SIZE descriptionSize{};
+        bool stateKnown = false;
     };
     mutable LayoutTexts m_layoutTexts;
+    // What text sizes depend on besides the text, as the last layout found it, and its
+    // number: a record measured under the same number keeps its annotation text's size.
+    struct TextState {
+        const TextMetricsSource* metrics = nullptr;
+        plat::DeviceFont font;
+        SIZE windowExt{}, viewportExt{};
+        int mapMode = 0;
+        bool operator==(const TextState& other) const {
+            return metrics == other.metrics && font == other.font && windowExt.cx == other.windowExt.cx &&
+                   windowExt.cy == other.windowExt.cy && viewportExt.cx == other.viewportExt.cx &&
+                   viewportExt.cy == other.viewportExt.cy && mapMode == other.mapMode;
+        }
+    };
+    TextState m_textState;
+    std::uint32_t m_textStateNumber = 0;
+    // The number of the DC's text state in this layout.
+    std::uint32_t TextStateNumber(const plat::DC& dc);
     // Skin icons found by name, for one skin while what it finds stays the same.
     struct FoundParts {
         const Render* skin = nullptr;

@@ -104,7 +104,8 @@ void FlowPainter::LayoutSource(CodeBuffer* code, BVFlowline* flowline, const Tex
     m_view = view;
     m_spans.clear();
     m_layouts[static_cast<std::size_t>(view)].clear();
-    m_runs[static_cast<std::size_t>(view)].clear();  // their steps name the records just dropped
+    // Their runs' steps name the records just dropped.
+    for (auto& [flowline, record] : m_flowLayouts[static_cast<std::size_t>(view)]) record.run.steps.clear();
     if (!dc) return;
     DCState state(dc);
     SelectChartFont(state);
@@ -165,10 +166,10 @@ void FlowPainter::LayoutSourceSpan(POINT origin, const std::wstring& text, const
     record.partName = SpanPartName(span.part);
     record.kind = c->GetKind();
     Snapshot snapshot;
-    m_recording = &snapshot;
+    BeginSnapshot(snapshot);
     SetSourceVariables(record, -1);
-    m_recording = nullptr;
-    record.snapshot = AppendSnapshot(std::move(snapshot));
+    EndSnapshot();
+    record.snapshot = AppendSnapshot(snapshot);
     skin.MeasureIcon(record.name, record.partName, record.icon, m_layoutDC);
     record.drawn = record.icon;
     const int index = static_cast<int>(m_spans.size());

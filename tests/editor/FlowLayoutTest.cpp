@@ -235,6 +235,95 @@ TEST_F(PainterTest, ABatchRemeasuresOnlyStampedIcons) {
     EXPECT_EQ(batch.GetIconLayout(a, 1)->description.cx, 60);
 }
 
+// A drag that goes on for long re-measures the same icons again and again inside its
+// batches: every icon's variables replay as a fresh painter records them, the dragged
+// icons' and the others' alike.
+TEST_F(PainterTest, ALongDragKeepsEveryIconsVariables) {
+    std::vector<BVCommand*> icons;
+    for (int i = 0; i < 6; ++i) {
+        auto* icon = i % 3 == 2 ? static_cast<BVCommand*>(new TestBranchIcon(2))
+                                : new TestIcon(L"BVCalculationCmd", std::wstring(120, static_cast<wchar_t>(L'a' + i)));
+        icons.push_back(icon);
+    }
+    auto macro = MakeMacro(icons);
+    Layout(*macro);
+    const auto variables = [](FlowPainter& p, const BVCommand* c) {
+        p.SetIconVariables(c, p.GetIconLayout(c, kFlowViewIcons)->snapshot, nullptr);
+        std::wstring seen;
+        for (const wchar_t* name : {L"As", L"Ds", L"if", L"else", L"Ay0", L"Ax1"}) {
+            Render::Value value;
+            bool constant = false;
+            seen += p.GetSkin(kFlowViewIcons)->GetVariable(name, value, constant)
+                        ? value.text + L"/" + std::to_wstring(value.number) + L";"
+                        : L"-;";
+        }
+        return seen;
+    };
+    // Both dragged icons together, then the first alone, so that the second's variables
+    // are kept from long before while the others are replaced.
+    for (int move = 0; move < 400; ++move) {
+        const std::uint32_t generation = painter.BeginLayoutBatch(true);
+        BVCommand* dragged = icons[static_cast<std::size_t>(move < 200 && move % 2 == 1 ? 2 : 0)];
+        dragged->SetAnnotationPos({36, move % 7});
+        SetLayoutStamp(dragged, generation);
+        Layout(*macro);
+        painter.BeginLayoutBatch(false);
+    }
+    FlowPainter fresh(&options);
+    fresh.SetTextMetrics(&metrics);
+    fresh.Layout(macro.get(), kFlowViewIcons, POINT{0, 0}, &dc);
+    for (std::size_t i = 0; i < icons.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(variables(painter, icons[i]), variables(fresh, icons[i]));
+    }
+}
+
+// An annotation's measured size is kept from one layout to the next only while its text,
+// the font, the mapping and the text measurement stay the same.
+TEST_F(PainterTest, AnAnnotationIsMeasuredAgainWhenTheFontMappingOrMeasurementChanges) {
+    // Cells that grow with the font's height and the window extent.
+    class FontCells : public TextMetricsSource {
+    public:
+        SIZE Extent(const plat::DC& dc, std::wstring_view line) const override {
+            const LONG cell = dc.GetDeviceFont().pixelHeight + dc.GetWindowExt().cx;
+            return {static_cast<LONG>(line.size()) * cell, 20};
+        }
+        int FontHeight(const plat::DC&) const override { return 20; }
+    } fontCells;
+    painter.SetTextMetrics(&fontCells);
+    auto* icon = new TestIcon(L"BVCalculationCmd", L"count = count + 1");
+    icon->SetAnnotationSize({0, 0});  // no limit
+    auto macro = MakeMacro({icon});
+    const auto expectAsFresh = [&](const TextMetricsSource& source) {
+        Layout(*macro);
+        FlowPainter fresh(&options);
+        fresh.SetTextMetrics(&source);
+        fresh.Layout(macro.get(), kFlowViewIcons, POINT{0, 0}, &dc);
+        EXPECT_TRUE(SameRect(L(icon).annotationBox, fresh.GetIconLayout(icon, kFlowViewIcons)->annotationBox))
+            << Str(L(icon).annotationBox) << " " << Str(fresh.GetIconLayout(icon, kFlowViewIcons)->annotationBox);
+        return L(icon).annotationBox.right - L(icon).annotationBox.left;
+    };
+    const LONG first = expectAsFresh(fontCells);
+    EXPECT_EQ(expectAsFresh(fontCells), first);
+    {
+        SCOPED_TRACE("a larger font");
+        options.SetFontSize(options.GetFontSize() * 2);
+        EXPECT_GT(expectAsFresh(fontCells), first);
+    }
+    {
+        SCOPED_TRACE("zoomed out");
+        dc.SetWindowExt(2, 2);
+        const LONG zoomed = expectAsFresh(fontCells);
+        dc.SetWindowExt(1, 1);
+        EXPECT_NE(zoomed, expectAsFresh(fontCells));
+    }
+    {
+        SCOPED_TRACE("another measurement");
+        painter.SetTextMetrics(&metrics);
+        expectAsFresh(metrics);
+    }
+}
+
 TEST_F(PainterTest, LockedLayoutAndPaintDoNothing) {
     auto macro = MakeMacro({new TestIcon()});
     Layout(*macro);

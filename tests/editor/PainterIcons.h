@@ -12,18 +12,19 @@
 
 namespace paintertest {
 
-// An icon drawn by the skin icon of the given name, with a text of its own.
+// An icon drawn by the skin icon of the given name, with a text of its own. The name is a
+// literal, as a real icon's is, so that a large macro's layout reads no copy of it.
 class TestIcon : public BVCommand {
 public:
-    explicit TestIcon(std::wstring type = L"BVCalculationCmd", std::wstring text = {}, int kind = kKindCalculation)
-        : m_type(std::move(type)), m_text(std::move(text)), m_kind(kind) {}
+    explicit TestIcon(const wchar_t* type = L"BVCalculationCmd", std::wstring text = {}, int kind = kKindCalculation)
+        : m_type(type), m_text(std::move(text)), m_kind(kind) {}
     std::wstring GetTypeName() const override { return m_type; }
     std::wstring GetIconText() const override { return m_text; }
     int GetKind() const override { return m_kind; }
     void SetText(std::wstring text) { m_text = std::move(text); }
 
 private:
-    std::wstring m_type;
+    const wchar_t* m_type;
     std::wstring m_text;
     int m_kind;
 };
@@ -32,8 +33,8 @@ private:
 // the skin's "if"/"else" texts, and "desc" with the branch drawn.
 class TestBranchIcon : public BVCommand {
 public:
-    TestBranchIcon(int branches, std::wstring type = L"BVDecisionCmd", int kind = kKindDecision)
-        : m_type(std::move(type)), m_kind(kind) {
+    TestBranchIcon(int branches, const wchar_t* type = L"BVDecisionCmd", int kind = kKindDecision)
+        : m_type(type), m_kind(kind) {
         for (int i = 0; i < branches; ++i) {
             auto* b = new BVFlowline();
             b->InitBranch(L"branch" + std::to_wstring(i));
@@ -56,7 +57,7 @@ public:
     mutable std::vector<int> seenParts;
 
 private:
-    std::wstring m_type;
+    const wchar_t* m_type;
     int m_kind;
 };
 
