@@ -28,7 +28,7 @@ void FlowPainter::Layout(BVFlowline* flowline, int view, POINT origin, plat::DC*
     if (m_batchDepth == 0) DropSnapshots();
     m_layoutTexts.heightKnown = m_layoutTexts.abcKnown = m_layoutTexts.descriptionKnown = false;
     m_layoutTexts.stateKnown = false;
-    const FlowlineLayout& fl = LayoutFlowline(flowline, origin, dc);
+    const FlowlineLayout& fl = LayoutFlowline(flowline, origin, dc).layout;
     m_extent = Moved(fl.rect, fl.origin.x, fl.origin.y);
 }
 
@@ -39,15 +39,42 @@ void FlowPainter::PrefetchLayoutOf(const PaintRun::Step& step) const {
     for (std::size_t at = 0; at < 512; at += 64) __builtin_prefetch(command + at);
 }
 
+void FlowPainter::PrefetchAhead(const PaintRun& run, std::size_t i) const {
+    // Records and flowline records are never erased while their view's runs name them, so
+    // what a step of the last layout names can be read here.
+    const std::size_t n = run.steps.size();
+    if (i + 4 < n) PrefetchLayoutOf(run.steps[i + 4]);
+    if (i + 3 < n) {
+        const IconLayout& r = *run.steps[i + 3].layout;
+        __builtin_prefetch(r.annotationText.data());
+        if (run.steps[i + 3].hasBranches)
+            for (const void* b : r.branchRecords) __builtin_prefetch(b);
+    }
+    if (i + 2 < n && run.steps[i + 2].hasBranches) {
+        for (const void* b : run.steps[i + 2].layout->branchRecords)
+            if (b) __builtin_prefetch(static_cast<const FlowRecord*>(b)->run.steps.data());
+    }
+    if (i + 1 < n && run.steps[i + 1].hasBranches) {
+        for (const void* b : run.steps[i + 1].layout->branchRecords) {
+            if (!b) continue;
+            const std::vector<PaintRun::Step>& steps = static_cast<const FlowRecord*>(b)->run.steps;
+            for (std::size_t k = 0; k < std::min<std::size_t>(steps.size(), 4); ++k) PrefetchLayoutOf(steps[k]);
+        }
+    }
+}
+
 bool FlowPainter::NeedsMeasure(const BVCommand* command, const IconLayout& layout) const {
     if (m_batchDepth == 0 || !IsSnapshot(layout.snapshot)) return true;
     const std::uint32_t stamp = const_cast<BVCommand*>(command)->GetViewRecord(m_view).layoutStamp;
     return m_generation - stamp < m_generation - m_batchStart;
 }
 
-const FlowlineLayout& FlowPainter::LayoutFlowline(BVFlowline* flowline, POINT origin, plat::DC* dc) {
+const FlowPainter::FlowRecord& FlowPainter::LayoutFlowline(BVFlowline* flowline, POINT origin, plat::DC* dc,
+                                                           const void* known) {
     const FlowchartSizes sz = GetFlowchartSizes();
-    FlowRecord& record = FlowRecordOf(flowline);
+    // Records are never erased, so the one named is still a record, of this flowline or another.
+    auto* hinted = static_cast<FlowRecord*>(const_cast<void*>(known));
+    FlowRecord& record = hinted && hinted->flowline == flowline ? *hinted : FlowRecordOf(flowline);
     FlowlineLayout& fl = record.layout;
     fl.origin = origin;
     fl.rect = RECT{};
@@ -55,15 +82,17 @@ const FlowlineLayout& FlowPainter::LayoutFlowline(BVFlowline* flowline, POINT or
     const BVCommand* last = flowline->GetLastCommand();
     PaintRun& run = record.run;
     std::size_t index = 0;
+    // The first steps' records, where the icon owning the flowline did not ask for them.
+    for (std::size_t i = 0; i < std::min<std::size_t>(run.steps.size(), 4); ++i) PrefetchLayoutOf(run.steps[i]);
     for (BVCommand* c = flowline->GetFirstCommand(); c; c = NextInFlowline(c), ++index) {
         const POINT at{origin.x, origin.y + fl.rect.bottom};
         int branches = 0;
         IconLayout* known = nullptr;
         if (index < run.steps.size() && run.steps[index].command == c && run.steps[index].id == c->GetId())
             known = run.steps[index].layout;
-        // A large macro's records are far out of the caches: the next icon's are fetched
-        // while this one is laid out.
-        if (index + 1 < run.steps.size()) PrefetchLayoutOf(run.steps[index + 1]);
+        // A large macro's records are far out of the caches: those of the icons after this
+        // one are fetched while it is laid out.
+        PrefetchAhead(run, index);
         IconLayout& il = LayoutCommand(c, at, dc, branches, known);
         NotePaintRunStep(run, index, c, il, branches > 0);
         LONG bottom;
@@ -101,7 +130,7 @@ const FlowlineLayout& FlowPainter::LayoutFlowline(BVFlowline* flowline, POINT or
     fl.rect.bottom = std::min<LONG>(fl.rect.bottom, -2 * sz.gap);
     run.steps.resize(index);
     BuildPaintRun(run);
-    return fl;
+    return record;
 }
 
 void FlowPainter::NotePaintRunStep(PaintRun& run, std::size_t i, const BVCommand* command, IconLayout& il,
@@ -255,7 +284,10 @@ IconLayout& FlowPainter::LayoutCommand(BVCommand* c, POINT position, plat::DC* d
     for (int i = 0; i < branches; ++i) {
         BVFlowline* b = c->GetBranch(i);
         if (!b) continue;
-        const FlowlineLayout& bl = LayoutFlowline(b, {origin.x + branch.right, origin.y + iconBottom}, dc);
+        const FlowRecord& laid = LayoutFlowline(b, {origin.x + branch.right, origin.y + iconBottom}, dc,
+                                                i < 2 ? il.branchRecords[static_cast<std::size_t>(i)] : nullptr);
+        const FlowlineLayout& bl = laid.layout;
+        if (i < 2) il.branchRecords[static_cast<std::size_t>(i)] = &laid;
         branch.right += bl.rect.right - bl.rect.left + GetFlowchartSizes().gap;
         branch.left = std::min(branch.left, bl.origin.x + bl.rect.left - origin.x);
         if (bl.rect.bottom < branch.bottom) branch.bottom = bl.rect.bottom - tailExtra;

@@ -223,7 +223,9 @@ IconLayout& FlowPainter::LayoutOf(const BVCommand* command) {
 }
 
 FlowPainter::FlowRecord& FlowPainter::FlowRecordOf(const BVFlowline* flowline) {
-    return m_flowLayouts[static_cast<std::size_t>(m_view & 3)][flowline];
+    FlowRecord& record = m_flowLayouts[static_cast<std::size_t>(m_view & 3)][flowline];
+    record.flowline = flowline;
+    return record;
 }
 
 const IconLayout* FlowPainter::Find(const BVCommand* command) const {

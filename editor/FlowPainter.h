@@ -92,6 +92,9 @@ struct IconLayout {
     std::uint32_t annotationTextState = 0;
     bool textAtHead = true;
     std::array<std::array<POINT, 4>, 4> anchors{};
+    // Where the first two branches' flowline records were at the last layout, so that a
+    // large macro's layout can ask for them ahead; nothing else reads them.
+    std::array<const void*, 2> branchRecords{};
 
     int BranchHeight() const { return branch.bottom - branch.top; }
     POINT TailOrigin() const { return {origin.x, origin.y + icon.bottom + BranchHeight()}; }
@@ -228,8 +231,9 @@ private:
     const IconLayout* Find(const BVCommand* command) const;
 
     // Layout
-    // The flowline's layout record, laid out.
-    const FlowlineLayout& LayoutFlowline(BVFlowline* flowline, POINT origin, plat::DC* dc);
+    // The flowline's record, laid out. known: its record at the last layout, when at hand
+    // (null: looked up).
+    const FlowRecord& LayoutFlowline(BVFlowline* flowline, POINT origin, plat::DC* dc, const void* known = nullptr);
     // branches: how many branches the icon has.
     // known: the icon's record when the caller has it at hand, from the last layout's step of
     // the same icon and id (null: looked up).
@@ -316,6 +320,7 @@ private:
     struct FlowRecord {
         FlowlineLayout layout;
         PaintRun run;
+        const BVFlowline* flowline = nullptr;
     };
     // Writes step i of the run for an icon just laid out, with its figures read while its
     // record is at hand.
@@ -324,6 +329,9 @@ private:
     void BuildPaintRun(PaintRun& run);
     // Asks the processor for the records a step of the layout before will read again.
     void PrefetchLayoutOf(const PaintRun::Step& step) const;
+    // The same for what the layout of step i will read after its record and icon: ahead
+    // by stages, each reading only what the stage before fetched.
+    void PrefetchAhead(const PaintRun& run, std::size_t i) const;
     // The run of a flowline when it still matches it, with the steps [1, first) above the
     // clip box and [last, end) below it; null when culling is off or cannot be trusted.
     const PaintRun* UsableRun(const BVFlowline* flowline, POINT offset, std::size_t& first, std::size_t& last) const;
