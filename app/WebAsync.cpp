@@ -1,6 +1,5 @@
 #include "app/WebAsync.h"
 
-#include <algorithm>
 #include <chrono>
 
 CWebAsync::CWebAsync() {
@@ -46,6 +45,14 @@ void CWebAsync::ClearQueue() {
     m_queue.clear();
 }
 
+void CWebAsync::Cancel() {
+    {
+        std::lock_guard lock(m_lock);
+        m_cancel = true;
+    }
+    m_wake.notify_all();
+}
+
 bool CWebAsync::IsBusy() const {
     std::lock_guard lock(m_lock);
     return m_busy;
@@ -75,13 +82,12 @@ void CWebAsync::Step() {
         url = m_url;
         agent = m_agent;
     }
-    // The start delay in 100 ms slices, so that a cancel is seen within one.
-    const auto start = std::chrono::steady_clock::now();
-    const auto delay = std::chrono::milliseconds(m_startDelay.load());
-    while (!m_cancel && std::chrono::steady_clock::now() - start < delay) {
-        const auto left = delay - (std::chrono::steady_clock::now() - start);
-        std::this_thread::sleep_for(
-            std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(100)));
+    // The start delay, ended early by a cancel or the stop: an idle program does not wake
+    // through it.
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_startDelay.load());
+        std::unique_lock lock(m_lock);
+        m_wake.wait_until(lock, until, [this] { return m_cancel.load() || m_stop; });
     }
     if (!m_cancel) {
         const bool success = m_fetcher.GetPage(url, m_result, agent, nullptr);

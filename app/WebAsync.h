@@ -25,7 +25,7 @@ public:
 
     // What the owner sets directly.
     void ClearQueue();
-    void Cancel() { m_cancel = true; }
+    void Cancel();
     void SetStartDelay(unsigned milliseconds) { m_startDelay = milliseconds; }
     unsigned GetStartDelay() const { return m_startDelay; }
     bool IsBusy() const;

@@ -4,8 +4,7 @@
 // at the view's zoom of 100, and the whole macro painted once. Each figure is the median and
 // best processor time of several rounds, with the median wall-clock time. Then layout per
 // 1,000 icons from 1,000 to 100,000 icons, and the figure at 100,000 over that at 1,000
-// measured side by side in one run, against kFlatnessGoal (reported, not failed: the goal
-// is not met yet, and a failure here would stop the benchmarks after this one).
+// measured side by side in one run: the run fails past kFlatnessGoal.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -89,7 +88,8 @@ std::unique_ptr<BVFlowline> BigMacro(int icons, BVCommand*& middle) {
 // the 100,000-icon macro once, and the 1,000-icon macro fifty times again: the large layout
 // over the two small runs beside it, so that a machine that speeds up or slows down within
 // a round moves both sides alike. The figure is the median of the rounds' ratios.
-void Flatness(FlowPainter& painter, plat::DC& probe, int rounds) {
+// Whether the goal was met.
+bool Flatness(FlowPainter& painter, plat::DC& probe, int rounds) {
     BVCommand* unused = nullptr;
     auto small = BigMacro(1000, unused);
     auto large = BigMacro(100000, unused);
@@ -122,6 +122,7 @@ void Flatness(FlowPainter& painter, plat::DC& probe, int rounds) {
         "bench_painter: layout per 1,000 icons at 100,000 over that at 1,000: x%.2f in processor time (goal x%.2f: "
         "%s; 1.00 is flat), x%.2f wall clock\n",
         flatness, kFlatnessGoal, flatness <= kFlatnessGoal ? "met" : "not met", Median(wallRatios));
+    return flatness <= kFlatnessGoal;
 }
 
 }  // namespace
@@ -142,8 +143,7 @@ int main(int argc, char** argv) {
     auto layout = [&] { painter.Layout(macro.get(), kFlowViewIcons, POINT{0, 0}, &probe); };
     layout();  // loads the skin, measures every text once
     if (flatOnly) {
-        Flatness(painter, probe, argc > 2 ? std::max(1, std::atoi(argv[2])) : 11);
-        return 0;
+        return Flatness(painter, probe, argc > 2 ? std::max(1, std::atoi(argv[2])) : 11) ? 0 : 1;
     }
     if (layoutOnly) {
         const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 21;
@@ -239,6 +239,5 @@ int main(int argc, char** argv) {
                     icons, first.cpuMedian / k, again.cpuMedian / k);
     }
 
-    Flatness(painter, probe, 11);
-    return 0;
+    return Flatness(painter, probe, 11) ? 0 : 1;
 }

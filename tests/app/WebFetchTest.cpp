@@ -277,7 +277,7 @@ TEST_F(WebFetch, CancelDuringTheStartDelaySkipsTheDownload) {
     ASSERT_TRUE(worker.Request(Url("/echo/late"), kWebAgent));
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     worker.Cancel();
-    // Noticed within one 100 ms slice (the bound leaves room for a loaded machine).
+    // Noticed at once (the bound leaves room for a loaded machine).
     EXPECT_TRUE(WaitIdle(worker, 1000));
     EXPECT_TRUE(worker.Done().empty());
     EXPECT_TRUE(server.Requests().empty());
