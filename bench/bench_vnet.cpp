@@ -2,7 +2,7 @@
 // 127.0.0.1: delivery latency at 500 bus messages a second in nets of 10 (median and 99th
 // percentile), then throughput with a bounded number of messages in flight. Prints each
 // figure and the server-to-reference ratios (goals: p99 within 2x, throughput at least
-// 0.8x), the best of three rounds each. Exits non-zero when a message is lost, duplicated,
+// 0.8x), each the median of the rounds' own ratios. Exits non-zero when a message is lost, duplicated,
 // reordered or misdelivered, or when the server drops a client.
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -324,54 +324,59 @@ bool Measure(std::uint16_t port, const char* what, Figures& f, const std::functi
     return true;
 }
 
-// The better figures of the rounds: what each relay can do on this machine.
-void Keep(Figures& best, const Figures& f, int round) {
-    if (round == 0) {
-        best = f;
-        return;
-    }
-    best.p50 = std::min(best.p50, f.p50);
-    best.p99 = std::min(best.p99, f.p99);
-    best.throughput = std::max(best.throughput, f.throughput);
+// The middle value (the upper one of an even count).
+double MedianOf(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 }  // namespace
 
 int main() {
-    Figures server, reference;
-    bool ok = true;
-    for (int round = 0; round < 3 && ok; ++round) {
-        {
-            MinimalRelay relay;
-            std::atomic<bool> stop{false};
-            if (!relay.Listen()) return 1;
-            std::thread t([&] { relay.Run(stop); });
-            Figures f;
-            ok = Measure(relay.Port(), "reference", f, [] { return true; });
-            Keep(reference, f, round);
-            stop = true;
-            t.join();
-        }
-        if (!ok) break;
-        {
-            VNetServerOptions o;
-            o.bindAddress = "127.0.0.1";
-            o.port = 0;
-            VNetServer relay(o);
-            relay.SetLogSink([](const std::string&) {});
-            std::atomic<bool> stop{false};
-            if (!relay.Listen()) return 1;
-            std::thread t([&] { relay.Run(stop); });
-            Figures f;
-            ok = Measure(relay.Port(), "QVNetServer", f, [&] { return relay.ClientCount() == size_t(kClients); });
-            Keep(server, f, round);
-            stop = true;
-            t.join();
-        }
+    // Each round measures both relays, the first one in turn, and gives the server's
+    // figures over the reference's: the medians of those ratios, so that a round in which
+    // the machine was busier moves both sides of its ratio alike.
+    constexpr int kRounds = 5;
+    std::vector<double> p99Ratios, throughputRatios;
+    const auto reference = [](Figures& f) {
+        MinimalRelay relay;
+        std::atomic<bool> stop{false};
+        if (!relay.Listen()) return false;
+        std::thread t([&] { relay.Run(stop); });
+        const bool ok = Measure(relay.Port(), "reference", f, [] { return true; });
+        stop = true;
+        t.join();
+        return ok;
+    };
+    const auto server = [](Figures& f) {
+        VNetServerOptions o;
+        o.bindAddress = "127.0.0.1";
+        o.port = 0;
+        VNetServer relay(o);
+        relay.SetLogSink([](const std::string&) {});
+        std::atomic<bool> stop{false};
+        if (!relay.Listen()) return false;
+        std::thread t([&] { relay.Run(stop); });
+        const bool ok =
+            Measure(relay.Port(), "QVNetServer", f, [&] { return relay.ClientCount() == size_t(kClients); });
+        stop = true;
+        t.join();
+        return ok;
+    };
+    for (int round = 0; round < kRounds; ++round) {
+        Figures mine, theirs;
+        const bool ok = round % 2 == 0 ? reference(theirs) && server(mine) : server(mine) && reference(theirs);
+        if (!ok) return 1;
+        p99Ratios.push_back(mine.p99 / theirs.p99);
+        throughputRatios.push_back(mine.throughput / theirs.throughput);
     }
-    if (!ok) return 1;
-    const double p99 = server.p99 / reference.p99, throughput = server.throughput / reference.throughput;
-    std::printf("p99 ratio %.2f (goal <= 2): %s\n", p99, p99 <= 2 ? "met" : "MISSED");
-    std::printf("throughput ratio %.2f (goal >= 0.8): %s\n", throughput, throughput >= 0.8 ? "met" : "MISSED");
+    const double p99 = MedianOf(p99Ratios), throughput = MedianOf(throughputRatios);
+    std::printf("p99 ratio %.2f (median of %d rounds, %.2f-%.2f; goal <= 2): %s\n", p99, kRounds,
+                *std::min_element(p99Ratios.begin(), p99Ratios.end()),
+                *std::max_element(p99Ratios.begin(), p99Ratios.end()), p99 <= 2 ? "met" : "MISSED");
+    std::printf("throughput ratio %.2f (median of %d rounds, %.2f-%.2f; goal >= 0.8): %s\n", throughput, kRounds,
+                *std::min_element(throughputRatios.begin(), throughputRatios.end()),
+                *std::max_element(throughputRatios.begin(), throughputRatios.end()),
+                throughput >= 0.8 ? "met" : "MISSED");
     return 0;
 }
