@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "vnet/client/VNetPacket.h"
 #include "vnet/server/VNetServer.h"
 
@@ -324,12 +325,6 @@ bool Measure(std::uint16_t port, const char* what, Figures& f, const std::functi
     return true;
 }
 
-// The middle value (the upper one of an even count).
-double MedianOf(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main() {
@@ -370,7 +365,7 @@ int main() {
         p99Ratios.push_back(mine.p99 / theirs.p99);
         throughputRatios.push_back(mine.throughput / theirs.throughput);
     }
-    const double p99 = MedianOf(p99Ratios), throughput = MedianOf(throughputRatios);
+    const double p99 = Median(p99Ratios), throughput = Median(throughputRatios);
     std::printf("p99 ratio %.2f (median of %d rounds, %.2f-%.2f; goal <= 2): %s\n", p99, kRounds,
                 *std::min_element(p99Ratios.begin(), p99Ratios.end()),
                 *std::max_element(p99Ratios.begin(), p99Ratios.end()), p99 <= 2 ? "met" : "MISSED");

@@ -285,20 +285,20 @@ private:
     FlowPainter& m_painter;
 };
 
+void FlowPainter::Record(const Render::IconName& key, double number, std::wstring_view text) {
+    m_snapshotValues.push_back(Snapshot::Entry{key, static_cast<std::uint32_t>(m_snapshotTexts.size()), number,
+                                               static_cast<std::uint32_t>(text.size())});
+    m_snapshotTexts.append(text);
+}
+
 void FlowPainter::PutNumber(const Render::IconName& key, std::int64_t number) {
     m_skin->SetNumber(key, static_cast<double>(number), 0);
-    if (m_recording)
-        m_snapshotValues.push_back(
-            Snapshot::Entry{key, static_cast<std::uint32_t>(m_snapshotTexts.size()), static_cast<double>(number), 0});
+    if (m_recording) Record(key, static_cast<double>(number), {});
 }
 
 void FlowPainter::PutString(const Render::IconName& key, std::wstring_view text) {
     m_skin->SetString(key, text, 0);
-    if (m_recording) {
-        m_snapshotValues.push_back(Snapshot::Entry{key, static_cast<std::uint32_t>(m_snapshotTexts.size()), 0,
-                                                   static_cast<std::uint32_t>(text.size())});
-        m_snapshotTexts.append(text);
-    }
+    if (m_recording) Record(key, 0, text);
 }
 
 void FlowPainter::BeginSnapshot(Snapshot& snapshot) {

@@ -264,6 +264,8 @@ private:
     // Level 0 back to the standard names of the icon or source variables, cheaply.
     void ResetIconLevel(bool source);
     void Replay(const Snapshot& snapshot, bool source);
+    // Notes a variable in the snapshot being recorded.
+    void Record(const Render::IconName& key, double number, std::wstring_view text);
     // Sets a level-0 variable, noting it in the snapshot being recorded.
     void PutNumber(const Render::IconName& key, std::int64_t number);
     void PutString(const Render::IconName& key, std::wstring_view text);
@@ -357,8 +359,7 @@ private:
     std::uint32_t m_batchStart = 0;
     int m_batchDepth = 0;
     std::vector<SourceSpanRecord> m_spans;
-    // The first m_snapshotCount are in use; those after them are the last layout's, whose
-    // buffers the next layout reuses in place (one pass over them, not two).
+    // The first m_snapshotCount are in use; the next layout writes over the slots after them.
     std::vector<Snapshot> m_snapshots;
     std::size_t m_snapshotCount = 0;
     std::vector<Snapshot::Entry> m_snapshotValues;

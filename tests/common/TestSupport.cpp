@@ -1,16 +1,16 @@
 #include "common/TestSupport.h"
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-#include <cerrno>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <gtest/gtest.h>
 
 extern char** environ;
 
@@ -57,8 +57,10 @@ ScopedEnv::ScopedEnv(const std::string& name, const std::string& value) : m_name
 }
 
 ScopedEnv::~ScopedEnv() {
-    if (m_had) setenv(m_name.c_str(), m_old.c_str(), 1);
-    else unsetenv(m_name.c_str());
+    if (m_had)
+        setenv(m_name.c_str(), m_old.c_str(), 1);
+    else
+        unsetenv(m_name.c_str());
 }
 
 int StartThisProgram(const std::string& gtestFilter, const std::vector<std::string>& extraEnv,
