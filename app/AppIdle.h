@@ -10,11 +10,11 @@
 class AppIdle {
 public:
     struct Hooks {
-        std::function<void()> refreshPanes;        // explorer panes and view re-layouts
-        std::function<bool()> documentIdle;         // the document's idle work: true = ticks owed
-        std::function<bool()> scriptRunning;        // an automated test script is loaded
-        std::function<bool()> scriptStep;           // one step; false when the script has ended
-        std::function<void()> closeMainWindow;      // the script has ended
+        std::function<void()> refreshPanes;     // explorer panes and view re-layouts
+        std::function<bool()> documentIdle;     // the document's idle work: true = ticks owed
+        std::function<bool()> scriptRunning;    // an automated test script is loaded
+        std::function<bool()> scriptStep;       // one step; false when the script has ended
+        std::function<void()> closeMainWindow;  // the script has ended
     };
 
     explicit AppIdle(Hooks hooks) : m_hooks(std::move(hooks)) {}

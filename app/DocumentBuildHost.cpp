@@ -9,21 +9,33 @@ std::wstring DocumentBuildHost::GetHeaderText() {
     return m_document.WriteCFileHeader(text, false);
 }
 
-std::wstring DocumentBuildHost::GetCFilePath() { return m_document.GetCFilePath(); }
+std::wstring DocumentBuildHost::GetCFilePath() {
+    return m_document.GetCFilePath();
+}
 
 std::wstring DocumentBuildHost::ExpandToolSwitches(const std::wstring& argument, bool configuration) {
     return m_document.ExpandToolSwitches(argument, configuration);
 }
 
-std::wstring DocumentBuildHost::GetDocumentFolder() { return m_document.GetDocumentFolder(); }
+std::wstring DocumentBuildHost::GetDocumentFolder() {
+    return m_document.GetDocumentFolder();
+}
 
-int DocumentBuildHost::CompareTimeStamps(int first, int second) { return m_document.CompareTimeStamps(first, second); }
+int DocumentBuildHost::CompareTimeStamps(int first, int second) {
+    return m_document.CompareTimeStamps(first, second);
+}
 
-void DocumentBuildHost::StampTime(int slot) { m_document.StampTime(slot); }
+void DocumentBuildHost::StampTime(int slot) {
+    m_document.StampTime(slot);
+}
 
-CommandRefList* DocumentBuildHost::GetErrorList() { return m_document.GetCommandRefList(0); }
+CommandRefList* DocumentBuildHost::GetErrorList() {
+    return m_document.GetCommandRefList(0);
+}
 
-BVProject* DocumentBuildHost::GetProject() { return &m_document; }
+BVProject* DocumentBuildHost::GetProject() {
+    return &m_document;
+}
 
 void DocumentBuildHost::ShowErrorList() {
     if (BVDocumentFrame* frame = m_document.GetFrame()) frame->ShowExplorerList(1, 0);

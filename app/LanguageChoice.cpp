@@ -24,7 +24,8 @@ bool FileExists(const std::wstring& path) {
 bool IsPlainCode(const std::wstring& code) {
     if (code.empty() || code.size() > 16) return false;
     return std::all_of(code.begin(), code.end(), [](wchar_t c) {
-        return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9') || c == L'_' || c == L'-';
+        return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9') || c == L'_' ||
+               c == L'-';
     });
 }
 
@@ -53,7 +54,9 @@ std::wstring FindTwoLetterArchive(const std::wstring& folder, const std::wstring
 
 }  // namespace
 
-bool LanguageArchiveLoads(const std::wstring& path) { return LanguageLibrary::Load(path) != nullptr; }
+bool LanguageArchiveLoads(const std::wstring& path) {
+    return LanguageLibrary::Load(path) != nullptr;
+}
 
 std::wstring ChooseHelpFile(const std::wstring& folder, const std::wstring& stem) {
     if (!stem.empty()) {

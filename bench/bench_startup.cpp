@@ -1,6 +1,12 @@
 // Start-up time of the main program: from starting QuorvaneV5 to the end of its first idle
 // call with the main frame on the screen (the program's --exit-after-first-idle flag), on a
 // virtual display of its own when there is none. Goal: under 1 s.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -8,12 +14,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 extern char** environ;
 
@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::sort(times.begin(), times.end());
-    std::printf("start-up to first idle: median %.0f ms, best %.0f ms, worst %.0f ms over %zu runs (goal under 1000 ms)\n",
-                times[times.size() / 2], times.front(), times.back(), times.size());
+    std::printf(
+        "start-up to first idle: median %.0f ms, best %.0f ms, worst %.0f ms over %zu runs (goal under 1000 ms)\n",
+        times[times.size() / 2], times.front(), times.back(), times.size());
     return 0;
 }

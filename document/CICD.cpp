@@ -10,8 +10,8 @@
 
 #include "document/CBrevantoDoc.h"
 #include "model/BVCommand.h"
-#include "model/Variable.h"
 #include "model/VarManager.h"
+#include "model/Variable.h"
 #include "platform/icdlink/IcdLink.h"
 
 namespace {
@@ -22,8 +22,12 @@ constexpr int kBreakpointSwitchTries = 50;
 constexpr DWORD kBreakpointSwitchTimeout = 50;
 constexpr int kStepModeTries = 10;
 
-BYTE Low(int value) { return static_cast<BYTE>(value & 0xFF); }
-BYTE High(int value) { return static_cast<BYTE>((value >> 8) & 0xFF); }
+BYTE Low(int value) {
+    return static_cast<BYTE>(value & 0xFF);
+}
+BYTE High(int value) {
+    return static_cast<BYTE>((value >> 8) & 0xFF);
+}
 
 // Bytes per element of a variable type on the target; 0 for types that are not read or
 // written as integers.
@@ -74,7 +78,9 @@ std::string CICD::DeviceIdText(int kind) {
 
 CICD::CICD(CBrevantoDoc* document) : m_document(document) {}
 
-CICD::~CICD() { ReleaseSymbols(); }
+CICD::~CICD() {
+    ReleaseSymbols();
+}
 
 // --- Requests ---------------------------------------------------------------------------
 
@@ -204,7 +210,9 @@ bool CICD::Poll() {
     return success;
 }
 
-bool CICD::SetStepMode(bool on) { return Command({static_cast<BYTE>(on ? 'G' : 'H'), 0}, kStepModeTries); }
+bool CICD::SetStepMode(bool on) {
+    return Command({static_cast<BYTE>(on ? 'G' : 'H'), 0}, kStepModeTries);
+}
 
 bool CICD::EnableBreakpoints(bool on) {
     return Command({static_cast<BYTE>(on ? 'E' : 'F'), 0}, kBreakpointSwitchTries, kBreakpointSwitchTimeout);

@@ -10,8 +10,8 @@
 #include "document/CICD.h"
 #include "document/DocumentTexts.h"
 #include "model/CNames.h"
-#include "model/Variable.h"
 #include "model/VarManager.h"
+#include "model/Variable.h"
 #include "platform/text/Text.h"
 #include "support/MessageBox.h"
 
@@ -21,7 +21,9 @@ constexpr std::uint64_t kHeaderSize = 20;
 constexpr std::uint64_t kMaxFileSize = 0xFFFFFFFFull;
 constexpr size_t kMaxNameLength = 65536;
 
-void CoffMessage(UINT number) { ShowMessageBox(DocText(number), MB_OK); }
+void CoffMessage(UINT number) {
+    ShowMessageBox(DocText(number), MB_OK);
+}
 
 struct FileCloser {
     int fd;
@@ -32,7 +34,9 @@ struct FileCloser {
 
 }  // namespace
 
-BYTE CICD::CoffByte(std::uint64_t offset) const { return offset < m_imageSize ? m_image[offset] : 0; }
+BYTE CICD::CoffByte(std::uint64_t offset) const {
+    return offset < m_imageSize ? m_image[offset] : 0;
+}
 
 WORD CICD::CoffU16(std::uint64_t offset) const {
     return static_cast<WORD>(CoffByte(offset) | (CoffByte(offset + 1) << 8));
@@ -67,7 +71,9 @@ int CICD::GetTargetAddress(const std::wstring& key) const {
     return it == m_addresses.end() ? -1 : it->second;
 }
 
-int CICD::GetTargetAddress(const Variable& variable) const { return GetTargetAddress(variable.GetKey()); }
+int CICD::GetTargetAddress(const Variable& variable) const {
+    return GetTargetAddress(variable.GetKey());
+}
 
 bool CICD::ReadCoffFile(const std::wstring& path, VarManager& variables) {
     ReleaseSymbols();

@@ -2,4 +2,6 @@
 
 #include "document/CBrevantoDoc.h"
 
-std::unique_ptr<CBrevantoDoc> CreateProjectDocument() { return std::make_unique<CBrevantoDoc>(); }
+std::unique_ptr<CBrevantoDoc> CreateProjectDocument() {
+    return std::make_unique<CBrevantoDoc>();
+}

@@ -27,10 +27,10 @@ void ViewPlacement::Serialize(plat::Archive& ar) {
     Transfer(ar, show);
     placement.flags = flags;
     placement.showCmd = show;
-    for (LONG* v : {&placement.maxPosition.x, &placement.maxPosition.y, &placement.minPosition.x,
-                    &placement.minPosition.y, &placement.normalPosition.left, &placement.normalPosition.top,
-                    &placement.normalPosition.right, &placement.normalPosition.bottom, &zoom, &scrollX, &scrollY,
-                    &reserved2})
+    for (LONG* v :
+         {&placement.maxPosition.x, &placement.maxPosition.y, &placement.minPosition.x, &placement.minPosition.y,
+          &placement.normalPosition.left, &placement.normalPosition.top, &placement.normalPosition.right,
+          &placement.normalPosition.bottom, &zoom, &scrollX, &scrollY, &reserved2})
         Transfer(ar, *v);
 }
 

@@ -15,8 +15,9 @@ DCState::~DCState() {
 
 void DCState::SelectPen(int width, std::int32_t colour) {
     if (!m_dc) return;
-    auto pen = colour == -1 ? std::make_unique<plat::Pen>(plat::PS_NULL, 0, 0)
-                            : std::make_unique<plat::Pen>(plat::PS_SOLID, width, static_cast<COLORREF>(colour) & 0xFFFFFF);
+    auto pen = colour == -1
+                   ? std::make_unique<plat::Pen>(plat::PS_NULL, 0, 0)
+                   : std::make_unique<plat::Pen>(plat::PS_SOLID, width, static_cast<COLORREF>(colour) & 0xFFFFFF);
     const plat::Pen* old = m_dc->SelectObject(pen.get());
     if (!(m_selected & kPen)) {
         m_oldPen = old;
@@ -42,10 +43,18 @@ void DCState::SelectBrush(std::int32_t colour, int pattern) {
     }
     const COLORREF c = static_cast<COLORREF>(colour) & 0xFFFFFF;
     switch (pattern) {
-    case 1: UseBrush(std::make_unique<plat::Brush>(plat::Brush::Hatched(plat::HS_DIAGCROSS, c))); break;
-    case 2: UseBrush(std::make_unique<plat::Brush>(plat::Brush::Hatched(plat::HS_FDIAGONAL, c))); break;
-    case 3: UseBrush(std::make_unique<plat::Brush>(plat::Brush::Hatched(plat::HS_BDIAGONAL, c))); break;
-    default: UseBrush(std::make_unique<plat::Brush>(plat::Brush::Solid(c))); break;
+        case 1:
+            UseBrush(std::make_unique<plat::Brush>(plat::Brush::Hatched(plat::HS_DIAGCROSS, c)));
+            break;
+        case 2:
+            UseBrush(std::make_unique<plat::Brush>(plat::Brush::Hatched(plat::HS_FDIAGONAL, c)));
+            break;
+        case 3:
+            UseBrush(std::make_unique<plat::Brush>(plat::Brush::Hatched(plat::HS_BDIAGONAL, c)));
+            break;
+        default:
+            UseBrush(std::make_unique<plat::Brush>(plat::Brush::Solid(c)));
+            break;
     }
 }
 

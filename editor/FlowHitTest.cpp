@@ -32,8 +32,9 @@ int FlowPainter::GetCommandsInRect(std::vector<BVCommand*>& list, BVFlowline* fl
     BVHitInfo previous, hit;
     bool first = true;
     while (true) {
-        const bool found = m_view == kFlowViewSource ? HitTestSource(first ? nullptr : &previous, hit, rect, false)
-                                                     : HitTestFlowline(first ? nullptr : &previous, hit, flowline, rect, false);
+        const bool found = m_view == kFlowViewSource
+                               ? HitTestSource(first ? nullptr : &previous, hit, rect, false)
+                               : HitTestFlowline(first ? nullptr : &previous, hit, flowline, rect, false);
         if (!found || !hit.icon) break;
         if (hit.icon->IsSelectable() && std::find(list.begin(), list.end(), hit.icon) == list.end()) {
             list.push_back(hit.icon);

@@ -4,8 +4,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <vector>
 #include <stdexcept>
+#include <vector>
 
 #include "editor/DCState.h"
 #include "editor/RenderCommands.h"
@@ -26,25 +26,39 @@ XMLTag* NextElement(const XMLTag* tag) {
 
 SkinElement KindOfName(const std::wstring& name) {
     static const std::pair<const wchar_t*, SkinElement> kNames[] = {
-        {L"fill", SkinElement::kFill},         {L"block", SkinElement::kBlock},
-        {L"bmpblock", SkinElement::kBmpBlock}, {L"if", SkinElement::kIf},
-        {L"ifnot", SkinElement::kIfNot},       {L"else", SkinElement::kElse},
-        {L"template", SkinElement::kTemplate}, {L"anchor", SkinElement::kAnchor},
-        {L"rectangle", SkinElement::kRectangle}, {L"roundrect", SkinElement::kRoundRect},
-        {L"ellipse", SkinElement::kEllipse},   {L"arc", SkinElement::kArc},
-        {L"line", SkinElement::kLine},         {L"lines", SkinElement::kLines},
-        {L"sine", SkinElement::kSine},         {L"bezier", SkinElement::kBezier},
-        {L"star", SkinElement::kStar},         {L"text", SkinElement::kText},
-        {L"styled", SkinElement::kStyled},     {L"bitmap", SkinElement::kBitmap},
-        {L"icon", SkinElement::kIcon},         {L"tile", SkinElement::kTile},
-        {L"var", SkinElement::kVar},           {L"macro", SkinElement::kMacro},
+        {L"fill", SkinElement::kFill},
+        {L"block", SkinElement::kBlock},
+        {L"bmpblock", SkinElement::kBmpBlock},
+        {L"if", SkinElement::kIf},
+        {L"ifnot", SkinElement::kIfNot},
+        {L"else", SkinElement::kElse},
+        {L"template", SkinElement::kTemplate},
+        {L"anchor", SkinElement::kAnchor},
+        {L"rectangle", SkinElement::kRectangle},
+        {L"roundrect", SkinElement::kRoundRect},
+        {L"ellipse", SkinElement::kEllipse},
+        {L"arc", SkinElement::kArc},
+        {L"line", SkinElement::kLine},
+        {L"lines", SkinElement::kLines},
+        {L"sine", SkinElement::kSine},
+        {L"bezier", SkinElement::kBezier},
+        {L"star", SkinElement::kStar},
+        {L"text", SkinElement::kText},
+        {L"styled", SkinElement::kStyled},
+        {L"bitmap", SkinElement::kBitmap},
+        {L"icon", SkinElement::kIcon},
+        {L"tile", SkinElement::kTile},
+        {L"var", SkinElement::kVar},
+        {L"macro", SkinElement::kMacro},
     };
     for (const auto& [text, kind] : kNames)
         if (plat::EqualsNoCase(name, text)) return kind;
     return SkinElement::kOther;
 }
 
-std::string Ansi(std::wstring_view text) { return plat::ToCp1252(text); }
+std::string Ansi(std::wstring_view text) {
+    return plat::ToCp1252(text);
+}
 
 // A top-level icon scan for names the index cannot hold: "[part]" among "[a][b]".
 bool PartListed(std::wstring_view alternatives, const std::wstring& part) {
@@ -140,7 +154,8 @@ std::uint32_t Render::SlotOf(const IconName& key) const {
     std::memcpy(&low, key.bytes.data(), 8);
     std::memcpy(&high, key.bytes.data() + 8, 4);
     const auto home = [](std::uint64_t l, std::uint32_t h, std::size_t mask) {
-        const std::uint64_t mixed = (l ^ (static_cast<std::uint64_t>(h) * 0xC2B2AE3D27D4EB4Full)) * 0x9E3779B97F4A7C15ull;
+        const std::uint64_t mixed =
+            (l ^ (static_cast<std::uint64_t>(h) * 0xC2B2AE3D27D4EB4Full)) * 0x9E3779B97F4A7C15ull;
         return static_cast<std::size_t>(mixed >> 32) & mask;
     };
     if (m_slotCells.empty()) m_slotCells.resize(64);
@@ -176,7 +191,9 @@ void Render::SetValue(const IconName& key, const Value& value, int level) {
     SetAtSlot(SlotOf(key), value.number, value.text, level);
 }
 
-void Render::SetNumber(const IconName& key, double number, int level) { SetAtSlot(SlotOf(key), number, {}, level); }
+void Render::SetNumber(const IconName& key, double number, int level) {
+    SetAtSlot(SlotOf(key), number, {}, level);
+}
 
 void Render::SetString(const IconName& key, std::wstring_view text, int level) {
     SetAtSlot(SlotOf(key), 0, text, level);
@@ -196,8 +213,10 @@ void Render::SetAtSlot(std::uint32_t index, double number, std::wstring_view tex
     }
     Value& stored = slot.values[static_cast<std::size_t>(level)];
     stored.number = number;
-    if (text.empty()) stored.text.clear();
-    else stored.text.assign(text);  // keeps the slot's buffer
+    if (text.empty())
+        stored.text.clear();
+    else
+        stored.text.assign(text);  // keeps the slot's buffer
     m_levelMapMade[static_cast<std::size_t>(level)] = false;
     ++m_levelWrites[static_cast<std::size_t>(level)];
 }
@@ -216,8 +235,10 @@ void Render::ResetLevel(int level, const std::uint32_t* slots, const double* num
         for (std::size_t i = 0; i < count; ++i) {
             Value& stored = m_slots[slots[i]].values[static_cast<std::size_t>(level)];
             stored.number = numbers[i];
-            if (texts[i].empty()) stored.text.clear();
-            else stored.text.assign(texts[i]);
+            if (texts[i].empty())
+                stored.text.clear();
+            else
+                stored.text.assign(texts[i]);
         }
         m_levelMapMade[static_cast<std::size_t>(level)] = false;
         ++m_levelWrites[static_cast<std::size_t>(level)];
@@ -233,8 +254,10 @@ void Render::ResetLevel(int level, const std::uint32_t* slots, const double* num
         }
         Value& stored = slot.values[static_cast<std::size_t>(level)];
         stored.number = numbers[i];
-        if (texts[i].empty()) stored.text.clear();
-        else stored.text.assign(texts[i]);
+        if (texts[i].empty())
+            stored.text.clear();
+        else
+            stored.text.assign(texts[i]);
     }
     ++m_levelWrites[static_cast<std::size_t>(level)];
 }
@@ -320,11 +343,13 @@ void Render::SetLevel(int level, const VariableMap& map) {
     if (map.GetRoot()) {
         std::array<std::uint32_t, 24> path{};
         if (map.IsMostSignificantFirst()) {
-            EachEntry(map.GetRoot(), 0, path, [&](const IconName& key, const Value& v) { entries.emplace_back(key, v); });
+            EachEntry(map.GetRoot(), 0, path,
+                      [&](const IconName& key, const Value& v) { entries.emplace_back(key, v); });
         } else {
             VariableMap ordered;  // the keys read back in this engine's nibble order
             ordered.CopyFrom(map);
-            EachEntry(ordered.GetRoot(), 0, path, [&](const IconName& key, const Value& v) { entries.emplace_back(key, v); });
+            EachEntry(ordered.GetRoot(), 0, path,
+                      [&](const IconName& key, const Value& v) { entries.emplace_back(key, v); });
         }
     }
     ClearLevel(level);
@@ -343,7 +368,9 @@ plat::DC* Render::SetDefaultDC(plat::DC* dc) {
     return old;
 }
 
-COLORREF Render::GetColour(int slot) const { return (slot >= 0 && slot <= 3) ? m_colours[slot] : 0; }
+COLORREF Render::GetColour(int slot) const {
+    return (slot >= 0 && slot <= 3) ? m_colours[slot] : 0;
+}
 
 void Render::SetColour(int slot, COLORREF colour) {
     if (slot >= 0 && slot <= 3) m_colours[slot] = colour;
@@ -367,11 +394,15 @@ void Render::ResetTransform() {
 POINT Render::Map(std::int64_t x, std::int64_t y, POINT origin) const {
     const double X = static_cast<double>(x + m_offset[0] + origin.x);
     const double Y = static_cast<double>(y + m_offset[1] + origin.y);
-    return {static_cast<LONG>(std::clamp<std::int64_t>(skin::Trunc(m_a * X + m_b * Y) + m_translate.x, INT32_MIN, INT32_MAX)),
-            static_cast<LONG>(std::clamp<std::int64_t>(skin::Trunc(m_c * X + m_d * Y) + m_translate.y, INT32_MIN, INT32_MAX))};
+    return {static_cast<LONG>(
+                std::clamp<std::int64_t>(skin::Trunc(m_a * X + m_b * Y) + m_translate.x, INT32_MIN, INT32_MAX)),
+            static_cast<LONG>(
+                std::clamp<std::int64_t>(skin::Trunc(m_c * X + m_d * Y) + m_translate.y, INT32_MIN, INT32_MAX))};
 }
 
-void Render::TransformPoint(POINT origin, POINT& point) const { point = Map(point.x, point.y, origin); }
+void Render::TransformPoint(POINT origin, POINT& point) const {
+    point = Map(point.x, point.y, origin);
+}
 
 void Render::TransformRect(POINT origin, RECT& rect) const {
     const POINT a = Map(rect.left, rect.top, origin), b = Map(rect.right, rect.bottom, origin);
@@ -641,35 +672,46 @@ void Render::MeasureChildren(XMLTag* element, RECT& rect, int nesting) {
             WithOffset(holder, [&] { MeasureChildren(children, own, nesting + 1); });
         };
         switch (Classify(c)) {
-        case SkinElement::kFill:
-        case SkinElement::kBlock:
-        case SkinElement::kBmpBlock: nested(c, c); break;
-        case SkinElement::kIf:
-        case SkinElement::kIfNot:
-            if (XMLTag* branch = TakenBranch(c)) nested(branch, branch);
-            break;
-        case SkinElement::kElse:
-        case SkinElement::kAnchor: break;  // the rectangle gathered so far
-        case SkinElement::kTemplate: {
-            const std::wstring name = c->GetAttribute(L"name", L"");
-            if (XMLTag* found = name.empty() ? nullptr : FindTemplate(name, c->parent)) nested(c, found);
-            break;
-        }
-        case SkinElement::kArc: MeasureAttributes(c, kBX, kBY, own); break;
-        case SkinElement::kEllipse:
-        case SkinElement::kBezier: MeasureAttributes(c, kX4, kY4, own); break;
-        case SkinElement::kRectangle:
-        case SkinElement::kRoundRect:
-        case SkinElement::kStar:
-        case SkinElement::kLine:
-        case SkinElement::kLines:
-        case SkinElement::kSine:
-        case SkinElement::kBitmap:
-        case SkinElement::kTile:
-        case SkinElement::kIcon:
-        case SkinElement::kText:
-        case SkinElement::kStyled: MeasureAttributes(c, kX2, kY2, own); break;
-        default: counts = false; break;
+            case SkinElement::kFill:
+            case SkinElement::kBlock:
+            case SkinElement::kBmpBlock:
+                nested(c, c);
+                break;
+            case SkinElement::kIf:
+            case SkinElement::kIfNot:
+                if (XMLTag* branch = TakenBranch(c)) nested(branch, branch);
+                break;
+            case SkinElement::kElse:
+            case SkinElement::kAnchor:
+                break;  // the rectangle gathered so far
+            case SkinElement::kTemplate: {
+                const std::wstring name = c->GetAttribute(L"name", L"");
+                if (XMLTag* found = name.empty() ? nullptr : FindTemplate(name, c->parent)) nested(c, found);
+                break;
+            }
+            case SkinElement::kArc:
+                MeasureAttributes(c, kBX, kBY, own);
+                break;
+            case SkinElement::kEllipse:
+            case SkinElement::kBezier:
+                MeasureAttributes(c, kX4, kY4, own);
+                break;
+            case SkinElement::kRectangle:
+            case SkinElement::kRoundRect:
+            case SkinElement::kStar:
+            case SkinElement::kLine:
+            case SkinElement::kLines:
+            case SkinElement::kSine:
+            case SkinElement::kBitmap:
+            case SkinElement::kTile:
+            case SkinElement::kIcon:
+            case SkinElement::kText:
+            case SkinElement::kStyled:
+                MeasureAttributes(c, kX2, kY2, own);
+                break;
+            default:
+                counts = false;
+                break;
         }
         if (!counts) continue;
         if (first) {
@@ -708,20 +750,25 @@ bool Render::IsInert(const XMLTag* element, int nesting) const {
     for (const XMLTag* c = element->firstChild; c && inert; c = c->nextSibling) {
         if (c->name.empty()) continue;
         switch (Classify(c)) {
-        case SkinElement::kFill:
-        case SkinElement::kBlock:
-        case SkinElement::kBmpBlock:
-        case SkinElement::kElse: inert = IsInert(c, nesting + 1); break;
-        case SkinElement::kIf:
-        case SkinElement::kIfNot: {
-            // A missing condition is looked up as a variable; a plain number cannot fold.
-            const XMLAttribute* cond = c->FindAttribute(L"cond");
-            inert = cond && (cond->value.empty() || skin::IsPlainDecimal(cond->value)) && IsInert(c, nesting + 1);
-            break;
-        }
-        case SkinElement::kVar:
-        case SkinElement::kMacro: inert = false; break;
-        default: break;
+            case SkinElement::kFill:
+            case SkinElement::kBlock:
+            case SkinElement::kBmpBlock:
+            case SkinElement::kElse:
+                inert = IsInert(c, nesting + 1);
+                break;
+            case SkinElement::kIf:
+            case SkinElement::kIfNot: {
+                // A missing condition is looked up as a variable; a plain number cannot fold.
+                const XMLAttribute* cond = c->FindAttribute(L"cond");
+                inert = cond && (cond->value.empty() || skin::IsPlainDecimal(cond->value)) && IsInert(c, nesting + 1);
+                break;
+            }
+            case SkinElement::kVar:
+            case SkinElement::kMacro:
+                inert = false;
+                break;
+            default:
+                break;
         }
     }
     // Elements of the map keep their place when it grows, so the entry is still ours.
@@ -745,8 +792,10 @@ void Render::EvaluateChildren(XMLTag* element, int level, int nesting) {
             const std::wstring name = c->GetAttribute(L"name", L"");
             const XMLAttribute* value = c->FindAttribute(L"value");
             if (name.empty() || !value) continue;
-            if (kind == SkinElement::kVar) SetValue(name, Value(skin::ReadDecimal(value->value), value->value), level);
-            else SetValue(name, EvaluateText(value->value, c), level);
+            if (kind == SkinElement::kVar)
+                SetValue(name, Value(skin::ReadDecimal(value->value), value->value), level);
+            else
+                SetValue(name, EvaluateText(value->value, c), level);
         }
     }
 }
@@ -922,7 +971,9 @@ bool Render::RegisterBitmapImage(std::wstring_view name, const plat::Bitmap& ima
     return true;
 }
 
-void Render::RemoveBitmap(std::wstring_view name) { m_bitmaps.erase(std::wstring(name)); }
+void Render::RemoveBitmap(std::wstring_view name) {
+    m_bitmaps.erase(std::wstring(name));
+}
 
 void Render::RemoveSharedBitmap(std::wstring_view name) {
     Render_GlobalBitmaps::Instance().SharedStore().erase(std::wstring(name));
@@ -935,8 +986,10 @@ SkinBitmap& Render::GetBitmap(std::wstring_view name, std::wstring_view file, CO
         if (auto it = m_bitmaps.find(wanted); it != m_bitmaps.end()) return *it->second;
         if (SkinBitmap* shared = Render_GlobalBitmaps::Instance().FindShared(wanted)) return *shared;
         if (!path.empty()) {
-            if (ownStore) RegisterBitmapFile(wanted, path, -1, 1, 1);
-            else RegisterSharedBitmapFile(wanted, path, -1, 1, 1);
+            if (ownStore)
+                RegisterBitmapFile(wanted, path, -1, 1, 1);
+            else
+                RegisterSharedBitmapFile(wanted, path, -1, 1, 1);
             path.clear();
             continue;
         }

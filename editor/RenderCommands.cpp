@@ -15,21 +15,31 @@ namespace {
 constexpr double kPi = 3.14159265;
 
 // The alignment read as (value and 3) modulo 3.
-int Align(std::int64_t v) { return static_cast<int>((v & 3) % 3); }
+int Align(std::int64_t v) {
+    return static_cast<int>((v & 3) % 3);
+}
 
-LONG L32(std::int64_t v) { return static_cast<LONG>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); }
+LONG L32(std::int64_t v) {
+    return static_cast<LONG>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
 
 }  // namespace
 
-std::int64_t RenderCommands::Trunc(double v) { return skin::Trunc(v); }
+std::int64_t RenderCommands::Trunc(double v) {
+    return skin::Trunc(v);
+}
 
-double RenderCommands::Num(const wchar_t* attribute) { return m_r.GetAttributeNumber(m_e, attribute); }
+double RenderCommands::Num(const wchar_t* attribute) {
+    return m_r.GetAttributeNumber(m_e, attribute);
+}
 
 double RenderCommands::NumOr(const wchar_t* attribute, double def) {
     return m_r.GetAttributeNumberOr(m_e, attribute, def);
 }
 
-POINT RenderCommands::Map(std::int64_t x, std::int64_t y) const { return m_r.Map(x, y, m_origin); }
+POINT RenderCommands::Map(std::int64_t x, std::int64_t y) const {
+    return m_r.Map(x, y, m_origin);
+}
 
 SkinBitmap& RenderCommands::NamedBitmap(std::int32_t& mask, std::int32_t& fore) {
     const std::wstring name = m_r.GetAttributeValue(m_e, L"name", Render::Value()).text;
@@ -50,22 +60,53 @@ void RenderCommands::Draw(SkinElement kind) {
     const int flags = m_r.DrawFlags();
     const bool shapes = flags & Render::kShapes, bitmaps = flags & Render::kBitmaps;
     switch (kind) {
-    case SkinElement::kRectangle: if (shapes) Rectangle(); break;
-    case SkinElement::kRoundRect: if (shapes) RoundRect(); break;
-    case SkinElement::kEllipse: if (shapes) Ellipse(); break;
-    case SkinElement::kArc: if (shapes) Arc(); break;
-    case SkinElement::kLine: if (shapes) Line(); break;
-    case SkinElement::kLines: if (shapes) Lines(); break;
-    case SkinElement::kSine: if (shapes) Sine(); break;
-    case SkinElement::kBezier: if (shapes) Bezier(); break;
-    case SkinElement::kStar: if (shapes) Star(); break;
-    case SkinElement::kText: if (flags & Render::kText) Text(); break;
-    case SkinElement::kStyled: Styled(); break;
-    case SkinElement::kAnchor: if (flags & Render::kAnchors) AnchorMark(); break;
-    case SkinElement::kBitmap: if (bitmaps) Bitmap(); break;
-    case SkinElement::kIcon: if (bitmaps) Icon(); break;
-    case SkinElement::kTile: if (bitmaps) Tile(); break;
-    default: break;
+        case SkinElement::kRectangle:
+            if (shapes) Rectangle();
+            break;
+        case SkinElement::kRoundRect:
+            if (shapes) RoundRect();
+            break;
+        case SkinElement::kEllipse:
+            if (shapes) Ellipse();
+            break;
+        case SkinElement::kArc:
+            if (shapes) Arc();
+            break;
+        case SkinElement::kLine:
+            if (shapes) Line();
+            break;
+        case SkinElement::kLines:
+            if (shapes) Lines();
+            break;
+        case SkinElement::kSine:
+            if (shapes) Sine();
+            break;
+        case SkinElement::kBezier:
+            if (shapes) Bezier();
+            break;
+        case SkinElement::kStar:
+            if (shapes) Star();
+            break;
+        case SkinElement::kText:
+            if (flags & Render::kText) Text();
+            break;
+        case SkinElement::kStyled:
+            Styled();
+            break;
+        case SkinElement::kAnchor:
+            if (flags & Render::kAnchors) AnchorMark();
+            break;
+        case SkinElement::kBitmap:
+            if (bitmaps) Bitmap();
+            break;
+        case SkinElement::kIcon:
+            if (bitmaps) Icon();
+            break;
+        case SkinElement::kTile:
+            if (bitmaps) Tile();
+            break;
+        default:
+            break;
     }
 }
 
@@ -167,7 +208,8 @@ void RenderCommands::Sine() {
     std::int64_t qx = p0.x, qy = p0.y;
     for (std::int64_t i = 1; i <= waves; ++i) {
         if (!m_r.SpendWork(Render::kPrimitiveCost)) return;
-        const std::int64_t px = Trunc(p0.x + static_cast<double>(i) * dx), py = Trunc(p0.y + static_cast<double>(i) * dy);
+        const std::int64_t px = Trunc(p0.x + static_cast<double>(i) * dx),
+                           py = Trunc(p0.y + static_cast<double>(i) * dy);
         const std::int64_t ox = Trunc(size * dy / len), oy = Trunc(size * dx / len);
         const POINT c1{L32((2 * qx + px) / 3 + ox), L32((2 * qy + py) / 3 + oy)};
         const POINT c2{L32((qx + 2 * px) / 3 + ox), L32((qy + 2 * py) / 3 + oy)};
@@ -199,12 +241,15 @@ void RenderCommands::Star() {
     const double sx = rx >= 0 ? s : -s, sy = ry >= 0 ? s : -s;
     plat::DC* dc = m_r.CurrentDC();
     for (std::int64_t i = 0; i <= 2 * n; ++i) {
-        const double phi = static_cast<double>(i) * kPi / static_cast<double>(n) + static_cast<double>(angle) * kPi / 180;
+        const double phi =
+            static_cast<double>(i) * kPi / static_cast<double>(n) + static_cast<double>(angle) * kPi / 180;
         const double k = (i % 2) ? 1 : 0;
         const POINT p = Map(Trunc(std::sin(phi) * (static_cast<double>(rx) - k * sx) + static_cast<double>(cx)),
                             Trunc(std::cos(phi) * (static_cast<double>(ry) - k * sy) + static_cast<double>(cy)));
-        if (i == 0) dc->MoveTo(p.x, p.y);
-        else dc->LineTo(p.x, p.y);
+        if (i == 0)
+            dc->MoveTo(p.x, p.y);
+        else
+            dc->LineTo(p.x, p.y);
     }
 }
 
@@ -269,8 +314,8 @@ void RenderCommands::Text() {
         ++kept;
         if (!boundX) {
             const std::int64_t w =
-                dc->GetTextExtent(std::wstring_view(text).substr(start, end == std::wstring::npos ? std::wstring::npos
-                                                                                                    : end - start + 1))
+                dc->GetTextExtent(std::wstring_view(text).substr(
+                                      start, end == std::wstring::npos ? std::wstring::npos : end - start + 1))
                     .cx;
             if (w >= x1 - x0) x1 = x0 + w;
         }
@@ -325,8 +370,8 @@ void RenderCommands::Bitmap() {
     std::int64_t y1 = IntOr(L"y1", static_cast<double>(y0 - bitmap.Height()));
     if (NumOr(L"flipx", 0) != 0) std::swap(x0, x1);
     if (NumOr(L"flipy", 0) != 0) std::swap(y0, y1);
-    DrawSkinBitmap(*m_r.CurrentDC(), AlignedBox(x0, y0, x1, y1), bitmap,
-                   RECT{0, 0, bitmap.Width(), bitmap.Height()}, fore, mask, m_r.GetColour(3));
+    DrawSkinBitmap(*m_r.CurrentDC(), AlignedBox(x0, y0, x1, y1), bitmap, RECT{0, 0, bitmap.Width(), bitmap.Height()},
+                   fore, mask, m_r.GetColour(3));
 }
 
 void RenderCommands::Icon() {
@@ -362,8 +407,10 @@ void RenderCommands::Tile() {
     for (std::int64_t y = firstY; y > bottom; y -= std::llabs(stepY)) {
         for (std::int64_t x = firstX; x < right; x += std::llabs(stepX)) {
             if (!m_r.SpendWork(Render::kPrimitiveCost)) return;
-            const std::int64_t cl = std::max<std::int64_t>(x, box.left), cr = std::min<std::int64_t>(x + width, box.right);
-            const std::int64_t ct = std::min<std::int64_t>(y, box.top), cb = std::max<std::int64_t>(y - height, box.bottom);
+            const std::int64_t cl = std::max<std::int64_t>(x, box.left),
+                               cr = std::min<std::int64_t>(x + width, box.right);
+            const std::int64_t ct = std::min<std::int64_t>(y, box.top),
+                               cb = std::max<std::int64_t>(y - height, box.bottom);
             if (cl >= cr || ct <= cb) continue;
             const RECT source{L32(cl - x), L32(y - ct), L32(cr - x), L32(y - cb)};
             DrawSkinBitmap(*dc, RECT{L32(cl), L32(ct), L32(cr), L32(cb)}, bitmap, source, fore, mask, m_r.GetColour(3));

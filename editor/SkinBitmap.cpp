@@ -8,9 +8,15 @@ using plat::PixelFromColour;
 
 namespace {
 
-bool TopByte(std::int32_t colour) { return (static_cast<std::uint32_t>(colour) >> 24) != 0; }
-std::uint32_t Low24(std::int32_t colour) { return static_cast<std::uint32_t>(colour) & 0xFFFFFF; }
-int Sign(int v) { return v < 0 ? -1 : 1; }
+bool TopByte(std::int32_t colour) {
+    return (static_cast<std::uint32_t>(colour) >> 24) != 0;
+}
+std::uint32_t Low24(std::int32_t colour) {
+    return static_cast<std::uint32_t>(colour) & 0xFFFFFF;
+}
+int Sign(int v) {
+    return v < 0 ? -1 : 1;
+}
 
 }  // namespace
 
@@ -54,9 +60,9 @@ void TintSkinImage(Bitmap& image, COLORREF tint, std::int32_t key, COLORREF back
             std::uint32_t out = p & 0xFF000000u;
             for (int shift = 0; shift < 24; shift += 8) {
                 const std::int64_t tc = (t >> shift) & 0xFF, bc = (b >> shift) & 0xFF;
-                const std::int64_t v = (r * r * r * (255 - bc) + 3 * r * r * g * tc + r * g * g * (3 * tc + 96) +
-                                        g * g * g * bc) /
-                                       (255 * 255 * 255);
+                const std::int64_t v =
+                    (r * r * r * (255 - bc) + 3 * r * r * g * tc + r * g * g * (3 * tc + 96) + g * g * g * bc) /
+                    (255 * 255 * 255);
                 out |= static_cast<std::uint32_t>(std::clamp<std::int64_t>(v, 0, 255)) << shift;
             }
             if (keyed && (out & 0xFFFFFF) == keyPixel) out ^= 1;
@@ -151,8 +157,10 @@ SkinBitmap::Variant SkinBitmap::SelectVariant(const RECT& dest, std::int32_t tin
         return result;
     }
     const Key alphaKey{foundKey.x, foundKey.y, foundKey.tint, mask};
-    if (auto it = m_variants.find(alphaKey); it != m_variants.end()) result.image = it->second.get();
-    else result.image = MakeAlphaVariant(foundKey, *found, mask);
+    if (auto it = m_variants.find(alphaKey); it != m_variants.end())
+        result.image = it->second.get();
+    else
+        result.image = MakeAlphaVariant(foundKey, *found, mask);
     return result;
 }
 

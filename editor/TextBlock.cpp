@@ -75,22 +75,32 @@ void FontSet::Release(FontSet* set) {
     delete set;
 }
 
-std::vector<const FontSet*> FontSet::LiveSets() { return {SetList().begin(), SetList().end()}; }
+std::vector<const FontSet*> FontSet::LiveSets() {
+    return {SetList().begin(), SetList().end()};
+}
 
 // --- Blocks ----------------------------------------------------------------------------
 
-TextBlock::TextBlock() { m_fontSet = FontSet::Acquire(L"Courier New", 100); }
+TextBlock::TextBlock() {
+    m_fontSet = FontSet::Acquire(L"Courier New", 100);
+}
 
-TextBlock::TextBlock(const TextBlock& other) : TextBlock() { CopyFrom(other); }
+TextBlock::TextBlock(const TextBlock& other) : TextBlock() {
+    CopyFrom(other);
+}
 
 TextBlock& TextBlock::operator=(const TextBlock& other) {
     if (this != &other) CopyFrom(other);
     return *this;
 }
 
-TextBlock::~TextBlock() { FontSet::Release(m_fontSet); }
+TextBlock::~TextBlock() {
+    FontSet::Release(m_fontSet);
+}
 
-std::unique_ptr<TextBlock> TextBlock::Clone() const { return std::make_unique<TextBlock>(*this); }
+std::unique_ptr<TextBlock> TextBlock::Clone() const {
+    return std::make_unique<TextBlock>(*this);
+}
 
 void TextBlock::Clear() {
     m_runs.clear();
@@ -131,9 +141,13 @@ void TextBlock::SetMargin(int index, int value) {
     if (index >= 0 && index < 3) m_margins[static_cast<std::size_t>(index)] = value;
 }
 
-void TextBlock::SetMetrics(const TextMetricsSource* metrics) { m_metrics = metrics; }
+void TextBlock::SetMetrics(const TextMetricsSource* metrics) {
+    m_metrics = metrics;
+}
 
-const TextMetricsSource& TextBlock::Metrics() const { return m_metrics ? *m_metrics : DeviceTextMetrics(); }
+const TextMetricsSource& TextBlock::Metrics() const {
+    return m_metrics ? *m_metrics : DeviceTextMetrics();
+}
 
 void TextBlock::AddText(COLORREF colour, int style, std::wstring_view text) {
     if (text.empty()) return;
@@ -163,16 +177,25 @@ void TextBlock::AddText(COLORREF colour, int style, std::wstring_view text) {
     }
 }
 
-void TextBlock::AddMarkupText(std::uint32_t textNumber) { AddMarkupText(LanguageText(textNumber)); }
+void TextBlock::AddMarkupText(std::uint32_t textNumber) {
+    AddMarkupText(LanguageText(textNumber));
+}
 
 void TextBlock::AddMarkupText(std::wstring_view text) {
     enum class State { kNormal, kOpen, kTag, kCloseLetter, kClose };
     auto bitOf = [](wchar_t c) {
         switch (c) {
-        case L'B': case L'b': return 1;
-        case L'I': case L'i': return 2;
-        case L'U': case L'u': return 4;
-        default: return 0;
+            case L'B':
+            case L'b':
+                return 1;
+            case L'I':
+            case L'i':
+                return 2;
+            case L'U':
+            case L'u':
+                return 4;
+            default:
+                return 0;
         }
     };
     struct Pushed {
@@ -192,54 +215,54 @@ void TextBlock::AddMarkupText(std::wstring_view text) {
         const wchar_t c = text[i];
         bool error = false;
         switch (state) {
-        case State::kNormal:
-            if (c == L'[') {
-                tagStart = i;
-                state = State::kOpen;
-            } else {
-                pending += c;
-            }
-            break;
-        case State::kOpen:
-            if ((bit = bitOf(c)) != 0)
-                state = State::kTag;
-            else if (c == L'/')
-                state = State::kCloseLetter;
-            else
-                error = true;
-            break;
-        case State::kTag:
-            if (c != L']') {
-                error = true;
-                break;
-            }
-            if ((style | bit) != style && !pending.empty()) flush();
-            stack.push_back({style, bit});
-            style |= bit;
-            state = State::kNormal;
-            break;
-        case State::kCloseLetter:
-            if ((bit = bitOf(c)) != 0)
-                state = State::kClose;
-            else
-                error = true;
-            break;
-        case State::kClose:
-            if (c != L']') {
-                error = true;
-                break;
-            }
-            if (style & bit) {
-                flush();
-                while (!stack.empty()) {
-                    const Pushed popped = stack.back();
-                    stack.pop_back();
-                    style = popped.previous;
-                    if (popped.bit == bit) break;
+            case State::kNormal:
+                if (c == L'[') {
+                    tagStart = i;
+                    state = State::kOpen;
+                } else {
+                    pending += c;
                 }
-            }
-            state = State::kNormal;
-            break;
+                break;
+            case State::kOpen:
+                if ((bit = bitOf(c)) != 0)
+                    state = State::kTag;
+                else if (c == L'/')
+                    state = State::kCloseLetter;
+                else
+                    error = true;
+                break;
+            case State::kTag:
+                if (c != L']') {
+                    error = true;
+                    break;
+                }
+                if ((style | bit) != style && !pending.empty()) flush();
+                stack.push_back({style, bit});
+                style |= bit;
+                state = State::kNormal;
+                break;
+            case State::kCloseLetter:
+                if ((bit = bitOf(c)) != 0)
+                    state = State::kClose;
+                else
+                    error = true;
+                break;
+            case State::kClose:
+                if (c != L']') {
+                    error = true;
+                    break;
+                }
+                if (style & bit) {
+                    flush();
+                    while (!stack.empty()) {
+                        const Pushed popped = stack.back();
+                        stack.pop_back();
+                        style = popped.previous;
+                        if (popped.bit == bit) break;
+                    }
+                }
+                state = State::kNormal;
+                break;
         }
         if (error) {
             // The characters of the broken tag show as they are; this one is read again.
@@ -257,7 +280,9 @@ std::size_t TextBlock::FirstRunOfLine(int line) const {
     return m_lineStarts[static_cast<std::size_t>(line)];
 }
 
-SIZE TextBlock::Cell(plat::DC& dc) const { return Metrics().Extent(dc, L"W"); }
+SIZE TextBlock::Cell(plat::DC& dc) const {
+    return Metrics().Extent(dc, L"W");
+}
 
 SIZE TextBlock::Measure(plat::DC& dc, int first, int end) {
     if (!m_fontSet) return {0, 0};
@@ -324,7 +349,9 @@ SIZE TextBlock::GetTextExtent(plat::DC& dc, std::wstring_view text) const {
     return Metrics().Extent(dc, text);
 }
 
-int TextBlock::GetLineHeight(plat::DC& dc) const { return GetTextExtent(dc, L"W").cy; }
+int TextBlock::GetLineHeight(plat::DC& dc) const {
+    return GetTextExtent(dc, L"W").cy;
+}
 
 void TextBlock::Draw(plat::DC& dc, int x, int y, int first, int end) const {
     if (!m_fontSet) return;

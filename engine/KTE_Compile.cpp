@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <string_view>
 
-#include "model/BVProject.h"
 #include "engine/KTE_CompileInternal.h"
 #include "engine/KTE_Exception.h"
 #include "engine/KTE_Instr.h"
 #include "engine/KTE_Parser.h"
 #include "model/BVFlowline.h"
+#include "model/BVProject.h"
 #include "model/CNames.h"
 #include "platform/text/Text.h"
 

@@ -53,8 +53,7 @@ public:
 
     // Appends the text's instructions to code; declarations from the project, or only the
     // macro's own when project is null.
-    void Compile(KTE_Code& code, const std::wstring& text, std::int32_t grammar, BVFlowline* macro,
-                 BVProject* project);
+    void Compile(KTE_Code& code, const std::wstring& text, std::int32_t grammar, BVFlowline* macro, BVProject* project);
     // Empties code, then compiles into it resolving names with core.
     void CompileWithCore(KTE_Code& code, const std::wstring& text, std::int32_t grammar, BVFlowline* macro,
                          KTE_Core* core);

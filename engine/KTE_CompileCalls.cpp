@@ -1,9 +1,9 @@
 // Calls: built-in functions, macros and component macros, and their argument lists.
-#include "model/BVProject.h"
 #include "engine/KTE_Compile.h"
 #include "engine/KTE_CompileInternal.h"
 #include "engine/KTE_Exception.h"
 #include "engine/KTE_Instr.h"
+#include "model/BVProject.h"
 #include "platform/text/Text.h"
 #include "support/BitAndCLiteral.h"
 

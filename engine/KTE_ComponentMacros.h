@@ -30,11 +30,11 @@ struct KTE_ComponentArgument {
 
 // What a simulated macro call gave back.
 struct KTE_ComponentCallResult {
-    std::int32_t result = 0;            // SimMacroCall's 32-bit result
-    std::optional<std::wstring> text;   // SimMacroCall2's result when it is a String
-    std::optional<float> real;          // SimMacroCall2's result when it is a Single
-    bool pinsAffected = false;          // the affected-pins answer is an array of Long
-    std::vector<std::int32_t> affected; // its pin numbers
+    std::int32_t result = 0;             // SimMacroCall's 32-bit result
+    std::optional<std::wstring> text;    // SimMacroCall2's result when it is a String
+    std::optional<float> real;           // SimMacroCall2's result when it is a Single
+    bool pinsAffected = false;           // the affected-pins answer is an array of Long
+    std::vector<std::int32_t> affected;  // its pin numbers
     std::int32_t cycles = 0;
 };
 

@@ -94,4 +94,3 @@ void KTE_Core::DeclareMacro(BVFlowline* macro) {
     if (result && result->GetType() != VAR_NONE) AddVariable(entry.locals, KTE_TABLE_LOCALS, entry.name, result);
     m_macros.Append(entry);
 }
-

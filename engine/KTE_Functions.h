@@ -51,17 +51,56 @@ private:
     };
 
 // In table order.
-#define KTE_BUILTIN_CLASSES(X)                                                                                        \
-    X(KTEFn_StrLeft)                                                                                                  \
-    X(KTEFn_StrRight) X(KTEFn_StrMid) X(KTEFn_StrLength) X(KTEFn_StrChar) X(KTEFn_StrToString) X(KTEFn_StrToUpper)    \
-        X(KTEFn_StrToLower) X(KTEFn_StrCompare) X(KTEFn_StrFloatToString) X(KTEFn_StrNumberToHex)                     \
-            X(KTEFn_StrStringToInt) X(KTEFn_StrStringToFloat) X(KTEFn_Cos) X(KTEFn_Sin) X(KTEFn_Tan) X(KTEFn_Acos)    \
-                X(KTEFn_Asin) X(KTEFn_Atan) X(KTEFn_Atan2) X(KTEFn_Acosh) X(KTEFn_Asinh) X(KTEFn_Atanh) X(KTEFn_Fact) \
-                    X(KTEFn_Log) X(KTEFn_Log10) X(KTEFn_Sqrt) X(KTEFn_Cbrt) X(KTEFn_Exp) X(KTEFn_Fmod) X(KTEFn_Fabs)  \
-                        X(KTEFn_Isnan) X(KTEFn_Isinf) X(KTEFn_Random) X(KTEFn_Fround) X(KTEFn_Power) X(KTEFn_PicAdd)  \
-                            X(KTEFn_PicSub) X(KTEFn_PicMul) X(KTEFn_PicDiv) X(KTEFn_PicFloatLE) X(KTEFn_PicFloatLT)   \
-                                X(KTEFn_PicFloatEQ) X(KTEFn_PicFloatGT) X(KTEFn_PicFloatGE) X(KTEFn_Float2Int)        \
-                                    X(KTEFn_Int2Float)
+// clang-format off
+#define KTE_BUILTIN_CLASSES(X) \
+    X(KTEFn_StrLeft) \
+    X(KTEFn_StrRight) \
+    X(KTEFn_StrMid) \
+    X(KTEFn_StrLength) \
+    X(KTEFn_StrChar) \
+    X(KTEFn_StrToString) \
+    X(KTEFn_StrToUpper) \
+    X(KTEFn_StrToLower) \
+    X(KTEFn_StrCompare) \
+    X(KTEFn_StrFloatToString) \
+    X(KTEFn_StrNumberToHex) \
+    X(KTEFn_StrStringToInt) \
+    X(KTEFn_StrStringToFloat) \
+    X(KTEFn_Cos) \
+    X(KTEFn_Sin) \
+    X(KTEFn_Tan) \
+    X(KTEFn_Acos) \
+    X(KTEFn_Asin) \
+    X(KTEFn_Atan) \
+    X(KTEFn_Atan2) \
+    X(KTEFn_Acosh) \
+    X(KTEFn_Asinh) \
+    X(KTEFn_Atanh) \
+    X(KTEFn_Fact) \
+    X(KTEFn_Log) \
+    X(KTEFn_Log10) \
+    X(KTEFn_Sqrt) \
+    X(KTEFn_Cbrt) \
+    X(KTEFn_Exp) \
+    X(KTEFn_Fmod) \
+    X(KTEFn_Fabs) \
+    X(KTEFn_Isnan) \
+    X(KTEFn_Isinf) \
+    X(KTEFn_Random) \
+    X(KTEFn_Fround) \
+    X(KTEFn_Power) \
+    X(KTEFn_PicAdd) \
+    X(KTEFn_PicSub) \
+    X(KTEFn_PicMul) \
+    X(KTEFn_PicDiv) \
+    X(KTEFn_PicFloatLE) \
+    X(KTEFn_PicFloatLT) \
+    X(KTEFn_PicFloatEQ) \
+    X(KTEFn_PicFloatGT) \
+    X(KTEFn_PicFloatGE) \
+    X(KTEFn_Float2Int) \
+    X(KTEFn_Int2Float)
+// clang-format on
 
 KTE_BUILTIN_CLASSES(KTE_DECLARE_FUNCTION)
 #undef KTE_DECLARE_FUNCTION

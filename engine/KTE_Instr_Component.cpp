@@ -60,8 +60,8 @@ std::unique_ptr<KTE_Instr> KTE_Instr_Component::Clone() const {
                                                  m_resultSlot);
 }
 
-void KTE_Core::CallComponentMacro(const std::wstring& component, const std::wstring& macro,
-                                  std::uint32_t argumentCount, std::uint32_t resultSlot) {
+void KTE_Core::CallComponentMacro(const std::wstring& component, const std::wstring& macro, std::uint32_t argumentCount,
+                                  std::uint32_t resultSlot) {
     std::unique_ptr<KTE_ComponentMacros> control = m_project ? m_project->QueryComponent(component, 0) : nullptr;
     if (!control) {
         PushVoid(resultSlot);
@@ -85,7 +85,8 @@ void KTE_Core::CallComponentMacro(const std::wstring& component, const std::wstr
         return;
     }
     std::vector<int> types;
-    for (const std::wstring& p : control->MacroParameters(index)) types.push_back(ParseVarTypeName(KTE_SplitSignature(p).type));
+    for (const std::wstring& p : control->MacroParameters(index))
+        types.push_back(ParseVarTypeName(KTE_SplitSignature(p).type));
     const bool pauses = plat::EqualsNoCase(sig.type, L"PAUSE_IF_TRUE");
     const int returnType = ParseVarTypeName(sig.type);
 

@@ -37,12 +37,8 @@ struct AddOp {
     static S Apply(const auto&, S a, S b) { return Wrap(Bits(a) + Bits(b)); }
     static float Apply(const auto&, float a, float b) { return a + b; }
     static std::wstring Apply(const auto&, const std::wstring& a, const std::wstring& b) { return a + b; }
-    static std::wstring Apply(const auto&, const std::wstring& a, char16_t c) {
-        return a + static_cast<wchar_t>(c);
-    }
-    static std::wstring Apply(const auto&, char16_t c, const std::wstring& b) {
-        return static_cast<wchar_t>(c) + b;
-    }
+    static std::wstring Apply(const auto&, const std::wstring& a, char16_t c) { return a + static_cast<wchar_t>(c); }
+    static std::wstring Apply(const auto&, char16_t c, const std::wstring& b) { return static_cast<wchar_t>(c) + b; }
 };
 
 struct SubOp {
@@ -124,8 +120,8 @@ struct AsrOp {
 };
 
 // Comparisons: unsigned, signed, or IEEE (a NaN operand makes all but != false).
-#define KTE_COMPARISON(Name, op)                                                      \
-    struct Name {                                                                     \
+#define KTE_COMPARISON(Name, op)                                                 \
+    struct Name {                                                                \
         static U Apply(const auto&, U a, U b) { return a op b ? 1 : 0; }         \
         static U Apply(const auto&, S a, S b) { return a op b ? 1 : 0; }         \
         static U Apply(const auto&, float a, float b) { return a op b ? 1 : 0; } \

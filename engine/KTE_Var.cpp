@@ -207,7 +207,8 @@ void KTE_Var::SetValue(std::uint32_t index, const KTE_Value& value) {
 // floats keep the engine's 64-bit carrier.
 bool KTE_Var::KeepsFullWidth(std::uint32_t type) {
     const std::uint32_t width = type & KTE_WIDTH_MASK, kind = type & KTE_KIND_MASK;
-    return width >= 64 || (width >= 32 && kind != KTE_KIND_SIGNED && kind != KTE_KIND_UNSIGNED && kind != KTE_KIND_CHAR);
+    return width >= 64 ||
+           (width >= 32 && kind != KTE_KIND_SIGNED && kind != KTE_KIND_UNSIGNED && kind != KTE_KIND_CHAR);
 }
 
 std::uint64_t KTE_Var::Mask(std::uint32_t type, std::uint64_t v) {

@@ -1,12 +1,13 @@
 // Feeds arbitrary bytes to the test engine as a script: the first line is the argument text,
 // the rest the script. Scripts that would touch files, run programs or wait are only loaded;
 // the others run for a bounded number of steps.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "FuzzBound.h"
 #include "app/ate/KT_ATE.h"
@@ -27,8 +28,9 @@ public:
 };
 
 bool HasOutsideEffect(const XMLTag* root) {
-    static const wchar_t* const kinds[] = {L"shell", L"logfile", L"save", L"document", L"ate", L"catdir",
-                                           L"catfile", L"sleep", L"load", L"compile", L"download", L"generate", L"chip"};
+    static const wchar_t* const kinds[] = {L"shell",    L"logfile",  L"save",  L"document", L"ate",
+                                           L"catdir",   L"catfile",  L"sleep", L"load",     L"compile",
+                                           L"download", L"generate", L"chip"};
     for (const XMLTag* tag = root; tag;) {
         for (const wchar_t* kind : kinds)
             if (!tag->name.empty() && tag->NameIs(kind)) return true;

@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         // each reading; the records themselves come back.
         if (!again.ReadCustomCodeFile(ar) || again.GetCount() != store.GetCount()) __builtin_trap();
         for (int i = 0; i < store.GetCount(); ++i)
-            if (again.GetName(i) != store.GetName(i) || again.GetPrototype(again.GetId(i)) != store.GetPrototype(store.GetId(i)))
+            if (again.GetName(i) != store.GetName(i) ||
+                again.GetPrototype(again.GetId(i)) != store.GetPrototype(store.GetId(i)))
                 __builtin_trap();
     }
 

@@ -13,11 +13,20 @@
 namespace {
 
 const wchar_t* const kTexts[] = {
-    L"@set a = a + 1",          L"@set s = s + \"x\" + s",     L"@set i = i * 3 - l / 2 % u",
-    L"@set f = f / 2.5 + fsin(f)", L"@set arr[i] = m[1][2] << 3", L"@exp a > 3 && i <= 2 || !(f == 1.5)",
-    L"@set s = Left$(s, 2)",    L"@call Foo(a, \"text\")",    L"@call LCD1.Print(\"ab\")",
-    L"@set $PORTB = ~a ^ 0x0F", L"@set a = Foo(i, s)",        L"@set s = LCD1.Show(s, f)",
-    L"@set i = -i >> 1",        L"@int D + 2",
+    L"@set a = a + 1",
+    L"@set s = s + \"x\" + s",
+    L"@set i = i * 3 - l / 2 % u",
+    L"@set f = f / 2.5 + fsin(f)",
+    L"@set arr[i] = m[1][2] << 3",
+    L"@exp a > 3 && i <= 2 || !(f == 1.5)",
+    L"@set s = Left$(s, 2)",
+    L"@call Foo(a, \"text\")",
+    L"@call LCD1.Print(\"ab\")",
+    L"@set $PORTB = ~a ^ 0x0F",
+    L"@set a = Foo(i, s)",
+    L"@set s = LCD1.Show(s, f)",
+    L"@set i = -i >> 1",
+    L"@int D + 2",
 };
 
 }  // namespace

@@ -2,10 +2,10 @@
 
 #include "model/CodeBuffer.h"
 #include "model/ModelHooks.h"
-#include "support/TextUtilities.h"
 #include "model/ValidatorData.h"
 #include "platform/archive/Archive.h"
 #include "platform/text/Text.h"
+#include "support/TextUtilities.h"
 
 QV_IMPLEMENT_SERIAL(BVCCodeCmd, BVCommand, 1)
 QV_IMPLEMENT_SERIAL(BVCommentCmd, BVCommand, 1)

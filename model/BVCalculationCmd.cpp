@@ -1,16 +1,16 @@
 #include "model/BVCalculationCmd.h"
 
 #include "model/BVExecContext.h"
-#include "model/BVProject.h"
-#include "model/CodeBuffer.h"
 #include "model/BVFlowline.h"
+#include "model/BVProject.h"
 #include "model/Calculation.h"
+#include "model/CodeBuffer.h"
 #include "model/ModelHooks.h"
 #include "model/StringCalculation.h"
-#include "support/TextUtilities.h"
 #include "model/ValidatorData.h"
 #include "model/VarManager.h"
 #include "platform/archive/Archive.h"
+#include "support/TextUtilities.h"
 
 QV_IMPLEMENT_SERIAL(BVCalculationCmd, BVCommand, 1)
 QV_IMPLEMENT_SERIAL(BVStringCalcCmd, BVCalculationCmd, 1)

@@ -1,9 +1,9 @@
 #include "model/BVConPtCmd.h"
 
-#include "model/BVExecContext.h"
-#include "model/CodeBuffer.h"
 #include "engine/KTE_Core.h"
+#include "model/BVExecContext.h"
 #include "model/BVFlowline.h"
+#include "model/CodeBuffer.h"
 #include "model/ModelHooks.h"
 #include "platform/archive/Archive.h"
 #include "platform/text/Text.h"

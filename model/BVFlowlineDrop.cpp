@@ -1,7 +1,6 @@
 // An icon dropped into a view with the icon parameter of its drag (the explorer's macro
 // and component-macro nodes give one; the icon toolbar gives 0).
 #include "model/BVFlowline.h"
-
 #include "model/BVMacroCallCmd.h"
 #include "model/BVProject.h"
 

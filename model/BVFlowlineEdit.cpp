@@ -148,9 +148,8 @@ void BVFlowline::PasteCommands(std::vector<BVCommand*>& icons, VarManager* varia
     BVCommand* failed = nullptr;
     std::wstring error;
     if (FindExpressionError(failed, error) != 0 && failed) {
-        ShowMessageBox(FormatMessageText(ModelText(kTextIconError), {failed->GetDescription(), m_name}) + L"\n\n" +
-                           error,
-                       48);
+        ShowMessageBox(
+            FormatMessageText(ModelText(kTextIconError), {failed->GetDescription(), m_name}) + L"\n\n" + error, 48);
     }
 }
 

@@ -72,7 +72,9 @@ std::wstring StripParentheses(const std::wstring& text) {
     return out;
 }
 
-std::wstring TextBeforeParenthesis(const std::wstring& text) { return text.substr(0, text.find_first_of(L"()")); }
+std::wstring TextBeforeParenthesis(const std::wstring& text) {
+    return text.substr(0, text.find_first_of(L"()"));
+}
 
 bool BVMacroCallCmd::MapLegacyMacroName(int row, const std::wstring& name, std::wstring& newName) {
     if (row == kLegacyMacroRows - 1) {
@@ -157,8 +159,7 @@ void BVMacroCallCmd::ConvertComponentCall() {
         while (digits < old.size() && std::iswdigit(static_cast<wint_t>(old[old.size() - 1 - digits]))) ++digits;
         if (document && !document->QueryComponent(m_componentName, 1)) {
             for (size_t d = 2; d <= digits && d < old.size(); ++d) {
-                const std::wstring candidate =
-                    old.substr(0, old.size() - d) + L"(" + old.substr(old.size() - d) + L")";
+                const std::wstring candidate = old.substr(0, old.size() - d) + L"(" + old.substr(old.size() - d) + L")";
                 if (document->QueryComponent(candidate, 1)) {
                     m_componentName = candidate;
                     break;

@@ -1,7 +1,7 @@
 #include "model/BVPanelCmd.h"
 
-#include "model/BVPanelCommands.h"
 #include "model/BVExecContext.h"
+#include "model/BVPanelCommands.h"
 #include "model/CodeBuffer.h"
 #include "model/ModelHooks.h"
 #include "platform/archive/Archive.h"

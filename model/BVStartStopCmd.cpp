@@ -1,8 +1,8 @@
 #include "model/BVStartStopCmd.h"
 
+#include "engine/KTE_Core.h"
 #include "model/BVExecContext.h"
 #include "model/CodeBuffer.h"
-#include "engine/KTE_Core.h"
 #include "model/ModelHooks.h"
 #include "platform/archive/Archive.h"
 

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "model/BVProject.h"
 #include "engine/KTE_Parser.h"
 #include "engine/KTE_TextUtil.h"
+#include "model/BVProject.h"
 #include "model/Variable.h"
 #include "support/BitAndCLiteral.h"
 #include "targets/BVPICDevice.h"

@@ -2,18 +2,18 @@
 
 #include <algorithm>
 
-#include "model/BVProject.h"
 #include "engine/KTE_Grammar.h"
 #include "engine/KTE_Scanner.h"
 #include "engine/KTE_VarRef.h"
 #include "model/BVCommand.h"
 #include "model/BVFlowline.h"
+#include "model/BVProject.h"
 #include "model/Calculation.h"
 #include "model/PortVariable.h"
-#include "support/TextUtilities.h"
 #include "model/VarManager.h"
 #include "model/VarValue.h"
 #include "platform/text/Text.h"
+#include "support/TextUtilities.h"
 
 namespace {
 

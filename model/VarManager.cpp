@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "model/BVProject.h"
 #include "model/BVFlowline.h"
+#include "model/BVProject.h"
 #include "platform/archive/Archive.h"
 #include "platform/text/Text.h"
 #include "targets/BVPICDevice.h"

@@ -42,7 +42,8 @@ bool VarManager::GetValueRef(const std::wstring& name, KTE_VarRef& ref) const {
     ref = KTE_VarRef(var);
     if (HasArrayIndex(name)) {
         const std::wstring index = plat::Trim(GetArrayIndexText(name));
-        const LONG i = IsDigits(index) ? static_cast<LONG>(std::wcstoul(index.c_str(), nullptr, 10)) : GetIntValue(index);
+        const LONG i =
+            IsDigits(index) ? static_cast<LONG>(std::wcstoul(index.c_str(), nullptr, 10)) : GetIntValue(index);
         ref.Subscript(static_cast<WORD>(i));
     }
     return true;

@@ -14,8 +14,8 @@ constexpr std::uint32_t kUsageMacroVariable = 2;
 constexpr std::uint32_t kUsagePort = 4;
 constexpr std::uint32_t kUsageMacroCall = 8;
 constexpr std::uint32_t kUsageFunctionCall = 16;
-constexpr std::uint32_t kUsageComponent = 32;        // a component by its "%s(%d)" name
-constexpr std::uint32_t kUsageComponentMacro = 64;   // "component::macro"
+constexpr std::uint32_t kUsageComponent = 32;       // a component by its "%s(%d)" name
+constexpr std::uint32_t kUsageComponentMacro = 64;  // "component::macro"
 
 struct VarUsage {
     BVCommand* command = nullptr;

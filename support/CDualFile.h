@@ -9,7 +9,6 @@
 
 #include "platform/file/File.h"
 #include "platform/file/TextFile.h"
-
 #include "support/SupportApi.h"
 
 QV_SUPPORT_API_BEGIN

@@ -12,7 +12,6 @@
 
 #include "platform/file/File.h"
 #include "platform/types.h"
-
 #include "support/SupportApi.h"
 
 QV_SUPPORT_API_BEGIN

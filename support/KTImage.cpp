@@ -29,9 +29,15 @@ PictureKind KindOf(const BYTE* data, std::size_t size) {
     return PictureKind::kUnknown;
 }
 
-std::uint32_t Le16(const BYTE* p) { return p[0] | (p[1] << 8); }
-std::uint32_t Le32(const BYTE* p) { return Le16(p) | (Le16(p + 2) << 16); }
-std::uint32_t Be16(const BYTE* p) { return (p[0] << 8) | p[1]; }
+std::uint32_t Le16(const BYTE* p) {
+    return p[0] | (p[1] << 8);
+}
+std::uint32_t Le32(const BYTE* p) {
+    return Le16(p) | (Le16(p + 2) << 16);
+}
+std::uint32_t Be16(const BYTE* p) {
+    return (p[0] << 8) | p[1];
+}
 
 // The picture's size as its header states it, read before any decoder allocates for it.
 bool HeaderSize(PictureKind kind, const BYTE* data, std::size_t size, std::uint64_t& width, std::uint64_t& height) {
@@ -67,8 +73,8 @@ bool HeaderSize(PictureKind kind, const BYTE* data, std::size_t size, std::uint6
                     continue;
                 }
                 const std::size_t length = Be16(data + at + 2);
-                const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-                                   marker != 0xCC;
+                const bool frame =
+                    marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
                 if (frame) {
                     if (at + 9 > size) return false;
                     height = Be16(data + at + 5);

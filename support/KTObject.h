@@ -4,7 +4,6 @@
 
 #include "platform/types.h"
 #include "support/KTUUID.h"
-
 #include "support/SupportApi.h"
 
 QV_SUPPORT_API_BEGIN

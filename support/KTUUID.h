@@ -4,7 +4,6 @@
 #include <string>
 
 #include "platform/types.h"
-
 #include "support/SupportApi.h"
 
 QV_SUPPORT_API_BEGIN

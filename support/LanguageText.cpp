@@ -355,7 +355,9 @@ namespace {
 NumberedTextLoader g_numberedTextLoader = nullptr;
 }
 
-void SetNumberedTextLoader(NumberedTextLoader loader) { g_numberedTextLoader = loader; }
+void SetNumberedTextLoader(NumberedTextLoader loader) {
+    g_numberedTextLoader = loader;
+}
 
 std::wstring LoadNumberedText(std::uint32_t number) {
     return g_numberedTextLoader ? g_numberedTextLoader(number) : std::wstring();

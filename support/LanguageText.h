@@ -17,7 +17,6 @@
 // resource script. The key is a quoted character ("C", or "^C" for Ctrl+C as a character
 // code), a virtual-key name (VK_DELETE, VK_F5...) or a number; the flags are VIRTKEY,
 // ASCII, NOINVERT, SHIFT, CONTROL and ALT.
-#include "support/SupportApi.h"
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -27,6 +26,7 @@
 
 #include "platform/types.h"
 #include "support/ShortcutKeys.h"
+#include "support/SupportApi.h"
 
 QV_SUPPORT_API_BEGIN
 

@@ -51,7 +51,10 @@ public:
     void Press(int cell);
     void Move(int cell, bool ctrl);
     void Release(int cell);
-    void EndTracking() { m_tracking = false; m_lastCell = -1; }
+    void EndTracking() {
+        m_tracking = false;
+        m_lastCell = -1;
+    }
     bool IsTracking() const { return m_tracking; }
 
 private:

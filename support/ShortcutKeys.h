@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/types.h"
-
 #include "support/SupportApi.h"
 
 QV_SUPPORT_API_BEGIN

@@ -4,7 +4,6 @@
 
 #include "platform/text/Text.h"
 
-
 bool ListContains(std::wstring_view item, std::wstring_view list) {
     size_t pos = 0;
     for (;;) {

@@ -8,9 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "support/XMLTag.h"
-
 #include "support/SupportApi.h"
+#include "support/XMLTag.h"
 
 QV_SUPPORT_API_BEGIN
 

@@ -248,7 +248,6 @@ void PutUnit(std::wstring& out, std::uint32_t unit) {
     out += static_cast<wchar_t>(unit);
 }
 
-
 }  // namespace
 
 std::wstring XmlUnescape(std::wstring_view text, wchar_t stop) {

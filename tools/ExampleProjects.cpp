@@ -63,7 +63,8 @@ void BuildInterrupt(CBrevantoDoc& doc) {
     Global(doc, L"ticks", VAR_BYTE, L"Timer 0 overflows so far");
     Global(doc, L"result", VAR_INT);
     BVFlowline* main = &Main(doc, L"Counts three overflows of timer 0 in its interrupt, then goes on.");
-    BVFlowline& tick = NewMacro(doc, L"Tick", L"Timer 0 overflow: counts, shows the count on PORTC, stops after three.");
+    BVFlowline& tick =
+        NewMacro(doc, L"Tick", L"Timer 0 overflow: counts, shows the count on PORTC, stops after three.");
     TimerInterrupt(main, true, L"Tick");
     WhileLoop(main, L"ticks < 3")->SetDescription(L"Wait for three overflows");
     Calc(main, {L"result = ticks * 100 + 7"});
@@ -119,8 +120,8 @@ void BuildMacros(CBrevantoDoc& doc) {
 }
 
 void BuildStrings(CBrevantoDoc& doc) {
-    for (const wchar_t* name : {L"greeting[20]", L"text[20]", L"upper[20]", L"tail[20]", L"part[20]", L"first[20]",
-                             L"number[10]"})
+    for (const wchar_t* name :
+         {L"greeting[20]", L"text[20]", L"upper[20]", L"tail[20]", L"part[20]", L"first[20]", L"number[10]"})
         Global(doc, name, VAR_STRING);
     Global(doc, L"length", VAR_BYTE);
     Global(doc, L"same", VAR_INT);

@@ -33,7 +33,8 @@ bool AteProcess::IsRunning() {
     int status = 0;
     const pid_t r = waitpid(m_pid, &status, WNOHANG);
     if (r == 0) return true;
-    if (r == m_pid) m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+    if (r == m_pid)
+        m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
     m_pid = -1;
     return false;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // A program the shell command runs: started without a shell (a name without a folder is
 // looked up on the PATH), its output going where the program's own goes.
-#include <string>
 #include <sys/types.h>
+
+#include <string>
 #include <vector>
 
 class AteProcess {

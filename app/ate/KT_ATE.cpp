@@ -64,8 +64,12 @@ void WaitPass() {
 
 }  // namespace
 
-void SetHost(AteHost* host) { State().host = host; }
-AteHost* GetHost() { return State().host; }
+void SetHost(AteHost* host) {
+    State().host = host;
+}
+AteHost* GetHost() {
+    return State().host;
+}
 
 KTE_Core& GetEvaluator() {
     static KT_ATE_Exe evaluator;
@@ -165,9 +169,13 @@ void Shutdown() {
     SetRunning(false);
 }
 
-bool IsScriptLoaded() { return static_cast<bool>(State().root); }
+bool IsScriptLoaded() {
+    return static_cast<bool>(State().root);
+}
 
-bool EndedWithError() { return State().endedWithError; }
+bool EndedWithError() {
+    return State().endedWithError;
+}
 
 void BeginOperation() {
     Engine& e = State();
@@ -186,8 +194,12 @@ void EndOperation(bool ok) {
     e.operationResult = e.operationResult && ok;
 }
 
-void SetOperationResult(bool ok) { State().operationResult = ok; }
-std::uint32_t GetOperationCount() { return State().operations; }
+void SetOperationResult(bool ok) {
+    State().operationResult = ok;
+}
+std::uint32_t GetOperationCount() {
+    return State().operations;
+}
 
 void PumpMessages(unsigned ms) {
     if (ms == 0) return;
@@ -215,10 +227,18 @@ bool WaitForOperations(unsigned ms) {
 }
 
 // Internal to the command walk (KT_ATE_Commands.cpp).
-XMLTag*& CurrentTag() { return State().current; }
-bool& ReturnedFromBody() { return State().returned; }
-XMLTag* ScriptRoot() { return State().root.Get(); }
-std::vector<std::unique_ptr<LoopData>>& Loops() { return State().loops; }
+XMLTag*& CurrentTag() {
+    return State().current;
+}
+bool& ReturnedFromBody() {
+    return State().returned;
+}
+XMLTag* ScriptRoot() {
+    return State().root.Get();
+}
+std::vector<std::unique_ptr<LoopData>>& Loops() {
+    return State().loops;
+}
 
 }  // namespace KT_ATE
 

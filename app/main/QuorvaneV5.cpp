@@ -1,8 +1,8 @@
 // The main program.
+#include <wx/app.h>
+
 #include <cstring>
 #include <vector>
-
-#include <wx/app.h>
 
 #include "app/CBrevantoApp.h"
 #include "platform/ui/Gui.h"

@@ -2,11 +2,11 @@
 // The compiler-messages window: lists the code-generation errors, runs the outside compiler,
 // linker and programmer one after another, shows what they print as they print it, marks the
 // icons their messages point at, and saves the list as a log beside the project.
+#include <wx/timer.h>
+
 #include <functional>
 #include <memory>
 #include <vector>
-
-#include <wx/timer.h>
 
 #include "app/CompilerBuild.h"
 #include "document/BVDocumentFrame.h"

@@ -19,7 +19,9 @@ const std::map<int, CodeFileSection>& CodeFileSectionTable() {
 
 namespace {
 
-bool Contains(const std::string& line, const std::string& what) { return line.find(what) != std::string::npos; }
+bool Contains(const std::string& line, const std::string& what) {
+    return line.find(what) != std::string::npos;
+}
 
 // The text after the first "=", or the whole line.
 std::string ValueOf(const std::string& line) {
@@ -27,9 +29,13 @@ std::string ValueOf(const std::string& line) {
     return eq == std::string::npos ? line : line.substr(eq + 1);
 }
 
-int NumberOf(const std::string& line) { return plat::ToInt(plat::FromCp1252(ValueOf(line))); }
+int NumberOf(const std::string& line) {
+    return plat::ToInt(plat::FromCp1252(ValueOf(line)));
+}
 
-std::string Narrow(const std::wstring& text) { return plat::ToCp1252(text); }
+std::string Narrow(const std::wstring& text) {
+    return plat::ToCp1252(text);
+}
 
 // Code files in use are Windows-1252; one written as UTF-8 is taken to that code page, so
 // its texts read as the control's own reading of the file gives them.

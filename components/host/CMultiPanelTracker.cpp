@@ -113,7 +113,8 @@ int CMultiPanelTracker::HitSelected(LONG x, LONG y, bool handlesOnly) {
             hit = KLineTracker::HitTest(x, y);
         } else {
             m_rect = item->GetRect();
-            hit = handlesOnly ? CPanelItemTracker::HitTestHandles(POINT{x, y}) : CPanelItemTracker::HitTest(POINT{x, y});
+            hit =
+                handlesOnly ? CPanelItemTracker::HitTestHandles(POINT{x, y}) : CPanelItemTracker::HitTest(POINT{x, y});
         }
         if (hit != -1) {
             SetCurrentItem(item);
@@ -124,8 +125,12 @@ int CMultiPanelTracker::HitSelected(LONG x, LONG y, bool handlesOnly) {
     return -1;
 }
 
-int CMultiPanelTracker::HitTest(LONG x, LONG y) { return HitSelected(x, y, false); }
-int CMultiPanelTracker::HitTestHandles(LONG x, LONG y) { return HitSelected(x, y, true); }
+int CMultiPanelTracker::HitTest(LONG x, LONG y) {
+    return HitSelected(x, y, false);
+}
+int CMultiPanelTracker::HitTestHandles(LONG x, LONG y) {
+    return HitSelected(x, y, true);
+}
 
 bool CMultiPanelTracker::Track(CPanelTrackerLoop& loop, LONG x, LONG y, bool allowInvert) {
     if (m_selection.empty()) return false;

@@ -6,13 +6,16 @@ QV_IMPLEMENT_SERIAL(CPanelBevel, CPanelItem, 1)
 
 namespace {
 
-LOGPEN DarkPen() { return MakeLogPen(kPanelPenStyle, 1, RGB(128, 128, 128)); }
-LOGPEN LightPen() { return MakeLogPen(kPanelPenStyle, 1, RGB(255, 255, 255)); }
+LOGPEN DarkPen() {
+    return MakeLogPen(kPanelPenStyle, 1, RGB(128, 128, 128));
+}
+LOGPEN LightPen() {
+    return MakeLogPen(kPanelPenStyle, 1, RGB(255, 255, 255));
+}
 
 }  // namespace
 
-CPanelBevel::CPanelBevel()
-    : CPanelItem(), m_style(PanelText(kTextBevelFrame)), m_pen1(DarkPen()), m_pen2(LightPen()) {}
+CPanelBevel::CPanelBevel() : CPanelItem(), m_style(PanelText(kTextBevelFrame)), m_pen1(DarkPen()), m_pen2(LightPen()) {}
 
 CPanelBevel::CPanelBevel(CPanelOwnerWnd* owner, POINT position, int width, int height)
     : CPanelItem(owner, position, width, height),
@@ -51,7 +54,9 @@ void CPanelBevel::Serialize(plat::Archive& ar) {
     SetStyle(ar.ReadString());
 }
 
-COLORREF CPanelBevel::GetColour(int number) const { return number % 2 != 0 ? GetColour1() : GetColour2(); }
+COLORREF CPanelBevel::GetColour(int number) const {
+    return number % 2 != 0 ? GetColour1() : GetColour2();
+}
 
 COLORREF CPanelBevel::SetColour(int number, COLORREF colour) {
     return number % 2 != 0 ? SetColour1(colour) : SetColour2(colour);
@@ -126,10 +131,12 @@ bool CPanelBevel::OnPropertyChanged(DWORD id) {
             ApplyIfChanged(m_style, m_pStyleProperty->GetText(), [this](const auto& value) { SetStyle(value); });
             break;
         case kPropBevelColour1:
-            ApplyIfChanged(GetColour1(), m_pColour1Property->GetColor(), [this](const auto& value) { SetColour1(value); });
+            ApplyIfChanged(GetColour1(), m_pColour1Property->GetColor(),
+                           [this](const auto& value) { SetColour1(value); });
             break;
         case kPropBevelColour2:
-            ApplyIfChanged(GetColour2(), m_pColour2Property->GetColor(), [this](const auto& value) { SetColour2(value); });
+            ApplyIfChanged(GetColour2(), m_pColour2Property->GetColor(),
+                           [this](const auto& value) { SetColour2(value); });
             break;
         default:
             return CPanelItem::OnPropertyChanged(id);

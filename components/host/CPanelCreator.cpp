@@ -16,7 +16,9 @@ namespace {
 
 constexpr SIZE kDefaultGrid{8, 8};
 
-bool GridAllowed(SIZE size) { return size.cx > 1 && size.cy > 1; }
+bool GridAllowed(SIZE size) {
+    return size.cx > 1 && size.cy > 1;
+}
 
 }  // namespace
 
@@ -62,9 +64,13 @@ void CPanelCreator::Serialize(plat::Archive& ar) {
     PictureChanged();
 }
 
-POINT CPanelCreator::SetPosition(POINT point) { return SetPositionEx(point, true); }
+POINT CPanelCreator::SetPosition(POINT point) {
+    return SetPositionEx(point, true);
+}
 
-SIZE CPanelCreator::SetSize(SIZE size) { return SetSizeEx(size, true); }
+SIZE CPanelCreator::SetSize(SIZE size) {
+    return SetSizeEx(size, true);
+}
 
 POINT CPanelCreator::SetPositionEx(POINT point, bool moveFrame) {
     CPanelOwnerWnd* owner = GetOwnerWnd();
@@ -207,7 +213,8 @@ void CPanelCreator::BuildProperties() {
 bool CPanelCreator::OnPropertyChanged(DWORD id) {
     switch (id) {
         case kPropBackColour:
-            ApplyIfChanged(m_backColour, m_pColourProperty->GetColor(), [this](const auto& value) { SetBackColour(value); });
+            ApplyIfChanged(m_backColour, m_pColourProperty->GetColor(),
+                           [this](const auto& value) { SetBackColour(value); });
             break;
         case kPropPictureFile:
             LoadBackgroundImage(m_pFileProperty->GetText());
@@ -225,7 +232,8 @@ bool CPanelCreator::OnPropertyChanged(DWORD id) {
             break;
         }
         case kPropShowGrid:
-            ApplyIfChanged(m_showGrid, m_pShowGridProperty->GetBool(), [this](const auto& value) { SetShowGrid(value); });
+            ApplyIfChanged(m_showGrid, m_pShowGridProperty->GetBool(),
+                           [this](const auto& value) { SetShowGrid(value); });
             break;
         case kPropSnap:
             ApplyIfChanged(m_snap, m_pSnapProperty->GetBool(), [this](const auto& value) { SetSnapToGrid(value); });

@@ -31,7 +31,9 @@ ZGroup GroupOf(const CPanelItem& item) {
 
 }  // namespace
 
-POINT CPanelCreatorPane::GetNextPlacementPoint() { return g_nextPlacement; }
+POINT CPanelCreatorPane::GetNextPlacementPoint() {
+    return g_nextPlacement;
+}
 
 POINT CPanelCreatorPane::TakePlacementPoint() {
     const POINT point = g_nextPlacement;
@@ -39,7 +41,9 @@ POINT CPanelCreatorPane::TakePlacementPoint() {
     return point;
 }
 
-void CPanelCreatorPane::ResetPlacementPoint() { g_nextPlacement = POINT{0, 0}; }
+void CPanelCreatorPane::ResetPlacementPoint() {
+    g_nextPlacement = POINT{0, 0};
+}
 
 // --- Items ---------------------------------------------------------------------------------------
 
@@ -50,8 +54,8 @@ void CPanelCreatorPane::InsertByZOrder(std::unique_ptr<CPanelItem> item) {
         position = std::find_if(m_items.begin(), m_items.end(),
                                 [](const auto& node) { return GroupOf(*node) != kWindowedComponent; });
     else if (group == kOtherItem)
-        position = std::find_if(m_items.begin(), m_items.end(),
-                                [](const auto& node) { return GroupOf(*node) == kOtherItem; });
+        position =
+            std::find_if(m_items.begin(), m_items.end(), [](const auto& node) { return GroupOf(*node) == kOtherItem; });
     item->SetOwnerWnd(this);
     m_items.insert(position, std::move(item));
 }
@@ -232,7 +236,9 @@ void CPanelCreatorPane::Select(CPanelItem* item) {
     InvalidateItemRect(Inflate(item->GetRect(), 5, 5));
 }
 
-bool CPanelCreatorPane::IsComponentSelected() const { return dynamic_cast<CPanelComponent*>(m_current) != nullptr; }
+bool CPanelCreatorPane::IsComponentSelected() const {
+    return dynamic_cast<CPanelComponent*>(m_current) != nullptr;
+}
 
 void CPanelCreatorPane::RefreshSelectedComponent() {
     auto* component = dynamic_cast<CPanelComponent*>(m_current);
@@ -285,8 +291,12 @@ bool CPanelCreatorPane::Duplicate() {
     return true;
 }
 
-bool CPanelCreatorPane::DoBringToFront() { return m_current && BringToFront(m_current); }
-bool CPanelCreatorPane::DoSendToBack() { return m_current && SendToBack(m_current); }
+bool CPanelCreatorPane::DoBringToFront() {
+    return m_current && BringToFront(m_current);
+}
+bool CPanelCreatorPane::DoSendToBack() {
+    return m_current && SendToBack(m_current);
+}
 
 bool CPanelCreatorPane::DeleteSelection() {
     CPanelComponentActions* actions = GetComponentActions();
@@ -377,7 +387,9 @@ void CPanelCreatorPane::ShowPropertiesPane(bool show) {
     if (m_propertiesState) m_propertiesState->visible = show;
 }
 
-bool CPanelCreatorPane::IsPropertiesPaneVisible() const { return m_propertiesState && m_propertiesState->visible; }
+bool CPanelCreatorPane::IsPropertiesPaneVisible() const {
+    return m_propertiesState && m_propertiesState->visible;
+}
 
 // --- Mouse and keys ------------------------------------------------------------------------------
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-CPanelHost::~CPanelHost() { DestroyPanel(); }
+CPanelHost::~CPanelHost() {
+    DestroyPanel();
+}
 
 std::unique_ptr<CPanelCreatorPane> CPanelHost::MakePane() const {
     return m_factory ? m_factory() : std::make_unique<CPanelCreatorPane>();

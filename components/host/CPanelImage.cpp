@@ -117,7 +117,8 @@ bool CPanelImage::OnPropertyChanged(DWORD id) {
             ApplyIfChanged(m_stretch, m_pStretchProperty->GetBool(), [this](const auto& value) { SetStretch(value); });
             break;
         case kPropImageKeepAspect:
-            ApplyIfChanged(m_keepAspect, m_pKeepAspectProperty->GetBool(), [this](const auto& value) { SetKeepAspect(value); });
+            ApplyIfChanged(m_keepAspect, m_pKeepAspectProperty->GetBool(),
+                           [this](const auto& value) { SetKeepAspect(value); });
             break;
         default:
             return CPanelItem::OnPropertyChanged(id);

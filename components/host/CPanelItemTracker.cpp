@@ -31,15 +31,32 @@ RECT CPanelItemTracker::GetHandleRect(int handle) const {
     const LONG midY = r.top + (r.Height() - s) / 2;
     LONG x = 0, y = 0;
     switch (handle) {
-        case hitTopLeft: x = leftX, y = topY; break;
-        case hitTopRight: x = rightX, y = topY; break;
-        case hitBottomRight: x = rightX, y = bottomY; break;
-        case hitBottomLeft: x = leftX, y = bottomY; break;
-        case hitTop: x = midX, y = topY; break;
-        case hitRight: x = rightX, y = midY; break;
-        case hitBottom: x = midX, y = bottomY; break;
-        case hitLeft: x = leftX, y = midY; break;
-        default: return RECT{};
+        case hitTopLeft:
+            x = leftX, y = topY;
+            break;
+        case hitTopRight:
+            x = rightX, y = topY;
+            break;
+        case hitBottomRight:
+            x = rightX, y = bottomY;
+            break;
+        case hitBottomLeft:
+            x = leftX, y = bottomY;
+            break;
+        case hitTop:
+            x = midX, y = topY;
+            break;
+        case hitRight:
+            x = rightX, y = midY;
+            break;
+        case hitBottom:
+            x = midX, y = bottomY;
+            break;
+        case hitLeft:
+            x = leftX, y = midY;
+            break;
+        default:
+            return RECT{};
     }
     return RECT{x, y, x + s, y + s};
 }
@@ -139,8 +156,13 @@ namespace {
 class RectSteps : public CPanelTrackSteps {
 public:
     RectSteps(CPanelItemTracker& tracker, int handle, POINT from, bool allowInvert, bool snap)
-        : m_tracker(tracker), m_handle(handle), m_from(from), m_allowInvert(allowInvert), m_snap(snap),
-          m_start(tracker.m_rect), m_rect(tracker.m_rect) {}
+        : m_tracker(tracker),
+          m_handle(handle),
+          m_from(from),
+          m_allowInvert(allowInvert),
+          m_snap(snap),
+          m_start(tracker.m_rect),
+          m_rect(tracker.m_rect) {}
 
     void OnPointer(POINT q, bool) override {
         const LONG dx = q.x - m_from.x, dy = q.y - m_from.y;

@@ -10,14 +10,18 @@ QV_IMPLEMENT_SERIAL(CPanelLine, CPanelItem, 1)
 
 namespace {
 
-LOGPEN DefaultPen() { return MakeLogPen(kPanelPenStyle, 1, RGB(0, 0, 0)); }
+LOGPEN DefaultPen() {
+    return MakeLogPen(kPanelPenStyle, 1, RGB(0, 0, 0));
+}
 
 // Left and top edges inside, right and bottom outside.
 bool InBox(POINT p, std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom) {
     return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
 }
 
-POINT Moved(POINT p, LONG dx, LONG dy) { return POINT{PanelAdd(p.x, dx), PanelAdd(p.y, dy)}; }
+POINT Moved(POINT p, LONG dx, LONG dy) {
+    return POINT{PanelAdd(p.x, dx), PanelAdd(p.y, dy)};
+}
 
 }  // namespace
 
@@ -56,7 +60,9 @@ void CPanelLine::Serialize(plat::Archive& ar) {
     SetEnd(end);
 }
 
-POINT CPanelLine::GetPosition() const { return m_start; }
+POINT CPanelLine::GetPosition() const {
+    return m_start;
+}
 
 POINT CPanelLine::SetPosition(POINT point) {
     const POINT previous = m_start;
@@ -67,9 +73,13 @@ POINT CPanelLine::SetPosition(POINT point) {
     return previous;
 }
 
-COLORREF CPanelLine::GetColour(int) const { return GetColour(); }
+COLORREF CPanelLine::GetColour(int) const {
+    return GetColour();
+}
 
-COLORREF CPanelLine::SetColour(int, COLORREF colour) { return SetColour(colour); }
+COLORREF CPanelLine::SetColour(int, COLORREF colour) {
+    return SetColour(colour);
+}
 
 int CPanelLine::IntersectsRect(const RECT& rect) const {
     return SegmentIntersectsRect(rect.left, rect.top, rect.right, rect.bottom, m_start.x, m_start.y, m_end.x, m_end.y)

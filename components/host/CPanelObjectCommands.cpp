@@ -20,14 +20,12 @@
 
 CPanelItem* CPanelCreatorPane::FindItemByName(const std::wstring& name) const {
     auto lower = [](std::wstring s) {
-        for (wchar_t& c : s)
-            c = static_cast<wchar_t>(std::towlower(c));
+        for (wchar_t& c : s) c = static_cast<wchar_t>(std::towlower(c));
         return s;
     };
     const std::wstring wanted = lower(name);
     for (const auto& item : m_items)
-        if (lower(item->GetName()) == wanted)
-            return item.get();
+        if (lower(item->GetName()) == wanted) return item.get();
     return nullptr;
 }
 
@@ -134,7 +132,9 @@ bool CPanelCreatorPane::ExecuteObjectCommand(BVExecContext& context, BVCommand* 
     const bool sized = shaped || dynamic_cast<CPanelImage*>(item);
     const bool coloured = shaped || text;
     const bool supported = command <= kSetPos || command == kRefresh ||
-                           (command <= kSetCoords ? sized : command <= kSetColor ? coloured : text);
+                           (command <= kSetCoords  ? sized
+                            : command <= kSetColor ? coloured
+                                                   : text);
     if (!supported) {
         ShowMessageBox(FormatMessageText(LoadNumberedText(kTextWrongKind), {GetPanelCommandName(command)}), MB_OK);
         return true;
@@ -208,8 +208,7 @@ bool CPanelCreatorPane::ExecuteObjectCommand(BVExecContext& context, BVCommand* 
             }
             break;
         case kSetColor:
-            if (args.Integers({&a, &b, &c, &d}))
-                item->SetColour(a, MakeColour(b, c, d));
+            if (args.Integers({&a, &b, &c, &d})) item->SetColour(a, MakeColour(b, c, d));
             break;
         case kGetText:
             args.Store(0, item->GetText());

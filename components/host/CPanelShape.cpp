@@ -8,7 +8,9 @@ QV_IMPLEMENT_SERIAL(CPanelShape, CPanelItem, 1)
 
 namespace {
 
-LOGPEN DefaultPen() { return MakeLogPen(kPanelPenStyle, 1, RGB(0, 0, 0)); }
+LOGPEN DefaultPen() {
+    return MakeLogPen(kPanelPenStyle, 1, RGB(0, 0, 0));
+}
 
 LOGBRUSH DefaultBrush() {
     LOGBRUSH brush;
@@ -63,7 +65,9 @@ void CPanelShape::Serialize(plat::Archive& ar) {
     SetShapeKind(ar.ReadString(), true);
 }
 
-COLORREF CPanelShape::GetColour(int number) const { return number % 2 != 0 ? GetLineColour() : GetFillColour(); }
+COLORREF CPanelShape::GetColour(int number) const {
+    return number % 2 != 0 ? GetLineColour() : GetFillColour();
+}
 
 COLORREF CPanelShape::SetColour(int number, COLORREF colour) {
     return number % 2 != 0 ? SetLineColour(colour, true) : SetFillColour(colour, true);
@@ -182,8 +186,8 @@ void CPanelShape::BuildProperties() {
     m_pShapeGroup = group.get();
     m_pKindProperty = m_pShapeGroup->AddSubItem(std::make_unique<CPanelProperty>(
         this, PanelText(kPropShapeKind), CPanelProperty::Value(m_kind), PanelText(527), kPropShapeKind));
-    for (UINT text : {kTextShapeCircle, kTextShapeRectangle, kTextShapeRoundRect, kTextShapeEllipse,
-                      kTextShapeSquare, kTextShapeRoundSquare})
+    for (UINT text : {kTextShapeCircle, kTextShapeRectangle, kTextShapeRoundRect, kTextShapeEllipse, kTextShapeSquare,
+                      kTextShapeRoundSquare})
         m_pKindProperty->AddOption(PanelText(text));
 
     m_pLineGroup = m_pShapeGroup->AddSubItem(
@@ -212,22 +216,28 @@ void CPanelShape::BuildProperties() {
 bool CPanelShape::OnPropertyChanged(DWORD id) {
     switch (id) {
         case kPropShapeKind:
-            ApplyIfChanged(m_kind, m_pKindProperty->GetText(), [this](const auto& value) { SetShapeKind(value, false); });
+            ApplyIfChanged(m_kind, m_pKindProperty->GetText(),
+                           [this](const auto& value) { SetShapeKind(value, false); });
             break;
         case kPropShapeLineStyle:
-            ApplyIfChanged(GetLineStyleText(), m_pLineStyleProperty->GetText(), [this](const auto& value) { SetLineStyleText(value, false); });
+            ApplyIfChanged(GetLineStyleText(), m_pLineStyleProperty->GetText(),
+                           [this](const auto& value) { SetLineStyleText(value, false); });
             break;
         case kPropShapeLineWidth:
-            ApplyIfChanged(GetLineWidth(), m_pLineWidthProperty->GetInteger(), [this](const auto& value) { SetLineWidth(value, false); });
+            ApplyIfChanged(GetLineWidth(), m_pLineWidthProperty->GetInteger(),
+                           [this](const auto& value) { SetLineWidth(value, false); });
             break;
         case kPropShapeLineColour:
-            ApplyIfChanged(GetLineColour(), m_pLineColourProperty->GetColor(), [this](const auto& value) { SetLineColour(value, false); });
+            ApplyIfChanged(GetLineColour(), m_pLineColourProperty->GetColor(),
+                           [this](const auto& value) { SetLineColour(value, false); });
             break;
         case kPropShapeFillStyle:
-            ApplyIfChanged(GetFillStyleText(), m_pFillStyleProperty->GetText(), [this](const auto& value) { SetFillStyleText(value, false); });
+            ApplyIfChanged(GetFillStyleText(), m_pFillStyleProperty->GetText(),
+                           [this](const auto& value) { SetFillStyleText(value, false); });
             break;
         case kPropShapeFillColour:
-            ApplyIfChanged(GetFillColour(), m_pFillColourProperty->GetColor(), [this](const auto& value) { SetFillColour(value, false); });
+            ApplyIfChanged(GetFillColour(), m_pFillColourProperty->GetColor(),
+                           [this](const auto& value) { SetFillColour(value, false); });
             break;
         default:
             return CPanelItem::OnPropertyChanged(id);

@@ -11,8 +11,8 @@ QV_IMPLEMENT_SERIAL(CPanelText, CPanelItem, 1)
 namespace {
 
 LONG ClampToLong(std::int64_t value) {
-    return static_cast<LONG>(std::clamp<std::int64_t>(value, std::numeric_limits<LONG>::min(),
-                                                      std::numeric_limits<LONG>::max()));
+    return static_cast<LONG>(
+        std::clamp<std::int64_t>(value, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
 }
 
 }  // namespace
@@ -93,7 +93,9 @@ RECT CPanelText::SetRect(const RECT& rect) {
     return previous;
 }
 
-COLORREF CPanelText::GetColour(int) const { return m_colour; }
+COLORREF CPanelText::GetColour(int) const {
+    return m_colour;
+}
 
 COLORREF CPanelText::SetColour(int, COLORREF colour) {
     const COLORREF previous = SetTextColour(colour);
@@ -158,7 +160,8 @@ bool CPanelText::OnPropertyChanged(DWORD id) {
             }
             break;
         case kPropTextColour:
-            ApplyIfChanged(m_colour, m_pColourProperty->GetColor(), [this](const auto& value) { SetTextColour(value); });
+            ApplyIfChanged(m_colour, m_pColourProperty->GetColor(),
+                           [this](const auto& value) { SetTextColour(value); });
             break;
         default:
             return CPanelItem::OnPropertyChanged(id);

@@ -25,8 +25,8 @@ struct ComponentMigrationRule {
     int firstList;  // lists compared: firstList to lastList (1-based)
     int lastList;
     CLSID entries[12];
-    CLSID result;       // null: dropped
-    int reportText;     // numbered text added to the load report, 0 for none
+    CLSID result;    // null: dropped
+    int reportText;  // numbered text added to the load report, 0 for none
 };
 const std::vector<ComponentMigrationRule>& ComponentMigrationRules();
 // The algorithm over any rule table (the data above in the program).

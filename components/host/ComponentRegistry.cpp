@@ -21,7 +21,9 @@ const wchar_t* const kWarnedClasses[10] = {
     L"{8B46D7CF-D806-4B05-BC77-B3566A50D081}", L"{8A6FBA0F-A3EF-43FB-A43D-978AF21CCA22}",
 };
 
-std::wstring ClassKey(const CLSID& clsid) { return L"CLSID\\" + plat::GuidToText(clsid); }
+std::wstring ClassKey(const CLSID& clsid) {
+    return L"CLSID\\" + plat::GuidToText(clsid);
+}
 
 // The default value of the first of the class's subkeys that has one.
 bool ReadClassEntry(const CLSID& clsid, const wchar_t* first, const wchar_t* second, std::wstring& value) {
@@ -73,8 +75,7 @@ std::wstring GetComponentClassName(const CLSID& clsid) {
 
 std::wstring GetComponentDisplayName(const CLSID& clsid, const std::wstring& languageCode) {
     plat::RegKey key;
-    if (key.Open(plat::HKEY_LOCAL_MACHINE,
-                 std::wstring(kProductKey) + L"\\ComponentNames\\" + plat::GuidToText(clsid),
+    if (key.Open(plat::HKEY_LOCAL_MACHINE, std::wstring(kProductKey) + L"\\ComponentNames\\" + plat::GuidToText(clsid),
                  plat::KEY_READ) == ERROR_SUCCESS) {
         std::wstring value;
         const std::wstring code = plat::MakeUpper(languageCode);

@@ -9,8 +9,12 @@ namespace {
 
 constexpr int kStringType = 2;
 
-std::wstring Wide(const std::string& text) { return plat::FromCp1252(text); }
-std::string Narrow(const std::wstring& text) { return plat::ToCp1252(text); }
+std::wstring Wide(const std::string& text) {
+    return plat::FromCp1252(text);
+}
+std::string Narrow(const std::wstring& text) {
+    return plat::ToCp1252(text);
+}
 
 }  // namespace
 
@@ -22,10 +26,11 @@ Function::Function(int id, const std::wstring& name) : m_name(name), m_id(id), m
 
 Function::Function(int id, const std::string& name) : Function(id, Wide(name)) {}
 
-Function::Function(const std::wstring& name, const std::wstring& returnType)
-    : m_name(name), m_returnType(returnType) {}
+Function::Function(const std::wstring& name, const std::wstring& returnType) : m_name(name), m_returnType(returnType) {}
 
-Function::Function(const Function& other) : plat::Object(other) { CopyFrom(other); }
+Function::Function(const Function& other) : plat::Object(other) {
+    CopyFrom(other);
+}
 
 Function& Function::CopyFrom(const Function& other) {
     if (&other == this) return *this;
@@ -45,8 +50,12 @@ Function& Function::CopyFrom(const Function& other) {
     return *this;
 }
 
-void Function::SetName8(const std::string& name) { m_name = Wide(name); }
-void Function::SetReturnType8(const std::string& type) { m_returnType = Wide(type); }
+void Function::SetName8(const std::string& name) {
+    m_name = Wide(name);
+}
+void Function::SetReturnType8(const std::string& type) {
+    m_returnType = Wide(type);
+}
 
 int Function::AddCodeLine(const std::string& line) {
     m_code.push_back(line);
@@ -83,10 +92,18 @@ std::string Function::Pick(const std::vector<std::string>& list, int i) {
     return list[static_cast<size_t>(i)];
 }
 
-std::wstring Function::GetParameterName(int i) const { return Wide(Pick(m_paramNames, i)); }
-std::wstring Function::GetParameterType(int i) const { return Wide(Pick(m_paramTypes, i)); }
-void Function::AddParameterName(const std::wstring& name) { m_paramNames.push_back(Narrow(name)); }
-void Function::AddParameterType(const std::wstring& type) { m_paramTypes.push_back(Narrow(type)); }
+std::wstring Function::GetParameterName(int i) const {
+    return Wide(Pick(m_paramNames, i));
+}
+std::wstring Function::GetParameterType(int i) const {
+    return Wide(Pick(m_paramTypes, i));
+}
+void Function::AddParameterName(const std::wstring& name) {
+    m_paramNames.push_back(Narrow(name));
+}
+void Function::AddParameterType(const std::wstring& type) {
+    m_paramTypes.push_back(Narrow(type));
+}
 
 void Function::ClearParameters() {
     m_paramNames.clear();
@@ -101,19 +118,30 @@ void Function::AddParameter(const std::wstring& name, const std::wstring& type) 
 
 bool Function::GetFlag(int i) const {
     switch (i) {
-        case 0: return IsFromCodeFile();
-        case 1: return IsCustomised();
-        case 2: return IsPrivate();
-        default: return false;
+        case 0:
+            return IsFromCodeFile();
+        case 1:
+            return IsCustomised();
+        case 2:
+            return IsPrivate();
+        default:
+            return false;
     }
 }
 
 void Function::SetFlag(int i, bool on) {
     switch (i) {
-        case 0: m_fromCodeFile = on; break;
-        case 1: m_customised = on; break;
-        case 2: m_private = on; break;
-        default: break;
+        case 0:
+            m_fromCodeFile = on;
+            break;
+        case 1:
+            m_customised = on;
+            break;
+        case 2:
+            m_private = on;
+            break;
+        default:
+            break;
     }
 }
 

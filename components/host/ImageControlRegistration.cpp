@@ -24,7 +24,8 @@ bool Exists(const std::wstring& path) {
 
 std::wstring Replace(std::wstring text, const std::wstring& folder) {
     static const std::wstring kPlaceholder = L"[[qvdir]]";
-    for (size_t at = text.find(kPlaceholder); at != std::wstring::npos; at = text.find(kPlaceholder, at + folder.size()))
+    for (size_t at = text.find(kPlaceholder); at != std::wstring::npos;
+         at = text.find(kPlaceholder, at + folder.size()))
         text.replace(at, kPlaceholder.size(), folder);
     return text;
 }
@@ -124,7 +125,8 @@ void RegisterImageControl(const std::wstring& programFolder) {
         ReadServer(plat::HKEY_CURRENT_USER, kClassesKey + classKey, plat::KEY_READ | plat::KEY_WOW64_64KEY),
         ReadServer(plat::HKEY_CLASSES_ROOT, classKey, plat::KEY_READ),
     };
-    const std::optional<std::wstring> folder = ImageControlRegistrationFolder(found, programFolder.empty() ? plat::ProgramFolder() + L"/" : programFolder);
+    const std::optional<std::wstring> folder =
+        ImageControlRegistrationFolder(found, programFolder.empty() ? plat::ProgramFolder() + L"/" : programFolder);
     if (!folder) return;
     if (!Exists(*folder + kImageControlFile)) {
         ShowMessageBox(L"Warning: The file " + *folder + kImageControlFile +

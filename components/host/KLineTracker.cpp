@@ -80,7 +80,12 @@ namespace {
 class LineSteps : public CPanelTrackSteps {
 public:
     LineSteps(KLineTracker& tracker, POINT& start, POINT& end, POINT from, int hit)
-        : m_tracker(tracker), m_start(start), m_end(end), m_from(from), m_hit(hit), m_savedStart(start),
+        : m_tracker(tracker),
+          m_start(start),
+          m_end(end),
+          m_from(from),
+          m_hit(hit),
+          m_savedStart(start),
           m_savedEnd(end) {}
 
     void OnPointer(POINT q, bool) override {

@@ -11,8 +11,7 @@ CPanelProperty::CPanelProperty(CPanelItem* item, std::wstring name, DWORD id, bo
     if (valueList) m_allowEdit = false;
 }
 
-CPanelProperty::CPanelProperty(CPanelItem* item, std::wstring name, Value initial, std::wstring description,
-                               DWORD id)
+CPanelProperty::CPanelProperty(CPanelItem* item, std::wstring name, Value initial, std::wstring description, DWORD id)
     : CPanelProperty(std::holds_alternative<LONG>(initial)   ? Kind::kInteger
                      : std::holds_alternative<bool>(initial) ? Kind::kBool
                                                              : Kind::kText,
@@ -84,10 +83,12 @@ bool CPanelProperty::SetValueFromUser(Value value) {
     return NotifyChanged();
 }
 
-bool CPanelProperty::NotifyChanged() { return m_item && m_item->OnPropertyChanged(m_id); }
+bool CPanelProperty::NotifyChanged() {
+    return m_item && m_item->OnPropertyChanged(m_id);
+}
 
-CPanelColorProperty::CPanelColorProperty(CPanelItem* item, std::wstring name, COLORREF colour,
-                                         std::wstring description, DWORD id)
+CPanelColorProperty::CPanelColorProperty(CPanelItem* item, std::wstring name, COLORREF colour, std::wstring description,
+                                         DWORD id)
     : CPanelProperty(Kind::kColour, item, std::move(name), std::move(description), id), m_colour(colour) {}
 
 CPanelFileProperty::CPanelFileProperty(CPanelItem* item, std::wstring name, bool openDialog, std::wstring fileName,

@@ -135,8 +135,8 @@ private:
 // A font entry (font-dialog flags; colour -1 for none).
 class CPanelFontProperty : public CPanelProperty {
 public:
-    CPanelFontProperty(CPanelItem* item, std::wstring name, const LOGFONT& font, DWORD flags,
-                       std::wstring description, DWORD id, COLORREF colour = static_cast<COLORREF>(-1));
+    CPanelFontProperty(CPanelItem* item, std::wstring name, const LOGFONT& font, DWORD flags, std::wstring description,
+                       DWORD id, COLORREF colour = static_cast<COLORREF>(-1));
     const LOGFONT& GetLogFont() const { return m_font; }
     void SetLogFont(const LOGFONT& font) { m_font = font; }
     DWORD GetFlags() const { return m_flags; }

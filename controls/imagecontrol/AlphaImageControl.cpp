@@ -32,7 +32,8 @@ std::shared_ptr<plat::Bitmap> Prepare(const plat::Bitmap& picture, LONG lightnes
         std::uint32_t result = a << 24;
         for (int shift = 0; shift < 24; shift += 8) {
             const LONG c = static_cast<LONG>((p >> shift) & 0xFF);
-            const LONG v = lightness < 0 ? c * (100 + lightness) / 100 : c + (static_cast<LONG>(a) - c) * lightness / 100;
+            const LONG v =
+                lightness < 0 ? c * (100 + lightness) / 100 : c + (static_cast<LONG>(a) - c) * lightness / 100;
             result |= static_cast<std::uint32_t>(std::clamp<LONG>(v, 0, static_cast<LONG>(a))) << shift;
         }
         out->Bits()[i] = result;
@@ -166,4 +167,6 @@ QV_COM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** ppv) 
     return g_factory.QueryInterface(iid, ppv);
 }
 
-QV_COM_EXPORT HRESULT DllCanUnloadNow() { return g_locks.CanUnloadNow(); }
+QV_COM_EXPORT HRESULT DllCanUnloadNow() {
+    return g_locks.CanUnloadNow();
+}

@@ -20,8 +20,20 @@ struct ButtonEntry {
 };
 
 constexpr std::array<ButtonEntry, BVCommandsToolBar::kButtonCount> kButtons{{
-    {32802, 1, 147}, {32803, 2, 148}, {32804, 3, 149}, {32805, 4, 150}, {32816, 5, 439}, {32806, 6, 151}, {32807, 7, 152},
-    {32808, 8, 153}, {32809, 9, 154}, {32814, 10, 312}, {32810, 11, 155}, {32811, 12, 156}, {32812, 13, 157}, {32813, 14, 158},
+    {32802, 1, 147},
+    {32803, 2, 148},
+    {32804, 3, 149},
+    {32805, 4, 150},
+    {32816, 5, 439},
+    {32806, 6, 151},
+    {32807, 7, 152},
+    {32808, 8, 153},
+    {32809, 9, 154},
+    {32814, 10, 312},
+    {32810, 11, 155},
+    {32811, 12, 156},
+    {32812, 13, 157},
+    {32813, 14, 158},
 }};
 
 }  // namespace
@@ -43,8 +55,8 @@ UINT BVCommandsToolBar::DragCursorOf(UINT command) {
 }
 
 bool BVCommandsToolBar::Create(wxWindow* parent, wxEvtHandler* target) {
-    if (!wxPanel::Create(parent, wxID_ANY, wxDefaultPosition,
-                         wxSize(kButtonCount * kButtonSize + 4, kButtonSize + 4), wxBORDER_NONE))
+    if (!wxPanel::Create(parent, wxID_ANY, wxDefaultPosition, wxSize(kButtonCount * kButtonSize + 4, kButtonSize + 4),
+                         wxBORDER_NONE))
         return false;
     m_target = target;
     SetName(wxString(LoadNumberedText(flowtext::kIconToolbarTitle)));
@@ -66,7 +78,9 @@ bool BVCommandsToolBar::Create(wxWindow* parent, wxEvtHandler* target) {
     return true;
 }
 
-wxRect BVCommandsToolBar::GetButtonRect(int index) const { return wxRect(2 + index * kButtonSize, 2, kButtonSize, kButtonSize); }
+wxRect BVCommandsToolBar::GetButtonRect(int index) const {
+    return wxRect(2 + index * kButtonSize, 2, kButtonSize, kButtonSize);
+}
 
 int BVCommandsToolBar::ButtonAt(wxPoint client) const {
     for (int i = 0; i < kButtonCount; ++i)
@@ -91,7 +105,8 @@ void BVCommandsToolBar::OnPaint(wxPaintEvent&) {
         const wxRect r = GetButtonRect(i);
         const int cell = kButtons[static_cast<std::size_t>(i)].kind;
         if (m_strip.IsOk() && m_strip.GetWidth() >= (cell + 1) * kButtonSize) {
-            dc.DrawBitmap(m_strip.GetSubBitmap(wxRect(cell * kButtonSize, 0, kButtonSize, kButtonSize)), r.GetTopLeft(), true);
+            dc.DrawBitmap(m_strip.GetSubBitmap(wxRect(cell * kButtonSize, 0, kButtonSize, kButtonSize)), r.GetTopLeft(),
+                          true);
         } else {
             dc.SetPen(*wxBLACK_PEN);
             dc.SetBrush(wxBrush(wxColour(255, 255, 170)));

@@ -3,10 +3,10 @@
 // dragged into flowcharts. A press on a button starts a drag; the toolbar posts the drag
 // messages (IconDrag.h) to its target, the main frame; a release outside the toolbar drops
 // the icon, a release over it creates nothing.
-#include <array>
-
 #include <wx/bitmap.h>
 #include <wx/panel.h>
+
+#include <array>
 
 #include "platform/types.h"
 

@@ -3,7 +3,8 @@
 #include "platform/gfx/CairoDC.h"
 
 bool CTransparentImage::SetRectIfChanged(const RECT& rect) {
-    if (rect.left == m_rect.left && rect.top == m_rect.top && rect.right == m_rect.right && rect.bottom == m_rect.bottom)
+    if (rect.left == m_rect.left && rect.top == m_rect.top && rect.right == m_rect.right &&
+        rect.bottom == m_rect.bottom)
         return false;
     m_rect = rect;
     return true;

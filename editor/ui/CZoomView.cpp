@@ -36,11 +36,16 @@ void CZoomView::UpdateScrollMetrics() {
 
 POINT CZoomView::MaxScroll() const {
     const wxSize client = GetClientSize();
-    return {std::max<LONG>(0, m_metrics.totalDevice.cx - client.x), std::max<LONG>(0, m_metrics.totalDevice.cy - client.y)};
+    return {std::max<LONG>(0, m_metrics.totalDevice.cx - client.x),
+            std::max<LONG>(0, m_metrics.totalDevice.cy - client.y)};
 }
 
-bool CZoomView::HasHorizontalBar() const { return MaxScroll().x > 0; }
-bool CZoomView::HasVerticalBar() const { return MaxScroll().y > 0; }
+bool CZoomView::HasHorizontalBar() const {
+    return MaxScroll().x > 0;
+}
+bool CZoomView::HasVerticalBar() const {
+    return MaxScroll().y > 0;
+}
 
 void CZoomView::UpdateBars() {
     const wxSize client = GetClientSize();

@@ -3,9 +3,9 @@
 // extent is the drawing's logical size and whose viewport extent is that size times the
 // factor, with logical y pointing up. The scroll position is kept in device pixels; the
 // scroll bars are the window's own.
-#include <memory>
-
 #include <wx/window.h>
+
+#include <memory>
 
 #include "editor/ui/FlowViewMath.h"
 #include "platform/types.h"

@@ -55,8 +55,7 @@ PageGrid ComputePageGrid(SIZE drawing, SIZE page) {
 }
 
 std::wstring MakeTooltipText(std::wstring text) {
-    while (!text.empty() && std::wstring_view(L"\n\r\t ").find(text.back()) != std::wstring_view::npos)
-        text.pop_back();
+    while (!text.empty() && std::wstring_view(L"\n\r\t ").find(text.back()) != std::wstring_view::npos) text.pop_back();
     std::size_t lines = 0, pos = 0, cut = std::wstring::npos;
     while (pos <= text.size()) {
         const std::size_t end = text.find(L'\n', pos);

@@ -15,8 +15,12 @@ inline constexpr double kZoomUnit = 0.004;
 // The value after one zoom-in (or zoom-out) step; the value itself when the step is not allowed.
 int ZoomInStep(int value);
 int ZoomOutStep(int value);
-inline bool CanZoomIn(int value) { return value < 250; }
-inline bool CanZoomOut(int value) { return value > kZoomMin; }
+inline bool CanZoomIn(int value) {
+    return value < 250;
+}
+inline bool CanZoomOut(int value) {
+    return value > kZoomMin;
+}
 
 // Scroll sizes of a zoomed view: the total logical size (0 x 0 becomes 1 x 1), the zoomed
 // device size, and the device page and line sizes (a zero page is a tenth of the total, a
@@ -43,8 +47,12 @@ struct PageGrid {
 };
 PageGrid ComputePageGrid(SIZE drawing, SIZE logicalPage);
 // Column and row of page n (from 1), row by row.
-inline int PageColumn(int page, int across) { return (page - 1) % across; }
-inline int PageRow(int page, int across) { return (page - 1) / across; }
+inline int PageColumn(int page, int across) {
+    return (page - 1) % across;
+}
+inline int PageRow(int page, int across) {
+    return (page - 1) / across;
+}
 
 // A tooltip from an icon's annotation text: trailing blanks and line ends removed, at most
 // 25 lines (then "..."), fewer than 2000 characters.

@@ -28,31 +28,33 @@ void PostIconDragMessage(wxEvtHandler& target, int message, long wParam, long lP
 }
 
 void IconDragRouter::Attach(wxEvtHandler& frame) {
-    frame.Bind(QV_EVT_ICON_DRAG, [this](wxCommandEvent& event) { Handle(event.GetId(), event.GetInt(), event.GetExtraLong()); });
+    frame.Bind(QV_EVT_ICON_DRAG,
+               [this](wxCommandEvent& event) { Handle(event.GetId(), event.GetInt(), event.GetExtraLong()); });
 }
 
 void IconDragRouter::Handle(int message, long wParam, long lParam) {
     switch (message) {
-    case kMsgDragPosition: {
-        int x = 0, y = 0;
-        UnpackScreenPoint(lParam, x, y);
-        m_last = {x, y};
-        if (CBrevantoView* view = m_host.FindViewAtPoint(m_last)) view->DragOver(wParam != 0, x, y);
-        break;
-    }
-    case kMsgDropIcon: {
-        CBrevantoView* view = m_host.FindViewAtPoint(m_last);
-        if (!view) break;
-        BVFlowline* macro = view->GetMacro();
-        BVProject* project = macro ? macro->GetDocument() : nullptr;
-        // Drops are ignored while the document simulates.
-        if (project && project->IsSimulationRunning()) break;
-        view->DropIconAt(static_cast<int>(wParam), lParam, m_last.x, m_last.y);
-        break;
-    }
-    case kMsgDragStarted:
-        if (CBrevantoView* view = m_host.GetActiveFlowView()) view->SetDragStarting();
-        break;
-    default: break;
+        case kMsgDragPosition: {
+            int x = 0, y = 0;
+            UnpackScreenPoint(lParam, x, y);
+            m_last = {x, y};
+            if (CBrevantoView* view = m_host.FindViewAtPoint(m_last)) view->DragOver(wParam != 0, x, y);
+            break;
+        }
+        case kMsgDropIcon: {
+            CBrevantoView* view = m_host.FindViewAtPoint(m_last);
+            if (!view) break;
+            BVFlowline* macro = view->GetMacro();
+            BVProject* project = macro ? macro->GetDocument() : nullptr;
+            // Drops are ignored while the document simulates.
+            if (project && project->IsSimulationRunning()) break;
+            view->DropIconAt(static_cast<int>(wParam), lParam, m_last.x, m_last.y);
+            break;
+        }
+        case kMsgDragStarted:
+            if (CBrevantoView* view = m_host.GetActiveFlowView()) view->SetDragStarting();
+            break;
+        default:
+            break;
     }
 }

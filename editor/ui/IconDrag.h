@@ -12,9 +12,9 @@ class CBrevantoView;
 class FlowViewHost;
 class BVProject;
 
-inline constexpr int kMsgDropIcon = 1124;     // WM_USER + 100
-inline constexpr int kMsgDragPosition = 1134; // WM_USER + 110
-inline constexpr int kMsgDragStarted = 1144;  // WM_USER + 120
+inline constexpr int kMsgDropIcon = 1124;      // WM_USER + 100
+inline constexpr int kMsgDragPosition = 1134;  // WM_USER + 110
+inline constexpr int kMsgDragStarted = 1144;   // WM_USER + 120
 
 wxDECLARE_EVENT(QV_EVT_ICON_DRAG, wxCommandEvent);
 

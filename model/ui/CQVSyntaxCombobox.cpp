@@ -1,8 +1,8 @@
 #include "model/ui/CQVSyntaxCombobox.h"
 
-#include <algorithm>
-
 #include <wx/settings.h>
+
+#include <algorithm>
 
 #include "model/ui/CQVSyntaxControl.h"
 #include "platform/ui/WindowTools.h"
@@ -31,7 +31,8 @@ bool CQVSyntaxCombobox::Create(wxWindow* parent, int id, bool visible, const wxR
     m_editor->CreateExpressionEditor(this, kEditorId, nullptr, true);
     m_buttonSize = static_cast<int>(m_editor->SendEditor(SCI_TEXTHEIGHT, 0));
     if (m_buttonSize == 0)
-        m_buttonSize = static_cast<int>(m_editor->SendEditor(SCI_TEXTWIDTH, STYLE_DEFAULT, reinterpret_cast<wxIntPtr>(" ")));
+        m_buttonSize =
+            static_cast<int>(m_editor->SendEditor(SCI_TEXTWIDTH, STYLE_DEFAULT, reinterpret_cast<wxIntPtr>(" ")));
     const int d = m_buttonSize, W = r.width, H = r.height;
     m_editor->SetSize(0, 0, W - d - 7, H);
     const wxRect square(W - d - 7, 0, d + 7, d + 7);

@@ -1,8 +1,8 @@
 #include "model/ui/CQVSyntaxControl.h"
 
-#include <vector>
-
 #include <wx/settings.h>
+
+#include <vector>
 
 #include "engine/KTE_Code.h"
 #include "engine/KTE_Compile.h"
@@ -179,7 +179,8 @@ bool CQVSyntaxControl::OnStyleNeeded(wxStyledTextEvent& event) {
 
 bool CQVSyntaxControl::OnDwellStart(wxStyledTextEvent& event) {
     if (IsUnderMouse() && event.GetPosition() >= 0) {
-        const Validation v = GetValidationMessage(static_cast<int>(SendEditor(SCI_LINEFROMPOSITION, event.GetPosition())));
+        const Validation v =
+            GetValidationMessage(static_cast<int>(SendEditor(SCI_LINEFROMPOSITION, event.GetPosition())));
         if (!v.message.empty()) {
             const std::string tip = plat::ToUtf8(v.message);
             SendEditor(SCI_CALLTIPSHOW, event.GetPosition(), reinterpret_cast<wxIntPtr>(tip.c_str()));

@@ -1,12 +1,12 @@
 #include "model/ui/CSyntaxGrid.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include <wx/control.h>
 #include <wx/dcclient.h>
 #include <wx/scrolbar.h>
 #include <wx/settings.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include "model/ui/CQVSyntaxCombobox.h"
 #include "model/ui/CQVSyntaxControl.h"
@@ -28,8 +28,8 @@ wxColour Average(const wxColour& a, const wxColour& b) {
 // The parent of the cells: Tab, Enter, Up and Down go on to the grid.
 class CSyntaxGrid::AreaClass : public wxWindow {
 public:
-    explicit AreaClass(CSyntaxGrid* grid) : wxWindow(grid, kAreaId, wxDefaultPosition, wxDefaultSize,
-                                                     wxCLIP_CHILDREN | wxBORDER_NONE | wxWANTS_CHARS) {
+    explicit AreaClass(CSyntaxGrid* grid)
+        : wxWindow(grid, kAreaId, wxDefaultPosition, wxDefaultSize, wxCLIP_CHILDREN | wxBORDER_NONE | wxWANTS_CHARS) {
         Bind(wxEVT_KEY_DOWN, [grid](wxKeyEvent& key) {
             if (!ForwardNavigationKey(grid, key)) key.Skip();
         });
@@ -44,7 +44,8 @@ CSyntaxGrid::~CSyntaxGrid() {
 
 bool CSyntaxGrid::Create(wxWindow* parent, int id, long, const wxRect& rect) {
     m_headerFont = wxFont(9, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Tahoma");
-    if (!wxWindow::Create(parent, id, rect.GetPosition(), rect.GetSize(), wxBORDER_SIMPLE | wxCLIP_CHILDREN | wxWANTS_CHARS))
+    if (!wxWindow::Create(parent, id, rect.GetPosition(), rect.GetSize(),
+                          wxBORDER_SIMPLE | wxCLIP_CHILDREN | wxWANTS_CHARS))
         return false;
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     m_rowHeight = GetTextExtent("ABC").y + 2;
@@ -64,7 +65,8 @@ bool CSyntaxGrid::Create(wxWindow* parent, int id, long, const wxRect& rect) {
     });
     Bind(wxEVT_KEY_DOWN, &CSyntaxGrid::OnKey, this);
     Bind(wxEVT_SET_FOCUS, &CSyntaxGrid::OnFocus, this);
-    for (auto type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_MOTION, wxEVT_LEAVE_WINDOW})
+    for (auto type :
+         {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_MOTION, wxEVT_LEAVE_WINDOW})
         Bind(type, &CSyntaxGrid::OnMouse, this);
     auto wheel = [this](wxMouseEvent& event) {
         if (m_hiddenRows > 0) ScrollGrid(event.GetWheelRotation() < 0 ? Scroll::LineDown : Scroll::LineUp);
@@ -72,15 +74,17 @@ bool CSyntaxGrid::Create(wxWindow* parent, int id, long, const wxRect& rect) {
     Bind(wxEVT_MOUSEWHEEL, wheel);
     m_area->Bind(wxEVT_MOUSEWHEEL, wheel);
     m_area->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent&) { SetFocus(); });
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { SetFocus(); }, kFocusCommandId);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { SetFocus(); }, kFocusCommandId);
     const std::pair<wxEventTypeTag<wxScrollEvent>, Scroll> scrolls[] = {
-        {wxEVT_SCROLL_LINEUP, Scroll::LineUp},     {wxEVT_SCROLL_LINEDOWN, Scroll::LineDown},
-        {wxEVT_SCROLL_PAGEUP, Scroll::PageUp},     {wxEVT_SCROLL_PAGEDOWN, Scroll::PageDown},
-        {wxEVT_SCROLL_THUMBTRACK, Scroll::Thumb},  {wxEVT_SCROLL_THUMBRELEASE, Scroll::Thumb},
-        {wxEVT_SCROLL_TOP, Scroll::Top},           {wxEVT_SCROLL_BOTTOM, Scroll::Bottom},
+        {wxEVT_SCROLL_LINEUP, Scroll::LineUp},    {wxEVT_SCROLL_LINEDOWN, Scroll::LineDown},
+        {wxEVT_SCROLL_PAGEUP, Scroll::PageUp},    {wxEVT_SCROLL_PAGEDOWN, Scroll::PageDown},
+        {wxEVT_SCROLL_THUMBTRACK, Scroll::Thumb}, {wxEVT_SCROLL_THUMBRELEASE, Scroll::Thumb},
+        {wxEVT_SCROLL_TOP, Scroll::Top},          {wxEVT_SCROLL_BOTTOM, Scroll::Bottom},
     };
     for (const auto& [type, request] : scrolls)
-        m_scrollBar->Bind(type, [this, request = request](wxScrollEvent& event) { ScrollGrid(request, event.GetPosition()); });
+        m_scrollBar->Bind(
+            type, [this, request = request](wxScrollEvent& event) { ScrollGrid(request, event.GetPosition()); });
     UpdateScrollBar(true);
     return true;
 }
@@ -209,7 +213,8 @@ void CSyntaxGrid::SetCellValidator(CellPos pos, int index) {
     if (!cell) return;
     cell->validatorIndex = index;
     if (m_columns[static_cast<size_t>(ColumnOf(pos))].flags & kValidated)
-        if (auto* editor = dynamic_cast<CQVSyntaxControl*>(GetCellEditor(pos))) editor->SetValidator(m_validators, index);
+        if (auto* editor = dynamic_cast<CQVSyntaxControl*>(GetCellEditor(pos)))
+            editor->SetValidator(m_validators, index);
 }
 
 void CSyntaxGrid::SetContext(const wchar_t* prefix, BVFlowline* macro) {

@@ -3,13 +3,13 @@
 // each cell an expression editor, a C code editor or an expression combo box. The grid lays
 // the cells out, scrolls them vertically in tenths of a row, lets the user drag column
 // borders in the header, and moves the focus between rows.
+#include <wx/font.h>
+#include <wx/window.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <wx/font.h>
-#include <wx/window.h>
 
 #include "support/ui/DialogKeys.h"
 

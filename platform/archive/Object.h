@@ -4,9 +4,8 @@
 #include <string_view>
 #include <type_traits>
 
-#include "platform/types.h"
-
 #include "platform/PlatformApi.h"
+#include "platform/types.h"
 
 QV_PLATFORM_API_BEGIN
 

@@ -16,8 +16,10 @@ BSTR AllocBytes(const void* data, UINT bytes) {
     if (!block) return nullptr;
     const std::uint32_t count = bytes;
     std::memcpy(block, &count, kPrefix);
-    if (data) std::memcpy(block + kPrefix, data, bytes);
-    else std::memset(block + kPrefix, 0, bytes);
+    if (data)
+        std::memcpy(block + kPrefix, data, bytes);
+    else
+        std::memset(block + kPrefix, 0, bytes);
     block[kPrefix + bytes] = 0;
     block[kPrefix + bytes + 1] = 0;
     return reinterpret_cast<BSTR>(block + kPrefix);
@@ -61,9 +63,13 @@ void SysFreeString(BSTR text) {
     if (text) std::free(reinterpret_cast<char*>(text) - kPrefix);
 }
 
-UINT SysStringLen(BSTR text) { return text ? ByteCount(text) / 2 : 0; }
+UINT SysStringLen(BSTR text) {
+    return text ? ByteCount(text) / 2 : 0;
+}
 
-UINT SysStringByteLen(BSTR text) { return text ? ByteCount(text) : 0; }
+UINT SysStringByteLen(BSTR text) {
+    return text ? ByteCount(text) : 0;
+}
 
 namespace plat {
 

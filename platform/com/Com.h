@@ -36,7 +36,9 @@ inline constexpr VARIANT_BOOL VARIANT_FALSE = 0;
 
 // --- Result codes ------------------------------------------------------------------------------
 
-constexpr HRESULT MakeHResult(std::uint32_t code) { return static_cast<HRESULT>(code); }
+constexpr HRESULT MakeHResult(std::uint32_t code) {
+    return static_cast<HRESULT>(code);
+}
 constexpr HRESULT HRESULT_FROM_WIN32(LONG error) {
     return error <= 0 ? error : static_cast<HRESULT>((static_cast<std::uint32_t>(error) & 0xFFFFu) | 0x80070000u);
 }
@@ -129,8 +131,8 @@ class IUnknown {
 public:
     static constexpr IID kIid{0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
     virtual HRESULT QueryInterface(REFIID riid, void** ppv) = 0;  // slot 0
-    virtual ULONG AddRef() = 0;                                    // slot 1
-    virtual ULONG Release() = 0;                                   // slot 2
+    virtual ULONG AddRef() = 0;                                   // slot 1
+    virtual ULONG Release() = 0;                                  // slot 2
 
 protected:
     ~IUnknown() = default;  // objects go with their last Release, never by delete
@@ -171,13 +173,12 @@ inline constexpr DISPID DISPID_PROPERTYPUT = -3;
 class IDispatch : public IUnknown {
 public:
     static constexpr IID kIid{0x00020400, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-    virtual HRESULT GetTypeInfoCount(UINT* pctinfo) = 0;                                      // slot 3
-    virtual HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) = 0;             // slot 4
-    virtual HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,   // slot 5
+    virtual HRESULT GetTypeInfoCount(UINT* pctinfo) = 0;                                     // slot 3
+    virtual HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) = 0;            // slot 4
+    virtual HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,  // slot 5
                                   DISPID* rgDispId) = 0;
-    virtual HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,         // slot 6
-                           DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
-                           UINT* puArgErr) = 0;
+    virtual HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,  // slot 6
+                           DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) = 0;
 
 protected:
     ~IDispatch() = default;
@@ -197,7 +198,9 @@ inline constexpr GUID GUID_NULL{};
 inline constexpr IID IID_IUnknown = IUnknown::kIid;
 inline constexpr IID IID_IDispatch = IDispatch::kIid;
 inline constexpr IID IID_IClassFactory = IClassFactory::kIid;
-inline bool IsEqualGUID(REFGUID a, REFGUID b) { return a == b; }
+inline bool IsEqualGUID(REFGUID a, REFGUID b) {
+    return a == b;
+}
 
 // --- BSTR: a length-prefixed UTF-16 string; null is the empty string ---------------------------
 

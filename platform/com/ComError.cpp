@@ -63,8 +63,12 @@ ComError::ComError(HRESULT hr, const IID& iid) : m_hr(hr), m_iid(iid) {
     if (iid != GUID_NULL) m_what += " (" + ToUtf8(GuidToText(iid)) + ")";
 }
 
-std::wstring ComError::ErrorMessage() const { return ComErrorText(m_hr); }
+std::wstring ComError::ErrorMessage() const {
+    return ComErrorText(m_hr);
+}
 
-void ComIssueError(HRESULT hr, const IID& iid) { throw ComError(hr, iid); }
+void ComIssueError(HRESULT hr, const IID& iid) {
+    throw ComError(hr, iid);
+}
 
 }  // namespace plat

@@ -148,7 +148,9 @@ void CoFreeUnusedLibraries() {
 
 namespace plat {
 
-HRESULT RegisterServer(const std::wstring& libraryPath) { return CallRegistration(libraryPath, "DllRegisterServer"); }
+HRESULT RegisterServer(const std::wstring& libraryPath) {
+    return CallRegistration(libraryPath, "DllRegisterServer");
+}
 
 HRESULT UnregisterServer(const std::wstring& libraryPath) {
     return CallRegistration(libraryPath, "DllUnregisterServer");

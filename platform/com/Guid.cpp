@@ -83,4 +83,6 @@ HRESULT CLSIDFromString(LPCOLESTR text, CLSID* clsid) {
     return plat::GuidFromText(wide, clsid) ? S_OK : E_INVALIDARG;
 }
 
-HRESULT IIDFromString(LPCOLESTR text, IID* iid) { return CLSIDFromString(text, iid); }
+HRESULT IIDFromString(LPCOLESTR text, IID* iid) {
+    return CLSIDFromString(text, iid);
+}

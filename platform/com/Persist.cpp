@@ -22,16 +22,31 @@ std::wstring NameOf(LPCOLESTR name) {
 
 size_t FixedSize(VARTYPE vt) {
     switch (vt) {
-        case VT_EMPTY: return 0;
-        case VT_UI1: return 1;
-        case VT_I2: case VT_BOOL: return 2;
-        case VT_I4: case VT_UI4: case VT_INT: case VT_UINT: case VT_R4: return 4;
-        case VT_I8: case VT_UI8: case VT_R8: return 8;
-        default: return static_cast<size_t>(-1);
+        case VT_EMPTY:
+            return 0;
+        case VT_UI1:
+            return 1;
+        case VT_I2:
+        case VT_BOOL:
+            return 2;
+        case VT_I4:
+        case VT_UI4:
+        case VT_INT:
+        case VT_UINT:
+        case VT_R4:
+            return 4;
+        case VT_I8:
+        case VT_UI8:
+        case VT_R8:
+            return 8;
+        default:
+            return static_cast<size_t>(-1);
     }
 }
 
-bool Storable(VARTYPE vt) { return FixedSize(vt) != static_cast<size_t>(-1) || vt == VT_BSTR || vt == (VT_ARRAY | VT_UI1); }
+bool Storable(VARTYPE vt) {
+    return FixedSize(vt) != static_cast<size_t>(-1) || vt == VT_BSTR || vt == (VT_ARRAY | VT_UI1);
+}
 
 void PutU32(std::vector<BYTE>& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<BYTE>(v >> (8 * i)));
@@ -88,7 +103,9 @@ private:
 
 }  // namespace
 
-ComPtr<PropertyBag> PropertyBag::Create() { return ComPtr<PropertyBag>::Attach(new PropertyBag()); }
+ComPtr<PropertyBag> PropertyBag::Create() {
+    return ComPtr<PropertyBag>::Attach(new PropertyBag());
+}
 
 PropertyBag::~PropertyBag() = default;
 
@@ -101,7 +118,9 @@ HRESULT PropertyBag::QueryInterface(REFIID riid, void** ppv) {
     return S_OK;
 }
 
-ULONG PropertyBag::AddRef() { return ++m_refs; }
+ULONG PropertyBag::AddRef() {
+    return ++m_refs;
+}
 
 ULONG PropertyBag::Release() {
     const ULONG left = --m_refs;
@@ -130,8 +149,10 @@ HRESULT PropertyBag::Write(LPCOLESTR name, VARIANT* value) {
     if (FAILED(hr)) return hr;
     if (!Storable(copy.vt)) return DISP_E_BADVARTYPE;
     const std::wstring key = NameOf(name);
-    if (Entry* e = Find(key)) e->value = std::move(copy);
-    else m_entries.push_back({key, std::move(copy)});
+    if (Entry* e = Find(key))
+        e->value = std::move(copy);
+    else
+        m_entries.push_back({key, std::move(copy)});
     return S_OK;
 }
 

@@ -133,9 +133,13 @@ HRESULT SafeArrayDestroy(SAFEARRAY* a) {
     return S_OK;
 }
 
-UINT SafeArrayGetDim(SAFEARRAY* a) { return a ? a->cDims : 0; }
+UINT SafeArrayGetDim(SAFEARRAY* a) {
+    return a ? a->cDims : 0;
+}
 
-UINT SafeArrayGetElemsize(SAFEARRAY* a) { return a ? a->cbElements : 0; }
+UINT SafeArrayGetElemsize(SAFEARRAY* a) {
+    return a ? a->cbElements : 0;
+}
 
 HRESULT SafeArrayGetVartype(SAFEARRAY* a, VARTYPE* vt) {
     if (!a || !vt) return E_INVALIDARG;
@@ -177,7 +181,9 @@ HRESULT SafeArrayAccessData(SAFEARRAY* a, void** data) {
     return S_OK;
 }
 
-HRESULT SafeArrayUnaccessData(SAFEARRAY* a) { return SafeArrayUnlock(a); }
+HRESULT SafeArrayUnaccessData(SAFEARRAY* a) {
+    return SafeArrayUnlock(a);
+}
 
 HRESULT SafeArrayPutElement(SAFEARRAY* a, const LONG* indices, const void* value) {
     if (!a || (!value && a->vt != VT_BSTR && a->vt != VT_UNKNOWN && a->vt != VT_DISPATCH)) return E_INVALIDARG;
@@ -223,7 +229,8 @@ HRESULT SafeArrayCopy(SAFEARRAY* source, SAFEARRAY** copy) {
     for (ULONG i = 0; i < source->rgsabound[0].cElements; ++i) {
         const size_t offset = static_cast<size_t>(i) * a->cbElements;
         const void* value = from + offset;
-        if (a->vt == VT_BSTR || a->vt == VT_UNKNOWN || a->vt == VT_DISPATCH) value = *reinterpret_cast<void* const*>(value);
+        if (a->vt == VT_BSTR || a->vt == VT_UNKNOWN || a->vt == VT_DISPATCH)
+            value = *reinterpret_cast<void* const*>(value);
         const HRESULT hr = StoreElement(a, to + offset, value);
         if (FAILED(hr)) {
             SafeArrayDestroy(a);
@@ -245,7 +252,9 @@ SAFEARRAY* MakeArray(VARTYPE vt, const std::vector<T>& values) {
     return a;
 }
 
-bool IsVectorOf(SAFEARRAY* a, VARTYPE vt) { return a && a->cDims == 1 && a->vt == vt; }
+bool IsVectorOf(SAFEARRAY* a, VARTYPE vt) {
+    return a && a->cDims == 1 && a->vt == vt;
+}
 
 template <typename T>
 bool ReadArray(SAFEARRAY* a, VARTYPE vt, std::vector<T>& out) {
@@ -258,9 +267,15 @@ bool ReadArray(SAFEARRAY* a, VARTYPE vt, std::vector<T>& out) {
 
 }  // namespace
 
-SAFEARRAY* MakeByteArray(const std::vector<BYTE>& bytes) { return MakeArray(VT_UI1, bytes); }
-SAFEARRAY* MakeLongArray(const std::vector<LONG>& values) { return MakeArray(VT_I4, values); }
-SAFEARRAY* MakeDoubleArray(const std::vector<double>& values) { return MakeArray(VT_R8, values); }
+SAFEARRAY* MakeByteArray(const std::vector<BYTE>& bytes) {
+    return MakeArray(VT_UI1, bytes);
+}
+SAFEARRAY* MakeLongArray(const std::vector<LONG>& values) {
+    return MakeArray(VT_I4, values);
+}
+SAFEARRAY* MakeDoubleArray(const std::vector<double>& values) {
+    return MakeArray(VT_R8, values);
+}
 
 SAFEARRAY* MakeBoolArray(const std::vector<bool>& values) {
     std::vector<VARIANT_BOOL> flags;
@@ -279,10 +294,18 @@ SAFEARRAY* MakeStringArray(const std::vector<std::wstring>& values) {
     return a.Detach();
 }
 
-bool ReadByteArray(SAFEARRAY* a, std::vector<BYTE>& out) { return ReadArray(a, VT_UI1, out); }
-bool ReadLongArray(SAFEARRAY* a, std::vector<LONG>& out) { return ReadArray(a, VT_I4, out); }
-bool ReadFloatArray(SAFEARRAY* a, std::vector<float>& out) { return ReadArray(a, VT_R4, out); }
-bool ReadDoubleArray(SAFEARRAY* a, std::vector<double>& out) { return ReadArray(a, VT_R8, out); }
+bool ReadByteArray(SAFEARRAY* a, std::vector<BYTE>& out) {
+    return ReadArray(a, VT_UI1, out);
+}
+bool ReadLongArray(SAFEARRAY* a, std::vector<LONG>& out) {
+    return ReadArray(a, VT_I4, out);
+}
+bool ReadFloatArray(SAFEARRAY* a, std::vector<float>& out) {
+    return ReadArray(a, VT_R4, out);
+}
+bool ReadDoubleArray(SAFEARRAY* a, std::vector<double>& out) {
+    return ReadArray(a, VT_R8, out);
+}
 
 bool ReadBoolArray(SAFEARRAY* a, std::vector<bool>& out) {
     std::vector<VARIANT_BOOL> flags;
@@ -300,6 +323,8 @@ bool ReadStringArray(SAFEARRAY* a, std::vector<std::wstring>& out) {
     return true;
 }
 
-ULONG SafeArrayCount(SAFEARRAY* a) { return a ? a->rgsabound[0].cElements : 0; }
+ULONG SafeArrayCount(SAFEARRAY* a) {
+    return a ? a->rgsabound[0].cElements : 0;
+}
 
 }  // namespace plat

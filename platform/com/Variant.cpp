@@ -28,18 +28,54 @@ HRESULT ReadScalar(const VARIANT& v, Scalar& s) {
         case VT_EMPTY:
             s.kind = Scalar::Empty;
             return S_OK;
-        case VT_I1: s.kind = Scalar::Integer; s.integer = ref ? *v.pcVal : v.cVal; return S_OK;
-        case VT_UI1: s.kind = Scalar::Integer; s.integer = ref ? *v.pbVal : v.bVal; return S_OK;
-        case VT_I2: s.kind = Scalar::Integer; s.integer = ref ? *v.piVal : v.iVal; return S_OK;
-        case VT_UI2: s.kind = Scalar::Integer; s.integer = ref ? *v.puiVal : v.uiVal; return S_OK;
-        case VT_I4: s.kind = Scalar::Integer; s.integer = ref ? *v.plVal : v.lVal; return S_OK;
-        case VT_UI4: s.kind = Scalar::Integer; s.integer = ref ? *v.pulVal : v.ulVal; return S_OK;
-        case VT_INT: s.kind = Scalar::Integer; s.integer = ref ? *v.pintVal : v.intVal; return S_OK;
-        case VT_UINT: s.kind = Scalar::Integer; s.integer = ref ? *v.puintVal : v.uintVal; return S_OK;
-        case VT_I8: s.kind = Scalar::Integer; s.integer = ref ? *v.pllVal : v.llVal; return S_OK;
-        case VT_UI8: s.kind = Scalar::Integer; s.integer = ref ? *v.pullVal : v.ullVal; return S_OK;
-        case VT_R4: s.kind = Scalar::Real; s.real = ref ? *v.pfltVal : v.fltVal; return S_OK;
-        case VT_R8: s.kind = Scalar::Real; s.real = ref ? *v.pdblVal : v.dblVal; return S_OK;
+        case VT_I1:
+            s.kind = Scalar::Integer;
+            s.integer = ref ? *v.pcVal : v.cVal;
+            return S_OK;
+        case VT_UI1:
+            s.kind = Scalar::Integer;
+            s.integer = ref ? *v.pbVal : v.bVal;
+            return S_OK;
+        case VT_I2:
+            s.kind = Scalar::Integer;
+            s.integer = ref ? *v.piVal : v.iVal;
+            return S_OK;
+        case VT_UI2:
+            s.kind = Scalar::Integer;
+            s.integer = ref ? *v.puiVal : v.uiVal;
+            return S_OK;
+        case VT_I4:
+            s.kind = Scalar::Integer;
+            s.integer = ref ? *v.plVal : v.lVal;
+            return S_OK;
+        case VT_UI4:
+            s.kind = Scalar::Integer;
+            s.integer = ref ? *v.pulVal : v.ulVal;
+            return S_OK;
+        case VT_INT:
+            s.kind = Scalar::Integer;
+            s.integer = ref ? *v.pintVal : v.intVal;
+            return S_OK;
+        case VT_UINT:
+            s.kind = Scalar::Integer;
+            s.integer = ref ? *v.puintVal : v.uintVal;
+            return S_OK;
+        case VT_I8:
+            s.kind = Scalar::Integer;
+            s.integer = ref ? *v.pllVal : v.llVal;
+            return S_OK;
+        case VT_UI8:
+            s.kind = Scalar::Integer;
+            s.integer = ref ? *v.pullVal : v.ullVal;
+            return S_OK;
+        case VT_R4:
+            s.kind = Scalar::Real;
+            s.real = ref ? *v.pfltVal : v.fltVal;
+            return S_OK;
+        case VT_R8:
+            s.kind = Scalar::Real;
+            s.real = ref ? *v.pdblVal : v.dblVal;
+            return S_OK;
         case VT_BOOL:
             s.kind = Scalar::Boolean;
             s.integer = (ref ? *v.pboolVal : v.boolVal) ? -1 : 0;
@@ -70,8 +106,10 @@ bool ParseNumber(const std::wstring& text, double& value, bool& integral, Int& i
     std::string ascii = negative ? "-" : "";
     for (; i < t.size() && plat::IsDigit(t[i]); ++i, ++digits) {
         ascii += static_cast<char>(t[i]);
-        if (whole < (static_cast<Int>(1) << 100)) whole = whole * 10 + (t[i] - L'0');
-        else wholeFits = false;
+        if (whole < (static_cast<Int>(1) << 100))
+            whole = whole * 10 + (t[i] - L'0');
+        else
+            wholeFits = false;
     }
     integral = true;
     if (i < t.size() && t[i] == L'.') {
@@ -94,19 +132,27 @@ bool ParseNumber(const std::wstring& text, double& value, bool& integral, Int& i
     }
     if (i != t.size()) return false;
     value = std::strtod(ascii.c_str(), nullptr);
-    if (integral && wholeFits) integer = negative ? -whole : whole;
-    else integral = false;
+    if (integral && wholeFits)
+        integer = negative ? -whole : whole;
+    else
+        integral = false;
     return true;
 }
 
 // Round half to even, as the platform's coercions into integers do (the default rounding mode).
-double RoundEven(double x) { return std::nearbyint(x); }
+double RoundEven(double x) {
+    return std::nearbyint(x);
+}
 
 HRESULT ToInteger(const Scalar& s, Int& out) {
     switch (s.kind) {
-        case Scalar::Empty: out = 0; return S_OK;
+        case Scalar::Empty:
+            out = 0;
+            return S_OK;
         case Scalar::Integer:
-        case Scalar::Boolean: out = s.integer; return S_OK;
+        case Scalar::Boolean:
+            out = s.integer;
+            return S_OK;
         case Scalar::Real:
             if (!std::isfinite(s.real) || std::fabs(s.real) > 1.9e19) return DISP_E_OVERFLOW;
             out = static_cast<Int>(RoundEven(s.real));
@@ -131,10 +177,16 @@ HRESULT ToInteger(const Scalar& s, Int& out) {
 
 HRESULT ToReal(const Scalar& s, double& out) {
     switch (s.kind) {
-        case Scalar::Empty: out = 0; return S_OK;
+        case Scalar::Empty:
+            out = 0;
+            return S_OK;
         case Scalar::Integer:
-        case Scalar::Boolean: out = static_cast<double>(s.integer); return S_OK;
-        case Scalar::Real: out = s.real; return S_OK;
+        case Scalar::Boolean:
+            out = static_cast<double>(s.integer);
+            return S_OK;
+        case Scalar::Real:
+            out = s.real;
+            return S_OK;
         case Scalar::Text: {
             bool integral;
             Int integer;
@@ -191,13 +243,21 @@ std::wstring IntegerText(Int v) {
 
 HRESULT ToText(const Scalar& s, USHORT flags, bool fromSingle, std::wstring& out) {
     switch (s.kind) {
-        case Scalar::Empty: out.clear(); return S_OK;
-        case Scalar::Integer: out = IntegerText(s.integer); return S_OK;
+        case Scalar::Empty:
+            out.clear();
+            return S_OK;
+        case Scalar::Integer:
+            out = IntegerText(s.integer);
+            return S_OK;
         case Scalar::Boolean:
             out = (flags & VARIANT_ALPHABOOL) ? (s.integer ? L"True" : L"False") : (s.integer ? L"-1" : L"0");
             return S_OK;
-        case Scalar::Real: out = RealText(s.real, fromSingle ? 7 : 15); return S_OK;
-        case Scalar::Text: out = s.text; return S_OK;
+        case Scalar::Real:
+            out = RealText(s.real, fromSingle ? 7 : 15);
+            return S_OK;
+        case Scalar::Text:
+            out = s.text;
+            return S_OK;
     }
     return DISP_E_TYPEMISMATCH;
 }
@@ -218,17 +278,38 @@ HRESULT Coerce(const VARIANT& source, USHORT flags, VARTYPE vt, VARIANT& result)
     const bool fromSingle = (source.vt & VT_TYPEMASK) == VT_R4;
     Int i = 0;
     switch (vt) {
-        case VT_EMPTY: return S_OK;
-        case VT_I1: if (FAILED(hr = ToInteger(s, i)) || FAILED(hr = Fit(i, result.cVal))) return hr; break;
-        case VT_UI1: if (FAILED(hr = ToInteger(s, i)) || FAILED(hr = Fit(i, result.bVal))) return hr; break;
-        case VT_I2: if (FAILED(hr = ToInteger(s, i)) || FAILED(hr = Fit(i, result.iVal))) return hr; break;
-        case VT_UI2: if (FAILED(hr = ToInteger(s, i)) || FAILED(hr = Fit(i, result.uiVal))) return hr; break;
-        case VT_I4: if (FAILED(hr = ToInteger(s, i)) || FAILED(hr = Fit(i, result.lVal))) return hr; break;
-        case VT_UI4: if (FAILED(hr = ToInteger(s, i)) || FAILED(hr = Fit(i, result.ulVal))) return hr; break;
-        case VT_INT: if (FAILED(hr = ToInteger(s, i)) || FAILED(hr = Fit(i, result.intVal))) return hr; break;
-        case VT_UINT: if (FAILED(hr = ToInteger(s, i)) || FAILED(hr = Fit(i, result.uintVal))) return hr; break;
-        case VT_I8: if (FAILED(hr = ToInteger(s, i)) || FAILED(hr = Fit(i, result.llVal))) return hr; break;
-        case VT_UI8: if (FAILED(hr = ToInteger(s, i)) || FAILED(hr = Fit(i, result.ullVal))) return hr; break;
+        case VT_EMPTY:
+            return S_OK;
+        case VT_I1:
+            if (FAILED(hr = ToInteger(s, i)) || FAILED(hr = Fit(i, result.cVal))) return hr;
+            break;
+        case VT_UI1:
+            if (FAILED(hr = ToInteger(s, i)) || FAILED(hr = Fit(i, result.bVal))) return hr;
+            break;
+        case VT_I2:
+            if (FAILED(hr = ToInteger(s, i)) || FAILED(hr = Fit(i, result.iVal))) return hr;
+            break;
+        case VT_UI2:
+            if (FAILED(hr = ToInteger(s, i)) || FAILED(hr = Fit(i, result.uiVal))) return hr;
+            break;
+        case VT_I4:
+            if (FAILED(hr = ToInteger(s, i)) || FAILED(hr = Fit(i, result.lVal))) return hr;
+            break;
+        case VT_UI4:
+            if (FAILED(hr = ToInteger(s, i)) || FAILED(hr = Fit(i, result.ulVal))) return hr;
+            break;
+        case VT_INT:
+            if (FAILED(hr = ToInteger(s, i)) || FAILED(hr = Fit(i, result.intVal))) return hr;
+            break;
+        case VT_UINT:
+            if (FAILED(hr = ToInteger(s, i)) || FAILED(hr = Fit(i, result.uintVal))) return hr;
+            break;
+        case VT_I8:
+            if (FAILED(hr = ToInteger(s, i)) || FAILED(hr = Fit(i, result.llVal))) return hr;
+            break;
+        case VT_UI8:
+            if (FAILED(hr = ToInteger(s, i)) || FAILED(hr = Fit(i, result.ullVal))) return hr;
+            break;
         case VT_R4: {
             double d;
             if (FAILED(hr = ToReal(s, d))) return hr;
@@ -320,13 +401,37 @@ HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* source) {
         return VariantCopyInd(dest, source->pvarVal);
     } else {
         switch (vt) {
-            case VT_BSTR: value.bstrVal = *source->pbstrVal; break;
-            case VT_UNKNOWN: case VT_DISPATCH: value.punkVal = *source->ppunkVal; break;
-            case VT_I1: case VT_UI1: value.bVal = *source->pbVal; break;
-            case VT_I2: case VT_UI2: case VT_BOOL: value.iVal = *source->piVal; break;
-            case VT_I4: case VT_UI4: case VT_INT: case VT_UINT: case VT_R4: case VT_ERROR: value.lVal = *source->plVal; break;
-            case VT_I8: case VT_UI8: case VT_R8: value.llVal = *source->pllVal; break;
-            default: return DISP_E_BADVARTYPE;
+            case VT_BSTR:
+                value.bstrVal = *source->pbstrVal;
+                break;
+            case VT_UNKNOWN:
+            case VT_DISPATCH:
+                value.punkVal = *source->ppunkVal;
+                break;
+            case VT_I1:
+            case VT_UI1:
+                value.bVal = *source->pbVal;
+                break;
+            case VT_I2:
+            case VT_UI2:
+            case VT_BOOL:
+                value.iVal = *source->piVal;
+                break;
+            case VT_I4:
+            case VT_UI4:
+            case VT_INT:
+            case VT_UINT:
+            case VT_R4:
+            case VT_ERROR:
+                value.lVal = *source->plVal;
+                break;
+            case VT_I8:
+            case VT_UI8:
+            case VT_R8:
+                value.llVal = *source->pllVal;
+                break;
+            default:
+                return DISP_E_BADVARTYPE;
         }
         value.vt = vt;
     }
@@ -357,8 +462,12 @@ HRESULT VariantChangeType(VARIANT* dest, const VARIANT* source, USHORT flags, VA
 
 namespace plat {
 
-ComVariant::ComVariant(const ComVariant& other) : ComVariant() { VariantCopy(this, &other); }
-ComVariant::ComVariant(const VARIANT& other) : ComVariant() { VariantCopy(this, &other); }
+ComVariant::ComVariant(const ComVariant& other) : ComVariant() {
+    VariantCopy(this, &other);
+}
+ComVariant::ComVariant(const VARIANT& other) : ComVariant() {
+    VariantCopy(this, &other);
+}
 
 ComVariant& ComVariant::operator=(const ComVariant& other) {
     if (this != &other) VariantCopy(this, &other);
@@ -398,12 +507,24 @@ ComVariant MakeScalar(VARTYPE vt, T VARIANT::*member, T value) {
 
 }  // namespace
 
-ComVariant ComVariant::Long(LONG value) { return MakeScalar(VT_I4, &VARIANT::lVal, value); }
-ComVariant ComVariant::Short(SHORT value) { return MakeScalar(VT_I2, &VARIANT::iVal, value); }
-ComVariant ComVariant::UInt(UINT value) { return MakeScalar(VT_UINT, &VARIANT::uintVal, value); }
-ComVariant ComVariant::Byte(BYTE value) { return MakeScalar(VT_UI1, &VARIANT::bVal, value); }
-ComVariant ComVariant::Single(float value) { return MakeScalar(VT_R4, &VARIANT::fltVal, value); }
-ComVariant ComVariant::Double(double value) { return MakeScalar(VT_R8, &VARIANT::dblVal, value); }
+ComVariant ComVariant::Long(LONG value) {
+    return MakeScalar(VT_I4, &VARIANT::lVal, value);
+}
+ComVariant ComVariant::Short(SHORT value) {
+    return MakeScalar(VT_I2, &VARIANT::iVal, value);
+}
+ComVariant ComVariant::UInt(UINT value) {
+    return MakeScalar(VT_UINT, &VARIANT::uintVal, value);
+}
+ComVariant ComVariant::Byte(BYTE value) {
+    return MakeScalar(VT_UI1, &VARIANT::bVal, value);
+}
+ComVariant ComVariant::Single(float value) {
+    return MakeScalar(VT_R4, &VARIANT::fltVal, value);
+}
+ComVariant ComVariant::Double(double value) {
+    return MakeScalar(VT_R8, &VARIANT::dblVal, value);
+}
 ComVariant ComVariant::Bool(bool value) {
     return MakeScalar(VT_BOOL, &VARIANT::boolVal, value ? VARIANT_TRUE : VARIANT_FALSE);
 }

@@ -1,9 +1,10 @@
 #include "platform/file/File.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 #include "platform/text/Text.h"
 
@@ -16,21 +17,30 @@ FileException::FileException(Cause cause, std::wstring fileName, int osError)
 
 FileException::Cause FileException::CauseFromErrno(int err) {
     switch (err) {
-        case 0: return none;
-        case ENOENT: return fileNotFound;
+        case 0:
+            return none;
+        case ENOENT:
+            return fileNotFound;
         case ENOTDIR:
         case ENAMETOOLONG:
-        case EISDIR: return badPath;
+        case EISDIR:
+            return badPath;
         case EMFILE:
-        case ENFILE: return tooManyOpenFiles;
+        case ENFILE:
+            return tooManyOpenFiles;
         case EACCES:
         case EPERM:
-        case EROFS: return accessDenied;
-        case ENOSPC: return diskFull;
-        case EIO: return hardIO;
+        case EROFS:
+            return accessDenied;
+        case ENOSPC:
+            return diskFull;
+        case EIO:
+            return hardIO;
         case EBUSY:
-        case ETXTBSY: return sharingViolation;
-        default: return genericException;
+        case ETXTBSY:
+            return sharingViolation;
+        default:
+            return genericException;
     }
 }
 
@@ -68,8 +78,9 @@ void MemFile::Write(const void* buffer, size_t count) {
 }
 
 std::uint64_t MemFile::Seek(std::int64_t offset, SeekPosition from) {
-    std::int64_t base = from == begin ? 0 : from == current ? static_cast<std::int64_t>(m_pos)
-                                                            : static_cast<std::int64_t>(m_data.size());
+    std::int64_t base = from == begin     ? 0
+                        : from == current ? static_cast<std::int64_t>(m_pos)
+                                          : static_cast<std::int64_t>(m_data.size());
     const std::int64_t target = base + offset;
     if (target < 0) throw FileException(FileException::badSeek);
     m_pos = static_cast<size_t>(target);
@@ -97,9 +108,12 @@ bool DiskFile::Open(const std::wstring& path, unsigned flags, FileException* err
     const char* mode;
     const bool create = flags & modeCreate;
     const bool keep = flags & modeNoTruncate;
-    if (flags & modeReadWrite) mode = create ? (keep ? "a+b" : "w+b") : "r+b";
-    else if (flags & modeWrite) mode = create ? (keep ? "ab" : "wb") : "r+b";
-    else mode = "rb";
+    if (flags & modeReadWrite)
+        mode = create ? (keep ? "a+b" : "w+b") : "r+b";
+    else if (flags & modeWrite)
+        mode = create ? (keep ? "ab" : "wb") : "r+b";
+    else
+        mode = "rb";
     m_path = path;
     const std::string narrow = ToUtf8(path);
     m_fp = std::fopen(narrow.c_str(), mode);

@@ -5,9 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file/File.h"
-
 #include "platform/PlatformApi.h"
+#include "platform/file/File.h"
 
 QV_PLATFORM_API_BEGIN
 

@@ -13,7 +13,9 @@ namespace {
 
 // Cairo's fixed-point coordinates cover about +-8 million; stay well inside.
 constexpr double kLimit = 4194304.0;
-double C(double v) { return std::clamp(v, -kLimit, kLimit); }
+double C(double v) {
+    return std::clamp(v, -kLimit, kLimit);
+}
 
 void SetColour(cairo_t* cr, COLORREF c) {
     cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
@@ -51,12 +53,24 @@ cairo_pattern_t* HatchPattern(const DC& dc, const Brush& brush) {
         for (int x = 0; x < 8; ++x) {
             bool on = false;
             switch (brush.Hatch()) {
-            case HS_HORIZONTAL: on = y == 7; break;
-            case HS_VERTICAL: on = x == 7; break;
-            case HS_FDIAGONAL: on = x == y; break;
-            case HS_BDIAGONAL: on = x == 7 - y; break;
-            case HS_CROSS: on = x == 7 || y == 7; break;
-            default: on = x == y || x == 7 - y; break;
+                case HS_HORIZONTAL:
+                    on = y == 7;
+                    break;
+                case HS_VERTICAL:
+                    on = x == 7;
+                    break;
+                case HS_FDIAGONAL:
+                    on = x == y;
+                    break;
+                case HS_BDIAGONAL:
+                    on = x == 7 - y;
+                    break;
+                case HS_CROSS:
+                    on = x == 7 || y == 7;
+                    break;
+                default:
+                    on = x == y || x == 7 - y;
+                    break;
             }
             px[y * stride + x] = on ? fore : back;
         }
@@ -72,25 +86,28 @@ cairo_pattern_t* HatchPattern(const DC& dc, const Brush& brush) {
 // Selects the brush as the source; false for a null brush.
 bool SetBrush(cairo_t* cr, const DC& dc, const Brush& brush) {
     switch (brush.Style()) {
-    case BS_NULL: return false;
-    case BS_HATCHED: {
-        cairo_pattern_t* pattern = HatchPattern(dc, brush);
-        cairo_set_source(cr, pattern);
-        cairo_pattern_destroy(pattern);
-        return true;
-    }
-    case BS_PATTERN: {
-        const Bitmap* bitmap = brush.PatternBitmap();
-        if (!bitmap || bitmap->IsNull()) return false;
-        bitmap->Flush();
-        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(bitmap->Surface());
-        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
-        cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
-        cairo_set_source(cr, pattern);
-        cairo_pattern_destroy(pattern);
-        return true;
-    }
-    default: SetColour(cr, brush.Colour()); return true;
+        case BS_NULL:
+            return false;
+        case BS_HATCHED: {
+            cairo_pattern_t* pattern = HatchPattern(dc, brush);
+            cairo_set_source(cr, pattern);
+            cairo_pattern_destroy(pattern);
+            return true;
+        }
+        case BS_PATTERN: {
+            const Bitmap* bitmap = brush.PatternBitmap();
+            if (!bitmap || bitmap->IsNull()) return false;
+            bitmap->Flush();
+            cairo_pattern_t* pattern = cairo_pattern_create_for_surface(bitmap->Surface());
+            cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+            cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+            cairo_set_source(cr, pattern);
+            cairo_pattern_destroy(pattern);
+            return true;
+        }
+        default:
+            SetColour(cr, brush.Colour());
+            return true;
     }
 }
 
@@ -106,9 +123,13 @@ bool SetPen(cairo_t* cr, const DC& dc) {
     cairo_line_join_t join = CAIRO_LINE_JOIN_MITER;
     if (geometric) {
         const int c = pen.Style() & PS_ENDCAP_MASK;
-        cap = c == PS_ENDCAP_FLAT ? CAIRO_LINE_CAP_BUTT : c == PS_ENDCAP_SQUARE ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_ROUND;
+        cap = c == PS_ENDCAP_FLAT     ? CAIRO_LINE_CAP_BUTT
+              : c == PS_ENDCAP_SQUARE ? CAIRO_LINE_CAP_SQUARE
+                                      : CAIRO_LINE_CAP_ROUND;
         const int j = pen.Style() & PS_JOIN_MASK;
-        join = j == PS_JOIN_BEVEL ? CAIRO_LINE_JOIN_BEVEL : j == PS_JOIN_MITER ? CAIRO_LINE_JOIN_MITER : CAIRO_LINE_JOIN_ROUND;
+        join = j == PS_JOIN_BEVEL   ? CAIRO_LINE_JOIN_BEVEL
+               : j == PS_JOIN_MITER ? CAIRO_LINE_JOIN_MITER
+                                    : CAIRO_LINE_JOIN_ROUND;
     } else if (width > 1) {
         cap = CAIRO_LINE_CAP_ROUND;
         join = CAIRO_LINE_JOIN_ROUND;
@@ -117,11 +138,29 @@ bool SetPen(cairo_t* cr, const DC& dc) {
     cairo_set_line_join(cr, join);
     const double u = std::max(1, width);
     switch (pen.Kind()) {
-    case PS_DASH: { const double d[] = {18 * u, 6 * u}; cairo_set_dash(cr, d, 2, 0); break; }
-    case PS_DOT: { const double d[] = {3 * u, 3 * u}; cairo_set_dash(cr, d, 2, 0); break; }
-    case PS_DASHDOT: { const double d[] = {9 * u, 6 * u, 3 * u, 6 * u}; cairo_set_dash(cr, d, 4, 0); break; }
-    case PS_DASHDOTDOT: { const double d[] = {9 * u, 3 * u, 3 * u, 3 * u, 3 * u, 3 * u}; cairo_set_dash(cr, d, 6, 0); break; }
-    default: cairo_set_dash(cr, nullptr, 0, 0); break;
+        case PS_DASH: {
+            const double d[] = {18 * u, 6 * u};
+            cairo_set_dash(cr, d, 2, 0);
+            break;
+        }
+        case PS_DOT: {
+            const double d[] = {3 * u, 3 * u};
+            cairo_set_dash(cr, d, 2, 0);
+            break;
+        }
+        case PS_DASHDOT: {
+            const double d[] = {9 * u, 6 * u, 3 * u, 6 * u};
+            cairo_set_dash(cr, d, 4, 0);
+            break;
+        }
+        case PS_DASHDOTDOT: {
+            const double d[] = {9 * u, 3 * u, 3 * u, 3 * u, 3 * u, 3 * u};
+            cairo_set_dash(cr, d, 6, 0);
+            break;
+        }
+        default:
+            cairo_set_dash(cr, nullptr, 0, 0);
+            break;
     }
     return true;
 }
@@ -133,8 +172,10 @@ void EllipsePath(cairo_t* cr, double cx, double cy, double rx, double ry, double
     cairo_translate(cr, C(cx), C(cy));
     cairo_scale(cr, std::min(rx, kLimit), std::min(ry, kLimit));
     if (!arc) cairo_new_sub_path(cr);
-    if (negative) cairo_arc_negative(cr, 0, 0, 1, a0, a1);
-    else cairo_arc(cr, 0, 0, 1, a0, a1);
+    if (negative)
+        cairo_arc_negative(cr, 0, 0, 1, a0, a1);
+    else
+        cairo_arc(cr, 0, 0, 1, a0, a1);
     cairo_restore(cr);
 }
 
@@ -145,7 +186,9 @@ CairoDevice::CairoDevice(cairo_t* cr, RECT bounds) : m_cr(cairo_reference(cr)), 
     cairo_set_antialias(m_cr, CAIRO_ANTIALIAS_NONE);
 }
 
-CairoDevice::~CairoDevice() { cairo_destroy(m_cr); }
+CairoDevice::~CairoDevice() {
+    cairo_destroy(m_cr);
+}
 
 double CairoDevice::Offset(const DC& dc) const {
     // Odd widths sit on pixel centres so that they cover whole pixels.
@@ -203,8 +246,10 @@ void CairoDevice::Bezier(const DC& dc, POINT from, const std::vector<POINT>& poi
 
 void CairoDevice::Polyline(const DC& dc, const std::vector<POINT>& points) {
     const double o = Offset(dc);
-    if (!dc.InPath()) cairo_new_path(m_cr);
-    else cairo_new_sub_path(m_cr);
+    if (!dc.InPath())
+        cairo_new_path(m_cr);
+    else
+        cairo_new_sub_path(m_cr);
     cairo_move_to(m_cr, C(points[0].x + o), C(points[0].y + o));
     for (std::size_t i = 1; i < points.size(); ++i) cairo_line_to(m_cr, C(points[i].x + o), C(points[i].y + o));
     if (!dc.InPath()) StrokeFill(dc, false);
@@ -212,8 +257,10 @@ void CairoDevice::Polyline(const DC& dc, const std::vector<POINT>& points) {
 
 void CairoDevice::Polygon(const DC& dc, const std::vector<POINT>& points) {
     const double o = Offset(dc);
-    if (!dc.InPath()) cairo_new_path(m_cr);
-    else cairo_new_sub_path(m_cr);
+    if (!dc.InPath())
+        cairo_new_path(m_cr);
+    else
+        cairo_new_sub_path(m_cr);
     cairo_move_to(m_cr, C(points[0].x + o), C(points[0].y + o));
     for (std::size_t i = 1; i < points.size(); ++i) cairo_line_to(m_cr, C(points[i].x + o), C(points[i].y + o));
     cairo_close_path(m_cr);
@@ -254,7 +301,8 @@ void CairoDevice::RoundRect(const DC& dc, RECT r, int ellipseWidth, int ellipseH
 
 void CairoDevice::Ellipse(const DC& dc, RECT r) {
     if (!dc.InPath()) cairo_new_path(m_cr);
-    const double rx = (static_cast<double>(r.right) - r.left - 1) / 2, ry = (static_cast<double>(r.bottom) - r.top - 1) / 2;
+    const double rx = (static_cast<double>(r.right) - r.left - 1) / 2,
+                 ry = (static_cast<double>(r.bottom) - r.top - 1) / 2;
     EllipsePath(m_cr, r.left + 0.5 + rx, r.top + 0.5 + ry, rx, ry, 0, 2 * M_PI, false, false);
     cairo_close_path(m_cr);
     if (!dc.InPath()) StrokeFill(dc, true);
@@ -323,8 +371,7 @@ void CairoDevice::Copy(const DC& dc, POINT dstOrigin, SIZE dstExtent, const Bitm
     visible = {std::max(visible.left, b.left), std::max(visible.top, b.top), std::min(visible.right, b.right),
                std::min(visible.bottom, b.bottom)};
     PixelCopyResult result;
-    if (!MakePixelCopy(dstOrigin, dstExtent, src, srcOrigin, srcExtent, mode, keyPixel, blend, visible, result))
-        return;
+    if (!MakePixelCopy(dstOrigin, dstExtent, src, srcOrigin, srcExtent, mode, keyPixel, blend, visible, result)) return;
     cairo_surface_t* tile = result.bitmap->Surface();
     cairo_save(m_cr);
     cairo_new_path(m_cr);
@@ -337,10 +384,16 @@ void CairoDevice::Copy(const DC& dc, POINT dstOrigin, SIZE dstExtent, const Bitm
     cairo_restore(m_cr);
 }
 
-void CairoDevice::BeginPath(const DC&) { cairo_new_path(m_cr); }
-void CairoDevice::CloseFigure(const DC&) { cairo_close_path(m_cr); }
+void CairoDevice::BeginPath(const DC&) {
+    cairo_new_path(m_cr);
+}
+void CairoDevice::CloseFigure(const DC&) {
+    cairo_close_path(m_cr);
+}
 void CairoDevice::EndPath(const DC&) {}
-void CairoDevice::AbortPath(const DC&) { cairo_new_path(m_cr); }
+void CairoDevice::AbortPath(const DC&) {
+    cairo_new_path(m_cr);
+}
 
 void CairoDevice::DrawPath(const DC& dc, bool stroke, bool fill) {
     // Open figures are closed, as the platform does for stroking and filling a path.
@@ -372,7 +425,9 @@ ImageDC::ImageDC(int width, int height, COLORREF background)
     FillSolidRect(RECT{0, 0, std::max(1, width), std::max(1, height)}, background);
 }
 
-bool ImageDC::SavePng(const std::string& path) const { return SelectedBitmap()->SavePng(path); }
+bool ImageDC::SavePng(const std::string& path) const {
+    return SelectedBitmap()->SavePng(path);
+}
 
 namespace {
 std::unique_ptr<Device> DeviceFor(cairo_t* cr, int width, int height) {

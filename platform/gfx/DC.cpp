@@ -224,10 +224,11 @@ const DeviceFont& DC::GetDeviceFont() const {
     DeviceFont& font = m_deviceFont;
     font.family = Font::FamilyFor(lf.lfFaceName);
     // A positive height is the cell (ascent + descent), about 1.164 em for DejaVu.
-    std::int64_t em = lf.lfHeight == 0 ? 16 : lf.lfHeight < 0 ? -static_cast<std::int64_t>(lf.lfHeight)
-                                                               : static_cast<std::int64_t>(lf.lfHeight) * 1000 / 1164;
-    font.pixelHeight = static_cast<int>(std::clamp<std::int64_t>(
-        ScaleLength(em, m_state.viewportExt.cy, m_state.windowExt.cy), 1, 4096));
+    std::int64_t em = lf.lfHeight == 0  ? 16
+                      : lf.lfHeight < 0 ? -static_cast<std::int64_t>(lf.lfHeight)
+                                        : static_cast<std::int64_t>(lf.lfHeight) * 1000 / 1164;
+    font.pixelHeight = static_cast<int>(
+        std::clamp<std::int64_t>(ScaleLength(em, m_state.viewportExt.cy, m_state.windowExt.cy), 1, 4096));
     font.weight = lf.lfWeight == 0 ? FW_NORMAL : lf.lfWeight;
     font.italic = lf.lfItalic != 0;
     font.underline = lf.lfUnderline != 0;
@@ -297,9 +298,13 @@ bool DC::RestoreDC(int level) {
 
 // --- Clipping ---------------------------------------------------------------------------
 
-RECT DC::GetDeviceClip() const { return m_state.hasClip ? m_state.clip : m_device->Bounds(); }
+RECT DC::GetDeviceClip() const {
+    return m_state.hasClip ? m_state.clip : m_device->Bounds();
+}
 
-RECT DC::GetClipBox() const { return DPtoLP(GetDeviceClip()); }
+RECT DC::GetClipBox() const {
+    return DPtoLP(GetDeviceClip());
+}
 
 void DC::IntersectClipRect(RECT logical) {
     m_state.clip = Intersect(GetDeviceClip(), Normalised(LPtoDP(logical)));
@@ -380,18 +385,22 @@ void DC::Ellipse(int left, int top, int right, int bottom) {
 void DC::Arc(int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd) {
     // The direction is what the user sees: counter-clockwise on the screen by default,
     // whichever way the mapping turns the axes.
-    m_device->Arc(*this, DeviceBox(left, top, right, bottom), LPtoDP(POINT{xStart, yStart}),
-                  LPtoDP(POINT{xEnd, yEnd}), m_state.arcDirection == AD_CLOCKWISE);
+    m_device->Arc(*this, DeviceBox(left, top, right, bottom), LPtoDP(POINT{xStart, yStart}), LPtoDP(POINT{xEnd, yEnd}),
+                  m_state.arcDirection == AD_CLOCKWISE);
 }
 
-void DC::FillRect(const RECT& r, const Brush& brush) { m_device->FillRect(*this, Normalised(LPtoDP(r)), brush); }
+void DC::FillRect(const RECT& r, const Brush& brush) {
+    m_device->FillRect(*this, Normalised(LPtoDP(r)), brush);
+}
 
 void DC::FillSolidRect(const RECT& r, COLORREF colour) {
     const Brush brush = Brush::Solid(colour);
     FillRect(r, brush);
 }
 
-void DC::SetPixel(int x, int y, COLORREF colour) { m_device->SetPixel(*this, LPtoDP(POINT{x, y}), colour & 0xFFFFFF); }
+void DC::SetPixel(int x, int y, COLORREF colour) {
+    m_device->SetPixel(*this, LPtoDP(POINT{x, y}), colour & 0xFFFFFF);
+}
 
 bool DC::BeginPath() {
     if (m_inPath) m_device->AbortPath(*this);
@@ -475,10 +484,14 @@ void DC::TextOut(int x, int y, std::wstring_view text) {
     line.text = std::wstring(text);
     line.width = text_engine::TextWidth(font, line.text);
     std::int64_t left = p.x, top = p.y;
-    if ((align & TA_CENTER) == TA_CENTER) left -= line.width / 2;
-    else if (align & TA_RIGHT) left -= line.width;
-    if ((align & TA_BASELINE) == TA_BASELINE) top -= m.ascent;
-    else if (align & TA_BOTTOM) top -= m.ascent + m.descent;
+    if ((align & TA_CENTER) == TA_CENTER)
+        left -= line.width / 2;
+    else if (align & TA_RIGHT)
+        left -= line.width;
+    if ((align & TA_BASELINE) == TA_BASELINE)
+        top -= m.ascent;
+    else if (align & TA_BOTTOM)
+        top -= m.ascent + m.descent;
     line.topLeft = {Clamp32(left), Clamp32(top)};
     line.escapement = m_state.font->GetLogFont().lfEscapement % 3600;
     line.origin = p;
@@ -500,8 +513,10 @@ int DC::DrawText(std::wstring_view text, RECT& rect, UINT format) {
     const std::int64_t width = static_cast<std::int64_t>(box.right) - box.left;
 
     std::vector<std::wstring> source;
-    if (format & DT_SINGLELINE) source.push_back(WithoutBreaks(text));
-    else source = SplitLines(text);
+    if (format & DT_SINGLELINE)
+        source.push_back(WithoutBreaks(text));
+    else
+        source = SplitLines(text);
 
     std::vector<DeviceTextLine> lines;
     for (std::wstring& raw : source) {
@@ -517,8 +532,10 @@ int DC::DrawText(std::wstring_view text, RECT& rect, UINT format) {
                     std::size_t lastFit = std::wstring::npos;
                     for (std::size_t i = start; i < line.size(); ++i) {
                         if (line[i] != L' ') continue;
-                        if (text_engine::TextWidth(font, line.substr(start, i - start)) <= width) lastFit = i;
-                        else break;
+                        if (text_engine::TextWidth(font, line.substr(start, i - start)) <= width)
+                            lastFit = i;
+                        else
+                            break;
                     }
                     if (lastFit == std::wstring::npos) lastFit = line.find(L' ', start);
                     if (lastFit != std::wstring::npos) end = lastFit;
@@ -526,7 +543,8 @@ int DC::DrawText(std::wstring_view text, RECT& rect, UINT format) {
                 DeviceTextLine l;
                 l.text = line.substr(start, end - start);
                 l.underlineIndex = (underline >= static_cast<int>(start) && underline < static_cast<int>(end))
-                                       ? underline - static_cast<int>(start) : -1;
+                                       ? underline - static_cast<int>(start)
+                                       : -1;
                 lines.push_back(std::move(l));
                 if (end >= line.size()) break;
                 start = end + 1;
@@ -559,8 +577,8 @@ int DC::DrawText(std::wstring_view text, RECT& rect, UINT format) {
         const POINT origin = LPtoDP(POINT{rect.left, rect.top});
         const int dirX = (s.viewportExt.cx < 0) != (s.windowExt.cx < 0) ? -1 : 1;
         const int dirY = (s.viewportExt.cy < 0) != (s.windowExt.cy < 0) ? -1 : 1;
-        const POINT far = DPtoLP(POINT{Clamp32(origin.x + static_cast<std::int64_t>(maxWidth) * dirX),
-                                       Clamp32(origin.y + height * dirY)});
+        const POINT far = DPtoLP(
+            POINT{Clamp32(origin.x + static_cast<std::int64_t>(maxWidth) * dirX), Clamp32(origin.y + height * dirY)});
         rect.right = far.x;
         rect.bottom = far.y;
         return logicalHeight;
@@ -568,15 +586,19 @@ int DC::DrawText(std::wstring_view text, RECT& rect, UINT format) {
 
     std::int64_t top = box.top;
     if (format & DT_SINGLELINE) {
-        if (format & DT_BOTTOM) top = static_cast<std::int64_t>(box.bottom) - lineHeight;
-        else if (format & DT_VCENTER) top = box.top + (static_cast<std::int64_t>(box.bottom) - box.top - lineHeight) / 2;
+        if (format & DT_BOTTOM)
+            top = static_cast<std::int64_t>(box.bottom) - lineHeight;
+        else if (format & DT_VCENTER)
+            top = box.top + (static_cast<std::int64_t>(box.bottom) - box.top - lineHeight) / 2;
     }
     m_device->BeginText(*this, text, box, format);
     const RECT* clip = (format & DT_NOCLIP) ? nullptr : &box;
     for (DeviceTextLine& l : lines) {
         std::int64_t left = box.left;
-        if (format & DT_CENTER) left = box.left + (width - l.width) / 2;
-        else if (format & DT_RIGHT) left = static_cast<std::int64_t>(box.right) - l.width;
+        if (format & DT_CENTER)
+            left = box.left + (width - l.width) / 2;
+        else if (format & DT_RIGHT)
+            left = static_cast<std::int64_t>(box.right) - l.width;
         l.topLeft = {Clamp32(left), Clamp32(top)};
         if (!l.text.empty()) m_device->TextLine(*this, l, clip);
         top += lineHeight;
@@ -591,11 +613,15 @@ bool DC::Copy(int x, int y, int width, int height, const DC& src, int xSrc, int 
     const Bitmap* bitmap = src.SelectedBitmap();
     if (!bitmap || bitmap->IsNull()) return false;
     const POINT d0 = LPtoDP(POINT{x, y});
-    const POINT d1 = LPtoDP(POINT{Clamp32(static_cast<std::int64_t>(x) + width), Clamp32(static_cast<std::int64_t>(y) + height)});
+    const POINT d1 =
+        LPtoDP(POINT{Clamp32(static_cast<std::int64_t>(x) + width), Clamp32(static_cast<std::int64_t>(y) + height)});
     const POINT s0 = src.LPtoDP(POINT{xSrc, ySrc});
-    const POINT s1 = src.LPtoDP(POINT{Clamp32(static_cast<std::int64_t>(xSrc) + wSrc), Clamp32(static_cast<std::int64_t>(ySrc) + hSrc)});
-    const SIZE dstExtent{Clamp32(static_cast<std::int64_t>(d1.x) - d0.x), Clamp32(static_cast<std::int64_t>(d1.y) - d0.y)};
-    const SIZE srcExtent{Clamp32(static_cast<std::int64_t>(s1.x) - s0.x), Clamp32(static_cast<std::int64_t>(s1.y) - s0.y)};
+    const POINT s1 = src.LPtoDP(
+        POINT{Clamp32(static_cast<std::int64_t>(xSrc) + wSrc), Clamp32(static_cast<std::int64_t>(ySrc) + hSrc)});
+    const SIZE dstExtent{Clamp32(static_cast<std::int64_t>(d1.x) - d0.x),
+                         Clamp32(static_cast<std::int64_t>(d1.y) - d0.y)};
+    const SIZE srcExtent{Clamp32(static_cast<std::int64_t>(s1.x) - s0.x),
+                         Clamp32(static_cast<std::int64_t>(s1.y) - s0.y)};
     if (dstExtent.cx == 0 || dstExtent.cy == 0 || srcExtent.cx == 0 || srcExtent.cy == 0) return false;
     m_device->Copy(*this, d0, dstExtent, *bitmap, s0, srcExtent, mode, PixelFromColour(key & 0xFFFFFF), blend);
     return true;

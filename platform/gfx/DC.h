@@ -66,8 +66,8 @@ public:
     // Copies src's pixels of srcRect into dst (device rectangles; negative extents mirror,
     // a negative extent covering from its origin back to origin + extent + 1).
     enum class CopyMode { kCopy, kKeyed, kAlpha };
-    virtual void Copy(const DC& dc, POINT dstOrigin, SIZE dstExtent, const Bitmap& src, POINT srcOrigin,
-                      SIZE srcExtent, CopyMode mode, std::uint32_t keyPixel, BLENDFUNCTION blend) = 0;
+    virtual void Copy(const DC& dc, POINT dstOrigin, SIZE dstExtent, const Bitmap& src, POINT srcOrigin, SIZE srcExtent,
+                      CopyMode mode, std::uint32_t keyPixel, BLENDFUNCTION blend) = 0;
     // Path bracket; shapes drawn inside it only add figures.
     virtual void BeginPath(const DC& dc) = 0;
     virtual void CloseFigure(const DC& dc) = 0;

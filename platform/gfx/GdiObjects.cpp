@@ -65,7 +65,8 @@ const Font& Font::DefaultFont() {
 
 std::string Font::FamilyFor(const std::wstring& face) {
     const std::wstring lower = MakeLower(face);
-    static const wchar_t* const kMono[] = {L"courier", L"mono", L"consolas", L"lucida console", L"fixedsys", L"terminal"};
+    static const wchar_t* const kMono[] = {L"courier",        L"mono",     L"consolas",
+                                           L"lucida console", L"fixedsys", L"terminal"};
     for (const wchar_t* m : kMono)
         if (lower.find(m) != std::wstring::npos) return "DejaVu Sans Mono";
     static const wchar_t* const kSerif[] = {L"times", L"serif", L"georgia", L"garamond", L"roman"};
@@ -150,9 +151,8 @@ std::unique_ptr<Bitmap> Bitmap::LoadFile(const std::string& path) {
     const int height = cairo_image_surface_get_height(image);
     const bool alpha = cairo_image_surface_get_format(image) == CAIRO_FORMAT_ARGB32;
     auto bitmap = std::make_unique<Bitmap>(width, height, alpha);
-    if (bitmap->IsNull() ||
-        (cairo_image_surface_get_format(image) != CAIRO_FORMAT_ARGB32 &&
-         cairo_image_surface_get_format(image) != CAIRO_FORMAT_RGB24)) {
+    if (bitmap->IsNull() || (cairo_image_surface_get_format(image) != CAIRO_FORMAT_ARGB32 &&
+                             cairo_image_surface_get_format(image) != CAIRO_FORMAT_RGB24)) {
         cairo_surface_destroy(image);
         return nullptr;
     }

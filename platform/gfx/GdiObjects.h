@@ -132,6 +132,8 @@ private:
 constexpr std::uint32_t PixelFromColour(COLORREF c) {
     return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
 }
-constexpr COLORREF ColourFromPixel(std::uint32_t p) { return PixelFromColour(p & 0xFFFFFF); }
+constexpr COLORREF ColourFromPixel(std::uint32_t p) {
+    return PixelFromColour(p & 0xFFFFFF);
+}
 
 }  // namespace plat

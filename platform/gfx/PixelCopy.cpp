@@ -50,19 +50,23 @@ bool MakePixelCopy(POINT dstOrigin, SIZE dstExtent, const Bitmap& src, POINT src
                 std::uint32_t p = src.Pixel(static_cast<int>(sxx), static_cast<int>(syy));
                 if (!srcAlpha) p |= 0xFF000000u;
                 switch (mode) {
-                case Device::CopyMode::kCopy: value = p; break;
-                case Device::CopyMode::kKeyed: value = (p & 0xFFFFFF) == (keyPixel & 0xFFFFFF) ? 0u : (p | 0xFF000000u); break;
-                case Device::CopyMode::kAlpha: {
-                    if (!useAlpha) p |= 0xFF000000u;
-                    if (constant != 255) {
-                        std::uint32_t scaled = 0;
-                        for (int shift = 0; shift < 32; shift += 8)
-                            scaled |= (((p >> shift) & 0xFF) * constant / 255) << shift;
-                        p = scaled;
+                    case Device::CopyMode::kCopy:
+                        value = p;
+                        break;
+                    case Device::CopyMode::kKeyed:
+                        value = (p & 0xFFFFFF) == (keyPixel & 0xFFFFFF) ? 0u : (p | 0xFF000000u);
+                        break;
+                    case Device::CopyMode::kAlpha: {
+                        if (!useAlpha) p |= 0xFF000000u;
+                        if (constant != 255) {
+                            std::uint32_t scaled = 0;
+                            for (int shift = 0; shift < 32; shift += 8)
+                                scaled |= (((p >> shift) & 0xFF) * constant / 255) << shift;
+                            p = scaled;
+                        }
+                        value = p;
+                        break;
                     }
-                    value = p;
-                    break;
-                }
                 }
             }
             out->SetPixel(static_cast<int>(x - x0), static_cast<int>(y - y0), value);

@@ -26,13 +26,16 @@ std::string DescribePen(const DC& dc) {
 
 std::string DescribeBrush(const Brush& brush) {
     switch (brush.Style()) {
-    case BS_NULL: return "null";
-    case BS_HATCHED: return "hatch " + std::to_string(brush.Hatch()) + " " + Hex(brush.Colour());
-    case BS_PATTERN:
-        return brush.PatternBitmap() ? "pattern " + std::to_string(brush.PatternBitmap()->Width()) + "x" +
-                                           std::to_string(brush.PatternBitmap()->Height())
-                                     : "pattern";
-    default: return "solid " + Hex(brush.Colour());
+        case BS_NULL:
+            return "null";
+        case BS_HATCHED:
+            return "hatch " + std::to_string(brush.Hatch()) + " " + Hex(brush.Colour());
+        case BS_PATTERN:
+            return brush.PatternBitmap() ? "pattern " + std::to_string(brush.PatternBitmap()->Width()) + "x" +
+                                               std::to_string(brush.PatternBitmap()->Height())
+                                         : "pattern";
+        default:
+            return "solid " + Hex(brush.Colour());
     }
 }
 
@@ -86,16 +89,21 @@ void RecordingDevice::Polygon(const DC& dc, const std::vector<POINT>& points) {
     Add(dc, "Polygon", std::move(args), true);
 }
 
-void RecordingDevice::Rectangle(const DC& dc, RECT r) { Add(dc, "Rectangle", {r.left, r.top, r.right, r.bottom}, true); }
+void RecordingDevice::Rectangle(const DC& dc, RECT r) {
+    Add(dc, "Rectangle", {r.left, r.top, r.right, r.bottom}, true);
+}
 
 void RecordingDevice::RoundRect(const DC& dc, RECT r, int ew, int eh) {
     Add(dc, "RoundRect", {r.left, r.top, r.right, r.bottom, ew, eh}, true);
 }
 
-void RecordingDevice::Ellipse(const DC& dc, RECT r) { Add(dc, "Ellipse", {r.left, r.top, r.right, r.bottom}, true); }
+void RecordingDevice::Ellipse(const DC& dc, RECT r) {
+    Add(dc, "Ellipse", {r.left, r.top, r.right, r.bottom}, true);
+}
 
 void RecordingDevice::Arc(const DC& dc, RECT box, POINT start, POINT end, bool clockwise) {
-    RecordedCall& call = Add(dc, "Arc", {box.left, box.top, box.right, box.bottom, start.x, start.y, end.x, end.y}, false);
+    RecordedCall& call =
+        Add(dc, "Arc", {box.left, box.top, box.right, box.bottom, start.x, start.y, end.x, end.y}, false);
     call.detail = std::string(clockwise ? "cw" : "ccw") + (dc.InPath() ? "; path" : "; pen " + DescribePen(dc));
 }
 
@@ -108,7 +116,8 @@ void RecordingDevice::SetPixel(const DC& dc, POINT p, COLORREF colour) {
 }
 
 void RecordingDevice::BeginText(const DC& dc, std::wstring_view text, RECT box, UINT format) {
-    RecordedCall& call = Add(dc, format == 0xFFFFFFFF ? "TextOut" : "DrawText", {box.left, box.top, box.right, box.bottom}, false);
+    RecordedCall& call =
+        Add(dc, format == 0xFFFFFFFF ? "TextOut" : "DrawText", {box.left, box.top, box.right, box.bottom}, false);
     call.text = std::wstring(text);
     if (format != 0xFFFFFFFF) {
         char buf[32];
@@ -128,19 +137,27 @@ void RecordingDevice::TextLine(const DC& dc, const DeviceTextLine& line, const R
 void RecordingDevice::Copy(const DC& dc, POINT dstOrigin, SIZE dstExtent, const Bitmap& src, POINT srcOrigin,
                            SIZE srcExtent, CopyMode mode, std::uint32_t keyPixel, BLENDFUNCTION blend) {
     static const char* const kNames[] = {"StretchBlt", "TransparentBlt", "AlphaBlend"};
-    RecordedCall& call = Add(dc, kNames[static_cast<int>(mode)],
-                             {dstOrigin.x, dstOrigin.y, dstExtent.cx, dstExtent.cy, srcOrigin.x, srcOrigin.y,
-                              srcExtent.cx, srcExtent.cy},
-                             false);
+    RecordedCall& call = Add(
+        dc, kNames[static_cast<int>(mode)],
+        {dstOrigin.x, dstOrigin.y, dstExtent.cx, dstExtent.cy, srcOrigin.x, srcOrigin.y, srcExtent.cx, srcExtent.cy},
+        false);
     call.detail = std::to_string(src.Width()) + "x" + std::to_string(src.Height());
     if (mode == CopyMode::kKeyed) call.detail += " key " + Hex(ColourFromPixel(keyPixel));
     if (mode == CopyMode::kAlpha) call.detail += " alpha " + std::to_string(blend.SourceConstantAlpha);
 }
 
-void RecordingDevice::BeginPath(const DC& dc) { m_calls.push_back({"BeginPath", {}, {}, {}}); }
-void RecordingDevice::CloseFigure(const DC& dc) { m_calls.push_back({"CloseFigure", {}, {}, {}}); }
-void RecordingDevice::EndPath(const DC& dc) { m_calls.push_back({"EndPath", {}, {}, {}}); }
-void RecordingDevice::AbortPath(const DC& dc) { m_calls.push_back({"AbortPath", {}, {}, {}}); }
+void RecordingDevice::BeginPath(const DC& dc) {
+    m_calls.push_back({"BeginPath", {}, {}, {}});
+}
+void RecordingDevice::CloseFigure(const DC& dc) {
+    m_calls.push_back({"CloseFigure", {}, {}, {}});
+}
+void RecordingDevice::EndPath(const DC& dc) {
+    m_calls.push_back({"EndPath", {}, {}, {}});
+}
+void RecordingDevice::AbortPath(const DC& dc) {
+    m_calls.push_back({"AbortPath", {}, {}, {}});
+}
 
 void RecordingDevice::DrawPath(const DC& dc, bool stroke, bool fill) {
     RecordedCall call{stroke && fill ? "StrokeAndFillPath" : stroke ? "StrokePath" : "FillPath", {}, {}, {}};
@@ -152,25 +169,39 @@ void RecordingDevice::StateChanged(const DC& dc, Change what) {
     if (!m_states) return;
     RecordedCall call;
     switch (what) {
-    case Change::kPen: call = {"SelectPen", {}, {}, DescribePen(dc)}; break;
-    case Change::kBrush: call = {"SelectBrush", {}, {}, DescribeBrush(dc.GetBrush())}; break;
-    case Change::kFont: call = {"SelectFont", {dc.GetFont().GetLogFont().lfHeight}, dc.GetFont().GetLogFont().lfFaceName, {}}; break;
-    case Change::kBkMode: call = {"SetBkMode", {dc.GetBkMode()}, {}, {}}; break;
-    case Change::kBkColour: call = {"SetBkColor", {}, {}, Hex(dc.GetBkColor())}; break;
-    case Change::kTextColour: call = {"SetTextColor", {}, {}, Hex(dc.GetTextColor())}; break;
-    case Change::kTextAlign: call = {"SetTextAlign", {static_cast<int>(dc.GetTextAlign())}, {}, {}}; break;
-    case Change::kClip: {
-        const RECT r = dc.GetDeviceClip();
-        call = {"Clip", {r.left, r.top, r.right, r.bottom}, {}, {}};
-        break;
-    }
-    case Change::kMapping: return;
+        case Change::kPen:
+            call = {"SelectPen", {}, {}, DescribePen(dc)};
+            break;
+        case Change::kBrush:
+            call = {"SelectBrush", {}, {}, DescribeBrush(dc.GetBrush())};
+            break;
+        case Change::kFont:
+            call = {"SelectFont", {dc.GetFont().GetLogFont().lfHeight}, dc.GetFont().GetLogFont().lfFaceName, {}};
+            break;
+        case Change::kBkMode:
+            call = {"SetBkMode", {dc.GetBkMode()}, {}, {}};
+            break;
+        case Change::kBkColour:
+            call = {"SetBkColor", {}, {}, Hex(dc.GetBkColor())};
+            break;
+        case Change::kTextColour:
+            call = {"SetTextColor", {}, {}, Hex(dc.GetTextColor())};
+            break;
+        case Change::kTextAlign:
+            call = {"SetTextAlign", {static_cast<int>(dc.GetTextAlign())}, {}, {}};
+            break;
+        case Change::kClip: {
+            const RECT r = dc.GetDeviceClip();
+            call = {"Clip", {r.left, r.top, r.right, r.bottom}, {}, {}};
+            break;
+        }
+        case Change::kMapping:
+            return;
     }
     m_calls.push_back(std::move(call));
 }
 
-RecordingDC::RecordingDC(int width, int height)
-    : DC(std::make_unique<RecordingDevice>(RECT{0, 0, width, height})) {}
+RecordingDC::RecordingDC(int width, int height) : DC(std::make_unique<RecordingDevice>(RECT{0, 0, width, height})) {}
 
 std::vector<std::string> RecordingDC::Names() const {
     std::vector<std::string> names;

@@ -24,8 +24,8 @@ struct FontEntry {
 
 struct FontLess {
     bool operator()(const DeviceFont& a, const DeviceFont& b) const {
-    return std::tie(a.family, a.pixelHeight, a.weight, a.italic, a.underline, a.strikeOut) <
-           std::tie(b.family, b.pixelHeight, b.weight, b.italic, b.underline, b.strikeOut);
+        return std::tie(a.family, a.pixelHeight, a.weight, a.italic, a.underline, a.strikeOut) <
+               std::tie(b.family, b.pixelHeight, b.weight, b.italic, b.underline, b.strikeOut);
     }
 };
 
@@ -113,9 +113,13 @@ Engine& TheEngine() {
 
 }  // namespace
 
-Metrics FontMetrics(const DeviceFont& font) { return TheEngine().Entry(font).metrics; }
+Metrics FontMetrics(const DeviceFont& font) {
+    return TheEngine().Entry(font).metrics;
+}
 
-int TextWidth(const DeviceFont& font, std::wstring_view text) { return TheEngine().Width(font, text); }
+int TextWidth(const DeviceFont& font, std::wstring_view text) {
+    return TheEngine().Width(font, text);
+}
 
 void DrawLine(cairo_t* cr, const DeviceFont& font, double x, double y, std::wstring_view text, int underlineIndex,
               COLORREF colour) {

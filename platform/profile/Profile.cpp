@@ -36,7 +36,9 @@ struct Document {
 };
 
 // Bad UTF-8 decodes to replacement characters, which encode longer than the bytes they replace.
-bool IsValidUtf8(std::string_view s) { return ToUtf8(FromUtf8(s)) == s; }
+bool IsValidUtf8(std::string_view s) {
+    return ToUtf8(FromUtf8(s)) == s;
+}
 
 std::wstring Decode(Encoding e, std::string_view bytes) {
     switch (e) {
@@ -350,7 +352,8 @@ size_t ValueOffset(const Document& doc, const std::string& body) {
     const size_t unit = doc.encoding == Encoding::Utf16LE ? 2 : 1;
     auto at = [&](size_t i) -> wchar_t {
         if (unit == 1) return static_cast<unsigned char>(body[i]);
-        return static_cast<wchar_t>(static_cast<unsigned char>(body[i]) | (static_cast<unsigned char>(body[i + 1]) << 8));
+        return static_cast<wchar_t>(static_cast<unsigned char>(body[i]) |
+                                    (static_cast<unsigned char>(body[i + 1]) << 8));
     };
     size_t i = 0;
     while (i + unit <= body.size() && at(i) != L'=') i += unit;
@@ -498,7 +501,7 @@ struct ProfileSnapshot::Impl {
     struct Section {
         std::unordered_map<std::wstring, std::wstring> entries;  // the first of each key, unquoted
     };
-    std::vector<Section> sections;                        // in file order
+    std::vector<Section> sections;                          // in file order
     std::unordered_map<std::wstring, size_t> firstSection;  // the first of each name
 };
 

@@ -28,9 +28,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/types.h"
-
 #include "platform/PlatformApi.h"
+#include "platform/types.h"
 
 QV_PLATFORM_API_BEGIN
 

@@ -1,10 +1,9 @@
 #pragma once
 // The framework's stream file: a stream of a compound file used as a File, so that
 // archives can be written over it.
+#include "platform/PlatformApi.h"
 #include "platform/file/File.h"
 #include "platform/storage/Storage.h"
-
-#include "platform/PlatformApi.h"
 
 QV_PLATFORM_API_BEGIN
 

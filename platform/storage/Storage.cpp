@@ -143,8 +143,8 @@ public:
     std::filesystem::path target;
     std::filesystem::path tempPath;
     int tempFd = -1;
-    int lockFd = -1;          // the file being replaced, held so that exclusive readers keep out
-    ReplaceLock writerLock;   // one writer of the target at a time, until the last rename
+    int lockFd = -1;         // the file being replaced, held so that exclusive readers keep out
+    ReplaceLock writerLock;  // one writer of the target at a time, until the last rename
     bool dirty = true;
     std::shared_ptr<Node> root;
     size_t elements = 1;  // directory entries the file will hold, the root included

@@ -6,17 +6,16 @@
 // beside the old file, then renamed over it, when the root is committed or released) or
 // opened read-only. One writer of a file at a time: from the create to the root's release
 // the writer holds the file's replace lock (ReplaceLock.h), and a second writer gets
-// STG_E_SHAREVIOLATION; temporary files a killed writer left are removed by the next one. Objects are reference counted as the platform's are: every pointer a
-// function hands out carries one reference for the caller to Release.
+// STG_E_SHAREVIOLATION; temporary files a killed writer left are removed by the next one. Objects are reference counted
+// as the platform's are: every pointer a function hands out carries one reference for the caller to Release.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/PlatformApi.h"
 #include "platform/file/File.h"
 #include "platform/storage/StorageStatus.h"
 #include "platform/types.h"
-
-#include "platform/PlatformApi.h"
 
 QV_PLATFORM_API_BEGIN
 

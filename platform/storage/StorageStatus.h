@@ -1,9 +1,8 @@
 #pragma once
 // The platform's status codes of structured storage (S_OK, S_FALSE, E_FAIL and the
 // SUCCEEDED/FAILED tests are in platform/types.h).
-#include "platform/types.h"
-
 #include "platform/PlatformApi.h"
+#include "platform/types.h"
 
 QV_PLATFORM_API_BEGIN
 

@@ -1,14 +1,15 @@
 #include "platform/sys/ToolProcess.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 #include "platform/text/Text.h"
 
@@ -129,7 +130,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ToolProcess> CreateToolProcess() { return std::make_unique<PosixToolProcess>(); }
+std::unique_ptr<ToolProcess> CreateToolProcess() {
+    return std::make_unique<PosixToolProcess>();
+}
 
 bool StartDetachedProcess(const std::vector<std::wstring>& argv, const std::wstring& folder, std::wstring& error) {
     if (argv.empty() || argv[0].empty()) {

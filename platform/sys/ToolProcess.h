@@ -18,7 +18,8 @@ public:
     virtual ~ToolProcess() = default;
     // Starts argv[0] (a path) with the arguments in the working folder; false (with the
     // system's reason) when it cannot be started.
-    virtual bool Start(const std::vector<std::wstring>& argv, const std::wstring& workingFolder, std::wstring& error) = 0;
+    virtual bool Start(const std::vector<std::wstring>& argv, const std::wstring& workingFolder,
+                       std::wstring& error) = 0;
     // Up to max bytes that are waiting now; 0 when none wait (never blocks).
     virtual size_t Read(char* buffer, size_t max) = 0;
     virtual bool IsRunning() = 0;

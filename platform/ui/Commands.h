@@ -2,11 +2,11 @@
 // Command ids and their update handlers: a window that is a command target keeps a map from
 // command ids (menu items, buttons, toolbar items) to handlers, and from ids to update
 // handlers that enable, check or relabel what shows the command.
+#include <wx/string.h>
+
 #include <functional>
 #include <map>
 #include <vector>
-
-#include <wx/string.h>
 
 #include "platform/PlatformApi.h"
 #include "platform/types.h"

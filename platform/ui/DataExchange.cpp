@@ -1,12 +1,5 @@
 #include "platform/ui/DataExchange.h"
 
-#include <cerrno>
-#include <limits>
-#include <cmath>
-#include <cstdlib>
-#include <cwchar>
-#include <algorithm>
-
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
@@ -17,6 +10,13 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/window.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cwchar>
+#include <limits>
 
 #include "platform/text/Text.h"
 #include "platform/ui/MessageDialog.h"
@@ -77,16 +77,16 @@ std::wstring FormatValidationText(std::wstring text, const ValidationFailure& fa
 
 std::wstring DefaultValidationText(const ValidationFailure& failure) {
     switch (failure.kind) {
-    case ValidationFailure::NotInteger:
-        return L"Please enter an integer.";
-    case ValidationFailure::NotNumber:
-        return L"Please enter a number.";
-    case ValidationFailure::IntRange:
-        return FormatValidationText(L"Please enter an integer between %1 and %2.", failure);
-    case ValidationFailure::NumberRange:
-        return FormatValidationText(L"Please enter a number between %1 and %2.", failure);
-    case ValidationFailure::TooLong:
-        return FormatValidationText(L"Please enter no more than %1 characters.", failure);
+        case ValidationFailure::NotInteger:
+            return L"Please enter an integer.";
+        case ValidationFailure::NotNumber:
+            return L"Please enter a number.";
+        case ValidationFailure::IntRange:
+            return FormatValidationText(L"Please enter an integer between %1 and %2.", failure);
+        case ValidationFailure::NumberRange:
+            return FormatValidationText(L"Please enter a number between %1 and %2.", failure);
+        case ValidationFailure::TooLong:
+            return FormatValidationText(L"Please enter no more than %1 characters.", failure);
     }
     return {};
 }

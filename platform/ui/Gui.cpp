@@ -1,9 +1,9 @@
 #include "platform/ui/Gui.h"
 
-#include <cstdlib>
-
 #include <wx/app.h>
 #include <wx/init.h>
+
+#include <cstdlib>
 
 namespace plat::ui {
 

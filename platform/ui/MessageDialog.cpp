@@ -11,16 +11,16 @@ namespace plat::ui {
 
 wxString MessageIconArt(MessageIcon icon) {
     switch (icon) {
-    case MessageIcon::Error:
-        return wxART_ERROR;
-    case MessageIcon::Question:
-        return wxART_QUESTION;
-    case MessageIcon::Warning:
-        return wxART_WARNING;
-    case MessageIcon::Information:
-        return wxART_INFORMATION;
-    case MessageIcon::None:
-        break;
+        case MessageIcon::Error:
+            return wxART_ERROR;
+        case MessageIcon::Question:
+            return wxART_QUESTION;
+        case MessageIcon::Warning:
+            return wxART_WARNING;
+        case MessageIcon::Information:
+            return wxART_INFORMATION;
+        case MessageIcon::None:
+            break;
     }
     return wxString();
 }
@@ -33,8 +33,8 @@ MessageDialog::MessageDialog(wxWindow* parent, const wxString& text, const wxStr
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* body = new wxBoxSizer(wxHORIZONTAL);
     if (icon != MessageIcon::None)
-        body->Add(new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(MessageIconArt(icon), wxART_MESSAGE_BOX)), 0,
-                  wxALL | wxALIGN_TOP, 10);
+        body->Add(new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(MessageIconArt(icon), wxART_MESSAGE_BOX)),
+                  0, wxALL | wxALIGN_TOP, 10);
     auto* label = new wxStaticText(this, wxID_ANY, text);
     label->Wrap(480);
     body->Add(label, 1, wxALL | wxALIGN_CENTER_VERTICAL, 10);

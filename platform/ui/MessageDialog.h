@@ -2,11 +2,11 @@
 // The program's own message dialog: any row of buttons with the answer each gives, an icon,
 // a default button and the answer of Escape. The platform's message boxes have button sets
 // (Abort/Retry/Ignore, Cancel/Try Again/Continue) that GTK's dialog does not offer.
-#include <functional>
-#include <vector>
-
 #include <wx/dialog.h>
 #include <wx/string.h>
+
+#include <functional>
+#include <vector>
 
 #include "platform/PlatformApi.h"
 
@@ -58,8 +58,8 @@ private:
 // Shows it modally and returns the answer. Without a parent the application's active or top
 // window owns it. The caption is the application's display name.
 QV_PLATFORM_API int ShowMessageDialog(wxWindow* parent, const wxString& text, MessageIcon icon,
-                                      const std::vector<MessageButton>& buttons, size_t defaultIndex,
-                                      int escapeId, std::function<void()> onHelp = {});
+                                      const std::vector<MessageButton>& buttons, size_t defaultIndex, int escapeId,
+                                      std::function<void()> onHelp = {});
 
 // The window that owns a box opened without a parent: the active top-level window of the
 // application, else its top window.

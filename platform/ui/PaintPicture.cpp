@@ -1,14 +1,13 @@
 #include "platform/ui/PaintPicture.h"
 
-#include <cstdint>
-#include <memory>
-
 #include <cairo.h>
-
 #include <wx/bitmap.h>
 #include <wx/dcclient.h>
 #include <wx/image.h>
 #include <wx/window.h>
+
+#include <cstdint>
+#include <memory>
 
 #include "platform/gfx/CairoDC.h"
 #include "platform/gfx/GdiObjects.h"

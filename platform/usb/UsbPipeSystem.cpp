@@ -30,11 +30,15 @@ namespace {
 
 int ErrorNumber(int libusbError) {
     switch (libusbError) {
-    case LIBUSB_SUCCESS: return kPipeOk;
-    case LIBUSB_ERROR_NO_DEVICE:
-    case LIBUSB_ERROR_NOT_FOUND: return kPipeErrorInvalidHandle;
-    case LIBUSB_ERROR_TIMEOUT: return kPipeErrorTimeout;
-    default: return kPipeErrorGeneral;
+        case LIBUSB_SUCCESS:
+            return kPipeOk;
+        case LIBUSB_ERROR_NO_DEVICE:
+        case LIBUSB_ERROR_NOT_FOUND:
+            return kPipeErrorInvalidHandle;
+        case LIBUSB_ERROR_TIMEOUT:
+            return kPipeErrorTimeout;
+        default:
+            return kPipeErrorGeneral;
     }
 }
 
@@ -61,10 +65,10 @@ public:
 private:
     PipeResult Transfer(unsigned char endpoint, std::uint8_t* data, int size, int timeoutMs, bool interrupt) {
         int moved = 0;
-        int rc = interrupt ? libusb_interrupt_transfer(m_handle, endpoint, data, size, &moved,
-                                                       static_cast<unsigned>(timeoutMs))
-                           : libusb_bulk_transfer(m_handle, endpoint, data, size, &moved,
-                                                  static_cast<unsigned>(timeoutMs));
+        int rc =
+            interrupt
+                ? libusb_interrupt_transfer(m_handle, endpoint, data, size, &moved, static_cast<unsigned>(timeoutMs))
+                : libusb_bulk_transfer(m_handle, endpoint, data, size, &moved, static_cast<unsigned>(timeoutMs));
         PipeResult result;
         result.count = moved;
         result.error = ErrorNumber(rc);

@@ -25,7 +25,10 @@ int HexValue(const std::string& text) {
     if (text.empty() || text.size() > 4) return -1;
     int value = 0;
     for (char c : text) {
-        int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+        int d = (c >= '0' && c <= '9')   ? c - '0'
+                : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                         : -1;
         if (d < 0) return -1;
         value = value * 16 + d;
     }
@@ -43,8 +46,8 @@ std::vector<fs::path> Entries(const fs::path& folder) {
 }  // namespace
 
 std::vector<SysfsUsbDevice> ListSysfsUsbDevices(const std::string& sysRoot) {
-    static const char* const kAttributes[] = {"busnum", "devnum", "idProduct", "idVendor", "manufacturer",
-                                              "product", "serial", "speed", "version"};
+    static const char* const kAttributes[] = {"busnum",  "devnum", "idProduct", "idVendor", "manufacturer",
+                                              "product", "serial", "speed",     "version"};
     std::vector<SysfsUsbDevice> out;
     for (const fs::path& entry : Entries(fs::path(sysRoot) / "bus/usb/devices")) {
         std::string vid, pid;

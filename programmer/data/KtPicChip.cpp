@@ -16,10 +16,10 @@ struct Family {
 };
 
 constexpr Family kFamilies[] = {
-    {"PIC16F", 1, 2},  {"PIC16LF", 2, 2},  {"PIC16HV", 18, 2}, {"PIC18F", 3, 3},   {"PIC18LF", 4, 13},
-    {"PIC10F", 5, 4},  {"PIC12F", 6, 4},   {"PIC12HV", 17, 4}, {"PIC12C", 7, 4},   {"PIC16C", 8, 4},
-    {"PIC24F", 9, 5},  {"PIC24H", 10, 6},  {"dsPIC30", 11, 7}, {"dsPIC33", 12, 8}, {"PIC32", 13, 9},
-    {"AT90", 14, 10},  {"ATmega", 15, 11}, {"ATtiny", 16, 12},
+    {"PIC16F", 1, 2}, {"PIC16LF", 2, 2},  {"PIC16HV", 18, 2}, {"PIC18F", 3, 3},   {"PIC18LF", 4, 13},
+    {"PIC10F", 5, 4}, {"PIC12F", 6, 4},   {"PIC12HV", 17, 4}, {"PIC12C", 7, 4},   {"PIC16C", 8, 4},
+    {"PIC24F", 9, 5}, {"PIC24H", 10, 6},  {"dsPIC30", 11, 7}, {"dsPIC33", 12, 8}, {"PIC32", 13, 9},
+    {"AT90", 14, 10}, {"ATmega", 15, 11}, {"ATtiny", 16, 12},
 };
 
 int FileOfFamily(int code) {
@@ -133,7 +133,8 @@ void KtPicChip::LoadDefinition(const std::string& name) {
                 std::string field = ini.ReadString(name, reg + "~" + std::to_string(j), "");
                 if (field.empty()) break;
                 std::string fieldName, mask, text;
-                if (!SplitAtLastTwoCommas(field, fieldName, mask, text)) throw vcl::EConvertError(vcl::InvalidIntegerMessage(field));
+                if (!SplitAtLastTwoCommas(field, fieldName, mask, text))
+                    throw vcl::EConvertError(vcl::InvalidIntegerMessage(field));
                 used |= vcl::StrToInt(mask);
             }
             UnusedMasks[static_cast<size_t>(i)] = ~used & 0xFF;
@@ -200,4 +201,6 @@ std::string KtPicChip::AskChipName(const std::string& message) {
     return vcl::UpperCase(name);
 }
 
-std::uint8_t KtPicChip::SchemeCodeFromKeyword(std::string_view text) { return SchemeCodeFromText(text, SchemeTable::Chip); }
+std::uint8_t KtPicChip::SchemeCodeFromKeyword(std::string_view text) {
+    return SchemeCodeFromText(text, SchemeTable::Chip);
+}

@@ -36,7 +36,8 @@ struct Finder {
                 inScheme = false;
             } else if (!line.empty() && line[0] != ';') {
                 if (schemePos >= kSchemeBytes)
-                    throw EVantrel("Scheme has more than " + std::to_string(kSchemeBytes) + " entries - " + name, kSource);
+                    throw EVantrel("Scheme has more than " + std::to_string(kSchemeBytes) + " entries - " + name,
+                                   kSource);
                 (*scheme)[static_cast<size_t>(schemePos++)] = KtPicChip::SchemeCodeFromKeyword(line);
             }
         } else if (line == "[SCHEME_" + name + "]") {
@@ -51,10 +52,9 @@ struct Finder {
 
 void KtPicChip::PopulateScripts(const std::string& eraseName, const std::string& progName,
                                 const std::string& configName, const std::string& dataName) {
-    std::array<Finder, 4> finders = {Finder{eraseName, &EraseScript, &EraseScheme},
-                                     Finder{progName, &ProgScript, &ProgScheme},
-                                     Finder{configName, &ConfigScript, &ConfigScheme},
-                                     Finder{dataName, &DataScript, &DataScheme}};
+    std::array<Finder, 4> finders = {
+        Finder{eraseName, &EraseScript, &EraseScheme}, Finder{progName, &ProgScript, &ProgScheme},
+        Finder{configName, &ConfigScript, &ConfigScheme}, Finder{dataName, &DataScript, &DataScheme}};
     for (Finder& f : finders) {
         f.lines->clear();
         (*f.scheme)[0] = 0;

@@ -12,7 +12,9 @@
 
 namespace {
 
-std::string SlotName(int slot) { return "Configuration" + std::to_string(slot); }
+std::string SlotName(int slot) {
+    return "Configuration" + std::to_string(slot);
+}
 
 std::string KeyPath(bool fromDefaults, const std::string& name, const char* leaf) {
     return std::string(kQlpRegistryRoot) + (fromDefaults ? "Default\\" : "") + name + "\\" + leaf;
@@ -176,7 +178,8 @@ KtUsbIds TKtQLPregistry::UsbIdsOf(KtQLPComms& engine) {
     return ids;
 }
 
-bool TKtQLPregistry::ListUsbKeys(std::vector<std::string>& lines, const KtUsbIds& ids, const std::string& sysRoot) const {
+bool TKtQLPregistry::ListUsbKeys(std::vector<std::string>& lines, const KtUsbIds& ids,
+                                 const std::string& sysRoot) const {
     auto deviceName = [](int vid, int pid) {
         char text[32];
         std::snprintf(text, sizeof text, "Vid_%04X&Pid_%04X", vid & 0xFFFF, pid & 0xFFFF);

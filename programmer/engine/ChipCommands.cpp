@@ -9,7 +9,9 @@
 
 namespace {
 
-std::int16_t Word16(int value) { return static_cast<std::int16_t>(value & 0xFFFF); }
+std::int16_t Word16(int value) {
+    return static_cast<std::int16_t>(value & 0xFFFF);
+}
 
 // Every occurrence of a placeholder, letter case ignored.
 std::string ReplaceAllNoCase(std::string text, const std::string& placeholder, const std::string& value) {
@@ -112,8 +114,7 @@ bool KtQLPComms::ProgramPIC(int word, bool useConfigScript, int unusedBits) {
 }
 
 bool KtQLPComms::ProgramData(int value) {
-    if (Is18F)
-        throw EVantrel("Must not call <ProgramData> when using an 18F device.", "KtQLPComms::ProgramData");
+    if (Is18F) throw EVantrel("Must not call <ProgramData> when using an 18F device.", "KtQLPComms::ProgramData");
     int delay = 10;
     for (int attempts = RetryCount; attempts > 0; --attempts) {
         RunDataScript(value, delay);
@@ -126,13 +127,17 @@ bool KtQLPComms::ProgramData(int value) {
     return false;
 }
 
-void KtQLPComms::RunProgScript(int word, int delay) { InterpretScript(Chip->ProgScript, word, nullptr, nullptr, nullptr, delay); }
+void KtQLPComms::RunProgScript(int word, int delay) {
+    InterpretScript(Chip->ProgScript, word, nullptr, nullptr, nullptr, delay);
+}
 
 void KtQLPComms::RunConfigScript(int word, int delay) {
     InterpretScript(Chip->ConfigScript, word, nullptr, nullptr, nullptr, delay);
 }
 
-void KtQLPComms::RunDataScript(int word, int delay) { InterpretScript(Chip->DataScript, word, nullptr, nullptr, nullptr, delay); }
+void KtQLPComms::RunDataScript(int word, int delay) {
+    InterpretScript(Chip->DataScript, word, nullptr, nullptr, nullptr, delay);
+}
 
 void KtQLPComms::BulkErase() {
     SetHighPriority(true);
@@ -154,11 +159,14 @@ void KtQLPComms::InterpretScript(const std::vector<std::string>& script, int wor
     int idleJumps = 0;
     auto jump = [&](int label, const std::string& line, long long& index) {
         if (label < 0 || label > 15) throw vcl::Exception("Bad label number: " + line);
-        if (++idleJumps > kMaxIdleJumps) throw EVantrel("Chip script does not finish: " + vcl::Trim(line), kInterpretSource);
+        if (++idleJumps > kMaxIdleJumps)
+            throw EVantrel("Chip script does not finish: " + vcl::Trim(line), kInterpretSource);
         index = labels[static_cast<size_t>(label)];
     };
     auto programEntry = [&](int index) {
-        int v = (index >= 0 && index < static_cast<int>(image->Program.size())) ? image->Program[static_cast<size_t>(index)] : -1;
+        int v = (index >= 0 && index < static_cast<int>(image->Program.size()))
+                    ? image->Program[static_cast<size_t>(index)]
+                    : -1;
         return v < 0 ? 0xFF : (v & 0xFF);
     };
 
@@ -173,100 +181,108 @@ void KtQLPComms::InterpretScript(const std::vector<std::string>& script, int wor
         char kind = line.empty() ? ';' : static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
         line += " ";
         switch (kind) {
-        case ';':
-        case '#':
-        case 'L': break;
-        case 'A': {
-            line = ReplaceAllNoCase(line, "%addr%", std::to_string(progIndex));
-            int address = RequiredParam(line, 1);
-            m_state.AddDebugLine("(A) 0x" + vcl::IntToHex(address, 6), false);
-            SetTablePointer(address);
-            break;
-        }
-        case 'B': {
-            line = ReplaceAllNoCase(line, "%addr%", std::to_string(eeIndex));
-            int address = RequiredParam(line, 1);
-            m_state.AddDebugLine("(B) 0x" + qlp::Hex4(address), false);
-            Transport->SendCommand(0x1C0, Word16(0x0E00 + (address & 0xFF)));
-            Transport->SendCommand(0x1C0, Word16(0x6EA9));
-            Transport->SendCommand(0x1C0, Word16(0x0E00 + ((address >> 8) & 0xFF)));
-            Transport->SendCommand(0x1C0, Word16(0x6EAA));
-            break;
-        }
-        case 'C': {
-            int command = RequiredParam(line, 1);
-            int data = 0;
-            GetScriptParam(line, 2, false, data);
-            Transport->SendCommand(command, Word16(data));
-            break;
-        }
-        case 'D': DelayMs(RequiredParam(line, 1)); break;
-        case 'E': done = true; break;
-        case 'G': jump(RequiredParam(line, 1), line, index); break;
-        case 'P':
-            if (RequiredParam(line, 1) != 0) {
-                Transport->SetProgramMode();
-            } else {
-                Transport->ClearProgramMode();
-            }
-            break;
-        case 'S': {
-            if (!image) throw EVantrel("'S' command executed, but no hexFile", kInterpretSource);
-            if (eeIndex > image->HighestEEPROMIndex) {
-                m_state.AddDebugLine("(S) <break>", false);
-                done = true;
+            case ';':
+            case '#':
+            case 'L':
+                break;
+            case 'A': {
+                line = ReplaceAllNoCase(line, "%addr%", std::to_string(progIndex));
+                int address = RequiredParam(line, 1);
+                m_state.AddDebugLine("(A) 0x" + vcl::IntToHex(address, 6), false);
+                SetTablePointer(address);
                 break;
             }
-            idleJumps = 0;
-            int value = image->EEPROM[static_cast<size_t>(eeIndex++)];
-            int label = RequiredParam(line, 1);
-            m_state.AddDebugLine("(S) 0x" + qlp::Hex4(value) + " , " + std::to_string(label), false);
-            if (dataCount) ++*dataCount;
-            if (value < 0) {
-                jump(label, line, index);
-            } else {
-                Transport->SendCommand(0x1C0, Word16(0x0E00 + (value & 0xFF)));
-                Transport->SendCommand(0x1C0, Word16(0x6EA8));
+            case 'B': {
+                line = ReplaceAllNoCase(line, "%addr%", std::to_string(eeIndex));
+                int address = RequiredParam(line, 1);
+                m_state.AddDebugLine("(B) 0x" + qlp::Hex4(address), false);
+                Transport->SendCommand(0x1C0, Word16(0x0E00 + (address & 0xFF)));
+                Transport->SendCommand(0x1C0, Word16(0x6EA9));
+                Transport->SendCommand(0x1C0, Word16(0x0E00 + ((address >> 8) & 0xFF)));
+                Transport->SendCommand(0x1C0, Word16(0x6EAA));
+                break;
             }
-            m_state.StepProgress(1);
-            PumpMessages();
-            if (CancelRequested) done = true;
-            break;
-        }
-        case 'W': {
-            if (!image) throw EVantrel("'W' command executed, but no hexFile", kInterpretSource);
-            int n = RequiredParam(line, 1);
-            idleJumps = 0;
-            m_state.AddDebugLine("(W) " + std::to_string(n), false);
-            auto sendWord = [&](int command) {
-                int value = programEntry(progIndex) + 256 * programEntry(progIndex + 1);
-                progIndex += 2;
-                Transport->SendCommand(command, Word16(value));
-                m_state.AddDebugLine("  0x" + vcl::IntToHex(command, 3) + ", 0x" + qlp::Hex4(value), false);
-            };
-            for (int k = 0; k < n - 2; k += 2) sendWord(0x1CD);
-            sendWord(0x1CF);
-            if (progCount) *progCount += n;
-            if (n == 64) {
-                Transport->SendCommand(0x100, 100);
-                m_state.AddDebugLine("  0x100, 100", false);
-            } else {
-                Transport->SendCommand(0x100, 0);
-                m_state.AddDebugLine("  0x100", false);
+            case 'C': {
+                int command = RequiredParam(line, 1);
+                int data = 0;
+                GetScriptParam(line, 2, false, data);
+                Transport->SendCommand(command, Word16(data));
+                break;
             }
-            m_state.StepProgress(n);
-            PumpMessages();
-            if (CancelRequested || progIndex > image->HighestProgramIndex) done = true;
-            break;
-        }
-        case 'Z': {
-            int answer = Transport->ReadCommand();
-            int mask = RequiredParam(line, 1);
-            int label = RequiredParam(line, 2);
-            if ((answer & mask) == 0) jump(label, line, index);
-            break;
-        }
-        default: throw vcl::Exception("Unrecognised command: " + line);
+            case 'D':
+                DelayMs(RequiredParam(line, 1));
+                break;
+            case 'E':
+                done = true;
+                break;
+            case 'G':
+                jump(RequiredParam(line, 1), line, index);
+                break;
+            case 'P':
+                if (RequiredParam(line, 1) != 0) {
+                    Transport->SetProgramMode();
+                } else {
+                    Transport->ClearProgramMode();
+                }
+                break;
+            case 'S': {
+                if (!image) throw EVantrel("'S' command executed, but no hexFile", kInterpretSource);
+                if (eeIndex > image->HighestEEPROMIndex) {
+                    m_state.AddDebugLine("(S) <break>", false);
+                    done = true;
+                    break;
+                }
+                idleJumps = 0;
+                int value = image->EEPROM[static_cast<size_t>(eeIndex++)];
+                int label = RequiredParam(line, 1);
+                m_state.AddDebugLine("(S) 0x" + qlp::Hex4(value) + " , " + std::to_string(label), false);
+                if (dataCount) ++*dataCount;
+                if (value < 0) {
+                    jump(label, line, index);
+                } else {
+                    Transport->SendCommand(0x1C0, Word16(0x0E00 + (value & 0xFF)));
+                    Transport->SendCommand(0x1C0, Word16(0x6EA8));
+                }
+                m_state.StepProgress(1);
+                PumpMessages();
+                if (CancelRequested) done = true;
+                break;
+            }
+            case 'W': {
+                if (!image) throw EVantrel("'W' command executed, but no hexFile", kInterpretSource);
+                int n = RequiredParam(line, 1);
+                idleJumps = 0;
+                m_state.AddDebugLine("(W) " + std::to_string(n), false);
+                auto sendWord = [&](int command) {
+                    int value = programEntry(progIndex) + 256 * programEntry(progIndex + 1);
+                    progIndex += 2;
+                    Transport->SendCommand(command, Word16(value));
+                    m_state.AddDebugLine("  0x" + vcl::IntToHex(command, 3) + ", 0x" + qlp::Hex4(value), false);
+                };
+                for (int k = 0; k < n - 2; k += 2) sendWord(0x1CD);
+                sendWord(0x1CF);
+                if (progCount) *progCount += n;
+                if (n == 64) {
+                    Transport->SendCommand(0x100, 100);
+                    m_state.AddDebugLine("  0x100, 100", false);
+                } else {
+                    Transport->SendCommand(0x100, 0);
+                    m_state.AddDebugLine("  0x100", false);
+                }
+                m_state.StepProgress(n);
+                PumpMessages();
+                if (CancelRequested || progIndex > image->HighestProgramIndex) done = true;
+                break;
+            }
+            case 'Z': {
+                int answer = Transport->ReadCommand();
+                int mask = RequiredParam(line, 1);
+                int label = RequiredParam(line, 2);
+                if ((answer & mask) == 0) jump(label, line, index);
+                break;
+            }
+            default:
+                throw vcl::Exception("Unrecognised command: " + line);
         }
         if (!done) ++index;
     }

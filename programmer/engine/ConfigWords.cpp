@@ -8,11 +8,13 @@
 
 namespace {
 
-std::int16_t Word16(int value) { return static_cast<std::int16_t>(value & 0xFFFF); }
+std::int16_t Word16(int value) {
+    return static_cast<std::int16_t>(value & 0xFFFF);
+}
 
-constexpr std::array<const char*, 13> kMclrChips = {"PIC12F629",  "PIC12F675", "PIC16F627", "PIC16F627A", "PIC16F628",
+constexpr std::array<const char*, 13> kMclrChips = {"PIC12F629",  "PIC12F675",  "PIC16F627", "PIC16F627A", "PIC16F628",
                                                     "PIC16F628A", "PIC16F648A", "PIC16F630", "PIC16F676",  "PIC16F818",
-                                                    "PIC16F819",  "PIC16F87",  "PIC16F88"};
+                                                    "PIC16F819",  "PIC16F87",   "PIC16F88"};
 
 // Core instructions, in order.
 void Core(TKtQLPCommsBase& transport, std::initializer_list<int> instructions) {

@@ -43,7 +43,8 @@ bool KtQLPComms::IsPicErased() {
 // The question after a failed blank check and up to ten more erases. go-on is cleared when
 // all of them fail (a No leaves it set).
 bool KtQLPComms::EraseRetries(bool& goOn) {
-    if (!m_state.AskYesNo("PICmicro has not been erased.\n\nRetry another " + std::to_string(kEraseRetries) + " times?"))
+    if (!m_state.AskYesNo("PICmicro has not been erased.\n\nRetry another " + std::to_string(kEraseRetries) +
+                          " times?"))
         return false;
     for (int attempt = 1; attempt <= kEraseRetries; ++attempt) {
         m_state.StartProgress(0);

@@ -15,7 +15,9 @@
 
 namespace qlp {
 
-std::string Hex4(int value) { return vcl::IntToHex(value, 4); }
+std::string Hex4(int value) {
+    return vcl::IntToHex(value, 4);
+}
 
 }  // namespace qlp
 
@@ -103,29 +105,36 @@ void KtQLPComms::LeaveProgramMode() {
     if (Transport) Transport->ClearProgramMode();
 }
 
-bool KtQLPComms::AskContinue(const std::string& text) { return m_state.AskYesNo(text + "\n\nContinue?"); }
+bool KtQLPComms::AskContinue(const std::string& text) {
+    return m_state.AskYesNo(text + "\n\nContinue?");
+}
 
 void KtQLPComms::ShowV1Message(int v1MsgType, const std::string& prefix) {
     const char* text = nullptr;
     switch (v1MsgType) {
-    case 0:
-        text = "Make sure the PICmicro is in program mode (put switches S1, S3 and S4 down), momentarily press the "
-               "reset switch (S2) and then click OK.";
-        break;
-    case 1: text = "Briefly press the reset switch (S2) and click OK to continue."; break;
-    case 2:
-        text = "Put switches S1, S3 and S4 back up, momentarily press the reset switch (S2) and click OK.";
-        break;
-    default: throw EVantrel("Unknown v1MsgType", "KtQLPComms::ShowV1Message");
+        case 0:
+            text =
+                "Make sure the PICmicro is in program mode (put switches S1, S3 and S4 down), momentarily press the "
+                "reset switch (S2) and then click OK.";
+            break;
+        case 1:
+            text = "Briefly press the reset switch (S2) and click OK to continue.";
+            break;
+        case 2:
+            text = "Put switches S1, S3 and S4 back up, momentarily press the reset switch (S2) and click OK.";
+            break;
+        default:
+            throw EVantrel("Unknown v1MsgType", "KtQLPComms::ShowV1Message");
     }
     if (!bCanReadBack) m_state.ShowMessage(prefix + text);
 }
 
 void KtQLPComms::ShowAssumedChipMessage(const std::string& chipName) {
-    m_state.ShowMessage("Could not ID the onboard chip - assuming\n"
-                        " it is the one specified in the configuration\n"
-                        " screen, i.e. " +
-                        chipName);
+    m_state.ShowMessage(
+        "Could not ID the onboard chip - assuming\n"
+        " it is the one specified in the configuration\n"
+        " screen, i.e. " +
+        chipName);
 }
 
 int KtQLPComms::ParseLeadingInt(const std::string& text) {
@@ -133,9 +142,13 @@ int KtQLPComms::ParseLeadingInt(const std::string& text) {
     return vcl::StrToInt(blank == std::string::npos ? text : text.substr(0, blank));
 }
 
-void KtQLPComms::DelayMs(int milliseconds) { m_runtime->DelayMs(milliseconds); }
+void KtQLPComms::DelayMs(int milliseconds) {
+    m_runtime->DelayMs(milliseconds);
+}
 
-void KtQLPComms::PumpMessages() { m_runtime->ProcessMessages(); }
+void KtQLPComms::PumpMessages() {
+    m_runtime->ProcessMessages();
+}
 
 KtPicChip& KtQLPComms::ConfiguredChip() {
     if (!m_state.ConfigScreen || !m_state.ConfigScreen->CurrentChip)

@@ -29,7 +29,9 @@ private:
     KtQLPComms& m_comms;
 };
 
-inline bool IsNoChipId(int id) { return id == 0 || id == 0x3FFF || id == 0xFFFF; }
+inline bool IsNoChipId(int id) {
+    return id == 0 || id == 0x3FFF || id == 0xFFFF;
+}
 
 std::string Hex4(int value);
 

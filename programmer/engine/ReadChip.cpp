@@ -145,7 +145,8 @@ void KtQLPComms::ReadIdAndConfigMemFromPic(KtHexFile& image, KtPicChip&) {
                 Transport->SendCommand(0x189, 0);
                 int r = Transport->ReadCommand();
                 if (r < 0)
-                    throw EVantrel("Read command failed (" + std::string(what) + ": " + std::to_string(a) + ")", kConfigSource);
+                    throw EVantrel("Read command failed (" + std::string(what) + ": " + std::to_string(a) + ")",
+                                   kConfigSource);
                 target[a - start] = r & 0xFF;
                 if (!step()) return false;
             }
@@ -200,7 +201,8 @@ void KtQLPComms::ReadDataMemFromPic(KtHexFile& image, KtPicChip&, int last) {
         Transport->SendCommand(0x1C0, static_cast<std::int16_t>(0x9EA6));
         Transport->SendCommand(0x1C0, static_cast<std::int16_t>(0x9CA6));
         for (int i = 0; i <= last; ++i) {
-            const int instructions[] = {0x0E00 + (i & 0xFF), 0x6EA9, 0x0E00 + ((i >> 8) & 0xFF), 0x6EAA, 0x80A6, 0x50A8, 0x6EF5};
+            const int instructions[] = {
+                0x0E00 + (i & 0xFF), 0x6EA9, 0x0E00 + ((i >> 8) & 0xFF), 0x6EAA, 0x80A6, 0x50A8, 0x6EF5};
             for (int op : instructions) Transport->SendCommand(0x1C0, static_cast<std::int16_t>(op));
             Transport->SendCommand(0x182, 0);
             int r = Transport->ReadCommand();

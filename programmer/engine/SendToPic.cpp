@@ -62,7 +62,8 @@ void KtQLPComms::SendToPIC() {
 
         if (goOn && hp / 2 > Chip->ProgramSpan)
             goOn = AskContinue("Hex file program memory is outside selected chip's memory range.");
-        if (goOn && he > Chip->EEPROMSpan) goOn = AskContinue("Hex file data memory is outside selected chip's memory range.");
+        if (goOn && he > Chip->EEPROMSpan)
+            goOn = AskContinue("Hex file data memory is outside selected chip's memory range.");
         if (goOn && image.Config[1] >= 0 && !Chip->HasConfig2)
             goOn = AskContinue("Hex file has config2 word, but selected chip does not.");
         if (goOn && RetainOscCal && bCanReadBack) {
@@ -79,7 +80,8 @@ void KtQLPComms::SendToPIC() {
                 BulkErase();
                 ShowV1Message(1, "PICmicro has been erased.\n\n");
             }
-            if (goOn && CheckErase && bCanReadBack && !IsPicErased()) goOn = AskContinue("PICmicro has not been erased.");
+            if (goOn && CheckErase && bCanReadBack && !IsPicErased())
+                goOn = AskContinue("PICmicro has not been erased.");
             std::string reason;
             if (goOn && OnParallelPort() && CheckCable && bCanReadBack && !Transport->CheckCable(reason, true))
                 goOn = AskContinue(reason);
@@ -116,8 +118,9 @@ void KtQLPComms::SendToPIC() {
                     m_state.StepProgress(16);
                     for (int j = 0; j < 32; ++j) {
                         if (written && block[static_cast<size_t>(j)] == echo[static_cast<size_t>(j)]) continue;
-                        m_state.AddDebugLine(std::to_string(index + j) + ": 0x" + vcl::IntToHex(block[static_cast<size_t>(j)], 2) +
-                                                 " ... 0x" + vcl::IntToHex(echo[static_cast<size_t>(j)], 2),
+                        m_state.AddDebugLine(std::to_string(index + j) + ": 0x" +
+                                                 vcl::IntToHex(block[static_cast<size_t>(j)], 2) + " ... 0x" +
+                                                 vcl::IntToHex(echo[static_cast<size_t>(j)], 2),
                                              false);
                         // A block that reads back wrong fails the run like a word that does not verify.
                         if (!Failed) failure = "Program (" + std::to_string((index + j) / 2) + ")";
@@ -134,7 +137,8 @@ void KtQLPComms::SendToPIC() {
                     int high = image.Program[static_cast<size_t>(i + 1)];
                     return (low >= 0 && high >= 0) ? low + 256 * high : -1;
                 };
-                writeEach(hp, 2, "Program", word, [&](int value) { return ProgramPIC(value, false, 0); }, progCount);
+                writeEach(
+                    hp, 2, "Program", word, [&](int value) { return ProgramPIC(value, false, 0); }, progCount);
             }
             SetHighPriority(false);
         }
@@ -154,7 +158,8 @@ void KtQLPComms::SendToPIC() {
                 InterpretScript(Chip->DataScript, 0, &image, &dataCount, &progCount, 10);
             } else {
                 auto byte = [&](int k) { return image.EEPROM[static_cast<size_t>(k)]; };
-                writeEach(he, 1, "EEPROM", byte, [&](int value) { return ProgramData(value); }, dataCount);
+                writeEach(
+                    he, 1, "EEPROM", byte, [&](int value) { return ProgramData(value); }, dataCount);
             }
             SetHighPriority(false);
             Transport->ClearProgramMode();
@@ -214,9 +219,10 @@ void KtQLPComms::SendToPIC() {
 
         // Summary and verification.
         int programUsed = Is18F ? progCount / 2 : progCount;
-        std::string summary = std::to_string(programUsed) + " out of " + std::to_string(Chip->ProgramSpan + 1) + " program " +
-                              (Is18F ? "bytes used\n" : "words used\n") + std::to_string(dataCount) + " out of " +
-                              std::to_string(Chip->EEPROMSpan > 0 ? Chip->EEPROMSpan + 1 : 0) + " data bytes used";
+        std::string summary = std::to_string(programUsed) + " out of " + std::to_string(Chip->ProgramSpan + 1) +
+                              " program " + (Is18F ? "bytes used\n" : "words used\n") + std::to_string(dataCount) +
+                              " out of " + std::to_string(Chip->EEPROMSpan > 0 ? Chip->EEPROMSpan + 1 : 0) +
+                              " data bytes used";
         if (goOn && bCanReadBack) {
             if (!FullVerify) {
                 result = "Program sent OK\n\n" + summary;
@@ -230,8 +236,8 @@ void KtQLPComms::SendToPIC() {
                 int lastWord = hp == -1 ? -1 : hp / 2;
                 ReadHexFileFromPic(readBack, *Chip, he, lastWord);
                 bool idOK = true, eepromOK = true, programOK = true, configOK = true;
-                image.CompareImage(readBack, lastWord, Chip->UnusedMasks, Is18F, Chip->Config1Unused, Chip->Config0Unused, idOK,
-                                   eepromOK, programOK, configOK, he);
+                image.CompareImage(readBack, lastWord, Chip->UnusedMasks, Is18F, Chip->Config1Unused,
+                                   Chip->Config0Unused, idOK, eepromOK, programOK, configOK, he);
                 if (idOK && eepromOK && programOK && configOK) {
                     result = "Program sent and verified OK\n\n" + summary;
                 } else {
@@ -240,8 +246,9 @@ void KtQLPComms::SendToPIC() {
                     if (!programOK) result += "\nProgram memory check failed";
                     if (!eepromOK) result += "\nData memory check failed";
                     if (!idOK) result += "\nID location check failed";
-                    result += "\n\n(NOTE: if the PIC is code-protected, this message will be\n"
-                              "displayed even if the program has been sent correctly)";
+                    result +=
+                        "\n\n(NOTE: if the PIC is code-protected, this message will be\n"
+                        "displayed even if the program has been sent correctly)";
                 }
             }
         }

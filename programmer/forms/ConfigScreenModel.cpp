@@ -121,17 +121,25 @@ void ConfigScreenModel::PopulateConfigArea(const vcl::TIniFile& file, const std:
     int slots = file.ReadInteger(chip, "configslots", -1);
     if (slots <= 0) throw vcl::Exception("Could not find 'configslots' value in " + path);
     switch (KtPicChip::ChipFamilyFromName(chip)) {
-    case 0: throw EVantrel("Unknown chiptype from name", kAreaSource);
-    case 9:
-    case 10:
-    case 11:
-    case 12: ConfigSlotsPerWord = 2; break;
-    case 13: ConfigSlotsPerWord = 4; break;
-    default: ConfigSlotsPerWord = 1; break;
+        case 0:
+            throw EVantrel("Unknown chiptype from name", kAreaSource);
+        case 9:
+        case 10:
+        case 11:
+        case 12:
+            ConfigSlotsPerWord = 2;
+            break;
+        case 13:
+            ConfigSlotsPerWord = 4;
+            break;
+        default:
+            ConfigSlotsPerWord = 1;
+            break;
     }
     if (slots >= 19) throw vcl::Exception("'configslots' value is too high (" + std::to_string(slots) + ") in " + path);
     ConfigSlotCount = slots;
-    ByteWideConfig = !(vcl::StartsText("PIC10", chip) || vcl::StartsText("PIC12", chip) || vcl::StartsText("PIC16", chip));
+    ByteWideConfig =
+        !(vcl::StartsText("PIC10", chip) || vcl::StartsText("PIC12", chip) || vcl::StartsText("PIC16", chip));
 
     InfoTexts = {"Start = " + pgmFirst,
                  "End = " + pgmLast,
@@ -164,7 +172,8 @@ void ConfigScreenModel::PopulateConfigArea(const vcl::TIniFile& file, const std:
             std::string fieldKey = word.name + "~" + std::to_string(j);
             std::string value = text(fieldKey);
             if (value.empty()) break;
-            if (nConfigFieldCount >= MAX_CONFIG_FIELDS) throw EVantrel("nConfigFieldCount has become too large", kAreaSource);
+            if (nConfigFieldCount >= MAX_CONFIG_FIELDS)
+                throw EVantrel("nConfigFieldCount has become too large", kAreaSource);
             std::string name, mask, description;
             SplitThree(value, name, mask, description);
             Kt_ConfigField& field = Fields[static_cast<size_t>(nConfigFieldCount)];

@@ -6,7 +6,9 @@ namespace vcl {
 
 namespace {
 
-std::wstring Wide(const std::string& text) { return plat::FromCp1252(text); }
+std::wstring Wide(const std::string& text) {
+    return plat::FromCp1252(text);
+}
 
 [[noreturn]] void Raise(const char* format, const std::string& name) {
     std::string text = format;
@@ -66,7 +68,8 @@ void TRegistry::WriteInteger(const std::string& name, int value) {
 }
 
 void TRegistry::WriteString(const std::string& name, const std::string& value) {
-    if (!m_key.IsOpen() || m_key.SetStringValue(Wide(name), Wide(value)) != 0) Raise("Failed to set data for '%s'", name);
+    if (!m_key.IsOpen() || m_key.SetStringValue(Wide(name), Wide(value)) != 0)
+        Raise("Failed to set data for '%s'", name);
 }
 
 }  // namespace vcl

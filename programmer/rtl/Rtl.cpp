@@ -19,8 +19,12 @@ int HexDigitValue(char c) {
 
 namespace {
 
-char ToUpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-char ToLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char ToUpperAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+char ToLowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 }  // namespace
 
@@ -75,7 +79,9 @@ int StrToIntDef(std::string_view text, int defaultValue) {
     return TryStrToInt(text, value) ? value : defaultValue;
 }
 
-std::string IntToStr(long long value) { return std::to_string(value); }
+std::string IntToStr(long long value) {
+    return std::to_string(value);
+}
 
 std::string IntToHex(int value, int digits) {
     if (digits < 0) digits = 0;
@@ -148,7 +154,8 @@ std::string FormatFloat(std::string_view pattern, double value) {
     whole = nz == std::string::npos ? std::string() : whole.substr(nz);
     if (static_cast<int>(whole.size()) < minInt) whole.insert(0, static_cast<size_t>(minInt) - whole.size(), '0');
     while (static_cast<int>(fraction.size()) > minFrac && fraction.back() == '0') fraction.pop_back();
-    bool zero = whole.find_first_not_of('0') == std::string::npos && fraction.find_first_not_of('0') == std::string::npos;
+    bool zero =
+        whole.find_first_not_of('0') == std::string::npos && fraction.find_first_not_of('0') == std::string::npos;
     std::string out(prefix);
     if (negative && !zero) out += '-';
     out += whole;
@@ -169,7 +176,9 @@ std::string TrimRight(std::string_view text) {
     return std::string(text.substr(0, n));
 }
 
-std::string Trim(std::string_view text) { return TrimLeft(TrimRight(text)); }
+std::string Trim(std::string_view text) {
+    return TrimLeft(TrimRight(text));
+}
 
 std::string UpperCase(std::string_view text) {
     std::string out(text);
@@ -231,8 +240,8 @@ TIniFile::TIniFile(const std::string& fileName) : m_fileName(fileName), m_impl(s
 TIniFile::~TIniFile() = default;
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const {
-    return plat::ToUtf8(m_impl->snapshot.ReadString(plat::FromUtf8(section), plat::FromUtf8(key),
-                                                    plat::FromUtf8(defaultValue)));
+    return plat::ToUtf8(
+        m_impl->snapshot.ReadString(plat::FromUtf8(section), plat::FromUtf8(key), plat::FromUtf8(defaultValue)));
 }
 
 int TIniFile::ReadInteger(std::string_view section, std::string_view key, int defaultValue) const {

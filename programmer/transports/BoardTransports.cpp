@@ -20,8 +20,8 @@ KtTransportSet MakeBoardTransports(QLPState& state, TktUpgradeFirmware& upgrade,
 }
 
 void AttachEngine(KtQLPComms& engine, TktUpgradeFirmware& upgrade) {
-    for (TKtQLPCommsBase* t : {static_cast<TKtQLPCommsBase*>(engine.PipeTransport()), engine.HidTransport(),
-                               engine.LptTransport()})
+    for (TKtQLPCommsBase* t :
+         {static_cast<TKtQLPCommsBase*>(engine.PipeTransport()), engine.HidTransport(), engine.LptTransport()})
         if (auto* link = dynamic_cast<KtEngineLink*>(t)) link->SetEngine(&engine);
     upgrade.Manager().SetMessagePump([&engine] { engine.Runtime().ProcessMessages(); });
     upgrade.Manager().SetCancelQuery([&engine] { return engine.CancelRequested; });

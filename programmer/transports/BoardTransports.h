@@ -11,9 +11,9 @@ class QLPState;
 class TktUpgradeFirmware;
 
 struct KtBoardBackends {
-    plat::usb::HidBackend* hid = nullptr;    // null: hidapi
-    KtQLPComms_LPT::PortOpener openPort;     // empty: ppdev
-    KtLptTiming* lptTiming = nullptr;        // null: real sleeps and spins
+    plat::usb::HidBackend* hid = nullptr;  // null: hidapi
+    KtQLPComms_LPT::PortOpener openPort;   // empty: ppdev
+    KtLptTiming* lptTiming = nullptr;      // null: real sleeps and spins
 };
 
 // The older transport reads the script data file and hands its USB ids to the newer one.

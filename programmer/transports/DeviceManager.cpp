@@ -158,7 +158,9 @@ void DeviceManager::RefreshList() {
     }
 }
 
-std::string DeviceManager::FirstDeviceName() const { return m_devices.empty() ? std::string() : m_devices[0]->Name; }
+std::string DeviceManager::FirstDeviceName() const {
+    return m_devices.empty() ? std::string() : m_devices[0]->Name;
+}
 
 bool DeviceManager::SelectByName(const std::string& name) {
     RefreshList();
@@ -371,15 +373,16 @@ int DeviceManager::ProgramMemoryWrite(int n, const std::uint8_t* data, std::uint
 
 int DeviceManager::ProgramMemoryRead(int family, int words, int* values) {
     if (!m_selected) return 100;
-    Reply r = Exchange({0x01, static_cast<std::uint8_t>(2 * words), static_cast<std::uint8_t>(family), 0, 0}, 2 * words + 5,
-                       1000, 5000);
+    Reply r = Exchange({0x01, static_cast<std::uint8_t>(2 * words), static_cast<std::uint8_t>(family), 0, 0},
+                       2 * words + 5, 1000, 5000);
     for (size_t i = 5; i + 1 < r.bytes.size(); i += 2) values[(i - 5) / 2] = r.bytes[i] + 256 * r.bytes[i + 1];
     return r.result;
 }
 
 int DeviceManager::EEPROMRead(int family, int n, int* values) {
     if (!m_selected) return 100;
-    Reply r = Exchange({0x04, static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(family), 0, 0}, n + 5, 1000, 5000);
+    Reply r =
+        Exchange({0x04, static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(family), 0, 0}, n + 5, 1000, 5000);
     for (size_t i = 5; i < r.bytes.size(); ++i) values[i - 5] = r.bytes[i];
     return r.result;
 }
@@ -391,8 +394,12 @@ int DeviceManager::SetScheme(int slot, int n, const std::uint8_t* entries) {
     return Exchange(request, 1, 500, 1000).result;
 }
 
-int DeviceManager::EnterProgMode() { return m_selected ? Exchange({0x14}, 1, 500, 1000).result : 100; }
-int DeviceManager::LeaveProgMode() { return m_selected ? Exchange({0x15}, 1, 500, 1000).result : 100; }
+int DeviceManager::EnterProgMode() {
+    return m_selected ? Exchange({0x14}, 1, 500, 1000).result : 100;
+}
+int DeviceManager::LeaveProgMode() {
+    return m_selected ? Exchange({0x15}, 1, 500, 1000).result : 100;
+}
 
 int DeviceManager::TargetCommand(int type, int code, const std::uint8_t data[8], std::uint8_t answer[8]) {
     if (!m_selected) return 100;
@@ -431,4 +438,6 @@ int DeviceManager::ReadDataBlock(int n, std::uint8_t* bytes) {
     return r.result;
 }
 
-int DeviceManager::EraseChip() { return m_selected ? Exchange({0x1C, 0, 0, 0, 0}, 8, 1000, 5000).result : 100; }
+int DeviceManager::EraseChip() {
+    return m_selected ? Exchange({0x1C, 0, 0, 0, 0}, 8, 1000, 5000).result : 100;
+}

@@ -153,8 +153,7 @@ private:
     Reply Exchange(std::vector<std::uint8_t> send, int receiveLength, int sendTimeoutMs, int receiveTimeoutMs);
     int ProgramFlashLines(const std::string& dump, bool progress);
     // Writes one dump line as it stands and reads it back; 0 or the boot-mode result code.
-    int WriteVerifiedLine(int writeCommand, int readCommand, const DumpLine& line, int writeTimeoutMs,
-                          bool progress);
+    int WriteVerifiedLine(int writeCommand, int readCommand, const DumpLine& line, int writeTimeoutMs, bool progress);
     static std::vector<std::uint8_t> Header(int command, int length, int address);
 
     QLPState& m_state;
@@ -165,4 +164,3 @@ private:
     std::function<void()> m_pump;
     std::function<bool()> m_cancel;
 };
-

@@ -5,11 +5,21 @@
 
 #include "programmer/engine/Qlpcomms.h"
 
-bool KtEngineLink::EngineIs18F() const { return m_engine && m_engine->Is18F; }
-int KtEngineLink::EngineVddSwitching() const { return m_engine ? m_engine->nVddSwitching : 2; }
-bool KtEngineLink::EngineManualVdd() const { return m_engine && m_engine->ManualVdd; }
-bool KtEngineLink::EngineCanReadBack() const { return !m_engine || m_engine->bCanReadBack; }
-bool KtEngineLink::EngineCancelRequested() const { return m_engine && m_engine->CancelRequested; }
+bool KtEngineLink::EngineIs18F() const {
+    return m_engine && m_engine->Is18F;
+}
+int KtEngineLink::EngineVddSwitching() const {
+    return m_engine ? m_engine->nVddSwitching : 2;
+}
+bool KtEngineLink::EngineManualVdd() const {
+    return m_engine && m_engine->ManualVdd;
+}
+bool KtEngineLink::EngineCanReadBack() const {
+    return !m_engine || m_engine->bCanReadBack;
+}
+bool KtEngineLink::EngineCancelRequested() const {
+    return m_engine && m_engine->CancelRequested;
+}
 
 void KtEngineLink::EngineDelayMs(int milliseconds) const {
     if (m_engine) {

@@ -47,9 +47,13 @@ std::uint8_t KtQLPComms_LPT::InStatus() {
     return port ? port->ReadStatus() : 0;
 }
 
-void KtQLPComms_LPT::SleepMs(int milliseconds) { m_timing->SleepMs(milliseconds + (UseDelayVal ? DelayVal : 0)); }
+void KtQLPComms_LPT::SleepMs(int milliseconds) {
+    m_timing->SleepMs(milliseconds + (UseDelayVal ? DelayVal : 0));
+}
 
-void KtQLPComms_LPT::WaitUs(int microseconds) { m_timing->SpinUs(microseconds + (UseDelayVal ? DelayVal : 0)); }
+void KtQLPComms_LPT::WaitUs(int microseconds) {
+    m_timing->SpinUs(microseconds + (UseDelayVal ? DelayVal : 0));
+}
 
 void KtQLPComms_LPT::WriteBits(int count, std::uint32_t value) {
     if (PortBase == 0) return;
@@ -65,7 +69,8 @@ void KtQLPComms_LPT::WriteBits(int count, std::uint32_t value) {
 
 void KtQLPComms_LPT::RequireReadBack(const char* what) {
     if (!EngineCanReadBack())
-        throw EVantrel(std::string("{bCanReadBack == false} in ") + what + "()", std::string("KtQLPComms_LPT::") + what);
+        throw EVantrel(std::string("{bCanReadBack == false} in ") + what + "()",
+                       std::string("KtQLPComms_LPT::") + what);
 }
 
 int KtQLPComms_LPT::readbyte(int count) {
@@ -91,7 +96,9 @@ void KtQLPComms_LPT::SetProgramMode() {
     if (EngineManualVdd()) m_state.ShowMessage("Now apply 5V to Vdd pin and then press OK.");
 }
 
-void KtQLPComms_LPT::ClearProgramMode() { Out(0); }
+void KtQLPComms_LPT::ClearProgramMode() {
+    Out(0);
+}
 
 void KtQLPComms_LPT::SendCommand(int command, std::int16_t data) {
     bool is18F = EngineIs18F();
@@ -105,42 +112,46 @@ void KtQLPComms_LPT::SendCommand(int command, std::int16_t data) {
     auto word = static_cast<std::uint16_t>(data);
     m_lastAnswer = -1;
     switch (command & 0x1C0) {
-    case 0x000: throw EVantrel("Illegal command (cmdType = 0)", "KtQLPComms_LPT::SendCommand");
-    case 0x140: throw EVantrel("Illegal command (cmdType = 0x140)", "KtQLPComms_LPT::SendCommand");
-    case 0x040: WriteBits(6, static_cast<std::uint32_t>(code)); break;
-    case 0x080: {
-        WriteBits(6, static_cast<std::uint32_t>(code));
-        WriteBits(1, 0);
-        int low = readbyte(8);
-        int high = readbyte(6);
-        WriteBits(1, 0);
-        m_lastAnswer = low + 256 * high;
-        break;
-    }
-    case 0x0C0:
-        WriteBits(6, static_cast<std::uint32_t>(code));
-        WriteBits(1, 0);
-        WriteBits(8, word & 0xFF);
-        WriteBits(6, (word >> 8) & 0x3F);
-        WriteBits(1, 0);
-        break;
-    case 0x100:
-        WriteBits(3, 0);
-        Out(0x12);
-        m_timing->SleepMs(1);  // exactly 1 ms: the delay option lengthens only the wait below
-        Out(0x10);
-        WaitUs(word == 0 ? 10 : word);
-        WriteBits(16, 0);
-        break;
-    case 0x180:
-        WriteBits(4, static_cast<std::uint32_t>(code & 0x0F));
-        WriteBits(8, word & 0xFF);
-        m_lastAnswer = readbyte(8);
-        break;
-    case 0x1C0:
-        WriteBits(4, static_cast<std::uint32_t>(code & 0x0F));
-        WriteBits(16, word);
-        break;
+        case 0x000:
+            throw EVantrel("Illegal command (cmdType = 0)", "KtQLPComms_LPT::SendCommand");
+        case 0x140:
+            throw EVantrel("Illegal command (cmdType = 0x140)", "KtQLPComms_LPT::SendCommand");
+        case 0x040:
+            WriteBits(6, static_cast<std::uint32_t>(code));
+            break;
+        case 0x080: {
+            WriteBits(6, static_cast<std::uint32_t>(code));
+            WriteBits(1, 0);
+            int low = readbyte(8);
+            int high = readbyte(6);
+            WriteBits(1, 0);
+            m_lastAnswer = low + 256 * high;
+            break;
+        }
+        case 0x0C0:
+            WriteBits(6, static_cast<std::uint32_t>(code));
+            WriteBits(1, 0);
+            WriteBits(8, word & 0xFF);
+            WriteBits(6, (word >> 8) & 0x3F);
+            WriteBits(1, 0);
+            break;
+        case 0x100:
+            WriteBits(3, 0);
+            Out(0x12);
+            m_timing->SleepMs(1);  // exactly 1 ms: the delay option lengthens only the wait below
+            Out(0x10);
+            WaitUs(word == 0 ? 10 : word);
+            WriteBits(16, 0);
+            break;
+        case 0x180:
+            WriteBits(4, static_cast<std::uint32_t>(code & 0x0F));
+            WriteBits(8, word & 0xFF);
+            m_lastAnswer = readbyte(8);
+            break;
+        case 0x1C0:
+            WriteBits(4, static_cast<std::uint32_t>(code & 0x0F));
+            WriteBits(16, word);
+            break;
     }
     if (is18F && code == 8) SleepMs(20);
 }
@@ -152,9 +163,15 @@ int KtQLPComms_LPT::ReadCommand() {
     return answer;
 }
 
-int KtQLPComms_LPT::MultiReadCommand(int[8]) { throw EVantrel("Bad call to <KtQLPComms_LPT::MultiReadCommand>"); }
-int KtQLPComms_LPT::GetFirmwareVersion() { throw EVantrel("Bad call to <KtQLPComms_LPT::GetFirmwareVersion>"); }
-bool KtQLPComms_LPT::USBCommsOK() { throw EVantrel("Bad call to <KtQLPComms_LPT::USBCommsOK>"); }
+int KtQLPComms_LPT::MultiReadCommand(int[8]) {
+    throw EVantrel("Bad call to <KtQLPComms_LPT::MultiReadCommand>");
+}
+int KtQLPComms_LPT::GetFirmwareVersion() {
+    throw EVantrel("Bad call to <KtQLPComms_LPT::GetFirmwareVersion>");
+}
+bool KtQLPComms_LPT::USBCommsOK() {
+    throw EVantrel("Bad call to <KtQLPComms_LPT::USBCommsOK>");
+}
 bool KtQLPComms_LPT::ReadProgMem4(int[4]) {
     throw EVantrel("Using MultiRead for LPT comms", "KtQLPComms_LPT::ReadProgMem4");
 }
@@ -177,8 +194,10 @@ bool KtQLPComms_LPT::CheckCable(std::string& reason, bool strict) {
         bool bad = sensing ? (status & 0x80) == 0 : (status & 0xC0) != 0;
         if (bad) {
             text += "*\n";
-            if (sensing) connected = false;
-            else conflict = true;
+            if (sensing)
+                connected = false;
+            else
+                conflict = true;
         }
     }
     Out(0);

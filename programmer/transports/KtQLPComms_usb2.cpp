@@ -23,25 +23,37 @@ void KtQLPComms_usb2::SetUSBIds(int vendorID, int progPid, int bootPid) {
     link.programModeId = plat::usb::DeviceIdText(vendorID, progPid);
 }
 
-void KtQLPComms_usb2::Warn(const std::string& text) { m_upgrade.Warning(text); }
+void KtQLPComms_usb2::Warn(const std::string& text) {
+    m_upgrade.Warning(text);
+}
 
 std::pair<int, int> KtQLPComms_usb2::TargetTypeAndCode(int command) {
     int code6 = command & 0x3F, code4 = command & 0x0F;
     switch (command & 0x1C0) {
-    case 0x000: return {9, code6};
-    case 0x040: return {0, code6};
-    case 0x080: return {2, code6};
-    case 0x0C0: return {1, code6};
-    case 0x100: return {9, 0x1D};
-    case 0x140: throw EVantrel("Illegal command (cmdType = 0x140)", "KtQLPComms_usb2::SendCommand");
-    case 0x180: return {4, code4};
-    case 0x1C0: return {3, code4};
-    default: throw EVantrel("Illegal command (cmdType = ?\?\?)", "KtQLPComms_usb2::SendCommand");
+        case 0x000:
+            return {9, code6};
+        case 0x040:
+            return {0, code6};
+        case 0x080:
+            return {2, code6};
+        case 0x0C0:
+            return {1, code6};
+        case 0x100:
+            return {9, 0x1D};
+        case 0x140:
+            throw EVantrel("Illegal command (cmdType = 0x140)", "KtQLPComms_usb2::SendCommand");
+        case 0x180:
+            return {4, code4};
+        case 0x1C0:
+            return {3, code4};
+        default:
+            throw EVantrel("Illegal command (cmdType = ?\?\?)", "KtQLPComms_usb2::SendCommand");
     }
 }
 
 void KtQLPComms_usb2::SendCommand(int command, std::int16_t data) {
-    if (command < 0 || command > 0x1FF) throw EVantrel("Illegal command (cmdType = ?\?\?)", "KtQLPComms_usb2::SendCommand");
+    if (command < 0 || command > 0x1FF)
+        throw EVantrel("Illegal command (cmdType = ?\?\?)", "KtQLPComms_usb2::SendCommand");
     auto [type, code] = TargetTypeAndCode(command);
     auto word = static_cast<std::uint16_t>(data);
     std::uint8_t bytes[8] = {static_cast<std::uint8_t>(word & 0xFF), static_cast<std::uint8_t>(word >> 8)};
@@ -51,7 +63,9 @@ void KtQLPComms_usb2::SendCommand(int command, std::int16_t data) {
     if (!m_answerValid) Warn("Failed to send cmd");
 }
 
-int KtQLPComms_usb2::ReadCommand() { return m_answerValid ? m_answer[0] + 256 * m_answer[1] : -1; }
+int KtQLPComms_usb2::ReadCommand() {
+    return m_answerValid ? m_answer[0] + 256 * m_answer[1] : -1;
+}
 
 int KtQLPComms_usb2::MultiReadCommand(int values[8]) {
     if (!m_answerValid) return -1;
@@ -125,7 +139,9 @@ bool KtQLPComms_usb2::USBCommsOK() {
     return reading();
 }
 
-bool KtQLPComms_usb2::CheckCable(std::string& reason, bool) { return CheckUsbCable(*this, reason); }
+bool KtQLPComms_usb2::CheckCable(std::string& reason, bool) {
+    return CheckUsbCable(*this, reason);
+}
 
 bool KtQLPComms_usb2::CheckBoard(std::string& reason) {
     try {
@@ -179,8 +195,8 @@ bool KtQLPComms_usb2::CheckBoard(std::string& reason) {
 
 void KtQLPComms_usb2::RunScheme(bool enter) {
     const char* source = enter ? "KtQLPComms_usb2::SetProgramMode" : "KtQLPComms_usb2::ClearProgramMode";
-    KtModeSection mode =
-        enter ? EnterModeSection(true, m_lowVoltage, EngineVddSwitching(), source) : LeaveModeSection(true, m_lowVoltage);
+    KtModeSection mode = enter ? EnterModeSection(true, m_lowVoltage, EngineVddSwitching(), source)
+                               : LeaveModeSection(true, m_lowVoltage);
     const std::string& section = mode.name;
     const std::string& suffix = mode.suffix;
     static const KtBoardScheme kNone;
@@ -194,8 +210,12 @@ void KtQLPComms_usb2::RunScheme(bool enter) {
         Warn(enter ? "Failed to enter prog mode" : "Failed to leave prog mode");
 }
 
-void KtQLPComms_usb2::SetProgramMode() { RunScheme(true); }
-void KtQLPComms_usb2::ClearProgramMode() { RunScheme(false); }
+void KtQLPComms_usb2::SetProgramMode() {
+    RunScheme(true);
+}
+void KtQLPComms_usb2::ClearProgramMode() {
+    RunScheme(false);
+}
 
 int KtQLPComms_usb2::WriteProgramMemory(int n, const std::uint8_t* data, std::uint8_t* echo) {
     if (m_upgrade.Manager().ProgramMemoryWrite(n, data, echo) == 1) return 0;
@@ -245,7 +265,8 @@ void KtQLPComms_usb2::ProgTest18F(const KtHexFile& image) {
     const std::uint8_t enter[] = {9, 6, 9, 0, 9, 3, 9, 5};
     const std::uint8_t leave[] = {9, 0, 9, 3, 9, 4, 9, 7};
     const std::uint8_t erase[] = {9, 0x40, 9, 0x15, 1, 0, 0xFF, 0x3F, 0, 0x1F, 9, 0x15, 9, 0x41};
-    const std::uint8_t write[] = {9, 0x43, 9, 0x44, 2, 0, 0x18, 9, 0x12, 9, 0x12, 9, 0x12, 9, 0x12, 0, 0x17, 9, 0x45, 4, 0, 6};
+    const std::uint8_t write[] = {9, 0x43, 9, 0x44, 2, 0,    0x18, 9,    0x12, 9, 0x12,
+                                  9, 0x12, 9, 0x12, 0, 0x17, 9,    0x45, 4,    0, 6};
     SetScheme(4, sizeof enter, enter);
     SetScheme(5, sizeof leave, leave);
     SetScheme(0, sizeof erase, erase);

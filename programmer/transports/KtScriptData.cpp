@@ -5,14 +5,13 @@
 #include "programmer/transports/SchemeKeywords.h"
 
 const std::array<const char*, 8> KtScriptData::kScriptSections = {
-    "EnterProgramMode13V",      "LeaveProgramMode13V",      "EnterProgramModeLVP",
-    "LeaveProgramModeLVP",      "EnterProgramModeVddVpp",   "EnterProgramModeVppVdd",
-    "EnterProgramModeLVPVddVpp", "EnterProgramModeLVPVppVdd",
+    "EnterProgramMode13V",    "LeaveProgramMode13V",    "EnterProgramModeLVP",       "LeaveProgramModeLVP",
+    "EnterProgramModeVddVpp", "EnterProgramModeVppVdd", "EnterProgramModeLVPVddVpp", "EnterProgramModeLVPVppVdd",
 };
 
 const std::array<const char*, 8> KtScriptData::kSchemeSections = {
-    "EnterProgramScheme13V",      "LeaveProgramScheme13V",      "EnterProgramSchemeLVP",
-    "LeaveProgramSchemeLVP",      "EnterProgramSchemeVddVpp",   "EnterProgramSchemeVppVdd",
+    "EnterProgramScheme13V",       "LeaveProgramScheme13V",       "EnterProgramSchemeLVP",
+    "LeaveProgramSchemeLVP",       "EnterProgramSchemeVddVpp",    "EnterProgramSchemeVppVdd",
     "EnterProgramSchemeLVPVddVpp", "EnterProgramSchemeLVPVppVdd",
 };
 

@@ -6,13 +6,20 @@ bool IsValidCommand(int command) {
 
 int CommandTypeFromSchemeCode(int code) {
     switch (code) {
-    case 0: return KtCmdType::Cmd16F;
-    case 1: return KtCmdType::Load16F;
-    case 2: return KtCmdType::Read16F;
-    case 3: return KtCmdType::Load18F;
-    case 4: return KtCmdType::Read18F;
-    case 9: return KtCmdType::Board;
-    default: return -1;
+        case 0:
+            return KtCmdType::Cmd16F;
+        case 1:
+            return KtCmdType::Load16F;
+        case 2:
+            return KtCmdType::Read16F;
+        case 3:
+            return KtCmdType::Load18F;
+        case 4:
+            return KtCmdType::Read18F;
+        case 9:
+            return KtCmdType::Board;
+        default:
+            return -1;
     }
 }
 

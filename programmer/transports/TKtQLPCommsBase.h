@@ -6,26 +6,32 @@
 #include <string>
 
 namespace KtCmdType {
-inline constexpr int Board = 0x000;      // a command of the board itself
-inline constexpr int Cmd16F = 0x040;     // 16F command without data
-inline constexpr int Read16F = 0x080;    // 16F read: the chip answers a 14-bit word
-inline constexpr int Load16F = 0x0C0;    // 16F load: a 14-bit data word follows
-inline constexpr int Pause = 0x100;      // programming pause: data = microseconds (0 means 10)
+inline constexpr int Board = 0x000;    // a command of the board itself
+inline constexpr int Cmd16F = 0x040;   // 16F command without data
+inline constexpr int Read16F = 0x080;  // 16F read: the chip answers a 14-bit word
+inline constexpr int Load16F = 0x0C0;  // 16F load: a 14-bit data word follows
+inline constexpr int Pause = 0x100;    // programming pause: data = microseconds (0 means 10)
 inline constexpr int Illegal = 0x140;
-inline constexpr int Read18F = 0x180;    // 18F read: 4-bit code, 8-bit operand, 8-bit answer
-inline constexpr int Load18F = 0x1C0;    // 18F write: 4-bit code, 16-bit operand
+inline constexpr int Read18F = 0x180;  // 18F read: 4-bit code, 8-bit operand, 8-bit answer
+inline constexpr int Load18F = 0x1C0;  // 18F write: 4-bit code, 16-bit operand
 inline constexpr int Mask = 0x1C0;
 }  // namespace KtCmdType
 
-inline constexpr int CommandType(int command) { return command & KtCmdType::Mask; }
+inline constexpr int CommandType(int command) {
+    return command & KtCmdType::Mask;
+}
 // The chip's code: 4 bits for the 18F types, 6 bits otherwise.
 inline constexpr int CommandCode(int command) {
     int type = CommandType(command);
     return (type == KtCmdType::Read18F || type == KtCmdType::Load18F) ? (command & 0x0F) : (command & 0x3F);
 }
-inline constexpr int MakeCommand(int type, int code) { return (type & KtCmdType::Mask) | (code & 0x3F); }
+inline constexpr int MakeCommand(int type, int code) {
+    return (type & KtCmdType::Mask) | (code & 0x3F);
+}
 // The pause of a 0x100 command in microseconds.
-inline constexpr int PauseMicroseconds(int data) { return data == 0 ? 10 : (data & 0xFFFF); }
+inline constexpr int PauseMicroseconds(int data) {
+    return data == 0 ? 10 : (data & 0xFFFF);
+}
 // Whether a command word names a type a transport can send (9 bits, not the illegal type).
 bool IsValidCommand(int command);
 

@@ -7,10 +7,22 @@
 #include "programmer/forms/QLPState.h"
 
 const std::array<KtBoardConfigEntry, 16> kBoardConfigDefaults = {{
-    {0x300000, 0x20}, {0x300001, 0x0E}, {0x300002, 0x39}, {0x300003, 0x1E},
-    {0x300004, 0x00}, {0x300005, 0x81}, {0x300006, 0x85}, {0x300007, 0x00},
-    {0x300008, 0x0F}, {0x300009, 0xC0}, {0x30000A, 0x0F}, {0x30000B, 0xA0},
-    {0x30000C, 0x0F}, {0x30000D, 0x40}, {0x3FFFFE, 0x00}, {0x3FFFFF, 0x0B},
+    {0x300000, 0x20},
+    {0x300001, 0x0E},
+    {0x300002, 0x39},
+    {0x300003, 0x1E},
+    {0x300004, 0x00},
+    {0x300005, 0x81},
+    {0x300006, 0x85},
+    {0x300007, 0x00},
+    {0x300008, 0x0F},
+    {0x300009, 0xC0},
+    {0x30000A, 0x0F},
+    {0x30000B, 0xA0},
+    {0x30000C, 0x0F},
+    {0x30000D, 0x40},
+    {0x3FFFFE, 0x00},
+    {0x3FFFFF, 0x0B},
 }};
 
 namespace {
@@ -25,8 +37,12 @@ TktUpgradeFirmware::TktUpgradeFirmware(QLPState& state, plat::usb::UsbPipeBacken
     m_sleep = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
 }
 
-void TktUpgradeFirmware::Message(const std::string& text) { m_state.AddDebugLine("MESSAGE - " + text); }
-void TktUpgradeFirmware::Warning(const std::string& text) { m_state.AddDebugLine("WARNING - " + text); }
+void TktUpgradeFirmware::Message(const std::string& text) {
+    m_state.AddDebugLine("MESSAGE - " + text);
+}
+void TktUpgradeFirmware::Warning(const std::string& text) {
+    m_state.AddDebugLine("WARNING - " + text);
+}
 
 bool TktUpgradeFirmware::IsEmpty() const {
     return Hex.ProgramDump.empty() && Hex.EEPROMDump.empty() && Hex.UserIDDump.empty() && Hex.ConfigDump.empty();
@@ -257,8 +273,8 @@ void TktUpgradeFirmware::ProgramDevice() {
 void TktUpgradeFirmware::LogMemory() {
     for (const std::string& line :
          {std::string("Addr.  00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F"), std::string("PROGRAM MEMORY:"),
-          Hex.ProgramDump, std::string("EEPROM MEMORY:"), Hex.EEPROMDump, std::string("USER ID MEMORY:"), Hex.UserIDDump,
-          std::string("CONFIGURATION MEMORY:"), Hex.ConfigDump, std::string()})
+          Hex.ProgramDump, std::string("EEPROM MEMORY:"), Hex.EEPROMDump, std::string("USER ID MEMORY:"),
+          Hex.UserIDDump, std::string("CONFIGURATION MEMORY:"), Hex.ConfigDump, std::string()})
         m_state.AddDebugLine(line);
 }
 

@@ -1,9 +1,9 @@
 #include "support/ui/CChildDialog.h"
 
-#include <algorithm>
-
 #include <wx/dialog.h>
 #include <wx/log.h>
+
+#include <algorithm>
 
 #include "platform/ui/ResourceModule.h"
 #include "platform/ui/WindowTools.h"
@@ -21,7 +21,8 @@ bool CChildDialog::CreateFromTemplate(wxWindow* parent) {
         wxLogNull quiet;
         if (!module || !module->LoadPanel(this, parent, m_templateId)) return false;
     }
-    BindDialogCommands(*this, [this] { OnOK(); }, [this] { OnCancel(); });
+    BindDialogCommands(
+        *this, [this] { OnOK(); }, [this] { OnCancel(); });
     return true;
 }
 

@@ -3,11 +3,11 @@
 // factories that give a template its class with code, and the tab control whose tabs each
 // show one embedded dialog. A template embedded this way is a panel template (wx cannot turn
 // a top-level window into a child); Enter and Escape of the embedded dialog go to its host.
-#include <string>
-#include <vector>
-
 #include <wx/notebook.h>
 #include <wx/panel.h>
+
+#include <string>
+#include <vector>
 
 #include "platform/types.h"
 #include "support/SupportApi.h"

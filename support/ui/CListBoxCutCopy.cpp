@@ -1,12 +1,12 @@
 #include "support/ui/CListBoxCutCopy.h"
 
-#include <algorithm>
-
 #include <wx/clipbrd.h>
 #include <wx/dcbuffer.h>
 #include <wx/renderer.h>
 #include <wx/settings.h>
 #include <wx/utils.h>
+
+#include <algorithm>
 
 #include "support/LanguageText.h"
 
@@ -35,7 +35,8 @@ bool CListBoxCutCopy::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos
     Bind(wxEVT_RIGHT_DOWN, &CListBoxCutCopy::OnRightDown, this);
     Bind(wxEVT_RIGHT_UP, &CListBoxCutCopy::OnRightUp, this);
     Bind(wxEVT_CONTEXT_MENU, &CListBoxCutCopy::OnContextMenu, this);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Copy(); }, kCopyCommand);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { Copy(); }, kCopyCommand);
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
         UpdateColumnWidth();
@@ -255,27 +256,27 @@ void CListBoxCutCopy::OnKeyDown(wxKeyEvent& event) {
     const int rows = std::max(1, (GetClientSize().y - m_headerHeight) / m_lineHeight);
     const int at = m_focus < 0 ? 0 : m_focus;
     switch (key) {
-    case WXK_UP:
-        MoveFocus(m_focus < 0 ? 0 : at - 1, event.ShiftDown());
-        break;
-    case WXK_DOWN:
-        MoveFocus(m_focus < 0 ? 0 : at + 1, event.ShiftDown());
-        break;
-    case WXK_PAGEUP:
-        MoveFocus(at - rows, event.ShiftDown());
-        break;
-    case WXK_PAGEDOWN:
-        MoveFocus(at + rows, event.ShiftDown());
-        break;
-    case WXK_HOME:
-        MoveFocus(0, event.ShiftDown());
-        break;
-    case WXK_END:
-        MoveFocus(GetLineCount() - 1, event.ShiftDown());
-        break;
-    default:
-        event.Skip();
-        break;
+        case WXK_UP:
+            MoveFocus(m_focus < 0 ? 0 : at - 1, event.ShiftDown());
+            break;
+        case WXK_DOWN:
+            MoveFocus(m_focus < 0 ? 0 : at + 1, event.ShiftDown());
+            break;
+        case WXK_PAGEUP:
+            MoveFocus(at - rows, event.ShiftDown());
+            break;
+        case WXK_PAGEDOWN:
+            MoveFocus(at + rows, event.ShiftDown());
+            break;
+        case WXK_HOME:
+            MoveFocus(0, event.ShiftDown());
+            break;
+        case WXK_END:
+            MoveFocus(GetLineCount() - 1, event.ShiftDown());
+            break;
+        default:
+            event.Skip();
+            break;
     }
 }
 

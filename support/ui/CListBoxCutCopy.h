@@ -4,13 +4,13 @@
 // line. The column widens to the longest line, so the list scrolls sideways instead of cutting
 // lines. Derived lists change how one line's text is drawn through DrawItemText.
 // CEditExt: an edit control in which Ctrl+A selects the whole text.
-#include <memory>
-#include <vector>
-
 #include <wx/font.h>
 #include <wx/menu.h>
 #include <wx/scrolwin.h>
 #include <wx/textctrl.h>
+
+#include <memory>
+#include <vector>
 
 #include "platform/types.h"
 #include "support/SupportApi.h"
@@ -96,8 +96,8 @@ private:
 class QV_SUPPORT_API CEditExt : public wxTextCtrl {
 public:
     CEditExt() = default;
-    CEditExt(wxWindow* parent, wxWindowID id, const wxString& value = wxString(), const wxPoint& pos = wxDefaultPosition,
-             const wxSize& size = wxDefaultSize, long style = 0);
+    CEditExt(wxWindow* parent, wxWindowID id, const wxString& value = wxString(),
+             const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize, long style = 0);
     bool Create(wxWindow* parent, wxWindowID id, const wxString& value = wxString(),
                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize, long style = 0);
 };

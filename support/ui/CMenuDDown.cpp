@@ -156,8 +156,8 @@ CDlgDDown::~CDlgDDown() {
         delete m_popup;
 }
 
-bool CDlgDDown::Create(wxWindow* parent, int buttonId, long style, const wxRect& rect, UINT templateId,
-                       wxWindow* child, bool resizable) {
+bool CDlgDDown::Create(wxWindow* parent, int buttonId, long style, const wxRect& rect, UINT templateId, wxWindow* child,
+                       bool resizable) {
     if (!CMenuDDown::Create(parent, buttonId, style, rect)) return false;
     if (!m_popup->CreateWithChild(parent, buttonId, templateId, child, resizable)) return false;
     m_popup->SetCloseCallback([this](CWndMenu*, int result, void*) { OnPopupClosed(result); }, nullptr);

@@ -3,13 +3,13 @@
 // tells the owner (a posted command) or opens a pop-up menu that a derived class fills;
 // CDlgDDown opens a pop-up window hosting a dialog template instead, copying texts of the
 // owner into the dialog's controls before it opens and back after it closes.
-#include <memory>
-#include <string>
-#include <vector>
-
 #include <wx/menu.h>
 #include <wx/weakref.h>
 #include <wx/window.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/types.h"
 #include "support/SupportApi.h"
@@ -72,8 +72,8 @@ public:
     bool Create(wxWindow* parent, int buttonId, long style, const wxRect& rect, UINT templateId, wxWindow* child,
                 bool resizable);
     // A square button at the right end of the edit, which gives up that width.
-    bool CreateNextTo(wxWindow* parent, int buttonId, long style, wxWindow* edit, UINT templateId,
-                      wxWindow* child, bool resizable);
+    bool CreateNextTo(wxWindow* parent, int buttonId, long style, wxWindow* edit, UINT templateId, wxWindow* child,
+                      bool resizable);
     // The owner's text goes into the hosted dialog's control before opening, and back after.
     void AddTextLink(std::wstring* text, int controlId) { m_links.push_back({text, controlId}); }
 

@@ -1,9 +1,9 @@
 #include "support/ui/CMultiTree.h"
 
-#include <cstdlib>
-
 #include <wx/dcclient.h>
 #include <wx/settings.h>
+
+#include <cstdlib>
 
 CMultiTree::CMultiTree() {
     Init();
@@ -333,8 +333,9 @@ void CMultiTree::OnButtonDown(wxMouseEvent& event) {
     m_pressPoint = event.GetPosition();
     m_pressCtrl = event.ControlDown();
     m_pressShift = event.ShiftDown();
-    const bool onItem = item.IsOk() && (flags & (wxTREE_HITTEST_ONITEMICON | wxTREE_HITTEST_ONITEMLABEL |
-                                                 wxTREE_HITTEST_ONITEMSTATEICON));
+    const bool onItem =
+        item.IsOk() &&
+        (flags & (wxTREE_HITTEST_ONITEMICON | wxTREE_HITTEST_ONITEMLABEL | wxTREE_HITTEST_ONITEMSTATEICON));
     if (onItem) {
         m_pressItem = item;
         const bool plain = !m_pressCtrl && !m_pressShift;

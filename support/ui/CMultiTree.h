@@ -6,11 +6,11 @@
 // wxEVT_TREE_SEL_CHANGING (which the parent may veto) and wxEVT_TREE_SEL_CHANGED: selecting,
 // GetItem() is the item; deselecting, GetOldItem() is. With multi-selection off the control is
 // a plain tree control.
-#include <set>
-#include <vector>
-
 #include <wx/timer.h>
 #include <wx/treectrl.h>
+
+#include <set>
+#include <vector>
 
 #include "platform/types.h"
 #include "support/SupportApi.h"

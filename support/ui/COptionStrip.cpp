@@ -14,8 +14,9 @@ COptionStrip::COptionStrip() : m_capture(*this, [this] { EndTracking(); }) {
 bool COptionStrip::Create(wxWindow* parent, int id, DWORD style, const wxRect& rect) {
     m_font = wxFont(wxFontInfo(8).FaceName("Tahoma"));
     SetBackgroundStyle(wxBG_STYLE_PAINT);
-    if (!wxWindow::Create(parent, id, rect.GetPosition(), rect.GetSize(),
-                          wxCLIP_CHILDREN | wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE | ((style & WS_TABSTOP) ? wxTAB_TRAVERSAL : 0)))
+    if (!wxWindow::Create(
+            parent, id, rect.GetPosition(), rect.GetSize(),
+            wxCLIP_CHILDREN | wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE | ((style & WS_TABSTOP) ? wxTAB_TRAVERSAL : 0)))
         return false;
     SetFont(m_font);
     wxClientDC dc(this);

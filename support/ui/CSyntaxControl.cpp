@@ -1,8 +1,8 @@
 #include "support/ui/CSyntaxControl.h"
 
-#include <vector>
-
 #include <wx/utils.h>
+
+#include <vector>
 
 #include "platform/text/Text.h"
 #include "platform/ui/WindowTools.h"
@@ -30,7 +30,7 @@ struct StyleColour {
     COLORREF fore;
 };
 constexpr StyleColour kStyleTable[] = {
-    {1, 0x008000}, {2, 0x008000}, {3, 0x008000}, {4, 0x000000}, {6, 0x008080},
+    {1, 0x008000}, {2, 0x008000}, {3, 0x008000},  {4, 0x000000}, {6, 0x008080},
     {7, 0x008080}, {8, 0x808000}, {10, 0x000080}, {9, 0x808000}, {5, 0xFF0000},
 };
 
@@ -136,7 +136,8 @@ void CSyntaxControl::CopyToTextBlock(TextBlockWriter& block) const {
             colour = static_cast<COLORREF>(SendEditor(SCI_STYLEGETFORE, static_cast<wxUIntPtr>(style)));
         }
         if (i == bytes.size() || (i > runStart && colour != runColour)) {
-            if (i > runStart) block.AddText(runColour, 0, plat::FromUtf8(std::string_view(bytes).substr(runStart, i - runStart)));
+            if (i > runStart)
+                block.AddText(runColour, 0, plat::FromUtf8(std::string_view(bytes).substr(runStart, i - runStart)));
             runStart = i;
         }
         runColour = colour;
@@ -266,7 +267,8 @@ void CSyntaxControl::BindNotifications() {
     Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& key) {
         if (!PreTranslateKey(key)) key.Skip();
     });
-    auto route = [this](const wxEventTypeTag<wxStyledTextEvent>& type, bool (CSyntaxControl::*handler)(wxStyledTextEvent&)) {
+    auto route = [this](const wxEventTypeTag<wxStyledTextEvent>& type,
+                        bool (CSyntaxControl::*handler)(wxStyledTextEvent&)) {
         Bind(type, [this, handler](wxStyledTextEvent& event) {
             if (!(this->*handler)(event)) event.Skip();
         });

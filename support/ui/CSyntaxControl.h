@@ -4,9 +4,9 @@
 // the keyboard rules of a dialog field (Escape cancels, Enter in a single-line field presses
 // OK, Tab moves on). The component's notifications go first to the virtual handlers below;
 // a handler that returns false lets the owner window receive the notification as well.
-#include <string>
-
 #include <wx/stc/stc.h>
+
+#include <string>
 
 #include "platform/types.h"
 #include "support/SupportApi.h"

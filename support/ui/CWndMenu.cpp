@@ -48,8 +48,7 @@ bool CWndMenu::Create(wxWindow* parent, int commandId, const wxRect& rect, bool 
     if (m_created) return true;
     m_rect = rect;
     m_resizable = resizable;
-    long style = wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR | wxFRAME_FLOAT_ON_PARENT | wxCLIP_CHILDREN |
-                 wxTAB_TRAVERSAL;
+    long style = wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR | wxFRAME_FLOAT_ON_PARENT | wxCLIP_CHILDREN | wxTAB_TRAVERSAL;
     style |= resizable ? wxRESIZE_BORDER : wxBORDER_SIMPLE;
     if (!wxFrame::Create(parent, wxID_ANY, wxString(), rect.GetPosition(), rect.GetSize(), style)) return false;
     m_created = true;
@@ -63,7 +62,8 @@ bool CWndMenu::Create(wxWindow* parent, int commandId, const wxRect& rect, bool 
     Bind(wxEVT_LEFT_UP, &CWndMenu::OnMouse, this);
     Bind(wxEVT_MOTION, &CWndMenu::OnMouse, this);
     // IDOK and IDCANCEL, also those an embedded dialog posts.
-    BindDialogCommands(*this, [this] { OnOK(); }, [this] { OnCancel(); });
+    BindDialogCommands(
+        *this, [this] { OnOK(); }, [this] { OnCancel(); });
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
         if (event.CanVeto()) {
             event.Veto();

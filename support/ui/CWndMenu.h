@@ -3,9 +3,9 @@
 // area of the nearest display, closed by Enter, Escape, a click elsewhere or losing the
 // activation, and reporting how it closed to a callback and to its parent. It hosts an
 // embedded dialog, or derived classes draw content of their own.
-#include <functional>
-
 #include <wx/frame.h>
+
+#include <functional>
 
 #include "platform/types.h"
 #include "support/SupportApi.h"

@@ -2,12 +2,12 @@
 // Desktop alerts: short notices in a pop-up window instead of a message box. At most one is
 // open; a click anywhere in the program's windows outside it closes it and still reaches the
 // window that was clicked.
-#include <string>
-
 #include <wx/event.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
 #include <wx/weakref.h>
+
+#include <string>
 
 #include "platform/types.h"
 #include "support/SupportApi.h"

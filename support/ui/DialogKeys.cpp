@@ -1,9 +1,9 @@
 #include "support/ui/DialogKeys.h"
 
-#include <vector>
-
 #include <wx/dialog.h>
 #include <wx/window.h>
+
+#include <vector>
 
 #include "platform/ui/Dialog.h"
 #include "support/ui/CChildDialog.h"

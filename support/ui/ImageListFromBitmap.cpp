@@ -1,8 +1,8 @@
 #include "support/ui/ImageListFromBitmap.h"
 
-#include <vector>
-
 #include <wx/bitmap.h>
+
+#include <vector>
 
 #include "platform/ui/ResourceModule.h"
 #include "support/DrawingAids.h"

@@ -1,11 +1,11 @@
 #include "support/ui/KMemDC.h"
 
-#include <cstdlib>
-
 #include <wx/brush.h>
 #include <wx/dcprint.h>
 #include <wx/dcps.h>
 #include <wx/pen.h>
+
+#include <cstdlib>
 
 bool IsPrinting(const wxDC& dc) {
     return dynamic_cast<const wxPrinterDC*>(&dc) != nullptr

@@ -2,11 +2,11 @@
 // Off-screen drawing: a view paints into a KMemDC, and the picture reaches the target in one
 // copy when the object goes, so repainting does not flicker. On a printer the drawing goes
 // straight to the printer. Either way the area is first filled with RGB(236, 233, 216).
-#include <memory>
-
 #include <wx/bitmap.h>
 #include <wx/dc.h>
 #include <wx/dcmemory.h>
+
+#include <memory>
 
 #include "support/SupportApi.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 // The report-style list of dialogs and panes, with a few row and column operations.
 // Indices are 0-based; -1 means none.
+#include <wx/listctrl.h>
+
 #include <initializer_list>
 #include <string>
-
-#include <wx/listctrl.h>
 
 #include "support/SupportApi.h"
 

@@ -30,8 +30,9 @@ void ResizeChildControl(wxWindow* control, bool keepTop, bool followVertically, 
     if (!control) return;
     // GetRect is already in the parent's client coordinates.
     const wxRect r = control->GetRect();
-    const ChildRect moved = ResizedChildRect({r.GetLeft(), r.GetTop(), r.GetLeft() + r.GetWidth(), r.GetTop() + r.GetHeight()},
-                                             keepTop, followVertically, keepLeft, followHorizontally, dx, dy);
+    const ChildRect moved =
+        ResizedChildRect({r.GetLeft(), r.GetTop(), r.GetLeft() + r.GetWidth(), r.GetTop() + r.GetHeight()}, keepTop,
+                         followVertically, keepLeft, followHorizontally, dx, dy);
     control->SetSize(moved.left, moved.top, moved.right - moved.left, moved.bottom - moved.top, wxSIZE_ALLOW_MINUS_ONE);
     control->Refresh();
 }

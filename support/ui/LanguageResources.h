@@ -11,8 +11,8 @@
 
 // The templates and bitmaps of an archive; null when the archive cannot be read. A member
 // that cannot be used is left out and reported in errors.
-QV_SUPPORT_API std::shared_ptr<plat::ui::ResourceModule> LoadResourceModule(const std::wstring& archivePath,
-                                                                           std::vector<std::wstring>* errors = nullptr);
+QV_SUPPORT_API std::shared_ptr<plat::ui::ResourceModule> LoadResourceModule(
+    const std::wstring& archivePath, std::vector<std::wstring>* errors = nullptr);
 
 // Makes the archive the program's resource module: texts and windows. False (nothing
 // changed) when it has no readable string table or cannot be read.

@@ -23,7 +23,9 @@ protected:
         AppProfile::DeleteEntry(L"Options", L"OverrideLang");
         AppProfile::DeleteEntry(L"Options", L"UserLangCode");
     }
-    void Archive(const std::string& code) { apptest::WriteLanguageArchive(m_dir / "bin" / ("Quor" + code + ".zip"), code); }
+    void Archive(const std::string& code) {
+        apptest::WriteLanguageArchive(m_dir / "bin" / ("Quor" + code + ".zip"), code);
+    }
     LanguageChoice Choose(const std::string& locale) {
         qvtest::ScopedEnv all("LC_ALL", locale);
         ApplicationOptions options;

@@ -20,7 +20,7 @@ TEST(NormalisePathTest, DotDotStepsAreTakenOutWithEitherSeparator) {
         {L"a/b/c.txt", L"a/b/c.txt"},
         {L"a\\b/c.txt", L"a/b/c.txt"},
         {L"/tmp/x/y/../../z", L"/tmp/z"},
-        {L"/../etc/x", L"/etc/x"},          // nothing above the root
+        {L"/../etc/x", L"/etc/x"},  // nothing above the root
         {L"C:\\..\\x", L"C:/x"},
         {L"../out/x.qvf", L"../out/x.qvf"},  // a relative path keeps its way out
         {L"a/../../b", L"../b"},
@@ -41,13 +41,10 @@ TEST(CreatePathDirectoriesTest, MakesTheFoldersButNotTheFile) {
         bool ok;
         const char* made;  // a folder that must exist afterwards (empty: none)
     } cases[] = {
-        {base + "/a/b/c/out.log", true, "a/b/c"},
-        {base + "\\w\\v\\out.log", true, "w/v"},
-        {base + "/a/b/../d/out.log", true, "a/d"},
-        {base + "/plain.log", true, ""},
+        {base + "/a/b/c/out.log", true, "a/b/c"},     {base + "\\w\\v\\out.log", true, "w/v"},
+        {base + "/a/b/../d/out.log", true, "a/d"},    {base + "/plain.log", true, ""},
         {base + "/file.txt/inside/x.log", false, ""},  // through an existing file
-        {base + "/a//e/x.log", true, "a/e"},
-        {"/proc/self/no/such/x.log", false, ""},
+        {base + "/a//e/x.log", true, "a/e"},          {"/proc/self/no/such/x.log", false, ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CreatePathDirectories(plat::FromUtf8(c.name)), c.ok) << c.name;

@@ -185,7 +185,8 @@ Outcome RunRows(const std::string& declarations, const std::vector<Row>& rows, c
     qvtest::TempDir dir;
     const std::string c = (dir / "rows.c").string(), elf = (dir / "rows.elf").string();
     qvtest::WriteAll(c, Program(declarations, rows));
-    if (qvtest::RunCommand(Compiler("atmega328p") + " " + extraFlags + " -o " + Quoted(elf) + " " + Quoted(c), &out.log) != 0) {
+    if (qvtest::RunCommand(Compiler("atmega328p") + " " + extraFlags + " -o " + Quoted(elf) + " " + Quoted(c),
+                           &out.log) != 0) {
         out.log = "avr-gcc failed:\n" + out.log;
         return out;
     }

@@ -20,8 +20,12 @@ struct Value {
 };
 using Ref = std::optional<Value>;
 
-inline int Width(Type t) { return t == Type::Int || t == Type::UInt ? 16 : 32; }
-inline bool IsUnsigned(Type t) { return t == Type::UInt || t == Type::ULong; }
+inline int Width(Type t) {
+    return t == Type::Int || t == Type::UInt ? 16 : 32;
+}
+inline bool IsUnsigned(Type t) {
+    return t == Type::UInt || t == Type::ULong;
+}
 
 inline std::int64_t WrapTo(std::uint64_t x, int bits, bool isUnsigned) {
     const std::uint64_t mask = bits >= 64 ? ~0ull : (1ull << bits) - 1;
@@ -30,7 +34,9 @@ inline std::int64_t WrapTo(std::uint64_t x, int bits, bool isUnsigned) {
     return static_cast<std::int64_t>(x);
 }
 
-inline Value Make(std::int64_t v, Type t) { return {WrapTo(static_cast<std::uint64_t>(v), Width(t), IsUnsigned(t)), t}; }
+inline Value Make(std::int64_t v, Type t) {
+    return {WrapTo(static_cast<std::uint64_t>(v), Width(t), IsUnsigned(t)), t};
+}
 
 inline Type Common(Type a, Type b) {
     if (a == Type::ULong || b == Type::ULong) return Type::ULong;
@@ -59,12 +65,14 @@ inline Value Checked(Value r, std::int64_t exact, const Value& a, const Value* b
 inline Ref Unary(wchar_t op, const Ref& a) {
     if (!a) return std::nullopt;
     switch (op) {
-        case L'-': return Checked(Make(-a->v, a->t), -a->v, *a);
+        case L'-':
+            return Checked(Make(-a->v, a->t), -a->v, *a);
         case L'~': {
             const Value r = Make(~a->v, a->t);
             return Checked(r, r.v, *a);
         }
-        default: return Checked(Value{a->v == 0, Type::Int}, a->v == 0, *a);  // !
+        default:
+            return Checked(Value{a->v == 0, Type::Int}, a->v == 0, *a);  // !
     }
 }
 
@@ -104,12 +112,17 @@ inline Ref Exact(const std::wstring& op, const Value& av, const Value& bv) {
     if (op == L"+") return Checked(Make(x + y, c), x + y, Value{x, c});
     if (op == L"-") return Checked(Make(x - y, c), x - y, Value{x, c});
     if (op == L"*")
-        return IsUnsigned(c) ? Make(static_cast<std::int64_t>(ux * uy), c) : Checked(Make(x * y, c), x * y, Value{x, c});
+        return IsUnsigned(c) ? Make(static_cast<std::int64_t>(ux * uy), c)
+                             : Checked(Make(x * y, c), x * y, Value{x, c});
     std::uint64_t r = 0;
-    if (op == L"&") r = ux & uy;
-    else if (op == L"|") r = ux | uy;
-    else if (op == L"^") r = ux ^ uy;
-    else return std::nullopt;
+    if (op == L"&")
+        r = ux & uy;
+    else if (op == L"|")
+        r = ux | uy;
+    else if (op == L"^")
+        r = ux ^ uy;
+    else
+        return std::nullopt;
     return Make(static_cast<std::int64_t>(r), c);
 }
 

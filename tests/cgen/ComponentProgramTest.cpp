@@ -41,11 +41,10 @@ TEST_F(ComponentProgram, TheGeneratedProjectWithItsComponentsRunsOnTheChipAsInTh
     second->GetInterface().PutPort(0, 3);      // the other's on PORTD bit 2
     second->GetInterface().PutBit(0, 2);
     doc->SetClock(16000000);
-    const std::vector<Watch> watches = {{L"r1", VAR_BYTE},   {L"r2", VAR_BYTE},        {L"total", VAR_INT},
-                                        {L"r3", VAR_LONG},   {L"h", VAR_FLOAT},        {L"nm", VAR_STRING, 20},
+    const std::vector<Watch> watches = {{L"r1", VAR_BYTE}, {L"r2", VAR_BYTE}, {L"total", VAR_INT},
+                                        {L"r3", VAR_LONG}, {L"h", VAR_FLOAT}, {L"nm", VAR_STRING, 20},
                                         {L"n", VAR_BYTE}};
-    for (const Watch& w : watches)
-        qvexamples::Global(*doc, w.type == VAR_STRING ? w.name + L"[20]" : w.name, w.type);
+    for (const Watch& w : watches) qvexamples::Global(*doc, w.type == VAR_STRING ? w.name + L"[20]" : w.name, w.type);
 
     // Each call of Add adds v * n to the instance's own total and gives Helper(total) - 1.
     BVFlowline* main = doc->GetFirstMacro();
@@ -78,8 +77,10 @@ TEST_F(ComponentProgram, TheGeneratedProjectWithItsComponentsRunsOnTheChipAsInTh
                               "QVD_HOSTTEST1_Name(", "QVD_HOSTTEST1_Helper(", "CAL/includes.c"})
         EXPECT_NE(text.find(piece), std::string::npos) << piece << "\n" << text;
     std::string log;
-    ASSERT_TRUE(examplechip::BuildProgram(c, fs::path(c).replace_extension(".elf"), fs::path(c).replace_extension(".hex"), log))
-        << log << "\n" << text;
+    ASSERT_TRUE(
+        examplechip::BuildProgram(c, fs::path(c).replace_extension(".elf"), fs::path(c).replace_extension(".hex"), log))
+        << log << "\n"
+        << text;
     const examplechip::Observation chip =
         examplechip::RunOnChip(fs::path(c).replace_extension(".elf"), watches, "B", 0, 100000000);
     ASSERT_TRUE(chip.ended) << examplechip::Describe(chip);

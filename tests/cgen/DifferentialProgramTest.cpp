@@ -43,10 +43,10 @@ constexpr std::uint64_t kMaxInstructions = 20000000;
 constexpr std::uint64_t kMaxCycles = 400000000;
 
 struct Tally {
-    int agreed = 0;      // globals with the same value on both sides
-    int kept = 0;        // the chip gave C's own value where it differs from the engine's
-    int uncompared = 0;  // differing globals whose C value the model lost
-    std::string failure;  // empty when the program agrees
+    int agreed = 0;                  // globals with the same value on both sides
+    int kept = 0;                    // the chip gave C's own value where it differs from the engine's
+    int uncompared = 0;              // differing globals whose C value the model lost
+    std::string failure;             // empty when the program agrees
     std::uint64_t instructions = 0;  // the simulation's engine instructions
     std::map<std::wstring, std::pair<std::string, std::string>> values;  // simulation's and chip's, by global
 };
@@ -75,7 +75,8 @@ Tally Check(const flowgen::Program& program) {
         return tally;
     }
     const std::vector<examplechip::Watch> watches = flowgen::Watches(program);
-    const examplechip::Observation sim = examplechip::RunInSimulation(project.document, watches, "", 0, kMaxSteps, kMaxInstructions);
+    const examplechip::Observation sim =
+        examplechip::RunInSimulation(project.document, watches, "", 0, kMaxSteps, kMaxInstructions);
     tally.instructions = sim.instructions;
     if (!sim.ended) {
         tally.failure = "the simulation did not end: " + sim.log + "\n" + project.messages + flowgen::Listing(program);
@@ -183,9 +184,10 @@ struct Totals {
         EXPECT_EQ(t.failure, "") << "seed " << program.seed << "\n" << flowgen::Listing(program);
     }
     void Print() const {
-        std::printf("%d programs: %d globals agreed, %d gave C's own value where it differs from the engine's, "
-                    "%d differing ones not compared (C's value undefined); %d failed",
-                    programs, agreed, kept, uncompared, failed);
+        std::printf(
+            "%d programs: %d globals agreed, %d gave C's own value where it differs from the engine's, "
+            "%d differing ones not compared (C's value undefined); %d failed",
+            programs, agreed, kept, uncompared, failed);
         for (std::uint32_t seed : failedSeeds) std::printf(" %u", seed);
         std::printf("; at most %llu engine instructions in one program\n",
                     static_cast<unsigned long long>(mostInstructions));
@@ -281,13 +283,16 @@ TEST(DifferentialPrograms, Regressions) {
     const flowgen::Var* bo = joined.Global(L"bo", VAR_BOOL);
     const flowgen::Var* bo2 = joined.Global(L"bo2", VAR_BOOL);
     auto compare = [](const flowgen::Var* v, const wchar_t* op, const wchar_t* n) {
-        return Hand::Op(flowgen::Expr::Binary, Class::Int, op, {Hand::Read(v, Class::Int), Hand::Literal(Class::Int, n)});
+        return Hand::Op(flowgen::Expr::Binary, Class::Int, op,
+                        {Hand::Read(v, Class::Int), Hand::Literal(Class::Int, n)});
     };
     joined.Main().push_back(Hand::Calc(
         {{b1, Hand::Literal(Class::Int, L"3")},
-         {b1, Hand::Op(flowgen::Expr::Binary, Class::Int, L"+", {Hand::Read(b1, Class::Int), Hand::Literal(Class::Int, L"1")})},
+         {b1, Hand::Op(flowgen::Expr::Binary, Class::Int, L"+",
+                       {Hand::Read(b1, Class::Int), Hand::Literal(Class::Int, L"1")})},
          {bo, Hand::Op(flowgen::Expr::Binary, Class::Int, L"&&", {compare(b1, L">", L"5"), compare(b1, L"<", L"9")})},
-         {bo2, Hand::Op(flowgen::Expr::Binary, Class::Int, L"||", {compare(b1, L"==", L"4"), compare(b1, L"==", L"0")})}}));
+         {bo2,
+          Hand::Op(flowgen::Expr::Binary, Class::Int, L"||", {compare(b1, L"==", L"4"), compare(b1, L"==", L"0")})}}));
     const Tally u = Check(joined.program);
     EXPECT_EQ(u.failure, "");
     EXPECT_EQ(u.values.at(L"b1"), Both("4", "4"));
@@ -312,7 +317,8 @@ TEST(DifferentialPrograms, KnownDifferences) {
         {{bo, Hand::Literal(Class::Int, L"2")},
          {s3, Hand::Literal(Class::Text, L"\"abcd\"")},
          {w1, Hand::Literal(Class::Int, L"1000")},
-         {l1, Hand::Op(flowgen::Expr::Binary, Class::Int, L"*", {Hand::Read(w1, Class::Int), Hand::Literal(Class::Int, L"100")})},
+         {l1, Hand::Op(flowgen::Expr::Binary, Class::Int, L"*",
+                       {Hand::Read(w1, Class::Int), Hand::Literal(Class::Int, L"100")})},
          {l2, Hand::Op(flowgen::Expr::Binary, Class::Float, L"*",
                        {Hand::Literal(Class::Float, L"1000.75"), Hand::Literal(Class::Float, L"3000000.0")})}}));
     const Tally t = Check(hand.program);
@@ -354,9 +360,10 @@ TEST(DifferentialPrograms, StringReturnValues) {
     m1.params.push_back(Hand::Var(L".p1", VAR_BYTE));
     const flowgen::Var* r1 = m1.result.get();
     m1.body.push_back(Hand::Calc({{r1, text(L"\"abc\"")}}));
-    m1.body.push_back(Hand::Calc({{r1, join(Hand::Read(r1, Class::Text), text(L"\"-defgh\""))},
-                                  {b1, Hand::Op(Expr::Binary, Class::Int, L"+",
-                                                {Hand::Read(b1, Class::Int), Hand::Read(m1.params[0].get(), Class::Int)})}}));
+    m1.body.push_back(
+        Hand::Calc({{r1, join(Hand::Read(r1, Class::Text), text(L"\"-defgh\""))},
+                    {b1, Hand::Op(Expr::Binary, Class::Int, L"+",
+                                  {Hand::Read(b1, Class::Int), Hand::Read(m1.params[0].get(), Class::Int)})}}));
     flowgen::Macro& m2 = returning(L"M2");
     const flowgen::Var* r2 = m2.result.get();
     m2.body.push_back(Hand::Calc({{r2, text(L"\"ab\"")},
@@ -369,8 +376,12 @@ TEST(DifferentialPrograms, StringReturnValues) {
         s.target = target;
         hand.Main().push_back(std::move(s));
     };
-    hand.Main().push_back(Hand::Calc({{s1, text(L"\"x\"")}, {s2, text(L"\"y\"")}, {s3, text(L"\"\"")},
-                                      {s4, text(L"\"\"")}, {s5, text(L"\"\"")}, {s6, text(L"\"\"")},
+    hand.Main().push_back(Hand::Calc({{s1, text(L"\"x\"")},
+                                      {s2, text(L"\"y\"")},
+                                      {s3, text(L"\"\"")},
+                                      {s4, text(L"\"\"")},
+                                      {s5, text(L"\"\"")},
+                                      {s6, text(L"\"\"")},
                                       {b1, Hand::Literal(Class::Int, L"1")}}));
     call(m1, {Hand::Literal(Class::Int, L"2")}, s1);
     call(m1, {Hand::Literal(Class::Int, L"3")}, s2);

@@ -73,11 +73,20 @@ public:
 private:
     ::Statement Draw() {
         switch (Pick(10)) {
-            case 0: case 1: case 2: case 3: return Exp(Int(3));
-            case 4: case 5: return {L"@exp " + Float(3), std::nullopt};
-            case 6: return Exp(Compare());
-            case 7: return {L"@set r = " + Str(2), std::nullopt};
-            case 8: return Exp(TextNumber());
+            case 0:
+            case 1:
+            case 2:
+            case 3:
+                return Exp(Int(3));
+            case 4:
+            case 5:
+                return {L"@exp " + Float(3), std::nullopt};
+            case 6:
+                return Exp(Compare());
+            case 7:
+                return {L"@set r = " + Str(2), std::nullopt};
+            case 8:
+                return Exp(TextNumber());
             default: {
                 const std::wstring target = Target();
                 const bool isFloat = Pick(4) == 0;
@@ -110,7 +119,9 @@ private:
     }
     int Pick(int n) { return static_cast<int>(m_random() % static_cast<std::uint32_t>(n)); }
     template <size_t N>
-    const wchar_t* From(const wchar_t* const (&items)[N]) { return items[Pick(N)]; }
+    const wchar_t* From(const wchar_t* const (&items)[N]) {
+        return items[Pick(N)];
+    }
 
     Text Variable() {
         using cmodel::Type;
@@ -119,11 +130,11 @@ private:
             std::int64_t value;
             Type type;
         };
-        static const Leaf leaves[] = {{L"a", 3, Type::Int},        {L"b", 4, Type::Int},
-                                      {L"c", 5, Type::Int},        {L"i", -7, Type::Int},
-                                      {L"l", 100000, Type::Long},  {L"u", 4294967295, Type::ULong},
-                                      {L"w", 1000, Type::UInt},    {L"K", 5, Type::Int},
-                                      {L"arr[1]", 9, Type::Int},   {L"ri", 0, Type::Int}};
+        static const Leaf leaves[] = {{L"a", 3, Type::Int},       {L"b", 4, Type::Int},
+                                      {L"c", 5, Type::Int},       {L"i", -7, Type::Int},
+                                      {L"l", 100000, Type::Long}, {L"u", 4294967295, Type::ULong},
+                                      {L"w", 1000, Type::UInt},   {L"K", 5, Type::Int},
+                                      {L"arr[1]", 9, Type::Int},  {L"ri", 0, Type::Int}};
         const Leaf& leaf = leaves[Pick(std::size(leaves))];
         if (std::wcscmp(leaf.name, L"ri") == 0) {
             // Once the model lost ri, the chip's ri may differ from the engine's.
@@ -134,15 +145,18 @@ private:
     }
 
     Text Int(int depth) {
-        static const wchar_t* const literals[] = {L"0", L"1", L"2", L"3", L"7", L"-1", L"-5", L"100", L"255",
-                                                  L"1000", L"-30000", L"65535", L"100000", L"0x7F", L"'A'"};
+        static const wchar_t* const literals[] = {L"0",      L"1",     L"2",      L"3",    L"7",
+                                                  L"-1",     L"-5",    L"100",    L"255",  L"1000",
+                                                  L"-30000", L"65535", L"100000", L"0x7F", L"'A'"};
         if (depth == 0 || Pick(4) == 0) {
             if (Pick(2)) return Variable();
             const wchar_t* literal = From(literals);
             return {literal, cmodel::Literal(literal)};
         }
         switch (Pick(12)) {
-            case 0: case 1: case 2: {
+            case 0:
+            case 1:
+            case 2: {
                 static const wchar_t ops[] = {L'-', L'~', L'!'};
                 const wchar_t op = ops[Pick(3)];
                 const Text x = Int(depth - 1);
@@ -167,7 +181,7 @@ private:
                 return {L"float2int(" + f + L")", ToLong(f)};
             }
             default: {
-                static const wchar_t* const ops[] = {L"+", L"-", L"*", L"&", L"|", L"^",
+                static const wchar_t* const ops[] = {L"+",  L"-",  L"*", L"&",  L"|",  L"^",
                                                      L"==", L"<>", L"<", L">=", L"&&", L"||"};
                 const wchar_t* op = From(ops);
                 const Text x = Int(depth - 1), y = Int(depth - 1);
@@ -180,10 +194,14 @@ private:
         static const wchar_t* const leaves[] = {L"f", L"2.5", L"-1.25", L"0.5", L"3.0", L"1000.75"};
         if (depth == 0 || Pick(3) == 0) return From(leaves);
         switch (Pick(7)) {
-            case 0: return L"int2float(" + Inner(Int(depth - 1)) + L")";
-            case 1: return L"fabs(" + Float(depth - 1) + L")";
-            case 2: return L"sqrt(fabs(" + Float(depth - 1) + L"))";
-            case 3: return L"-" + Float(depth - 1);
+            case 0:
+                return L"int2float(" + Inner(Int(depth - 1)) + L")";
+            case 1:
+                return L"fabs(" + Float(depth - 1) + L")";
+            case 2:
+                return L"sqrt(fabs(" + Float(depth - 1) + L"))";
+            case 3:
+                return L"-" + Float(depth - 1);
             default: {
                 static const wchar_t* const ops[] = {L" + ", L" - ", L" * ", L" / "};
                 const wchar_t* op = From(ops);
@@ -205,23 +223,32 @@ private:
         static const wchar_t* const leaves[] = {L"s", L"t", L"\"xyz\"", L"\"\"", L"\"Hello World\""};
         if (depth == 0 || Pick(3) == 0) return From(leaves);
         switch (Pick(8)) {
-            case 0: return L"Left$(" + Str(depth - 1) + L", " + std::to_wstring(Pick(5)) + L")";
-            case 1: return L"Right$(" + Str(depth - 1) + L", " + std::to_wstring(Pick(5)) + L")";
-            case 2: return L"Mid$(" + Str(depth - 1) + L", " + std::to_wstring(Pick(4)) + L", " +
-                           std::to_wstring(Pick(4)) + L")";
-            case 3: return L"ToUpper$(" + Str(depth - 1) + L")";
-            case 4: return L"ToLower$(" + Str(depth - 1) + L")";
-            case 5: return L"ToString$(" + Inner(Int(1)) + L")";
-            default: return Str(depth - 1) + L" + " + Str(depth - 1);
+            case 0:
+                return L"Left$(" + Str(depth - 1) + L", " + std::to_wstring(Pick(5)) + L")";
+            case 1:
+                return L"Right$(" + Str(depth - 1) + L", " + std::to_wstring(Pick(5)) + L")";
+            case 2:
+                return L"Mid$(" + Str(depth - 1) + L", " + std::to_wstring(Pick(4)) + L", " + std::to_wstring(Pick(4)) +
+                       L")";
+            case 3:
+                return L"ToUpper$(" + Str(depth - 1) + L")";
+            case 4:
+                return L"ToLower$(" + Str(depth - 1) + L")";
+            case 5:
+                return L"ToString$(" + Inner(Int(1)) + L")";
+            default:
+                return Str(depth - 1) + L" + " + Str(depth - 1);
         }
     }
 
     Text TextNumber() {
         switch (Pick(3)) {
-            case 0: return {L"Length$(" + Str(2) + L")", std::nullopt};
-            case 1: return {L"Compare$(" + Str(1) + L", " + Str(1) + L", " + std::to_wstring(Pick(2)) + L")",
-                            std::nullopt};
-            default: return {L"StringToInt$(ToString$(" + Inner(Int(2)) + L"))", std::nullopt};
+            case 0:
+                return {L"Length$(" + Str(2) + L")", std::nullopt};
+            case 1:
+                return {L"Compare$(" + Str(1) + L", " + Str(1) + L", " + std::to_wstring(Pick(2)) + L")", std::nullopt};
+            default:
+                return {L"StringToInt$(ToString$(" + Inner(Int(2)) + L"))", std::nullopt};
         }
     }
 
@@ -267,22 +294,27 @@ protected:
 
     static std::string EngineText(const KTE_Var& v, avrrun::Kind kind) {
         switch (kind) {
-            case avrrun::Kind::Signed: return std::to_string(v.GetInt64(0));
-            case avrrun::Kind::Unsigned: return std::to_string(v.GetUInt64(0));
+            case avrrun::Kind::Signed:
+                return std::to_string(v.GetInt64(0));
+            case avrrun::Kind::Unsigned:
+                return std::to_string(v.GetUInt64(0));
             case avrrun::Kind::Float: {
                 std::ostringstream s;
                 s << static_cast<float>(v.GetFloat(0));
                 return s.str();
             }
-            case avrrun::Kind::Text: return "\"" + Narrow(v.GetString(0, -1).substr(0, kStringSize - 1)) + "\"";
+            case avrrun::Kind::Text:
+                return "\"" + Narrow(v.GetString(0, -1).substr(0, kStringSize - 1)) + "\"";
         }
         return {};
     }
 
     static bool Same(const KTE_Var& e, const avrrun::Value& chip, avrrun::Kind kind) {
         switch (kind) {
-            case avrrun::Kind::Signed: return chip.Int() == e.GetInt64(0);
-            case avrrun::Kind::Unsigned: return static_cast<std::uint64_t>(chip.Int()) == e.GetUInt64(0);
+            case avrrun::Kind::Signed:
+                return chip.Int() == e.GetInt64(0);
+            case avrrun::Kind::Unsigned:
+                return static_cast<std::uint64_t>(chip.Int()) == e.GetUInt64(0);
             case avrrun::Kind::Float: {
                 const float f = static_cast<float>(e.GetFloat(0));
                 if (f != f) return chip.Float() != chip.Float();  // both NaN
@@ -290,7 +322,8 @@ protected:
                 std::memcpy(&bits, &f, sizeof bits);
                 return chip.Bits() == bits;
             }
-            case avrrun::Kind::Text: return chip.Text() == Narrow(e.GetString(0, -1).substr(0, kStringSize - 1));
+            case avrrun::Kind::Text:
+                return chip.Text() == Narrow(e.GetString(0, -1).substr(0, kStringSize - 1));
         }
         return false;
     }
@@ -339,8 +372,8 @@ protected:
         std::vector<std::int64_t> cValues;
         // Every target starts from a known value on both sides.
         std::vector<Statement> statements;
-        for (const wchar_t* text : {L"@set arr[1] = 9", L"@set ri = -3", L"@set r8 = 0", L"@set rl = 0",
-                                    L"@set ru = 0", L"@set rw = 0", L"@set rf = 0.0", L"@set r = \"\""})
+        for (const wchar_t* text : {L"@set arr[1] = 9", L"@set ri = -3", L"@set r8 = 0", L"@set rl = 0", L"@set ru = 0",
+                                    L"@set rw = 0", L"@set rf = 0.0", L"@set r = \"\""})
             statements.push_back({text, std::nullopt});
         int refused = 0;
         for (int n = 0; n < count + static_cast<int>(statements.size()); ++n) {
@@ -387,9 +420,8 @@ protected:
             std::int64_t cValue = 0;
             if (expect == Expect::Engine && st.c && (kind == avrrun::Kind::Signed || kind == avrrun::Kind::Unsigned)) {
                 cValue = cmodel::Store(st.c->v, value.GetType());
-                const std::int64_t engine = kind == avrrun::Kind::Signed
-                                                ? value.GetInt64(0)
-                                                : static_cast<std::int64_t>(value.GetUInt64(0));
+                const std::int64_t engine =
+                    kind == avrrun::Kind::Signed ? value.GetInt64(0) : static_cast<std::int64_t>(value.GetUInt64(0));
                 if (cValue != engine) expect = Expect::CValue;
             } else if (expect == Expect::Engine && st.c && kind == avrrun::Kind::Float) {
                 const float c = static_cast<float>(st.c->v), e = static_cast<float>(value.GetFloat(0));
@@ -414,7 +446,8 @@ protected:
         for (size_t i = 0; i < rows.size(); ++i) {
             const bool same = Same(expected[i], outcome.values[i], kinds[i]);
             if (expects[i] == Expect::CValue) {
-                const std::int64_t chip = kinds[i] == avrrun::Kind::Float ? outcome.values[i].Bits() : outcome.values[i].Int();
+                const std::int64_t chip =
+                    kinds[i] == avrrun::Kind::Float ? outcome.values[i].Bits() : outcome.values[i].Int();
                 if (chip == cValues[i]) {
                     ++result.known;
                     continue;
@@ -436,8 +469,8 @@ protected:
         const Outcome outcome = RunSeed(seed, count);
         disagreements += static_cast<int>(outcome.found.size());
         for (const Disagreement& d : outcome.found)
-            ADD_FAILURE() << "seed " << seed << ": " << d.statement << "\n  engine " << d.engine << ", chip "
-                          << d.chip << "\n  C: " << d.c;
+            ADD_FAILURE() << "seed " << seed << ": " << d.statement << "\n  engine " << d.engine << ", chip " << d.chip
+                          << "\n  C: " << d.c;
         return outcome.known;
     }
 
@@ -471,7 +504,8 @@ TEST_F(Differential, KnownDifferences) {
         const std::wstring text = c.text;
         value = text.rfind(L"@set", 0) == 0 ? env.Run(L"@exp " + plat::Trim(text.substr(5, text.find(L'=') - 5))) : out;
         const avrrun::Kind kind = KindOf(value);
-        engine.push_back(kind == avrrun::Kind::Signed ? value.GetInt64(0) : static_cast<std::int64_t>(value.GetUInt64(0)));
+        engine.push_back(kind == avrrun::Kind::Signed ? value.GetInt64(0)
+                                                      : static_cast<std::int64_t>(value.GetUInt64(0)));
         rows.push_back({kind, Row(c.text, value, kind)});
     }
     const avrrun::Outcome outcome = avrrun::RunRows(Declarations(), rows, "-Wno-error");
@@ -497,9 +531,10 @@ TEST_F(Differential, LongRun) {
     int known = 0;
     constexpr int kRows = 150;
     while (run.TimeLeft()) known += Check(seed++, kRows);
-    std::printf("checked expression seeds %u to %u: %u generated statements, %d disagreements; %d rows gave C's "
-                "own value where it differs from the engine's\n",
-                run.firstSeed, seed - 1, (seed - run.firstSeed) * kRows, disagreements, known);
+    std::printf(
+        "checked expression seeds %u to %u: %u generated statements, %d disagreements; %d rows gave C's "
+        "own value where it differs from the engine's\n",
+        run.firstSeed, seed - 1, (seed - run.firstSeed) * kRows, disagreements, known);
 }
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include "cgen/ExampleRun.h"
-
 #include <simavr/avr_ioport.h>
 #include <simavr/sim_avr.h>
 #include <simavr/sim_elf.h>
@@ -9,6 +7,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "cgen/ExampleRun.h"
 #include "common/TestSupport.h"
 #include "model/Variable.h"
 #include "platform/sys/Sys.h"
@@ -152,7 +151,8 @@ bool BuildProgram(const std::filesystem::path& c, const std::filesystem::path& e
         log = "avr-gcc failed:\n" + output;
         return false;
     }
-    if (qvtest::RunCommand("avr-objcopy -O ihex -R .eeprom -R .fuse " + Quoted(elf) + " " + Quoted(hex), &output) != 0) {
+    if (qvtest::RunCommand("avr-objcopy -O ihex -R .eeprom -R .fuse " + Quoted(elf) + " " + Quoted(hex), &output) !=
+        0) {
         log = "avr-objcopy failed:\n" + output;
         return false;
     }

@@ -63,7 +63,8 @@ const std::vector<Case>& Cases() {
          {{L"flashes", VAR_BYTE}},
          "B",
          8,
-         {Alternating('B', 0x20, 8), {{0, {{L"flashes", "0"}}}, {5, {{L"flashes", "2"}}}, {7, {{L"flashes", "3"}}}},
+         {Alternating('B', 0x20, 8),
+          {{0, {{L"flashes", "0"}}}, {5, {{L"flashes", "2"}}}, {7, {{L"flashes", "3"}}}},
           false,
           {}}},
         {L"Decisions.qvf",
@@ -92,7 +93,10 @@ const std::vector<Case>& Cases() {
          {{L"ticks", VAR_BYTE}, {L"result", VAR_INT}},
          "C",
          0,
-         {{{'C', 1}, {'C', 2}, {'C', 3}}, {{2, {{L"ticks", "3"}, {L"result", "0"}}}}, true, {{L"ticks", "3"}, {L"result", "307"}}}},
+         {{{'C', 1}, {'C', 2}, {'C', 3}},
+          {{2, {{L"ticks", "3"}, {L"result", "0"}}}},
+          true,
+          {{L"ticks", "3"}, {L"result", "307"}}}},
         {L"Loops.qvf",
          "Loops.c",
          {{L"i", VAR_BYTE}, {L"j", VAR_BYTE}, {L"total", VAR_LONG}, {L"product", VAR_INT}, {L"average", VAR_FLOAT}},
@@ -175,7 +179,8 @@ public:
     if (!o.ok) return ::testing::AssertionFailure() << "no complete run:\n" << examplechip::Describe(o);
     std::vector<std::pair<char, unsigned>> changes;
     for (const auto& c : o.changes) changes.push_back({c.port, c.value});
-    if (changes != e.changes) return ::testing::AssertionFailure() << "port changes differ:\n" << examplechip::Describe(o);
+    if (changes != e.changes)
+        return ::testing::AssertionFailure() << "port changes differ:\n" << examplechip::Describe(o);
     for (const auto& [index, values] : e.atChange)
         for (const auto& [name, text] : values)
             if (o.changes[index].values.at(name) != text)
@@ -193,7 +198,8 @@ std::string Differences(const Observation& chip, const Observation& sim) {
     const std::size_t n = std::max(chip.changes.size(), sim.changes.size());
     for (std::size_t i = 0; i < n; ++i) {
         if (i >= chip.changes.size() || i >= sim.changes.size()) {
-            out += "change " + std::to_string(i) + " only on the " + (i < chip.changes.size() ? "chip" : "simulation") + "\n";
+            out += "change " + std::to_string(i) + " only on the " + (i < chip.changes.size() ? "chip" : "simulation") +
+                   "\n";
             continue;
         }
         const auto& a = chip.changes[i];
@@ -206,7 +212,8 @@ std::string Differences(const Observation& chip, const Observation& sim) {
                 out += "change " + std::to_string(i) + ": " + plat::ToUtf8(name) + " chip " + text + ", simulation " +
                        b.values.at(name) + "\n";
     }
-    if (chip.ended != sim.ended) out += std::string("the program ends only on the ") + (chip.ended ? "chip" : "simulation") + "\n";
+    if (chip.ended != sim.ended)
+        out += std::string("the program ends only on the ") + (chip.ended ? "chip" : "simulation") + "\n";
     for (const auto& [name, text] : chip.end)
         if (sim.end.count(name) && sim.end.at(name) != text)
             out += "end: " + plat::ToUtf8(name) + " chip " + text + ", simulation " + sim.end.at(name) + "\n";

@@ -36,7 +36,7 @@ struct Observation {
     std::string log;  // what went wrong
     std::vector<PortChange> changes;
     bool ended = false;
-    Values end;  // at the end of the program (empty when it did not end)
+    Values end;                      // at the end of the program (empty when it did not end)
     std::uint64_t instructions = 0;  // the simulation's: engine instructions run
 };
 

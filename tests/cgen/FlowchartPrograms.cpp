@@ -29,21 +29,30 @@ Class ClassOf(int type) {
 // The C type an integer variable's value has in an expression (after the promotions).
 cmodel::Type CTypeOf(int type) {
     switch (type) {
-        case VAR_UINT16: return cmodel::Type::UInt;
-        case VAR_LONG: return cmodel::Type::Long;
-        case VAR_UINT32: return cmodel::Type::ULong;
-        default: return cmodel::Type::Int;  // byte, bool and int promote to int
+        case VAR_UINT16:
+            return cmodel::Type::UInt;
+        case VAR_LONG:
+            return cmodel::Type::Long;
+        case VAR_UINT32:
+            return cmodel::Type::ULong;
+        default:
+            return cmodel::Type::Int;  // byte, bool and int promote to int
     }
 }
 
 // The value a C variable of the type holds after being given v (KT_BOOL is a byte).
 std::int64_t StoreC(std::int64_t v, int type) {
     switch (type) {
-        case VAR_INT: return cmodel::WrapTo(static_cast<std::uint64_t>(v), 16, false);
-        case VAR_LONG: return cmodel::WrapTo(static_cast<std::uint64_t>(v), 32, false);
-        case VAR_UINT16: return cmodel::WrapTo(static_cast<std::uint64_t>(v), 16, true);
-        case VAR_UINT32: return cmodel::WrapTo(static_cast<std::uint64_t>(v), 32, true);
-        default: return cmodel::WrapTo(static_cast<std::uint64_t>(v), 8, true);
+        case VAR_INT:
+            return cmodel::WrapTo(static_cast<std::uint64_t>(v), 16, false);
+        case VAR_LONG:
+            return cmodel::WrapTo(static_cast<std::uint64_t>(v), 32, false);
+        case VAR_UINT16:
+            return cmodel::WrapTo(static_cast<std::uint64_t>(v), 16, true);
+        case VAR_UINT32:
+            return cmodel::WrapTo(static_cast<std::uint64_t>(v), 32, true);
+        default:
+            return cmodel::WrapTo(static_cast<std::uint64_t>(v), 8, true);
     }
 }
 
@@ -52,23 +61,36 @@ std::int64_t StoreC(std::int64_t v, int type) {
 std::wstring Text(const Expr& e) {
     auto arg = [&](size_t i) { return Text(*e.args[i]); };
     switch (e.kind) {
-        case Expr::Literal: return e.op;
-        case Expr::Read: return e.var->name;
-        case Expr::Unary: return e.op + L"(" + arg(0) + L")";
-        case Expr::Binary: return L"(" + arg(0) + L" " + e.op + L" " + arg(1) + L")";
-        case Expr::DivMod: return L"(" + arg(0) + L" " + e.op + L" (" + arg(1) + L" | 1))";
-        case Expr::Shift: return L"(" + arg(0) + L" " + e.op + L" " + std::to_wstring(e.n1) + L")";
-        case Expr::FloatToInt: return L"float2int(" + arg(0) + L")";
-        case Expr::IntToFloat: return L"int2float(" + arg(0) + L")";
-        case Expr::Fabs: return L"fabs(" + arg(0) + L")";
-        case Expr::Length: return L"Length$(" + e.var->name + L")";
+        case Expr::Literal:
+            return e.op;
+        case Expr::Read:
+            return e.var->name;
+        case Expr::Unary:
+            return e.op + L"(" + arg(0) + L")";
+        case Expr::Binary:
+            return L"(" + arg(0) + L" " + e.op + L" " + arg(1) + L")";
+        case Expr::DivMod:
+            return L"(" + arg(0) + L" " + e.op + L" (" + arg(1) + L" | 1))";
+        case Expr::Shift:
+            return L"(" + arg(0) + L" " + e.op + L" " + std::to_wstring(e.n1) + L")";
+        case Expr::FloatToInt:
+            return L"float2int(" + arg(0) + L")";
+        case Expr::IntToFloat:
+            return L"int2float(" + arg(0) + L")";
+        case Expr::Fabs:
+            return L"fabs(" + arg(0) + L")";
+        case Expr::Length:
+            return L"Length$(" + e.var->name + L")";
         case Expr::Cut:
             if (e.op == L"Mid$")
                 return L"Mid$(" + e.var->name + L", " + std::to_wstring(e.n1) + L", " + std::to_wstring(e.n2) + L")";
             return e.op + L"(" + e.var->name + L", " + std::to_wstring(e.n1) + L")";
-        case Expr::Case: return e.op + L"(" + e.var->name + L")";
-        case Expr::ToText: return L"ToString$(" + arg(0) + L")";
-        case Expr::Join: return arg(0) + L" + " + arg(1);
+        case Expr::Case:
+            return e.op + L"(" + e.var->name + L")";
+        case Expr::ToText:
+            return L"ToString$(" + arg(0) + L")";
+        case Expr::Join:
+            return arg(0) + L" + " + arg(1);
     }
     return {};
 }
@@ -88,12 +110,13 @@ public:
     explicit Generator(std::uint32_t seed, Program& program) : m_random(seed), m_program(program) {}
 
     void Run() {
-        static const int globalTypes[] = {VAR_BYTE,  VAR_BYTE,   VAR_INT,    VAR_INT,   VAR_LONG, VAR_UINT16,
+        static const int globalTypes[] = {VAR_BYTE,   VAR_BYTE, VAR_INT,   VAR_INT,   VAR_LONG,   VAR_UINT16,
                                           VAR_UINT32, VAR_BOOL, VAR_FLOAT, VAR_FLOAT, VAR_STRING, VAR_STRING};
         static const wchar_t* const globalNames[] = {L"b1", L"b2", L"i1", L"i2", L"l1", L"w1",
                                                      L"u1", L"bo", L"f1", L"f2", L"s1", L"s2"};
         for (size_t i = 0; i < std::size(globalTypes); ++i)
-            m_program.globals.push_back(NewVar(globalNames[i], globalTypes[i], globalTypes[i] == VAR_STRING ? 12 + 8 * (i % 2) : 0));
+            m_program.globals.push_back(
+                NewVar(globalNames[i], globalTypes[i], globalTypes[i] == VAR_STRING ? 12 + 8 * (i % 2) : 0));
         // Signatures first: a macro calls only macros after it, so none calls itself.
         const int helpers = 1 + Pick(2);
         m_program.macros.push_back(std::make_unique<Macro>());
@@ -102,17 +125,19 @@ public:
         for (int m = 1; m <= helpers; ++m) {
             auto macro = std::make_unique<Macro>();
             macro->name = L"M" + std::to_wstring(m);
-            static const int paramTypes[] = {VAR_BYTE,  VAR_INT,  VAR_LONG,  VAR_UINT16,
+            static const int paramTypes[] = {VAR_BYTE,   VAR_INT,  VAR_LONG,  VAR_UINT16,
                                              VAR_UINT32, VAR_BOOL, VAR_FLOAT, VAR_STRING};
-            static const int resultTypes[] = {VAR_NONE,   VAR_BYTE,  VAR_INT,   VAR_LONG,
+            static const int resultTypes[] = {VAR_NONE,   VAR_BYTE,   VAR_INT,   VAR_LONG,
                                               VAR_UINT16, VAR_UINT32, VAR_FLOAT, VAR_STRING};
             for (int i = 0, n = Pick(4); i < n; ++i) {
                 const int type = From(paramTypes);
-                macro->params.push_back(NewVar(L".p" + std::to_wstring(i + 1), type, type == VAR_STRING ? kDefaultStringSize : 0));
+                macro->params.push_back(
+                    NewVar(L".p" + std::to_wstring(i + 1), type, type == VAR_STRING ? kDefaultStringSize : 0));
             }
             for (int i = 0, n = Pick(4); i < n; ++i) {
                 const int type = From(paramTypes);
-                macro->locals.push_back(NewVar(L".x" + std::to_wstring(i + 1), type, type == VAR_STRING ? kDefaultStringSize : 0));
+                macro->locals.push_back(
+                    NewVar(L".x" + std::to_wstring(i + 1), type, type == VAR_STRING ? kDefaultStringSize : 0));
             }
             const int resultType = From(resultTypes);
             macro->result = NewVar(L".Return", resultType, resultType == VAR_STRING ? kDefaultStringSize : 0);
@@ -190,7 +215,8 @@ private:
                 // A bool mostly gets a truth value: any other value is one of the known
                 // differences (one bit in the engine, a byte in C), which would hide the rest.
                 if (target->type == VAR_BOOL && Pick(4))
-                    s.lines.push_back({target, Pick(3) ? Condition() : Make({Expr::Literal, Class::Int, Pick(2) ? L"1" : L"0"})});
+                    s.lines.push_back(
+                        {target, Pick(3) ? Condition() : Make({Expr::Literal, Class::Int, Pick(2) ? L"1" : L"0"})});
                 else
                     s.lines.push_back({target, Value(ClassOf(target->type), 3)});
             }
@@ -217,16 +243,27 @@ private:
                 m_program.globals.push_back(std::move(counter));
                 const ExprP read = Make({Expr::Read, Class::Int, L"", s.counter});
                 const ExprP bound = Make({Expr::Literal, Class::Int, std::to_wstring(s.count)});
-                s.expr = Make({Expr::Binary, Class::Int, s.loopKind == BVLoopCmd::kWhile ? L"<" : L">=", nullptr, 0, 0,
+                s.expr = Make({Expr::Binary,
+                               Class::Int,
+                               s.loopKind == BVLoopCmd::kWhile ? L"<" : L">=",
+                               nullptr,
+                               0,
+                               0,
                                {read, bound}});
                 Stmt step;
-                step.lines.push_back({s.counter, Make({Expr::Binary, Class::Int, L"+", nullptr, 0, 0,
+                step.lines.push_back({s.counter, Make({Expr::Binary,
+                                                       Class::Int,
+                                                       L"+",
+                                                       nullptr,
+                                                       0,
+                                                       0,
                                                        {read, Make({Expr::Literal, Class::Int, L"1"})}})});
                 s.branches[0].push_back(std::move(step));
             }
         } else {
             s.kind = Stmt::Switch;
-            s.expr = Make({Expr::Binary, Class::Int, L"&", nullptr, 0, 0, {Int(1), Make({Expr::Literal, Class::Int, L"3"})}});
+            s.expr = Make(
+                {Expr::Binary, Class::Int, L"&", nullptr, 0, 0, {Int(1), Make({Expr::Literal, Class::Int, L"3"})}});
             std::set<int> values;
             for (int n = 0, count = 1 + Pick(3); n < count; ++n) values.insert(Pick(4));
             s.cases.assign(values.begin(), values.end());
@@ -240,7 +277,9 @@ private:
     // A call of a later macro; false when there is none.
     bool CallInto(Stmt& s) {
         if (m_macro + 1 >= m_program.macros.size()) return false;
-        const Macro& callee = *m_program.macros[m_macro + 1 + static_cast<size_t>(Pick(static_cast<int>(m_program.macros.size() - m_macro - 1)))];
+        const Macro& callee =
+            *m_program.macros[m_macro + 1 +
+                              static_cast<size_t>(Pick(static_cast<int>(m_program.macros.size() - m_macro - 1)))];
         s.kind = Stmt::Call;
         s.callee = &callee;
         for (const auto& p : callee.params) {
@@ -260,13 +299,17 @@ private:
     }
 
     ExprP LiteralOf(Class c) {
-        static const wchar_t* const ints[] = {L"0", L"1", L"2", L"3", L"7", L"-1", L"-5", L"100", L"255", L"1000", L"-300", L"40000", L"100000", L"0x7F", L"'A'"};
+        static const wchar_t* const ints[] = {L"0",   L"1",    L"2",    L"3",     L"7",      L"-1",   L"-5", L"100",
+                                              L"255", L"1000", L"-300", L"40000", L"100000", L"0x7F", L"'A'"};
         static const wchar_t* const floats[] = {L"2.5", L"-1.25", L"0.5", L"3.0", L"10.0", L"1000.75"};
         static const wchar_t* const texts[] = {L"\"ab\"", L"\"XyZ\"", L"\"\"", L"\"Hello\"", L"\"q1 w2\""};
         switch (c) {
-            case Class::Int: return Make({Expr::Literal, c, From(ints)});
-            case Class::Float: return Make({Expr::Literal, c, From(floats)});
-            case Class::Text: return Make({Expr::Literal, c, From(texts)});
+            case Class::Int:
+                return Make({Expr::Literal, c, From(ints)});
+            case Class::Float:
+                return Make({Expr::Literal, c, From(floats)});
+            case Class::Text:
+                return Make({Expr::Literal, c, From(texts)});
         }
         return nullptr;
     }
@@ -297,17 +340,25 @@ private:
     ExprP Int(int depth) {
         if (depth <= 0 || Pick(4) == 0) return Leaf(Class::Int);
         switch (Pick(12)) {
-            case 0: case 1: {
+            case 0:
+            case 1: {
                 static const wchar_t* const ops[] = {L"-", L"~", L"!"};
                 return Make({Expr::Unary, Class::Int, From(ops), nullptr, 0, 0, {Int(depth - 1)}});
             }
             case 2:
-                return Make({Expr::DivMod, Class::Int, Pick(2) ? L"/" : L"MOD", nullptr, 0, 0, {Int(depth - 1), Int(depth - 1)}});
+                return Make({Expr::DivMod,
+                             Class::Int,
+                             Pick(2) ? L"/" : L"MOD",
+                             nullptr,
+                             0,
+                             0,
+                             {Int(depth - 1), Int(depth - 1)}});
             case 3:
                 return Make({Expr::Shift, Class::Int, Pick(2) ? L"<<" : L">>", nullptr, Pick(9), 0, {Int(depth - 1)}});
             case 4:
                 return Make({Expr::FloatToInt, Class::Int, L"", nullptr, 0, 0, {Float(depth - 1)}});
-            case 5: return Make({Expr::FloatToInt, Class::Int, L"", nullptr, 0, 0, {Float(depth - 1)}});
+            case 5:
+                return Make({Expr::FloatToInt, Class::Int, L"", nullptr, 0, 0, {Float(depth - 1)}});
             default: {
                 static const wchar_t* const ops[] = {L"+", L"-", L"*", L"&", L"|", L"^"};
                 return Make({Expr::Binary, Class::Int, From(ops), nullptr, 0, 0, {Int(depth - 1), Int(depth - 1)}});
@@ -324,9 +375,13 @@ private:
     ExprP Float(int depth) {
         if (depth <= 0 || Pick(3) == 0) return Leaf(Class::Float);
         switch (Pick(6)) {
-            case 0: return Make({Expr::IntToFloat, Class::Float, L"", nullptr, 0, 0, {Pick(5) ? Int(depth - 1) : Length()}});
-            case 1: return Make({Expr::Fabs, Class::Float, L"", nullptr, 0, 0, {Float(depth - 1)}});
-            case 2: return Make({Expr::Unary, Class::Float, L"-", nullptr, 0, 0, {Float(depth - 1)}});
+            case 0:
+                return Make(
+                    {Expr::IntToFloat, Class::Float, L"", nullptr, 0, 0, {Pick(5) ? Int(depth - 1) : Length()}});
+            case 1:
+                return Make({Expr::Fabs, Class::Float, L"", nullptr, 0, 0, {Float(depth - 1)}});
+            case 2:
+                return Make({Expr::Unary, Class::Float, L"-", nullptr, 0, 0, {Float(depth - 1)}});
             default: {
                 static const wchar_t* const ops[] = {L"+", L"-", L"*", L"/"};
                 const wchar_t* op = From(ops);
@@ -342,11 +397,16 @@ private:
         const Var* v = ReadableOf(Class::Text);
         if (plain || !v || Pick(3) == 0) return Leaf(Class::Text);
         switch (Pick(5)) {
-            case 0: return Make({Expr::Cut, Class::Text, L"Left$", v, Pick(6)});
-            case 1: return Make({Expr::Cut, Class::Text, L"Right$", v, Pick(6)});
-            case 2: return Make({Expr::Cut, Class::Text, L"Mid$", v, Pick(5), Pick(5)});
-            case 3: return Make({Expr::Case, Class::Text, Pick(2) ? L"ToUpper$" : L"ToLower$", v});
-            default: return Make({Expr::ToText, Class::Text, L"", nullptr, 0, 0, {Pick(5) ? Int(2) : Length()}});
+            case 0:
+                return Make({Expr::Cut, Class::Text, L"Left$", v, Pick(6)});
+            case 1:
+                return Make({Expr::Cut, Class::Text, L"Right$", v, Pick(6)});
+            case 2:
+                return Make({Expr::Cut, Class::Text, L"Mid$", v, Pick(5), Pick(5)});
+            case 3:
+                return Make({Expr::Case, Class::Text, Pick(2) ? L"ToUpper$" : L"ToLower$", v});
+            default:
+                return Make({Expr::ToText, Class::Text, L"", nullptr, 0, 0, {Pick(5) ? Int(2) : Length()}});
         }
     }
 
@@ -361,7 +421,8 @@ private:
 
     ExprP Condition() {
         if (Pick(4) == 0)
-            return Make({Expr::Binary, Class::Int, Pick(2) ? L"&&" : L"||", nullptr, 0, 0, {Comparison(), Comparison()}});
+            return Make(
+                {Expr::Binary, Class::Int, Pick(2) ? L"&&" : L"||", nullptr, 0, 0, {Comparison(), Comparison()}});
         return Comparison();
     }
 
@@ -397,12 +458,16 @@ public:
             Predicted p;
             p.known = m.known && !m.undefined && !m_uncertain;
             switch (ClassOf(v->type)) {
-                case Class::Int: p.text = examplechip::IntText(m.i.v); break;
+                case Class::Int:
+                    p.text = examplechip::IntText(m.i.v);
+                    break;
                 case Class::Float:
                     p.text = examplechip::FloatText(m.f);
                     if (std::isnan(m.f)) p.known = false;  // the sign of a NaN is not followed
                     break;
-                case Class::Text: p.text = examplechip::StringText(m.s); break;
+                case Class::Text:
+                    p.text = examplechip::StringText(m.s);
+                    break;
             }
             out[v->name] = p;
         }
@@ -421,7 +486,8 @@ private:
             r.undefined = r.undefined || x.undefined;
         }
         auto integer = [&](const cmodel::Ref& v) {
-            if (!v) r.known = false;
+            if (!v)
+                r.known = false;
             else {
                 r.i = *v;
                 r.undefined = r.undefined || v->undefined;
@@ -435,9 +501,12 @@ private:
         };
         switch (e.kind) {
             case Expr::Literal:
-                if (e.cls == Class::Int) r.i = cmodel::Literal(e.op);
-                else if (e.cls == Class::Float) r.f = std::stof(e.op);
-                else r.s = plat::ToUtf8(e.op.substr(1, e.op.size() - 2));
+                if (e.cls == Class::Int)
+                    r.i = cmodel::Literal(e.op);
+                else if (e.cls == Class::Float)
+                    r.f = std::stof(e.op);
+                else
+                    r.s = plat::ToUtf8(e.op.substr(1, e.op.size() - 2));
                 break;
             case Expr::Read: {
                 const MValue& v = Value(e.var);
@@ -446,8 +515,10 @@ private:
                 break;
             }
             case Expr::Unary:
-                if (e.cls == Class::Float) r.f = -a[0].f;
-                else integer(cmodel::Unary(e.op[0], in(0)));
+                if (e.cls == Class::Float)
+                    r.f = -a[0].f;
+                else
+                    integer(cmodel::Unary(e.op[0], in(0)));
                 break;
             case Expr::Binary:
                 if (e.cls == Class::Float) {
@@ -455,8 +526,12 @@ private:
                     r.f = e.op == L"+" ? x + y : e.op == L"-" ? x - y : e.op == L"*" ? x * y : x / y;
                 } else if (e.args[0]->cls == Class::Float) {
                     const float x = a[0].f, y = a[1].f;
-                    const bool t = e.op == L"==" ? x == y : e.op == L"<>" ? x != y : e.op == L"<" ? x < y
-                                 : e.op == L">"  ? x > y  : e.op == L"<=" ? x <= y : x >= y;
+                    const bool t = e.op == L"=="   ? x == y
+                                   : e.op == L"<>" ? x != y
+                                   : e.op == L"<"  ? x < y
+                                   : e.op == L">"  ? x > y
+                                   : e.op == L"<=" ? x <= y
+                                                   : x >= y;
                     r.i = {t, cmodel::Type::Int};
                 } else {
                     integer(cmodel::Binary(e.op, in(0), in(1)));
@@ -465,10 +540,18 @@ private:
             case Expr::DivMod:
                 integer(cmodel::Binary(e.op, in(0), cmodel::Binary(L"|", in(1), cmodel::Value{1})));
                 break;
-            case Expr::Shift: integer(cmodel::Binary(e.op, in(0), cmodel::Value{e.n1})); break;
-            case Expr::FloatToInt: r.i = cmodel::FloatToLong(a[0].f); break;
-            case Expr::IntToFloat: r.f = static_cast<float>(a[0].i.v); break;
-            case Expr::Fabs: r.f = std::fabs(a[0].f); break;
+            case Expr::Shift:
+                integer(cmodel::Binary(e.op, in(0), cmodel::Value{e.n1}));
+                break;
+            case Expr::FloatToInt:
+                r.i = cmodel::FloatToLong(a[0].f);
+                break;
+            case Expr::IntToFloat:
+                r.f = static_cast<float>(a[0].i.v);
+                break;
+            case Expr::Fabs:
+                r.f = std::fabs(a[0].f);
+                break;
             case Expr::Length: {
                 const MValue& v = Value(e.var);
                 r = v;
@@ -480,9 +563,12 @@ private:
                 r = v;
                 const std::string& s = v.s;
                 const auto n = static_cast<std::int64_t>(s.size());
-                if (e.op == L"Left$") r.s = s.substr(0, static_cast<size_t>(std::min<std::int64_t>(e.n1, n)));
-                else if (e.op == L"Right$") r.s = e.n1 <= 0 ? "" : s.substr(static_cast<size_t>(e.n1 >= n ? 0 : n - e.n1));
-                else r.s = e.n1 >= n ? "" : s.substr(static_cast<size_t>(e.n1), static_cast<size_t>(e.n2));
+                if (e.op == L"Left$")
+                    r.s = s.substr(0, static_cast<size_t>(std::min<std::int64_t>(e.n1, n)));
+                else if (e.op == L"Right$")
+                    r.s = e.n1 <= 0 ? "" : s.substr(static_cast<size_t>(e.n1 >= n ? 0 : n - e.n1));
+                else
+                    r.s = e.n1 >= n ? "" : s.substr(static_cast<size_t>(e.n1), static_cast<size_t>(e.n2));
                 break;
             }
             case Expr::Case: {
@@ -490,11 +576,15 @@ private:
                 r = v;
                 for (char& c : r.s)
                     c = static_cast<char>(e.op == L"ToUpper$" ? std::toupper(static_cast<unsigned char>(c))
-                                                             : std::tolower(static_cast<unsigned char>(c)));
+                                                              : std::tolower(static_cast<unsigned char>(c)));
                 break;
             }
-            case Expr::ToText: r.s = std::to_string(static_cast<std::int32_t>(a[0].i.v)); break;
-            case Expr::Join: r.s = (a[0].s + a[1].s).substr(0, 19); break;  // the runtime's temporary
+            case Expr::ToText:
+                r.s = std::to_string(static_cast<std::int32_t>(a[0].i.v));
+                break;
+            case Expr::Join:
+                r.s = (a[0].s + a[1].s).substr(0, 19);
+                break;  // the runtime's temporary
         }
         return r;
     }
@@ -512,8 +602,12 @@ private:
                 t.i = {StoreC(x, target->type), CTypeOf(target->type)};
                 break;
             }
-            case Class::Float: t.f = from == Class::Float ? v.f : static_cast<float>(v.i.v); break;
-            case Class::Text: t.s = v.s.substr(0, static_cast<size_t>(std::max(target->size - 1, 0))); break;
+            case Class::Float:
+                t.f = from == Class::Float ? v.f : static_cast<float>(v.i.v);
+                break;
+            case Class::Text:
+                t.s = v.s.substr(0, static_cast<size_t>(std::max(target->size - 1, 0)));
+                break;
         }
     }
 
@@ -532,7 +626,9 @@ private:
             case Stmt::Calc:
                 for (const auto& [target, value] : s.lines) Assign(target, Eval(*value), value->cls);
                 break;
-            case Stmt::If: Execute(s.branches[Truth(*s.expr) ? 0 : 1]); break;
+            case Stmt::If:
+                Execute(s.branches[Truth(*s.expr) ? 0 : 1]);
+                break;
             case Stmt::Loop:
                 if (s.loopKind == BVLoopCmd::kCount) {
                     for (int n = 0; n < s.count; ++n) Execute(s.branches[0]);
@@ -558,8 +654,7 @@ private:
             case Stmt::Call: {
                 std::vector<MValue> args;
                 for (const ExprP& a : s.args) args.push_back(Eval(*a));
-                for (size_t k = 0; k < args.size(); ++k)
-                    Assign(s.callee->params[k].get(), args[k], s.args[k]->cls);
+                for (size_t k = 0; k < args.size(); ++k) Assign(s.callee->params[k].get(), args[k], s.args[k]->cls);
                 const Var* result = s.callee->result.get();
                 if (ClassOf(result->type) != Class::Text) {
                     Execute(s.callee->body);
@@ -573,8 +668,10 @@ private:
                 const Var* before = m_alias.count(result) ? m_alias[result] : nullptr;
                 m_alias[result] = s.target ? Storage(s.target) : &m_lostText;
                 Execute(s.callee->body);
-                if (before) m_alias[result] = before;
-                else m_alias.erase(result);
+                if (before)
+                    m_alias[result] = before;
+                else
+                    m_alias.erase(result);
                 break;
             }
         }
@@ -627,8 +724,9 @@ void Emit(const Block& block, BVFlowline* flowline) {
             case Stmt::Loop: {
                 // A counter starts from zero in the icon before its loop.
                 if (s.counter) Calc(flowline, {s.counter->name + L" = 0"});
-                BVLoopCmd* loop = s.loopKind == BVLoopCmd::kCount ? CountLoop(flowline, s.count)
-                                                                  : ConditionLoop(flowline, s.loopKind, Text(*s.expr), s.testAtStart);
+                BVLoopCmd* loop = s.loopKind == BVLoopCmd::kCount
+                                      ? CountLoop(flowline, s.count)
+                                      : ConditionLoop(flowline, s.loopKind, Text(*s.expr), s.testAtStart);
                 Emit(s.branches[0], loop->GetBody());
                 break;
             }
@@ -663,7 +761,8 @@ void List(const Block& block, int indent, std::wostringstream& out) {
                 List(s.branches[1], indent + 1, out);
                 break;
             case Stmt::Loop:
-                if (s.loopKind == BVLoopCmd::kCount) out << tabs << L"loop " << s.count << L" times\n";
+                if (s.loopKind == BVLoopCmd::kCount)
+                    out << tabs << L"loop " << s.count << L" times\n";
                 else {
                     out << tabs << s.counter->name << L" = 0\n";
                     out << tabs << (s.loopKind == BVLoopCmd::kWhile ? L"while " : L"until ") << Text(*s.expr)
@@ -690,15 +789,24 @@ void List(const Block& block, int indent, std::wostringstream& out) {
 
 std::wstring TypeName(int type) {
     switch (type) {
-        case VAR_BYTE: return L"byte";
-        case VAR_INT: return L"int";
-        case VAR_STRING: return L"string";
-        case VAR_FLOAT: return L"float";
-        case VAR_LONG: return L"long";
-        case VAR_BOOL: return L"bool";
-        case VAR_UINT16: return L"uint16";
-        case VAR_UINT32: return L"uint32";
-        default: return L"none";
+        case VAR_BYTE:
+            return L"byte";
+        case VAR_INT:
+            return L"int";
+        case VAR_STRING:
+            return L"string";
+        case VAR_FLOAT:
+            return L"float";
+        case VAR_LONG:
+            return L"long";
+        case VAR_BOOL:
+            return L"bool";
+        case VAR_UINT16:
+            return L"uint16";
+        case VAR_UINT32:
+            return L"uint32";
+        default:
+            return L"none";
     }
 }
 

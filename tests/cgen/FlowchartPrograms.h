@@ -23,9 +23,9 @@ namespace flowgen {
 enum class Class { Int, Float, Text };
 
 struct Var {
-    std::wstring name;  // as the flowchart writes it: "b1", ".x", ".Return"
-    int type = 0;       // VAR_*
-    int size = 0;       // strings: the array's length
+    std::wstring name;     // as the flowchart writes it: "b1", ".x", ".Return"
+    int type = 0;          // VAR_*
+    int size = 0;          // strings: the array's length
     bool counter = false;  // a loop's counter: only its loop writes it
 };
 
@@ -33,10 +33,25 @@ struct Expr;
 using ExprP = std::shared_ptr<const Expr>;
 
 struct Expr {
-    enum Kind { Literal, Read, Unary, Binary, DivMod, Shift, FloatToInt, IntToFloat, Fabs, Length, Cut, Case, ToText, Join };
+    enum Kind {
+        Literal,
+        Read,
+        Unary,
+        Binary,
+        DivMod,
+        Shift,
+        FloatToInt,
+        IntToFloat,
+        Fabs,
+        Length,
+        Cut,
+        Case,
+        ToText,
+        Join
+    };
     Kind kind = Literal;
     Class cls = Class::Int;
-    std::wstring op;    // operator or function name; the literal's text
+    std::wstring op;  // operator or function name; the literal's text
     const Var* var = nullptr;
     int n1 = 0, n2 = 0;  // a shift's count, the counts of Left$, Right$, Mid$
     std::vector<ExprP> args;
@@ -48,8 +63,8 @@ struct Stmt {
     enum Kind { Calc, If, Loop, Switch, Call };
     Kind kind = Calc;
     std::vector<std::pair<const Var*, ExprP>> lines;  // Calc
-    ExprP expr;                                     // If's condition, Switch's value
-    std::vector<std::vector<Stmt>> branches;         // If: yes, no; Loop: body; Switch: default, cases
+    ExprP expr;                                       // If's condition, Switch's value
+    std::vector<std::vector<Stmt>> branches;          // If: yes, no; Loop: body; Switch: default, cases
     std::vector<int> cases;
     int loopKind = 0;  // BVLoopCmd's kinds
     int count = 0;     // a count loop's count; a condition loop's bound
@@ -91,9 +106,9 @@ std::vector<examplechip::Watch> Watches(const Program& program);
 
 // What the model says C computes for one global at the end of the run.
 struct Predicted {
-    std::string text;        // in the form ExampleRun.h's readers give
-    bool known = false;      // false: the model lost the value (a conversion it does not follow,
-                             // signed overflow, a path chosen on such a value)
+    std::string text;    // in the form ExampleRun.h's readers give
+    bool known = false;  // false: the model lost the value (a conversion it does not follow,
+                         // signed overflow, a path chosen on such a value)
 };
 std::map<std::wstring, Predicted> Predict(const Program& program);
 

@@ -4,14 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "cgen/AvrRun.h"
-#include "model/BVExecContext.h"
-#include "model/CodeBuffer.h"
 #include "engine/CompileFixture.h"
 #include "model/BVCCodeCmd.h"
 #include "model/BVCalculationCmd.h"
 #include "model/BVConPtCmd.h"
+#include "model/BVExecContext.h"
 #include "model/BVPanelCmd.h"
 #include "model/Calculation.h"
+#include "model/CodeBuffer.h"
 #include "model/IconFixture.h"
 
 namespace {

@@ -215,7 +215,8 @@ TEST_F(CommandsTest, ViewersGetTheFileAsOneArgumentOrTheProgramInTheInternalView
     EXPECT_FALSE(fs::exists(folder / "my prog.c"));
     EXPECT_TRUE(messages.texts.empty());
     EXPECT_TRUE(doc->IsModified());
-    for (const wchar_t* key : {L"Viewer", L"ViewerSwitches", L"AllowExtViewer"}) AppProfile::DeleteEntry(L"Compiler", key);
+    for (const wchar_t* key : {L"Viewer", L"ViewerSwitches", L"AllowExtViewer"})
+        AppProfile::DeleteEntry(L"Compiler", key);
 }
 
 TEST_F(CommandsTest, TheDocumentMenuIsTheLanguagesMenuWithItsKeys) {

@@ -65,7 +65,8 @@ public:
                 strings.insert(strings.end(), s.name.begin(), s.name.end());
                 strings.push_back(0);
             } else {
-                for (size_t i = 0; i < 8; ++i) out.push_back(i < s.name.size() ? static_cast<std::uint8_t>(s.name[i]) : 0);
+                for (size_t i = 0; i < 8; ++i)
+                    out.push_back(i < s.name.size() ? static_cast<std::uint8_t>(s.name[i]) : 0);
             }
             U32(out, s.value);
             U16(out, s.section);

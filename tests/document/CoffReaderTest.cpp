@@ -35,15 +35,9 @@ protected:
     static CoffBuilder Program(std::uint16_t magic) {
         CoffBuilder coff;
         coff.magic = magic;
-        coff.symbols = {{".file", 0, 1, 0xFFFE, 0, 103},
-                        {"main", 0x0068, 0, 1, 0x20, 2},
-                        {"QVV_COUNT", 0x800100},
-                        {"QVV_SPEED", 0x800101},
-                        {"QVV_TEMPERATURE", 0x800103, 0},
-                        {"QVV_BUF", 0x800107, 1},
-                        {"QVV_ABCD", 0x80011B},
-                        {"QVV_NOSUCH", 0x800200},
-                        {"count", 0x900000}};
+        coff.symbols = {{".file", 0, 1, 0xFFFE, 0, 103}, {"main", 0x0068, 0, 1, 0x20, 2},  {"QVV_COUNT", 0x800100},
+                        {"QVV_SPEED", 0x800101},         {"QVV_TEMPERATURE", 0x800103, 0}, {"QVV_BUF", 0x800107, 1},
+                        {"QVV_ABCD", 0x80011B},          {"QVV_NOSUCH", 0x800200},         {"count", 0x900000}};
         return coff;
     }
 

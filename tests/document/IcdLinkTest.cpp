@@ -215,10 +215,14 @@ TEST_F(IcdLinkTest, ValuesAreReadLowByteFirstWithTheirSign) {
     };
     // The sign is the top bit of the most significant byte read.
     const Row rows[] = {
-        {0xFF, 0x80, 2, 0, true, -32513}, {0xFF, 0x80, 2, 0, false, 33023}, {0x80, 0x01, 2, 0, true, 0x0180},
-        {0x01, 0x80, 2, 0, true, -32767}, {0x7F, 0x80, 1, 1, true, -128},  // element 1 of 1-byte elements is the second
-                                                                           // byte
-        {0x7F, 0x80, 1, 0, true, 0x7F},   {0x7F, 0x80, 1, 1, false, 0x80},
+        {0xFF, 0x80, 2, 0, true, -32513},
+        {0xFF, 0x80, 2, 0, false, 33023},
+        {0x80, 0x01, 2, 0, true, 0x0180},
+        {0x01, 0x80, 2, 0, true, -32767},
+        {0x7F, 0x80, 1, 1, true, -128},  // element 1 of 1-byte elements is the second
+                                         // byte
+        {0x7F, 0x80, 1, 0, true, 0x7F},
+        {0x7F, 0x80, 1, 1, false, 0x80},
     };
     for (const Row& r : rows) {
         target.memory[0x200] = r.low;

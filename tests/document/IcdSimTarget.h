@@ -18,7 +18,7 @@ namespace qvdoc {
 
 struct ScriptStep {
     int marker = 0;
-    std::vector<BYTE> stack;                    // macro numbers, outermost first
+    std::vector<BYTE> stack;                   // macro numbers, outermost first
     std::vector<std::pair<int, BYTE>> writes;  // address, value
 };
 
@@ -57,7 +57,8 @@ public:
     }
     int Marker() const {
         if (position < 0) return -1;
-        return position >= static_cast<int>(script.size()) ? CICD::kEndMarker : script[static_cast<size_t>(position)].marker;
+        return position >= static_cast<int>(script.size()) ? CICD::kEndMarker
+                                                           : script[static_cast<size_t>(position)].marker;
     }
     // How many requests with this command letter were recorded.
     int Count(BYTE letter) const {
@@ -70,11 +71,11 @@ public:
     // Boards and their answers.
     std::map<std::string, int> boards;
     std::set<std::string> refuseOpen;
-    bool silent = false;              // no reply at all
-    int pollsWhileRunning = 1;        // polls that see the target running after a go
+    bool silent = false;        // no reply at all
+    int pollsWhileRunning = 1;  // polls that see the target running after a go
     std::array<BYTE, 8> programId{};
     int stackSize = 8;
-    int programIdLength = 8;          // bytes of the program id reply
+    int programIdLength = 8;  // bytes of the program id reply
     BYTE statusByte = 0x21;
 
     // The target program and its state.

@@ -765,8 +765,10 @@ TEST_F(ProjectTest, UndoingTheFirstEditAfterOpeningAnOldFileKeepsWhatTheLoadConv
     f.macros = [](plat::Archive& ar) {
         OldMacroWriter w{ar};
         ar.WriteCount(2);
-        w.Macro(L"Main", 1, [&] { w.Call(L"helper"); }, 1);
-        w.Macro(L"Helper", 2, [] {}, 0);
+        w.Macro(
+            L"Main", 1, [&] { w.Call(L"helper"); }, 1);
+        w.Macro(
+            L"Helper", 2, [] {}, 0);
     };
     const fs::path file = dir / "old.qvf";
     WriteMainStream(file, BuildOldArchive(f));

@@ -21,7 +21,8 @@ std::vector<std::uint8_t> ReadMainStream(const std::filesystem::path& path) {
     if (root->OpenStream(L"MAIN", plat::STGM_READ | plat::STGM_SHARE_EXCLUSIVE, &stream) == S_OK) {
         std::uint8_t buffer[4096];
         ULONG got = 0;
-        while (stream->Read(buffer, sizeof buffer, &got) == S_OK && got > 0) bytes.insert(bytes.end(), buffer, buffer + got);
+        while (stream->Read(buffer, sizeof buffer, &got) == S_OK && got > 0)
+            bytes.insert(bytes.end(), buffer, buffer + got);
         stream->Release();
     }
     root->Release();

@@ -91,7 +91,8 @@ TEST_F(ProjectTest, RefusedMemoryImagesLeaveTheOpenProjectAsItWas) {
         {"empty", {}},
         {"not a compound file", {'n', 'o', 't', ' ', 'a', ' ', 'f', 'i', 'l', 'e'}},
         {"header flipped", flipped},
-        {"image cut in half", std::vector<std::uint8_t>(image.begin(), image.begin() + static_cast<long>(image.size() / 2))},
+        {"image cut in half",
+         std::vector<std::uint8_t>(image.begin(), image.begin() + static_cast<long>(image.size() / 2))},
         {"no stream MAIN", ReadBytes(noMainFile)},
         {"MAIN cut in half", ReadBytes(cutMainFile)},
     };

@@ -90,7 +90,9 @@ TEST_F(HitTest, ARubberBandOverADecisionTakesItAndItsBranchesButNotStartOrEnd) {
     std::vector<BVCommand*> list;
     // The whole macro, given with its corners the other way round.
     const RECT extent = painter.GetExtent();
-    EXPECT_EQ(painter.GetCommandsInRect(list, macro.get(), RECT{extent.right + 10, extent.bottom - 10, extent.left - 10, extent.top + 10}), 4);
+    EXPECT_EQ(painter.GetCommandsInRect(list, macro.get(),
+                                        RECT{extent.right + 10, extent.bottom - 10, extent.left - 10, extent.top + 10}),
+              4);
     std::sort(list.begin(), list.end());
     std::vector<BVCommand*> expected{before, decision, left, right};
     std::sort(expected.begin(), expected.end());

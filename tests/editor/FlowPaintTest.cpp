@@ -213,7 +213,8 @@ TEST_F(PaintTest, AScreenfulOfALongMacroPaintsAsAWalkOverEveryIcon) {
     std::vector<BVFlowline*> branches;
     for (int round = 0; round < 30; ++round) {
         for (int i = 0; i < 3; ++i) {
-            auto* plain = new TestIcon(i == 1 ? L"BVDelayCmd" : L"BVCalculationCmd", L"x = " + std::to_wstring(round * 3 + i));
+            auto* plain =
+                new TestIcon(i == 1 ? L"BVDelayCmd" : L"BVCalculationCmd", L"x = " + std::to_wstring(round * 3 + i));
             if ((round + i) % 7 == 0) plain->SetFlag(kFlagDisabled, true, 0);
             icons.push_back(plain);
         }

@@ -22,10 +22,21 @@ TEST_F(PainterTest, ColoursFromTheSettings) {
     };
     const Case cases[] = {
         {"defaults", 0xAAFFFF, -1, -1, 0xFFD7BB, 1, {0xAAFFFF, 0xFFFFC0, 0xD4FEFE, 0xFFFFFF}},
-        {"green nibble not below red, red below blue", 0xFF2020, -1, -1, 0xFFD7BB, 1,
+        {"green nibble not below red, red below blue",
+         0xFF2020,
+         -1,
+         -1,
+         0xFFD7BB,
+         1,
          {0xFF2020, 0xC0FFFF, 0xFE8F8F, 0xFFFFFF}},
         {"green below red", 0x0030F0, -1, -1, 0xFFD7BB, 1, {0x0030F0, 0xFFFFC0, 0x7F97F7, 0xFFFFFF}},
-        {"back colour used without the back style", 0xAAFFFF, -1, -1, 0x204060, 0, {0xAAFFFF, 0xFFFFC0, 0x659FAF, 0x204060}},
+        {"back colour used without the back style",
+         0xAAFFFF,
+         -1,
+         -1,
+         0x204060,
+         0,
+         {0xAAFFFF, 0xFFFFC0, 0x659FAF, 0x204060}},
         {"colours given", 0xAAFFFF, 0x123456, 0x654321, 0xFFD7BB, 1, {0xAAFFFF, 0x123456, 0x654321, 0xFFFFFF}},
     };
     for (const Case& c : cases) {

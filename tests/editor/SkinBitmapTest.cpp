@@ -20,7 +20,9 @@ std::unique_ptr<Bitmap> Sample() {
     return b;
 }
 
-std::uint32_t At(const SkinImage* image, int x, int y) { return image->Pixels().Pixel(x, y); }
+std::uint32_t At(const SkinImage* image, int x, int y) {
+    return image->Pixels().Pixel(x, y);
+}
 
 TEST(SkinBitmap, MirroredVariantIsMadeOnceAndReused) {
     SkinBitmap bitmap(L"s", *Sample(), 1, 1);
@@ -70,9 +72,9 @@ TEST(SkinBitmap, MaskWithTransparencyMakesPremultipliedAlpha) {
     EXPECT_TRUE(v.image->HasAlpha());
     EXPECT_EQ(v.mask, mask);
     EXPECT_EQ(At(v.image, 0, 0), 0u);
-    EXPECT_EQ(At(v.image, 0, 1), 0x3F3F3F3Fu);              // white: 255 * 63 / 255
-    EXPECT_EQ(At(v.image, 2, 0), 0x3F00003Fu);              // blue
-    EXPECT_EQ(At(v.image, 2, 1), 0x3F1F1F1Fu);              // grey 128 * 63 / 255 = 31
+    EXPECT_EQ(At(v.image, 0, 1), 0x3F3F3F3Fu);  // white: 255 * 63 / 255
+    EXPECT_EQ(At(v.image, 2, 0), 0x3F00003Fu);  // blue
+    EXPECT_EQ(At(v.image, 2, 1), 0x3F1F1F1Fu);  // grey 128 * 63 / 255 = 31
     EXPECT_EQ(bitmap.VariantCount(), 2u);
     // A mask without a top byte keys the colour out when drawing; no alpha variant.
     const auto keyed = bitmap.SelectVariant(RECT{0, 0, 3, 2}, -1, 0xC0C0C0, 0xFFFFFF);
@@ -89,7 +91,8 @@ TEST(SkinBitmap, DrawingPicksTheCopy) {
     SkinBitmap bitmap(L"s", *Sample(), 1, 1);
     DrawSkinBitmap(dc, RECT{0, 0, 30, 20}, bitmap, RECT{0, 0, 3, 2}, -1, -1, 0xFFFFFF);
     DrawSkinBitmap(dc, RECT{0, 0, 30, 20}, bitmap, RECT{0, 0, 3, 2}, -1, 0xC0C0C0, 0xFFFFFF);
-    DrawSkinBitmap(dc, RECT{0, 0, 30, 20}, bitmap, RECT{0, 0, 3, 2}, -1, static_cast<std::int32_t>(0xC00000FFu), 0xFFFFFF);
+    DrawSkinBitmap(dc, RECT{0, 0, 30, 20}, bitmap, RECT{0, 0, 3, 2}, -1, static_cast<std::int32_t>(0xC00000FFu),
+                   0xFFFFFF);
     DrawSkinBitmap(dc, RECT{30, 0, 0, 20}, bitmap, RECT{0, 0, 1, 2}, -1, -1, 0xFFFFFF);
     const auto& calls = dc.Calls();
     ASSERT_EQ(calls.size(), 4u);
@@ -125,7 +128,8 @@ TEST(SkinBitmap, PixelsOfAKeyedCopy) {
 
 TEST(SkinBitmapCommands, BlankFallbackStripCellsAndFiles) {
     Render r;
-    ASSERT_TRUE(r.LoadText(LR"(<root>
+    ASSERT_TRUE(
+        r.LoadText(LR"(<root>
         <icon name="blank"><bitmap name="'nothing'" x0="0" y0="0"/></icon>
         <icon name="cell"><icon name="'icons'" index="2" x0="0" y0="0" mask="0xC0C0C0"/></icon>
         <icon name="file"><bitmap name="'f'" file="'./pic.png'" x0="0" y0="0" flipx="1"/></icon>

@@ -24,7 +24,8 @@ protected:
 };
 
 TEST_F(SkinCommands, LinesContinueFromTheCurrentPoint) {
-    auto& calls = Draw(LR"(<line x0="0" y0="0" x1="10" y1="20"/><line x1="30"/>
+    auto& calls = Draw(
+        LR"(<line x0="0" y0="0" x1="10" y1="20"/><line x1="30"/>
                           <block><var name="x0" value="5"/><line x1="7" y1="8"/></block>)");
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].args, (Args{0, 0, 10, 20}));
@@ -37,8 +38,9 @@ TEST_F(SkinCommands, LinesContinueFromTheCurrentPoint) {
 }
 
 TEST_F(SkinCommands, LinesAndOffsets) {
-    auto& calls = Draw(LR"(<var name="H" value="100"/><block x="100" y="1000"><lines x0="0" y0="0" x1="50" y1="0" y0i="-H/4" y1i="-H/4" count="3"/></block>)",
-                       POINT{1, 2});
+    auto& calls = Draw(
+        LR"(<var name="H" value="100"/><block x="100" y="1000"><lines x0="0" y0="0" x1="50" y1="0" y0i="-H/4" y1i="-H/4" count="3"/></block>)",
+        POINT{1, 2});
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].args, (Args{101, 1002, 151, 1002}));
     EXPECT_EQ(calls[2].args, (Args{101, 952, 151, 952}));
@@ -48,9 +50,9 @@ TEST_F(SkinCommands, LinesAndOffsets) {
 TEST_F(SkinCommands, StarCornersAlternate) {
     auto& calls = Draw(L"<star x0=\"-10\" y0=\"50\" x1=\"-40\" y1=\"20\" points=\"5\" size=\"9\"/>");
     ASSERT_EQ(calls.size(), 10u);
-    EXPECT_EQ(calls[0].args, (Args{-25, 50, -28, 39}));    // top centre, then an inner corner
-    EXPECT_EQ(calls[1].args, (Args{-28, 39, -39, 39}));    // outer radius 15 left of centre -25
-    EXPECT_NEAR(calls[9].args[2], -25, 1);                 // back at its start (truncated)
+    EXPECT_EQ(calls[0].args, (Args{-25, 50, -28, 39}));  // top centre, then an inner corner
+    EXPECT_EQ(calls[1].args, (Args{-28, 39, -39, 39}));  // outer radius 15 left of centre -25
+    EXPECT_NEAR(calls[9].args[2], -25, 1);               // back at its start (truncated)
     EXPECT_EQ(calls[9].args[3], 50);
     auto& few = Draw(L"<star x0=\"0\" y0=\"10\" x1=\"10\" y1=\"0\" points=\"1\"/>");
     EXPECT_EQ(few.size(), 4u);  // held to 2 points
@@ -69,7 +71,8 @@ TEST_F(SkinCommands, SineWavesAlternateAndNegativeWavesFlip) {
 }
 
 TEST_F(SkinCommands, ShapesBezierArcAndAnchors) {
-    auto& calls = Draw(LR"(<rectangle x0="1" y0="2" x1="3" y1="4"/>
+    auto& calls = Draw(
+        LR"(<rectangle x0="1" y0="2" x1="3" y1="4"/>
         <roundrect x0="0" y0="0" x1="40" y1="-40" xr="5" yr="6"/>
         <ellipse x0="-5" y0="5" x1="5" y1="-5"/>
         <line x0="0" y0="0" x1="10" y1="0"/>
@@ -90,7 +93,8 @@ TEST_F(SkinCommands, ShapesBezierArcAndAnchors) {
 }
 
 TEST_F(SkinCommands, FillsAndBlocksSelectTheirPenAndBrush) {
-    auto& calls = Draw(LR"(<fill back="0x0000FF" fore="0xFF0000" pen="3" pattern="1"><line x0="0" y0="0" x1="1" y1="1"/></fill>
+    auto& calls = Draw(
+        LR"(<fill back="0x0000FF" fore="0xFF0000" pen="3" pattern="1"><line x0="0" y0="0" x1="1" y1="1"/></fill>
         <fill fore="-1"><rectangle x0="0" y0="0" x1="1" y1="1"/></fill>
         <block pen="2"><rectangle x0="0" y0="0" x1="1" y1="1"/></block>
         <block back="-1" pattern="2"><rectangle x0="0" y0="0" x1="1" y1="1"/></block>)");
@@ -113,7 +117,8 @@ TEST_F(SkinCommands, TextBoxes) {
     EXPECT_EQ(bounded[0].detail, "format 0x40841");  // centre, word ellipsis, expand tabs, no prefix
     EXPECT_EQ(bounded[0].args, (Args{0, -lineHeight, 100, 0}));
     // Unbounded: the box is the text's width, centred on x0 and moved up for yalign.
-    auto& centred = Draw(L"<var name=\"if\" value=\"Yes\"/><text x0=\"50\" y0=\"0\" string=\"if\" xalign=\"1\" yalign=\"1\"/>");
+    auto& centred =
+        Draw(L"<var name=\"if\" value=\"Yes\"/><text x0=\"50\" y0=\"0\" string=\"if\" xalign=\"1\" yalign=\"1\"/>");
     const int width = dc.GetTextExtent(L"Yes").cx;
     EXPECT_EQ(centred[0].text, L"Yes");
     EXPECT_EQ(centred[0].detail, "format 0x941");
@@ -144,7 +149,8 @@ TEST_F(SkinCommands, StyledTextsDrawThroughTheirBlock) {
         void Draw(plat::DC&, int x, int y, int first, int end) const override { seen->push_back({x, y}); }
     };
     std::vector<POINT> seen;
-    r.LoadText(L"<root><icon name=\"i\"><styled name=\"'source'\" x0=\"X\" y0=\"Y\"/><styled name=\"'none'\"/></icon></root>");
+    r.LoadText(
+        L"<root><icon name=\"i\"><styled name=\"'source'\" x0=\"X\" y0=\"Y\"/><styled name=\"'none'\"/></icon></root>");
     r.SetStyledText(L"source", Block(&seen));
     r.SetNumber(L"X", 4, 1);
     r.SetNumber(L"Y", -6, 1);

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "editor/Render.h"
 #include "editor/DCState.h"
+#include "editor/Render.h"
 #include "platform/gfx/CairoDC.h"
 #include "support/XMLTag.h"
 

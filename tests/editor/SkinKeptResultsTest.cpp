@@ -12,7 +12,8 @@ namespace {
 // Sizes and anchors read level variables directly, through a macro, through an "if", and
 // from the constant level; "unused" is read by nothing. Every expression with an operator
 // reads a variable of the lower levels, so that none is folded into a constant.
-const wchar_t* const kSkin = LR"(<root>
+const wchar_t* const kSkin =
+    LR"(<root>
     <macro name="half" value="w/2"/>
     <icon name="ALongIconNameBeyondTheIndex" part="main0">
       <rectangle x0="0-half" y0="0" x1="half" y1="0-h"/>
@@ -52,7 +53,8 @@ TEST(SkinKeptResults, EveryAnswerIsAFreshEnginesAnswer) {
     // Each step changes what the engine sees; the long-lived engine has answered every
     // step before, the fresh one sees only the steps up to this one.
     const std::vector<Step> steps = {
-        {"start", [](Render& r) {
+        {"start",
+         [](Render& r) {
              r.SetNumber(L"w", 40, 0);
              r.SetNumber(L"h", 10, 0);
              r.SetNumber(L"Ox", 3, 0);
@@ -63,7 +65,8 @@ TEST(SkinKeptResults, EveryAnswerIsAFreshEnginesAnswer) {
         {"an unread variable", [](Render& r) { r.SetNumber(L"unused", 5, 0); }},
         {"the branch taken", [](Render& r) { r.SetNumber(L"tall", 1, 0); }},
         {"back to the first width", [](Render& r) { r.SetNumber(L"w", 40, 0); }},
-        {"a variable gone", [](Render& r) {
+        {"a variable gone",
+         [](Render& r) {
              r.ClearLevel(0);
              r.SetNumber(L"w", 40, 0);
              r.SetNumber(L"h", 10, 0);
@@ -72,7 +75,10 @@ TEST(SkinKeptResults, EveryAnswerIsAFreshEnginesAnswer) {
         {"a number as text", [](Render& r) { r.SetValue(L"h", Render::Value(10, L"ten"), 0); }},
         {"the constant level changed", [](Render& r) { r.SetNumber(L"K", 7, 3); }},
         {"the same name on a nearer level", [](Render& r) { r.SetNumber(L"K", 9, 1); }},
-        {"transformed", [](Render& r) { r.SetTransform(POINT{5, 6}, 2, 1, 0); }},
+        {"transformed",
+         [](Render& r) {
+             r.SetTransform(POINT{5, 6}, 2, 1, 0);
+         }},
         {"not transformed", [](Render& r) { r.ResetTransform(); }},
     };
     Render kept;

@@ -104,9 +104,9 @@ TEST_F(SourceTest, ColoursAndPens) {
     // A skin whose bands take the painter's pen shows the pen table of the source view.
     FlowPainter outlined(&options);
     outlined.SetTextMetrics(&metrics);
-    ASSERT_TRUE(outlined.GetSkin(kFlowViewSource)->LoadText(
-        L"<root><icon name=\"BVCalculationCmd\" part=\"main0\">"
-        L"<rectangle x0=\"Ax0\" y0=\"Ay0\" x1=\"Ax1\" y1=\"Ay1\"/></icon></root>"));
+    ASSERT_TRUE(outlined.GetSkin(kFlowViewSource)
+                    ->LoadText(L"<root><icon name=\"BVCalculationCmd\" part=\"main0\">"
+                               L"<rectangle x0=\"Ax0\" y0=\"Ay0\" x1=\"Ax1\" y1=\"Ay1\"/></icon></root>"));
     outlined.LayoutSource(&code, macro.get(), &text, kFlowViewSource, POINT{0, 0}, &dc);
     dc.Recorder().Clear();
     outlined.Paint(macro.get(), POINT{0, 0}, &dc, false);

@@ -155,7 +155,7 @@ TEST(TextBlockTest, Markup) {
         {L"a[b", {{L"a", 0, false}}},
         {L"a[[b]c", {{L"a[", 0, false}, {L"c", 1, false}}},
         {L"[b]one\ntwo[/b]", {{L"one", 1, true}, {L"two", 1, false}}},
-                // A second bold opening changes nothing; its closing ends only itself.
+        // A second bold opening changes nothing; its closing ends only itself.
         {L"[b]x[b]y[/b]z", {{L"xy", 1, false}, {L"z", 1, false}}},
     };
     for (const Case& c : cases) {

@@ -87,8 +87,9 @@ TEST_F(CodeRulesBuiltinTest, LongerConcatenationsChainThroughTheBuffer) {
     EXPECT_EQ(ab.ctext.text, L"QVI_SHEAD(a,SZ_a, b,SZ_b, QVI_TMP_STR,20)");
     KTE_Operand abc = WithText(KTE_Var(0, L"123456"), 2, L"");
     abc.ctext = Reform(L"+", L"$02 ", {ab, c}, L"=");
-    EXPECT_EQ(abc.ctext.text,
-              L"QVI_SHEAD(a,SZ_a, b,SZ_b, QVI_TMP_STR,20);\nQVI_SHEAD(QVI_TMP_STR,20, c,SZ_c, %[opn0%tmp%],%[len0%tsz%])");
+    EXPECT_EQ(
+        abc.ctext.text,
+        L"QVI_SHEAD(a,SZ_a, b,SZ_b, QVI_TMP_STR,20);\nQVI_SHEAD(QVI_TMP_STR,20, c,SZ_c, %[opn0%tmp%],%[len0%tsz%])");
     EXPECT_EQ(Reform(L"=", L"$00 ", {s, abc}).text,
               L"QVI_SHEAD(a,SZ_a, b,SZ_b, QVI_TMP_STR,20);\nQVI_SHEAD(QVI_TMP_STR,20, c,SZ_c, s,SZ_s)");
 }

@@ -57,8 +57,8 @@ TEST_F(CodeRulesTest, OperandCodesFollowTypeShapeAndFlags) {
         std::uint32_t type, dims, flags;
         const wchar_t* code;
     } cases[] = {
-        {0, 0, 0, L"v00 "},     {0x820, 0, 1, L"s01 "},   {0x120, 2, 0, L"S00 "}, {0x208, 0, 0, L"c00 "},
-        {0x208, 1, 2, L"$02 "}, {0x208, 2, 0, L"C00 "},   {0x408, 1, 0, L"$00 "}, {0x410, 1, 0, L"U00 "},
+        {0, 0, 0, L"v00 "},        {0x820, 0, 1, L"s01 "},  {0x120, 2, 0, L"S00 "},  {0x208, 0, 0, L"c00 "},
+        {0x208, 1, 2, L"$02 "},    {0x208, 2, 0, L"C00 "},  {0x408, 1, 0, L"$00 "},  {0x410, 1, 0, L"U00 "},
         {0x420, 0, 0x12, L"u12 "}, {0x1020, 0, 1, L"f01 "}, {0x1020, 1, 0, L"F00 "}, {0x4000, 0, 0xab, L"?ab "},
     };
     for (const Case& c : cases) EXPECT_EQ(KTE_CodeRules::OperandCode(c.type, c.dims, c.flags), c.code) << c.code;
@@ -234,8 +234,8 @@ TEST_F(CodeRulesTest, ErrCodeRaisesSyntaxErrors) {
     struct Case {
         const wchar_t* format;
         std::int32_t text;
-    } cases[] = {{L"%err0", 33300}, {L"%err1", 33284}, {L"%err2", 33302},
-                 {L"%err3", 33303}, {L"%err4", 33317}, {L"%err5", 33318}, {L"%err6", 33300}};
+    } cases[] = {{L"%err0", 33300}, {L"%err1", 33284}, {L"%err2", 33302}, {L"%err3", 33303},
+                 {L"%err4", 33317}, {L"%err5", 33318}, {L"%err6", 33300}};
     std::vector<KTE_Operand> seven(7, IntOp(L"a"));
     for (const Case& c : cases) {
         try {
@@ -250,7 +250,8 @@ TEST_F(CodeRulesTest, ErrCodeRaisesSyntaxErrors) {
 }
 
 TEST_F(CodeRulesTest, ChainsPickFirstMidLastOrOnly) {
-    Load(R"R(<rule name="+" args="2" types="***" group="1" only="O(%opn0,%opn1)" first="F(%opn0,%opn1)" mid="M(%opn0,%opn1)" last="L(%opn0,%opn1)"/>
+    Load(
+        R"R(<rule name="+" args="2" types="***" group="1" only="O(%opn0,%opn1)" first="F(%opn0,%opn1)" mid="M(%opn0,%opn1)" last="L(%opn0,%opn1)"/>
 <rule name="-" args="2" types="***" first="F"/>
 )R");
     auto apply = [&](const std::vector<KTE_Operand>& ops, const std::wstring& parent) {

@@ -239,13 +239,14 @@ TEST(FlatRun, AComparisonTestedByABranchJumpsAsTheInstructionsDo) {
         for (const std::int32_t right : {1, 2, 3}) {
             for (const std::uint32_t number : {0u, 1u, 2u}) {
                 for (const bool expected : {true, false}) {
-                    SCOPED_TRACE(testing::Message() << "comparison " << c << " 2 with " << right << " number "
-                                                    << number << " expected " << expected);
+                    SCOPED_TRACE(testing::Message() << "comparison " << c << " 2 with " << right << " number " << number
+                                                    << " expected " << expected);
                     std::uint64_t results[2];
                     std::uint32_t steps[2];
                     for (int flat = 0; flat < 2; ++flat) {
                         KTE_Core core;
-                        const std::uint32_t x = enginecode::DeclareGlobal(core, L"x", KTE_TYPE_S32, 2, KTE_FLAG_HAS_VALUE);
+                        const std::uint32_t x =
+                            enginecode::DeclareGlobal(core, L"x", KTE_TYPE_S32, 2, KTE_FLAG_HAS_VALUE);
                         KTE_Code code;
                         code.Append(std::make_unique<KTE_Instr_Var>(x));
                         code.Append(KTE_Instr_Cell::Integer(right));

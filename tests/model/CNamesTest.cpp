@@ -34,8 +34,8 @@ TEST(CNames, SymbolsBackToNames) {
 }
 
 TEST(CNames, TypeNames) {
-    const wchar_t* expected[] = {L"KT_UINT8", L"KT_SINT16", L"KT_CHAR", L"KT_FLOAT", L"void",
-                                 L"KT_SINT32", L"KT_BOOL", L"KT_UINT16", L"KT_UINT32"};
+    const wchar_t* expected[] = {L"KT_UINT8",  L"KT_SINT16", L"KT_CHAR",   L"KT_FLOAT", L"void",
+                                 L"KT_SINT32", L"KT_BOOL",   L"KT_UINT16", L"KT_UINT32"};
     for (int type = 0; type <= 8; ++type) EXPECT_EQ(GetCTypeName(type, false), expected[type]) << type;
     EXPECT_EQ(GetCTypeName(-2, true), L"void");
     EXPECT_EQ(GetCTypeName(2, true), L"KT_CHAR*");
@@ -46,9 +46,9 @@ TEST(CNames, TypeNames) {
     struct Row {
         const wchar_t* text;
         int type;
-    } rows[] = {{L"unsigned char", -2}, {L"int", 1}, {L"char*", 2}, {L"char *", 2}, {L"KT_UINT8", 0},
-                {L"char", 0},           {L"bool", 6}, {L"long", 5},  {L"ushort", 7},  {L"ULONG", 8},
-                {L"float", 3},          {L"string", 2}, {L"void", -2}, {L"", -2},     {L"INT|LONG", -2}};
+    } rows[] = {{L"unsigned char", -2}, {L"int", 1},    {L"char*", 2}, {L"char *", 2}, {L"KT_UINT8", 0},
+                {L"char", 0},           {L"bool", 6},   {L"long", 5},  {L"ushort", 7}, {L"ULONG", 8},
+                {L"float", 3},          {L"string", 2}, {L"void", -2}, {L"", -2},      {L"INT|LONG", -2}};
     for (const Row& r : rows) EXPECT_EQ(ParseVarTypeName(r.text), r.type) << r.text;
 }
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "common/TestSupport.h"
-#include "model/CodeBuffer.h"
 #include "model/BVCommand.h"
+#include "model/CodeBuffer.h"
 #include "model/DocFixture.h"
 #include "platform/file/File.h"
 #include "support/CDualFile.h"
@@ -59,7 +59,6 @@ public:
     FixtureIcon* first;
     BVProject* seenDocument = nullptr;
 };
-
 
 // Main holds a decision whose branch holds another decision.
 struct Program {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "document/CBrevantoDoc.h"
-#include "model/CommandRefList.h"
 #include "model/BVCommand.h"
 #include "model/BVFlowline.h"
+#include "model/CommandRefList.h"
 #include "model/VarManager.h"
 #include "model/Variable.h"
 #include "platform/text/Text.h"

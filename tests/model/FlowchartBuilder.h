@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "model/BVCalculationCmd.h"
 #include "model/BVCommand.h"
+#include "model/BVConPtCmd.h"
 #include "model/BVDecisionCmd.h"
 #include "model/BVDelayCmd.h"
 #include "model/BVFlowline.h"
@@ -14,10 +16,8 @@
 #include "model/BVMacroCallCmd.h"
 #include "model/BVPortCmds.h"
 #include "model/BVSwitchCmd.h"
-#include "model/BVCalculationCmd.h"
-#include "model/BVConPtCmd.h"
-#include "model/CodeBuffer.h"
 #include "model/Calculation.h"
+#include "model/CodeBuffer.h"
 #include "model/IconFixture.h"
 #include "model/VarManager.h"
 #include "platform/sys/Sys.h"

@@ -6,8 +6,8 @@
 
 #include "engine/CompileFixture.h"
 #include "model/BVFlowView.h"
-#include "model/ModelHooks.h"
 #include "model/FlowchartBuilder.h"
+#include "model/ModelHooks.h"
 #include "support/MessageBox.h"
 
 using namespace icontest;
@@ -196,7 +196,8 @@ TEST_F(FlowlineEdit, ClipboardRoundTripKeepsOrderBranchesAndModifiedFlags) {
     EXPECT_EQ(icons[5]->GetIconText(), L"a = 3");
     EXPECT_TRUE(icons[5]->GetFlag(kFlagModified, 0));
     EXPECT_EQ(m.GetFocusedCommand(), third);
-    EXPECT_EQ(m.LookupCommand(pasted->GetIfBranch()->GetCommands()[1]->GetId()), pasted->GetIfBranch()->GetCommands()[1]);
+    EXPECT_EQ(m.LookupCommand(pasted->GetIfBranch()->GetCommands()[1]->GetId()),
+              pasted->GetIfBranch()->GetCommands()[1]);
     EXPECT_TRUE(shown.empty());
 
     // Nothing selected: version, tag and an empty list.
@@ -210,10 +211,10 @@ TEST_F(FlowlineEdit, OldAndForeignBlocks) {
     BVFlowline& m = project.main;
     // The older format: icons only, read as version 31 (description and marker).
     MemoryClipboard old;
-    old.blocks[kClipboardFormatOld] =
-        FromHex("01 00 FF FF 01 00 10 00" + Hex(std::vector<std::uint8_t>{'B', 'V', 'C', 'a', 'l', 'c', 'u', 'l', 'a',
-                                                                          't', 'i', 'o', 'n', 'C', 'm', 'd'}) +
-                " " + Str("Old") + " " + I32(5) + " 00 00");
+    old.blocks[kClipboardFormatOld] = FromHex(
+        "01 00 FF FF 01 00 10 00" +
+        Hex(std::vector<std::uint8_t>{'B', 'V', 'C', 'a', 'l', 'c', 'u', 'l', 'a', 't', 'i', 'o', 'n', 'C', 'm', 'd'}) +
+        " " + Str("Old") + " " + I32(5) + " 00 00");
     ASSERT_TRUE(m.PasteFromClipboard(old, &project.doc.globals));
     EXPECT_EQ(m.GetCommands()[1]->GetDescription(), L"Old");
     EXPECT_EQ(m.GetCommands()[1]->GetMarker(0), 5);
@@ -315,7 +316,8 @@ TEST_F(FlowlineEdit, NewIconsOpenTheirKindsDialogThroughTheEditorsHook) {
         bool EditCCode(BVProject*, BVCommand&, CCodeFields&) override { return false; }
         bool EditComment(BVProject*, BVCommand&, std::wstring&) override { return false; }
         bool EditConPt(BVProject*, BVCommand&, ConPtFields&) override { return false; }
-        bool EditCalculation(BVProject*, BVCommand&, std::vector<Calculation*>&, std::wstring&, std::wstring&) override {
+        bool EditCalculation(BVProject*, BVCommand&, std::vector<Calculation*>&, std::wstring&,
+                             std::wstring&) override {
             return false;
         }
         bool EditCurrentMacro(BVProject*) override { return false; }
@@ -333,7 +335,8 @@ TEST_F(FlowlineEdit, NewIconsOpenTheirKindsDialogThroughTheEditorsHook) {
     auto* loop = dynamic_cast<BVLoopCmd*>(m.InsertNewCommand(32808, true, 10, 0, &view));
     ASSERT_NE(loop, nullptr);
     EXPECT_EQ(loop->GetCount(), 7);
-    for (int id : {32802, 32803, 32804, 32805, 32809, 32811, 32816}) EXPECT_NE(m.InsertNewCommand(id, true, 10, 0, &view), nullptr);
+    for (int id : {32802, 32803, 32804, 32805, 32809, 32811, 32816})
+        EXPECT_NE(m.InsertNewCommand(id, true, 10, 0, &view), nullptr);
     SetIconDialogs(nullptr);
     EXPECT_EQ(dialogs.templates, (std::vector<int>{185, 162, 163, 135, 133, 138, 137, 195}));
     EXPECT_EQ(m.GetCommands().size(), 10u);

@@ -7,8 +7,8 @@
 #include "engine/KTE_Exception.h"
 #include "engine/KTE_TextUtil.h"
 #include "model/BVReservedWords.h"
-#include "support/TextUtilities.h"
 #include "platform/text/Text.h"
+#include "support/TextUtilities.h"
 
 TEST(ReservedWords, ListsInTheirFixedOrder) {
     const BVReservedWords& words = BVReservedWords::Get();

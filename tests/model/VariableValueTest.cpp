@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "model/Calculation.h"
-
 #include <cmath>
 
 #include "engine/KTE_Exception.h"
 #include "engine/KTE_Var.h"
 #include "model/BVFlowline.h"
+#include "model/Calculation.h"
 #include "model/VarValue.h"
 #include "model/Variable.h"
 #include "platform/text/Text.h"

@@ -572,8 +572,8 @@ TEST(ArchiveObjects, ClassIndexesAroundTheNewClassTag) {
     // A short class tag is 0x8000 | index, so index 0x7FFF would read as the new-class tag:
     // from there on class references take the escaped form.
     std::vector<TPoint> mapped(0x7FFC);  // indexes 1 ... 0x7FFC
-    const plat::RuntimeClass* classes[] = {QV_RUNTIME_CLASS(TOther), QV_RUNTIME_CLASS(TLabel),
-                                           QV_RUNTIME_CLASS(TNode), QV_RUNTIME_CLASS(TPoint)};
+    const plat::RuntimeClass* classes[] = {QV_RUNTIME_CLASS(TOther), QV_RUNTIME_CLASS(TLabel), QV_RUNTIME_CLASS(TNode),
+                                           QV_RUNTIME_CLASS(TPoint)};
     const Bytes bytes = Store([&](Archive& ar) {
         for (TPoint& p : mapped) ar.MapObject(&p);
         for (const auto* cls : classes) ar.WriteClass(cls);  // 0x7FFD ... 0x8000
@@ -581,8 +581,7 @@ TEST(ArchiveObjects, ClassIndexesAroundTheNewClassTag) {
     });
     const size_t head = 4 * 6 + 6 + 6 + 5 + 6;
     ASSERT_GT(bytes.size(), head);
-    EXPECT_EQ(Bytes(bytes.begin() + head, bytes.end()),
-              Hex("FD FF  FE FF  FF 7F FF 7F 00 80  FF 7F 00 80 00 80"));
+    EXPECT_EQ(Bytes(bytes.begin() + head, bytes.end()), Hex("FD FF  FE FF  FF 7F FF 7F 00 80  FF 7F 00 80 00 80"));
 
     MemFile file(bytes);
     Archive ar(file, Archive::load);
@@ -863,11 +862,12 @@ TEST(ArchiveBuffering, ItemsAcrossBlockBoundariesAndLargeReads) {
         ar.Write(big.data(), big.size());
         ar << std::uint64_t{0x1122334455667788};
     });
-    EXPECT_EQ(bytes.size(), 3000u * 5 + [&] {
-        size_t n = 0;
-        for (const auto& t : texts) n += 4 + 2 * t.size();
-        return n;
-    }() + big.size() + 8);
+    EXPECT_EQ(
+        bytes.size(), 3000u * 5 + [&] {
+            size_t n = 0;
+            for (const auto& t : texts) n += 4 + 2 * t.size();
+            return n;
+        }() + big.size() + 8);
 
     MemFile file(bytes);
     Archive ar(file, Archive::load);

@@ -99,9 +99,9 @@ TEST_F(ProfileTest, ReadsAsThePlatformDoes) {
         {L"Device", L"orphan", L"NF", 100, L"NF"},
         {L"", L"orphan", L"NF", 100, L"NF"},
         {L"Device", L"", L"NF", 100, L"NF"},
-        {L"Device", L"Missing", L"dflt   ", 100, L"dflt"},  // the default loses trailing blanks
+        {L"Device", L"Missing", L"dflt   ", 100, L"dflt"},    // the default loses trailing blanks
         {L"Device", L"Missing", L"  d \t ", 100, L"  d \t"},  // only blanks, only at its end
-        {L"Device", L"Missing", L"   ", 100, L" "},         // but keeps its first character
+        {L"Device", L"Missing", L"   ", 100, L" "},           // but keeps its first character
         {L"Device", L"Missing", nullptr, 100, L""},
         {L"Nowhere", L"Pins", L"NF", 100, L"NF"},
         {L"  spaced section ", L" K ", L"NF", 100, L"v"},

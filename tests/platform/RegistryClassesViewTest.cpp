@@ -85,10 +85,10 @@ TEST_F(ClassesViewTest, UserKeysJoinTheMachineKeys) {
     ASSERT_EQ(user.Create(HKEY_CURRENT_USER, L"Software\\Classes\\" + kThree), ERROR_SUCCESS);
     ASSERT_EQ(user.SetStringValue(L"", L"user three"), ERROR_SUCCESS);
     EXPECT_EQ(Text(HKEY_CLASSES_ROOT, kThree, L""), L"user three");
-    EXPECT_EQ(Subkeys(HKEY_CLASSES_ROOT, L"CLSID"),
-              (std::vector<std::wstring>{L"{11111111-0000-0000-0000-000000000003}",
-                                         L"{11111111-0000-0000-0000-000000000001}",
-                                         L"{11111111-0000-0000-0000-000000000002}"}));
+    EXPECT_EQ(
+        Subkeys(HKEY_CLASSES_ROOT, L"CLSID"),
+        (std::vector<std::wstring>{L"{11111111-0000-0000-0000-000000000003}", L"{11111111-0000-0000-0000-000000000001}",
+                                   L"{11111111-0000-0000-0000-000000000002}"}));
     EXPECT_EQ(Subkeys(HKEY_CURRENT_USER, L"Software\\Classes\\CLSID"),
               std::vector<std::wstring>{L"{11111111-0000-0000-0000-000000000003}"});
 

@@ -16,7 +16,6 @@
 #include "platform/sys/Sys.h"
 #include "platform/text/Text.h"
 
-
 using namespace plat;
 
 namespace {
@@ -26,7 +25,6 @@ constexpr int kWrites = 60;
 
 class RegistryCrossProcess : public ::testing::Test {
 protected:
-
     // Starts this executable in the given child mode; its output goes to a file.
     pid_t StartChild(const std::string& mode) {
         m_log = (m_dir / ("child-" + mode + ".log")).string();

@@ -68,7 +68,8 @@ long long StoredGeneration(const fs::path& file) {
         main->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &got);
         bytes.resize(got);
         if (got >= 4) {
-            const std::uint32_t stored = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (std::uint32_t{bytes[3]} << 24);
+            const std::uint32_t stored =
+                bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (std::uint32_t{bytes[3]} << 24);
             if (bytes == Content(stored)) g = stored;
         }
         main->Release();
@@ -185,9 +186,9 @@ TEST(SaveCrash, TwoProcessesWritingOneIniFileLoseNothing) {
     const std::string file = (dir / "shared.ini").string();
     std::vector<int> pids;
     for (const char* tag : {"a", "b"}) {
-        pids.push_back(qvtest::StartThisProgram(
-            "SaveCrash.IniChild", {"QV_INI_CHILD=" + file, std::string("QV_INI_TAG=") + tag},
-            (dir / (std::string(tag) + ".log")).string()));
+        pids.push_back(qvtest::StartThisProgram("SaveCrash.IniChild",
+                                                {"QV_INI_CHILD=" + file, std::string("QV_INI_TAG=") + tag},
+                                                (dir / (std::string(tag) + ".log")).string()));
         ASSERT_GT(pids.back(), 0);
     }
     EXPECT_EQ(qvtest::WaitChild(pids[0], (dir / "a.log").string()), 0);

@@ -288,13 +288,14 @@ TEST(Storage, PiecewiseReadsAndSeeksGiveTheStreamsBytes) {
             std::int64_t to;
             ULONG count, expect;
         };
-        const Step steps[] = {{0, 5, 5},
-                              {static_cast<std::int64_t>(size / 2), 100, 100},
-                              {10, 4, 4},
-                              {static_cast<std::int64_t>(size) - 5, 10, 5},
-                              {static_cast<std::int64_t>(size) + 10, 4, 0},
-                              {static_cast<std::int64_t>(size) - 70000 > 0 ? static_cast<std::int64_t>(size) - 70000 : 1,
-                               65536, 65536 < size - 1 ? 65536 : static_cast<ULONG>(size - 1)}};
+        const Step steps[] = {
+            {0, 5, 5},
+            {static_cast<std::int64_t>(size / 2), 100, 100},
+            {10, 4, 4},
+            {static_cast<std::int64_t>(size) - 5, 10, 5},
+            {static_cast<std::int64_t>(size) + 10, 4, 0},
+            {static_cast<std::int64_t>(size) - 70000 > 0 ? static_cast<std::int64_t>(size) - 70000 : 1, 65536,
+             65536 < size - 1 ? 65536 : static_cast<ULONG>(size - 1)}};
         for (const Step& step : steps) {
             std::uint64_t pos = 0;
             ASSERT_EQ(s->Seek(step.to, STREAM_SEEK_SET, &pos), S_OK);

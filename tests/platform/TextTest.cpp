@@ -58,7 +58,8 @@ TEST(Text, StringOperations) {
     EXPECT_EQ(s, L"a::b::c");
     int pos = 0;
     std::vector<std::wstring> tokens;
-    for (std::wstring t = Tokenize(L",a,,b", L",", pos); pos >= 0; t = Tokenize(L",a,,b", L",", pos)) tokens.push_back(t);
+    for (std::wstring t = Tokenize(L",a,,b", L",", pos); pos >= 0; t = Tokenize(L",a,,b", L",", pos))
+        tokens.push_back(t);
     EXPECT_EQ(tokens, (std::vector<std::wstring>{L"a", L"b"}));
     EXPECT_EQ(Split(L"a,,b", L','), (std::vector<std::wstring>{L"a", L"", L"b"}));
 }

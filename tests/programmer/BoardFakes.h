@@ -35,25 +35,33 @@ struct FakeHidBoard {
         reports.push_back(r);
         answer.fill(0);
         switch (r[1]) {
-        case 13: answer[1] = std::uint8_t(has13V), answer[2] = std::uint8_t(firmware), answer[3] = std::uint8_t(identity); break;
-        case 12:
-            answer[1] = std::uint8_t(supply & 0xFF), answer[2] = std::uint8_t(supply >> 8), answer[3] = std::uint8_t(supplyExtra);
-            break;
-        case 25:
-        case 27:
-            for (int i = 0; i < 4; ++i) answer[1 + 2 * i] = std::uint8_t(words[i] & 0xFF), answer[2 + 2 * i] = std::uint8_t(words[i] >> 8);
-            break;
-        case 26:
-            for (int i = 0; i < 8; ++i) answer[1 + i] = std::uint8_t(dataBytes[i]);
-            break;
-        default: break;
+            case 13:
+                answer[1] = std::uint8_t(has13V), answer[2] = std::uint8_t(firmware),
+                answer[3] = std::uint8_t(identity);
+                break;
+            case 12:
+                answer[1] = std::uint8_t(supply & 0xFF), answer[2] = std::uint8_t(supply >> 8),
+                answer[3] = std::uint8_t(supplyExtra);
+                break;
+            case 25:
+            case 27:
+                for (int i = 0; i < 4; ++i)
+                    answer[1 + 2 * i] = std::uint8_t(words[i] & 0xFF), answer[2 + 2 * i] = std::uint8_t(words[i] >> 8);
+                break;
+            case 26:
+                for (int i = 0; i < 8; ++i) answer[1 + i] = std::uint8_t(dataBytes[i]);
+                break;
+            default:
+                break;
         }
     }
 };
 
 class FakeHidDevice : public plat::usb::HidDevice {
 public:
-    FakeHidDevice(FakeHidBoard& board, int outputLength) : m_board(board) { m_caps.outputReportByteLength = outputLength; }
+    FakeHidDevice(FakeHidBoard& board, int outputLength) : m_board(board) {
+        m_caps.outputReportByteLength = outputLength;
+    }
     int Write(const std::uint8_t* report, std::size_t size) override {
         if (m_board.failWrites) return -1;
         m_board.Command(std::vector<std::uint8_t>(report, report + size));
@@ -149,65 +157,74 @@ struct FakePipeBoard {
         }
         if (mode == 0) {
             switch (p[0]) {
-            case 0x01:
-                for (int i = 0; i < n; ++i) echo.push_back(byteAt(address + i));
-                return echo;
-            case 0x02:
-                for (int i = 0; i < n; ++i) byteAt(address + i) = p[static_cast<size_t>(5 + i)];
-                return {0x02};
-            case 0x03:
-                for (int i = 0; i < 64; ++i) byteAt(address + i) = 0xFF;
-                return {0x03};
-            case 0x04:
-                for (int i = 0; i < n; ++i) echo.push_back(eeprom[static_cast<size_t>((address + i) & 0xFF)]);
-                return echo;
-            case 0x05:
-                for (int i = 0; i < n; ++i) eeprom[static_cast<size_t>((address + i) & 0xFF)] = p[static_cast<size_t>(5 + i)];
-                return {0x05};
-            case 0x06:
-                for (int i = 0; i < n; ++i) echo.push_back(byteAt(address + i));
-                return echo;
-            case 0x07:
-                for (int i = 0; i < n; ++i) byteAt(address + i) = p[static_cast<size_t>(5 + i)];
-                return {0x07};
-            default: return {};
+                case 0x01:
+                    for (int i = 0; i < n; ++i) echo.push_back(byteAt(address + i));
+                    return echo;
+                case 0x02:
+                    for (int i = 0; i < n; ++i) byteAt(address + i) = p[static_cast<size_t>(5 + i)];
+                    return {0x02};
+                case 0x03:
+                    for (int i = 0; i < 64; ++i) byteAt(address + i) = 0xFF;
+                    return {0x03};
+                case 0x04:
+                    for (int i = 0; i < n; ++i) echo.push_back(eeprom[static_cast<size_t>((address + i) & 0xFF)]);
+                    return echo;
+                case 0x05:
+                    for (int i = 0; i < n; ++i)
+                        eeprom[static_cast<size_t>((address + i) & 0xFF)] = p[static_cast<size_t>(5 + i)];
+                    return {0x05};
+                case 0x06:
+                    for (int i = 0; i < n; ++i) echo.push_back(byteAt(address + i));
+                    return echo;
+                case 0x07:
+                    for (int i = 0; i < n; ++i) byteAt(address + i) = p[static_cast<size_t>(5 + i)];
+                    return {0x07};
+                default:
+                    return {};
             }
         }
         switch (p[0]) {
-        case 0x02: {
-            std::vector<std::uint8_t> r = echo;
-            r.insert(r.end(), p.begin() + 5, p.end());
-            if (flipEchoByte >= 0 && flipEchoByte < n) r[static_cast<size_t>(5 + flipEchoByte)] ^= 0x01;
-            return r;
-        }
-        case 0x01:
-            for (int i = 0; i < n; ++i) echo.push_back(std::uint8_t(0x40 + i));
-            return echo;
-        case 0x04:
-            for (int i = 0; i < n; ++i) echo.push_back(std::uint8_t(0x80 + i));
-            return echo;
-        case 0x10:
-            schemes[p[2]] = std::vector<std::uint8_t>(p.begin() + 5, p.end());
-            return {0x10};
-        case 0x14: return {0x14};
-        case 0x15: return {0x15};
-        case 0x16: {
-            std::array<std::uint8_t, 8> a{};
-            if (target) a = target(p[2], p[3], p.data() + 5);
-            std::vector<std::uint8_t> r{0x16, 8};
-            r.insert(r.end(), a.begin(), a.end());
-            return r;
-        }
-        case 0x17: return {0x17};
-        case 0x18: return {0x18, 0, std::uint8_t(adcA), std::uint8_t(adcB)};
-        case 0x19: return {0x19, 0, std::uint8_t(has13V), std::uint8_t(firmware), std::uint8_t(identity)};
-        case 0x1A: {
-            std::vector<std::uint8_t> r{0x1A, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8};
-            if (dataBlockReply >= 0) r.resize(static_cast<size_t>(dataBlockReply));
-            return r;
-        }
-        case 0x1C: return {0x1C, 0, 0, 0, 0, 0, 0, 0};
-        default: return {};
+            case 0x02: {
+                std::vector<std::uint8_t> r = echo;
+                r.insert(r.end(), p.begin() + 5, p.end());
+                if (flipEchoByte >= 0 && flipEchoByte < n) r[static_cast<size_t>(5 + flipEchoByte)] ^= 0x01;
+                return r;
+            }
+            case 0x01:
+                for (int i = 0; i < n; ++i) echo.push_back(std::uint8_t(0x40 + i));
+                return echo;
+            case 0x04:
+                for (int i = 0; i < n; ++i) echo.push_back(std::uint8_t(0x80 + i));
+                return echo;
+            case 0x10:
+                schemes[p[2]] = std::vector<std::uint8_t>(p.begin() + 5, p.end());
+                return {0x10};
+            case 0x14:
+                return {0x14};
+            case 0x15:
+                return {0x15};
+            case 0x16: {
+                std::array<std::uint8_t, 8> a{};
+                if (target) a = target(p[2], p[3], p.data() + 5);
+                std::vector<std::uint8_t> r{0x16, 8};
+                r.insert(r.end(), a.begin(), a.end());
+                return r;
+            }
+            case 0x17:
+                return {0x17};
+            case 0x18:
+                return {0x18, 0, std::uint8_t(adcA), std::uint8_t(adcB)};
+            case 0x19:
+                return {0x19, 0, std::uint8_t(has13V), std::uint8_t(firmware), std::uint8_t(identity)};
+            case 0x1A: {
+                std::vector<std::uint8_t> r{0x1A, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8};
+                if (dataBlockReply >= 0) r.resize(static_cast<size_t>(dataBlockReply));
+                return r;
+            }
+            case 0x1C:
+                return {0x1C, 0, 0, 0, 0, 0, 0, 0};
+            default:
+                return {};
         }
     }
 };
@@ -271,7 +288,7 @@ public:
         bool operator==(const Decoded&) const = default;
     };
     bool is18F = false;
-    int answer = 0;                                        // what the chip sends on a read
+    int answer = 0;                                         // what the chip sends on a read
     std::function<std::uint8_t(std::uint8_t data)> status;  // overrides the decoder's status
     std::vector<std::uint8_t> writes;
     std::vector<Decoded> decoded;

@@ -43,7 +43,8 @@ TEST(ConfigScreenModelTest, ReadsRegistersFieldsAndOptions) {
         "[PIC16F1827]\nconfigslots=2\npgmmem=0x0000\n~pgmmem=0x0FFF\needata=0\n~eedata=0xFF\ncfgmem=0x8007\n"
         "~cfgmem=0x8008\nerase=E\nprog=P\nconfig=C\ndata=D\ndevid=0x8006\nidmask=0x3FE0\nid=0x27A0\n"
         "0x8008=CONFIG2\nCONFIG2_unused=0x08FC\nCONFIG2~1=WRT,0x0003,Write protection\n"
-        "CONFIG2~1~1=0x0003,0x0003,Off\nCONFIG2~1~2=0x0001,0x0002,Value outside\nCONFIG2~1~3=0x0004,0x0004,Mask outside\n");
+        "CONFIG2~1~1=0x0003,0x0003,Off\nCONFIG2~1~2=0x0001,0x0002,Value outside\nCONFIG2~1~3=0x0004,0x0004,Mask "
+        "outside\n");
     ConfigScreenModel screen(folder.state);
     vcl::TIniFile ini(folder.ChipFile());
     screen.PopulateConfigArea(ini, "PIC16F84A");

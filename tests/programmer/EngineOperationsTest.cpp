@@ -34,7 +34,8 @@ std::vector<std::string> Words(int count, int seed) {
 }
 
 int CountKind(const SimBoard& board, SimEvent::Kind kind) {
-    return static_cast<int>(std::count_if(board.log.begin(), board.log.end(), [&](const SimEvent& e) { return e.kind == kind; }));
+    return static_cast<int>(
+        std::count_if(board.log.begin(), board.log.end(), [&](const SimEvent& e) { return e.kind == kind; }));
 }
 
 }  // namespace
@@ -66,7 +67,8 @@ TEST(EngineBoardTest, BoardVersionsAndTransportChoice) {
     EXPECT_TRUE(f.host.messages.empty());
     f.comms->bCanReadBack = false;
     f.comms->ShowV1Message(1, "Now: ");
-    EXPECT_EQ(f.host.messages, (std::vector<std::string>{"Now: Briefly press the reset switch (S2) and click OK to continue."}));
+    EXPECT_EQ(f.host.messages,
+              (std::vector<std::string>{"Now: Briefly press the reset switch (S2) and click OK to continue."}));
     EXPECT_THROW(f.comms->ShowV1Message(3, ""), EVantrel);
     EXPECT_EQ(KtQLPComms::ParseLeadingInt("0x1F lines low"), 0x1F);
     EXPECT_EQ(KtQLPComms::ParseLeadingInt("12"), 12);
@@ -86,7 +88,8 @@ TEST(EngineBoardTest, StreamedProgramOnThePipeTransport) {
     EXPECT_EQ(pic.program[99], (99 * 131 + 5) & 0x3FFF);
     // 208 bytes in blocks of 32 after the program scheme in slot 1.
     EXPECT_EQ(CountKind(*f.pipe, SimEvent::PipeWrite), 7);
-    auto scheme = std::find_if(f.pipe->log.begin(), f.pipe->log.end(), [](const SimEvent& e) { return e.kind == SimEvent::Scheme; });
+    auto scheme = std::find_if(f.pipe->log.begin(), f.pipe->log.end(),
+                               [](const SimEvent& e) { return e.kind == SimEvent::Scheme; });
     ASSERT_NE(scheme, f.pipe->log.end());
     EXPECT_EQ(scheme->command, 1);
     EXPECT_EQ(scheme->data, 5);
@@ -115,7 +118,8 @@ TEST(EngineBoardTest, QuestionsAndCancel) {
         f.comms->HexImage = image.get();
         f.comms->SendToPIC();
         EXPECT_EQ(f.host.questions,
-                  (std::vector<std::string>{"Hex file program memory is outside selected chip's memory range.\n\nContinue?"}));
+                  (std::vector<std::string>{
+                      "Hex file program memory is outside selected chip's memory range.\n\nContinue?"}));
         EXPECT_EQ(pic.program[0], 0x3FFF);
         EXPECT_EQ(pic.bulkErases, 0);
         EXPECT_TRUE(f.host.messages.empty());

@@ -133,8 +133,8 @@ TEST(EngineCommandTest, TablePointerAndTableReads) {
     f.comms->ReadTableRange(0x300001, 0x300002, values);
     EXPECT_EQ(values[0], 0x22);
     EXPECT_EQ(values[1], 0x0F);
-    Sent expected = {{0x1C0, 0x0E30}, {0x1C0, 0x6EF8}, {0x1C0, 0x0E00}, {0x1C0, 0x6EF7}, {0x1C0, 0x0E01},
-                     {0x1C0, 0x6EF6}, {0x189, 0},      {0x189, 0}};
+    Sent expected = {{0x1C0, 0x0E30}, {0x1C0, 0x6EF8}, {0x1C0, 0x0E00}, {0x1C0, 0x6EF7},
+                     {0x1C0, 0x0E01}, {0x1C0, 0x6EF6}, {0x189, 0},      {0x189, 0}};
     EXPECT_EQ(f.hid->Sent(), expected);
     EXPECT_TRUE(pic.faults.empty());
     // Only the two families' own calls are refused.
@@ -178,8 +178,9 @@ TEST(EngineCommandTest, ScriptInterpreterLines) {
     f.comms->SelectTransport(true);
     f.hid->SetProgramMode();
     f.hid->ClearLog();
-    f.comms->InterpretScript({"", "; note", "C 0x0C0,0x3FFF", "c 0x046", "D %delay%", "G 3", "C 0x046", "L 3", "E", "C 0x046"},
-                             0, nullptr, nullptr, nullptr, 15);
+    f.comms->InterpretScript(
+        {"", "; note", "C 0x0C0,0x3FFF", "c 0x046", "D %delay%", "G 3", "C 0x046", "L 3", "E", "C 0x046"}, 0, nullptr,
+        nullptr, nullptr, 15);
     EXPECT_EQ(f.hid->Sent(), (Sent{{0x0C0, 0x3FFF}, {0x046, 0}}));
     EXPECT_EQ(f.runtime.delays, (std::vector<int>{15}));
     try {
@@ -281,7 +282,8 @@ TEST(EngineEraseTest, RetriesAfterAFailedBlankCheck) {
         pic.eraseFailures = c.failures;
         f.host.yesNoAnswers = {c.answer};
         EXPECT_EQ(f.comms->ErasePIC(), c.result);
-        EXPECT_EQ(f.host.questions, (std::vector<std::string>{"PICmicro has not been erased.\n\nRetry another 10 times?"}));
+        EXPECT_EQ(f.host.questions,
+                  (std::vector<std::string>{"PICmicro has not been erased.\n\nRetry another 10 times?"}));
         bool shown = std::find(f.host.messages.begin(), f.host.messages.end(), "Erase failed") != f.host.messages.end();
         EXPECT_EQ(shown, c.eraseFailedShown);
         EXPECT_EQ(pic.bulkErases, c.erases);
@@ -372,7 +374,8 @@ TEST(EngineSendTest, WordsAreWrittenOneByOneWithAddressStepping) {
     f.comms->ErasePicFirst = false;
     f.hid->ClearLog();
     f.comms->SendToPIC();
-    EXPECT_EQ(f.host.messages.back(), "Program sent OK\n\n2 out of 1024 program words used\n0 out of 64 data bytes used");
+    EXPECT_EQ(f.host.messages.back(),
+              "Program sent OK\n\n2 out of 1024 program words used\n0 out of 64 data bytes used");
     EXPECT_EQ(pic.program[0], 0x1234);
     EXPECT_EQ(pic.program[1], 0x3FFF);
     EXPECT_EQ(pic.program[2], 0x0678);
@@ -406,9 +409,10 @@ TEST(EngineSendTest, VerifyMismatchAndVanishingBoard) {
         f.comms->Verify = false;
         pic.stuckAddress = 0;
         f.comms->SendToPIC();
-        EXPECT_EQ(f.host.messages.back(),
-                  "Programming failed:\n\nProgram memory check failed\n\n(NOTE: if the PIC is code-protected, this message "
-                  "will be\ndisplayed even if the program has been sent correctly)");
+        EXPECT_EQ(
+            f.host.messages.back(),
+            "Programming failed:\n\nProgram memory check failed\n\n(NOTE: if the PIC is code-protected, this message "
+            "will be\ndisplayed even if the program has been sent correctly)");
     }
     {
         EngineFixture f("PIC16F84A");
@@ -462,7 +466,8 @@ TEST(EngineSendTest, ProgramsAndReadsBackAn18F) {
     std::vector<int> program;
     for (int i = 0; i < 0x100; ++i) program.push_back((i * 37 + 11) & 0xFF);
     for (int i = 0; i < 0x100; i += 16)
-        lines.push_back(Data(static_cast<unsigned>(i), std::vector<int>(program.begin() + i, program.begin() + i + 16)));
+        lines.push_back(
+            Data(static_cast<unsigned>(i), std::vector<int>(program.begin() + i, program.begin() + i + 16)));
     lines.push_back(Upper(0x20));
     lines.push_back(Data(0, {1, 2, 3, 4, 5, 6, 7, 8}));
     lines.push_back(Upper(0x30));
@@ -486,14 +491,23 @@ TEST(EngineSendTest, ProgramsAndReadsBackAn18F) {
     EXPECT_EQ(pic.chipErases, 1);
     // Each 8-byte block: table pointer, three post-increment writes, the programming write.
     Sent sent = f.hid->Sent();
-    Sent block = {{0x1C0, 0x0E00}, {0x1C0, 0x6EF8}, {0x1C0, 0x0E00}, {0x1C0, 0x6EF7}, {0x1C0, 0x0E08},
-                  {0x1C0, 0x6EF6}, {0x1CD, program[8] + 256 * program[9]}, {0x1CD, program[10] + 256 * program[11]},
-                  {0x1CD, program[12] + 256 * program[13]}, {0x1CF, program[14] + 256 * program[15]}, {0x100, 0}};
+    Sent block = {{0x1C0, 0x0E00},
+                  {0x1C0, 0x6EF8},
+                  {0x1C0, 0x0E00},
+                  {0x1C0, 0x6EF7},
+                  {0x1C0, 0x0E08},
+                  {0x1C0, 0x6EF6},
+                  {0x1CD, program[8] + 256 * program[9]},
+                  {0x1CD, program[10] + 256 * program[11]},
+                  {0x1CD, program[12] + 256 * program[13]},
+                  {0x1CF, program[14] + 256 * program[15]},
+                  {0x100, 0}};
     EXPECT_NE(std::search(sent.begin(), sent.end(), block.begin(), block.end()), sent.end());
 
     KtHexFile readBack(f.state);
     f.comms->ReadHexFileFromPic(readBack, f.Configured(), -99, -99);
-    for (int i = 0; i < 0x100; ++i) ASSERT_EQ(readBack.Program[static_cast<size_t>(i)], program[static_cast<size_t>(i)]) << i;
+    for (int i = 0; i < 0x100; ++i)
+        ASSERT_EQ(readBack.Program[static_cast<size_t>(i)], program[static_cast<size_t>(i)]) << i;
     EXPECT_EQ(readBack.HighestProgramIndex, 0xFF);
     EXPECT_EQ(readBack.Id[7], 8);
     EXPECT_EQ(readBack.Config[2], 0x0E);
@@ -560,7 +574,8 @@ TEST(EngineConfigTest, ConfigurationWordAloneKeepsTheBandGap) {
     g.comms->ConfigurePIC();
     EXPECT_EQ(other.ConfigWord(), 0x3F30);
     ASSERT_EQ(g.host.questions.size(), 1u);
-    EXPECT_EQ(g.host.questions[0].rfind("Warning: The config word for this device ties the MCLR reset function \n", 0), 0u);
+    EXPECT_EQ(g.host.questions[0].rfind("Warning: The config word for this device ties the MCLR reset function \n", 0),
+              0u);
 }
 
 TEST(EngineConfigTest, ConfigurationBytesOfAn18F) {

@@ -49,7 +49,7 @@ TEST(HidTransport, OutputReportsEncodeTheCommandWord) {
         int command, data;
         std::array<std::uint8_t, 4> report;
     } cases[] = {
-        {0x100, 0, {0, 0x1D, 10, 0}},           // programming pause: a zero low byte becomes 10
+        {0x100, 0, {0, 0x1D, 10, 0}},            // programming pause: a zero low byte becomes 10
         {0x100, 0x1234, {0, 0x1D, 0x34, 0x12}},  // the pause keeps all 16 data bits
         {0x188, 0x1234, {0, 0x38, 0x34, 0x12}},  // 18F read
         {0x1CF, -1, {0, 0x3F, 0xFF, 0xFF}},      // 18F write, code in the low nibble
@@ -161,7 +161,8 @@ TEST(HidTransport, BoardCheckUsesTheScriptDataRanges) {
         {"no power", 1, 3, 0, 4, false, "Slave PICmicro has no power", false, KtBoardVersa2},
         {"compact v1", 0, 3, 0, 130, true, "", true, KtBoardCompact1},
         {"compact v1 high", 0, 3, 0, 141, false, "Board voltage is too high.\n\nV = ", true, KtBoardCompact1},
-        {"identity not configured", 1, 4, 77, 210, false, "Could not read board value.\n\nFirmware = 4; 13V is available; Board IDval = 77", false, KtBoardUnknown},
+        {"identity not configured", 1, 4, 77, 210, false,
+         "Could not read board value.\n\nFirmware = 4; 13V is available; Board IDval = 77", false, KtBoardUnknown},
     };
     for (const BoardCase& c : cases) {
         HidRig rig;

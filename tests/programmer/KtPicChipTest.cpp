@@ -16,16 +16,26 @@ TEST(KtPicChipTest, FamiliesAndFiles) {
         int family;
         const char* file;
     } cases[] = {
-        {"PIC16F877A", 1, "qlp_config_data2.cfg"}, {"pic16lf1827", 2, "qlp_config_data2.cfg"},
-        {"PIC16HV616", 18, "qlp_config_data2.cfg"}, {"pic18f452", 3, "qlp_config_data3.cfg"},
-        {"PIC18LF4620", 4, "qlp_config_data13.cfg"}, {"PIC10F200", 5, "qlp_config_data4.cfg"},
-        {"PIC12F675", 6, "qlp_config_data4.cfg"},  {"PIC12HV615", 17, "qlp_config_data4.cfg"},
-        {"PIC12C508", 7, "qlp_config_data4.cfg"},  {"PIC16C54", 8, "qlp_config_data4.cfg"},
-        {"PIC24FJ64", 9, "qlp_config_data5.cfg"},  {"PIC24HJ12", 10, "qlp_config_data6.cfg"},
-        {"dsPIC30F2010", 11, "qlp_config_data7.cfg"}, {"DSPIC33FJ12", 12, "qlp_config_data8.cfg"},
-        {"PIC32MX110", 13, "qlp_config_data9.cfg"}, {"AT90S2313", 14, "qlp_config_data10.cfg"},
-        {"atmega328p", 15, "qlp_config_data11.cfg"}, {"ATtiny85", 16, "qlp_config_data12.cfg"},
-        {"PIC17C44", 0, nullptr},                  {"", 0, nullptr},
+        {"PIC16F877A", 1, "qlp_config_data2.cfg"},
+        {"pic16lf1827", 2, "qlp_config_data2.cfg"},
+        {"PIC16HV616", 18, "qlp_config_data2.cfg"},
+        {"pic18f452", 3, "qlp_config_data3.cfg"},
+        {"PIC18LF4620", 4, "qlp_config_data13.cfg"},
+        {"PIC10F200", 5, "qlp_config_data4.cfg"},
+        {"PIC12F675", 6, "qlp_config_data4.cfg"},
+        {"PIC12HV615", 17, "qlp_config_data4.cfg"},
+        {"PIC12C508", 7, "qlp_config_data4.cfg"},
+        {"PIC16C54", 8, "qlp_config_data4.cfg"},
+        {"PIC24FJ64", 9, "qlp_config_data5.cfg"},
+        {"PIC24HJ12", 10, "qlp_config_data6.cfg"},
+        {"dsPIC30F2010", 11, "qlp_config_data7.cfg"},
+        {"DSPIC33FJ12", 12, "qlp_config_data8.cfg"},
+        {"PIC32MX110", 13, "qlp_config_data9.cfg"},
+        {"AT90S2313", 14, "qlp_config_data10.cfg"},
+        {"atmega328p", 15, "qlp_config_data11.cfg"},
+        {"ATtiny85", 16, "qlp_config_data12.cfg"},
+        {"PIC17C44", 0, nullptr},
+        {"", 0, nullptr},
     };
     QLPState state("/opt/qlp");
     for (const Case& c : cases) {
@@ -98,10 +108,10 @@ TEST(KtPicChipTest, ByteRegisterMasksComeFromTheFieldLines) {
     ChipFolder folder;
     KtPicChip chip(folder.state, "pic18f452");
     EXPECT_TRUE(chip.Is18F);
-    EXPECT_EQ(chip.UnusedMasks[0], 0xFF);         // CONFIG1L has no fields
-    EXPECT_EQ(chip.UnusedMasks[1], 0xD8);         // CONFIG1H: 0x07 | 0x20
-    EXPECT_EQ(chip.UnusedMasks[2], 0xE0);         // CONFIG2L: the list ends at the gap
-    EXPECT_EQ(chip.DeviceId, 0);                  // absent
+    EXPECT_EQ(chip.UnusedMasks[0], 0xFF);  // CONFIG1L has no fields
+    EXPECT_EQ(chip.UnusedMasks[1], 0xD8);  // CONFIG1H: 0x07 | 0x20
+    EXPECT_EQ(chip.UnusedMasks[2], 0xE0);  // CONFIG2L: the list ends at the gap
+    EXPECT_EQ(chip.DeviceId, 0);           // absent
     EXPECT_EQ(chip.EEPROMSpan, -1);
     EXPECT_TRUE(chip.HasConfig2);
     EXPECT_EQ(KtPicChip::ByteRegisterName(17), "CONFIG9H");
@@ -224,7 +234,7 @@ TEST(KtPicChipTest, ChipNameFromDeviceId) {
     KtPicChip chip(folder.state, false);
     EXPECT_EQ(chip.ChipNameFromDeviceId(0x0563), "PIC16F84A");  // first match wins
     EXPECT_EQ(chip.ChipNameFromDeviceId(0x107F), "PIC16F628A");
-    EXPECT_EQ(chip.ChipNameFromDeviceId(0x0420), "");           // 18F table not used
+    EXPECT_EQ(chip.ChipNameFromDeviceId(0x0420), "");  // 18F table not used
     KtPicChip chip18(folder.state, true);
     EXPECT_EQ(chip18.ChipNameFromDeviceId(0x0427), "PIC18F452");
 
@@ -295,8 +305,10 @@ TEST(KtPicChipTest, AskChipNameNormalises) {
     struct Case {
         std::optional<std::string> typed;
         const char* name;
-    } cases[] = {{std::string("12F675"), "PIC12F675"}, {std::string("pic16f84a"), "PIC16F84A"},
-                 {std::string("18f452"), "18F452"},     {std::string(""), ""},
+    } cases[] = {{std::string("12F675"), "PIC12F675"},
+                 {std::string("pic16f84a"), "PIC16F84A"},
+                 {std::string("18f452"), "18F452"},
+                 {std::string(""), ""},
                  {std::nullopt, ""}};
     for (const Case& c : cases) {
         folder.host.inputAnswers = {c.typed};

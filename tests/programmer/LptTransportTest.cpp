@@ -137,10 +137,10 @@ TEST(LptTransport, CableCheckTable) {
         {"board", board, true, true, ""},
         {"nothing on the port", [](std::uint8_t) { return std::uint8_t(0x7F); }, false, false,
          "LPT cable is not connected or board has no power"},
-        {"data line held", [&](std::uint8_t d) { return std::uint8_t(board(d) | ((d & 0x10) ? 0x40 : 0)); }, false, true,
-         "RB7 contention"},
-        {"data line held, strict", [&](std::uint8_t d) { return std::uint8_t(board(d) | ((d & 0x10) ? 0x40 : 0)); }, true,
-         false, "LPT cable is not connected or board has no power"},
+        {"data line held", [&](std::uint8_t d) { return std::uint8_t(board(d) | ((d & 0x10) ? 0x40 : 0)); }, false,
+         true, "RB7 contention"},
+        {"data line held, strict", [&](std::uint8_t d) { return std::uint8_t(board(d) | ((d & 0x10) ? 0x40 : 0)); },
+         true, false, "LPT cable is not connected or board has no power"},
         {"Dravik", dravik, false, false, "Dravik may be connected."},
     };
     for (const Case& c : cases) {
@@ -159,8 +159,9 @@ TEST(LptTransport, CableCheckTable) {
     std::string reason;
     rig.lpt->CheckBoard(reason);
     ASSERT_FALSE(rig.state.Log().Lines().empty());
-    EXPECT_EQ(rig.state.Log().Lines().back(),
-              "Checking for LPT cable...\n\nout(0x00) = 7F\n*\nout(0x08) = 7F\n*\nout(0x10) = 7F\n*\nout(0x18) = 7F\n*\n");
+    EXPECT_EQ(
+        rig.state.Log().Lines().back(),
+        "Checking for LPT cable...\n\nout(0x00) = 7F\n*\nout(0x08) = 7F\n*\nout(0x10) = 7F\n*\nout(0x18) = 7F\n*\n");
 }
 
 TEST(LptTransport, MisuseRaises) {

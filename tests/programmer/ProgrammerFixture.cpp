@@ -5,6 +5,8 @@
 
 namespace progtest {
 
-std::string ShippedFolder() { return plat::ToUtf8(plat::ProgramPath(L"QLPv3")); }
+std::string ShippedFolder() {
+    return plat::ToUtf8(plat::ProgramPath(L"QLPv3"));
+}
 
 }  // namespace progtest

@@ -40,12 +40,12 @@ struct StoreRig {
     }
     // Every option of the table, as integers.
     static std::vector<std::pair<const wchar_t*, DWORD>> AllOptions() {
-        return {{L"BoardType", 5},      {L"UseUSBProgrammer", 0}, {L"CanReadBack", 1},   {L"Version1", 1},
-                {L"UseDelayVal", 1},    {L"DelayVal", 9},         {L"LPTPortVal", 0x278}, {L"Verify", 0},
-                {L"FullVerify", 0},     {L"IgnoreHexFuse", 1},    {L"CheckCable", 0},    {L"RetainOscCal", 0},
-                {L"RetainBandGap", 0},  {L"bAskHexFileFormat", 1}, {L"RetryCount", 7},   {L"UseIncXCmd", 0},
-                {L"UseRead48Cmds", 0},  {L"VddOverride", 1},      {L"VddSwitching", 1},  {L"ErasePicFirst", 0},
-                {L"CheckErase", 0},     {L"RetainEEPROM", 0}};
+        return {{L"BoardType", 5},     {L"UseUSBProgrammer", 0},  {L"CanReadBack", 1},    {L"Version1", 1},
+                {L"UseDelayVal", 1},   {L"DelayVal", 9},          {L"LPTPortVal", 0x278}, {L"Verify", 0},
+                {L"FullVerify", 0},    {L"IgnoreHexFuse", 1},     {L"CheckCable", 0},     {L"RetainOscCal", 0},
+                {L"RetainBandGap", 0}, {L"bAskHexFileFormat", 1}, {L"RetryCount", 7},     {L"UseIncXCmd", 0},
+                {L"UseRead48Cmds", 0}, {L"VddOverride", 1},       {L"VddSwitching", 1},   {L"ErasePicFirst", 0},
+                {L"CheckErase", 0},    {L"RetainEEPROM", 0}};
     }
     void WriteOptions(const wchar_t* key, const std::vector<std::wstring>& leaveOut = {}) {
         plat::RegKey k;
@@ -183,7 +183,8 @@ TEST(RegistryStore, SavedSettingsReadBack) {
     rig.state.ConfigOptions[58] = "Watchdog\tOff";
     rig.store.SaveOptions(3);
     rig.store.SaveConfiguration(3);
-    EXPECT_EQ(rig.state.Log().Lines().back(), "SaveConfiguration (HKCU): Software\\Vantrelco\\QLPv3\\Configuration3\\Config");
+    EXPECT_EQ(rig.state.Log().Lines().back(),
+              "SaveConfiguration (HKCU): Software\\Vantrelco\\QLPv3\\Configuration3\\Config");
     EXPECT_TRUE(rig.Logged("SaveOptions (HKCU): Software\\Vantrelco\\QLPv3\\Configuration3\\Options"));
 
     plat::RegKey options;
@@ -193,7 +194,8 @@ TEST(RegistryStore, SavedSettingsReadBack) {
         ASSERT_EQ(options.EnumValue(i, name), 0);
         EXPECT_EQ(name, StoreRig::AllOptions()[i].first);
     }
-    for (const wchar_t* key : {L"Software\\Vantrelco\\QLPv3\\Configuration3\\Config", L"Software\\Vantrelco\\QLPv3\\Config"}) {
+    for (const wchar_t* key :
+         {L"Software\\Vantrelco\\QLPv3\\Configuration3\\Config", L"Software\\Vantrelco\\QLPv3\\Config"}) {
         plat::RegKey k;
         ASSERT_EQ(k.Open(plat::HKEY_CURRENT_USER, key), 0);
         DWORD v = 0;
@@ -244,14 +246,29 @@ TEST(UsbListing, BoardsFromSysfs) {
     std::vector<std::string> lines{"old"};
     EXPECT_TRUE(rig.store.ListUsbKeys(lines, KtUsbIds{}, sys.path().string()));
     std::string root = sys.path().string();
-    std::vector<std::string> want{
-        "[" + root + "/bus/usb/devices]", "1-1 Vid_1D6B&Pid_0002", "1-2 Vid_04D8&Pid_0020", "",
-        "[" + root + "/class/hidraw]", "hidraw0 0003:04D8:0008.0001", "",
-        "[USB\\Vid_04D8&Pid_0008]", "Could not open the key", "",
-        "[USB\\Vid_04D8&Pid_0020]", "[" + root + "/bus/usb/devices/1-2]", "idProduct=0020", "idVendor=04d8",
-        "product=Board", "", "",
-        "[USB\\Vid_04D8&Pid_0010]", "Could not open the key", "",
-        "[HID\\Vid_04D8&Pid_0008]", "hidraw0=/dev/hidraw0", ""};
+    std::vector<std::string> want{"[" + root + "/bus/usb/devices]",
+                                  "1-1 Vid_1D6B&Pid_0002",
+                                  "1-2 Vid_04D8&Pid_0020",
+                                  "",
+                                  "[" + root + "/class/hidraw]",
+                                  "hidraw0 0003:04D8:0008.0001",
+                                  "",
+                                  "[USB\\Vid_04D8&Pid_0008]",
+                                  "Could not open the key",
+                                  "",
+                                  "[USB\\Vid_04D8&Pid_0020]",
+                                  "[" + root + "/bus/usb/devices/1-2]",
+                                  "idProduct=0020",
+                                  "idVendor=04d8",
+                                  "product=Board",
+                                  "",
+                                  "",
+                                  "[USB\\Vid_04D8&Pid_0010]",
+                                  "Could not open the key",
+                                  "",
+                                  "[HID\\Vid_04D8&Pid_0008]",
+                                  "hidraw0=/dev/hidraw0",
+                                  ""};
     EXPECT_EQ(lines, want);
     // The running system lists whatever it has and always succeeds.
     EXPECT_TRUE(rig.store.ListUsbKeys(lines, TKtQLPregistry::UsbIdsOf(rig.engine)));

@@ -82,8 +82,7 @@ TEST(ScriptDataTest, ValuesScriptsAndSchemesAreRead) {
 TEST(ScriptDataTest, MissingLinesAreEmptyAndTheFirstMissingCountStopsTheReading) {
     ProgramFolder folder;
     // Only the first two script sections: the third stops the reading.
-    folder.Write(kScriptDataFileName,
-                 "[EnterProgramMode13V]\ncount=3\n0=a\n2=c\n[LeaveProgramMode13V]\ncount=0\n");
+    folder.Write(kScriptDataFileName, "[EnterProgramMode13V]\ncount=3\n0=a\n2=c\n[LeaveProgramMode13V]\ncount=0\n");
     KtScriptData data;
     data.Load(folder.state);
     EXPECT_EQ(data.Script("EnterProgramMode13V"), (std::vector<std::string>{"a", "", "c"}));

@@ -68,46 +68,57 @@ void SimPic14::Command(int command, int data) {
         return;
     }
     switch (code) {
-    case 0x00:
-        pc = 0x2000;
-        m_latch = data & 0x3FFF;
-        m_latchData = false;
-        break;
-    case 0x02:
-        m_latch = data & 0x3FFF;
-        m_latchData = false;
-        break;
-    case 0x03:
-        m_latch = data & 0xFF;
-        m_latchData = true;
-        break;
-    case 0x04: m_answer = ReadWord(); break;
-    case 0x05: m_answer = pc < 0x2000 ? eeprom[static_cast<size_t>(pc) % eeprom.size()] : 0xFF; break;
-    case 0x06:
-        ++pc;
-        if (pc >= 0x4000) pc = 0x2000;
-        break;
-    case 0x08: Write(false); break;
-    case 0x18: Write(true); break;
-    case 0x09:
-        ++bulkErases;
-        if (eraseFailures > 0) {
-            --eraseFailures;
+        case 0x00:
+            pc = 0x2000;
+            m_latch = data & 0x3FFF;
+            m_latchData = false;
             break;
-        }
-        std::fill(program.begin(), program.end(), 0x3FFF);
-        if (pc >= 0x2000) {
+        case 0x02:
+            m_latch = data & 0x3FFF;
+            m_latchData = false;
+            break;
+        case 0x03:
+            m_latch = data & 0xFF;
+            m_latchData = true;
+            break;
+        case 0x04:
+            m_answer = ReadWord();
+            break;
+        case 0x05:
+            m_answer = pc < 0x2000 ? eeprom[static_cast<size_t>(pc) % eeprom.size()] : 0xFF;
+            break;
+        case 0x06:
+            ++pc;
+            if (pc >= 0x4000) pc = 0x2000;
+            break;
+        case 0x08:
+            Write(false);
+            break;
+        case 0x18:
+            Write(true);
+            break;
+        case 0x09:
+            ++bulkErases;
+            if (eraseFailures > 0) {
+                --eraseFailures;
+                break;
+            }
+            std::fill(program.begin(), program.end(), 0x3FFF);
+            if (pc >= 0x2000) {
+                for (int i : {0, 1, 2, 3, 7, 8}) config[static_cast<size_t>(i)] = 0x3FFF;
+            }
+            break;
+        case 0x0B:
+            std::fill(eeprom.begin(), eeprom.end(), 0xFF);
+            break;
+        case 0x1F:
+            ++bulkErases;
+            std::fill(program.begin(), program.end(), 0x3FFF);
+            std::fill(eeprom.begin(), eeprom.end(), 0xFF);
             for (int i : {0, 1, 2, 3, 7, 8}) config[static_cast<size_t>(i)] = 0x3FFF;
-        }
-        break;
-    case 0x0B: std::fill(eeprom.begin(), eeprom.end(), 0xFF); break;
-    case 0x1F:
-        ++bulkErases;
-        std::fill(program.begin(), program.end(), 0x3FFF);
-        std::fill(eeprom.begin(), eeprom.end(), 0xFF);
-        for (int i : {0, 1, 2, 3, 7, 8}) config[static_cast<size_t>(i)] = 0x3FFF;
-        break;
-    default: faults.push_back("unknown 14-bit command " + Hex(command));
+            break;
+        default:
+            faults.push_back("unknown 14-bit command " + Hex(command));
     }
 }
 
@@ -148,7 +159,9 @@ int SimPic18::ReadByte(int a) const {
     return 0xFF;
 }
 
-void SimPic18::Latch(int a, int byte) { m_buffer.emplace_back(a, byte & 0xFF); }
+void SimPic18::Latch(int a, int byte) {
+    m_buffer.emplace_back(a, byte & 0xFF);
+}
 
 void SimPic18::ChipErase() {
     ++chipErases;
@@ -161,21 +174,38 @@ void SimPic18::ChipErase() {
 void SimPic18::Core(int op) {
     auto sfrWrite = [&](int f) {
         switch (f) {
-        case 0xF8: tblptr = (tblptr & 0x00FFFF) | ((w & 0x3F) << 16); break;
-        case 0xF7: tblptr = (tblptr & 0x3F00FF) | (w << 8); break;
-        case 0xF6: tblptr = (tblptr & 0x3FFF00) | w; break;
-        case 0xF5: m_tablat = w; break;
-        case 0xA9: m_eeadr = (m_eeadr & 0xFF00) | w; break;
-        case 0xAA: m_eeadr = (m_eeadr & 0x00FF) | (w << 8); break;
-        case 0xA8: m_eedata = w; break;
-        case 0xA7: m_unlock = (w == 0x55) ? 1 : (w == 0xAA && m_unlock == 1 ? 2 : 0); break;
-        default: faults.push_back("MOVWF to " + Hex(f));
+            case 0xF8:
+                tblptr = (tblptr & 0x00FFFF) | ((w & 0x3F) << 16);
+                break;
+            case 0xF7:
+                tblptr = (tblptr & 0x3F00FF) | (w << 8);
+                break;
+            case 0xF6:
+                tblptr = (tblptr & 0x3FFF00) | w;
+                break;
+            case 0xF5:
+                m_tablat = w;
+                break;
+            case 0xA9:
+                m_eeadr = (m_eeadr & 0xFF00) | w;
+                break;
+            case 0xAA:
+                m_eeadr = (m_eeadr & 0x00FF) | (w << 8);
+                break;
+            case 0xA8:
+                m_eedata = w;
+                break;
+            case 0xA7:
+                m_unlock = (w == 0x55) ? 1 : (w == 0xAA && m_unlock == 1 ? 2 : 0);
+                break;
+            default:
+                faults.push_back("MOVWF to " + Hex(f));
         }
     };
-    if (op == 0x0000) return;                               // NOP
-    if ((op & 0xFF00) == 0x0E00) {                           // MOVLW
+    if (op == 0x0000) return;       // NOP
+    if ((op & 0xFF00) == 0x0E00) {  // MOVLW
         w = op & 0xFF;
-    } else if ((op & 0xFF00) == 0x6E00) {                    // MOVWF f
+    } else if ((op & 0xFF00) == 0x6E00) {  // MOVWF f
         sfrWrite(op & 0xFF);
     } else if ((op & 0xF1FF) == 0x80A6 || (op & 0xF1FF) == 0x90A6) {  // BSF / BCF EECON1
         int bit = (op >> 9) & 7;
@@ -192,9 +222,9 @@ void SimPic18::Core(int op) {
             m_unlock = 0;
             m_eecon1 &= ~0x02;
         }
-    } else if (op == 0x2AF6) {                               // INCF TBLPTRL
+    } else if (op == 0x2AF6) {  // INCF TBLPTRL
         tblptr = (tblptr & 0x3FFF00) | ((tblptr + 1) & 0xFF);
-    } else if (op == 0x50A8) {                               // MOVF EEDATA, W
+    } else if (op == 0x50A8) {  // MOVF EEDATA, W
         w = m_eedata;
     } else if ((op & 0xFF00) == 0xEF00 || (op & 0xF000) == 0xF000) {  // GOTO (both words)
     } else {
@@ -218,53 +248,63 @@ void SimPic18::Command(int command, int data) {
     int high = (data >> 8) & 0xFF;
     if (type == 0x1C0) {
         switch (c) {
-        case 0x0: Core(data & 0xFFFF); break;
-        case 0xC:
-            if (tblptr == 0x3C0004) {
-                if (low & 0x80) ChipErase();
-            } else if (tblptr < 0x3C0000 || tblptr > 0x3C0006) {
-                faults.push_back("table write (no programming) at " + Hex(tblptr));
-            }
-            break;
-        case 0xD:
-        case 0xF:
-            if (tblptr >= 0x300000 && tblptr <= 0x3000FF) {
-                // Registers past the last one do not exist: writes to them go nowhere.
-                if (tblptr > 0x30000D) break;
-                if (c == 0xF) {
-                    config[static_cast<size_t>(tblptr - 0x300000)] = (tblptr & 1) ? high : low;
-                } else {
-                    faults.push_back("configuration written without programming");
+            case 0x0:
+                Core(data & 0xFFFF);
+                break;
+            case 0xC:
+                if (tblptr == 0x3C0004) {
+                    if (low & 0x80) ChipErase();
+                } else if (tblptr < 0x3C0000 || tblptr > 0x3C0006) {
+                    faults.push_back("table write (no programming) at " + Hex(tblptr));
                 }
                 break;
-            }
-            Latch(tblptr & ~1, low);
-            Latch(tblptr | 1, high);
-            if (c == 0xD) {
-                tblptr += 2;
-            } else {
-                for (auto [a, byte] : m_buffer) {
-                    if (a >= 0 && a < static_cast<int>(code.size())) {
-                        code[static_cast<size_t>(a)] &= byte;
-                    } else if (a >= 0x200000 && a <= 0x200007) {
-                        id[static_cast<size_t>(a - 0x200000)] &= byte;
+            case 0xD:
+            case 0xF:
+                if (tblptr >= 0x300000 && tblptr <= 0x3000FF) {
+                    // Registers past the last one do not exist: writes to them go nowhere.
+                    if (tblptr > 0x30000D) break;
+                    if (c == 0xF) {
+                        config[static_cast<size_t>(tblptr - 0x300000)] = (tblptr & 1) ? high : low;
                     } else {
-                        faults.push_back("programming at " + Hex(a));
+                        faults.push_back("configuration written without programming");
                     }
+                    break;
                 }
-                m_buffer.clear();
-            }
-            break;
-        default: faults.push_back("18F write command " + Hex(command));
+                Latch(tblptr & ~1, low);
+                Latch(tblptr | 1, high);
+                if (c == 0xD) {
+                    tblptr += 2;
+                } else {
+                    for (auto [a, byte] : m_buffer) {
+                        if (a >= 0 && a < static_cast<int>(code.size())) {
+                            code[static_cast<size_t>(a)] &= byte;
+                        } else if (a >= 0x200000 && a <= 0x200007) {
+                            id[static_cast<size_t>(a - 0x200000)] &= byte;
+                        } else {
+                            faults.push_back("programming at " + Hex(a));
+                        }
+                    }
+                    m_buffer.clear();
+                }
+                break;
+            default:
+                faults.push_back("18F write command " + Hex(command));
         }
         return;
     }
     if (type == 0x180) {
         switch (c) {
-        case 0x8: m_answer = ReadByte(tblptr); break;
-        case 0x9: m_answer = ReadByte(tblptr++); break;
-        case 0x2: m_answer = m_tablat; break;
-        default: faults.push_back("18F read command " + Hex(command));
+            case 0x8:
+                m_answer = ReadByte(tblptr);
+                break;
+            case 0x9:
+                m_answer = ReadByte(tblptr++);
+                break;
+            case 0x2:
+                m_answer = m_tablat;
+                break;
+            default:
+                faults.push_back("18F read command " + Hex(command));
         }
         return;
     }
@@ -417,6 +457,8 @@ int SimBoard::ReadEEPROMMemory(int n, int* values) {
     return 0;
 }
 
-void SimBoard::SetScheme(int slot, int n, const std::uint8_t*) { log.push_back({SimEvent::Scheme, slot, n}); }
+void SimBoard::SetScheme(int slot, int n, const std::uint8_t*) {
+    log.push_back({SimEvent::Scheme, slot, n});
+}
 
 }  // namespace progtest

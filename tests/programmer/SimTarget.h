@@ -33,14 +33,14 @@ class SimPic14 : public SimChip {
 public:
     explicit SimPic14(const KtPicChip& chip, int revision = 0);
 
-    std::vector<int> program;      // 14-bit words
-    std::vector<int> eeprom;       // bytes
-    std::array<int, 9> config{};   // 0x2000 ... 0x2008 (0x2006 is the device ID)
+    std::vector<int> program;     // 14-bit words
+    std::vector<int> eeprom;      // bytes
+    std::array<int, 9> config{};  // 0x2000 ... 0x2008 (0x2006 is the device ID)
     bool hasConfig2 = false;
-    int requiredVddOrder = 0;      // the only order the chip enters program mode with (0: any)
-    int eraseFailures = 0;         // bulk erases of program memory that do nothing
-    int stuckAddress = -1;         // a program word that never takes a write
-    bool configLocked = false;     // ID and configuration words never take a write
+    int requiredVddOrder = 0;   // the only order the chip enters program mode with (0: any)
+    int eraseFailures = 0;      // bulk erases of program memory that do nothing
+    int stuckAddress = -1;      // a program word that never takes a write
+    bool configLocked = false;  // ID and configuration words never take a write
     int bulkErases = 0;
     bool inMode = false;
     int pc = 0;
@@ -70,7 +70,7 @@ class SimPic18 : public SimChip {
 public:
     explicit SimPic18(const KtPicChip& chip, int revision = 0);
 
-    std::vector<int> code;         // bytes
+    std::vector<int> code;  // bytes
     std::array<int, 8> id{};
     std::array<int, 14> config{};
     std::vector<int> eeprom;
@@ -110,11 +110,11 @@ class SimBoard : public KtPipeTransport {
 public:
     explicit SimBoard(SimChip* chip = nullptr) : chip(chip) {}
 
-    SimChip* chip;                 // none: an empty socket
+    SimChip* chip;  // none: an empty socket
     bool attached = true;
     bool powered = true;
     int firmware = 4;
-    long commandsUntilVanish = -1; // the board goes away at this command (-1: never)
+    long commandsUntilVanish = -1;  // the board goes away at this command (-1: never)
     const int* vddSwitching = nullptr;
     const bool* is18F = nullptr;
     std::vector<SimEvent> log;

@@ -38,14 +38,15 @@ TEST(KeyColourGradient, ShadesKeyPixelsByDistanceFromEachCellCentre) {
 
     for (int cell : {0, 16}) {
         EXPECT_EQ(strip.Get(cell + 8, 8), kCentre);
-        EXPECT_EQ(strip.Get(cell + 0, 0), kEdge);   // d = 11.3 > 8
+        EXPECT_EQ(strip.Get(cell + 0, 0), kEdge);  // d = 11.3 > 8
         EXPECT_EQ(strip.Get(cell + 15, 15), kEdge);
         // (8, 12): d = 4, halfway: (centre * 4 + edge * 4) / 8 per channel, truncated.
         const COLORREF half = ((0x20 + 0x30) / 2) | (((0x64 + 0x20) / 2) << 8) | (((0xC8 + 0x10) / 2) << 16);
         EXPECT_EQ(strip.Get(cell + 8, 12), half);
     }
     // (8, 5): d = 3: (c * 5 + e * 3) / 8, truncated toward zero.
-    const COLORREF at3 = ((0x20 * 5 + 0x30 * 3) / 8) | (((0x64 * 5 + 0x20 * 3) / 8) << 8) | (((0xC8 * 5 + 0x10 * 3) / 8) << 16);
+    const COLORREF at3 =
+        ((0x20 * 5 + 0x30 * 3) / 8) | (((0x64 * 5 + 0x20 * 3) / 8) << 8) | (((0xC8 * 5 + 0x10 * 3) / 8) << 16);
     EXPECT_EQ(strip.Get(8, 5), at3);
     EXPECT_EQ(strip.Get(3, 3), 0x00000001u);
     EXPECT_EQ(strip.Get(20, 5), 0x00FF00FEu);

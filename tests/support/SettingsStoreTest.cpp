@@ -17,7 +17,6 @@
 #include "support/ApplicationOptions.h"
 #include "support/UserDataProtection.h"
 
-
 using namespace plat;
 namespace fs = std::filesystem;
 
@@ -347,10 +346,10 @@ TEST(SettingsStoreChild, Child) {
 
 TEST_F(SettingsStore, WritesAreVisibleToASecondProcess) {
     const auto run = [&](const std::string& mode) {
-        return qvtest::RunThisProgram("SettingsStoreChild.Child",
-                                      {"QV_OPTIONS_CHILD=" + mode,
-                                       "QV_OPTIONS_CHILD_SETTINGS=" + ToUtf8(SettingsFolder())},
-                                      (m_dir / ("child-" + mode + ".log")).string());
+        return qvtest::RunThisProgram(
+            "SettingsStoreChild.Child",
+            {"QV_OPTIONS_CHILD=" + mode, "QV_OPTIONS_CHILD_SETTINGS=" + ToUtf8(SettingsFolder())},
+            (m_dir / ("child-" + mode + ".log")).string());
     };
 
     ApplicationOptions parent;

@@ -1,7 +1,6 @@
 // Embedded dialogs: the factory registry's order, templates without code of their own, and
 // the tab control switching its pages.
 #include <gtest/gtest.h>
-
 #include <wx/textctrl.h>
 
 #include "platform/ui/ResourceModule.h"

@@ -1,7 +1,6 @@
 // The cut-and-copy line list through the real clipboard, its column width, its drawing hook,
 // and the select-all edit.
 #include <gtest/gtest.h>
-
 #include <wx/clipbrd.h>
 #include <wx/uiaction.h>
 
@@ -47,7 +46,8 @@ protected:
     void SetUp() override {
         m_frame = std::make_unique<uitest::TestFrame>(wxSize(400, 300), wxPoint(70, 70));
         m_list = new CountingList(m_frame->get(), 1400, wxPoint(0, 0), wxSize(300, 200));
-        for (const char* line : {"C:\\project\\blink.c", "blink.c:12: error: 'x' undeclared", "make: *** [all] Error 1"})
+        for (const char* line :
+             {"C:\\project\\blink.c", "blink.c:12: error: 'x' undeclared", "make: *** [all] Error 1"})
             m_list->AddLine(line);
         uitest::Pump(30);
     }
@@ -65,7 +65,8 @@ protected:
 }  // namespace
 
 TEST_F(CopyListTest, CopyAndCutThroughTheClipboard) {
-    EXPECT_EQ(m_list->GetAllText(), "C:\\project\\blink.c\nblink.c:12: error: 'x' undeclared\nmake: *** [all] Error 1\n");
+    EXPECT_EQ(m_list->GetAllText(),
+              "C:\\project\\blink.c\nblink.c:12: error: 'x' undeclared\nmake: *** [all] Error 1\n");
     m_list->SelectLine(0, true);
     m_list->SelectLine(2, true);
     m_list->Copy();
@@ -74,7 +75,8 @@ TEST_F(CopyListTest, CopyAndCutThroughTheClipboard) {
     Key('A', true);
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(m_list->IsLineSelected(i));
     Key('C', true);
-    EXPECT_EQ(ClipboardText(), "C:\\project\\blink.c\r\nblink.c:12: error: 'x' undeclared\r\nmake: *** [all] Error 1\r\n");
+    EXPECT_EQ(ClipboardText(),
+              "C:\\project\\blink.c\r\nblink.c:12: error: 'x' undeclared\r\nmake: *** [all] Error 1\r\n");
 
     m_list->SelectLine(0, false);
     m_list->SelectLine(2, false);

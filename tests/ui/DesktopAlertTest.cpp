@@ -1,7 +1,6 @@
 // The single desktop alert: its settings, closing on an outside click that still reaches the
 // clicked window, and staying open for clicks inside it.
 #include <gtest/gtest.h>
-
 #include <wx/button.h>
 #include <wx/uiaction.h>
 
@@ -32,8 +31,8 @@ TEST_F(DesktopAlertTest, SettingsAndTheOneOpenAlert) {
         UINT expected;
     };
     for (const Case& c : {Case{1, 2}, Case{0, 30}, Case{250, 30}, Case{2, 2}, Case{200, 200}}) {
-        KtDesktopAlertWnd* alert = ShowDesktopAlert(frame.get(), "Compiled", NO_ANIMATION, c.speed, 200, false, false, 5,
-                                                    IDI_INFORMATION);
+        KtDesktopAlertWnd* alert =
+            ShowDesktopAlert(frame.get(), "Compiled", NO_ANIMATION, c.speed, 200, false, false, 5, IDI_INFORMATION);
         ASSERT_TRUE(alert);
         EXPECT_EQ(alert->GetAnimationSpeed(), c.expected) << c.speed;
         EXPECT_EQ(alert->GetAutoCloseTime(), 0u) << "auto-close off: seconds do not matter";
@@ -77,8 +76,8 @@ TEST_F(DesktopAlertTest, OutsideClickClosesAndReachesTheButtonBelow) {
     int clicks = 0;
     button->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { ++clicks; });
     uitest::Pump(50);
-    KtDesktopAlertWnd* alert = ShowDesktopAlert(frame.get(), "Simulation stopped", NO_ANIMATION, 30, 255, false, false, 0,
-                                                IDI_INFORMATION);
+    KtDesktopAlertWnd* alert =
+        ShowDesktopAlert(frame.get(), "Simulation stopped", NO_ANIMATION, 30, 255, false, false, 0, IDI_INFORMATION);
     ASSERT_TRUE(alert);
     uitest::Pump(100);
     ASSERT_FALSE(alert->GetScreenRect().Intersects(button->GetScreenRect()));

@@ -1,7 +1,6 @@
 // Numbered dialog templates from a language archive, data exchange round trips, validation
 // through the message boxes, command maps and pane updates.
 #include <gtest/gtest.h>
-
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -93,9 +92,10 @@ void Press(wxWindow* dialog, int id) {
 class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        uitest::WriteZip(m_dir / "QuorTEST.zip", {{"strings.txt", uitest::Bytes("617 \"The macro is locked.\"\n"
-                                                                               "61714 \"Enter a whole number from %1 to %2.\"\n")},
-                                                 {"dialogs/counter.xrc", uitest::Bytes(kDialogs)}});
+        uitest::WriteZip(m_dir / "QuorTEST.zip",
+                         {{"strings.txt", uitest::Bytes("617 \"The macro is locked.\"\n"
+                                                        "61714 \"Enter a whole number from %1 to %2.\"\n")},
+                          {"dialogs/counter.xrc", uitest::Bytes(kDialogs)}});
         m_oldTexts = GetResourceLibrary();
         m_oldModule = GetResourceModule();
         ASSERT_TRUE(UseLanguageArchive((m_dir / "QuorTEST.zip").wstring()));
@@ -132,11 +132,14 @@ TEST_F(DialogTest, ArchiveGivesTextsAndNumberedTemplates) {
 TEST_F(DialogTest, TemplatesMustBeNumberedOnce) {
     ResourceModule module;
     std::wstring why;
-    EXPECT_FALSE(module.AddXrc("a.xrc", uitest::Bytes("<resource><object class=\"wxPanel\" name=\"IDD_ABOUT\"/></resource>"), &why));
+    EXPECT_FALSE(module.AddXrc(
+        "a.xrc", uitest::Bytes("<resource><object class=\"wxPanel\" name=\"IDD_ABOUT\"/></resource>"), &why));
     EXPECT_NE(why.find(L"IDD_ABOUT"), std::wstring::npos);
     EXPECT_FALSE(module.AddXrc("b.xrc", uitest::Bytes("<resource><object"), &why));
-    EXPECT_TRUE(module.AddXrc("c.xrc", uitest::Bytes("<resource><object class=\"wxPanel\" name=\"200\"/></resource>"), &why));
-    EXPECT_FALSE(module.AddXrc("d.xrc", uitest::Bytes("<resource><object class=\"wxPanel\" name=\"200\"/></resource>"), &why));
+    EXPECT_TRUE(
+        module.AddXrc("c.xrc", uitest::Bytes("<resource><object class=\"wxPanel\" name=\"200\"/></resource>"), &why));
+    EXPECT_FALSE(
+        module.AddXrc("d.xrc", uitest::Bytes("<resource><object class=\"wxPanel\" name=\"200\"/></resource>"), &why));
     EXPECT_EQ(module.GetTemplateIds(), std::set<UINT>{200});
     Dialog missing(999);
     EXPECT_EQ(uitest::WithModal([&] { return missing.DoModal(); }, [] { return false; }, 2000), -1);

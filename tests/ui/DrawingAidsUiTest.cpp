@@ -1,12 +1,11 @@
 // Off-screen drawing with KMemDC and image lists with the key-colour shading.
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <sstream>
-
 #include <wx/dcmemory.h>
 #include <wx/dcps.h>
 #include <wx/mstream.h>
+
+#include <fstream>
+#include <sstream>
 
 #include "common/TestSupport.h"
 #include "platform/ui/ResourceModule.h"
@@ -98,7 +97,8 @@ TEST(KMemDC, ScaledContextShowsThePictureWhereDirectDrawingWould) {
     int differing = 0;
     for (int y = 0; y < 120; ++y)
         for (int x = 0; x < 120; ++x)
-            if (a.GetRed(x, y) != b.GetRed(x, y) || a.GetGreen(x, y) != b.GetGreen(x, y) || a.GetBlue(x, y) != b.GetBlue(x, y))
+            if (a.GetRed(x, y) != b.GetRed(x, y) || a.GetGreen(x, y) != b.GetGreen(x, y) ||
+                a.GetBlue(x, y) != b.GetBlue(x, y))
                 ++differing;
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(Pixel(buffered, 6 + 2 * 15, 4 + 2 * 16), *wxBLUE);

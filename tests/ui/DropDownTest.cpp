@@ -1,7 +1,6 @@
 // Drop-down buttons under a real mouse: a press released off the button, a disabled button,
 // the notice to the owner, and the dialog pop-up with its placement and text links.
 #include <gtest/gtest.h>
-
 #include <wx/panel.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -137,8 +136,9 @@ TEST_F(DropDownTest, TextLinksComeBackUnlessCancelled) {
         int result;
         std::wstring expected;
     };
-    for (const Case& c : {Case{"OK", CWndMenu::kResultOk, L"changed 1"}, Case{"Escape", CWndMenu::kResultCancel, L"changed 1"},
-                          Case{"lost activation", CWndMenu::kResultLostActivation, L"changed 3"}}) {
+    for (const Case& c :
+         {Case{"OK", CWndMenu::kResultOk, L"changed 1"}, Case{"Escape", CWndMenu::kResultCancel, L"changed 1"},
+          Case{"lost activation", CWndMenu::kResultLostActivation, L"changed 3"}}) {
         SCOPED_TRACE(c.name);
         static int round = 0;
         ++round;

@@ -1,6 +1,5 @@
 // The report list, the control layout helper and window placement.
 #include <gtest/gtest.h>
-
 #include <wx/dcclient.h>
 #include <wx/panel.h>
 

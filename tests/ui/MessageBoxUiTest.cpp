@@ -1,6 +1,5 @@
 // Message boxes shown as real dialogs through the support library's hook.
 #include <gtest/gtest.h>
-
 #include <wx/button.h>
 
 #include "platform/ui/MessageDialog.h"
@@ -73,14 +72,15 @@ TEST_F(MessageBoxUiTest, ButtonSetsDefaultsAndEscape) {
 TEST_F(MessageBoxUiTest, TheHookShowsADialogAndReturnsTheAnswer) {
     std::vector<int> ids;
     wxString text;
-    const int answer = uitest::WithModal([] { return ShowMessageBox(L"Save the changes to \"x.qvf\"?", MB_YESNOCANCEL); },
-                                         [&] {
-                                             MessageDialog* box = OpenBox();
-                                             if (!box) return false;
-                                             ids = ButtonIds(box);
-                                             text = box->GetMessage();
-                                             return box->PressButton(IDNO);
-                                         });
+    const int answer =
+        uitest::WithModal([] { return ShowMessageBox(L"Save the changes to \"x.qvf\"?", MB_YESNOCANCEL); },
+                          [&] {
+                              MessageDialog* box = OpenBox();
+                              if (!box) return false;
+                              ids = ButtonIds(box);
+                              text = box->GetMessage();
+                              return box->PressButton(IDNO);
+                          });
     EXPECT_EQ(answer, IDNO);
     EXPECT_EQ(ids, (std::vector<int>{IDYES, IDNO, IDCANCEL}));
     EXPECT_EQ(text, "Save the changes to \"x.qvf\"?");

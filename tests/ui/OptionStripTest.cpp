@@ -1,6 +1,5 @@
 // The option strip under a real mouse: click, drag, Ctrl-drag, reversed order, disabled strips.
 #include <gtest/gtest.h>
-
 #include <wx/panel.h>
 #include <wx/stattext.h>
 #include <wx/uiaction.h>

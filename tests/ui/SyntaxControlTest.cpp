@@ -2,7 +2,6 @@
 // keys, single-line normalisation of pasted text, C colouring, the text block copy, call tips
 // and the dialog's tab order.
 #include <gtest/gtest.h>
-
 #include <wx/button.h>
 #include <wx/clipbrd.h>
 #include <wx/dialog.h>

@@ -1,14 +1,14 @@
 #pragma once
 // Helpers of the window tests. They run under one virtual display; every wait is bounded, so a
 // stuck dialog fails its test instead of hanging the run.
+#include <wx/frame.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <wx/frame.h>
 
 namespace uitest {
 

@@ -1,7 +1,6 @@
 // The pop-up window menu: clamping to the work area, the ways it closes and what it reports,
 // with an embedded dialog, real keys and a real mouse.
 #include <gtest/gtest.h>
-
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/display.h>
@@ -102,9 +101,10 @@ TEST_F(WndMenuTest, EnterAndEscapeInTheEmbeddedDialogCloseOnceWithTheirResult) {
         bool inEditor;
         int result;
     };
-    for (const Case& c : {Case{"Escape in a field", WXK_ESCAPE, false, 2}, Case{"Enter in a field", WXK_RETURN, false, 1},
-                          Case{"Enter in a single-line editor", WXK_RETURN, true, 1},
-                          Case{"Escape in an editor", WXK_ESCAPE, true, 2}}) {
+    for (const Case& c :
+         {Case{"Escape in a field", WXK_ESCAPE, false, 2}, Case{"Enter in a field", WXK_RETURN, false, 1},
+          Case{"Enter in a single-line editor", WXK_RETURN, true, 1},
+          Case{"Escape in an editor", WXK_ESCAPE, true, 2}}) {
         SCOPED_TRACE(c.name);
         m_results.clear();
         m_commands.clear();

@@ -1,6 +1,8 @@
 #pragma once
 // The TCP connection to the simulation server with its reader thread, and the manager
 // that hands what the reader gets to a window on the user-interface thread.
+#include <netinet/in.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -8,8 +10,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-
-#include <netinet/in.h>
 
 #include "platform/types.h"
 
@@ -48,8 +48,7 @@ public:
     // Bytes received, 0 when nothing arrived in time, -1 when the peer closed or it failed.
     int ReadBytes(BYTE* buffer, size_t size, int timeLimitMs);
 
-    static bool MakeSocketAddress(const std::wstring* address, const std::wstring& port, int family,
-                                  SOCKADDR_V4& out);
+    static bool MakeSocketAddress(const std::wstring* address, const std::wstring& port, int family, SOCKADDR_V4& out);
     // Host byte order; a name that is not found gives the all-ones address.
     static DWORD AddressFromText(const std::wstring* text);
     static WORD PortFromText(const std::wstring& text);

@@ -1,12 +1,11 @@
 #include "vnet/model/VNet.h"
 
-#include "platform/gfx/DC.h"
-#include "platform/gfx/GdiObjects.h"
-
 #include <unordered_map>
 #include <unordered_set>
 
 #include "platform/file/File.h"
+#include "platform/gfx/DC.h"
+#include "platform/gfx/GdiObjects.h"
 #include "vnet/model/VName.h"
 
 QV_IMPLEMENT_SERIAL(VNet, VObject, 1)
@@ -174,8 +173,10 @@ void VNet::RemoveSegment(VSegment* segment) {
     VVertex* last = segment->GetLastVertex();
     // Vertices the segment's destructor leaves alone: its ends, or all of an invalid one.
     std::vector<VVertex*> kept;
-    if (valid) kept = {first, last};
-    else kept = segment->Vertices();
+    if (valid)
+        kept = {first, last};
+    else
+        kept = segment->Vertices();
     delete segment;
     if (valid) {
         for (VVertex* end : {first, last}) {

@@ -74,8 +74,11 @@ int KTRect::GetPropertyNames(std::vector<std::wstring>& names) const {
 }
 
 bool KTRect::GetProperty(const std::wstring& name, PropertyValue& value) const {
-    const LONG* field = name == L"top" ? &top : name == L"left" ? &left : name == L"bottom" ? &bottom
-                      : name == L"right" ? &right : nullptr;
+    const LONG* field = name == L"top"      ? &top
+                        : name == L"left"   ? &left
+                        : name == L"bottom" ? &bottom
+                        : name == L"right"  ? &right
+                                            : nullptr;
     if (!field) return false;
     value.Reset();
     value.kind = PropertyValue::kindText;
@@ -84,8 +87,11 @@ bool KTRect::GetProperty(const std::wstring& name, PropertyValue& value) const {
 }
 
 bool KTRect::SetProperty(const std::wstring& name, PropertyValue& value) {
-    LONG* field = name == L"top" ? &top : name == L"left" ? &left : name == L"bottom" ? &bottom
-                : name == L"right" ? &right : nullptr;
+    LONG* field = name == L"top"      ? &top
+                  : name == L"left"   ? &left
+                  : name == L"bottom" ? &bottom
+                  : name == L"right"  ? &right
+                                      : nullptr;
     if (!field) return false;
     *field = DecimalValue(value.text);
     return true;
@@ -172,10 +178,14 @@ bool VObject::GetProperty(const std::wstring& name, PropertyValue& value) const 
         return true;
     }
     std::wstring text;
-    if (name == L"name") text = m_name;
-    else if (name == L"uuid") text = GetObjectId();
-    else if (name == L"visible") text = m_visible ? L"true" : L"false";
-    else return false;
+    if (name == L"name")
+        text = m_name;
+    else if (name == L"uuid")
+        text = GetObjectId();
+    else if (name == L"visible")
+        text = m_visible ? L"true" : L"false";
+    else
+        return false;
     value.Reset();
     value.kind = PropertyValue::kindText;
     value.text = std::move(text);

@@ -3,8 +3,8 @@
 // and the serialisable rectangle.
 #include <algorithm>
 #include <memory>
-#include <unordered_set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/archive/Archive.h"

@@ -72,9 +72,12 @@ int VNode::GetPropertyNames(std::vector<std::wstring>& names) const {
 
 bool VNode::GetProperty(const std::wstring& name, PropertyValue& value) const {
     std::wstring text;
-    if (name == L"protocol") text = DecimalText(m_protocol);
-    else if (name == L"connectionID") text = m_connectionId;
-    else return VObject::GetProperty(name, value);
+    if (name == L"protocol")
+        text = DecimalText(m_protocol);
+    else if (name == L"connectionID")
+        text = m_connectionId;
+    else
+        return VObject::GetProperty(name, value);
     value.Reset();
     value.kind = PropertyValue::kindText;
     value.text = std::move(text);
@@ -82,9 +85,12 @@ bool VNode::GetProperty(const std::wstring& name, PropertyValue& value) const {
 }
 
 bool VNode::SetProperty(const std::wstring& name, PropertyValue& value) {
-    if (name == L"protocol") m_protocol = DecimalValue(value.text);
-    else if (name == L"connectionID") m_connectionId = value.text;
-    else return VObject::SetProperty(name, value);
+    if (name == L"protocol")
+        m_protocol = DecimalValue(value.text);
+    else if (name == L"connectionID")
+        m_connectionId = value.text;
+    else
+        return VObject::SetProperty(name, value);
     return true;
 }
 
@@ -99,8 +105,10 @@ VQVInstance::~VQVInstance() {
 
 void VQVInstance::Serialize(plat::Archive& ar) {
     VObject::Serialize(ar);
-    if (ar.IsStoring()) WriteObjectList(ar, m_nodes);
-    else ReadObjectList(ar, m_nodes);
+    if (ar.IsStoring())
+        WriteObjectList(ar, m_nodes);
+    else
+        ReadObjectList(ar, m_nodes);
 }
 
 VQVInstance& VQVInstance::Assign(const VQVInstance& other) {
@@ -174,7 +182,8 @@ void VQVInstance::GetNodeNames(std::vector<std::wstring>& names) const {
 
 void VQVInstance::LayoutNodes() {
     for (size_t i = 0; i < m_nodes.size(); ++i)
-        m_nodes[i]->SetPosition(POINT{static_cast<LONG>(m_rect.left + 10 + 20 * static_cast<LONG>(i)), m_rect.top - 20});
+        m_nodes[i]->SetPosition(
+            POINT{static_cast<LONG>(m_rect.left + 10 + 20 * static_cast<LONG>(i)), m_rect.top - 20});
 }
 
 int VQVInstance::GetPropertyNames(std::vector<std::wstring>& names) const {

@@ -1,9 +1,9 @@
 #include "vnet/model/VSegment.h"
 
+#include <cmath>
+
 #include "platform/gfx/DC.h"
 #include "platform/gfx/GdiObjects.h"
-
-#include <cmath>
 
 QV_IMPLEMENT_SERIAL(VVertex, VObject, 1)
 QV_IMPLEMENT_SERIAL(VSegment, VObject, 1)
@@ -98,8 +98,10 @@ VSegment::~VSegment() {
 
 void VSegment::Serialize(plat::Archive& ar) {
     VObject::Serialize(ar);
-    if (ar.IsStoring()) WriteObjectList(ar, m_vertices);
-    else ReadObjectList(ar, m_vertices);
+    if (ar.IsStoring())
+        WriteObjectList(ar, m_vertices);
+    else
+        ReadObjectList(ar, m_vertices);
 }
 
 VSegment& VSegment::Assign(const VSegment& other) {
@@ -121,8 +123,8 @@ bool VSegment::HasVertexId(const std::wstring& uuid) const {
 }
 
 bool VSegment::IsValid() const {
-    return m_vertices.size() >= 2 && (m_vertices.front()->GetType() != VVertex::bend ||
-                                      m_vertices.back()->GetType() != VVertex::bend);
+    return m_vertices.size() >= 2 &&
+           (m_vertices.front()->GetType() != VVertex::bend || m_vertices.back()->GetType() != VVertex::bend);
 }
 
 int VSegment::GetKind() const {
@@ -198,8 +200,10 @@ VSegment* VSegment::Merge(VSegment* other, VVertex* vertex) {
     const bool atMyFront = mine.front() == vertex, atMyBack = mine.back() == vertex;
     const bool atTheirFront = theirs.front() == vertex, atTheirBack = theirs.back() == vertex;
     if ((!atMyFront && !atMyBack) || (!atTheirFront && !atTheirBack)) return nullptr;
-    if (atTheirFront) theirs.erase(theirs.begin());
-    else theirs.pop_back();
+    if (atTheirFront)
+        theirs.erase(theirs.begin());
+    else
+        theirs.pop_back();
     if (atMyFront) {
         // Moved one by one to the front: the far end of the other ends up first.
         while (!theirs.empty()) {
@@ -264,8 +268,10 @@ bool VSegment::Draw(plat::DC& dc) {
         for (VVertex* vertex : m_vertices) vertex->Draw(dc);
         for (size_t i = 0; i < m_vertices.size(); ++i) {
             const POINT p = m_vertices[i]->GetPoint();
-            if (i == 0) dc.MoveTo(p.x, p.y);
-            else dc.LineTo(p.x, p.y);
+            if (i == 0)
+                dc.MoveTo(p.x, p.y);
+            else
+                dc.LineTo(p.x, p.y);
         }
     }
     return dc.RestoreDC(saved);

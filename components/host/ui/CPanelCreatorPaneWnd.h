@@ -3,16 +3,15 @@
 // panel double-buffered through the drawing layer and turns its mouse, keys, context menu
 // and commands into the editing of CPanelCreatorPane. In simulation mode clicks and keys go
 // to the windowless controls instead.
-#include <functional>
-#include <string>
-
 #include <wx/aui/framemanager.h>
 #include <wx/weakref.h>
 #include <wx/window.h>
 
+#include <functional>
+#include <string>
+
 #include "components/host/CPanelCreatorPane.h"
 #include "components/host/ui/CPropertiesPane.h"
-
 
 class wxMenu;
 

@@ -108,7 +108,9 @@ protected:
     std::vector<std::wstring> messages;
 };
 
-std::vector<std::string> Lines(const Function* f) { return f->GetCodeLines(); }
+std::vector<std::string> Lines(const Function* f) {
+    return f->GetCodeLines();
+}
 
 }  // namespace
 
@@ -169,9 +171,10 @@ TEST_F(HostCodeFileTest, LinesAndValuesAsTheyStand) {
         std::function<void(const CCodeFileParser&)> check;
     };
     const Case cases[] = {
-        {"a stray CR cuts the line at the last one; an unterminated last line counts",
-         "one\r\ntwo\rcut\nthree",
-         [](const CCodeFileParser& p) { EXPECT_EQ(p.GetLines(), (std::vector<std::string>{"one", "two", "three"})); }},
+        {"a stray CR cuts the line at the last one; an unterminated last line counts", "one\r\ntwo\rcut\nthree",
+         [](const CCodeFileParser& p) {
+             EXPECT_EQ(p.GetLines(), (std::vector<std::string>{"one", "two", "three"}));
+         }},
         {"a count with blanks after the sign is read; a name keeps its trailing blank",
          "[MacroNames]\nCount=  2\n1=Go \n2=Stop\nvoid Go (x)\n/*Macro_Go _Start*/\n/*Macro_Go _End*/\n"
          "void Stop()\n/*Macro_Stop_Start*/\ns();\n/*Macro_Stop_End*/\n",
@@ -203,8 +206,7 @@ TEST_F(HostCodeFileTest, LinesAndValuesAsTheyStand) {
              EXPECT_EQ(p.GetMacroCount(), 0);
              EXPECT_TRUE(p.GetMacros().empty());
          }},
-        {"a block whose end comes before its start is absent",
-         "/*InterruptCode_End*/\nx\n/*InterruptCode_Start*/\n",
+        {"a block whose end comes before its start is absent", "/*InterruptCode_End*/\nx\n/*InterruptCode_Start*/\n",
          [](const CCodeFileParser& p) { EXPECT_TRUE(p.GetSections().empty()); }},
         {"runs that would reach past the last line are absent",
          "[MacroNames]\nCount=2000000000\n1=A\n[MacroParameters_A]\nCount=5\n1=x\n",

@@ -150,7 +150,7 @@ TEST_F(CustomCodeTest, ChangesAndTheirUndoing) {
     EXPECT_EQ(store.GetSecondText(extra), L"my macro");
     EXPECT_TRUE(store.IsPrivate(extra));
     EXPECT_EQ(store.GetCodeById(extra), L"return;\n");  // the code is not touched
-    sig.parameterCount = 40;  // held to the twelve slots there are
+    sig.parameterCount = 40;                            // held to the twelve slots there are
     store.UpdateFunction(sig);
     EXPECT_EQ(store.GetParamCount(extra), 12);
 

@@ -34,8 +34,7 @@ TEST(ComponentControlRegistrationTest, AFreshSettingsFolderKnowsTheControls) {
     EXPECT_EQ(Find(first, "QV5_AVR_TestNoEntry.so"), nullptr);  // not a control
 
     plat::ComPtr<IUnknown> object;
-    ASSERT_EQ(CoCreateInstance(CLSID_TestControl, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, object.OutVoid()),
-              S_OK);
+    ASSERT_EQ(CoCreateInstance(CLSID_TestControl, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, object.OutVoid()), S_OK);
     object = nullptr;
     CoFreeUnusedLibraries();
 

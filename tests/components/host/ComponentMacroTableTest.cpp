@@ -37,7 +37,7 @@ TEST(ComponentMacroTableTest, SignaturesSplitAtTheirLastTwoBars) {
 TEST(ComponentMacroTableTest, ParametersAreAppendedWhateverTheSplitGives) {
     BVDeviceMacro m;
     EXPECT_TRUE(m.AddParameter(L"Value|v|KT_UINT8"));
-    EXPECT_TRUE(m.AddParameter(L"count"));        // no bar: name and the default type char
+    EXPECT_TRUE(m.AddParameter(L"count"));           // no bar: name and the default type char
     EXPECT_FALSE(m.AddParameter(L"Bad|KT_SINT16"));  // two parts: the last name stays
     EXPECT_EQ(m.parameterNames, (std::vector<std::wstring>{L"v", L"count", L"count"}));
     EXPECT_EQ(m.parameterTypes, (std::vector<std::wstring>{L"KT_UINT8", L"char", L"KT_SINT16"}));
@@ -52,12 +52,15 @@ struct PrototypeCase {
 TEST(ComponentMacroTableTest, PrototypesNameTheInstanceAndPassStringSizes) {
     const PrototypeCase cases[] = {
         {L"Clear|Clear|void", {}, L"static void QVD_LCD0_Clear()"},
-        {L"Add|Add|KT_UINT8", {L"V|v|KT_UINT8", L"N|n|KT_SINT16"}, L"static KT_UINT8 QVD_LCD0_Add(KT_UINT8 v, KT_SINT16 n)"},
+        {L"Add|Add|KT_UINT8",
+         {L"V|v|KT_UINT8", L"N|n|KT_SINT16"},
+         L"static KT_UINT8 QVD_LCD0_Add(KT_UINT8 v, KT_SINT16 n)"},
         {L"Print|Print|void", {L"Text|txt[20]|char*"}, L"static void QVD_LCD0_Print(char* txt, KT_UINT8 MSZ_txt)"},
         {L"Name|Name|char*", {}, L"static void QVD_LCD0_Name(KT_CHAR* QVR_RETVAL, KT_UINT8 QVR_RETVAL_SIZE)"},
         {L"Name|Name|STRING",
          {L"P|p|string", L"N|n|KT_UINT8"},
-         L"static void QVD_LCD0_Name(KT_CHAR* QVR_RETVAL, KT_UINT8 QVR_RETVAL_SIZE, string p, KT_UINT8 MSZ_p, KT_UINT8 n)"},
+         L"static void QVD_LCD0_Name(KT_CHAR* QVR_RETVAL, KT_UINT8 QVR_RETVAL_SIZE, string p, KT_UINT8 MSZ_p, KT_UINT8 "
+         L"n)"},
         {L"Wait|Wait|PAUSE_IF_TRUE", {L"T|t|KT_UINT16"}, L"static void QVD_LCD0_Wait(KT_UINT16 t)"},
         {L"Odd|Odd|void", {L"S|[x]|char*"}, L"static void QVD_LCD0_Odd(char* [x], KT_UINT8 MSZ_[x])"},
     };
@@ -80,8 +83,8 @@ TEST(ComponentMacroTableTest, OnlyWholeWordsAfterBlanksAreQualified) {
         {L"Print(x);", L"QVD_LCD0_Print(x);"},
         {L"\tPrint (x);\nClear();", L"\tQVD_LCD0_Print (x);\nQVD_LCD0_Clear();"},
         {L"y = Print(x);", L"y = QVD_LCD0_Print(x);"},
-        {L"y =Print(x);", L"y =Print(x);"},          // after '='
-        {L"f(Print(x));", L"f(Print(x));"},          // after '('
+        {L"y =Print(x);", L"y =Print(x);"},                             // after '='
+        {L"f(Print(x));", L"f(Print(x));"},                             // after '('
         {L"PrintNumber(1); Print", L"PrintNumber(1); QVD_LCD0_Print"},  // start of a longer word
         {L"my_Print(1);", L"my_Print(1);"},
         {L"Print Print(", L"QVD_LCD0_Print QVD_LCD0_Print("},

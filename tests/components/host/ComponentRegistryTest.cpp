@@ -52,17 +52,16 @@ TEST(ComponentRegistryTest, ClassNamesFromProgIds) {
         EXPECT_EQ(text, std::wstring(L"x") + row.line) << row.clsid;
     }
     const std::pair<const wchar_t*, const wchar_t*> shorten[] = {
-        {L"Library.Class.1", L"Class"}, {L"Library.Class", L"Class"}, {L"Whole", L"Whole"}, {L"A..B", L""},
-        {L"", L""}};
+        {L"Library.Class.1", L"Class"}, {L"Library.Class", L"Class"}, {L"Whole", L"Whole"}, {L"A..B", L""}, {L"", L""}};
     for (auto [progId, shortName] : shorten) EXPECT_EQ(ShortenProgId(progId), shortName) << progId;
 }
 
 TEST(ComponentRegistryTest, DisplayNames) {
     const std::string longValue(300, 'x');
-    IsolatedRegistry registry(std::string("[Software\\Vantrelco\\QuorVaneV5_AVR\\ComponentNames\\") +
-                              plat::ToUtf8(kA) + "]\n\"ENGB\"=\"LED\"\n\"DEDE\"=\"Leuchtdiode\"\n\"FRFR\"=\"" +
-                              longValue + "\"\n[Software\\Vantrelco\\QuorVaneV5_AVR\\ComponentNames\\" +
-                              plat::ToUtf8(kB) + "]\n\"DEDE\"=\"nur deutsch\"\n");
+    IsolatedRegistry registry(std::string("[Software\\Vantrelco\\QuorVaneV5_AVR\\ComponentNames\\") + plat::ToUtf8(kA) +
+                              "]\n\"ENGB\"=\"LED\"\n\"DEDE\"=\"Leuchtdiode\"\n\"FRFR\"=\"" + longValue +
+                              "\"\n[Software\\Vantrelco\\QuorVaneV5_AVR\\ComponentNames\\" + plat::ToUtf8(kB) +
+                              "]\n\"DEDE\"=\"nur deutsch\"\n");
     SetClassValue(kA, L"ProgID", L"Lib.Led");
     SetClassValue(kB, L"ProgID", L"Lib.Other.2");
     SetClassValue(kC, L"ProgID", L"Lib.Third");
@@ -74,10 +73,10 @@ TEST(ComponentRegistryTest, DisplayNames) {
         {kA, L"dede", L"Leuchtdiode"},  // the code is upper-cased
         {kA, L"ESES", L"LED"},          // no such value: ENGB
         {kA, L"", L"LED"},
-        {kA, L"FRFR", L"LED"},          // a value beyond the buffer counts as absent
-        {kB, L"ENGB", L"Other"},        // neither: the class name
+        {kA, L"FRFR", L"LED"},    // a value beyond the buffer counts as absent
+        {kB, L"ENGB", L"Other"},  // neither: the class name
         {kB, L"DEDE", L"nur deutsch"},
-        {kC, L"DEDE", L"Third"},        // no key at all
+        {kC, L"DEDE", L"Third"},  // no key at all
     };
     for (const auto& row : rows)
         EXPECT_EQ(GetComponentDisplayName(G(row.clsid), row.language), row.name) << row.clsid << row.language;
@@ -122,13 +121,10 @@ TEST(ComponentRegistryTest, ToolboxBitmaps) {
         bool toolbox32;
         bool found;
     } rows[] = {
-        {server + L", 7", true, true},
-        {L"\"" + server + L"\",7", false, true},  // the older entry, quoted
-        {server, true, false},                  // no id
-        {server + L", 0", true, false},
-        {server + L", 8", true, false},          // no such picture
-        {server + L", ", true, false},
-        {plat::FromPath(folder / "Missing.so") + L", 7", true, false},
+        {server + L", 7", true, true},  {L"\"" + server + L"\",7", false, true},  // the older entry, quoted
+        {server, true, false},                                                    // no id
+        {server + L", 0", true, false}, {server + L", 8", true, false},           // no such picture
+        {server + L", ", true, false},  {plat::FromPath(folder / "Missing.so") + L", 7", true, false},
     };
     int n = 0;
     for (const auto& row : rows) {

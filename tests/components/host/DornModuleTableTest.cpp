@@ -50,7 +50,8 @@ TEST(DornModuleTableTest, TerminalNames) {
         std::vector<std::wstring> names;
     } rows[] = {
         {1, 2, Range(L"T", 1, 18)},
-        {2, 3, [] {
+        {2, 3,
+         [] {
              auto v = Range(L"T", 1, 15);
              v.push_back(L"T18");
              return v;
@@ -86,7 +87,7 @@ TEST(DornModuleTableTest, ModulesForComponents) {
     } rows[] = {
         {L"{B5B0CEE6-7F58-498E-BF6B-BD848B1324E8}", 12, 4, {1, 2, 3, 4, 9, 10, 5, 6, 7, 8, 11, 12}},  // LED
         {L"{6AF35A21-ED97-44F7-8910-A1F601059C72}", 12, 5, {1, 2, 3, 4, 9, 10, 5, 6, 7, 8, 11, 12}},  // ADC
-        {L"{48305087-86D8-4E13-BC42-5054B3F7050F}", 3, 1, {2, 3, 4}},                                // RS232
+        {L"{48305087-86D8-4E13-BC42-5054B3F7050F}", 3, 1, {2, 3, 4}},                                 // RS232
         {L"{8B46D7CF-D806-4B05-BC77-B3566A50D081}", 3, 2, {1, 2, 3}},
         {L"{37244229-61EE-4726-8D2F-5AADF07C6B45}", 5, 4, {1, 2, 3, 11, 12}},  // servo
         {L"{846A54C8-24C6-4F40-99B4-BA21DAF9C5DA}", 0, 0, {}},                 // custom

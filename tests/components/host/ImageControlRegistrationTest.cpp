@@ -9,8 +9,7 @@
 
 namespace {
 
-const std::wstring kServerKey =
-    L"Software\\Classes\\CLSID\\{0B6A5FFB-0EA2-4964-9C77-012D3809C512}\\InprocServer32";
+const std::wstring kServerKey = L"Software\\Classes\\CLSID\\{0B6A5FFB-0EA2-4964-9C77-012D3809C512}\\InprocServer32";
 
 class ImageControlTest : public ::testing::Test {
 protected:
@@ -97,8 +96,9 @@ TEST_F(ImageControlTest, AStandingRegistrationIsLeftAlone) {
     EXPECT_TRUE(messages.empty());
 
     // A machine-wide registration alone stands too.
-    IsolatedRegistry machineOnly("[Software\\Classes\\CLSID\\{0B6A5FFB-0EA2-4964-9C77-012D3809C512}\\InprocServer32]\n@=\"" +
-                                 plat::ToUtf8(Folder("copy")) + "Components/AlphaImageControl.ocx\"\n");
+    IsolatedRegistry machineOnly(
+        "[Software\\Classes\\CLSID\\{0B6A5FFB-0EA2-4964-9C77-012D3809C512}\\InprocServer32]\n@=\"" +
+        plat::ToUtf8(Folder("copy")) + "Components/AlphaImageControl.ocx\"\n");
     RegisterImageControl(Folder("app"));
     EXPECT_EQ(UserServer(), L"<none>");
 }

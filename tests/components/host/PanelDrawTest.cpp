@@ -275,17 +275,17 @@ TEST_F(PanelDrawTest, TextFontEntryAndColourNumbers) {
 
 TEST_F(PanelDrawTest, ImageAspectFitting) {
     struct Case {
-        int W, H;      // picture
-        LONG w, h;     // item
+        int W, H;   // picture
+        LONG w, h;  // item
         bool stretch, keep;
         SIZE drawn;
     };
     const Case cases[] = {
-        {40, 20, 100, 300, true, true, {100, 50}},   // wide picture, tall item: full width, at the top
-        {20, 40, 300, 100, true, true, {50, 100}},   // tall picture, wide item: full height, at the left
-        {30, 30, 100, 60, true, true, {60, 60}},     // square: the shorter side
+        {40, 20, 100, 300, true, true, {100, 50}},  // wide picture, tall item: full width, at the top
+        {20, 40, 300, 100, true, true, {50, 100}},  // tall picture, wide item: full height, at the left
+        {30, 30, 100, 60, true, true, {60, 60}},    // square: the shorter side
         {30, 30, 60, 100, true, true, {60, 60}},
-        {40, 20, 300, 100, true, true, {200, 100}},  // wide picture, wider item: full height
+        {40, 20, 300, 100, true, true, {200, 100}},   // wide picture, wider item: full height
         {40, 20, 100, 300, true, false, {100, 300}},  // stretched into the rectangle
         {40, 20, 100, 300, false, false, {40, 20}},   // natural size
     };
@@ -300,12 +300,13 @@ TEST_F(PanelDrawTest, ImageAspectFitting) {
         const RECT r = image.GetDrawRect();
         EXPECT_EQ(r.left, 7);
         EXPECT_EQ(r.top, 9);
-        EXPECT_EQ((SIZE{r.right - r.left, r.bottom - r.top}), c.drawn) << c.W << "x" << c.H << " in " << c.w << "x" << c.h;
+        EXPECT_EQ((SIZE{r.right - r.left, r.bottom - r.top}), c.drawn)
+            << c.W << "x" << c.H << " in " << c.w << "x" << c.h;
         const std::vector<std::string> calls = Drawn(image);
         ASSERT_EQ(calls.size(), 1u);
-        EXPECT_EQ(calls[0], "StretchBlt(7,9," + std::to_string(c.drawn.cx) + "," + std::to_string(c.drawn.cy) + ",0,0," +
-                                std::to_string(c.W) + "," + std::to_string(c.H) + ") [" + std::to_string(c.W) + "x" +
-                                std::to_string(c.H) + "]");
+        EXPECT_EQ(calls[0], "StretchBlt(7,9," + std::to_string(c.drawn.cx) + "," + std::to_string(c.drawn.cy) +
+                                ",0,0," + std::to_string(c.W) + "," + std::to_string(c.H) + ") [" +
+                                std::to_string(c.W) + "x" + std::to_string(c.H) + "]");
     }
 }
 
@@ -345,12 +346,16 @@ TEST_F(PanelDrawTest, PanelPaintsColourPictureGridAndItemsBottomUp) {
     pane.Paint(dc, SIZE{25, 20});
     std::vector<std::string> calls;
     for (const auto& call : dc.Calls()) calls.push_back(call.ToString());
-    const std::vector<std::string> expected = {
-        "FillRect(0,0,25,20) [brush solid #d8e9ec]", "FillRect(0,0,25,20) [brush solid #1e140a]",
-        "SetPixel(0,0) [#000000]",  "SetPixel(10,0) [#000000]", "SetPixel(20,0) [#000000]",
-        "SetPixel(0,15) [#000000]", "SetPixel(10,15) [#000000]", "SetPixel(20,15) [#000000]",
-        "Line(100,100,100,200) [pen solid 1 #000000]",
-        "Rectangle(1,1,6,6) [pen solid 1 #000000; brush solid #ffffff]"};
+    const std::vector<std::string> expected = {"FillRect(0,0,25,20) [brush solid #d8e9ec]",
+                                               "FillRect(0,0,25,20) [brush solid #1e140a]",
+                                               "SetPixel(0,0) [#000000]",
+                                               "SetPixel(10,0) [#000000]",
+                                               "SetPixel(20,0) [#000000]",
+                                               "SetPixel(0,15) [#000000]",
+                                               "SetPixel(10,15) [#000000]",
+                                               "SetPixel(20,15) [#000000]",
+                                               "Line(100,100,100,200) [pen solid 1 #000000]",
+                                               "Rectangle(1,1,6,6) [pen solid 1 #000000; brush solid #ffffff]"};
     EXPECT_EQ(calls, expected);
     EXPECT_FALSE(pane.GetItems()[0]->IsModified());  // collected by the painting
 
@@ -365,8 +370,9 @@ TEST_F(PanelDrawTest, PanelPaintsColourPictureGridAndItemsBottomUp) {
     const Case cases[] = {
         {L"Centre", {"AlphaBlend(0,6,20,8,0,0,20,8) [20x8 alpha 255]"}},
         {L"Stretch", {"AlphaBlend(0,0,15,20,0,0,20,8) [20x8 alpha 255]"}},
-        {L"Tile", {"AlphaBlend(0,0,20,8,0,0,20,8) [20x8 alpha 255]", "AlphaBlend(0,8,20,8,0,0,20,8) [20x8 alpha 255]",
-                   "AlphaBlend(0,16,20,8,0,0,20,8) [20x8 alpha 255]"}},
+        {L"Tile",
+         {"AlphaBlend(0,0,20,8,0,0,20,8) [20x8 alpha 255]", "AlphaBlend(0,8,20,8,0,0,20,8) [20x8 alpha 255]",
+          "AlphaBlend(0,16,20,8,0,0,20,8) [20x8 alpha 255]"}},
         {L"None", {}},
     };
     qvtest::TempDir dir;
@@ -382,7 +388,8 @@ TEST_F(PanelDrawTest, PanelPaintsColourPictureGridAndItemsBottomUp) {
         pane.Paint(canvas, SIZE{15, 20});
         std::vector<std::string> copies;
         for (const auto& call : canvas.Calls())
-            if (call.name != "FillRect" && call.name != "Line" && call.name != "Rectangle") copies.push_back(call.ToString());
+            if (call.name != "FillRect" && call.name != "Line" && call.name != "Rectangle")
+                copies.push_back(call.ToString());
         // The picture of a PNG file has its alpha channel: it is blended.
         EXPECT_EQ(copies, c.copies) << std::string(c.mode.begin(), c.mode.end());
     }

@@ -96,8 +96,7 @@ public:
         return *this;
     }
     // The base record of every item.
-    Bytes& item(const std::wstring& id, const std::wstring& name, const std::wstring& text, bool sizable,
-                RECT r) {
+    Bytes& item(const std::wstring& id, const std::wstring& name, const std::wstring& text, bool sizable, RECT r) {
         return str(id).str(name).str(text).u8(sizable ? 1 : 0).rect(r.left, r.top, r.right, r.bottom);
     }
     Bytes& pen(std::uint32_t style, std::int32_t width, std::uint32_t colour) {

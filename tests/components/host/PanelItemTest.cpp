@@ -173,21 +173,24 @@ TEST_F(PanelItemTest, DuplicatesHaveNewIdsNamesAndLie25PixelsAway) {
         std::wstring stem;
     };
     std::vector<Case> cases;
-    cases.push_back({std::make_unique<CPanelShape>(&owner, POINT{40, 60}, 30, 20),
-                     [](const CPanelItem& s) { return std::make_unique<CPanelShape>(static_cast<const CPanelShape&>(s)); },
-                     L"Shape"});
-    cases.push_back({std::make_unique<CPanelBevel>(&owner, POINT{40, 60}, 30, 20),
-                     [](const CPanelItem& s) { return std::make_unique<CPanelBevel>(static_cast<const CPanelBevel&>(s)); },
-                     L"Bevel"});
-    cases.push_back({std::make_unique<CPanelText>(&owner, POINT{40, 60}),
-                     [](const CPanelItem& s) { return std::make_unique<CPanelText>(static_cast<const CPanelText&>(s)); },
-                     L"Text"});
-    cases.push_back({std::make_unique<CPanelImage>(&owner, POINT{40, 60}, 30, 20),
-                     [](const CPanelItem& s) { return std::make_unique<CPanelImage>(static_cast<const CPanelImage&>(s)); },
-                     L"Image"});
-    cases.push_back({std::make_unique<CPanelLine>(&owner),
-                     [](const CPanelItem& s) { return std::make_unique<CPanelLine>(static_cast<const CPanelLine&>(s)); },
-                     L"Line"});
+    cases.push_back(
+        {std::make_unique<CPanelShape>(&owner, POINT{40, 60}, 30, 20),
+         [](const CPanelItem& s) { return std::make_unique<CPanelShape>(static_cast<const CPanelShape&>(s)); },
+         L"Shape"});
+    cases.push_back(
+        {std::make_unique<CPanelBevel>(&owner, POINT{40, 60}, 30, 20),
+         [](const CPanelItem& s) { return std::make_unique<CPanelBevel>(static_cast<const CPanelBevel&>(s)); },
+         L"Bevel"});
+    cases.push_back(
+        {std::make_unique<CPanelText>(&owner, POINT{40, 60}),
+         [](const CPanelItem& s) { return std::make_unique<CPanelText>(static_cast<const CPanelText&>(s)); }, L"Text"});
+    cases.push_back(
+        {std::make_unique<CPanelImage>(&owner, POINT{40, 60}, 30, 20),
+         [](const CPanelItem& s) { return std::make_unique<CPanelImage>(static_cast<const CPanelImage&>(s)); },
+         L"Image"});
+    cases.push_back(
+        {std::make_unique<CPanelLine>(&owner),
+         [](const CPanelItem& s) { return std::make_unique<CPanelLine>(static_cast<const CPanelLine&>(s)); }, L"Line"});
     for (Case& c : cases) {
         SCOPED_TRACE(std::string(c.source->GetRuntimeClass()->m_lpszClassName));
         c.source->SetModified(true);

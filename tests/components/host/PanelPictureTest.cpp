@@ -75,7 +75,8 @@ TEST_F(PanelPictureTest, TheFourFormatsLoad) {
     EXPECT_EQ(At(gif, 1, 0), (Pixel{255, 0, 0, 255}));
 
     KTImage jpeg;
-    const std::wstring jpegPath = plat::FromPath(qvtest::SourceDir() / "tests/components/host/fixtures/red_blue_16x8.jpg");
+    const std::wstring jpegPath =
+        plat::FromPath(qvtest::SourceDir() / "tests/components/host/fixtures/red_blue_16x8.jpg");
     ASSERT_EQ(jpeg.Load(jpegPath), S_OK);
     ASSERT_EQ(jpeg.GetWidth(), 16);
     ASSERT_EQ(jpeg.GetHeight(), 8);

@@ -24,9 +24,15 @@ TEST_F(TrackerTest, LineHitTestFollowsTheSegmentWithinItsTolerance) {
         POINT p;
         int hit;
     } cases[] = {
-        {{100, 100}, KLineTracker::hitStart}, {{103, 103}, KLineTracker::hitStart}, {{200, 100}, KLineTracker::hitEnd},
-        {{150, 100}, KLineTracker::hitLine},  {{150, 92}, KLineTracker::hitLine},   {{150, 108}, KLineTracker::hitLine},
-        {{150, 91}, -1},                      {{150, 109}, -1},                     {{210, 100}, -1},
+        {{100, 100}, KLineTracker::hitStart},
+        {{103, 103}, KLineTracker::hitStart},
+        {{200, 100}, KLineTracker::hitEnd},
+        {{150, 100}, KLineTracker::hitLine},
+        {{150, 92}, KLineTracker::hitLine},
+        {{150, 108}, KLineTracker::hitLine},
+        {{150, 91}, -1},
+        {{150, 109}, -1},
+        {{210, 100}, -1},
         {{90, 100}, -1},
     };
     for (const Case& c : cases) EXPECT_EQ(tracker.HitTest(c.p.x, c.p.y), c.hit) << c.p.x << "," << c.p.y;

@@ -57,7 +57,8 @@ int main(void)
 	KT_UINT8 n;
 	UBRR0 = 8;
 	UCSR0B = (1 << TXEN0);
-	for (n = 0; n < )" << samples << R"(; n++)
+	for (n = 0; n < )"
+      << samples << R"(; n++)
 	{
 		KT_FLOAT f;
 		KT_UINT32 bits;
@@ -169,8 +170,8 @@ TEST_F(AdcAvrTest, TheChipReadsWhatTheSimulationReadsAtTheSameKnobPosition) {
     const std::string source = (dir / "adc.c").string(), elf = (dir / "adc.elf").string();
     qvtest::WriteAll(source, ComponentProgram(c, count));
     std::string log;
-    ASSERT_EQ(qvtest::RunCommand("avr-gcc -mmcu=atmega328p -Os -std=gnu99 -Wall -Werror -o '" + elf + "' '" + source + "'",
-                                 &log),
+    ASSERT_EQ(qvtest::RunCommand(
+                  "avr-gcc -mmcu=atmega328p -Os -std=gnu99 -Wall -Werror -o '" + elf + "' '" + source + "'", &log),
               0)
         << log;
     const std::string uart = RunInSimavr(elf, millivolts);
@@ -198,15 +199,16 @@ TEST_F(AdcAvrTest, TheCodeBuildsForEveryShippedChipWithAConverter) {
         const std::string source = (dir / "adc.c").string();
         std::string program = ComponentProgram(c, 1);
         // The UART of the test program is the 328P's; other chips only compile the component.
-        program = program.substr(0, program.find("#include <stdlib.h>")) + "int main(void)\n{\n\tchar t[8];\n"
+        program = program.substr(0, program.find("#include <stdlib.h>")) +
+                  "int main(void)\n{\n\tchar t[8];\n"
                   "\tQVD_ADC1_SampleADC();\n\tQVD_ADC1_ReadAsString(t, sizeof t);\n"
                   "\treturn QVD_ADC1_ReadAsByte() + QVD_ADC1_ReadAsInt() + (int)QVD_ADC1_ReadAsVoltage() + t[0];\n}\n";
         qvtest::WriteAll(source, program);
         std::string mcu = plat::ToUtf8(chip);
         for (char& ch : mcu) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
         std::string log;
-        EXPECT_EQ(qvtest::RunCommand("avr-gcc -mmcu=" + mcu + " -Os -std=gnu99 -Wall -Werror -o '" + (dir / "adc.elf").string() +
-                                         "' '" + source + "'",
+        EXPECT_EQ(qvtest::RunCommand("avr-gcc -mmcu=" + mcu + " -Os -std=gnu99 -Wall -Werror -o '" +
+                                         (dir / "adc.elf").string() + "' '" + source + "'",
                                      &log),
                   0)
             << plat::ToUtf8(chip) << ":\n"

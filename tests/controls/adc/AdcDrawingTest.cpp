@@ -59,9 +59,7 @@ TEST_F(AdcDrawingTest, TheSliderThumbMovesDownTheTrackAsTheValueFalls) {
     vb::PutIntegerProperty(d.Get(), L"SlideSizeX", 40);
     IQuorvaneComponentV5Ptr c(object.Get());
     // The track runs from 10 to 40 pixels down the 50-pixel scale; the thumb is 20 high.
-    const struct {
-        int value, thumbTop;
-    } rows[] = {{0, 30}, {100, 0}, {50, 15}, {10, 27}};
+    const struct { int value, thumbTop; } rows[] = {{0, 30}, {100, 0}, {50, 15}, {10, 27}};
     int at = 0;
     for (const auto& r : rows) {
         Turn(c, r.value - at);

@@ -19,7 +19,9 @@ namespace adctest {
 // {6AF35A21-ED97-44F7-8910-A1F601059C72}
 inline constexpr CLSID kClsidADC{0x6AF35A21, 0xED97, 0x44F7, {0x89, 0x10, 0xA1, 0xF6, 0x01, 0x05, 0x9C, 0x72}};
 
-inline std::wstring LibraryPath() { return plat::ProgramPath(L"QV5_AVR_ADC.so"); }
+inline std::wstring LibraryPath() {
+    return plat::ProgramPath(L"QV5_AVR_ADC.so");
+}
 
 // The profile and language the host writes before it creates a control.
 inline void WriteHostLanguage(const std::wstring& language = L"engb") {

@@ -32,7 +32,8 @@ TEST_F(CodeFileTest, KeyedValuesWithoutCaseWithDefaultsAndTheValueLimit) {
     const std::string long300(300, 'v');
     const CodeFile file = Write(
         "/* a C file */\r\n[MacroNames]\r\nCount = 2\r\n1=Show text|Show|void\r\n"
-        "[Settings]\r\nDescription=\"LCD display\"\r\nlong=" + long300 + "\r\nint x = 5;\r\n");
+        "[Settings]\r\nDescription=\"LCD display\"\r\nlong=" +
+        long300 + "\r\nint x = 5;\r\n");
     struct Row {
         const wchar_t *section, *key, *fallback, *expected;
     };
@@ -63,8 +64,10 @@ TEST(CodeFileValues, NumbersAndFlags) {
         bool flag;
         HRESULT hr;
     };
-    const Row failures[] = {{L"", false, CTL_E_TYPEMISMATCH},   {L"12ab", false, CTL_E_TYPEMISMATCH},
-                            {L"Yes", true, CTL_E_TYPEMISMATCH}, {L"", true, CTL_E_TYPEMISMATCH},
+    const Row failures[] = {{L"", false, CTL_E_TYPEMISMATCH},
+                            {L"12ab", false, CTL_E_TYPEMISMATCH},
+                            {L"Yes", true, CTL_E_TYPEMISMATCH},
+                            {L"", true, CTL_E_TYPEMISMATCH},
                             {L"9999999999", false, CTL_E_OVERFLOW}};
     for (const Row& r : failures) {
         try {
@@ -92,7 +95,7 @@ TEST_F(CodeFileTest, BlocksBetweenExactMarkerLines) {
     };
     const Row rows[] = {
         {L"DefinesCode", L"#define A 1\n"},
-        {L"Macro_Print", L"void print()\n{ }\n"},  // two blocks of one name, in file order
+        {L"Macro_Print", L"void print()\n{ }\n"},        // two blocks of one name, in file order
         {L"Macro_Spaced", error + L"Macro_Spaced\r\n"},  // a trailing blank on the marker
         {L"Macro_Empty", L""},
         {L"Macro_Open", error + L"Macro_Open\r\n"},  // no end marker: not the lines read so far
@@ -105,7 +108,9 @@ TEST_F(CodeFileTest, BlocksBetweenExactMarkerLines) {
     EXPECT_EQ(ExtractCodeBlock(L"/*B_Start*/\na\n/*B_End*/\n/*B_Start*/\nrest of file\n", L"B", L"D"),
               L"//Error Reading Code For D::B\r\n");
     // The 8-bit text of the file: Windows-1252 unless all of it is UTF-8.
-    const CodeFile ansi = Write("/*B_Start*/\r\n// 25\xB0" "C\r\n/*B_End*/\r\n");
+    const CodeFile ansi = Write(
+        "/*B_Start*/\r\n// 25\xB0"
+        "C\r\n/*B_End*/\r\n");
     EXPECT_EQ(ansi.GetCodeFromFile(L"B", L"D"), L"// 25\u00B0C\n");
     EXPECT_TRUE(boxes.empty());
 }

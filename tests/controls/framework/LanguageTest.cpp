@@ -30,8 +30,9 @@ protected:
     }
 
     Language Make() {
-        return Language(plat::FromPath(dir / "QV5_AVR_ADC.so"),
-                        [](int id) { return id == 205 ? L"Gain" : id == 405 ? L"Verstärkung" : L""; });
+        return Language(plat::FromPath(dir / "QV5_AVR_ADC.so"), [](int id) {
+            return id == 205 ? L"Gain" : id == 405 ? L"Verstärkung" : L"";
+        });
     }
 
     qvtest::TempDir dir;
@@ -46,10 +47,10 @@ TEST_F(LanguageTest, CodesMapToStringBasesAndLocales) {
         const wchar_t* codeAfter;
     };
     const Row rows[] = {
-        {L"ENGB", 200, 2057, L"ENGB"}, {L"DEDE", 400, 1031, L"DEDE"}, {L"DEAT", 400, 1031, L"DE"},
-        {L"FI", 1000, 1035, L"FI"},    {L"ZHTW", 4600, 1028, L"ZHTW"}, {L"ZHHK", 4600, 1028, L"ZHHK"},
-        {L"ZHSG", 1600, 2052, L"ZH"},  {L"THXX", 2200, 1054, L"TH"},  {L"SVFI", 4200, 1053, L"SV"},
-        {L"PL", 4800, 1045, L"PL"},    {L"ENUS", 200, 2057, L"EN"},   {L"XX", 200, 2057, L"XX"},
+        {L"ENGB", 200, 2057, L"ENGB"},  {L"DEDE", 400, 1031, L"DEDE"},  {L"DEAT", 400, 1031, L"DE"},
+        {L"FI", 1000, 1035, L"FI"},     {L"ZHTW", 4600, 1028, L"ZHTW"}, {L"ZHHK", 4600, 1028, L"ZHHK"},
+        {L"ZHSG", 1600, 2052, L"ZH"},   {L"THXX", 2200, 1054, L"TH"},   {L"SVFI", 4200, 1053, L"SV"},
+        {L"PL", 4800, 1045, L"PL"},     {L"ENUS", 200, 2057, L"EN"},    {L"XX", 200, 2057, L"XX"},
         {L"dede", 200, 2057, L"de"},  // the comparison is exact: callers pass upper case
         {L"<ERROR>", 200, 2057, L"<E"},
     };
@@ -133,8 +134,8 @@ TEST_F(LanguageTest, ConversionThroughTheLanguagesCodePage) {
     EXPECT_EQ(lang.GetInternalResource(5, true), L"Gain");
     std::wstring greek = L"EL";
     lang.SetLanguageId(greek);
-    EXPECT_EQ(lang.UnicodeConvert(L"\u03A9x"), L"\u00D9x");   // Greek Omega is 0xD9 in 1253
-    EXPECT_EQ(lang.UnicodeConvert(L"\u0416"), L"?");          // Cyrillic is not in 1253
+    EXPECT_EQ(lang.UnicodeConvert(L"\u03A9x"), L"\u00D9x");  // Greek Omega is 0xD9 in 1253
+    EXPECT_EQ(lang.UnicodeConvert(L"\u0416"), L"?");         // Cyrillic is not in 1253
     std::wstring japanese = L"JA";
     lang.SetLanguageId(japanese);
     EXPECT_EQ(ToCodePage(L"\u3042", CodePageOfLocale(lang.GetLocale())), "\x82\xA0");

@@ -36,9 +36,9 @@ TEST(MacroArgumentsTest, EachTypeTakesItsPlaceMostSignificantByteFirst) {
 }
 
 TEST(MacroArgumentsTest, TheBlockOfTheEngineExample) {
-    const std::vector<BYTE> block = PackMacroArguments(
-        {0, 1, 2, 3},
-        {MacroArgument::Integer(0x1FF), MacroArgument::Integer(-2), MacroArgument::Text(L"Hi"), MacroArgument::Real(1.5)});
+    const std::vector<BYTE> block =
+        PackMacroArguments({0, 1, 2, 3}, {MacroArgument::Integer(0x1FF), MacroArgument::Integer(-2),
+                                          MacroArgument::Text(L"Hi"), MacroArgument::Real(1.5)});
     ASSERT_EQ(block.size(), 135u);
     EXPECT_EQ(block[0], 0xFF);
     EXPECT_EQ(block[1], 0xFF);
@@ -67,10 +67,10 @@ TEST(MacroArgumentsTest, StringFieldsAndArgumentCounts) {
 
 TEST(MacroArgumentsTest, AControlReadsTheBlockBack) {
     const std::vector<int> types = {0, 1, 2, 3, 5, 6, 7, 8};
-    const std::vector<BYTE> block =
-        PackMacroArguments(types, {MacroArgument::Integer(200), MacroArgument::Integer(-300), MacroArgument::Text(L"Text"),
-                                   MacroArgument::Real(-0.25), MacroArgument::Integer(-70000), MacroArgument::Integer(1),
-                                   MacroArgument::Integer(65535), MacroArgument::Integer(4000000000)});
+    const std::vector<BYTE> block = PackMacroArguments(
+        types, {MacroArgument::Integer(200), MacroArgument::Integer(-300), MacroArgument::Text(L"Text"),
+                MacroArgument::Real(-0.25), MacroArgument::Integer(-70000), MacroArgument::Integer(1),
+                MacroArgument::Integer(65535), MacroArgument::Integer(4000000000)});
     MacroArgumentReader reader(block);
     EXPECT_EQ(reader.Read(0).integer, 200);
     EXPECT_EQ(reader.Read(1).integer, -300);

@@ -1,9 +1,8 @@
 // The test control plug-in registered, created by class id and driven through every
 // operation of the component interface in slot order; its reference counts and unloading;
 // and every way loading can fail.
-#include <gtest/gtest.h>
-
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -26,7 +25,9 @@ namespace {
 
 using plat::ComVariant;
 
-std::wstring PluginPath() { return plat::ProgramPath(L"QV5_AVR_Test.so"); }
+std::wstring PluginPath() {
+    return plat::ProgramPath(L"QV5_AVR_Test.so");
+}
 
 bool LibraryMapped(const std::wstring& path) {
     void* h = dlopen(plat::ToUtf8(path).c_str(), RTLD_NOW | RTLD_NOLOAD);
@@ -267,12 +268,26 @@ TEST_F(PluginTest, EveryOperationWithRealArgumentsAndItsAnswer) {
 
     // The control saw the calls with the values the host passed.
     const std::vector<std::wstring> log = CallLog(c);
-    for (const wchar_t* expected :
-         {L"ClockSpeed 16000000", L"PICAnalogueBits 10", L"TargetController ATMEGA328P", L"QuorVaneVersion 1281",
-          L"ADCCaptureCode cap();", L"ADCReadHighCode hi();", L"ADCReadLowCode lo();", L"ADCReadIntCode int();",
-          L"Port 5 = 2", L"SimWritePins 1 0", L"SimMacroCall 1 5 -2", L"SimMacroCall2 3 \"Hi\"",
-          L"SimMacroCall2 4 1.25", L"SimMacroCall 0 \"AB\"", L"KeyDown 1", L"KeyUp 1", L"VNodeMsgWrite 0 16 taken",
-          L"VNodeMsgWrite 0 16 dropped", L"Refresh", L"StopSimulation"})
+    for (const wchar_t* expected : {L"ClockSpeed 16000000",
+                                    L"PICAnalogueBits 10",
+                                    L"TargetController ATMEGA328P",
+                                    L"QuorVaneVersion 1281",
+                                    L"ADCCaptureCode cap();",
+                                    L"ADCReadHighCode hi();",
+                                    L"ADCReadLowCode lo();",
+                                    L"ADCReadIntCode int();",
+                                    L"Port 5 = 2",
+                                    L"SimWritePins 1 0",
+                                    L"SimMacroCall 1 5 -2",
+                                    L"SimMacroCall2 3 \"Hi\"",
+                                    L"SimMacroCall2 4 1.25",
+                                    L"SimMacroCall 0 \"AB\"",
+                                    L"KeyDown 1",
+                                    L"KeyUp 1",
+                                    L"VNodeMsgWrite 0 16 taken",
+                                    L"VNodeMsgWrite 0 16 dropped",
+                                    L"Refresh",
+                                    L"StopSimulation"})
         EXPECT_NE(std::find(log.begin(), log.end(), expected), log.end()) << plat::ToUtf8(expected);
     EXPECT_TRUE(boxes.empty());
 }
@@ -319,7 +334,8 @@ TEST_F(PluginTest, FailedLoadsAndRefusalsGiveTheirResultNeverACrash) {
     const CLSID probe{0x5A1C0E21, 0x7B3D, 0x4C55, {0x9A, 0x10, 0x2F, 0x6B, 0x8E, 0x4D, 0x7C, 0x7F}};
     // A broken file in the program folder, removed again at the end.
     const std::wstring broken = plat::ProgramPath(L"QV5_AVR_Broken" + std::to_wstring(getpid()) + L".so");
-    qvtest::WriteAll(plat::ToPath(broken), std::string("\x7f" "ELF but no library"));
+    qvtest::WriteAll(plat::ToPath(broken), std::string("\x7f"
+                                                       "ELF but no library"));
     struct Row {
         const char* what;
         CLSID clsid;
@@ -339,9 +355,9 @@ TEST_F(PluginTest, FailedLoadsAndRefusalsGiveTheirResultNeverACrash) {
             ASSERT_EQ(plat::RegisterInprocServer(r.clsid, L"probe", r.server), S_OK);
         }
         IUnknown* object = reinterpret_cast<IUnknown*>(1);
-        EXPECT_EQ(CoCreateInstance(r.clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
-                                   reinterpret_cast<void**>(&object)),
-                  r.hr);
+        EXPECT_EQ(
+            CoCreateInstance(r.clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&object)),
+            r.hr);
         EXPECT_EQ(object, nullptr);
         plat::UnregisterInprocServer(r.clsid);
     }

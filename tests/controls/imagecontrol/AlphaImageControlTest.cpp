@@ -16,7 +16,9 @@
 
 namespace {
 
-std::wstring OcxPath() { return plat::ProgramFolder() + L"/" + kImageControlFile; }
+std::wstring OcxPath() {
+    return plat::ProgramFolder() + L"/" + kImageControlFile;
+}
 
 class ImageControlPluginTest : public ::testing::Test {
 protected:
@@ -34,9 +36,9 @@ protected:
     plat::ComPtr<IAlphaImage> Create() {
         RegisterImageControl(plat::ProgramFolder() + L"/");
         plat::ComPtr<IAlphaImage> image;
-        EXPECT_EQ(CoCreateInstance(CLSID_aicAlphaImage, nullptr, CLSCTX_INPROC_SERVER, IID_IAlphaImage,
-                                   image.OutVoid()),
-                  S_OK);
+        EXPECT_EQ(
+            CoCreateInstance(CLSID_aicAlphaImage, nullptr, CLSCTX_INPROC_SERVER, IID_IAlphaImage, image.OutVoid()),
+            S_OK);
         return image;
     }
 
@@ -161,7 +163,8 @@ TEST_F(ImageControlPluginTest, DrawsThePictureScaledToTheElement) {
     EXPECT_EQ(Rgb(*dc, 5, 6), 0x0000FFu);
     // Half-transparent white over white stays white; gray at half alpha would not be.
     EXPECT_EQ(Rgb(*dc, 9, 6), 0xFFFFFFu);
-    for (auto [x, y] : {std::pair{1, 1}, {10, 1}, {2, 0}, {2, 7}}) EXPECT_EQ(Rgb(*dc, x, y), 0xFFFFFFu) << x << "," << y;
+    for (auto [x, y] : {std::pair{1, 1}, {10, 1}, {2, 0}, {2, 7}})
+        EXPECT_EQ(Rgb(*dc, x, y), 0xFFFFFFu) << x << "," << y;
 
     // Hidden or cleared, nothing is drawn.
     image->put_Visible(VARIANT_FALSE);

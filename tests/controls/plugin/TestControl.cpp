@@ -21,7 +21,9 @@ namespace {
 
 plat::ModuleLockCount g_locks;
 
-std::wstring LibraryPath() { return plat::ModulePathOf(reinterpret_cast<const void*>(&LibraryPath)); }
+std::wstring LibraryPath() {
+    return plat::ModulePathOf(reinterpret_cast<const void*>(&LibraryPath));
+}
 
 struct Macro {
     const wchar_t* signature;
@@ -49,9 +51,15 @@ constexpr Pin kPins[] = {{L"Data", 1, 3, 1, -1, 0, -1}, {L"Clock", 1, 4, 2, 0, -
 constexpr LONG kPinCount = 2;
 constexpr std::uint32_t kBaud = 9600;
 
-bool ValidMacro(LONG id) { return id >= 0 && static_cast<size_t>(id) < Macros().size(); }
-bool ValidPin(LONG id) { return id >= 0 && id < kPinCount; }
-LONG Flag(bool b) { return b ? -1 : 0; }
+bool ValidMacro(LONG id) {
+    return id >= 0 && static_cast<size_t>(id) < Macros().size();
+}
+bool ValidPin(LONG id) {
+    return id >= 0 && id < kPinCount;
+}
+LONG Flag(bool b) {
+    return b ? -1 : 0;
+}
 
 HRESULT PutText(BSTR* out, const std::wstring& text) {
     if (!out) return E_POINTER;
@@ -138,7 +146,8 @@ public:
         if (!v) return E_POINTER;
         Log(L"MacroParameters " + std::to_wstring(id));
         VariantInit(v);
-        if (ValidMacro(id)) *v = plat::ComVariant::Array(VT_BSTR, plat::MakeStringArray(Macros()[id].parameters)).Detach();
+        if (ValidMacro(id))
+            *v = plat::ComVariant::Array(VT_BSTR, plat::MakeStringArray(Macros()[id].parameters)).Detach();
         return S_OK;
     }
     HRESULT get_MacroCode(LONG id, BSTR* v) override {
@@ -295,10 +304,14 @@ public:
         if (!v) return E_POINTER;
         Log(L"GeneralGet " + std::to_wstring(id));
         VariantInit(v);
-        if (id == kGeneralGetRedrawWanted) *v = plat::ComVariant::Bool(m_redraw).Detach();
-        else if (id == kGeneralGetCodeFilePath) *v = plat::ComVariant::String(m_code.GetFullPath()).Detach();
-        else if (id == kTestGeneralGetCallLog) *v = plat::ComVariant::Array(VT_BSTR, plat::MakeStringArray(m_log)).Detach();
-        else if (id == kTestGeneralGetInstance) *v = plat::ComVariant::String(m_instance).Detach();
+        if (id == kGeneralGetRedrawWanted)
+            *v = plat::ComVariant::Bool(m_redraw).Detach();
+        else if (id == kGeneralGetCodeFilePath)
+            *v = plat::ComVariant::String(m_code.GetFullPath()).Detach();
+        else if (id == kTestGeneralGetCallLog)
+            *v = plat::ComVariant::Array(VT_BSTR, plat::MakeStringArray(m_log)).Detach();
+        else if (id == kTestGeneralGetInstance)
+            *v = plat::ComVariant::String(m_instance).Detach();
         return S_OK;
     }
     HRESULT put_QvdFilename(BSTR v) override {
@@ -373,8 +386,10 @@ public:
         return plat::ComBoundary([&] {
             const std::vector<MacroArgument> args = Arguments(id, params, L"SimMacroCall2");
             VariantClear(ret);
-            if (id == 3) *ret = plat::ComVariant::String(args[0].text + L"-" + m_instance).Detach();
-            else if (id == 4) *ret = plat::ComVariant::Single(static_cast<float>(args[0].real * 2)).Detach();
+            if (id == 3)
+                *ret = plat::ComVariant::String(args[0].text + L"-" + m_instance).Detach();
+            else if (id == 4)
+                *ret = plat::ComVariant::Single(static_cast<float>(args[0].real * 2)).Detach();
             *cycles = 3;
             return S_OK;
         });
@@ -463,8 +478,9 @@ private:
         for (int type : Macros()[id].types) {
             args.push_back(reader.Read(type));
             const MacroArgument& a = args.back();
-            text += type == 2 ? L" \"" + a.text + L"\"" : type == 3 ? L" " + plat::Format(L"%g", a.real)
-                                                                    : L" " + std::to_wstring(a.integer);
+            text += type == 2   ? L" \"" + a.text + L"\""
+                    : type == 3 ? L" " + plat::Format(L"%g", a.real)
+                                : L" " + std::to_wstring(a.integer);
         }
         Log(text);
         return args;
@@ -504,10 +520,14 @@ QV_COM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv)
     return g_factory.QueryInterface(riid, ppv);
 }
 
-QV_COM_EXPORT HRESULT DllCanUnloadNow() { return g_locks.CanUnloadNow(); }
+QV_COM_EXPORT HRESULT DllCanUnloadNow() {
+    return g_locks.CanUnloadNow();
+}
 
 QV_COM_EXPORT HRESULT DllRegisterServer() {
     return plat::RegisterInprocServer(CLSID_TestControl, L"Quorvane test control", LibraryPath());
 }
 
-QV_COM_EXPORT HRESULT DllUnregisterServer() { return plat::UnregisterInprocServer(CLSID_TestControl); }
+QV_COM_EXPORT HRESULT DllUnregisterServer() {
+    return plat::UnregisterInprocServer(CLSID_TestControl);
+}

@@ -3,7 +3,6 @@
 // any other opens the icon's dialog preset to that macro; a cancelled dialog inserts nothing.
 // And the language archive's resources the view takes: menu 180, bitmaps 143 and 357.
 #include <gtest/gtest.h>
-
 #include <wx/image.h>
 #include <wx/menu.h>
 
@@ -11,10 +10,10 @@
 #include "editor/ui/ViewFixture.h"
 #include "model/BVMacroCallCmd.h"
 #include "model/ModelHooks.h"
-#include "platform/gfx/RecordingDC.h"
-#include "platform/ui/Commands.h"
 #include "platform/file/File.h"
+#include "platform/gfx/RecordingDC.h"
 #include "platform/sys/Sys.h"
+#include "platform/ui/Commands.h"
 #include "platform/ui/ResourceModule.h"
 #include "support/LanguageText.h"
 #include "support/ui/LanguageResources.h"
@@ -82,8 +81,8 @@ TEST_F(DropParameterTest, TheParameterPresetsTheCallAndDecidesOnTheDialog) {
         long parameter;
         bool answer;
         bool inserted;
-        const wchar_t* macro;                // the call's macro afterwards
-        std::vector<std::wstring> opened;    // dialogs shown, with their preset macro
+        const wchar_t* macro;              // the call's macro afterwards
+        std::vector<std::wstring> opened;  // dialogs shown, with their preset macro
     };
     const Case cases[] = {
         {"from the toolbar: no dialog, no macro", 0, true, true, L"", {}},

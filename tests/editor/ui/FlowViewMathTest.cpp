@@ -114,7 +114,8 @@ TEST(DefaultImageName, MainMacroAndOthers) {
 }
 
 TEST(IconDragMessages, PointsPackAsSignedHalvesAndTheToolbarTable) {
-    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {1279, 1023}, {-5, 7}, {300, -40}, {-32768, 32767}}) {
+    for (const auto& [x, y] :
+         std::vector<std::pair<int, int>>{{0, 0}, {1279, 1023}, {-5, 7}, {300, -40}, {-32768, 32767}}) {
         int gx = 0, gy = 0;
         UnpackScreenPoint(PackScreenPoint(x, y), gx, gy);
         EXPECT_EQ(gx, x);

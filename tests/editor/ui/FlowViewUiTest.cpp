@@ -2,7 +2,6 @@
 // copying icons with the mouse, keys, the wheel, zoom and scrolling, the context menu, the
 // rubber band, and undo after each edit.
 #include <gtest/gtest.h>
-
 #include <wx/stopwatch.h>
 #include <wx/uiaction.h>
 
@@ -318,8 +317,16 @@ TEST_F(ViewTest, UndoAfterEachEditCommandRestoresTheDocument) {
     };
     auto selectSecond = [](BVFlowline& m) { m.SelectCommand(m.GetCommands()[2]); };
     const Edit edits[] = {
-        {"delete", [&](CBrevantoView& v, BVFlowline& m) { selectSecond(m); v.ExecuteCommand(flowcmd::kDelete); }},
-        {"cut", [&](CBrevantoView& v, BVFlowline& m) { selectSecond(m); v.ExecuteCommand(flowcmd::kCut); }},
+        {"delete",
+         [&](CBrevantoView& v, BVFlowline& m) {
+             selectSecond(m);
+             v.ExecuteCommand(flowcmd::kDelete);
+         }},
+        {"cut",
+         [&](CBrevantoView& v, BVFlowline& m) {
+             selectSecond(m);
+             v.ExecuteCommand(flowcmd::kCut);
+         }},
         {"paste",
          [&](CBrevantoView& v, BVFlowline& m) {
              selectSecond(m);
@@ -327,10 +334,21 @@ TEST_F(ViewTest, UndoAfterEachEditCommandRestoresTheDocument) {
              m.SetFocusedCommand(m.GetCommands()[1]);
              v.ExecuteCommand(flowcmd::kPaste);
          }},
-        {"disable", [&](CBrevantoView& v, BVFlowline& m) { selectSecond(m); v.ExecuteCommand(flowcmd::kDisable); }},
+        {"disable",
+         [&](CBrevantoView& v, BVFlowline& m) {
+             selectSecond(m);
+             v.ExecuteCommand(flowcmd::kDisable);
+         }},
         {"show annotation",
-         [&](CBrevantoView& v, BVFlowline& m) { selectSecond(m); v.ExecuteCommand(flowcmd::kShowAnnotation); }},
-        {"annotation mode", [&](CBrevantoView& v, BVFlowline& m) { selectSecond(m); v.ExecuteCommand(flowcmd::kAnnotationMode2); }},
+         [&](CBrevantoView& v, BVFlowline& m) {
+             selectSecond(m);
+             v.ExecuteCommand(flowcmd::kShowAnnotation);
+         }},
+        {"annotation mode",
+         [&](CBrevantoView& v, BVFlowline& m) {
+             selectSecond(m);
+             v.ExecuteCommand(flowcmd::kAnnotationMode2);
+         }},
     };
     for (const Edit& edit : edits) {
         SCOPED_TRACE(edit.name);

@@ -1,11 +1,10 @@
 // Printing into a PDF file, page counts, the whole-macro picture and its export.
 #include <gtest/gtest.h>
+#include <wx/image.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-
-#include <wx/image.h>
 
 #include "common/TestSupport.h"
 #include "editor/FlowPainter.h"

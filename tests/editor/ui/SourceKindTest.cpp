@@ -2,11 +2,10 @@
 // part, spans of icons deleted since the code was made skipped, the text painted, a click on
 // a band selecting its icon.
 #include <gtest/gtest.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <set>
-
-#include <wx/uiaction.h>
 
 #include "components/host/CPanelHost.h"
 #include "document/ProjectDocumentFactory.h"
@@ -17,9 +16,9 @@
 #include "model/BVTreeWalk.h"
 #include "model/CodeBuffer.h"
 #include "platform/file/File.h"
+#include "platform/gfx/RecordingDC.h"
 #include "platform/sys/Sys.h"
 #include "platform/text/Text.h"
-#include "platform/gfx/RecordingDC.h"
 #include "support/MessageBox.h"
 #include "ui/UiTestSupport.h"
 
@@ -199,7 +198,8 @@ TEST_F(SourceKindTest, PaintingDrawsTheCodeTextAndABandPerSpan) {
     // icon's code (flag bit 0: no band of their own) and the function's closing brace (the
     // skin has no band for it).
     int painted = 0;
-    for (const SourceSpanRecord& r : Records()) painted += (r.flags & 1) == 0 && !(r.name == L"BVStartCmd" && r.part == 1);
+    for (const SourceSpanRecord& r : Records())
+        painted += (r.flags & 1) == 0 && !(r.name == L"BVStartCmd" && r.part == 1);
     EXPECT_GT(painted, 10);
     EXPECT_EQ(bands, painted) << [&] {
         std::string out;

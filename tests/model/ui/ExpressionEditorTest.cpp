@@ -2,7 +2,6 @@
 // markers that follow real typing, validator records, call tips on a resting mouse, the
 // disabled look and recolouring a dialog's editors.
 #include <gtest/gtest.h>
-
 #include <wx/dialog.h>
 #include <wx/settings.h>
 #include <wx/uiaction.h>
@@ -56,8 +55,8 @@ TEST_F(ExpressionEditorTest, ColouringFollowsTheScannersTokenClasses) {
         int style;
     };
     const Row rows[] = {
-        {L"\"\u00e9\"", 6}, {L"+", 0}, {L"Left$", 5}, {L"s", 11},  {L"AND", 0}, {L"and", 11}, {L"'a'", 7},
-        {L"$PORTB.1", 8},   {L"$PORTA", 8}, {L"#", 0}, {L"12", 0}, {L"// note", 2},
+        {L"\"\u00e9\"", 6}, {L"+", 0},        {L"Left$", 5},  {L"s", 11}, {L"AND", 0}, {L"and", 11},
+        {L"'a'", 7},        {L"$PORTB.1", 8}, {L"$PORTA", 8}, {L"#", 0},  {L"12", 0},  {L"// note", 2},
     };
     const std::string utf8 = m_editor->GetTextUtf8();
     size_t from = 0;
@@ -87,11 +86,10 @@ TEST_F(ExpressionEditorTest, MarkersAppearAndClearAsRealTypingChangesTheLines) {
     };
     // Each row replaces the whole text.
     const Step steps[] = {
-        {"x = = 1", true, false},   // a syntax error: the red marker
-        {"x = 1", false, false},    // valid: no marker
-        {"y = 1", false, true},     // an unknown variable: the blue marker
-        {"// only a note", false, false},
-        {"x = (2", true, false},
+        {"x = = 1", true, false},  // a syntax error: the red marker
+        {"x = 1", false, false},   // valid: no marker
+        {"y = 1", false, true},    // an unknown variable: the blue marker
+        {"// only a note", false, false}, {"x = (2", true, false},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.typed);
@@ -164,9 +162,11 @@ TEST_F(ExpressionEditorTest, DisabledEditorShowsTheButtonFaceAndRecolouringSkips
         return static_cast<COLORREF>(c.Red() | (c.Green() << 8) | (c.Blue() << 16));
     }();
     m_editor->Enable(false);
-    for (int style : {0, 5, 11, 31, 32}) EXPECT_EQ(static_cast<COLORREF>(m_editor->SendEditor(SCI_STYLEGETBACK, style)), face);
+    for (int style : {0, 5, 11, 31, 32})
+        EXPECT_EQ(static_cast<COLORREF>(m_editor->SendEditor(SCI_STYLEGETBACK, style)), face);
     m_editor->Enable(true);
-    for (int style : {0, 5, 11, 31, 32}) EXPECT_EQ(static_cast<COLORREF>(m_editor->SendEditor(SCI_STYLEGETBACK, style)), 0xFFFFFFu);
+    for (int style : {0, 5, 11, 31, 32})
+        EXPECT_EQ(static_cast<COLORREF>(m_editor->SendEditor(SCI_STYLEGETBACK, style)), 0xFFFFFFu);
 
     // Recolouring: an enabled editor marks its text again, a disabled one is left alone.
     auto* other = new CQVSyntaxControl;

@@ -2,7 +2,6 @@
 // from a copy of the code, the picture following the text's scroll, white text background
 // showing the picture, and a margin click reporting the icon that produced the line.
 #include <gtest/gtest.h>
-
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/uiaction.h>
@@ -149,7 +148,11 @@ TEST_F(OverlayTest, ThePictureScrollsWithTheText) {
     EXPECT_EQ(m_log.offsets.back(), (POINT{24, 0}));
     m_overlay->ScrollToLine(10);
     m_overlay->SendEditor(SCI_SETXOFFSET, 30);
-    EXPECT_TRUE(uitest::PumpUntil([&] { return m_log.offsets.back() == POINT{24 - 30, -10 * lineHeight}; }, 3000))
+    EXPECT_TRUE(uitest::PumpUntil(
+        [&] {
+            return m_log.offsets.back() == POINT{24 - 30, -10 * lineHeight};
+        },
+        3000))
         << m_log.offsets.back().x << "," << m_log.offsets.back().y;
     EXPECT_EQ(m_overlay->SourceOffset(), (POINT{24 - 30, -10 * lineHeight}));
 }

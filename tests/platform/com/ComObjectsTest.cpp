@@ -97,9 +97,9 @@ TEST(ComPropertyBagTest, SavedIntoASubStorageAndReadBackWithCoercion) {
     const std::wstring file = plat::FromPath(dir / "project.qvf");
     {
         plat::ComPtr<plat::PropertyBag> bag = plat::PropertyBag::Create();
-        ComVariant values[] = {ComVariant::Long(-1), ComVariant::Short(3), ComVariant::Bool(true),
-                               ComVariant::Double(2.5), ComVariant::String(L"Schön"),
-                               ComVariant::Array(VT_UI1, plat::MakeByteArray({1, 2, 3}))};
+        ComVariant values[] = {ComVariant::Long(-1),         ComVariant::Short(3),
+                               ComVariant::Bool(true),       ComVariant::Double(2.5),
+                               ComVariant::String(L"Schön"), ComVariant::Array(VT_UI1, plat::MakeByteArray({1, 2, 3}))};
         const char16_t* names[] = {u"Port0", u"Bit0", u"Flag", u"Scale", u"Label", u"Blob"};
         for (size_t i = 0; i < 6; ++i) ASSERT_EQ(bag->Write(names[i], &values[i]), S_OK);
         ComVariant twice = ComVariant::Long(4);
@@ -188,8 +188,9 @@ TEST(ComServerTest, ClassesOutsideTheRegistryOrTheProgramFolderAreRefused) {
     };
     for (const Row& r : rows) {
         ASSERT_EQ(plat::RegisterInprocServer(clsid, L"test", r.path), S_OK);
-        EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&object)),
-                  r.hr)
+        EXPECT_EQ(
+            CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, reinterpret_cast<void**>(&object)),
+            r.hr)
             << plat::ToUtf8(r.path);
         EXPECT_EQ(plat::RegisterServer(r.path), r.hr) << plat::ToUtf8(r.path);
     }

@@ -23,8 +23,8 @@ TEST(ComBstrTest, LengthPrefixedUtf16WithTerminator) {
     std::uint32_t prefix;
     std::memcpy(&prefix, reinterpret_cast<char*>(s) - 4, 4);
     EXPECT_EQ(prefix, 6u);  // the byte count before the units
-    EXPECT_EQ(s[1], 0);      // embedded zero kept
-    EXPECT_EQ(s[3], 0);      // terminator after the units
+    EXPECT_EQ(s[1], 0);     // embedded zero kept
+    EXPECT_EQ(s[3], 0);     // terminator after the units
     SysFreeString(s);
 
     // Null is the empty string; a character outside the basic plane is two units.

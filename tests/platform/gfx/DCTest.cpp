@@ -1,8 +1,7 @@
 // The drawing layer: mapping, recorded geometry, text formats and measurements, clipping,
 // and the pixels of the bitmap copies and brushes.
-#include <gtest/gtest.h>
-
 #include <cairo.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 
@@ -22,15 +21,19 @@ void MapYUp(DC& dc) {
     dc.SetViewportOrg(100, 50);
 }
 
-std::uint32_t Rgb(const Bitmap& b, int x, int y) { return b.Pixel(x, y) & 0xFFFFFF; }
+std::uint32_t Rgb(const Bitmap& b, int x, int y) {
+    return b.Pixel(x, y) & 0xFFFFFF;
+}
 
 TEST(DCMapping, AnisotropicYUpTruncates) {
     RecordingDC dc;
     MapYUp(dc);
-    struct Case { POINT logical, device; };
+    struct Case {
+        POINT logical, device;
+    };
     const Case cases[] = {
-        {{0, 0}, {100, 50}},   {{10, 10}, {104, 46}},  {{-10, -10}, {96, 54}},
-        {{3, 3}, {101, 49}},   {{-3, -3}, {99, 51}},   {{250, -100}, {200, 90}},
+        {{0, 0}, {100, 50}}, {{10, 10}, {104, 46}}, {{-10, -10}, {96, 54}},
+        {{3, 3}, {101, 49}}, {{-3, -3}, {99, 51}},  {{250, -100}, {200, 90}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(dc.LPtoDP(c.logical), c.device) << c.logical.x << "," << c.logical.y;
@@ -87,8 +90,8 @@ TEST(DCRecording, PathsCollectFiguresUntilStroked) {
     EXPECT_FALSE(dc.StrokeAndFillPath());  // not while the bracket is open
     dc.EndPath();
     EXPECT_TRUE(dc.StrokeAndFillPath());
-    EXPECT_EQ(dc.Names(), (std::vector<std::string>{"BeginPath", "Line", "Line", "CloseFigure", "EndPath",
-                                                    "StrokeAndFillPath"}));
+    EXPECT_EQ(dc.Names(),
+              (std::vector<std::string>{"BeginPath", "Line", "Line", "CloseFigure", "EndPath", "StrokeAndFillPath"}));
     EXPECT_EQ(dc.Calls()[1].detail, "path");
     EXPECT_EQ(dc.Calls()[5].detail, "pen null; brush solid #ffffff");
 }
@@ -200,10 +203,10 @@ TEST(DCPixels, RectanglesFillInsideTheirOutline) {
     dc.Rectangle(2, 2, 10, 10);
     dc.Flush();
     const Bitmap& b = *dc.SelectedBitmap();
-    EXPECT_EQ(Rgb(b, 2, 2), 0x000000u);    // outline on the first pixel
-    EXPECT_EQ(Rgb(b, 9, 5), 0x000000u);    // and on the last one inside
-    EXPECT_EQ(Rgb(b, 10, 5), 0xFFFFFFu);   // right edge exclusive
-    EXPECT_EQ(Rgb(b, 5, 5), 0xFF0000u);    // pixels are blue-lowest
+    EXPECT_EQ(Rgb(b, 2, 2), 0x000000u);   // outline on the first pixel
+    EXPECT_EQ(Rgb(b, 9, 5), 0x000000u);   // and on the last one inside
+    EXPECT_EQ(Rgb(b, 10, 5), 0xFFFFFFu);  // right edge exclusive
+    EXPECT_EQ(Rgb(b, 5, 5), 0xFF0000u);   // pixels are blue-lowest
     dc.FillSolidRect(RECT{12, 12, 15, 15}, RGB(0, 0, 255));
     dc.Flush();
     EXPECT_EQ(Rgb(b, 12, 12), 0x0000FFu);
@@ -218,8 +221,8 @@ TEST(DCPixels, HatchAndPatternBrushes) {
     dc.FillRect(RECT{0, 0, 16, 16}, hatch);
     dc.Flush();
     const Bitmap& b = *dc.SelectedBitmap();
-    EXPECT_EQ(Rgb(b, 3, 3), 0u);            // top left to bottom right
-    EXPECT_EQ(Rgb(b, 4, 3), 0xFFFFFFu);     // the background stays
+    EXPECT_EQ(Rgb(b, 3, 3), 0u);         // top left to bottom right
+    EXPECT_EQ(Rgb(b, 4, 3), 0xFFFFFFu);  // the background stays
     auto tile = std::make_shared<Bitmap>(2, 2);
     tile->Fill(0xFF00FF00u);
     tile->SetPixel(1, 1, 0xFFFF0000u);
@@ -245,8 +248,8 @@ std::shared_ptr<Bitmap> Stripes() {
 TEST(DCPixels, StretchedCopiesMirrorOnNegativeExtents) {
     BitmapDC src(Stripes());
     ImageDC dc(12, 4, RGB(0, 0, 0));
-    dc.StretchBlt(0, 0, 8, 2, src, 0, 0, 4, 2);     // doubled
-    dc.StretchBlt(11, 2, -4, 2, src, 0, 0, 4, 2);   // mirrored: covers 8 .. 11
+    dc.StretchBlt(0, 0, 8, 2, src, 0, 0, 4, 2);    // doubled
+    dc.StretchBlt(11, 2, -4, 2, src, 0, 0, 4, 2);  // mirrored: covers 8 .. 11
     dc.Flush();
     const Bitmap& b = *dc.SelectedBitmap();
     EXPECT_EQ(Rgb(b, 0, 0), 0xFF0000u);

@@ -4,7 +4,8 @@
 #include "platform/com/Com.h"
 
 // {3C7A9E52-1B64-4D2F-8E0A-5F9B2C4D6E71}
-inline constexpr CLSID CLSID_HostTestControl{0x3C7A9E52, 0x1B64, 0x4D2F, {0x8E, 0x0A, 0x5F, 0x9B, 0x2C, 0x4D, 0x6E, 0x71}};
+inline constexpr CLSID CLSID_HostTestControl{
+    0x3C7A9E52, 0x1B64, 0x4D2F, {0x8E, 0x0A, 0x5F, 0x9B, 0x2C, 0x4D, 0x6E, 0x71}};
 
 // GeneralGet: the calls and notices the control received, one text each (array of String).
 inline constexpr LONG kHostTestGetLog = 100;

@@ -3,9 +3,8 @@
 // the docking record through wxAUI. Input runs from a timer, so it also reaches the pane's
 // modal mouse loop; every wait is bounded.
 #include <gtest/gtest.h>
-
-#include <wx/aui/framemanager.h>
 #include <wx/aui/dockart.h>
+#include <wx/aui/framemanager.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
@@ -91,8 +90,8 @@ protected:
                                                             RECT rect, bool floating, bool visible) {
         auto made = std::make_unique<CPanelCreatorPaneWnd>(owner);
         made->InitBackground(L"Panel");
-        EXPECT_TRUE(made->CreatePane(nullptr, L"Panel", rect, floating, visible, alignment,
-                                     CPanelCreatorPane::kPaneStyle));
+        EXPECT_TRUE(
+            made->CreatePane(nullptr, L"Panel", rect, floating, visible, alignment, CPanelCreatorPane::kPaneStyle));
         made->DockInto(manager);
         return made;
     }
@@ -118,8 +117,7 @@ protected:
     }
     // A press, moves in a few steps, and (unless cancelled first) a release.
     std::vector<Step> Drag(wxPoint from, wxPoint to, bool escape = false) {
-        std::vector<Step> steps{[this, from] { sim.MouseMove(Screen(from.x, from.y)); },
-                                [this] { sim.MouseDown(); }};
+        std::vector<Step> steps{[this, from] { sim.MouseMove(Screen(from.x, from.y)); }, [this] { sim.MouseDown(); }};
         for (int i = 1; i <= 4; ++i) {
             const wxPoint p = from + wxPoint((to.x - from.x) * i / 4, (to.y - from.y) * i / 4);
             steps.push_back([this, p] { sim.MouseMove(Screen(p.x, p.y)); });
@@ -217,8 +215,8 @@ TEST_F(PanelPaneUiTest, ARubberBandSelectsPartlyCoveredItems) {
     CPanelItem* c = AddShape(RECT{16, 300, 96, 380});
     CMultiPanelTracker& tracker = pane->GetTracker();
     // From empty space over a's right part and b's left part, missing c.
-    ASSERT_TRUE(Play(Drag(wxPoint(150, 200), wxPoint(60, 60)),
-                     [&] { return tracker.Contains(a) && !wxWindow::GetCapture(); }));
+    ASSERT_TRUE(
+        Play(Drag(wxPoint(150, 200), wxPoint(60, 60)), [&] { return tracker.Contains(a) && !wxWindow::GetCapture(); }));
     EXPECT_FALSE(tracker.Contains(b));
     EXPECT_EQ(pane->GetCurrentItem(), a);
     // Nothing moved under the band.
@@ -369,8 +367,7 @@ TEST_F(PanelPaneUiTest, DraggingTheCaptionFloatsThePaneAndWxAuiDocksItBack) {
     const int caption = aui->GetArtProvider()->GetMetric(wxAUI_DOCKART_CAPTION_SIZE);
     const wxPoint grip = pane->GetScreenPosition() + wxPoint(pane->GetSize().x / 3, -caption / 2 - 1);
     std::vector<Step> drag{[this, grip] { sim.MouseMove(grip); }, [this] { sim.MouseDown(); }};
-    for (int i = 1; i <= 8; ++i)
-        drag.push_back([this, grip, i] { sim.MouseMove(grip + wxPoint(i * 6, -i * 30)); });
+    for (int i = 1; i <= 8; ++i) drag.push_back([this, grip, i] { sim.MouseMove(grip + wxPoint(i * 6, -i * 30)); });
     drag.push_back([this] { sim.MouseUp(); });
     ASSERT_TRUE(Play(drag, [&] { return pane->GetDockState().floating; }))
         << "floating in wxAUI: " << aui->GetPane(pane.get()).IsFloating();
