@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -149,50 +150,31 @@ wxPoint CancelButtonInWindow() {
     return centre;
 }
 
-// The programmer on the simulated board, started as the build ships it, with settings of
-// its own (none at the start) and its output in a file.
-class SimProgrammer {
+// A child process started with its arguments and environment entries on top of ours, its
+// output into the file; killed and reaped with the object.
+class Child {
 public:
-    SimProgrammer(const std::vector<std::string>& args, std::vector<std::string> env) {
-        std::filesystem::create_directories(m_dir / "settings");
-        env.push_back("QV_SETTINGS_DIR=" + Settings().string());
-        env.push_back("QV_MACHINE_REGISTRY=");
-        const std::string log = (m_dir / "out.txt").string();
-        const std::string program = std::string(QV_TESTS_BIN) + "/qlpv3_simboard";
+    Child(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& log,
+          int fd3 = -1) {
         m_pid = fork();
         if (m_pid == 0) {
-            const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(fd, 1);
-            dup2(fd, 2);
+            const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            dup2(out, 1);
+            dup2(out, 2);
+            if (fd3 >= 0) dup2(fd3, 3);
             for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-            std::vector<char*> argv{const_cast<char*>(program.c_str())};
+            std::vector<char*> argv;
             for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
-            execv(program.c_str(), argv.data());
+            execvp(argv[0], argv.data());
             _exit(127);
         }
     }
-    ~SimProgrammer() {
+    ~Child() {
         if (m_pid > 0 && !m_ended) {
             kill(m_pid, SIGKILL);
             waitpid(m_pid, nullptr, 0);
         }
-    }
-    std::filesystem::path Settings() const { return m_dir / "settings"; }
-    std::string Output() const {
-        std::ifstream in(m_dir / "out.txt");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    // When the text appeared in the output (within the time), else nothing.
-    std::optional<Clock::time_point> WaitForOutput(const std::string& text, int timeoutMs) const {
-        const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (Clock::now() < end) {
-            if (Output().find(text) != std::string::npos) return Clock::now();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return std::nullopt;
     }
     // The exit code once it ended within the time; -1 while it runs, -2 when a signal ended it.
     int WaitExit(int timeoutMs) {
@@ -210,10 +192,54 @@ public:
     }
 
 private:
-    qvtest::TempDir m_dir;
     pid_t m_pid = -1;
     bool m_ended = false;
     int m_exit = -1;
+};
+
+// The programmer on the simulated board, started as the build ships it, with settings of
+// its own (none at the start) and its output in a file.
+class SimProgrammer {
+public:
+    SimProgrammer(const std::vector<std::string>& args, std::vector<std::string> env)
+        : m_settings(Prepare(m_dir)),
+          m_child(Arguments(args), With(std::move(env), m_settings), (m_dir / "out.txt").string()) {}
+    const std::filesystem::path& Settings() const { return m_settings; }
+    std::string Output() const {
+        std::ifstream in(m_dir / "out.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    // When the text appeared in the output (within the time), else nothing.
+    std::optional<Clock::time_point> WaitForOutput(const std::string& text, int timeoutMs) const {
+        const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (Clock::now() < end) {
+            if (Output().find(text) != std::string::npos) return Clock::now();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return std::nullopt;
+    }
+    int WaitExit(int timeoutMs) { return m_child.WaitExit(timeoutMs); }
+
+private:
+    static std::filesystem::path Prepare(const qvtest::TempDir& dir) {
+        std::filesystem::create_directories(dir / "settings");
+        return dir / "settings";
+    }
+    static std::vector<std::string> Arguments(const std::vector<std::string>& args) {
+        std::vector<std::string> all{std::string(QV_TESTS_BIN) + "/qlpv3_simboard"};
+        all.insert(all.end(), args.begin(), args.end());
+        return all;
+    }
+    static std::vector<std::string> With(std::vector<std::string> env, const std::filesystem::path& settings) {
+        env.push_back("QV_SETTINGS_DIR=" + settings.string());
+        env.push_back("QV_MACHINE_REGISTRY=");
+        return env;
+    }
+    qvtest::TempDir m_dir;
+    std::filesystem::path m_settings;
+    Child m_child;
 };
 
 int CountOf(const std::string& text, const std::string& part) {
@@ -295,4 +321,54 @@ TEST(ProgrammerRun, ClosingTheWindowDuringASendStopsTheRunAndThenTheProgram) {
     // Nothing is left half-written: no temporary file beside the settings.
     for (const auto& entry : std::filesystem::directory_iterator(program.Settings()))
         EXPECT_EQ(entry.path().filename().string().rfind('.', 0), std::string::npos) << entry.path();
+}
+
+TEST(ProgrammerRun, UnderAWindowManagerTheMainWindowOffersMinimiseAndCloseButNoMaximiseOrResize) {
+    qvtest::TempDir dir;
+    const std::string log = (dir / "display.log").string();
+    // A display of its own with a window manager, as a user's desktop has.
+    int numberPipe[2];
+    ASSERT_EQ(pipe(numberPipe), 0);
+    Child server({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {}, log,
+                 numberPipe[1]);
+    close(numberPipe[1]);
+    std::string number;
+    for (char c; read(numberPipe[0], &c, 1) == 1 && c != '\n';) number += c;
+    close(numberPipe[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+    const std::string display = "DISPLAY=:" + number;
+    Child manager({"openbox", "--sm-disable"}, {display}, log);
+    auto managed = [&] {
+        std::string out;
+        return qvtest::RunCommand(display + " xprop -root _NET_SUPPORTING_WM_CHECK", &out) == 0 &&
+               out.find("window id") != std::string::npos;
+    };
+    auto until = [](const std::function<bool()>& condition) {
+        for (int waited = 0; waited <= 20000; waited += 50) {
+            if (condition()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    };
+    ASSERT_TRUE(until(managed)) << "openbox did not come up";
+
+    // The program as the build ships it, for a new user.
+    std::filesystem::create_directories(dir / "settings");
+    Child program({ShippedFolder() + "/QLPv3", "-nosplash"},
+                  {display, "QV_SETTINGS_DIR=" + (dir / "settings").string(), "QV_MACHINE_REGISTRY="},
+                  (dir / "program.log").string());
+    std::string actions;
+    ASSERT_TRUE(until([&] {
+        std::string info;
+        if (qvtest::RunCommand(display + " xwininfo -name '" + std::string(kTitle) + "'", &info) != 0) return false;
+        const size_t id = info.find("Window id: ");
+        if (id == std::string::npos) return false;
+        const std::string window = info.substr(id + 11, info.find(' ', id + 11) - id - 11);
+        return qvtest::RunCommand(display + " xprop -id " + window + " _NET_WM_ALLOWED_ACTIONS", &actions) == 0 &&
+               actions.find("_NET_WM_ACTION_CLOSE") != std::string::npos;
+    })) << actions;
+    EXPECT_NE(actions.find("_NET_WM_ACTION_MINIMIZE"), std::string::npos) << actions;
+    EXPECT_NE(actions.find("_NET_WM_ACTION_MOVE"), std::string::npos) << actions;
+    EXPECT_EQ(actions.find("_NET_WM_ACTION_MAXIMIZE"), std::string::npos) << actions;
+    EXPECT_EQ(actions.find("_NET_WM_ACTION_RESIZE"), std::string::npos) << actions;
 }
