@@ -252,11 +252,13 @@ std::string HEXFileHandler::HexText() const {
 }
 
 int HEXFileHandler::WriteHexFile(const std::string& fileName) const {
-    std::ofstream out(plat::ToPath(plat::FromUtf8(fileName)), std::ios::binary | std::ios::trunc);
-    if (!out) return -1;
-    std::string text = HexText();
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    return out ? 0 : -1;
+    // Written beside and renamed over: a backup cut short leaves the old file whole.
+    try {
+        vcl::SaveTextReplacing(fileName, HexText());
+    } catch (const vcl::Exception&) {
+        return -1;
+    }
+    return 0;
 }
 
 void HEXFileHandler::ClearData() {

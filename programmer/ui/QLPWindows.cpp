@@ -1440,7 +1440,7 @@ void QLPMainWindow::ShowConfigScreen() {
         m_configForm = std::make_unique<ConfigScreenForm>(m_form.State(), *m_form.ConfigScreen(), m_form.Engine(),
                                                           m_form.Registry());
         m_configScreen = std::make_unique<TfrmConfigScreen>(
-            this, *m_configForm, m_host, [this] { ShowOptions(); }, [this] { m_about->ShowModal(); },
+            this, *m_configForm, m_host, [this] { ShowOptions(); }, [this] { ShowAbout(true); },
             [this](int context) { m_form.HelpContext(context); });
     }
     m_configScreen->Run();
@@ -1453,7 +1453,7 @@ void QLPMainWindow::ShowSimpleConfigScreen() {
                                                           m_form.Registry());
         m_simpleScreen = std::make_unique<TfrmSimpleConfig>(
             this, *m_simpleForm, m_host, [this] { ShowConfigScreen(); }, [this] { ShowOptions(); },
-            [this] { m_about->ShowModal(); }, [this](int context) { m_form.HelpContext(context); });
+            [this] { ShowAbout(true); }, [this](int context) { m_form.HelpContext(context); });
     }
     m_simpleScreen->Run();
 }
