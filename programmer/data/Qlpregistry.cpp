@@ -115,9 +115,10 @@ bool TKtQLPregistry::ReadDefaultOptions() {
 }
 
 void TKtQLPregistry::SaveOptions(int slot) {
-    vcl::TRegistry reg;
+    // One change of the settings file: a save cut short leaves the old options whole.
+    vcl::TRegistryBatch reg;
     std::string key = KeyPath(false, SlotName(slot), "Options");
-    if (!reg.OpenKey(key, true)) throw vcl::ERegistryException("Failed to create key " + key);
+    reg.OpenKey(key);
     const KtQLPComms& e = m_engine;
     const KtQLPComms_LPT* lpt = m_lpt;
     reg.WriteInteger("BoardType", e.BoardType);
@@ -142,15 +143,17 @@ void TKtQLPregistry::SaveOptions(int slot) {
     reg.WriteBool("ErasePicFirst", e.ErasePicFirst);
     reg.WriteBool("CheckErase", e.CheckErase);
     reg.WriteBool("RetainEEPROM", e.RetainEEPROM);
+    reg.Commit();
     m_state.AddDebugLine("SaveOptions (HKCU): " + key);
 }
 
 void TKtQLPregistry::SaveConfiguration(int slot) {
     std::string slotKey = KeyPath(false, SlotName(slot), "Config");
     m_state.AddDebugLine("SaveConfiguration (HKCU): " + slotKey);
+    // Both keys in one change of the settings file: a save cut short leaves the old ones whole.
+    vcl::TRegistryBatch reg;
     for (const std::string& key : {slotKey, std::string(kQlpHandshakeKey)}) {
-        vcl::TRegistry reg;
-        if (!reg.OpenKey(key, true)) throw vcl::ERegistryException("Failed to create key " + key);
+        reg.OpenKey(key);
         reg.WriteString("DefaultPIC", m_state.ChipName);
         reg.WriteInteger("ConfigWord1", m_state.ConfigWords[0]);
         reg.WriteInteger("ConfigWord2", m_state.ConfigWords[1]);
@@ -161,8 +164,8 @@ void TKtQLPregistry::SaveConfiguration(int slot) {
         for (int n = 0; n < kConfigOptionCount; ++n)
             reg.WriteString("OPTION" + std::to_string(n), m_state.ConfigOptions[static_cast<size_t>(n)]);
         reg.WriteInteger("ToQuorvane", 1);
-        reg.CloseKey();
     }
+    reg.Commit();
 }
 
 KtUsbIds TKtQLPregistry::UsbIdsOf(KtQLPComms& engine) {

@@ -61,6 +61,7 @@ constexpr const char* kInterpretSource = "KtQLPComms::InterpretScript";
 // Jumps without an image block or byte between them before a script counts as stuck (a
 // polling loop on a chip that never answers as expected).
 constexpr int kMaxIdleJumps = 10000;
+constexpr int kMaxWriteBlock = 64;
 
 }  // namespace
 
@@ -251,6 +252,9 @@ void KtQLPComms::InterpretScript(const std::vector<std::string>& script, int wor
             case 'W': {
                 if (!image) throw EVantrel("'W' command executed, but no hexFile", kInterpretSource);
                 int n = RequiredParam(line, 1);
+                // A block is at most the chip's 64-byte write buffer.
+                if (n < 1 || n > kMaxWriteBlock)
+                    throw EVantrel("Bad block length in chip script: " + vcl::Trim(line), kInterpretSource);
                 idleJumps = 0;
                 m_state.AddDebugLine("(W) " + std::to_string(n), false);
                 auto sendWord = [&](int command) {

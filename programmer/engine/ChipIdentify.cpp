@@ -80,12 +80,13 @@ int KtQLPComms::GetPicID() {
     return id;
 }
 
-bool KtQLPComms::AutodetectPIC(std::string& message, int& deviceId) {
+bool KtQLPComms::AutodetectPIC(std::string& message, int& deviceId, bool askOnBoardFailure) {
     if (!bCanReadBack) throw EVantrel("{bCanReadBack == false} in AutodetectPIC()", "KtQLPComms::AutodetectPIC");
     qlp::PriorityGuard priority(*this);
     VddOrderFound = false;
     SelectTransport(UseUSBProgrammer);
-    if (!Transport->CheckBoard(message) && !m_state.AskYesNo(message + "\n\nContinue?")) return false;
+    if (!Transport->CheckBoard(message) && askOnBoardFailure && !m_state.AskYesNo(message + "\n\nContinue?"))
+        return false;
     try {
         deviceId = GetPicID();
     } catch (const EVantrel& e) {

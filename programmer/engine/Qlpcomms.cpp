@@ -95,8 +95,8 @@ bool KtQLPComms::CheckBoardWithRedetect(std::string& reason) {
     SelectTransport(UseUSBProgrammer);
     bool ok = Transport->CheckBoard(reason);
     if (OnParallelPort() || ok) return ok;
-    int remembered = BoardType;
-    if (!SetBoardVersion(3, true)) BoardType = remembered;
+    // Probed afresh without a question: the caller asks once, with the reason.
+    SetBoardVersion(3, false);
     SelectTransport(UseUSBProgrammer);
     return Transport->CheckBoard(reason);
 }

@@ -83,7 +83,9 @@ public:
     bool ErasePICWithVdd();
     void ConfigurePIC();
     bool ReadHexFileFromPic(KtHexFile& image, KtPicChip& chip, int lastEEPROMIndex, int lastProgramWord);
-    bool AutodetectPIC(std::string& message, int& deviceId);
+    // askOnBoardFailure: a board that fails its check asks whether to go on (false: the
+    // caller has asked already).
+    bool AutodetectPIC(std::string& message, int& deviceId, bool askOnBoardFailure = true);
     int GetPicID();
     bool SetBoardVersion(int version, bool ask);
     void SelectTransport(bool useUsb);

@@ -25,6 +25,7 @@ void KtQLPComms::SendToPIC() {
     op.goOn = boardOk;
     std::string failure;
     std::string result;
+    bool verifyMismatch = false;
     int progCount = 0;
     int dataCount = 0;
 
@@ -235,20 +236,24 @@ void KtQLPComms::SendToPIC() {
                 }
                 int lastWord = hp == -1 ? -1 : hp / 2;
                 ReadHexFileFromPic(readBack, *Chip, he, lastWord);
-                bool idOK = true, eepromOK = true, programOK = true, configOK = true;
-                image.CompareImage(readBack, lastWord, Chip->UnusedMasks, Is18F, Chip->Config1Unused,
-                                   Chip->Config0Unused, idOK, eepromOK, programOK, configOK, he);
-                if (idOK && eepromOK && programOK && configOK) {
-                    result = "Program sent and verified OK\n\n" + summary;
-                } else {
-                    result = "Programming failed:\n";
-                    if (!configOK) result += "\nConfiguration word(s) check failed";
-                    if (!programOK) result += "\nProgram memory check failed";
-                    if (!eepromOK) result += "\nData memory check failed";
-                    if (!idOK) result += "\nID location check failed";
-                    result +=
-                        "\n\n(NOTE: if the PIC is code-protected, this message will be\n"
-                        "displayed even if the program has been sent correctly)";
+                // A verify cancelled part way compares nothing: the run ends as cancelled.
+                if (!CancelRequested) {
+                    bool idOK = true, eepromOK = true, programOK = true, configOK = true;
+                    image.CompareImage(readBack, lastWord, Chip->UnusedMasks, Is18F, Chip->Config1Unused,
+                                       Chip->Config0Unused, idOK, eepromOK, programOK, configOK, he);
+                    if (idOK && eepromOK && programOK && configOK) {
+                        result = "Program sent and verified OK\n\n" + summary;
+                    } else {
+                        verifyMismatch = true;
+                        result = "Programming failed:\n";
+                        if (!configOK) result += "\nConfiguration word(s) check failed";
+                        if (!programOK) result += "\nProgram memory check failed";
+                        if (!eepromOK) result += "\nData memory check failed";
+                        if (!idOK) result += "\nID location check failed";
+                        result +=
+                            "\n\n(NOTE: if the PIC is code-protected, this message will be\n"
+                            "displayed even if the program has been sent correctly)";
+                    }
                 }
             }
         }
@@ -259,6 +264,8 @@ void KtQLPComms::SendToPIC() {
     } else if (Failed) {
         result = "Programming failed: " + failure;
     }
+    // A chip that differs from the image after the full verify failed as well.
+    if (verifyMismatch) Failed = true;
     SetHighPriority(false);
     if (!result.empty()) {
         if (!m_state.NoGui) m_state.ShowMessage(result);

@@ -265,11 +265,10 @@ bool TQLPMainForm::SaveHEXFile(KtHexFile& image) {
     try {
         std::vector<std::string> lines;
         bool ok = image.ExportHEXFile(lines);
-        std::ofstream out(m_state.FileName, std::ios::binary | std::ios::trunc);
-        if (!out) throw vcl::EFOpenError("Cannot open file " + m_state.FileName);
-        for (const std::string& line : lines) out << line << "\r\n";
-        out.close();
-        if (!out) throw vcl::EFOpenError("Cannot write file " + m_state.FileName);
+        std::string text;
+        for (const std::string& line : lines) text += line + "\r\n";
+        // Written beside and renamed over: the file is the old one or the whole new one.
+        vcl::SaveTextReplacing(m_state.FileName, text);
         return ok;
     } catch (const EVantrel& e) {
         Show(e.BareMessage());
@@ -407,7 +406,8 @@ void TQLPMainForm::ViewPICmicro() {
             std::string chipName;
             int deviceId = 0;
             KtPicChip* chip = nullptr;
-            if (!m_engine->AutodetectPIC(chipName, deviceId)) {
+            // The board check above asked already.
+            if (!m_engine->AutodetectPIC(chipName, deviceId, false)) {
                 CreateConfigScreen();
                 chip = m_configScreen->CurrentChip.get();
                 m_engine->ShowAssumedChipMessage(chip ? chip->Name : std::string());

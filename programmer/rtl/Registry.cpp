@@ -1,5 +1,6 @@
 #include "programmer/rtl/Registry.h"
 
+#include "platform/registry/RegistryStore.h"
 #include "platform/text/Text.h"
 
 namespace vcl {
@@ -70,6 +71,46 @@ void TRegistry::WriteInteger(const std::string& name, int value) {
 void TRegistry::WriteString(const std::string& name, const std::string& value) {
     if (!m_key.IsOpen() || m_key.SetStringValue(Wide(name), Wide(value)) != 0)
         Raise("Failed to set data for '%s'", name);
+}
+
+void TRegistryBatch::OpenKey(const std::string& key) {
+    m_key = key;
+}
+
+void TRegistryBatch::WriteInteger(const std::string& name, int value) {
+    const auto v = static_cast<DWORD>(value);
+    m_entries.push_back(
+        {m_key,
+         name,
+         plat::REG_DWORD,
+         {static_cast<BYTE>(v), static_cast<BYTE>(v >> 8), static_cast<BYTE>(v >> 16), static_cast<BYTE>(v >> 24)}});
+}
+
+void TRegistryBatch::WriteString(const std::string& name, const std::string& value) {
+    // As the key's string values are kept: UTF-16LE with its terminator.
+    std::vector<BYTE> data;
+    for (wchar_t c : Wide(value)) {
+        data.push_back(static_cast<BYTE>(c & 0xFF));
+        data.push_back(static_cast<BYTE>((c >> 8) & 0xFF));
+    }
+    data.push_back(0);
+    data.push_back(0);
+    m_entries.push_back({m_key, name, plat::REG_SZ, std::move(data)});
+}
+
+void TRegistryBatch::Commit() {
+    if (m_entries.empty()) return;
+    const LONG rc = plat::reg::Update(plat::reg::RootId::User, [this](plat::reg::Key& root, bool& changed) {
+        for (const Entry& e : m_entries) {
+            plat::reg::Key* key = &root;
+            for (const std::wstring& part : plat::reg::SplitPath(Wide(e.key))) key = key->AddSubkey(part);
+            key->SetValue(Wide(e.name), e.type, e.data);
+        }
+        changed = true;
+        return static_cast<LONG>(0);
+    });
+    if (rc != 0) Raise("Failed to set data for '%s'", m_entries.front().key);
+    m_entries.clear();
 }
 
 }  // namespace vcl

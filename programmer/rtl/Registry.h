@@ -3,6 +3,7 @@
 // text values, and its error texts ("Failed to get data for '%s'", "Invalid data type for
 // '%s'", "Failed to set data for '%s'"). Texts are 8-bit (Windows-1252) as the runtime's.
 #include <string>
+#include <vector>
 
 #include "platform/registry/Registry.h"
 #include "programmer/rtl/Rtl.h"
@@ -43,6 +44,29 @@ private:
     plat::RegRoot m_root;
     plat::RegKey m_key;
     std::string m_path;
+};
+
+// Values of keys of the current user's root, written together in one change of its file at
+// Commit: a reader, and a save cut short, see all of them or none.
+class TRegistryBatch {
+public:
+    // The key the following writes go to (created at Commit when missing).
+    void OpenKey(const std::string& key);
+    void WriteInteger(const std::string& name, int value);
+    void WriteBool(const std::string& name, bool value) { WriteInteger(name, value ? 1 : 0); }
+    void WriteString(const std::string& name, const std::string& value);
+    // Raises ERegistryException "Failed to set data for '%s'" (the key) when the file cannot
+    // be written; nothing is then changed.
+    void Commit();
+
+private:
+    struct Entry {
+        std::string key, name;
+        DWORD type;
+        std::vector<BYTE> data;
+    };
+    std::string m_key;
+    std::vector<Entry> m_entries;
 };
 
 }  // namespace vcl

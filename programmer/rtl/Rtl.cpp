@@ -1,10 +1,15 @@
 #include "programmer/rtl/Rtl.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "platform/file/ReplaceLock.h"
 #include "platform/profile/Profile.h"
 #include "platform/text/Text.h"
 
@@ -222,6 +227,31 @@ std::vector<std::string> LoadStringsFromFile(const std::string& fileName) {
     std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (in.bad()) throw EFOpenError("Cannot open file " + fileName);
     return SplitLines(bytes);
+}
+
+void SaveTextReplacing(const std::string& fileName, std::string_view text) {
+    const std::filesystem::path target = plat::ToPath(plat::FromUtf8(fileName));
+    auto fail = [&] { throw EFOpenError("Cannot write file " + fileName); };
+    plat::ReplaceLock lock;
+    if (lock.Acquire(target, true) != 0) fail();
+    std::filesystem::path temp;
+    const int fd = plat::CreateTempBeside(target, temp, 0666);
+    if (fd < 0) fail();
+    bool ok = true;
+    for (size_t done = 0; ok && done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<size_t>(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    std::error_code ec;
+    if (ok) std::filesystem::rename(temp, target, ec);
+    if (!ok || ec) {
+        std::filesystem::remove(temp, ec);
+        fail();
+    }
 }
 
 int IndexOfLine(const std::vector<std::string>& lines, std::string_view text, bool ignoreCase) {

@@ -70,6 +70,10 @@ bool StartsText(std::string_view prefix, std::string_view text);
 std::vector<std::string> SplitLines(std::string_view text);
 // The file's lines; EFOpenError "Cannot open file <name>" when it cannot be read.
 std::vector<std::string> LoadStringsFromFile(const std::string& fileName);
+// Writes the text as the file's whole content: into a new file beside it, flushed to disk and
+// renamed over it, so that the file is always the old one or the whole new one. EFOpenError
+// "Cannot write file <name>" when that fails (the old file then stays as it was).
+void SaveTextReplacing(const std::string& fileName, std::string_view text);
 // Index of the first line equal to `text` (exactly, or without case), or -1.
 int IndexOfLine(const std::vector<std::string>& lines, std::string_view text, bool ignoreCase);
 

@@ -105,7 +105,12 @@ void HEXFileHandler::ReadHexText(const std::string& text) {
     ClearData();
     std::string* dump = nullptr;
     unsigned upper = 0;
-    std::optional<unsigned> position;
+    // Where each dump has reached: an extended-address record changes only the area the next
+    // records go to, so a dump picked again goes on in its own lines.
+    std::optional<unsigned> positions[4];
+    auto positionOf = [&](const std::string* d) -> std::optional<unsigned>& {
+        return positions[d == &ProgramDump ? 0 : d == &UserIDDump ? 1 : d == &ConfigDump ? 2 : 3];
+    };
     ForEachLine(text, [&](const std::string& line) {
         if (line.empty() || line[0] != ':') return true;
         auto count = HexField(line, 1, 2);
@@ -116,10 +121,10 @@ void HEXFileHandler::ReadHexText(const std::string& text) {
         if (*type == 4) {
             if (auto value = HexField(line, 9, 4)) upper = *value;
             dump = nullptr;
-            position.reset();
             return true;
         }
         if (*type != 0) return true;
+        const bool picked = dump == nullptr;
         unsigned recordAddress = 0;
         if (upper <= 0x001F) {
             dump = &ProgramDump;
@@ -136,6 +141,10 @@ void HEXFileHandler::ReadHexText(const std::string& text) {
         } else {
             return true;
         }
+        std::optional<unsigned>& position = positionOf(dump);
+        // Picked again by an extended-address record: a record past the dump's last line
+        // begins a line of its own there, one in or below it joins the lines it has.
+        if (picked && position && recordAddress >= ((*position + 15) & ~0xFu)) position = recordAddress & ~0xFu;
         // A record below what the dump has reached goes into the lines that hold its
         // addresses; its bytes never shift to the dump's end.
         unsigned first = 0;
@@ -243,11 +252,13 @@ std::string HEXFileHandler::HexText() const {
 }
 
 int HEXFileHandler::WriteHexFile(const std::string& fileName) const {
-    std::ofstream out(plat::ToPath(plat::FromUtf8(fileName)), std::ios::binary | std::ios::trunc);
-    if (!out) return -1;
-    std::string text = HexText();
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    return out ? 0 : -1;
+    // Written beside and renamed over: a backup cut short leaves the old file whole.
+    try {
+        vcl::SaveTextReplacing(fileName, HexText());
+    } catch (const vcl::Exception&) {
+        return -1;
+    }
+    return 0;
 }
 
 void HEXFileHandler::ClearData() {

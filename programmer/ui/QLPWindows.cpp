@@ -27,10 +27,14 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <filesystem>
 
+#include "platform/sys/ProgramFolder.h"
 #include "platform/sys/Sys.h"
 #include "platform/text/Text.h"
+#include "platform/ui/EventPump.h"
 #include "platform/ui/Gui.h"
 #include "platform/ui/MessageDialog.h"
 #include "programmer/data/Qlpregistry.h"
@@ -85,6 +89,32 @@ void RunGuarded(QLPHost& host, const std::function<void()>& handler) {
 
 int QLPActionId(QLPAction action) {
     return kFirstActionId + static_cast<int>(action);
+}
+
+std::string QLPHelpAddress(const std::string& helpFile, int context) {
+    // The help contexts of the dialogs and the sections of the page that tell of them.
+    static const std::pair<int, const char*> kSections[] = {
+        {1100, "options"},     {1300, "hex-viewer"},           {1400, "configuration"},
+        {1500, "chip-choice"}, {1600, "simple-configuration"},
+    };
+    std::string address = "file://";
+    for (unsigned char c : helpFile) {
+        if (std::isalnum(c) || std::strchr("/-._~", c)) {
+            address += static_cast<char>(c);
+        } else {
+            static const char* kDigits = "0123456789ABCDEF";
+            address += '%';
+            address += kDigits[c >> 4];
+            address += kDigits[c & 0xF];
+        }
+    }
+    for (const auto& [id, section] : kSections)
+        if (id == context) return address + "#" + section;
+    return address;
+}
+
+void QLPWindowRuntime::ProcessMessages() {
+    plat::ui::DispatchPending();
 }
 
 // --- Message boxes -------------------------------------------------------------------------------
@@ -1244,6 +1274,26 @@ QLPMainWindow::~QLPMainWindow() {
 }
 
 void QLPMainWindow::RunAction(QLPAction action) {
+    // While a command runs, the engine's pump dispatches input: another command that talks to
+    // the board or opens a form waits until it has ended.
+    const bool aside =
+        action == QLPAction::About || action == QLPAction::HelpContents || action == QLPAction::VisitWebsite;
+    if (m_running > 0 && !aside) return;
+    RunCommand([this, action] { RunActionNow(action); });
+}
+
+void QLPMainWindow::RunCommand(const std::function<void()>& command) {
+    ++m_running;
+    command();
+    --m_running;
+    // A close asked for while the command ran takes effect now that it has returned.
+    if (m_running == 0 && m_closeAfterRun) {
+        m_closeAfterRun = false;
+        Close(true);
+    }
+}
+
+void QLPMainWindow::RunActionNow(QLPAction action) {
     try {
         switch (action) {
             case QLPAction::Open:
@@ -1390,7 +1440,7 @@ void QLPMainWindow::ShowConfigScreen() {
         m_configForm = std::make_unique<ConfigScreenForm>(m_form.State(), *m_form.ConfigScreen(), m_form.Engine(),
                                                           m_form.Registry());
         m_configScreen = std::make_unique<TfrmConfigScreen>(
-            this, *m_configForm, m_host, [this] { ShowOptions(); }, [this] { m_about->ShowModal(); },
+            this, *m_configForm, m_host, [this] { ShowOptions(); }, [this] { ShowAbout(true); },
             [this](int context) { m_form.HelpContext(context); });
     }
     m_configScreen->Run();
@@ -1403,7 +1453,7 @@ void QLPMainWindow::ShowSimpleConfigScreen() {
                                                           m_form.Registry());
         m_simpleScreen = std::make_unique<TfrmSimpleConfig>(
             this, *m_simpleForm, m_host, [this] { ShowConfigScreen(); }, [this] { ShowOptions(); },
-            [this] { m_about->ShowModal(); }, [this](int context) { m_form.HelpContext(context); });
+            [this] { ShowAbout(true); }, [this](int context) { m_form.HelpContext(context); });
     }
     m_simpleScreen->Run();
 }
@@ -1413,6 +1463,7 @@ void QLPMainWindow::ShowOptions() {
 }
 
 void QLPMainWindow::ShowAbout(bool modal) {
+    m_about->CentreOnScreen();
     if (modal) {
         m_about->ShowModal();
     } else {
@@ -1446,9 +1497,8 @@ void QLPMainWindow::CloseWindow() {
 }
 
 void QLPMainWindow::OpenHelp(const std::string& file, int context) {
-    (void)context;
     if (file.empty()) return;
-    OpenWithDesktop(file);
+    OpenWithDesktop(QLPHelpAddress(file, context));
 }
 
 void QLPMainWindow::OpenWebsite() {
@@ -1456,7 +1506,7 @@ void QLPMainWindow::OpenWebsite() {
 }
 
 void QLPMainWindow::OnTimer(wxTimerEvent&) {
-    RunGuarded(m_host, [this] { m_form.OnStartupTimer(); });
+    RunCommand([this] { RunGuarded(m_host, [this] { m_form.OnStartupTimer(); }); });
 }
 
 void QLPMainWindow::OnShowEvent(wxShowEvent& event) {
@@ -1468,8 +1518,15 @@ void QLPMainWindow::OnShowEvent(wxShowEvent& event) {
 }
 
 void QLPMainWindow::OnClose(wxCloseEvent& event) {
-    m_timer.Stop();
     m_form.Engine().CancelRequested = true;
+    if (m_running > 0) {
+        // A command is on the stack below this event: it stops at its next check, and the
+        // window closes when it has returned.
+        m_closeAfterRun = true;
+        if (event.CanVeto()) event.Veto();
+        return;
+    }
+    m_timer.Stop();
     event.Skip();
 }
 
@@ -1489,6 +1546,7 @@ public:
             m_ownHost = std::make_unique<QLPDialogHost>();
             m_host = m_ownHost.get();
         }
+        if (!m_setup.runtime) m_setup.runtime = &m_runtime;
         try {
             m_form = std::make_unique<TQLPMainForm>(m_args, m_setup, m_host);
             m_form->CreateConfigScreen();
@@ -1515,6 +1573,7 @@ private:
     QLPMainFormSetup m_setup;
     QLPDialogHost* m_host;
     std::unique_ptr<QLPDialogHost> m_ownHost;
+    QLPWindowRuntime m_runtime;
     std::unique_ptr<TQLPMainForm> m_form;
     QLPMainWindow* m_window = nullptr;
 };
@@ -1524,6 +1583,11 @@ private:
 int RunProgrammer(int argc, char** argv, QLPMainFormSetup setup, QLPDialogHost* host) {
     std::vector<std::string> args(argv, argv + argc);
     if (setup.programFolder.empty()) setup.programFolder = plat::ToUtf8(plat::ProgramFolder());
+    // The programmer's folder lies inside the installation's program folder, whose machine
+    // root of the registry (the installer's defaults) it shares.
+    std::filesystem::path own = std::filesystem::path(setup.programFolder).lexically_normal();
+    if (!own.has_filename()) own = own.parent_path();
+    plat::SetProgramFolder(plat::FromPath(own.parent_path()));
     plat::ui::PrepareGuiEnvironment();
     wxApp::SetInstance(new QLPApp(args, std::move(setup), host));
     return wxEntry(argc, argv);

@@ -28,8 +28,19 @@ class wxComboBox;
 class wxStaticBox;
 class wxSizer;
 
+// The address that opens the help page at the section of a help context (0: the page's top).
+std::string QLPHelpAddress(const std::string& helpFile, int context);
+
 // Menu and tool ids of the main form's actions.
 int QLPActionId(QLPAction action);
+
+// The engine's runtime in the program: its message pump dispatches the window events that are
+// pending (painting, input, timers) for a bounded slice and returns, so that a long chip
+// operation keeps the window painted and its Cancel button answering.
+class QLPWindowRuntime : public KtEngineRuntime {
+public:
+    void ProcessMessages() override;
+};
 
 // Message boxes and questions of the forms, owned by the application's top window. A test may
 // replace the answers (a box would wait for a user).
@@ -276,6 +287,7 @@ public:
 
     // Runs a menu or tool action as its command would.
     void RunAction(QLPAction action);
+    wxButton* CancelButton() const { return m_cancel; }
 
     wxStaticText* FileLabel() const { return m_fileLabel; }
     wxGauge* Progress() const { return m_progress; }
@@ -297,6 +309,9 @@ private:
     void OnClose(wxCloseEvent& event);
     void OnShowEvent(wxShowEvent& event);
     void OnHelpKey(wxKeyEvent& event);
+    void RunActionNow(QLPAction action);
+    // Runs a command of the window; a close asked for meanwhile follows its end.
+    void RunCommand(const std::function<void()>& command);
 
     TQLPMainForm& m_form;
     QLPDialogHost& m_host;
@@ -317,6 +332,8 @@ private:
     std::unique_ptr<HexViewModel> m_hexModel;
     std::unique_ptr<TfrmHEXView> m_hexView;
     bool m_shown = false;
+    int m_running = 0;
+    bool m_closeAfterRun = false;
 };
 
 // The program: the main form and its window, the message loop, the exit code. args[0] is the

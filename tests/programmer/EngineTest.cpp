@@ -216,6 +216,35 @@ TEST(EngineCommandTest, BlankBlockOf64Bytes) {
     EXPECT_EQ(progCount, 64);
 }
 
+TEST(EngineCommandTest, BlockLengthsBeyondTheWriteBufferAreRefusedBeforeAnyWordIsSent) {
+    EngineFixture f("PIC18F452");
+    f.Mount18("PIC18F452");
+    f.comms->SelectTransport(true);
+    f.hid->SetProgramMode();
+    KtHexFile image(f.state);
+    image.SetMap18F();
+    image.HighestProgramIndex = 200;
+    for (const char* line : {"W 65", "W 2147483647", "W 0x7FFFFFFF", "W 0", "W -2", "W 1000000"}) {
+        SCOPED_TRACE(line);
+        f.hid->ClearLog();
+        int progCount = 0, dataCount = 0;
+        try {
+            f.comms->InterpretScript({line}, 0, &image, &dataCount, &progCount, 0);
+            ADD_FAILURE() << "accepted";
+        } catch (const EVantrel& e) {
+            EXPECT_EQ(e.BareMessage(), std::string("Bad block length in chip script: ") + line);
+        }
+        EXPECT_TRUE(f.hid->Sent().empty());
+        EXPECT_EQ(progCount, 0);
+    }
+    // The lengths the chip files use still write.
+    for (const char* line : {"W 8", "W 32", "W 64", "W 1"}) {
+        SCOPED_TRACE(line);
+        int progCount = 0, dataCount = 0;
+        EXPECT_NO_THROW(f.comms->InterpretScript({line}, 0, &image, &dataCount, &progCount, 0));
+    }
+}
+
 // --- Erase ---------------------------------------------------------------------------------
 
 TEST(EngineEraseTest, CalibrationWordsSurviveAnErase) {

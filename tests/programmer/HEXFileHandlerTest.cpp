@@ -53,6 +53,23 @@ TEST(HEXFileHandlerTest, AreasAreChosenByTheUpperAddress) {
     EXPECT_TRUE(h.ProgramDump.empty());
 }
 
+TEST(HEXFileHandlerTest, AnExtendedAddressRecordChangesTheAreaButNotTheDumpsLines) {
+    HEXFileHandler h;
+    // The same area named again, another area in between, and a record far past the dump.
+    h.ReadHexText(Crlf({Upper(0), Data(0x0800, Bytes(0, 8)), Upper(0), Data(0x0808, Bytes(8, 8)), Upper(0x0030),
+                        Data(0x0000, {0x24}), Upper(0), Data(0x0810, {0x10}), Data(0x0803, {0xAA}), Upper(0x0001),
+                        Data(0x0000, {0x77}), kEof}));
+    EXPECT_EQ(h.ProgramDump,
+              "\r\n000800 00 01 02 AA 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F "
+              "\r\n000810 10 "
+              "\r\n010000 77 ");
+    EXPECT_EQ(h.ConfigDump, "\r\n300000 24 ");
+    // Written back, each line becomes one record under its extended address.
+    const std::string text = h.HexText();
+    EXPECT_NE(text.find(":10080000"), std::string::npos) << text;
+    EXPECT_EQ(text.find(":080808"), std::string::npos) << "the line at 0x0800 was split into a second one";
+}
+
 TEST(HEXFileHandlerTest, ProgramMemoryReachesUpToUpperAddress1F) {
     HEXFileHandler h;
     h.ReadHexText(Crlf({Upper(0x001F), Data(0xFFF0, Bytes(0x40, 16)), Upper(0x0021), Data(0x0000, {1}), kEof}));

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
 
 #include "EngineFixture.h"
 #include "HexTestUtil.h"
@@ -369,4 +372,113 @@ TEST(MainFormActions, ReadBackShowsTheChipInTheViewerOrTheBoardsLimit) {
     rig.form->Engine().bCanReadBack = false;
     rig.form->ViewPICmicro();
     EXPECT_EQ(rig.host.messages.back(), "V1 board cannot read back info from the PICmicro");
+}
+
+TEST(MainFormActions, CancelStopsASendInItsWritesOrInItsVerifyAndTheRunEndsAsCancelled) {
+    // The Cancel button during the writes, during the full verify, and twice.
+    struct Case {
+        const char* phase;
+        int presses;
+    };
+    for (const Case& c :
+         {Case{"Writing program memory", 1}, Case{"Reading program memory", 1}, Case{"Writing program memory", 2}}) {
+        SCOPED_TRACE(c.phase);
+        FormRig rig({"-nosplash"});
+        rig.Start();
+        rig.Mount14("PIC16F84A");
+        rig.form->SetFileName(rig.WriteHex(Words(256, 3)));
+        ASSERT_TRUE(rig.form->LoadHEXFile());
+        int pumpsInPhase = 0;
+        rig.runtime.onPump = [&] {
+            if (rig.form->State().StatusText() != c.phase) return;
+            if (++pumpsInPhase == 1)
+                for (int i = 0; i < c.presses; ++i) rig.form->Cancel();
+        };
+        rig.form->Send();
+        EXPECT_EQ(pumpsInPhase, 1) << "the run stops at the check after the press";
+        ASSERT_FALSE(rig.host.messages.empty());
+        EXPECT_EQ(rig.host.messages.back(), "Operation cancelled");
+        for (const std::string& m : rig.host.messages) {
+            EXPECT_EQ(m.find("Program sent"), std::string::npos) << m;
+            EXPECT_EQ(m.find("Programming failed"), std::string::npos) << m;
+        }
+        EXPECT_EQ(rig.form->ExitCode(), 0);
+        EXPECT_TRUE(rig.form->Action(QLPAction::Open).enabled);
+
+        // A press after the run has ended leaves the next run alone.
+        rig.form->Cancel();
+        rig.runtime.onPump = nullptr;
+        rig.form->Send();
+        EXPECT_EQ(rig.host.messages.back().rfind("Program sent and verified OK", 0), 0u) << rig.host.messages.back();
+    }
+}
+
+TEST(MainFormActions, AFullVerifyThatFindsTheChipChangedEndsWithExitCode1) {
+    FormRig rig({"-nosplash"});
+    rig.Start();
+    SimPic14& pic = rig.Mount14("PIC16F84A");
+    rig.form->SetFileName(rig.WriteHex({Data(0, {0x34, 0x12}), kEof}));
+    ASSERT_TRUE(rig.form->LoadHEXFile());
+    rig.form->Engine().Verify = false;
+    pic.stuckAddress = 0;
+    rig.form->Send();
+    EXPECT_EQ(rig.host.messages.back().rfind("Programming failed:\n\nProgram memory check failed", 0), 0u);
+    EXPECT_EQ(rig.form->ExitCode(), 1);
+}
+
+TEST(MainFormActions, ViewPICmicroWithNoBoardAsksOnceWhateverTheAnswer) {
+    for (bool answer : {false, true}) {
+        SCOPED_TRACE(answer);
+        FormRig rig({"-nosplash"});
+        rig.Start();
+        rig.hid->attached = false;
+        rig.host.questions.clear();
+        rig.host.yesNoAnswers = {answer, answer, answer};
+        rig.form->ViewPICmicro();
+        ASSERT_EQ(rig.host.questions.size(), 1u);
+        EXPECT_EQ(rig.host.questions[0], "USB cable is not connected\n\nContinue?");
+        EXPECT_TRUE(rig.form->Action(QLPAction::Open).enabled);
+    }
+}
+
+TEST(MainFormCommandLine, TheShippedHelpPageListsEveryOptionAndTellsTheExitCodesAsTheProgramSetsThem) {
+    FormRig rig({"-nosplash"});
+    std::ifstream in(rig.form->State().HelpFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string page = text.str();
+    ASSERT_FALSE(page.empty()) << rig.form->State().HelpFile;
+    // Every option word the command line knows, each shown to take effect.
+    struct Option {
+        const char* word;
+        std::function<bool(TQLPMainForm&)> took;
+    };
+    const Option options[] = {
+        {"-nosplash", [](TQLPMainForm& f) { return !f.ShowSplash; }},
+        {"-nogui", [](TQLPMainForm& f) { return f.State().NoGui; }},
+        {"-chip", [](TQLPMainForm& f) { return f.ChipGiven; }},
+        {"-cfg1", [](TQLPMainForm& f) { return f.CommandLineConfig1 == 7; }},
+        {"-cfg", [](TQLPMainForm& f) { return f.CommandLineConfig1 == 7; }},
+        {"-cfg2", [](TQLPMainForm& f) { return f.CommandLineConfig2 == 7; }},
+        {"-cs", [](TQLPMainForm& f) { return f.State().ConfigSlot == 7; }},
+        {"-config", [](TQLPMainForm& f) { return f.State().ConfigOnly; }},
+        {"-18F_progtest", [](TQLPMainForm& f) { return f.ProgTest18F; }},
+        {"-d", [](TQLPMainForm& f) { return f.DebugMode; }},
+        {"-debug", [](TQLPMainForm& f) { return f.DebugMode; }},
+        {"-!d", [](TQLPMainForm& f) { return !f.DebugMode; }},
+    };
+    for (const Option& o : options) {
+        SCOPED_TRACE(o.word);
+        rig.form->ParseCommandLine({"QLPv3", "-d", o.word, "7"});
+        if (std::string(o.word) != "-d" && std::string(o.word) != "-debug" && std::string(o.word) != "-!d")
+            rig.form->DebugMode = false;
+        EXPECT_TRUE(o.took(*rig.form));
+        EXPECT_NE(page.find(std::string("<code>") + o.word), std::string::npos) << "not on the help page";
+    }
+    // The exit codes: 1 for a failed Send; 0 also after a No to the board question (as the
+    // unattended run on the simulated board shows).
+    EXPECT_NE(page.find("<b>1</b> when the Send failed"), std::string::npos);
+    EXPECT_NE(page.find("\"USB cable is not connected / Continue?\" was answered No"), std::string::npos);
+    EXPECT_NE(page.find("full verify"), std::string::npos);
+    EXPECT_EQ(page.find("1 when it was not"), std::string::npos);
 }
