@@ -185,6 +185,53 @@ TEST_F(VariableDialogsUi, EveryTypeButtonShowsItsWholeLabel) {
     EXPECT_EQ(result, plat::ui::kIdCancel);
 }
 
+TEST_F(VariableDialogsUi, AnItemInUseChangesOnlyAmongTheIntegerTypes) {
+    VarManager& set = doc->GetVarManager();
+    set.AddVariable(L"ratio", VAR_FLOAT, L"");
+    qvdoc::AddCalculation(*doc->GetFirstMacro(), {L"speed = speed + 1", L"ratio = ratio * 2"});
+    const int buttons[] = {DlgNewVariable::kBoolId,   DlgNewVariable::kByteId, DlgNewVariable::kIntId,
+                           DlgNewVariable::kUintId,   DlgNewVariable::kLongId, DlgNewVariable::kUlongId,
+                           DlgNewVariable::kStringId, DlgNewVariable::kFloatId};
+    struct Case {
+        const wchar_t* name;
+        bool integersEnabled, othersEnabled;
+    };
+    const Case cases[] = {
+        {L"speed", true, false},   // used: among the integer types and bool only
+        {L"ratio", false, false},  // a used float keeps its type
+        {L"speed2", true, true},   // unused: any type
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(plat::ToUtf8(c.name));
+        DlgNewVariable dialog(doc.get(), nullptr, c.name, 0, 0, nullptr);
+        const int result = uitest::WithModal(
+            [&] { return dialog.DoModal(); },
+            [&] {
+                if (!dialog.GetValueEditor()) return false;
+                for (size_t i = 0; i < 8; ++i)
+                    EXPECT_EQ(vardlg::DialogItem(dialog, buttons[i])->IsEnabled(),
+                              i < 6 ? c.integersEnabled : c.othersEnabled)
+                        << buttons[i];
+                EXPECT_EQ(dialog.GetTitle().ToStdWstring(), LanguageText(DlgNewVariable::kEditVariableCaption));
+                EXPECT_EQ(vardlg::DialogItem(dialog, vardlg::kLabelId)->GetLabel(), wxString(LanguageText(393)));
+                dialog.EndModal(plat::ui::kIdCancel);
+                return true;
+            });
+        EXPECT_EQ(result, plat::ui::kIdCancel);
+    }
+    // The constant dialog keeps its own caption when it edits.
+    DlgNewConstant constant(doc.get(), nullptr, L"LIMIT", L"5", L"", nullptr);
+    uitest::WithModal([&] { return constant.DoModal(); },
+                      [&] {
+                          if (!constant.GetValueEditor()) return false;
+                          EXPECT_EQ(constant.GetTitle().ToStdWstring(), LanguageText(392));
+                          EXPECT_EQ(vardlg::DialogItem(constant, vardlg::kLabelId)->GetLabel(),
+                                    wxString(LanguageText(393)));
+                          constant.EndModal(plat::ui::kIdCancel);
+                          return true;
+                      });
+}
+
 TEST_F(VariableDialogsUi, TheWatchDialogTakesAnElementInsideTheArray) {
     DlgWatchVariable dialog(doc.get(), L"buffer[]", -1, nullptr);
     const int result = uitest::WithModal([&] { return dialog.DoModal(); },
