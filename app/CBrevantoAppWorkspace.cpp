@@ -104,8 +104,9 @@ std::vector<std::wstring> CBrevantoApp::ListAvrChips(const std::wstring& folder)
         const std::wstring ext = plat::FromUtf8(entry.path().extension().string());
         if (!plat::EqualsNoCase(ext, L".qvd")) continue;
         const std::wstring title = plat::FromUtf8(entry.path().stem().string());
+        // Read under the name found: the extension may be in any case.
         const std::wstring product =
-            plat::ReadProfileString(folder + title + L".qvd", L"Device", L"QuorvaneProduct", L"PIC", 2048);
+            plat::ReadProfileString(plat::FromPath(entry.path()), L"Device", L"QuorvaneProduct", L"PIC", 2048);
         if (plat::EqualsNoCase(product, L"AVR")) chips.push_back(title);
     }
     return chips;

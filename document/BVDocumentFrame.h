@@ -62,8 +62,9 @@ public:
     virtual bool RunNewMacro(CBrevantoDoc& document, std::wstring& name) = 0;
     // DlgNewMacro on a macro the caller owns (the main macro keeps its name, has no parameters
     // and no return type); after OK the macro's slots are packed and nameChanged tells whether
-    // its name changed.
-    virtual bool RunMacroProperties(CBrevantoDoc& document, BVFlowline& macro, bool isMain, bool& nameChanged) = 0;
+    // its name changed. An interrupt's macro takes no parameters and returns nothing.
+    virtual bool RunMacroProperties(CBrevantoDoc& document, BVFlowline& macro, bool isMain, bool isInterrupt,
+                                    bool& nameChanged) = 0;
     // DlgDelEditMacro in delete mode: the macro to delete (empty for none).
     virtual bool RunDeleteMacro(CBrevantoDoc& document, std::wstring& name) = 0;
     // DlgEditMacroDesc: a macro's description.

@@ -31,7 +31,7 @@ void CBrevantoDoc::NewMacro(const std::wstring& name) {
         macro.SetMacroName(L"");
     }
     bool nameChanged = false;
-    if (!m_frame->RunMacroProperties(*this, macro, false, nameChanged)) return;
+    if (!m_frame->RunMacroProperties(*this, macro, false, false, nameChanged)) return;
     if (from) {
         macro.CopyCommands(*from);
         macro.Rename(macro.GetName(), from->GetName());
@@ -54,7 +54,7 @@ void CBrevantoDoc::EditCurrentMacro() {
     edited.InitEmpty(L"");
     edited.CopyHeader(*macro);
     bool nameChanged = false;
-    if (!m_frame->RunMacroProperties(*this, edited, macro == GetFirstMacro(), nameChanged)) return;
+    if (!m_frame->RunMacroProperties(*this, edited, macro == GetFirstMacro(), false, nameChanged)) return;
     const std::wstring oldName = macro->GetName(), newName = edited.GetName();
     if (oldName != newName)
         for (int i = 0; i < GetMacroCount(); ++i) GetMacro(i)->RenameMacroCalls(oldName, newName);

@@ -58,7 +58,7 @@ public:
     // --- BVProjectDialogs
     bool RunProjectOptions(CBrevantoDoc&, ProjectOptionsData&) override { return false; }
     bool RunNewMacro(CBrevantoDoc&, std::wstring&) override { return false; }
-    bool RunMacroProperties(CBrevantoDoc&, BVFlowline&, bool, bool&) override { return false; }
+    bool RunMacroProperties(CBrevantoDoc&, BVFlowline&, bool, bool, bool&) override { return false; }
     bool RunDeleteMacro(CBrevantoDoc&, std::wstring&) override { return false; }
     bool RunMacroDescription(CBrevantoDoc&, std::wstring&) override { return false; }
     bool AskSaveFile(const std::wstring&, const std::wstring&, UINT, std::wstring&) override { return false; }

@@ -138,7 +138,7 @@ bool KTE_Compile::On_exp_var(GS_PARSE_LINE* node, int phase) {
     if (phase != -1) return true;
     const std::wstring token = TokenText(node);
     const std::int32_t position = m_core ? m_core->GetGlobals().IndexOf(token) : -1;
-    if (position < 0) KTE_RaiseErrorText(8, 33318, token);
+    if (position < 0) KTE_RaiseErrorText(8, 33324, token);
     KTE_Var* var = m_core->GetGlobals().At(static_cast<std::uint32_t>(position));
     if (var->GetFlags() & KTE_FLAG_DEFINITION) return ExpandDefinition(var);
     KTE_CText ctext;

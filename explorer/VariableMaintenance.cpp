@@ -235,7 +235,7 @@ std::wstring NewLocalVariable(CBrevantoDoc& document, BVFlowline& macro, bool pa
     VariableDialogData data;
     data.kind = parameter ? 2 : 1;
     if (!RunVariable(document, &macro, data)) return {};
-    if (RefusedAsTaken(macro, data.name)) return {};
+    if (RefusedAsTaken(macro, data.name) || RefusedAsReturn(BareName(data.name))) return {};
     Variable* record = parameter ? macro.GetParam(macro.GetParamCount()) : macro.GetLocal(macro.GetLocalCount());
     record->SetName(QualifyVarName(data.name, macro.GetName()));
     record->SetType(data.type);
@@ -257,7 +257,7 @@ std::wstring NewLocalConstant(CBrevantoDoc& document, BVFlowline& macro) {
     BVMacroScope scope(&document.GetVarManager(), &macro);
     ConstantDialogData data;
     if (!RunConstant(document, &macro, data)) return {};
-    if (RefusedAsTaken(macro, data.name)) return {};
+    if (RefusedAsTaken(macro, data.name) || RefusedAsReturn(BareName(data.name))) return {};
     Variable* record = macro.GetLocal(macro.GetLocalCount());
     record->SetName(QualifyVarName(data.name, macro.GetName()));
     record->SetType(data.type);

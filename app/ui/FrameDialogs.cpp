@@ -93,10 +93,11 @@ void FrameDialogs::ShowLoadReport(const std::wstring& text) {
     ShowMessageBox(text, MB_OK | MB_ICONINFORMATION);
 }
 
-bool FrameDialogs::RunMacroProperties(CBrevantoDoc& document, BVFlowline& macro, bool isMain, bool& nameChanged) {
+bool FrameDialogs::RunMacroProperties(CBrevantoDoc& document, BVFlowline& macro, bool isMain, bool isInterrupt,
+                                      bool& nameChanged) {
     ::CloseDesktopAlert();
     InstallMacroDialogHelp();
-    macrodlg::DlgNewMacro dialog(&document, &macro, isMain, false, false, &m_parent);
+    macrodlg::DlgNewMacro dialog(&document, &macro, isMain, isInterrupt, false, &m_parent);
     if (dialog.DoModal() != IDOK) return false;
     dialog.PackVariables();
     nameChanged = dialog.m_nameChanged;
@@ -107,7 +108,7 @@ bool FrameDialogs::RunNewMacro(CBrevantoDoc& document, std::wstring& name) {
     BVFlowline macro;
     macro.InitEmpty(L"");
     bool changed = false;
-    if (!RunMacroProperties(document, macro, false, changed)) return false;
+    if (!RunMacroProperties(document, macro, false, false, changed)) return false;
     name = macro.GetName();
     return true;
 }

@@ -22,7 +22,8 @@ public:
     // --- BVProjectDialogs
     bool RunProjectOptions(CBrevantoDoc& document, ProjectOptionsData& data) override;
     bool RunNewMacro(CBrevantoDoc& document, std::wstring& name) override;
-    bool RunMacroProperties(CBrevantoDoc& document, BVFlowline& macro, bool isMain, bool& nameChanged) override;
+    bool RunMacroProperties(CBrevantoDoc& document, BVFlowline& macro, bool isMain, bool isInterrupt,
+                            bool& nameChanged) override;
     bool RunDeleteMacro(CBrevantoDoc& document, std::wstring& name) override;
     bool RunMacroDescription(CBrevantoDoc& document, std::wstring& description) override;
     bool AskSaveFile(const std::wstring& defaultExt, const std::wstring& initialName, UINT filterText,

@@ -31,8 +31,9 @@ public:
     bool RunNewMacro(CBrevantoDoc& document, std::wstring& name) override {
         return m_roles.dialogs.RunNewMacro(document, name);
     }
-    bool RunMacroProperties(CBrevantoDoc& document, BVFlowline& macro, bool isMain, bool& nameChanged) override {
-        return m_roles.dialogs.RunMacroProperties(document, macro, isMain, nameChanged);
+    bool RunMacroProperties(CBrevantoDoc& document, BVFlowline& macro, bool isMain, bool isInterrupt,
+                            bool& nameChanged) override {
+        return m_roles.dialogs.RunMacroProperties(document, macro, isMain, isInterrupt, nameChanged);
     }
     bool RunDeleteMacro(CBrevantoDoc& document, std::wstring& name) override {
         return m_roles.dialogs.RunDeleteMacro(document, name);

@@ -506,6 +506,9 @@ void CBrevantoView::OnKeyDown(wxKeyEvent& event) {
 bool CBrevantoView::EditCommand(BVCommand* icon, const BVPoint* point, int part) {
     if (!icon || !m_flowline) return false;
     if (m_flowline->RefuseEdit()) return false;
+    // The icon's tip goes before its dialog opens: its text may change, and a tip shown when
+    // the dialog closes would stay at the mouse.
+    UpdateTooltip(nullptr);
     BVProject* project = GetProject();
     bool result = false;
     {

@@ -168,8 +168,16 @@ void MacroTreeTool::SetPosition(const wxPoint& offset, int left, int top, int ri
 
 void MacroTreeTool::PlaceOver(wxWindow* placeholder, wxWindow* dialog, const wxPoint& offset) {
     if (!placeholder) return;
-    wxRect rect = placeholder->GetScreenRect();
-    if (dialog) rect.SetPosition(dialog->ScreenToClient(rect.GetPosition()));
+    // From the window positions up to the dialog: before the dialog is shown its place on the
+    // screen is not yet where it will open.
+    wxRect rect = placeholder->GetRect();
+    wxWindow* parent = placeholder->GetParent();
+    for (; parent && parent != dialog && !parent->IsTopLevel(); parent = parent->GetParent())
+        rect.Offset(parent->GetPosition() + parent->GetClientAreaOrigin());
+    if (dialog && parent != dialog) {
+        rect = placeholder->GetScreenRect();
+        rect.SetPosition(dialog->ScreenToClient(rect.GetPosition()));
+    }
     rect.Offset(offset);
     Layout(rect);
 }

@@ -59,9 +59,11 @@ bool MacroTreeViewCtrl::Create(wxWindow* parent, const wxRect& rect) {
     Bind(wxEVT_TREE_SEL_CHANGED, &MacroTreeViewCtrl::OnSelChanged, this);
     Bind(wxEVT_MOTION, &MacroTreeViewCtrl::OnMotion, this);
     Bind(wxEVT_LEAVE_WINDOW, &MacroTreeViewCtrl::OnLeave, this);
-    Bind(wxEVT_LEFT_DOWN, &MacroTreeViewCtrl::OnLeftDown, this);
+    Bind(wxEVT_COMMAND_LEFT_CLICK, &MacroTreeViewCtrl::OnLeftClick, this);
     Bind(wxEVT_LEFT_UP, &MacroTreeViewCtrl::OnLeftUp, this);
     Bind(wxEVT_TREE_BEGIN_DRAG, &MacroTreeViewCtrl::OnBeginDrag, this);
+    // The tree's own right click, sent after the button is released over an item or empty space.
+    Bind(wxEVT_COMMAND_RIGHT_CLICK, &MacroTreeViewCtrl::OnRightClick, this);
     Bind(wxEVT_RIGHT_UP, [this](wxMouseEvent& event) {
         int flags = 0;
         const wxTreeItemId item = HitTest(event.GetPosition(), flags);
@@ -230,20 +232,29 @@ void MacroTreeViewCtrl::OnContextMenu(wxContextMenuEvent& event) {
         OpenContextMenu(ScreenToClient(screen), false);
 }
 
+void MacroTreeViewCtrl::OnRightClick(wxCommandEvent&) {
+    // At the position of the message: where the mouse is now.
+    OpenContextMenu(ScreenToClient(wxGetMousePosition()), false);
+}
+
 void MacroTreeViewCtrl::OpenContextMenu(const wxPoint& clientPoint, bool fromKeyboard) {
     if (!m_view.GetTool().GetHoverSelect()) return;
-    wxPoint at = clientPoint;
-    TreeItem first = nullptr;
     if (fromKeyboard) {
-        at = ScreenToClient(wxGetMousePosition());
-    } else {
-        int flags = 0;
-        const wxTreeItemId item = HitTest(clientPoint, flags);
-        if (item.IsOk()) {
-            CMultiTree::FocusItem(item);
-            first = Handle(item);
-        }
+        OpenMenuFor(nullptr, ScreenToClient(wxGetMousePosition()));
+        return;
     }
+    int flags = 0;
+    const wxTreeItemId item = HitTest(clientPoint, flags);
+    TreeItem first = nullptr;
+    if (item.IsOk()) {
+        CMultiTree::FocusItem(item);
+        first = Handle(item);
+    }
+    OpenMenuFor(first, clientPoint);
+}
+
+void MacroTreeViewCtrl::OpenMenuFor(TreeItem first, const wxPoint& at) {
+    if (!m_view.GetTool().GetHoverSelect()) return;
     const MacroTreeMenu entries = m_view.BuildContextMenu(first);
     if (entries.GetCount() == 0) return;
     wxMenu menu;
@@ -267,6 +278,12 @@ void MacroTreeViewCtrl::OnSelChanged(wxTreeEvent& event) {
     const wxTreeItemId item = event.GetItem();
     const wxTreeItemId old = event.GetOldItem();
     m_view.OnSelectionChanged(item.IsOk() ? Handle(item) : nullptr, old.IsOk() ? Handle(old) : nullptr);
+}
+
+wxRect MacroTreeViewCtrl::ImageStrip(const wxTreeItemId& item) const {
+    wxRect text;
+    if (!item.IsOk() || !GetBoundingRect(item, text, true)) return wxRect();
+    return wxRect(text.x - kImageStrip, text.y, kImageStrip, text.height);
 }
 
 wxTreeItemId MacroTreeViewCtrl::HotCandidate(const wxPoint& point) const {
@@ -305,20 +322,19 @@ void MacroTreeViewCtrl::OnLeave(wxMouseEvent& event) {
     if (!m_view.IsTrackingDrag()) m_view.SetHotItem(nullptr);
 }
 
-void MacroTreeViewCtrl::OnLeftDown(wxMouseEvent& event) {
+void MacroTreeViewCtrl::OnLeftClick(wxCommandEvent&) {
+    // After the tree's own handling of the click, which selected the item clicked or, beside
+    // it, nothing: the menu is the hot item's.
     const TreeItem hot = m_view.GetHotItem();
-    if (hot && m_view.GetTool().GetHoverSelect()) {
-        wxRect text;
-        if (GetBoundingRect(Id(hot), text, true)) {
-            const wxRect strip(text.x - kImageStrip, text.y, kImageStrip, text.height);
-            if (strip.Contains(event.GetPosition())) {
-                CMultiTree::FocusItem(Id(hot));
-                OpenContextMenu(strip.GetBottomLeft(), false);
-                return;
-            }
-        }
-    }
-    event.Skip();
+    if (!hot || !m_view.GetTool().GetHoverSelect()) return;
+    const wxPoint point = ScreenToClient(wxGetMousePosition());
+    int flags = 0;
+    const wxRect strip = ImageStrip(Id(hot));
+    const bool onImage =
+        strip.Contains(point) || (HitTest(point, flags) == Id(hot) && (flags & wxTREE_HITTEST_ONITEMICON));
+    if (!onImage) return;
+    CMultiTree::FocusItem(Id(hot));
+    OpenMenuFor(hot, strip.GetBottomLeft());
 }
 
 void MacroTreeViewCtrl::OnLeftUp(wxMouseEvent& event) {

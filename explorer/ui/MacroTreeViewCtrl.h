@@ -26,6 +26,11 @@ public:
     static void SetMenuTracker(MenuTracker tracker);
     // Opens the context menu at a client point (wxDefaultPosition: from the keyboard).
     void OpenContextMenu(const wxPoint& clientPoint, bool fromKeyboard);
+    // The menu of the item (null: of the selection) at a client point; the chosen command runs
+    // on the selection.
+    void OpenMenuFor(TreeItem first, const wxPoint& clientPoint);
+    // The part left of the item's text that shows its image, in client coordinates.
+    wxRect ImageStrip(const wxTreeItemId& item) const;
 
     // --- ExplorerTree
     TreeItem GetFirstChild(TreeItem parent) const override;
@@ -63,7 +68,8 @@ private:
     void OnSelChanged(wxTreeEvent& event);
     void OnMotion(wxMouseEvent& event);
     void OnLeave(wxMouseEvent& event);
-    void OnLeftDown(wxMouseEvent& event);
+    void OnLeftClick(wxCommandEvent& event);
+    void OnRightClick(wxCommandEvent& event);
     void OnLeftUp(wxMouseEvent& event);
     void OnBeginDrag(wxTreeEvent& event);
     void OnFocus(wxFocusEvent& event);

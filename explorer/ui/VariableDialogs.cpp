@@ -255,7 +255,8 @@ bool DlgNewVariable::OnInitDialog() {
     }
     m_editor = MakeValueEditor(*this, m_macro, m_valueText);
     if (m_editing) {
-        SetTitle(LoadNumberedText(392));
+        // Text 392 names a constant: a variable, parameter or return value has its own caption.
+        SetTitle(LoadNumberedText(kEditVariableCaption));
         SetTextOf(*this, kLabelId, LoadNumberedText(393));
     }
     if (m_kind == 3) EnableItem(*this, kNameId, false);

@@ -71,6 +71,7 @@ private:
 class DlgNewVariable : public plat::ui::Dialog {
 public:
     static constexpr UINT kTemplate = 161;
+    static constexpr UINT kEditVariableCaption = 33660;  // the caption while an existing item is edited
     // The type buttons in the order the type column shows them.
     static constexpr int kBoolId = 33234, kByteId = 1251, kIntId = 1252, kUintId = 33231;
     static constexpr int kLongId = 33232, kUlongId = 33233, kStringId = 1254, kFloatId = 1397;

@@ -367,7 +367,8 @@ TEST_F(AppWindowTest, StartDialogOffersNewOpenAndTheRecentFiles) {
             [&] {
                 auto* list = dynamic_cast<wxListBox*>(dialog.GetDlgItem(1002));
                 if (!list || list->GetCount() != 3) return false;
-                EXPECT_EQ(list->GetString(0), "Start a new project");
+                // The first entry opens a project through the file chooser: it names no new one.
+                EXPECT_EQ(list->GetString(0), "Open a project from a folder...");
                 shown = list->GetString(2);
                 list->SetSelection(2);
                 wxCommandEvent dclick(wxEVT_LISTBOX_DCLICK, 1002);

@@ -447,6 +447,12 @@ TEST_F(ComponentsProgramTest, LedsFromTheBarButtonGoToPortBitsAndTwoOnOneBitAreR
             const int entry = FindEntry(port, portName);
             ASSERT_GT(entry, 0);
             SelectEntry(port, entry);
+            // The port gives the pin the bit it wants; the box shows that bit, as the row does.
+            auto* list = dynamic_cast<wxListCtrl*>(Item(dialog, 1126));
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(led->GetInterface().GetBit(0), led->GetInterface().DesiredBit(0));
+            EXPECT_EQ(bits->GetStringSelection(), list->GetItemText(0, 2));
+            EXPECT_EQ(bits->GetStringSelection(), wxString::Format("%d", led->GetInterface().DesiredBit(0)));
             SelectEntry(bits, bit + 1);
             EXPECT_EQ(plat::FromUtf8(bits->GetString(static_cast<unsigned>(bit + 1)).utf8_string()),
                       std::to_wstring(bit));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include <filesystem>
 #include <string>
@@ -43,6 +44,7 @@
 #include "platform/com/ComServer.h"
 #include "platform/sys/Sys.h"
 #include "platform/text/Text.h"
+#include "support/LanguageText.h"
 #include "support/MessageBox.h"
 #include "support/ui/MessageBoxUi.h"
 
@@ -268,6 +270,80 @@ TEST_F(ExplorerInProgram, APlacedControlIsListedWithItsPublicMacrosAndDeletedFro
     EXPECT_TRUE(tree.GetView().DoCommand(node, 3));
     EXPECT_EQ(doc->FindComponent(name), nullptr);
     EXPECT_EQ(Child(tree, name), nullptr);
+}
+
+TEST_F(ExplorerInProgram, TheMouseOpensTheMenuOfTheItemItIsOn) {
+    ASSERT_NE(OpenExample("Interrupt.qvf"), nullptr);
+    MacroTree_Pane* pane = ShowPane(0);
+    ASSERT_NE(pane, nullptr);
+    pane->GetTool().SelectStyle(pane->GetTool().GetStyleCount() - 2);
+    MacroTreeViewCtrl& tree = Tree(*pane);
+    ASSERT_TRUE(PumpUntil([&] { return Child(tree, L"Tick") != nullptr; }));
+    Frame().Raise();
+    // What each menu offered and where it opened; no command is chosen.
+    struct Shown {
+        std::vector<std::wstring> entries;
+        wxPoint screen;
+    };
+    std::vector<Shown> menus;
+    MacroTreeViewCtrl::SetMenuTracker([&](wxWindow& window, wxMenu& menu, const wxPoint& point) {
+        Shown shown{{}, window.ClientToScreen(point)};
+        for (wxMenuItem* item : menu.GetMenuItems())
+            shown.entries.push_back(item->GetItemLabelText().ToStdWstring() + (item->IsEnabled() ? L"" : L" (grey)"));
+        menus.push_back(shown);
+        return -1;
+    });
+    struct Reset {
+        ~Reset() { MacroTreeViewCtrl::SetMenuTracker(nullptr); }
+    } reset;
+    const TreeItem heading = tree.GetFirstChild(nullptr);
+    const TreeItem tick = Child(tree, L"Tick");
+    const wxTreeItemId tickId = MacroTreeViewCtrl::Id(tick);
+    auto label = [](std::uint32_t text) {
+        return wxMenuItem::GetLabelText(wxString(LoadNumberedText(text))).ToStdWstring();
+    };
+    const std::vector<std::wstring> tickMenu = {label(33607), label(33385), label(33561), label(369),
+                                                label(33604), label(368),   label(33384)};
+    wxRect text;
+    ASSERT_TRUE(tree.GetBoundingRect(tickId, text, true));
+    wxUIActionSimulator sim;
+
+    // A right click on the macro's name: its menu at the mouse.
+    const wxPoint onName = tree.ClientToScreen(wxPoint(text.x + text.width / 2, text.y + text.height / 2));
+    sim.MouseMove(onName);
+    ASSERT_TRUE(PumpUntil([&] { return tree.GetView().GetHotItem() == tick; }));
+    sim.MouseClick(wxMOUSE_BTN_RIGHT);
+    ASSERT_TRUE(PumpUntil([&] { return !menus.empty(); })) << "no menu for the right click";
+    EXPECT_EQ(menus[0].entries, tickMenu);
+    EXPECT_LE(std::abs(menus[0].screen.x - onName.x) + std::abs(menus[0].screen.y - onName.y), 4);
+
+    // A right click on the heading offers what the heading offers.
+    wxRect headingText;
+    ASSERT_TRUE(tree.GetBoundingRect(MacroTreeViewCtrl::Id(heading), headingText, true));
+    sim.MouseMove(tree.ClientToScreen(headingText.GetPosition() + wxPoint(4, headingText.height / 2)));
+    PumpUntil([] { return false; }, 100);
+    sim.MouseClick(wxMOUSE_BTN_RIGHT);
+    ASSERT_TRUE(PumpUntil([&] { return menus.size() == 2; }));
+    EXPECT_EQ(menus[1].entries, std::vector<std::wstring>{label(33384)});
+
+    // With the heading selected, a left click on the macro's image: the macro's own menu at the
+    // strip's lower left, not what the heading and the macro have in common.
+    tree.ClearSelection();
+    tree.SelectItem(heading);
+    const wxPoint onImage =
+        tree.ClientToScreen(wxPoint(text.x - MacroTreeViewCtrl::kImageStrip / 2, text.y + text.height / 2));
+    sim.MouseMove(onImage);
+    ASSERT_TRUE(PumpUntil([&] { return tree.GetView().GetHotItem() == tick; })) << "the image makes the item hot";
+    sim.MouseClick(wxMOUSE_BTN_LEFT);
+    ASSERT_TRUE(PumpUntil([&] { return menus.size() == 3; })) << "no menu for the click on the image";
+    EXPECT_EQ(menus[2].entries, tickMenu);
+    EXPECT_EQ(menus[2].screen, tree.ClientToScreen(wxPoint(text.x - MacroTreeViewCtrl::kImageStrip, text.GetBottom())));
+    // A click on the name itself opens no menu.
+    sim.MouseMove(onName);
+    PumpUntil([] { return false; }, 100);
+    sim.MouseClick(wxMOUSE_BTN_LEFT);
+    PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(menus.size(), 3u);
 }
 
 TEST_F(ExplorerInProgram, TheMacrosHeadingAsksForANewMacro) {

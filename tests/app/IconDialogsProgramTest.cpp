@@ -131,6 +131,29 @@ TEST_F(IconDialogsInProgram, DelayRefusesOutOfRangeValuesAndTakesATypedOne) {
     ExpectUndoGivesBack(doc, before);
 }
 
+TEST_F(IconDialogsInProgram, TheEditedIconsTipIsGoneWhileItsDialogIsOpen) {
+    CBrevantoDoc* doc = OpenExample("Blink.qvf");
+    ASSERT_NE(doc, nullptr);
+    auto* delay = FindIcon<BVDelayCmd>(doc->GetFirstMacro());
+    ASSERT_NE(delay, nullptr);
+    Frame().Raise();
+    const wxPoint on = apptest::IconScreenPoint(*view, delay);
+    sim.MouseMove(on);
+    ASSERT_TRUE(PumpUntil([&] { return view->GetTooltipIcon() == delay && view->GetToolTip(); }))
+        << "the icon under the mouse has its tip";
+    bool tipWhileOpen = true;
+    ASSERT_TRUE(EditByDoubleClick(delay, {[&](wxDialog&) {
+                                              tipWhileOpen = view->GetToolTip() != nullptr;
+                                              return true;
+                                          },
+                                          FocusAndReplace(FieldEditor, "1500"), Key(WXK_RETURN)}));
+    EXPECT_FALSE(tipWhileOpen) << "a tip shown when the dialog closes stays at the mouse";
+    EXPECT_EQ(view->GetToolTip(), nullptr);
+    // The next move over the icon gives it its tip again.
+    sim.MouseMove(on + wxPoint(2, 1));
+    EXPECT_TRUE(PumpUntil([&] { return view->GetTooltipIcon() == delay && view->GetToolTip(); }));
+}
+
 TEST_F(IconDialogsInProgram, CalculationNamesABadLineAndTakesTypedLines) {
     CBrevantoDoc* doc = OpenExample("Loops.qvf");
     ASSERT_NE(doc, nullptr);

@@ -25,6 +25,8 @@
 #include "common/TestSupport.h"
 #include "document/CBrevantoDoc.h"
 #include "document/ProjectDocumentFactory.h"
+#include "explorer/ui/MacroTreeTool.h"
+#include "explorer/ui/MacroTreeViewCtrl.h"
 #include "explorer/ui/dialogs/DlgMacroChoosers.h"
 #include "explorer/ui/dialogs/DlgNewMacro.h"
 #include "explorer/ui/dialogs/DlgVariableConflict.h"
@@ -34,6 +36,7 @@
 #include "model/BVTreeWalk.h"
 #include "model/Calculation.h"
 #include "model/VarManager.h"
+#include "model/Variable.h"
 #include "platform/text/Text.h"
 #include "support/LanguageText.h"
 #include "support/MessageBox.h"
@@ -111,6 +114,60 @@ TEST_F(MacroDialogsInProgram, NewMacroRefusesABadOrTakenNameAndAddsTheTypedOne) 
     // Cancel adds nothing.
     ASSERT_TRUE(RunCommand(32779, {Type(D::kNameId, "Other"), Click(plat::ui::kIdCancel)}));
     EXPECT_EQ(doc->GetMacroCount(), before + 1);
+}
+
+TEST_F(MacroDialogsInProgram, TheMacroDialogListsItsParametersAndLocalsInsideItselfEveryTime) {
+    CBrevantoDoc* doc = OpenExample("Macros.qvf");
+    ASSERT_NE(doc, nullptr);
+    using D = macrodlg::DlgNewMacro;
+    const std::wstring parameters = LanguageText(33376);
+    // The explorer is filled, with the parameters' heading first, and drawn inside the dialog.
+    auto listed = [&](std::vector<std::wstring>& shown) {
+        return On<D>([&](D& m) {
+            MacroTreeTool* tool = m.GetExplorer();
+            MacroTreeViewCtrl* tree = tool ? tool->GetViewCtrl() : nullptr;
+            if (!tree || !tree->IsShownOnScreen() || !tree->GetFirstChild(nullptr)) return false;
+            EXPECT_EQ(tool->GetStyleCount(), 3);
+            EXPECT_TRUE(m.FindWindow(D::kReturnTypeId)->IsEnabled());
+            shown = apptest::ChildTexts(*tree, nullptr);
+            const wxRect inside(m.ClientToScreen(wxPoint(0, 0)), m.GetClientSize());
+            EXPECT_TRUE(inside.Contains(tree->GetScreenRect()))
+                << "tree at " << tree->GetScreenRect().x << "," << tree->GetScreenRect().y << " in " << inside.x << ","
+                << inside.y;
+            const wxRect placeholder = m.FindWindow(D::kPlaceholderId)->GetScreenRect();
+            EXPECT_TRUE(placeholder.Intersects(tree->GetScreenRect()));
+            return true;
+        });
+    };
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        std::vector<std::wstring> shown;
+        ASSERT_TRUE(RunCommand(32779, {listed(shown), Click(plat::ui::kIdCancel)}));
+        EXPECT_EQ(shown, std::vector<std::wstring>{parameters});
+    }
+    // Enter on the heading asks for a new parameter; it is listed at once and the new macro has it.
+    std::vector<std::wstring> shown;
+    ASSERT_TRUE(RunCommand(32779, {listed(shown), Type(D::kNameId, "Adder"), On<D>([&](D& m) {
+                                       MacroTreeViewCtrl& tree = *m.GetExplorer()->GetViewCtrl();
+                                       tree.SetFocus();
+                                       tree.ClearSelection();
+                                       tree.SelectItem(tree.GetFirstChild(nullptr));
+                                       mark = messages.size();
+                                       sim.Char(WXK_RETURN);
+                                       return true;
+                                   }),
+                                   [](wxDialog& d) { return dynamic_cast<D*>(&d) == nullptr; },  // the variable dialog
+                                   Type(1099, "count"), Click(plat::ui::kIdOk), On<D>([&](D& m) {
+                                       MacroTreeViewCtrl& tree = *m.GetExplorer()->GetViewCtrl();
+                                       return apptest::ChildTexts(tree, tree.GetFirstChild(nullptr)) ==
+                                              std::vector<std::wstring>{L"count"};
+                                   }),
+                                   Click(plat::ui::kIdOk)}));
+    BVFlowline* added = doc->FindMacro(L"Adder", true);
+    ASSERT_NE(added, nullptr);
+    ASSERT_EQ(added->GetParamCount(), 1);
+    EXPECT_EQ(added->GetParam(0)->GetQualifiedName(), L"Adder.count");
+    EXPECT_TRUE(messages.empty()) << plat::ToUtf8(messages.front());
 }
 
 TEST_F(MacroDialogsInProgram, EditingTheActiveMacroRenamesEveryCallAndTheDescriptionEditorKeepsTheText) {

@@ -9,6 +9,7 @@
 #include <simavr/avr_ioport.h>
 #include <simavr/sim_avr.h>
 #include <simavr/sim_elf.h>
+#include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/radiobut.h>
 #include <wx/stopwatch.h>
@@ -30,6 +31,7 @@
 #include "app/AppFrame.h"
 #include "app/CBrevantoApp.h"
 #include "app/DialogDriver.h"
+#include "app/DialogLabels.h"
 #include "app/GuiPump.h"
 #include "app/ProgramProject.h"
 #include "app/ate/KT_ATE.h"
@@ -49,6 +51,7 @@
 #include "editor/ui/dialogs/DlgEditPort.h"
 #include "editor/ui/dialogs/DlgInterruptIOCSel.h"
 #include "editor/ui/dialogs/DlgInterruptProps.h"
+#include "explorer/ui/MacroTreeTool.h"
 #include "explorer/ui/dialogs/DlgNewMacro.h"
 #include "model/BVCalculationCmd.h"
 #include "model/BVFlowline.h"
@@ -440,7 +443,11 @@ TEST_F(PortInterruptDialogs, OutputStoresOnlyThePortsBitsAndRefusesAnEmptyValue)
     using icondlg::PortIconDialog;
     // PORTC has bits 0 to 6: no gap inside; whole port with a mask stores only existing bits.
     ASSERT_TRUE(EditByDoubleClick(
-        output, {Choose(PortIconDialog::kPortId, L"PORTC"), Click(PortIconDialog::kSingleBitId),
+        output, {On<PortIconDialog>([](PortIconDialog& d) {
+                     EXPECT_EQ(apptest::CutLabels(d), "") << "every label shown whole";
+                     return true;
+                 }),
+                 Choose(PortIconDialog::kPortId, L"PORTC"), Click(PortIconDialog::kSingleBitId),
                  On<PortIconDialog>([](PortIconDialog& d) {
                      auto* bits = dynamic_cast<wxComboBox*>(d.FindWindow(PortIconDialog::kBitId));
                      return bits && bits->GetCount() == 7 && !d.FindWindow(PortIconDialog::kMaskCheckId)->IsEnabled();
@@ -560,10 +567,21 @@ TEST_F(PortInterruptDialogs, NewHandlerMacroThroughTheMacroDialog) {
     // "OK and open" shows the new macro.
     ASSERT_TRUE(EditByDoubleClick(
         interrupt, {Choose(DlgEditInterrupt::kInterruptId, L"TMR0"), Click(DlgEditInterrupt::kNewMacroId),
-                    On<DlgNewMacro>([](auto&) { return true; }), Type(DlgNewMacro::kNameId, "2nd"),
-                    Click(plat::ui::kIdOk), ExpectMessage(FormatMessageText(LanguageText(159), {L"32"})),
-                    Type(DlgNewMacro::kNameId, "Handler"), Type(DlgNewMacro::kDescriptionId, "counts"),
-                    Click(plat::ui::kIdOk), On<DlgEditInterrupt>([](DlgEditInterrupt& d) {
+                    // An interrupt macro takes no parameters and returns nothing.
+                    On<DlgNewMacro>([](DlgNewMacro& m) {
+                        if (!m.GetExplorer() || !m.GetExplorer()->GetViewCtrl()) return false;
+                        EXPECT_FALSE(m.FindWindow(DlgNewMacro::kReturnTypeId)->IsEnabled());
+                        EXPECT_EQ(
+                            dynamic_cast<wxChoice*>(m.FindWindow(DlgNewMacro::kReturnTypeId))->GetStringSelection(),
+                            wxString(LanguageText(356)));
+                        EXPECT_TRUE(m.FindWindow(DlgNewMacro::kNameId)->IsEnabled());
+                        EXPECT_EQ(m.GetExplorer()->GetStyleCount(), 2) << "no parameters' list";
+                        return true;
+                    }),
+                    Type(DlgNewMacro::kNameId, "2nd"), Click(plat::ui::kIdOk),
+                    ExpectMessage(FormatMessageText(LanguageText(159), {L"32"})), Type(DlgNewMacro::kNameId, "Handler"),
+                    Type(DlgNewMacro::kDescriptionId, "counts"), Click(plat::ui::kIdOk),
+                    On<DlgEditInterrupt>([](DlgEditInterrupt& d) {
                         return d.Combo(DlgEditInterrupt::kMacroId)->GetValue() == wxT("Handler");
                     }),
                     Click(DlgEditInterrupt::kOkAndOpenId)}));

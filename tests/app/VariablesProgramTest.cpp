@@ -21,8 +21,10 @@
 #include "app/AppTestSupport.h"
 #include "app/CBrevantoApp.h"
 #include "app/DialogDriver.h"
+#include "app/DialogLabels.h"
 #include "app/GuiPump.h"
 #include "app/ProgramProject.h"
+#include "app/StderrCapture.h"
 #include "app/ate/KT_ATE.h"
 #include "app/ui/CCompMsgFrm.h"
 #include "app/ui/CMainFrame.h"
@@ -172,7 +174,21 @@ TEST_F(VariablesInProgram, AGlobalIsCreatedRenamedAndDeletedThroughTheExplorer) 
     calc->SetDescription(L"Count");
     const auto icons = main->GetCommands();
     main->InsertCommand(calc, icons.size() >= 2 ? icons[icons.size() - 2] : nullptr);
-    ASSERT_TRUE(WithDialog(Heading() + L"/tally", WXK_RETURN, {TypeName("score"), ClickOk()}));
+    {
+        // The edit's own caption, type labels shown whole, a name that is no name refused with
+        // the name's text, and nothing the toolkit complains of.
+        apptest::StderrCapture capture;
+        ASSERT_TRUE(WithDialog(
+            Heading() + L"/tally", WXK_RETURN,
+            {[](wxDialog& d) {
+                 if (!dynamic_cast<DlgNewVariable*>(&d)) return false;
+                 EXPECT_EQ(d.GetTitle().ToStdWstring(), LoadNumberedText(DlgNewVariable::kEditVariableCaption));
+                 EXPECT_EQ(apptest::CutLabels(d), "");
+                 return true;
+             },
+             TypeName("1abc"), ClickOk(), Refused(Text(166, {L"32"})), TypeName("score"), ClickOk()}));
+        EXPECT_EQ(apptest::StderrCapture::ToolkitComplaints(capture.Stop()), "");
+    }
     EXPECT_EQ(Globals().FindVariable(L"tally"), nullptr);
     ASSERT_NE(Globals().FindVariable(L"score"), nullptr);
     EXPECT_EQ(calc->GetCalculations().front()->GetText(), L"score = score + 1");

@@ -279,8 +279,10 @@ TEST(ChipListTest, OnlyTheAvrDefinitionsOfTheFolderAreListed) {
     std::ofstream(dir / "TWO.qvd") << "[Device]\nChipName=TWO\n";
     std::ofstream(dir / "THREE.QVD") << "[Device]\nQuorvaneProduct=PIC\n";
     std::ofstream(dir / "four.txt") << "[Device]\nQuorvaneProduct=AVR\n";
-    EXPECT_EQ(CBrevantoApp::ListAvrChips(plat::FromUtf8(dir.path().string()) + L"/"),
-              std::vector<std::wstring>{L"ONE"});
+    // An upper-case extension is read under the file's own name.
+    std::ofstream(dir / "Zeta.QVD") << "[Device]\nQuorvaneProduct=AVR\n";
+    const std::vector<std::wstring> listed = CBrevantoApp::ListAvrChips(plat::FromUtf8(dir.path().string()) + L"/");
+    EXPECT_EQ(std::set<std::wstring>(listed.begin(), listed.end()), (std::set<std::wstring>{L"ONE", L"Zeta"}));
 }
 
 }  // namespace

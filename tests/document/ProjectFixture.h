@@ -48,7 +48,7 @@ public:
         newName = renameTo;
         return conflictChoice;
     }
-    bool RunMacroProperties(CBrevantoDoc&, BVFlowline& macro, bool isMain, bool& nameChanged) override {
+    bool RunMacroProperties(CBrevantoDoc&, BVFlowline& macro, bool isMain, bool, bool& nameChanged) override {
         macroWasMain = isMain;
         return editMacro && editMacro(macro);
     }

@@ -65,6 +65,43 @@ TEST(SkinGolden, FlowchartIconsDrawAsStored) {
     CheckAgainstGolden(skin, "skin33461.png");
 }
 
+TEST(SkinGolden, ALabelsNameStaysInsideItsCircle) {
+    Render skin;
+    ASSERT_TRUE(skin.LoadResource(33461, L"TEXT"));
+    qvtest::SetPainterConstants(skin);
+    for (const wchar_t* name : {L"A", L"a label with a long name"}) {
+        SCOPED_TRACE(plat::ToUtf8(name));
+        plat::ImageDC dc(qvtest::Sheet::kCellW, qvtest::Sheet::kCellH, 0xFFFFFF);
+        const RECT cell = qvtest::Sheet::Cell(0);
+        qvtest::MapCell(dc, cell);
+        qvtest::SetIconVariables(skin, 0);
+        skin.SetString(L"Is", name, 0);
+        skin.EvaluateIcon(L"BVLabelCmd", L"main0", 0);
+        {
+            DCState state(&dc);
+            qvtest::SelectPainterTools(state, skin);
+            ASSERT_TRUE(skin.DrawIcon(L"BVLabelCmd", L"main0", POINT{0, 0}, &dc));
+        }
+        dc.Flush();
+        // The circle spans W/4 - H/2 to W/4 + H/2 across and 0 to -H down (W 250, H 100).
+        const POINT box[2] = {dc.LPtoDP(POINT{250 / 4 - 50, 0}), dc.LPtoDP(POINT{250 / 4 + 50, -100})};
+        const plat::Bitmap& drawn = *dc.SelectedBitmap();
+        int inside = 0, outside = 0;
+        for (int y = 0; y < drawn.Height(); ++y)
+            for (int x = 0; x < drawn.Width(); ++x) {
+                const std::uint32_t p = drawn.Pixel(x, y);
+                const bool dark = ((p >> 16) & 0xFF) < 128 && ((p >> 8) & 0xFF) < 128 && (p & 0xFF) < 128;
+                if (!dark) continue;
+                const bool right = x > box[1].x + 1,
+                           within = x > box[0].x + 2 && x < box[1].x - 2 && y > box[0].y + 2 && y < box[1].y - 2;
+                outside += right;
+                inside += within;
+            }
+        EXPECT_EQ(outside, 0) << "ink right of the circle";
+        EXPECT_GT(inside, 0) << "the name is drawn in the circle";
+    }
+}
+
 TEST(SkinGolden, SourceViewIconsDrawAsStored) {
     Render skin;
     ASSERT_TRUE(skin.LoadResource(33462, L"TEXT"));

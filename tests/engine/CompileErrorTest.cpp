@@ -57,7 +57,7 @@ TEST_F(CompileErrorTest, EachFailureRaisesItsCategoryTextAndArgument) {
         {L"@set (a) = 1", 7, 33300, nullptr, true},
         {L"@exp BAD", 7, 33300, nullptr, true},
         // names
-        {L"@exp nosuch", 8, 33318, L"nosuch", true},
+        {L"@exp nosuch", 8, 33324, L"nosuch", true},  // not the circular definition's text
         {L"@exp $PORTZ", 8, 33322, L"$PORTZ", true},
         {L"@exp $PORTZ.1", 8, 33322, L"$PORTZ", true},
         {L"@exp $PORTB.8", 15, 33323, L"$PORTB", true},

@@ -260,6 +260,27 @@ TEST_F(ExplorerWebLinks, FiltersPlaceholdersAndTheSiteDecideWhatIsShown) {
         EXPECT_EQ(shown.find(name), std::wstring::npos) << plat::ToUtf8(name);
 }
 
+TEST_F(ExplorerWebLinks, AnExpressionFilterSeesTheLanguageAndBuildAsTyped) {
+    // A backslash and a quote of the program's texts reach the expression as the characters
+    // themselves (92 and 34); each entry has a twin that must go the other way.
+    catalogue.site = L"https://support.example";
+    catalogue.program = WebLinkProgramInfo::FromPacked(4 * 256 + 1, L"EN\\");
+    catalogue.program.build = L"A\"R";
+    Load(R"(<root><title name="T">
+    <entry name="Lang same" link="https://support.example/1"><filter extfilter="lang[2] = 92"/></entry>
+    <entry name="Lang other" link="https://support.example/2"><filter extfilter="lang[2] != 92"/></entry>
+    <entry name="Build same" link="https://support.example/3"><filter extfilter="build[1] = 34 AND build[2] = 82"/></entry>
+    <entry name="Build other" link="https://support.example/4"><filter extfilter="build[1] != 34"/></entry>
+    <entry name="Major other" link="https://support.example/5"><filter extfilter="major = 5"/></entry>
+  </title></root>)");
+    Create(MacroTreeStyle_WebLinks(&catalogue, &status));
+    const std::wstring shown = Shown();
+    for (const wchar_t* name : {L"Lang same", L"Build same"})
+        EXPECT_NE(shown.find(name), std::wstring::npos) << plat::ToUtf8(name) << "\n" << plat::ToUtf8(shown);
+    for (const wchar_t* name : {L"Lang other", L"Build other", L"Major other"})
+        EXPECT_EQ(shown.find(name), std::wstring::npos) << plat::ToUtf8(name) << "\n" << plat::ToUtf8(shown);
+}
+
 TEST_F(ExplorerWebLinks, WithoutACatalogueOneHeadingCarriesTheStatus) {
     Create(MacroTreeStyle_WebLinks(&catalogue, &status));
     EXPECT_EQ(Shown(), L"Web links are not available !\n");

@@ -160,7 +160,14 @@ TEST_F(VariableChecks, ConstantsInferTheirType) {
     };
     const Case cases[] = {
         {L"12", 0, VAR_INT, 12},
+        // The edges of each range: a 16-bit INT, then a 32-bit LONG, then unsigned.
+        {L"-32769", 0, VAR_LONG, -32769},
         {L"-32768", 0, VAR_INT, -32768},
+        {L"32767", 0, VAR_INT, 32767},
+        {L"32768", 0, VAR_LONG, 32768},
+        {L"65535", 0, VAR_LONG, 65535},
+        {L"65536", 0, VAR_LONG, 65536},
+        {L"2147483648", 0, VAR_UINT32, static_cast<std::int32_t>(2147483648u)},
         {L"40000", 0, VAR_LONG, 40000},
         {L"-40000", 0, VAR_LONG, -40000},
         {L"2147483647", 0, VAR_LONG, 2147483647},

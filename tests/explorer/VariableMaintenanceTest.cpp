@@ -257,6 +257,34 @@ TEST_F(VariableMaintenance, LocalsAreAddedRenamedAndCheckedAgainstTheMacrosNames
     EXPECT_FALSE(EditLocalVariable(*doc, *m, L"nothing"));
 }
 
+TEST_F(VariableMaintenance, NoNewLocalParameterOrConstantTakesTheReturnValuesName) {
+    BVFlowline* m = AddMacro(L"Worker");
+    m->GetReturnValue()->SetType(VAR_INT);
+    for (const wchar_t* name : {L"Return", L"RETURN", L"return", L"Return[4]"}) {
+        SCOPED_TRACE(plat::ToUtf8(name));
+        for (const bool parameter : {false, true}) {
+            messages.texts.clear();
+            dialogs.variable = Answer(name, VAR_BYTE);
+            EXPECT_EQ(NewLocalVariable(*doc, *m, parameter), L"");
+            EXPECT_TRUE(Saw(385));
+        }
+        messages.texts.clear();
+        dialogs.constant = [&](ConstantDialogData& d) {
+            d.name = name;
+            d.valueText = L"1";
+            d.type = VAR_INT;
+            return true;
+        };
+        EXPECT_EQ(NewLocalConstant(*doc, *m), L"");
+        EXPECT_TRUE(Saw(385));
+    }
+    EXPECT_EQ(m->GetParamCount(), 0);
+    EXPECT_EQ(m->GetLocalCount(), 0);
+    // A name that only begins with it is a name like any other.
+    dialogs.variable = Answer(L"Returned", VAR_BYTE);
+    EXPECT_EQ(NewLocalVariable(*doc, *m, true), L"Returned");
+}
+
 TEST_F(VariableMaintenance, UsedLocalsStayAndRemovingMovesTheLaterRecordsDown) {
     BVFlowline* m = AddMacro(L"Worker");
     for (const wchar_t* n : {L"a", L"b", L"c", L"d", L"e"}) AddLocal(*m, n, VAR_BYTE);

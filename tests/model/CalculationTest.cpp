@@ -71,7 +71,7 @@ TEST_F(CalculationTest, FailuresKeepTheOldTextAndReportTheirCode) {
         const wchar_t* error;
     } rows[] = {
         {L"count +", 4, L"text 33300"},
-        {L"nothing + 1", 1, L"text 33318 : nothing"},
+        {L"nothing + 1", 1, L"text 33324 : nothing"},
         {L"Left$(count)", 2, nullptr},
     };
     for (const Row& r : rows) {

@@ -280,6 +280,11 @@ void DlgPinConnections::OnPortChange() {
     }
     SetPortForPins(value);
     FillBitCombo();
+    // The box shows the bit the new port gave the pin (its wanted bit, or none), as its row does.
+    if (!m_dorn && !IsAnalogue()) {
+        const int entry = m_component.GetInterface().GetBit(m_currentPin) + 1;
+        m_bit->SetSelection(entry >= 0 && entry < static_cast<int>(m_bit->GetCount()) ? entry : 0);
+    }
     UpdateStatus();
 }
 

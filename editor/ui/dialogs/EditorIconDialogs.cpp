@@ -119,7 +119,7 @@ public:
         BVFlowline fresh;
         fresh.InitEmpty(L"");
         bool nameChanged = false;
-        if (!m_document->GetFrame()->RunMacroProperties(*m_document, fresh, false, nameChanged)) return {};
+        if (!m_document->GetFrame()->RunMacroProperties(*m_document, fresh, false, true, nameChanged)) return {};
         const std::wstring name = fresh.GetName();
         if (name.empty() || m_document->MacroExists(name)) return {};
         BVFlowline* added = m_document->AddMacro(fresh);

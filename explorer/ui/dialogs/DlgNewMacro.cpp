@@ -28,6 +28,17 @@ HelpHandler& Help() {
     return handler;
 }
 constexpr wchar_t kTemporaryName[] = L"<new>";
+
+class EditedMacroSource : public MacroTreeDocumentSource {
+public:
+    EditedMacroSource(CBrevantoDoc* document, BVFlowline* macro) : m_document(document), m_macro(macro) {}
+    CBrevantoDoc* GetDocument() override { return m_document; }
+    BVFlowline* GetActiveMacro() override { return m_macro; }
+
+private:
+    CBrevantoDoc* m_document;
+    BVFlowline* m_macro;
+};
 }  // namespace
 
 void SetHelpHandler(HelpHandler handler) {
@@ -88,7 +99,9 @@ bool DlgNewMacro::OnInitDialog() {
     }
     m_nameChanged = false;
 
+    m_source = std::make_unique<EditedMacroSource>(m_document, m_macro);
     m_tree = std::make_unique<MacroTreeTool>();
+    m_tree->SetDocumentSource(m_source.get());
     m_tree->ShowBanner(false);
     m_tree->SetMacro(m_macro, true);
 #ifdef QV_HAVE_LOCAL_STYLES

@@ -12,6 +12,7 @@
 
 class BVFlowline;
 class CBrevantoDoc;
+class MacroTreeDocumentSource;
 class MacroTreeTool;
 
 namespace macrodlg {
@@ -62,6 +63,8 @@ private:
     std::wstring m_openedName;
     std::wstring m_name, m_description;
     std::vector<std::wstring> m_typeEntries;
+    // The embedded explorer lists the edited macro's records of this document.
+    std::unique_ptr<MacroTreeDocumentSource> m_source;
     std::unique_ptr<MacroTreeTool> m_tree;
 };
 

@@ -9,7 +9,9 @@
 #include "document/ProjectFixture.h"
 #include "explorer/ui/ImportWatchDialogs.h"
 #include "explorer/ui/VariableDialogs.h"
+#include "model/BVFlowline.h"
 #include "model/VarManager.h"
+#include "model/Variable.h"
 #include "model/ui/CQVSyntaxControl.h"
 #include "platform/sys/Sys.h"
 #include "platform/text/Text.h"
@@ -114,6 +116,120 @@ TEST_F(VariableDialogsUi, TheVariableDialogStacksItsTypesAndGivesStringsTheirSiz
     ASSERT_EQ(result, plat::ui::kIdOk);
     EXPECT_EQ(dialog.m_name, L"msg[20]");
     EXPECT_EQ(dialog.m_type, VAR_STRING);
+}
+
+TEST_F(VariableDialogsUi, AParameterIsRenamedWhileTheReturnValueKeepsItsName) {
+    BVFlowline* macro = doc->AddMacro(BVFlowline());
+    macro->SetMacroName(L"Worker");
+    Variable* arg = macro->GetParam(0);
+    arg->SetName(QualifyVarName(L"arg", L"Worker"));
+    arg->SetType(VAR_BYTE);
+    macro->SetParamCount(1);
+    Variable* local = macro->GetLocal(0);
+    local->SetName(QualifyVarName(L"temp", L"Worker"));
+    local->SetType(VAR_INT);
+    macro->SetLocalCount(1);
+    macro->GetReturnValue()->SetName(QualifyVarName(L"Return", L"Worker"));
+    macro->GetReturnValue()->SetType(VAR_INT);
+    // Which boxes each kind of record may change: the name, the value.
+    struct Case {
+        Variable* record;
+        int kind;
+        bool nameEnabled, valueEnabled;
+        const char* typed;
+        const wchar_t* closed;
+    };
+    const Case cases[] = {
+        {local, 1, true, true, "count", L"count"},
+        {arg, 2, true, false, "count", L"count"},
+        {macro->GetReturnValue(), 3, false, false, nullptr, L"Return"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        DlgNewVariable dialog(doc.get(), macro, c.record, c.kind, nullptr);
+        const int result = uitest::WithModal([&] { return dialog.DoModal(); },
+                                             [&] {
+                                                 wxTextCtrl* name = Edit(dialog, vardlg::kNameId);
+                                                 if (!name || !dialog.GetValueEditor()) return false;
+                                                 EXPECT_EQ(dialog.GetTitle().ToStdWstring(),
+                                                           LanguageText(DlgNewVariable::kEditVariableCaption));
+                                                 EXPECT_EQ(name->IsEnabled(), c.nameEnabled);
+                                                 EXPECT_EQ(dialog.GetValueEditor()->IsEnabled(), c.valueEnabled);
+                                                 if (c.typed) {
+                                                     name->SetValue("1abc");
+                                                     ExpectRefused(dialog, Text(166, {L"32"}));
+                                                     name->SetValue(c.typed);
+                                                 }
+                                                 dialog.OnOK();
+                                                 return true;
+                                             });
+        ASSERT_EQ(result, plat::ui::kIdOk);
+        EXPECT_EQ(dialog.m_name, c.closed);
+    }
+}
+
+TEST_F(VariableDialogsUi, EveryTypeButtonShowsItsWholeLabel) {
+    DlgNewVariable dialog(doc.get(), nullptr, L"speed", 0, 0, nullptr);
+    const int result = uitest::WithModal(
+        [&] { return dialog.DoModal(); },
+        [&] {
+            if (!dialog.GetValueEditor()) return false;
+            for (int id : {33234, 1251, 1252, 33231, 33232, 33233, 1254, 1397}) {
+                wxWindow* b = vardlg::DialogItem(dialog, id);
+                EXPECT_GE(b->GetSize().x, b->GetBestSize().x) << id;
+                EXPECT_LE(b->GetRect().GetRight(), vardlg::DialogItem(dialog, 1250)->GetRect().GetRight()) << id;
+            }
+            dialog.EndModal(plat::ui::kIdCancel);
+            return true;
+        });
+    EXPECT_EQ(result, plat::ui::kIdCancel);
+}
+
+TEST_F(VariableDialogsUi, AnItemInUseChangesOnlyAmongTheIntegerTypes) {
+    VarManager& set = doc->GetVarManager();
+    set.AddVariable(L"ratio", VAR_FLOAT, L"");
+    qvdoc::AddCalculation(*doc->GetFirstMacro(), {L"speed = speed + 1", L"ratio = ratio * 2"});
+    const int buttons[] = {DlgNewVariable::kBoolId,   DlgNewVariable::kByteId, DlgNewVariable::kIntId,
+                           DlgNewVariable::kUintId,   DlgNewVariable::kLongId, DlgNewVariable::kUlongId,
+                           DlgNewVariable::kStringId, DlgNewVariable::kFloatId};
+    struct Case {
+        const wchar_t* name;
+        bool integersEnabled, othersEnabled;
+    };
+    const Case cases[] = {
+        {L"speed", true, false},   // used: among the integer types and bool only
+        {L"ratio", false, false},  // a used float keeps its type
+        {L"speed2", true, true},   // unused: any type
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(plat::ToUtf8(c.name));
+        DlgNewVariable dialog(doc.get(), nullptr, c.name, 0, 0, nullptr);
+        const int result = uitest::WithModal(
+            [&] { return dialog.DoModal(); },
+            [&] {
+                if (!dialog.GetValueEditor()) return false;
+                for (size_t i = 0; i < 8; ++i)
+                    EXPECT_EQ(vardlg::DialogItem(dialog, buttons[i])->IsEnabled(),
+                              i < 6 ? c.integersEnabled : c.othersEnabled)
+                        << buttons[i];
+                EXPECT_EQ(dialog.GetTitle().ToStdWstring(), LanguageText(DlgNewVariable::kEditVariableCaption));
+                EXPECT_EQ(vardlg::DialogItem(dialog, vardlg::kLabelId)->GetLabel(), wxString(LanguageText(393)));
+                dialog.EndModal(plat::ui::kIdCancel);
+                return true;
+            });
+        EXPECT_EQ(result, plat::ui::kIdCancel);
+    }
+    // The constant dialog keeps its own caption when it edits.
+    DlgNewConstant constant(doc.get(), nullptr, L"LIMIT", L"5", L"", nullptr);
+    uitest::WithModal([&] { return constant.DoModal(); },
+                      [&] {
+                          if (!constant.GetValueEditor()) return false;
+                          EXPECT_EQ(constant.GetTitle().ToStdWstring(), LanguageText(392));
+                          EXPECT_EQ(vardlg::DialogItem(constant, vardlg::kLabelId)->GetLabel(),
+                                    wxString(LanguageText(393)));
+                          constant.EndModal(plat::ui::kIdCancel);
+                          return true;
+                      });
 }
 
 TEST_F(VariableDialogsUi, TheWatchDialogTakesAnElementInsideTheArray) {
