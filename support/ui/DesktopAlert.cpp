@@ -142,6 +142,13 @@ bool KtDesktopAlertWnd::Create(wxWindow* owner, UINT icon, const wxString& text)
     return true;
 }
 
+void KtDesktopAlertWnd::SetAutoCloseTime(UINT milliseconds) {
+    m_autoClose = milliseconds;
+    if (!m_closeTimer.IsRunning()) return;
+    m_closeTimer.Stop();
+    if (m_autoClose) m_closeTimer.StartOnce(static_cast<int>(m_autoClose));
+}
+
 bool KtDesktopAlertWnd::Contains(const wxWindow* window) const {
     for (; window; window = window->GetParent())
         if (window == this) return true;

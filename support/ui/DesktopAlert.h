@@ -51,8 +51,8 @@ public:
     BYTE GetTransparency() const { return m_alpha; }
     void SetSmallCaption(bool small) { m_smallCaption = small; }
     bool HasSmallCaption() const { return m_smallCaption; }
-    // 0: never closes by itself.
-    void SetAutoCloseTime(UINT milliseconds) { m_autoClose = milliseconds; }
+    // 0: never closes by itself. A shown alert's running count starts again from the new time.
+    void SetAutoCloseTime(UINT milliseconds);
     UINT GetAutoCloseTime() const { return m_autoClose; }
 
     // Creates and shows the window: the icon and text, owned by the owner, at the default place.

@@ -319,6 +319,8 @@ TEST_F(RunningProgramTest, TheAlertAtTheEndOfARunIsReadable) {
     ASSERT_TRUE(PumpUntil([&] { return !doc->IsSimulationRunning(); }));
     KtDesktopAlertWnd* alert = GetDesktopAlert();
     ASSERT_NE(alert, nullptr);
+    // Kept open however long a loaded machine takes to get to the picture.
+    alert->SetAutoCloseTime(0);
     wxStaticText* label = nullptr;
     for (wxWindow* child : alert->GetChildren())
         if (auto* text = dynamic_cast<wxStaticText*>(child)) label = text;
