@@ -591,8 +591,9 @@ bool CBrevantoDoc::OnNewDocument() {
         m_p->clock = chip.GetClockOverrideValue();
     else if (m_p->clock <= 0 || m_p->clock > chip.GetMaxClock())
         m_p->clock = std::min<LONG>(chip.GetMaxClock(), kDefaultClock);
-    // A debug delay left as it was follows the clock chosen.
+    // A debug delay left as it was follows the clock chosen; pins not chosen are the defaults.
     if (m_p->icd.delay == defaultDelay) m_p->icd.delay = DefaultIcdDelay(m_p->clock);
+    if (!m_p->icd.customPins) m_p->icd.pins = IcdSettings{}.pins;
     if (m_panel) m_panel->CreateDefaultPanel(this);
     SetupComponentsForTarget();
     m_p->watchNames.clear();
