@@ -1,6 +1,7 @@
 #include "document/CBrevantoDoc.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <random>
 #include <stdexcept>
 
@@ -34,6 +35,22 @@ LONG g_loadedVersion = CBrevantoDoc::kFileVersion;
 // The text before the first "(".
 std::wstring BareMacroName(const std::wstring& name) {
     return name.substr(0, name.find(L'('));
+}
+
+// What is watched of a variable: one mark per element of an array, one for anything else.
+std::vector<bool> WatchMarksOf(const Variable& v) {
+    const bool elements = v.IsArray() && v.GetType() != VAR_STRING;
+    std::vector<bool> marks(elements ? static_cast<size_t>(v.GetArraySize()) : 1);
+    for (size_t j = 0; j < marks.size(); ++j) marks[j] = v.IsElementWatched(static_cast<int>(j));
+    return marks;
+}
+
+// The watch names "FROM" and "FROM[j]" of a renamed member take its new key.
+void RenameWatchNames(std::vector<std::wstring>& names, const std::wstring& from, const std::wstring& to) {
+    for (std::wstring& name : names)
+        if (name == from ||
+            (name.size() > from.size() && name.compare(0, from.size(), from) == 0 && name[from.size()] == L'['))
+            name = to + name.substr(from.size());
 }
 
 }  // namespace
@@ -405,7 +422,21 @@ bool CBrevantoDoc::FindVariable(const std::wstring& name, BVFlowline** outMacro,
 
 bool CBrevantoDoc::RenameVariable(const std::wstring& oldName, const std::wstring& newName, int type) {
     const std::wstring from = StripArrayIndex(oldName), to = StripArrayIndex(newName);
+    Variable* renamed = m_p->globals->FindVariable(from);
+    const std::wstring oldKey = renamed ? renamed->GetKey() : std::wstring();
+    const int oldSize = renamed ? renamed->GetArraySize() : 0;
+    const std::vector<bool> marks = renamed ? WatchMarksOf(*renamed) : std::vector<bool>();
     if (!m_p->globals->RenameVariable(from, to, type)) return false;
+    // Its watches follow it: the set takes the name without its size, which would drop the
+    // marks of an array or string, and a macro member's watch is kept by its name.
+    if (renamed) {
+        std::wstring macroPart, bare, size;
+        SplitVarName(newName, macroPart, bare, size);
+        if (oldSize > 0)
+            renamed->SetArraySize(size.empty() ? oldSize : static_cast<int>(std::wcstol(size.c_str(), nullptr, 0)));
+        for (size_t j = 0; j < marks.size(); ++j) renamed->SetElementWatched(marks[j], static_cast<int>(j));
+        RenameWatchNames(m_p->watchNames, oldKey, renamed->GetKey());
+    }
     std::wstring macroPart, bare, size;
     SplitVarName(from, macroPart, bare, size);
     if (HasScopeDot(from)) {

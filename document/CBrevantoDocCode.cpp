@@ -2,6 +2,7 @@
 // code buffer and, unless a viewer is listening, into the C file beside the project.
 #include <cstdio>
 #include <ctime>
+#include <cwchar>
 #include <filesystem>
 
 #include "components/host/BVComponent.h"
@@ -82,6 +83,98 @@ private:
     bool m_cursor = false;
     CodeBuffer* m_listened = nullptr;
     CDualFile* m_previousListener = nullptr;
+};
+
+// The C file in the system's own encoding, UTF-8, so that the compiler reads the #include of a
+// folder whose name has letters outside ASCII as the file system spells it. Letters of the
+// 8-bit range inside string and character constants are written as octal escapes: the chip
+// then holds the same byte for them as the simulation does, whatever the file's encoding.
+class Utf8CFile final : public CDualFile {
+public:
+    explicit Utf8CFile(plat::File* file) : CDualFile(file), m_out(file) {}
+    void WriteString(std::wstring_view text) override {
+        if (!m_out) return;
+        std::wstring out;
+        out.reserve(text.size());
+        for (wchar_t c : text) Put(c, out);
+        const std::string bytes = plat::ToUtf8(out);
+        m_out->Write(bytes.data(), bytes.size());
+    }
+
+private:
+    enum class State { code, slash, lineComment, blockComment, blockStar, literal, escape, include };
+
+    void Put(wchar_t c, std::wstring& out) {
+        if (m_state == State::slash) {
+            m_state = c == L'/' ? State::lineComment : c == L'*' ? State::blockComment : State::code;
+            if (m_state != State::code) {
+                out += c;
+                return;
+            }
+        }
+        switch (m_state) {
+            case State::code:
+                if (c == L'/') {
+                    m_state = State::slash;
+                } else if (c == L'"' || c == L'\'') {
+                    // The name of an #include is no string constant: the compiler takes it as written.
+                    m_state = IsIncludeLine() ? State::include : State::literal;
+                    m_quote = c;
+                }
+                if (c == L'\n')
+                    m_line.clear();
+                else
+                    m_line += c;
+                break;
+            case State::lineComment:
+            case State::include:
+                if (c == L'\n') EndLine();
+                break;
+            case State::blockComment:
+                if (c == L'*') m_state = State::blockStar;
+                if (c == L'\n') m_line.clear();
+                break;
+            case State::blockStar:
+                m_state = c == L'/' ? State::code : c == L'*' ? State::blockStar : State::blockComment;
+                if (c == L'\n') m_line.clear();
+                break;
+            case State::literal:
+                if (c == L'\\') {
+                    m_state = State::escape;
+                } else if (c == m_quote) {
+                    m_state = State::code;
+                } else if (c == L'\n') {
+                    EndLine();
+                } else if (c >= 0x80 && c <= 0xFF) {
+                    wchar_t escaped[8];
+                    std::swprintf(escaped, 8, L"\\%03o", static_cast<unsigned>(c));
+                    out += escaped;
+                    return;
+                }
+                break;
+            case State::escape:
+                m_state = State::literal;
+                break;
+            case State::slash:
+                break;
+        }
+        out += c;
+    }
+    void EndLine() {
+        m_state = State::code;
+        m_line.clear();
+    }
+    bool IsIncludeLine() const {
+        const size_t hash = m_line.find_first_not_of(L" \t");
+        if (hash == std::wstring::npos || m_line[hash] != L'#') return false;
+        const size_t word = m_line.find_first_not_of(L" \t", hash + 1);
+        return word != std::wstring::npos && m_line.compare(word, 7, L"include") == 0;
+    }
+
+    plat::File* m_out;
+    State m_state = State::code;
+    wchar_t m_quote = 0;
+    std::wstring m_line;  // the code of the current line so far
 };
 
 // The eight type-usage defines: bit 1 for a plain variable of the type, bit 2 for an array.
@@ -339,7 +432,7 @@ bool CBrevantoDoc::GenerateCCode(bool report, bool stamp, CodeBuffer* output) {
         file = OpenCFile();
         if (!file) return false;
     }
-    CDualFile dual(file.get());
+    Utf8CFile dual(file.get());
     out.Clear();
     if (!viewer) scope->Listen(out, &dual);
     scope->ShowWaitCursor();

@@ -1,6 +1,8 @@
 // The project file: the compound file with its stream "MAIN" and one sub-storage per
 // component, the archive's field order with its version gates, the backups before a save,
 // and the new-document and close steps.
+#include <algorithm>
+
 #include "components/host/BVComponent.h"
 #include "document/BVDocumentFrame.h"
 #include "document/BVPanelHost.h"
@@ -576,23 +578,22 @@ bool CBrevantoDoc::OnNewDocument() {
     auto main = std::make_unique<BVFlowline>();
     main->InitEmpty(L"Main");
     AppendMacro(std::move(main));
+    // The new project's defaults come before the options dialog, so that what the user sets
+    // there is kept: the chip's fixed clock, else the clock typed, within the chip's maximum.
     m_p->clock = kDefaultClock;
+    m_p->icd = IcdSettings{};
+    const LONG defaultDelay = DefaultIcdDelay(m_p->clock);
+    m_p->icd.delay = defaultDelay;
     if (EditProjectOptions() != 0 || !m_p->chip) return false;
     m_p->globals->AddBoolConstants();
     BVPICDevice& chip = *m_p->chip;
     if (chip.GetClockOverrideValue() > 0)
         m_p->clock = chip.GetClockOverrideValue();
-    else if (chip.GetMaxClock() < kDefaultClock)
-        m_p->clock = chip.GetMaxClock();
-    else
-        m_p->clock = kDefaultClock;
-    m_p->supplementaryOn = m_p->codeOption1 = false;
-    m_p->supplementaryDefinitions.clear();
-    m_p->supplementaryFunctions.clear();
-    m_p->title.clear();
-    m_p->description.clear();
-    m_p->icd = IcdSettings{};
-    m_p->icd.delay = DefaultIcdDelay(m_p->clock);
+    else if (m_p->clock <= 0 || m_p->clock > chip.GetMaxClock())
+        m_p->clock = std::min<LONG>(chip.GetMaxClock(), kDefaultClock);
+    // A debug delay left as it was follows the clock chosen; pins not chosen are the defaults.
+    if (m_p->icd.delay == defaultDelay) m_p->icd.delay = DefaultIcdDelay(m_p->clock);
+    if (!m_p->icd.customPins) m_p->icd.pins = IcdSettings{}.pins;
     if (m_panel) m_panel->CreateDefaultPanel(this);
     SetupComponentsForTarget();
     m_p->watchNames.clear();

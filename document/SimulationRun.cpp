@@ -104,8 +104,11 @@ void SimulationRun::Arm(bool paused, DWORD now) {
 bool SimulationRun::Go(LONG speed, bool fromRunCommand, const std::function<DWORD()>& clock) {
     if (!m_context) return false;
     const bool fullSpeed = speed <= 0 || speed > 12;
-    m_context->SetFastRun(fullSpeed);
-    if (fullSpeed) {
+    // A step goes on running only when it stepped over a call: the called macro then runs
+    // fast to its return and the caller stays paused, at any speed (resumed at a chosen
+    // speed, the rest of the program would run on).
+    if (fromRunCommand) m_context->SetFastRun(fullSpeed);
+    if (!fromRunCommand || fullSpeed) {
         // Resumed before the forced update: in fast mode it takes the start's highlight away,
         // so no icon stays marked as the next one for the whole unseen run.
         if (fromRunCommand) m_context->ResumeAll();

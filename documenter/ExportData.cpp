@@ -42,7 +42,7 @@ bool ExportData::Open(const std::wstring& path) {
     const size_t cut = path.find_last_of(L"\\/");
     m_folder = cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1);
     m_fileName = cut == std::wstring::npos ? path : path.substr(cut + 1);
-    const int fd = ::open(plat::ToUtf8(path).c_str(), O_CREAT | O_TRUNC | O_RDWR | O_CLOEXEC, 0644);
+    const int fd = ::open(plat::ToUtf8(path).c_str(), O_CREAT | O_TRUNC | O_RDWR | O_CLOEXEC, 0666);
     std::FILE* file = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
     if (!file) {
         if (fd >= 0) ::close(fd);

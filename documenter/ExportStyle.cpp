@@ -1,10 +1,15 @@
 // The style language: loading a style, its commands, the string table and its placeholders.
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cwchar>
+#include <vector>
 
 #include "document/CBrevantoDoc.h"
 #include "documenter/ExportData.h"
 #include "documenter/ExportHost.h"
 #include "model/BVFlowline.h"
+#include "platform/text/Text.h"
 #include "support/FileFunctions.h"
 #include "support/LanguageText.h"
 #include "support/TextUtilities.h"
@@ -37,10 +42,17 @@ std::wstring LowerAsciiText(std::wstring text) {
     return text;
 }
 
+// The login name: the session's LOGNAME or USER, else the account of the process.
 std::wstring UserName() {
-    std::wstring user = ReadEnvironmentVariable(L"USERNAME");
-    // Linux sessions name their user in USER.
+    std::wstring user = ReadEnvironmentVariable(L"LOGNAME");
     if (user.empty()) user = ReadEnvironmentVariable(L"USER");
+    if (user.empty()) {
+        std::vector<char> buffer(4096);
+        passwd entry{};
+        passwd* found = nullptr;
+        if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
+            user = plat::FromUtf8(found->pw_name);
+    }
     if (user.size() > 256) user.resize(256);
     return user;
 }

@@ -1,5 +1,7 @@
 // Report pictures as GIF files, through Debian's giflib.
+#include <fcntl.h>
 #include <gif_lib.h>
+#include <unistd.h>
 
 #include <unordered_map>
 #include <vector>
@@ -69,8 +71,12 @@ bool SaveGif(const plat::Bitmap& picture, const std::wstring& path) {
     ColorMapObject* map = GifMakeMapObject(static_cast<int>(palette.size()), palette.data());
     if (!map) return false;
     int error = 0;
-    GifFileType* gif = EGifOpenFileName(plat::ToUtf8(path).c_str(), false, &error);
+    // Created as any other file of the report is, under the user's umask (giflib's own open
+    // gives owner-only access).
+    const int fd = ::open(plat::ToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    GifFileType* gif = fd >= 0 ? EGifOpenFileHandle(fd, &error) : nullptr;
     if (!gif) {
+        if (fd >= 0) ::close(fd);
         GifFreeMapObject(map);
         return false;
     }

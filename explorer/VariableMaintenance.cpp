@@ -175,7 +175,9 @@ bool EditGlobalVariable(CBrevantoDoc& document, const std::wstring& name) {
     std::wstring bare;
     int size = 0;
     if (!ParseSize(data.name, data.type, bare, size)) return false;
-    set.SetArraySize(bare, static_cast<WORD>(size));
+    // Only a new size is set: setting one drops the watch marks it cannot keep.
+    if (const Variable* v = set.FindVariable(bare); !v || v->GetArraySize() != size)
+        set.SetArraySize(bare, static_cast<WORD>(size));
     ApplyGlobalValue(set, bare, data);
     return true;
 }

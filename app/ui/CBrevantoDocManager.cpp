@@ -5,25 +5,14 @@
 
 #include "support/LanguageText.h"
 #include "support/ui/DesktopAlert.h"
-
-namespace {
-
-CBrevantoDocManager::DialogRunner& Runner() {
-    static CBrevantoDocManager::DialogRunner runner;
-    return runner;
-}
-
-}  // namespace
+#include "support/ui/FileDialogs.h"
 
 void CBrevantoDocManager::SetDialogRunner(DialogRunner runner) {
-    Runner() = std::move(runner);
+    SetFileDialogRunner(std::move(runner));
 }
 
 int CBrevantoDocManager::RunDialog(wxFileDialog& dialog, wxString& path) {
-    if (Runner()) return Runner()(dialog, path);
-    const int answer = dialog.ShowModal();
-    path = dialog.GetPath();
-    return answer;
+    return RunFileDialog(dialog, path);
 }
 
 FileFilterList CBrevantoDocManager::FiltersOf(const std::vector<UINT>& textNumbers) {
@@ -48,9 +37,10 @@ bool CBrevantoDocManager::Prompt(std::wstring& fileName, UINT titleId, long extr
     long style = (open ? wxFD_OPEN : wxFD_SAVE | wxFD_OVERWRITE_PROMPT) | extraFlags;
     const std::wstring title = titleId ? LanguageText(titleId) : std::wstring();
     const wxFileName current(fileName);
-    wxFileDialog dialog(parent, title.empty() ? wxString(wxFileSelectorPromptStr) : wxString(title),
-                        m_initialFolder.empty() ? current.GetPath() : wxString(m_initialFolder), current.GetFullName(),
-                        filters.ToWildcard(), style);
+    wxString folder = m_initialFolder.empty() ? current.GetPath() : wxString(m_initialFolder);
+    if (!open && folder.empty()) folder = wxString(SaveDialogFolder({}));
+    wxFileDialog dialog(parent, title.empty() ? wxString(wxFileSelectorPromptStr) : wxString(title), folder,
+                        current.GetFullName(), filters.ToWildcard(), style);
     dialog.SetFilterIndex(filters.selected);
     wxString path;
     const int answer = RunDialog(dialog, path);

@@ -15,6 +15,7 @@
 #include "support/LanguageText.h"
 #include "support/MessageBox.h"
 #include "support/ui/DesktopAlert.h"
+#include "support/ui/FileDialogs.h"
 
 namespace {
 
@@ -60,7 +61,12 @@ bool FrameDialogs::AskFile(bool open, const std::wstring& defaultExt, const std:
     const long style = open ? wxFD_OPEN | wxFD_FILE_MUST_EXIST : wxFD_SAVE | wxFD_OVERWRITE_PROMPT;
     // "*.qvp" as the initial name is the filter, not a file.
     const wxString name = initialName.find_first_of(L"*?") == std::wstring::npos ? wxString(initialName) : wxString();
-    wxFileDialog dialog(&m_parent, wxFileSelectorPromptStr, wxString(), name, FrameDialogWildcard(filterText), style);
+    wxString folder;
+    if (!open) {
+        const CBrevantoDoc* doc = CBrevantoApp::GetDocument();
+        folder = wxString(SaveDialogFolder(doc ? doc->GetDocumentFolder() : std::wstring()));
+    }
+    wxFileDialog dialog(&m_parent, wxFileSelectorPromptStr, folder, name, FrameDialogWildcard(filterText), style);
     wxString chosen;
     const int answer = CBrevantoDocManager::RunDialog(dialog, chosen);
     if (answer != wxID_OK) return false;

@@ -19,6 +19,7 @@
 #include "support/MessageBox.h"
 #include "support/TextUtilities.h"
 #include "support/XMLReader.h"
+#include "support/ui/FileDialogs.h"
 
 namespace {
 
@@ -147,13 +148,19 @@ void DlgExportWizard::OnStyleChanged() {
 }
 
 bool DlgExportWizard::AskOutputFile(std::wstring& path) {
-    std::wstring name;
-    if (CBrevantoDoc* doc = m_host.GetDocument()) name = doc->GetTitle();
+    std::wstring name, folder;
+    if (CBrevantoDoc* doc = m_host.GetDocument()) {
+        name = doc->GetTitle();
+        // The project file's extension is no part of the report's name.
+        if (name.size() > 4 && plat::EqualsNoCase(name.substr(name.size() - 4), L".qvf")) name.resize(name.size() - 4);
+        folder = doc->GetDocumentFolder();
+    }
     plat::Replace(name, L'.', L'_');
-    wxFileDialog dialog(this, wxEmptyString, wxEmptyString, wxString(name),
+    wxFileDialog dialog(this, wxEmptyString, wxString(SaveDialogFolder(folder)), wxString(name + L".html"),
                         wxT("HTML (*.html)|*.html;*.HTML|All Files (*)|*"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK) return false;
-    path = dialog.GetPath().ToStdWstring();
+    wxString chosen;
+    if (RunFileDialog(dialog, chosen) != wxID_OK) return false;
+    path = chosen.ToStdWstring();
     if (path.find(L'.', path.find_last_of(L'/') + 1) == std::wstring::npos) path += L".html";
     return true;
 }

@@ -631,7 +631,9 @@ BVPoint CBrevantoView::GetExtent(BVFlowline& flowline) {
         LayoutSource(flowline, *dc);
     else
         m_painter->Layout(&flowline, kFlowViewIcons, FlowchartOriginFor(*dc, m_flowline), dc.get());
-    if (m_flowline && &flowline == m_flowline->GetVisibleFlowline()) m_layoutValid = true;
+    // The painter keeps the texts of the flowline laid out last only: after another one (the
+    // report measures every macro with the open view) its own is laid out again to be drawn.
+    m_layoutValid = m_flowline && &flowline == m_flowline->GetVisibleFlowline();
     const RECT e = m_painter->GetExtent();
     return {e.right - e.left, e.top - e.bottom};
 }

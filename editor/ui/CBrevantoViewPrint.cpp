@@ -5,6 +5,8 @@
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/image.h>
+#include <wx/imagjpeg.h>
+#include <wx/imagpng.h>
 #include <wx/log.h>
 #include <wx/print.h>
 #include <wx/printdlg.h>
@@ -25,6 +27,7 @@
 #include "support/LanguageText.h"
 #include "support/MessageBox.h"
 #include "support/ui/DesktopAlert.h"
+#include "support/ui/FileDialogs.h"
 
 namespace {
 
@@ -330,6 +333,9 @@ bool CBrevantoView::SaveExportImage(const wxImage& image, const std::wstring& pa
     if (ext == "bmp") type = wxBITMAP_TYPE_BMP;
     if (ext == "jpg" || ext == "jpeg") type = wxBITMAP_TYPE_JPEG;
     if (ext == "png") type = wxBITMAP_TYPE_PNG;
+    // The program loads only the picture handlers it needs.
+    if (type == wxBITMAP_TYPE_JPEG && !wxImage::FindHandler(type)) wxImage::AddHandler(new wxJPEGHandler);
+    if (type == wxBITMAP_TYPE_PNG && !wxImage::FindHandler(type)) wxImage::AddHandler(new wxPNGHandler);
     bool saved = false;
     if (type != wxBITMAP_TYPE_INVALID && wxImage::FindHandler(type)) {
         wxLogNull quiet;
@@ -353,11 +359,14 @@ bool CBrevantoView::ExportImage(bool jpeg) {
     if (!image) return false;
     const wxString filter =
         jpeg ? "JPEG (*.JPG;*.JPEG)|*.JPG;*.JPEG|All Files (*.*)|*.*" : "Bitmap (*.BMP)|*.BMP|All Files (*.*)|*.*";
-    const wxString defaultExt = jpeg ? "JPG" : "BMP";
-    wxFileDialog dialog(this, wxString(), wxString(), wxString(GetDefaultImageName()), filter,
+    const wxString defaultExt = jpeg ? "jpg" : "bmp";
+    CBrevantoDoc* doc = GetDocument();
+    const std::wstring folder = SaveDialogFolder(doc ? doc->GetDocumentFolder() : std::wstring());
+    wxFileDialog dialog(this, wxString(), wxString(folder), wxString(GetDefaultImageName()) + "." + defaultExt, filter,
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK) return false;
-    wxFileName name(dialog.GetPath());
+    wxString chosen;
+    if (RunFileDialog(dialog, chosen) != wxID_OK) return false;
+    wxFileName name(chosen);
     if (!name.HasExt()) name.SetExt(defaultExt);
     return SaveExportImage(*image, name.GetFullPath().ToStdWstring());
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "editor/FlowPainter.h"
+#include "platform/text/Text.h"
 
 int ZoomInStep(int v) {
     if (v > 249) return v;
@@ -76,6 +77,10 @@ std::wstring MakeTooltipText(std::wstring text) {
 
 std::wstring MakeDefaultImageName(const std::wstring& title, const std::wstring& macro, bool mainMacro,
                                   const std::wstring& macrosText) {
-    if (mainMacro) return title + L" - " + macro;
-    return title + L" " + macrosText + L" - " + macro;
+    // The project file's own extension is no part of a picture's name.
+    std::wstring project = title;
+    if (project.size() > 4 && plat::EqualsNoCase(project.substr(project.size() - 4), L".qvf"))
+        project.resize(project.size() - 4);
+    if (mainMacro) return project + L" - " + macro;
+    return project + L" " + macrosText + L" - " + macro;
 }

@@ -59,6 +59,6 @@ inline int PageRow(int page, int across) {
 std::wstring MakeTooltipText(std::wstring text);
 
 // The export's default file name: "<title> - <macro>" for the main macro, else
-// "<title> <macros text> - <macro>".
+// "<title> <macros text> - <macro>", the title without the project's ".qvf".
 std::wstring MakeDefaultImageName(const std::wstring& title, const std::wstring& macro, bool mainMacro,
                                   const std::wstring& macrosText);

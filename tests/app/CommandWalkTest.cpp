@@ -176,6 +176,7 @@ const std::map<UINT, Row>& Rows() {
         {57603, {On::yes, On::no}},
         {57604, {On::yes, On::no}},
         {32975, {On::yes, On::any}},
+        {32976, {On::yes, On::any}},
         {57607, {On::yes, On::any}},
         {57609, {On::yes, On::any}},
         {57665, {On::yes, On::no, 0, "ends the program: the restart test below closes it"}},

@@ -181,7 +181,7 @@ protected:
         return out;
     }
 
-    qvtest::ScopedEnv user{"USERNAME", "tester"};
+    qvtest::ScopedEnv user{"LOGNAME", "tester"};
     TestExportHost host;
     std::filesystem::path file;
     CBrevantoDoc* doc = nullptr;

@@ -101,6 +101,48 @@ TEST_F(ProjectTest, NewDocumentHasMainWithStartAndEndAndTheChipsClock) {
     EXPECT_EQ(frame.proposedChip, L"ATMEGA328P");
 }
 
+TEST_F(ProjectTest, ANewDocumentKeepsWhatItsOptionsDialogSet) {
+    // ATMEGA328P: no clock override, 20 MHz at most.
+    frame.chip = L"ATMEGA328P";
+    const struct {
+        LONG clock;     // what the dialog ends with
+        LONG icdDelay;  // 0: left as proposed
+        LONG expectedClock, expectedDelay;
+    } cases[] = {
+        {16000000, 0, 16000000, CBrevantoDoc::DefaultIcdDelay(16000000)},
+        {8000000, 77, 8000000, 77},
+        {20000000, 0, 20000000, 9},
+        {40000000, 0, 20000000, 9},  // above the chip's maximum
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clock);
+        LONG proposedClock = 0, proposedDelay = 0;
+        frame.customise = [&](ProjectOptionsData& data) {
+            proposedClock = data.clock;
+            proposedDelay = data.icdDelay;
+            data.clock = c.clock;
+            if (c.icdDelay) data.icdDelay = c.icdDelay;
+            data.title = L"Robot";
+            data.description = L"Drives two motors";
+            data.supplementaryOn = true;
+            data.supplementaryDefinitions = L"#define X 1";
+        };
+        CBrevantoDoc next;
+        Attach(next);
+        ASSERT_TRUE(next.OnNewDocument());
+        EXPECT_EQ(proposedClock, CBrevantoDoc::kDefaultClock);
+        EXPECT_EQ(proposedDelay, CBrevantoDoc::DefaultIcdDelay(CBrevantoDoc::kDefaultClock));
+        EXPECT_EQ(next.GetClock(), c.expectedClock);
+        EXPECT_EQ(next.GetIcdSettings().delay, c.expectedDelay);
+        EXPECT_EQ(next.GetProjectTitle(), L"Robot");
+        EXPECT_EQ(next.GetProjectDescription(), L"Drives two motors");
+        EXPECT_TRUE(next.IsSupplementaryCodeOn());
+        EXPECT_EQ(next.GetSupplementaryDefinitions(), L"#define X 1");
+        EXPECT_FALSE(next.IsModified());
+    }
+    frame.customise = nullptr;
+}
+
 TEST_F(ProjectTest, NewDocumentFailsWithoutAChip) {
     frame.acceptOptions = false;
     CBrevantoDoc other;

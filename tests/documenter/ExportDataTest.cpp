@@ -3,6 +3,9 @@
 // refused. No project is open: the host answers none.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -197,7 +200,7 @@ TEST_F(ExportDataTest, AReportThatCannotBeCreatedIsReportedOnce) {
 
 TEST_F(ExportDataTest, PlaceholdersExpandFromTheStringTable) {
     ExportHtml html(host);
-    qvtest::ScopedEnv user("USERNAME", "tester");
+    qvtest::ScopedEnv user("LOGNAME", "tester");
     qvtest::WriteAll(dir / "s.xml", std::string("<root><info style=\"autodoc\" name=\"s\"/>"
                                                 "<string name=\"Mine\" value=\"m$type\"/></root>"));
     ASSERT_TRUE(html.Run(plat::FromUtf8((dir / "s.xml").string())));
@@ -220,8 +223,53 @@ TEST_F(ExportDataTest, PlaceholdersExpandFromTheStringTable) {
     for (const auto& c : cases) EXPECT_EQ(html.ExpandStrings(c.text), c.expanded) << plat::ToUtf8(c.text);
 }
 
+TEST_F(ExportDataTest, PicturesAreWrittenWithTheReportsModeUnderTheUmask) {
+    const mode_t saved = umask(0);
+    for (const mode_t mask : {mode_t{022}, mode_t{027}}) {
+        umask(mask);
+        const std::string name = "mode" + std::to_string(mask) + ".html";
+        Written(
+            [](ExportHtml& html) {
+                html.BeginDocument(L"");
+                html.Image(L"c", plat::Bitmap(8, 8), 100, 100);
+            },
+            name);
+        const std::filesystem::path gif = dir / ("mode" + std::to_string(mask) + "_files") / "file_00.gif";
+        struct stat report {
+        }, picture{};
+        ASSERT_EQ(stat((dir / name).c_str(), &report), 0);
+        ASSERT_EQ(stat(gif.c_str(), &picture), 0) << gif;
+        EXPECT_EQ(picture.st_mode & 0777, 0666 & ~mask) << std::oct << mask;
+        EXPECT_EQ(picture.st_mode & 0777, report.st_mode & 0777) << std::oct << mask;
+    }
+    umask(saved);
+}
+
+TEST_F(ExportDataTest, TheUserIsTheLoginNameNeverUsername) {
+    passwd* account = getpwuid(geteuid());
+    ASSERT_NE(account, nullptr);
+    const std::wstring own = plat::FromUtf8(account->pw_name);
+    const struct {
+        const char *logname, *user;
+        std::wstring expected;
+    } cases[] = {
+        {"tester", "other", L"tester"},
+        {"", "other", L"other"},
+        {"", "", own},  // the account's name, not the Windows variable
+    };
+    qvtest::ScopedEnv windows("USERNAME", "windows");
+    qvtest::WriteAll(dir / "s.xml", std::string("<root><info style=\"autodoc\" name=\"s\"/></root>"));
+    for (const auto& c : cases) {
+        qvtest::ScopedEnv logname("LOGNAME", c.logname), user("USER", c.user);
+        ExportHtml html(host);
+        ASSERT_TRUE(html.Run(plat::FromUtf8((dir / "s.xml").string())));
+        EXPECT_EQ(html.ExpandStrings(L"$user"), c.expected) << c.logname << "/" << c.user;
+        EXPECT_EQ(html.ExpandStrings(L"$report_by"), FormatMessageText(LanguageText(33437), {c.expected}));
+    }
+}
+
 TEST_F(ExportDataTest, AStyleRunsItsCommandsAndIgnoresWhatItDoesNotKnow) {
-    qvtest::ScopedEnv user("USERNAME", "tester");
+    qvtest::ScopedEnv user("LOGNAME", "tester");
     bool ran = false;
     const std::string out = StyleReport(R"(<?xml version="1.0"?>
 <root>

@@ -4,10 +4,12 @@
 // references, tips and banners over a tree in memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
 #include "document/ProjectFixture.h"
+#include "document/VariableWatch.h"
 #include "explorer/ExplorerFixture.h"
 #include "explorer/MacroTreeStyles.h"
 #include "explorer/MacroTreeVariables.h"
@@ -125,6 +127,38 @@ TEST_F(VariableMaintenance, AGlobalIsCreatedEditedRenamedAndTheIconsFollow) {
     EXPECT_EQ(NewGlobalVariable(*doc), L"");
     EXPECT_FALSE(EditGlobalVariable(*doc, L"total[4]"));
     EXPECT_NE(Globals().FindVariable(L"total"), nullptr);
+}
+
+TEST_F(VariableMaintenance, AWatchFollowsItsVariableThroughARename) {
+    const std::pair<const wchar_t*, int> globals[] = {{L"b", VAR_BYTE}, {L"s[5]", VAR_STRING}, {L"table[4]", VAR_BYTE}};
+    for (const auto& [name, type] : globals) Globals().AddVariable(name, type, L"");
+    AddLocal(*main, L"count", VAR_BYTE);
+    qvdoc::AddCalculation(*main, {L"b = 7", L"s = \"AB\"", L"table[2] = 9", L".count = 42"});
+    AddWatches(*doc, Globals(), {L"b", L"s", L"table[2]"});
+    doc->GetWatchNames().push_back(L"MAIN.COUNT");
+    // Renamed through the variable dialog, the sizes kept.
+    const struct {
+        const wchar_t *from, *to;
+        int type;
+    } renames[] = {{L"b", L"bee", VAR_BYTE}, {L"s", L"text[5]", VAR_STRING}, {L"table", L"row[4]", VAR_BYTE}};
+    for (const auto& r : renames) {
+        dialogs.variable = Answer(r.to, r.type);
+        ASSERT_TRUE(EditGlobalVariable(*doc, r.from)) << plat::ToUtf8(r.from);
+    }
+    dialogs.variable = Answer(L"total", VAR_BYTE);
+    ASSERT_TRUE(EditLocalVariable(*doc, *main, L"count"));
+    EXPECT_EQ(doc->GetWatchNames(), std::vector<std::wstring>{L"MAIN.TOTAL"});
+
+    ASSERT_TRUE(doc->StartSimulation(true));
+    for (int i = 0; i < 2; ++i) doc->OnSimStepInto();  // the start icon, then the calculation
+    WatchList list;
+    list.Refresh(*doc, Globals());
+    std::vector<std::wstring> rows;
+    for (const WatchRow& row : list.GetRows()) rows.push_back(plat::MakeUpper(row.name) + L"=" + row.value);
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows,
+              (std::vector<std::wstring>{L"BEE=7 (0x7)", L"MAIN.TOTAL=42 (0x2A)", L"ROW[2]=9 (0x9)", L"TEXT=\"AB\""}));
+    doc->StopSimulation();
 }
 
 TEST_F(VariableMaintenance, AUsedGlobalIsNotDeletedAndAnUnusedOneAsksFirst) {

@@ -111,6 +111,10 @@ TEST(TooltipText, TrimsAndLimitsLinesAndLength) {
 TEST(DefaultImageName, MainMacroAndOthers) {
     EXPECT_EQ(MakeDefaultImageName(L"Robot", L"Main", true, L"Macros"), L"Robot - Main");
     EXPECT_EQ(MakeDefaultImageName(L"Robot", L"Turn", false, L"Macros"), L"Robot Macros - Turn");
+    // The project file's extension goes, in any case; other dots stay.
+    EXPECT_EQ(MakeDefaultImageName(L"Robot.qvf", L"Main", true, L"Macros"), L"Robot - Main");
+    EXPECT_EQ(MakeDefaultImageName(L"my.robot.QVF", L"Turn", false, L"Macros"), L"my.robot Macros - Turn");
+    EXPECT_EQ(MakeDefaultImageName(L".qvf", L"Main", true, L"Macros"), L".qvf - Main");
 }
 
 TEST(IconDragMessages, PointsPackAsSignedHalvesAndTheToolbarTable) {
