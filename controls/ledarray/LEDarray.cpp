@@ -5,27 +5,18 @@
 #include <array>
 #include <cmath>
 
-#include "controls/framework/ComponentControl.h"
 #include "controls/framework/ControlMessages.h"
-#include "controls/framework/ControlServer.h"
+#include "controls/framework/ControlModule.h"
 #include "controls/framework/ImageElement.h"
 #include "controls/framework/PropertyAccess.h"
+#include "controls/framework/lamps/LampCode.h"
 #include "controls/framework/lamps/LampPictures.h"
-#include "controls/ledarray/LedArrayModule.h"
 #include "controls/ledarray/LedArrayTexts.h"
 #include "platform/com/ComError.h"
-#include "platform/com/ComServer.h"
 #include "platform/gfx/DC.h"
 #include "platform/gfx/GdiObjects.h"
-#include "platform/registry/Registry.h"
 
 namespace {
-
-plat::ModuleLockCount g_locks;
-
-std::wstring ThisLibraryPath() {
-    return plat::ModulePathOf(reinterpret_cast<const void*>(&ThisLibraryPath));
-}
 
 constexpr int kElements = 64, kMaxLeds = 8;
 // Room beside the LEDs for their texts: below a row, right of a column (pixels).
@@ -35,52 +26,30 @@ constexpr COLORREF kBackground = 0xFFFFFF, kForeground = 0x000000;
 ControlIdentity Identity() {
     ControlIdentity id;
     id.fixedName = L"LEDarray";
-    id.clsid = ledarray::kClsidLEDarray;
     id.multipleAllowed = true;
-    id.versionMajor = ledarray::kVersionMajor;
-    id.versionMinor = ledarray::kVersionMinor;
     id.descriptionResource = 62;
     id.macroDisplayResources = {64, 63};
     id.parameterDisplayResources = {143, 143};
-    id.propertyPages = {ledarray::kClsidPpgLEDarray};
-    id.reportsUnloadedMacroTable = true;
-    id.loadsMacrosOnVersion = true;
-    id.refreshesOnStart = false;
-    id.desiredPortOutsideIsZero = true;
-    id.pinKeysLast = true;
+    id.family = ControlFamily::Lamp;
+    id.pinKeys = PinKeys::NumberedLast;
     return id;
 }
 
-LONG ReadLong(IPropertyBag* bag, const std::wstring& name, LONG fallback) {
-    plat::ComVariant v = plat::ComVariant::Long(0);
-    plat::ComBstr key(name);
-    return SUCCEEDED(bag->Read(key.Get(), &v, nullptr)) ? v.lVal : fallback;
-}
+using framework::ReadBagFlag;
+using framework::ReadBagLong;
+using framework::ReadBagText;
 
-bool ReadFlag(IPropertyBag* bag, const wchar_t* name, bool fallback) {
-    plat::ComVariant v = plat::ComVariant::Bool(false);
-    plat::ComBstr key(name);
-    return SUCCEEDED(bag->Read(key.Get(), &v, nullptr)) ? v.boolVal != 0 : fallback;
-}
-
-std::wstring ReadText(IPropertyBag* bag, const std::wstring& name) {
-    plat::ComVariant v = plat::ComVariant::String(L"");
-    plat::ComBstr key(name);
-    return SUCCEEDED(bag->Read(key.Get(), &v, nullptr)) ? plat::FromBstr(v.bstrVal) : std::wstring();
-}
-
-void Write(IPropertyBag* bag, const std::wstring& name, plat::ComVariant value) {
-    plat::ComBstr key(name);
-    plat::ComCheck(bag->Write(key.Get(), &value));
+void Write(IPropertyBag* bag, const std::wstring& name, const plat::ComVariant& value) {
+    framework::WriteBag(bag, name, value);
 }
 
 LONG InRange(LONG v, LONG low, LONG high, LONG fallback) {
     return v < low || v > high ? fallback : v;
 }
 
-class LEDarray final : public ComponentControl {
+class LEDarray final : public ModuleControl {
 public:
-    LEDarray() : ComponentControl(g_locks, ThisLibraryPath(), Identity(), ledarray::StringTable) {
+    LEDarray() : ModuleControl(Identity()) {
         for (int e = 0; e < kElements; ++e) {
             const int colour = e / 8 % 4;
             const std::string file = e < 32 ? lamps::RoundLampFile(colour) : lamps::SquareLampFile(colour);
@@ -153,24 +122,24 @@ protected:
     void LoadProperties(IPropertyBag* bag) override {
         // Counts, colours, shapes and choices the control never writes (a damaged file) are
         // brought into their ranges, so that the pins, the drawing and the page can show them.
-        SetNumber(std::clamp<LONG>(ReadLong(bag, L"LEDCount", 8), 1, kMaxLeds) - 1);
-        m_colour = InRange(ReadLong(bag, L"LEDColour", 1), 0, 3, 0);
-        m_shape = InRange(ReadLong(bag, L"LEDShape", 0), 0, 3, 0);
-        m_sizeX = std::clamp<LONG>(ReadLong(bag, L"LEDSizeX", 24), 10, 40);
-        m_sizeY = std::clamp<LONG>(ReadLong(bag, L"LEDSizeY", 24), 10, 40);
-        m_dir = InRange(ReadLong(bag, L"LEDDirection", 0), 0, 1, 0);
-        m_orient = InRange(ReadLong(bag, L"LEDOrientation", 0), 0, 1, 0);
-        m_showConnect = ReadFlag(bag, L"ShowConnect", true);
-        m_showLabels = ReadFlag(bag, L"ShowLabels", true);
+        SetNumber(std::clamp<LONG>(ReadBagLong(bag, L"LEDCount", 8), 1, kMaxLeds) - 1);
+        m_colour = InRange(ReadBagLong(bag, L"LEDColour", 1), 0, 3, 0);
+        m_shape = InRange(ReadBagLong(bag, L"LEDShape", 0), 0, 3, 0);
+        m_sizeX = std::clamp<LONG>(ReadBagLong(bag, L"LEDSizeX", 24), 10, 40);
+        m_sizeY = std::clamp<LONG>(ReadBagLong(bag, L"LEDSizeY", 24), 10, 40);
+        m_dir = InRange(ReadBagLong(bag, L"LEDDirection", 0), 0, 1, 0);
+        m_orient = InRange(ReadBagLong(bag, L"LEDOrientation", 0), 0, 1, 0);
+        m_showConnect = ReadBagFlag(bag, L"ShowConnect", true);
+        m_showLabels = ReadBagFlag(bag, L"ShowLabels", true);
         for (int i = 0; i < kMaxLeds; ++i) {
-            m_labels[static_cast<size_t>(i)] = ReadText(bag, L"sLabelText" + std::to_wstring(i));
+            m_labels[static_cast<size_t>(i)] = ReadBagText(bag, L"sLabelText" + std::to_wstring(i));
             m_shownLabels[static_cast<size_t>(i)] = Lang().UnicodeConvert(m_labels[static_cast<size_t>(i)]);
         }
         for (size_t i = 0; i < Pins().size(); ++i) {
-            Pin(i).Port = ReadLong(bag, L"Port" + std::to_wstring(i), -1);
-            Pin(i).Bit = ReadLong(bag, L"Bit" + std::to_wstring(i), -1);
+            Pin(i).Port = ReadBagLong(bag, L"Port" + std::to_wstring(i), -1);
+            Pin(i).Bit = ReadBagLong(bag, L"Bit" + std::to_wstring(i), -1);
         }
-        if (m_shape == 0 || m_shape == 2) m_sizeY = m_sizeX;
+        lamps::KeepEqualSides(m_shape, m_sizeX, m_sizeY);
     }
 
     void StateLoaded() override {
@@ -182,17 +151,14 @@ protected:
         const auto bits = static_cast<std::int16_t>(Code().GetPortBits());
         const QVPin& first = Pins().at(0);
         // An unconnected array has no port letter: "0", as the single LED gives.
-        const std::wstring port =
-            first.Port == -1 ? L"0"
-                             : std::wstring(1, static_cast<wchar_t>(L'a' + Wide().GetWidePortVal(first.Port, bits)));
-        PlaceholderTable table = {
-            {L"%a", L"LEDs_" + InstanceText()}, {L"%b", port}, {L"%c", std::to_wstring(m_number)}};
+        PlaceholderTable table = {{L"%a", L"LEDs_" + InstanceText()},
+                                  {L"%b", lamps::PortLetter(Wide(), first, bits)},
+                                  {L"%c", std::to_wstring(m_number)}};
         for (int k = 0; k < kMaxLeds; ++k) {
             std::wstring bit = L"0";
             if (k <= m_number) {
                 const QVPin& p = Pins().at(static_cast<size_t>(k));
-                if (p.Port != -1 && p.Bit != -1)
-                    bit = std::to_wstring(Wide().GetWidePortPin(static_cast<std::int16_t>(p.Bit), p.Port, bits));
+                if (p.Port != -1 && p.Bit != -1) bit = lamps::PinBit(Wide(), p, bits);
             }
             table.push_back({L"%" + std::wstring(1, static_cast<wchar_t>(L'd' + k)), bit});
         }
@@ -422,32 +388,12 @@ private:
     std::vector<LabelAt> m_texts;
 };
 
-plat::ClassFactory<LEDarray> g_factory(g_locks);
-
 }  // namespace
 
-plat::ModuleLockCount& ledarray::ModuleLocks() {
-    return g_locks;
-}
-
-QV_COM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (clsid == ledarray::kClsidLEDarray) return g_factory.QueryInterface(riid, ppv);
-    if (clsid == ledarray::kClsidPpgLEDarray) return ledarray::GetPageClassObject(riid, ppv);
-    return CLASS_E_CLASSNOTAVAILABLE;
-}
-
-QV_COM_EXPORT HRESULT DllCanUnloadNow() {
-    return g_locks.CanUnloadNow();
-}
-
-QV_COM_EXPORT HRESULT DllRegisterServer() {
-    return framework::RegisterControlServer(ThisLibraryPath(), {ledarray::kClsidLEDarray, L"LEDarray"},
-                                            L"QV5_AVR_LEDarray.LEDarray",
-                                            {{ledarray::kClsidPpgLEDarray, L"ppgLEDarray"}});
-}
-
-QV_COM_EXPORT HRESULT DllUnregisterServer() {
-    return framework::UnregisterControlServer(ledarray::kClsidLEDarray, {ledarray::kClsidPpgLEDarray});
+const framework::ControlModule& framework::ThisModule() {
+    static const ControlModule module{ledarray::kClsidLEDarray, L"LEDarray",
+                                      ledarray::kVersionMajor,  ledarray::kVersionMinor,
+                                      ledarray::StringTable,    {{ledarray::kClsidPpgLEDarray, L"ppgLEDarray"}},
+                                      &ServeControl<LEDarray>};
+    return module;
 }
