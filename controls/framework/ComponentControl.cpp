@@ -107,16 +107,31 @@ void ComponentControl::Initialise() {
 
 void ComponentControl::SetProperties(framework::PropertyTable table) {
     m_properties = std::move(table);
-    for (size_t i = 0; i < m_properties.size(); ++i) AddPropertyMember(i);
+    for (size_t i = 0; i < m_properties.size(); ++i)
+        if (!m_properties[i].name.empty()) AddPropertyMember(i);
 }
 
 void ComponentControl::PutPropertyNumber(const framework::PropertyRow& row, LONG value) {
     using namespace framework;
     if (row.putNumber) return row.putNumber(*this, value);
-    if (!row.InRange(value)) return;
+    if (!row.PutInRange(value)) return;
     const bool changed = value != row.number(*this);
     if (!changed && (row.effect & kOnlyWhenChanged)) return;
     row.setNumber(*this, value);
+    PropertyPut(row, changed);
+}
+
+void ComponentControl::PutPropertyText(const framework::PropertyRow& row, const std::wstring& value) {
+    using namespace framework;
+    if (row.putText) return row.putText(*this, value);
+    const bool changed = value != row.text(*this);
+    if (!changed && (row.effect & kOnlyWhenChanged)) return;
+    row.setText(*this, value);
+    PropertyPut(row, changed);
+}
+
+void ComponentControl::PropertyPut(const framework::PropertyRow& row, bool changed) {
+    using namespace framework;
     if (row.effect & kModified) MarkDirty();
     if (changed && (row.effect & kResize)) PropertyResize();
     if ((row.effect & kRepaint) || (changed && (row.effect & kRepaintOnChange))) PropertyRepaint();
@@ -153,16 +168,8 @@ void ComponentControl::AddPropertyMember(size_t index) {
         case PropertyType::String:
             vb::AddStringProperty(
                 m_dispatch, row.name, row.id, [this, index] { return m_properties[index].text(*this); },
-                writable ? std::function<void(const std::wstring&)>([this, index](const std::wstring& v) {
-                    const PropertyRow& r = m_properties[index];
-                    if (r.putText) return r.putText(*this, v);
-                    const bool changed = v != r.text(*this);
-                    if (!changed && (r.effect & kOnlyWhenChanged)) return;
-                    r.setText(*this, v);
-                    if (r.effect & kModified) MarkDirty();
-                    if (changed && (r.effect & kResize)) PropertyResize();
-                    if ((r.effect & kRepaint) || (changed && (r.effect & kRepaintOnChange))) PropertyRepaint();
-                })
+                writable ? std::function<void(const std::wstring&)>(
+                               [this, index](const std::wstring& v) { PutPropertyText(m_properties[index], v); })
                          : std::function<void(const std::wstring&)>());
             break;
     }

@@ -308,6 +308,9 @@ private:
     void AddDefaultMembers();
     void AddPropertyMember(size_t row);
     void PutPropertyNumber(const framework::PropertyRow& row, LONG value);
+    void PutPropertyText(const framework::PropertyRow& row, const std::wstring& value);
+    // The row's effects of a put that stored its value.
+    void PropertyPut(const framework::PropertyRow& row, bool changed);
     bool Lamp() const { return m_identity.family == ControlFamily::Lamp; }
 
     ULONG m_refs = 1;

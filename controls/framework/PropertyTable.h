@@ -37,7 +37,7 @@ enum PropertyEffect : unsigned {
 enum class Outside { Initial, Clamp };
 
 struct QV_FRAMEWORK_API PropertyRow {
-    std::wstring name;
+    std::wstring name;  // empty: a value of the bag only, not a property by name
     DISPID id = 0;
     PropertyType type = PropertyType::Long;
     std::wstring key;  // empty: not kept in the bag
@@ -46,6 +46,7 @@ struct QV_FRAMEWORK_API PropertyRow {
     std::optional<LONG> missing;  // a missing key loads as this (else as initial)
     std::optional<std::pair<LONG, LONG>> range;
     Outside outside = Outside::Initial;
+    bool rangeOnLoadOnly = false;  // a put by name takes any value
     unsigned effect = kModified;
     bool readOnly = false;
 
@@ -78,6 +79,12 @@ struct QV_FRAMEWORK_API PropertyRow {
         outside = loads;
         return *this;
     }
+    // The range of the bag's values only.
+    PropertyRow& LoadRange(LONG low, LONG high, Outside loads = Outside::Initial) {
+        Range(low, high, loads);
+        rangeOnLoadOnly = true;
+        return *this;
+    }
     PropertyRow& Effect(unsigned effects) {
         effect = effects;
         return *this;
@@ -96,6 +103,7 @@ struct QV_FRAMEWORK_API PropertyRow {
     }
 
     bool InRange(LONG value) const { return !range || (value >= range->first && value <= range->second); }
+    bool PutInRange(LONG value) const { return rangeOnLoadOnly || InRange(value); }
     // A value read from the bag brought into the range.
     LONG Loaded(LONG value) const;
 };

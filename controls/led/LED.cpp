@@ -156,18 +156,10 @@ private:
         const unsigned sized = kModified | kResize | kRepaint;
         return {
             Long(L"LEDColour", 100, &LED::m_colour).Key(L"LEDColour").Range(0, 3).Effect(kModified | kRepaint),
-            Long(L"LEDShape", 101, &LED::m_shape).Key(L"LEDShape").Range(0, 4).Effect(sized),
+            lamps::ShapeRow(101, &LED::m_shape, 4, sized),
             Long(L"LEDSize", 102, &LED::m_sizeX).Initial(24).Range(10, 40).Effect(sized),
-            Long(L"LEDSizeX", 103, &LED::m_sizeX)
-                .Key(L"LEDSizeX")
-                .Initial(24)
-                .Range(10, 40, Outside::Clamp)
-                .Effect(sized),
-            Long(L"LEDSizeY", 104, &LED::m_sizeY)
-                .Key(L"LEDSizeY")
-                .Initial(24)
-                .Range(10, 40, Outside::Clamp)
-                .Effect(sized),
+            lamps::SizeRow(L"LEDSizeX", 103, &LED::m_sizeX, sized),
+            lamps::SizeRow(L"LEDSizeY", 104, &LED::m_sizeY, sized),
             Long(L"LEDPolarity", 105, &LED::m_polarity).Key(L"LEDPolarity").Initial(1),
             Boolean(L"CstmKeepSize", 106, &LED::m_keepSize).Key(L"CstmKeepSize").OnPut([](ComponentControl& c, LONG v) {
                 static_cast<LED&>(c).PutKeepSize(v != 0);

@@ -35,17 +35,7 @@ ControlIdentity Identity() {
     return id;
 }
 
-using framework::ReadBagFlag;
 using framework::ReadBagLong;
-using framework::ReadBagText;
-
-void Write(IPropertyBag* bag, const std::wstring& name, const plat::ComVariant& value) {
-    framework::WriteBag(bag, name, value);
-}
-
-LONG InRange(LONG v, LONG low, LONG high, LONG fallback) {
-    return v < low || v > high ? fallback : v;
-}
 
 class LEDarray final : public ModuleControl {
 public:
@@ -55,7 +45,7 @@ public:
             const std::string file = e < 32 ? lamps::RoundLampFile(colour) : lamps::SquareLampFile(colour);
             m_elements[static_cast<size_t>(e)].LoadFile(lamps::PicturePath(LibraryPath(), file));
         }
-        AddProperties();
+        SetProperties(Properties());
         Initialise();
     }
 
@@ -95,52 +85,22 @@ public:
 
 protected:
     void NewInstance() override {
-        m_sizeX = m_sizeY = 24;
         m_number = -1;
-        m_showConnect = m_showLabels = true;
-        m_colour = m_shape = m_dir = m_orient = 0;
-        m_labels.fill(L"");
         m_shownLabels.fill(L"");
         SetNumber(7);
         RaiseRedraw();
     }
 
-    void SaveProperties(IPropertyBag* bag) override {
-        Write(bag, L"LEDColour", plat::ComVariant::Long(m_colour));
-        Write(bag, L"LEDShape", plat::ComVariant::Long(m_shape));
-        Write(bag, L"LEDSizeX", plat::ComVariant::Long(m_sizeX));
-        Write(bag, L"LEDSizeY", plat::ComVariant::Long(m_sizeY));
-        Write(bag, L"LEDCount", plat::ComVariant::Long(m_number + 1));
-        Write(bag, L"LEDDirection", plat::ComVariant::Long(m_dir));
-        Write(bag, L"LEDOrientation", plat::ComVariant::Long(m_orient));
-        Write(bag, L"ShowConnect", plat::ComVariant::Bool(m_showConnect));
-        Write(bag, L"ShowLabels", plat::ComVariant::Bool(m_showLabels));
-        for (int i = 0; i < kMaxLeds; ++i)
-            Write(bag, L"sLabelText" + std::to_wstring(i), plat::ComVariant::String(m_labels[static_cast<size_t>(i)]));
-    }
-
+    // After the table's rows: the pins of the LEDs the count made, circles and squares square.
     void LoadProperties(IPropertyBag* bag) override {
-        // Counts, colours, shapes and choices the control never writes (a damaged file) are
-        // brought into their ranges, so that the pins, the drawing and the page can show them.
-        SetNumber(std::clamp<LONG>(ReadBagLong(bag, L"LEDCount", 8), 1, kMaxLeds) - 1);
-        m_colour = InRange(ReadBagLong(bag, L"LEDColour", 1), 0, 3, 0);
-        m_shape = InRange(ReadBagLong(bag, L"LEDShape", 0), 0, 3, 0);
-        m_sizeX = std::clamp<LONG>(ReadBagLong(bag, L"LEDSizeX", 24), 10, 40);
-        m_sizeY = std::clamp<LONG>(ReadBagLong(bag, L"LEDSizeY", 24), 10, 40);
-        m_dir = InRange(ReadBagLong(bag, L"LEDDirection", 0), 0, 1, 0);
-        m_orient = InRange(ReadBagLong(bag, L"LEDOrientation", 0), 0, 1, 0);
-        m_showConnect = ReadBagFlag(bag, L"ShowConnect", true);
-        m_showLabels = ReadBagFlag(bag, L"ShowLabels", true);
-        for (int i = 0; i < kMaxLeds; ++i) {
-            m_labels[static_cast<size_t>(i)] = ReadBagText(bag, L"sLabelText" + std::to_wstring(i));
-            m_shownLabels[static_cast<size_t>(i)] = Lang().UnicodeConvert(m_labels[static_cast<size_t>(i)]);
-        }
         for (size_t i = 0; i < Pins().size(); ++i) {
             Pin(i).Port = ReadBagLong(bag, L"Port" + std::to_wstring(i), -1);
             Pin(i).Bit = ReadBagLong(bag, L"Bit" + std::to_wstring(i), -1);
         }
         lamps::KeepEqualSides(m_shape, m_sizeX, m_sizeY);
     }
+
+    void PropertyRepaint() override { PaintStep(); }
 
     void StateLoaded() override {
         LayoutStep();
@@ -237,83 +197,66 @@ private:
         std::wstring text;
     };
 
-    void AddProperties() {
-        plat::DispatchMap& map = DispatchTable();
-        vb::AddLongProperty(
-            map, L"LEDColour", 100, [this] { return m_colour; },
-            [this](std::int32_t v) {
-                if (v < 0 || v > 3) return;
-                m_colour = v;
-                MarkDirty();
-            });
-        vb::AddLongProperty(
-            map, L"LEDShape", 101, [this] { return m_shape; },
-            [this](std::int32_t v) {
-                if (v < 0 || v > 3) return;
-                Store(m_shape, v);
-            });
-        auto size = [this](LONG& field) {
-            return [this, &field](std::int32_t v) {
-                if (v >= 10 && v <= 40) Store(field, v);
-            };
+    // Counts, colours, shapes and choices the control never writes (a damaged file) are brought
+    // into their ranges, so that the pins, the drawing and the page can show them.
+    static framework::PropertyTable Properties() {
+        using namespace framework;
+        const unsigned moving = kModified | kResize;
+        auto self = [](const ComponentControl& c) -> const LEDarray& { return static_cast<const LEDarray&>(c); };
+        auto own = [](ComponentControl& c) -> LEDarray& { return static_cast<LEDarray&>(c); };
+        PropertyTable rows = {
+            Long(L"LEDColour", 100, &LEDarray::m_colour).Key(L"LEDColour").Missing(1).Range(0, 3),
+            lamps::ShapeRow(101, &LEDarray::m_shape, 3, moving),
+            Long(L"LEDSize", 102, &LEDarray::m_sizeX).Initial(24).Range(10, 40).Effect(moving),
+            lamps::SizeRow(L"LEDSizeX", 103, &LEDarray::m_sizeX, moving),
+            lamps::SizeRow(L"LEDSizeY", 104, &LEDarray::m_sizeY, moving),
+            // The bag keeps the count of LEDs, the property by name the number of the last one.
+            Computed(
+                L"", 0, PropertyType::Long, [self](const ComponentControl& c) { return self(c).m_number + 1; },
+                [own](ComponentControl& c, LONG v) { own(c).SetNumber(v - 1); })
+                .Key(L"LEDCount")
+                .Initial(8)
+                .Missing(8)
+                .Range(1, kMaxLeds, Outside::Clamp),
+            Computed(L"LEDNumber", 105, PropertyType::Long,
+                     [self](const ComponentControl& c) { return self(c).m_number; })
+                .OnPut([own](ComponentControl& c, LONG v) {
+                    // One to eight LEDs: other counts are refused, as the pins and pictures need.
+                    if (v < 0 || v >= kMaxLeds) return;
+                    own(c).MarkDirty();
+                    own(c).SetNumber(v);
+                }),
+            Long(L"LEDDir", 106, &LEDarray::m_dir).Key(L"LEDDirection").LoadRange(0, 1),
+            Long(L"LEDOrient", 107, &LEDarray::m_orient).Key(L"LEDOrientation").LoadRange(0, 1).Effect(moving),
+            Boolean(L"ShowConnect", 108, &LEDarray::m_showConnect)
+                .Key(L"ShowConnect")
+                .Initial(1)
+                .Effect(kModified | kRepaintOnChange),
+            Boolean(L"ShowLabels", 109, &LEDarray::m_showLabels)
+                .Key(L"ShowLabels")
+                .Initial(1)
+                .Effect(kModified | kRepaintOnChange),
         };
-        vb::AddLongProperty(
-            map, L"LEDSize", 102, [this] { return m_sizeX; }, size(m_sizeX));
-        vb::AddLongProperty(
-            map, L"LEDSizeX", 103, [this] { return m_sizeX; }, size(m_sizeX));
-        vb::AddLongProperty(
-            map, L"LEDSizeY", 104, [this] { return m_sizeY; }, size(m_sizeY));
-        vb::AddLongProperty(
-            map, L"LEDNumber", 105, [this] { return m_number; },
-            [this](std::int32_t v) {
-                // One to eight LEDs: other counts are refused, as the pins and pictures need.
-                if (v < 0 || v >= kMaxLeds) return;
-                MarkDirty();
-                SetNumber(v);
-            });
-        vb::AddLongProperty(
-            map, L"LEDDir", 106, [this] { return m_dir; },
-            [this](std::int32_t v) {
-                m_dir = v;
-                MarkDirty();
-            });
-        vb::AddLongProperty(
-            map, L"LEDOrient", 107, [this] { return m_orient; }, [this](std::int32_t v) { Store(m_orient, v); });
-        auto flag = [this](bool& field) {
-            return [this, &field](bool v) {
-                const bool changed = v != field;
-                field = v;
-                MarkDirty();
-                if (changed) PaintStep();
-            };
-        };
-        vb::AddBooleanProperty(
-            map, L"ShowConnect", 108, [this] { return m_showConnect; }, flag(m_showConnect));
-        vb::AddBooleanProperty(
-            map, L"ShowLabels", 109, [this] { return m_showLabels; }, flag(m_showLabels));
         for (int i = 0; i < kMaxLeds; ++i) {
             const size_t n = static_cast<size_t>(i);
-            vb::AddStringProperty(
-                map, L"Label" + std::to_wstring(i), 110 + i, [this, n] { return m_labels[n]; },
-                [this, n](const std::wstring& v) {
-                    m_labels[n] = v;
-                    m_shownLabels[n] = Lang().UnicodeConvert(v);
-                    MarkDirty();
-                });
+            rows.push_back(ComputedText(
+                               L"Label" + std::to_wstring(i), 110 + i,
+                               [self, n](const ComponentControl& c) { return self(c).m_labels[n]; },
+                               [own, n](ComponentControl& c, const std::wstring& v) {
+                                   own(c).m_labels[n] = v;
+                                   own(c).m_shownLabels[n] = own(c).Lang().UnicodeConvert(v);
+                               })
+                               .Key(L"sLabelText" + std::to_wstring(i)));
         }
-        vb::AddLongProperty(
-            map, L"ClockSpeed", 120, [this] { return ClockSpeedValue(); }, [](std::int32_t) {});
-        vb::AddStringProperty(
-            map, L"VERSION_STRING", 121, [this] { return m_version; },
-            [this](const std::wstring& v) { m_version = v; });
+        rows.push_back(Computed(L"ClockSpeed", 120, PropertyType::Long, [self](const ComponentControl& c) {
+                           return self(c).ClockSpeedValue();
+                       }).OnPut([](ComponentControl&, LONG) {}));
+        rows.push_back(String(L"VERSION_STRING", 121, &LEDarray::m_version).Initial(Version()).Effect(kNoEffect));
+        return rows;
     }
 
-    // A value that moves the LEDs: stored, and on a change the layout step.
-    void Store(LONG& field, LONG v) {
-        const bool changed = v != field;
-        field = v;
-        MarkDirty();
-        if (changed) LayoutStep();
+    static std::wstring Version() {
+        return L"v" + std::to_wstring(ledarray::kVersionMajor) + L"." + std::to_wstring(ledarray::kVersionMinor);
     }
 
     void SetNumber(LONG n) {
@@ -380,8 +323,7 @@ private:
     LONG m_colour = 0, m_shape = 0, m_sizeX = 24, m_sizeY = 24, m_number = -1, m_dir = 0, m_orient = 0;
     bool m_showConnect = true, m_showLabels = true;
     std::array<std::wstring, kMaxLeds> m_labels, m_shownLabels;
-    std::wstring m_version =
-        L"v" + std::to_wstring(ledarray::kVersionMajor) + L"." + std::to_wstring(ledarray::kVersionMinor);
+    std::wstring m_version = Version();
     std::array<ImageElement, kElements> m_elements;
     std::array<LONG, 7> m_cache{};
     bool m_painted = false;

@@ -89,17 +89,9 @@ protected:
         using namespace framework;
         const unsigned sized = kModified | kResize | kRepaint;
         return {
-            Long(L"LEDShape", 100, &LEDRGB::m_shape).Key(L"LEDShape").Range(0, 3).Effect(sized),
-            Long(L"LEDSizeX", 101, &LEDRGB::m_sizeX)
-                .Key(L"LEDSizeX")
-                .Initial(24)
-                .Range(10, 40, Outside::Clamp)
-                .Effect(sized),
-            Long(L"LEDSizeY", 102, &LEDRGB::m_sizeY)
-                .Key(L"LEDSizeY")
-                .Initial(24)
-                .Range(10, 40, Outside::Clamp)
-                .Effect(sized),
+            lamps::ShapeRow(100, &LEDRGB::m_shape, 3, sized),
+            lamps::SizeRow(L"LEDSizeX", 101, &LEDRGB::m_sizeX, sized),
+            lamps::SizeRow(L"LEDSizeY", 102, &LEDRGB::m_sizeY, sized),
             Long(L"LEDPolarity", 103, &LEDRGB::m_polarity).Key(L"LEDPolarity").Initial(1),
         };
     }
