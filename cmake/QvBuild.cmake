@@ -291,22 +291,7 @@ endmacro()
 
 include(${CMAKE_CURRENT_LIST_DIR}/QvVersion.cmake)
 
-# qv_add_control(<Name> SOURCES src... [LIBS lib...] [DESCRIPTION text]): the component control
-# plug-in build/bin/QV5_AVR_<Name>.so, built with hidden visibility: only the entry points it
-# marks for export are seen by the host.
-function(qv_add_control name)
-    cmake_parse_arguments(C "" "DESCRIPTION" "SOURCES;LIBS" ${ARGN})
-    set(target QV5_AVR_${name})
-    add_library(${target} MODULE ${C_SOURCES})
-    set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${target}
-        LIBRARY_OUTPUT_DIRECTORY ${QV_BIN_DIR} CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden)
-    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${target} PRIVATE ${C_LIBS})
-    if(NOT C_DESCRIPTION)
-        set(C_DESCRIPTION "${target} component control")
-    endif()
-    qv_embed_version(${target} DESCRIPTION "${C_DESCRIPTION}")
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/QvControls.cmake)
 
 # qv_add_program(<name> SOURCES src... [LIBS lib...] [DESCRIPTION text]): a program of the
 # program folder (build/bin/<name>) with its version block.

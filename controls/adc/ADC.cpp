@@ -5,29 +5,18 @@
 #include <memory>
 
 #include "controls/adc/AdcGeometry.h"
-#include "controls/adc/AdcModule.h"
 #include "controls/adc/AdcPictures.h"
 #include "controls/adc/AdcTexts.h"
-#include "controls/framework/ComponentControl.h"
 #include "controls/framework/ControlMessages.h"
-#include "controls/framework/ControlServer.h"
+#include "controls/framework/ControlModule.h"
 #include "controls/framework/MacroArguments.h"
-#include "controls/framework/PropertyAccess.h"
 #include "controls/framework/VbRuntime.h"
 #include "platform/com/ComError.h"
 #include "platform/com/ComHolders.h"
-#include "platform/com/ComServer.h"
 #include "platform/gfx/CairoDC.h"
-#include "platform/registry/Registry.h"
 #include "platform/text/Text.h"
 
 namespace {
-
-plat::ModuleLockCount g_locks;
-
-std::wstring ThisLibraryPath() {
-    return plat::ModulePathOf(reinterpret_cast<const void*>(&ThisLibraryPath));
-}
 
 // The control's own background and text colours (the system's highlight colours).
 constexpr COLORREF kHighlight = 0xD77800;
@@ -39,65 +28,26 @@ constexpr int kSlotPicture[4] = {2, 6, 10, 14};
 ControlIdentity Identity() {
     ControlIdentity id;
     id.fixedName = L"ADC";
-    id.clsid = adc::kClsidADC;
     id.multipleAllowed = true;
     id.analogue = true;
     id.exclusiveInterrupts = false;
     id.keyElements = 2;
-    id.versionMajor = adc::kVersionMajor;
-    id.versionMinor = adc::kVersionMinor;
     id.descriptionResource = 5;
     id.macroDisplayResources = {103, 89, 90, 92, 91};
     id.parameterDisplayResources.assign(20, 0);
     id.customImageSlots = 4;
-    id.propertyPages = {adc::kClsidPpgADC};
     return id;
 }
 
-// A 16-bit value of the bag, or the fallback when it is missing, no number or beyond an
-// Integer.
-std::int16_t ReadInteger(IPropertyBag* bag, const wchar_t* name, std::int16_t fallback) {
-    plat::ComVariant v = plat::ComVariant::Long(0);
-    plat::ComBstr key(name);
-    if (FAILED(bag->Read(key.Get(), &v, nullptr)) || v.lVal < -32768 || v.lVal > 32767) return fallback;
-    return static_cast<std::int16_t>(v.lVal);
-}
-
-bool ReadBoolean(IPropertyBag* bag, const wchar_t* name, bool fallback) {
-    plat::ComVariant v = plat::ComVariant::Bool(false);
-    plat::ComBstr key(name);
-    return SUCCEEDED(bag->Read(key.Get(), &v, nullptr)) ? v.boolVal != 0 : fallback;
-}
-
-std::wstring ReadString(IPropertyBag* bag, const wchar_t* name) {
-    plat::ComVariant v = plat::ComVariant::String(L"");
-    plat::ComBstr key(name);
-    return SUCCEEDED(bag->Read(key.Get(), &v, nullptr)) ? plat::FromBstr(v.bstrVal) : std::wstring();
-}
-
-void Write(IPropertyBag* bag, const wchar_t* name, plat::ComVariant value) {
-    plat::ComBstr key(name);
-    plat::ComCheck(bag->Write(key.Get(), &value));
-}
-
-class ADC final : public ComponentControl {
+class ADC final : public ModuleControl {
 public:
-    ADC() : ComponentControl(g_locks, ThisLibraryPath(), Identity(), adc::StringTable) {
-        AddProperties();
+    ADC() : ModuleControl(Identity()) {
+        SetProperties(Properties());
         Initialise();
     }
 
 protected:
     void NewInstance() override {
-        m_type = m_scaleColour = m_controlColour = 0;
-        m_sizeX = m_sizeY = 50;
-        m_slideX = m_slideY = 20;
-        m_convSpeed = 3;
-        m_acqTime = 40;
-        m_vrefOpt = 0;
-        m_vrefVolts = 500;
-        m_showVal = m_fixedRatio = m_showLabel = false;
-        m_label.clear();
         m_labelDisplay.clear();
         m_value = 0;
         std::wstring pinName = Text(8);
@@ -105,39 +55,7 @@ protected:
         setupAPin(0, pinName, 0, false, -1, 0, false, 2, false);
     }
 
-    void SaveProperties(IPropertyBag* bag) override {
-        Write(bag, L"ADCType", plat::ComVariant::Long(m_type));
-        Write(bag, L"ScaleColour", plat::ComVariant::Long(m_scaleColour));
-        Write(bag, L"ControlColour", plat::ComVariant::Long(m_controlColour));
-        Write(bag, L"ADCSizeX", plat::ComVariant::Long(m_sizeX));
-        Write(bag, L"ADCSizeY", plat::ComVariant::Long(m_sizeY));
-        Write(bag, L"SlideSizeX", plat::ComVariant::Long(m_slideX));
-        Write(bag, L"SlideSizeY", plat::ComVariant::Long(m_slideY));
-        Write(bag, L"ConvSpeed", plat::ComVariant::Long(m_convSpeed));
-        Write(bag, L"AcqTime", plat::ComVariant::Long(m_acqTime));
-        Write(bag, L"VRefOpt", plat::ComVariant::Long(m_vrefOpt));
-        Write(bag, L"VRefVolts", plat::ComVariant::Long(m_vrefVolts));
-        Write(bag, L"ShowVal", plat::ComVariant::Bool(m_showVal));
-        Write(bag, L"KnobName", plat::ComVariant::String(m_label));
-        Write(bag, L"FixedRatio", plat::ComVariant::Bool(m_fixedRatio));
-    }
-
-    void LoadProperties(IPropertyBag* bag) override {
-        m_type = ReadInteger(bag, L"ADCType", 0);
-        m_scaleColour = ReadInteger(bag, L"ScaleColour", 0);
-        m_controlColour = ReadInteger(bag, L"ControlColour", 0);
-        m_sizeX = ReadInteger(bag, L"ADCSizeX", 50);
-        m_sizeY = ReadInteger(bag, L"ADCSizeY", 50);
-        m_slideX = ReadInteger(bag, L"SlideSizeX", 20);
-        m_slideY = ReadInteger(bag, L"SlideSizeY", 20);
-        m_convSpeed = ReadInteger(bag, L"ConvSpeed", 3);
-        m_acqTime = ReadInteger(bag, L"AcqTime", 40);
-        m_vrefOpt = ReadInteger(bag, L"VRefOpt", 0);
-        m_vrefVolts = ReadInteger(bag, L"VRefVolts", 500);
-        m_showVal = ReadBoolean(bag, L"ShowVal", false);
-        m_label = ReadString(bag, L"KnobName");
-        m_fixedRatio = ReadBoolean(bag, L"FixedRatio", false);
-    }
+    void PropertyResize() override { Resize(); }
 
     void StateLoaded() override {
         m_labelDisplay = Lang().UnicodeConvert(m_label);
@@ -285,84 +203,66 @@ protected:
     }
 
 private:
-    void AddProperties() {
-        plat::DispatchMap& map = DispatchTable();
-        auto resizing = [this](std::int16_t& field) {
-            return [this, &field](std::int16_t v) {
-                if (v == field) return;
-                field = v;
-                MarkDirty();
-                Resize();
-            };
+    static framework::PropertyTable Properties() {
+        using namespace framework;
+        // Sizes and the type resize the control; a put of the value it has does nothing.
+        const unsigned resizing = kOnlyWhenChanged | kModified | kResize;
+        auto integer = [](const wchar_t* name, DISPID id, std::int16_t ADC::*field, LONG initial) {
+            return Integer(name, id, field).Key(name).Initial(initial);
         };
-        auto storing = [this](std::int16_t& field) {
-            return [this, &field](std::int16_t v) {
-                field = v;
-                MarkDirty();
-            };
+        PropertyTable rows = {
+            integer(L"ADCType", 100, &ADC::m_type, 0).Effect(resizing),
+            integer(L"ScaleColour", 101, &ADC::m_scaleColour, 0),
+            integer(L"ControlColour", 102, &ADC::m_controlColour, 0),
+            integer(L"ADCSizeX", 103, &ADC::m_sizeX, 50).Effect(resizing),
+            integer(L"ADCSizeY", 104, &ADC::m_sizeY, 50).Effect(resizing),
+            integer(L"SlideSizeX", 105, &ADC::m_slideX, 20).Effect(resizing),
+            integer(L"SlideSizeY", 106, &ADC::m_slideY, 20).Effect(resizing),
+            integer(L"ConvSpeed", 107, &ADC::m_convSpeed, 3),
+            integer(L"AcqTime", 108, &ADC::m_acqTime, 40),
+            integer(L"VRefOpt", 109, &ADC::m_vrefOpt, 0),
+            integer(L"VRefVolts", 110, &ADC::m_vrefVolts, 500),
+            Boolean(L"ShowVal", 111, &ADC::m_showVal).Key(L"ShowVal").Effect(resizing),
+            String(L"ADCLabel", 112, &ADC::m_label)
+                .Key(L"KnobName")
+                .OnPutText([](ComponentControl& c, const std::wstring& v) { static_cast<ADC&>(c).PutLabel(v); }),
+            Boolean(L"FixedRatio", 113, &ADC::m_fixedRatio).Key(L"FixedRatio"),
+            Boolean(L"ShowLabel", 114, &ADC::m_showLabel).OnPut([](ComponentControl& c, LONG v) {
+                static_cast<ADC&>(c).PutShowLabel(v != 0);
+            }),
+            Computed(L"ConverterType", 115, PropertyType::Integer, [](const ComponentControl&) { return 0; })
+                .ReadOnly(),
         };
-        auto integer = [&](const wchar_t* name, DISPID id, std::int16_t& field, bool resize) {
-            std::function<void(std::int16_t)> put = resize ? std::function<void(std::int16_t)>(resizing(field))
-                                                           : std::function<void(std::int16_t)>(storing(field));
-            vb::AddIntegerProperty(
-                map, name, id, [&field] { return field; }, put);
-        };
-        integer(L"ADCType", 100, m_type, true);
-        integer(L"ScaleColour", 101, m_scaleColour, false);
-        integer(L"ControlColour", 102, m_controlColour, false);
-        integer(L"ADCSizeX", 103, m_sizeX, true);
-        integer(L"ADCSizeY", 104, m_sizeY, true);
-        integer(L"SlideSizeX", 105, m_slideX, true);
-        integer(L"SlideSizeY", 106, m_slideY, true);
-        integer(L"ConvSpeed", 107, m_convSpeed, false);
-        integer(L"AcqTime", 108, m_acqTime, false);
-        integer(L"VRefOpt", 109, m_vrefOpt, false);
-        integer(L"VRefVolts", 110, m_vrefVolts, false);
-        vb::AddBooleanProperty(
-            map, L"ShowVal", 111, [this] { return m_showVal; },
-            [this](bool v) {
-                if (v == m_showVal) return;
-                m_showVal = v;
-                MarkDirty();
-                Resize();
-            });
-        vb::AddStringProperty(
-            map, L"ADCLabel", 112, [this] { return m_label; },
-            [this](const std::wstring& v) {
-                m_label = v;
-                m_labelDisplay = Lang().UnicodeConvert(v);
-                MarkDirty();
-                InvalidateView();
-            });
-        vb::AddBooleanProperty(
-            map, L"FixedRatio", 113, [this] { return m_fixedRatio; },
-            [this](bool v) {
-                m_fixedRatio = v;
-                MarkDirty();
-            });
-        vb::AddBooleanProperty(
-            map, L"ShowLabel", 114, [this] { return m_showLabel; },
-            [this](bool v) {
-                const bool changed = v != m_showLabel;
-                m_showLabel = v;
-                if (changed)
-                    Resize();
-                else
-                    InvalidateView();
-            });
-        vb::AddIntegerProperty(map, L"ConverterType", 115, [] { return std::int16_t{0}; });
         const wchar_t* paths[4] = {L"PathImgCtrlR", L"PathImgScaleR", L"PathImgCtrlS", L"PathImgScaleS"};
-        for (int slot = 0; slot < 4; ++slot) {
-            vb::AddStringProperty(
-                map, paths[slot], 116 + slot, [this, slot] { return CustomImagePath(slot); },
-                [this, slot](const std::wstring& v) {
-                    if (v == CustomImagePath(slot)) return;
-                    SetCustomImagePath(slot, v);
-                    m_custom[slot].reset();
-                    MarkDirty();
-                    InvalidateView();
-                });
-        }
+        for (int slot = 0; slot < 4; ++slot)
+            rows.push_back(ComputedText(paths[slot], 116 + slot, [slot](const ComponentControl& c) {
+                               return static_cast<const ADC&>(c).CustomImagePath(slot);
+                           }).OnPutText([slot](ComponentControl& c, const std::wstring& v) {
+                static_cast<ADC&>(c).PutCustomPath(slot, v);
+            }));
+        return rows;
+    }
+
+    void PutLabel(const std::wstring& v) {
+        m_label = v;
+        m_labelDisplay = Lang().UnicodeConvert(v);
+        MarkDirty();
+        InvalidateView();
+    }
+    void PutShowLabel(bool v) {
+        const bool changed = v != m_showLabel;
+        m_showLabel = v;
+        if (changed)
+            Resize();
+        else
+            InvalidateView();
+    }
+    void PutCustomPath(int slot, const std::wstring& v) {
+        if (v == CustomImagePath(slot)) return;
+        SetCustomImagePath(slot, v);
+        m_custom[slot].reset();
+        MarkDirty();
+        InvalidateView();
     }
 
     adc::Sizes CurrentSizes() const {
@@ -455,31 +355,11 @@ private:
     int m_rotatedAngle = -1;
 };
 
-plat::ClassFactory<ADC> g_factory(g_locks);
-
 }  // namespace
 
-plat::ModuleLockCount& adc::ModuleLocks() {
-    return g_locks;
-}
-
-QV_COM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (clsid == adc::kClsidADC) return g_factory.QueryInterface(riid, ppv);
-    if (clsid == adc::kClsidPpgADC) return adc::GetPageClassObject(riid, ppv);
-    return CLASS_E_CLASSNOTAVAILABLE;
-}
-
-QV_COM_EXPORT HRESULT DllCanUnloadNow() {
-    return g_locks.CanUnloadNow();
-}
-
-QV_COM_EXPORT HRESULT DllRegisterServer() {
-    return framework::RegisterControlServer(ThisLibraryPath(), {adc::kClsidADC, L"ADC"}, L"QV5_AVR_ADC.ADC",
-                                            {{adc::kClsidPpgADC, L"ppgADC"}});
-}
-
-QV_COM_EXPORT HRESULT DllUnregisterServer() {
-    return framework::UnregisterControlServer(adc::kClsidADC, {adc::kClsidPpgADC});
+const framework::ControlModule& framework::ThisModule() {
+    static const ControlModule module{adc::kClsidADC,     L"ADC",           adc::kVersionMajor,
+                                      adc::kVersionMinor, adc::StringTable, {{adc::kClsidPpgADC, L"ppgADC"}},
+                                      &ServeControl<ADC>};
+    return module;
 }

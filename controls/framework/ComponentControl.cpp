@@ -34,13 +34,6 @@ std::wstring Upper(std::wstring s) {
     return s;
 }
 
-// A Long of the bag, or the fallback when it is missing or no number.
-LONG ReadLong(IPropertyBag* bag, const std::wstring& name, LONG fallback) {
-    plat::ComVariant v = plat::ComVariant::Long(0);
-    plat::ComBstr key(name);
-    return SUCCEEDED(bag->Read(key.Get(), &v, nullptr)) ? v.lVal : fallback;
-}
-
 }  // namespace
 
 plat::ComPtr<plat::PropertyBag> LoadPropertyBag(plat::IStorage* storage) {
@@ -102,7 +95,84 @@ void ComponentControl::Initialise() {
     m_macrosLoaded = false;
     m_simulating = false;
     m_hasSimulated = false;
+    for (const framework::PropertyRow& row : m_properties) {
+        if (row.type == framework::PropertyType::String) {
+            if (row.setText) row.setText(*this, row.initialText);
+        } else if (row.setNumber) {
+            row.setNumber(*this, row.initial);
+        }
+    }
     NewInstance();
+}
+
+void ComponentControl::SetProperties(framework::PropertyTable table) {
+    m_properties = std::move(table);
+    for (size_t i = 0; i < m_properties.size(); ++i)
+        if (!m_properties[i].name.empty()) AddPropertyMember(i);
+}
+
+void ComponentControl::PutPropertyNumber(const framework::PropertyRow& row, LONG value) {
+    using namespace framework;
+    if (row.putNumber) return row.putNumber(*this, value);
+    if (!row.PutInRange(value)) return;
+    const bool changed = value != row.number(*this);
+    if (!changed && (row.effect & kOnlyWhenChanged)) return;
+    row.setNumber(*this, value);
+    PropertyPut(row, changed);
+}
+
+void ComponentControl::PutPropertyText(const framework::PropertyRow& row, const std::wstring& value) {
+    using namespace framework;
+    if (row.putText) return row.putText(*this, value);
+    const bool changed = value != row.text(*this);
+    if (!changed && (row.effect & kOnlyWhenChanged)) return;
+    row.setText(*this, value);
+    PropertyPut(row, changed);
+}
+
+void ComponentControl::PropertyPut(const framework::PropertyRow& row, bool changed) {
+    using namespace framework;
+    if (row.effect & kModified) MarkDirty();
+    if (changed && (row.effect & kResize)) PropertyResize();
+    if ((row.effect & kRepaint) || (changed && (row.effect & kRepaintOnChange))) PropertyRepaint();
+}
+
+// Rows are added once and never move: the members keep their index.
+void ComponentControl::AddPropertyMember(size_t index) {
+    using namespace framework;
+    const PropertyRow& row = m_properties[index];
+    auto number = [this, index] { return m_properties[index].number(*this); };
+    const bool writable = !row.readOnly;
+    switch (row.type) {
+        case PropertyType::Integer:
+            vb::AddIntegerProperty(
+                m_dispatch, row.name, row.id, [number] { return static_cast<std::int16_t>(number()); },
+                writable ? std::function<void(std::int16_t)>(
+                               [this, index](std::int16_t v) { PutPropertyNumber(m_properties[index], v); })
+                         : std::function<void(std::int16_t)>());
+            break;
+        case PropertyType::Long:
+            vb::AddLongProperty(m_dispatch, row.name, row.id, number,
+                                writable ? std::function<void(std::int32_t)>([this, index](std::int32_t v) {
+                                    PutPropertyNumber(m_properties[index], v);
+                                })
+                                         : std::function<void(std::int32_t)>());
+            break;
+        case PropertyType::Boolean:
+            vb::AddBooleanProperty(
+                m_dispatch, row.name, row.id, [number] { return number() != 0; },
+                writable ? std::function<void(bool)>(
+                               [this, index](bool v) { PutPropertyNumber(m_properties[index], v ? 1 : 0); })
+                         : std::function<void(bool)>());
+            break;
+        case PropertyType::String:
+            vb::AddStringProperty(
+                m_dispatch, row.name, row.id, [this, index] { return m_properties[index].text(*this); },
+                writable ? std::function<void(const std::wstring&)>(
+                               [this, index](const std::wstring& v) { PutPropertyText(m_properties[index], v); })
+                         : std::function<void(const std::wstring&)>());
+            break;
+    }
 }
 
 void ComponentControl::AddDefaultMembers() {
@@ -267,7 +337,7 @@ HRESULT ComponentControl::get_MultipleAllowed(LONG* v) {
 HRESULT ComponentControl::get_MacroNames(VARIANT* v) {
     if (!v) return E_POINTER;
     VariantInit(v);
-    if (!m_macrosLoaded && m_identity.reportsUnloadedMacroTable) {
+    if (!m_macrosLoaded && Lamp()) {
         ControlMessageBox(L"Error: <MacroArray> has not been initialised");
         *v = plat::ComVariant::Array(VT_BSTR, plat::MakeStringArray({L""})).Detach();
         return S_OK;
@@ -313,7 +383,7 @@ HRESULT ComponentControl::get_MacroCode(LONG id, BSTR* v) {
 }
 
 HRESULT ComponentControl::get_MacroIsPrivate(LONG id, LONG* v) {
-    if (!m_macrosLoaded && m_identity.reportsUnloadedMacroTable) {
+    if (!m_macrosLoaded && Lamp()) {
         ControlMessageBox(L"Error: <MacroArray> has not been initialised");
         return PutLong(v, 0);
     }
@@ -386,7 +456,7 @@ HRESULT ComponentControl::get_PinName(LONG id, BSTR* v) {
     return PutText(v, ValidPin(id) ? m_pins[static_cast<size_t>(id)].PinName : L"");
 }
 HRESULT ComponentControl::get_DesiredPort(LONG id, LONG* v) {
-    if (!ValidPin(id)) return m_identity.desiredPortOutsideIsZero ? PutLong(v, 0) : CTL_E_SUBSCRIPTOUTOFRANGE;
+    if (!ValidPin(id)) return Lamp() ? PutLong(v, 0) : CTL_E_SUBSCRIPTOUTOFRANGE;
     return PutLong(v, m_pins[static_cast<size_t>(id)].DesiredPort);
 }
 HRESULT ComponentControl::get_Direction(LONG id, LONG* v) {
@@ -488,7 +558,7 @@ HRESULT ComponentControl::get_IsSimulating(LONG* v) {
 HRESULT ComponentControl::StartSimulation() {
     m_simulating = true;
     m_hasSimulated = true;
-    if (!m_identity.refreshesOnStart) return S_OK;
+    if (Lamp()) return S_OK;
     return Refresh();
 }
 
@@ -619,7 +689,7 @@ HRESULT ComponentControl::put_QuorVaneVersion(LONG v) {
     return plat::ComBoundary([&] {
         m_versionMajor = vb::CInt((static_cast<double>(v) - (v & 255)) / 256);
         m_versionMinor = static_cast<SHORT>(v & 255);
-        if (m_identity.loadsMacrosOnVersion) LoadMacroTable();
+        if (Lamp()) LoadMacroTable();
         return S_OK;
     });
 }
@@ -718,7 +788,7 @@ HRESULT ComponentControl::put_WriteCustomImages(LONG id, BSTR value) {
 
 void ComponentControl::SavePins(IPropertyBag* bag) {
     for (size_t i = 0; i < m_pins.size(); ++i) {
-        const std::wstring n = m_identity.unnumberedPinKeys ? std::wstring() : std::to_wstring(i);
+        const std::wstring n = m_identity.pinKeys == PinKeys::Single ? std::wstring() : std::to_wstring(i);
         plat::ComVariant port = plat::ComVariant::Long(m_pins[i].Port), bit = plat::ComVariant::Long(m_pins[i].Bit);
         plat::ComBstr portKey(L"Port" + n), bitKey(L"Bit" + n);
         plat::ComCheck(bag->Write(portKey.Get(), &port));
@@ -727,17 +797,50 @@ void ComponentControl::SavePins(IPropertyBag* bag) {
 }
 
 void ComponentControl::SaveToBag(IPropertyBag* bag) {
-    const bool last = m_identity.pinKeysLast || m_identity.unnumberedPinKeys;
+    const bool last = m_identity.pinKeys != PinKeys::NumberedFirst;
     if (!last) SavePins(bag);
+    for (const framework::PropertyRow& row : m_properties) {
+        if (row.key.empty()) continue;
+        switch (row.type) {
+            case framework::PropertyType::Integer:
+            case framework::PropertyType::Long:
+                framework::WriteBag(bag, row.key, plat::ComVariant::Long(row.number(*this)));
+                break;
+            case framework::PropertyType::Boolean:
+                framework::WriteBag(bag, row.key, plat::ComVariant::Bool(row.number(*this) != 0));
+                break;
+            case framework::PropertyType::String:
+                framework::WriteBag(bag, row.key, plat::ComVariant::String(row.text(*this)));
+                break;
+        }
+    }
     SaveProperties(bag);
     if (last) SavePins(bag);
 }
 
 void ComponentControl::LoadFromBag(IPropertyBag* bag) {
     for (size_t i = 0; i < m_pins.size(); ++i) {
-        const std::wstring n = m_identity.unnumberedPinKeys ? std::wstring() : std::to_wstring(i);
-        m_pins[i].Port = ReadLong(bag, L"Port" + n, -1);
-        m_pins[i].Bit = ReadLong(bag, L"Bit" + n, -1);
+        const std::wstring n = m_identity.pinKeys == PinKeys::Single ? std::wstring() : std::to_wstring(i);
+        m_pins[i].Port = framework::ReadBagLong(bag, L"Port" + n, -1);
+        m_pins[i].Bit = framework::ReadBagLong(bag, L"Bit" + n, -1);
+    }
+    for (const framework::PropertyRow& row : m_properties) {
+        if (row.key.empty()) continue;
+        const LONG fallback = row.missing.value_or(row.initial);
+        switch (row.type) {
+            case framework::PropertyType::Integer:
+                row.setNumber(*this, row.Loaded(framework::ReadBagInteger(bag, row.key).value_or(fallback)));
+                break;
+            case framework::PropertyType::Long:
+                row.setNumber(*this, row.Loaded(framework::ReadBagLong(bag, row.key, fallback)));
+                break;
+            case framework::PropertyType::Boolean:
+                row.setNumber(*this, framework::ReadBagFlag(bag, row.key, fallback != 0) ? 1 : 0);
+                break;
+            case framework::PropertyType::String:
+                row.setText(*this, framework::ReadBagText(bag, row.key, row.initialText));
+                break;
+        }
     }
     LoadProperties(bag);
     StateLoaded();

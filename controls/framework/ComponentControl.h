@@ -3,9 +3,10 @@
 // with its macro table (loaded from the code file when the target is set), its pin table,
 // the common answers, the placeholder substitution behind MacroCodeOverride, pin
 // connections and the control's own properties in a property bag, custom image slots,
-// the simulation hooks and the life cycle. A control derives from it, gives its identity
-// and overrides the hooks; the windowless view (IQuorvaneViewV5) forwards to Paint,
-// Extent and Mouse.
+// the simulation hooks and the life cycle. A control derives from it (through ModuleControl,
+// controls/framework/ControlModule.h), gives its identity and its property table and
+// overrides the hooks; the windowless view (IQuorvaneViewV5) forwards to Paint, Extent and
+// Mouse.
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "controls/framework/IQuorvaneComponentV5.h"
 #include "controls/framework/IQuorvaneViewV5.h"
 #include "controls/framework/Language.h"
+#include "controls/framework/PropertyTable.h"
 #include "controls/framework/WidePort.h"
 #include "platform/com/ComHolders.h"
 #include "platform/com/ComServer.h"
@@ -46,10 +48,22 @@ struct QVPin {
     LONG Bit = -1;
 };
 
+// Families of controls that answer the common calls alike.
+//   Standard: the macro queries answer from the table as it is; StartSimulation refreshes.
+//   Lamp: the macro queries before the table is loaded show "Error: <MacroArray> has not been
+//     initialised" (MacroNames then answers one empty name, MacroIsPrivate false);
+//     QuorVaneVersion loads the macro table (as QvdFilename always does); StartSimulation
+//     only sets the simulation flags; DesiredPort of a pin outside the table answers 0.
+enum class ControlFamily { Standard, Lamp };
+
+// The pins' bag keys: "Port<i>" and "Bit<i>" before the control's properties or after them;
+// a one-pin control's "Port" and "Bit" after them.
+enum class PinKeys { NumberedFirst, NumberedLast, Single };
+
 // What a control is: the fixed values of its creation.
 struct ControlIdentity {
     std::wstring fixedName;  // the description when the string table has none
-    CLSID clsid{};
+    CLSID clsid{};           // class id, version and pages: the module definition's
     bool multipleAllowed = false;
     bool analogue = false;
     bool exclusiveInterrupts = false;
@@ -64,19 +78,9 @@ struct ControlIdentity {
     int customImageSlots = 0;
     // The class ids of the control's property pages.
     std::vector<CLSID> propertyPages;
-    // The macro queries before the table is loaded show "Error: <MacroArray> has not been
-    // initialised": MacroNames then answers one empty name, MacroIsPrivate false.
-    bool reportsUnloadedMacroTable = false;
-    // QuorVaneVersion loads the macro table (as QvdFilename always does).
-    bool loadsMacrosOnVersion = false;
-    // StartSimulation refreshes the control (false: it only sets the simulation flags).
-    bool refreshesOnStart = true;
-    // DesiredPort of a pin outside the table answers 0 (else a subscript error).
-    bool desiredPortOutsideIsZero = false;
-    // A one-pin control whose bag keys are "Port" and "Bit", after its own properties.
-    bool unnumberedPinKeys = false;
-    // The pins' bag keys ("Port<i>", "Bit<i>") come after the control's own properties.
-    bool pinKeysLast = false;
+    // The family's behaviour in the common answers.
+    ControlFamily family = ControlFamily::Standard;
+    PinKeys pinKeys = PinKeys::NumberedFirst;
 };
 
 // One simulated macro call as the control sees it: the macro's index, its argument block
@@ -223,9 +227,13 @@ protected:
     // --- Hooks --------------------------------------------------------------------------
     // New instance: property defaults and pins (with setupAPin).
     virtual void NewInstance() {}
-    // The control's own bag values, after the pins.
+    // The control's bag values beyond its property table's (saved after the table's keys);
+    // LoadProperties runs once the table's rows are read.
     virtual void SaveProperties(IPropertyBag* bag) {}
     virtual void LoadProperties(IPropertyBag* bag) {}
+    // What a property's change by name does when its row says resize or repaint.
+    virtual void PropertyResize() { ExtentChangedView(); }
+    virtual void PropertyRepaint() { InvalidateView(); }
     // After a stored state was read.
     virtual void StateLoaded() {}
     virtual PlaceholderTable Placeholders() { return {}; }
@@ -249,6 +257,9 @@ protected:
     virtual bool Key(UINT message, LONG keyCode, LONG buttons) { return false; }
 
     // --- Services -----------------------------------------------------------------------
+    // The control's own properties (called by the derived constructor before Initialise):
+    // their values by name, their bag keys and their new instance's values.
+    void SetProperties(framework::PropertyTable table);
     void setupAPin(LONG ArrayNumber, const std::wstring& PinName, LONG PortAorB, bool MustUseThatPort,
                    LONG SamePortAsPinX, LONG PinNum, bool MustUseThatPin, LONG PinDirection, bool PinValue);
     // Reads the macro table from the current code file.
@@ -295,11 +306,18 @@ private:
     HRESULT PinField(LONG id, LONG* out, LONG QVPin::*field);
     HRESULT PinFlag(LONG id, LONG* out, bool QVPin::*field);
     void AddDefaultMembers();
+    void AddPropertyMember(size_t row);
+    void PutPropertyNumber(const framework::PropertyRow& row, LONG value);
+    void PutPropertyText(const framework::PropertyRow& row, const std::wstring& value);
+    // The row's effects of a put that stored its value.
+    void PropertyPut(const framework::PropertyRow& row, bool changed);
+    bool Lamp() const { return m_identity.family == ControlFamily::Lamp; }
 
     ULONG m_refs = 1;
     plat::ModuleLockCount& m_locks;
     std::wstring m_libraryPath;
     ControlIdentity m_identity;
+    framework::PropertyTable m_properties;
     Language m_language;
     LanguageFont m_labelFont;
     CodeFile m_code;

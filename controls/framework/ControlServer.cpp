@@ -8,7 +8,7 @@
 namespace framework {
 
 HRESULT RegisterControlServer(const std::wstring& library, const ServedClass& control, const wchar_t* progId,
-                              std::initializer_list<ServedClass> pages) {
+                              const std::vector<ServedClass>& pages) {
     HRESULT hr = plat::RegisterInprocServer(control.clsid, control.name, library);
     for (const ServedClass& page : pages)
         if (SUCCEEDED(hr)) hr = plat::RegisterInprocServer(page.clsid, page.name, library);
@@ -21,7 +21,7 @@ HRESULT RegisterControlServer(const std::wstring& library, const ServedClass& co
     return S_OK;
 }
 
-HRESULT UnregisterControlServer(const GUID& control, std::initializer_list<GUID> pages) {
+HRESULT UnregisterControlServer(const GUID& control, const std::vector<GUID>& pages) {
     HRESULT page = S_OK;
     for (const GUID& clsid : pages) {
         const HRESULT hr = plat::UnregisterInprocServer(clsid);

@@ -4,73 +4,39 @@
 #include <algorithm>
 #include <array>
 
-#include "controls/framework/ComponentControl.h"
 #include "controls/framework/ControlMessages.h"
-#include "controls/framework/ControlServer.h"
+#include "controls/framework/ControlModule.h"
 #include "controls/framework/ImageElement.h"
-#include "controls/framework/PropertyAccess.h"
+#include "controls/framework/lamps/LampCode.h"
 #include "controls/framework/lamps/LampPictures.h"
-#include "controls/led/LedModule.h"
 #include "controls/led/LedTexts.h"
 #include "platform/com/ComError.h"
-#include "platform/com/ComServer.h"
-#include "platform/registry/Registry.h"
 
 namespace {
-
-plat::ModuleLockCount g_locks;
-
-std::wstring ThisLibraryPath() {
-    return plat::ModulePathOf(reinterpret_cast<const void*>(&ThisLibraryPath));
-}
 
 constexpr int kCustomOff = 16, kCustomOn = 17, kElements = 18;
 
 ControlIdentity Identity() {
     ControlIdentity id;
     id.fixedName = L"LED";
-    id.clsid = led::kClsidLED;
     id.multipleAllowed = true;
-    id.versionMajor = led::kVersionMajor;
-    id.versionMinor = led::kVersionMinor;
     id.descriptionResource = 56;
     id.macroDisplayResources = {64, 63};
     id.parameterDisplayResources = {0};
     id.customImageSlots = 2;  // 0 the OFF picture, 1 the ON picture
-    id.propertyPages = {led::kClsidPpgLED};
-    id.reportsUnloadedMacroTable = true;
-    id.loadsMacrosOnVersion = true;
-    id.refreshesOnStart = false;
-    id.desiredPortOutsideIsZero = true;
-    id.unnumberedPinKeys = true;
+    id.family = ControlFamily::Lamp;
+    id.pinKeys = PinKeys::Single;
     return id;
 }
 
-LONG ReadLong(IPropertyBag* bag, const wchar_t* name, LONG fallback) {
-    plat::ComVariant v = plat::ComVariant::Long(0);
-    plat::ComBstr key(name);
-    return SUCCEEDED(bag->Read(key.Get(), &v, nullptr)) ? v.lVal : fallback;
-}
-
-bool ReadFlag(IPropertyBag* bag, const wchar_t* name, bool fallback) {
-    plat::ComVariant v = plat::ComVariant::Bool(false);
-    plat::ComBstr key(name);
-    return SUCCEEDED(bag->Read(key.Get(), &v, nullptr)) ? v.boolVal != 0 : fallback;
-}
-
-void Write(IPropertyBag* bag, const wchar_t* name, plat::ComVariant value) {
-    plat::ComBstr key(name);
-    plat::ComCheck(bag->Write(key.Get(), &value));
-}
-
-class LED final : public ComponentControl {
+class LED final : public ModuleControl {
 public:
-    LED() : ComponentControl(g_locks, ThisLibraryPath(), Identity(), led::StringTable) {
+    LED() : ModuleControl(Identity()) {
         for (int c = 0; c < lamps::kColourCount; ++c) {
             LoadBuiltIn(2 * c, lamps::RoundLampFile(c));
             LoadBuiltIn(8 + 2 * c, lamps::SquareLampFile(c));
         }
-        AddProperties();
+        SetProperties(Properties());
         Initialise();
     }
 
@@ -91,10 +57,6 @@ public:
 
 protected:
     void NewInstance() override {
-        m_colour = m_shape = 0;
-        m_sizeX = m_sizeY = 24;
-        m_polarity = 1;
-        m_keepSize = false;
         SetCustomImagePath(0, L"");
         SetCustomImagePath(1, L"");
         std::wstring name = Text(56, false);
@@ -103,46 +65,21 @@ protected:
         RaiseRedraw();
     }
 
-    void SaveProperties(IPropertyBag* bag) override {
-        Write(bag, L"LEDColour", plat::ComVariant::Long(m_colour));
-        Write(bag, L"LEDShape", plat::ComVariant::Long(m_shape));
-        Write(bag, L"LEDSizeX", plat::ComVariant::Long(m_sizeX));
-        Write(bag, L"LEDSizeY", plat::ComVariant::Long(m_sizeY));
-        Write(bag, L"LEDPolarity", plat::ComVariant::Long(m_polarity));
-        Write(bag, L"CstmKeepSize", plat::ComVariant::Bool(m_keepSize));
-    }
-
-    void LoadProperties(IPropertyBag* bag) override {
-        // Colours and shapes the control never writes (a damaged file) load as the defaults.
-        m_colour = ReadLong(bag, L"LEDColour", 0);
-        if (m_colour < 0 || m_colour > 3) m_colour = 0;
-        m_shape = ReadLong(bag, L"LEDShape", 0);
-        if (m_shape < 0 || m_shape > 4) m_shape = 0;
-        m_sizeX = std::clamp<LONG>(ReadLong(bag, L"LEDSizeX", 24), 10, 40);
-        m_sizeY = std::clamp<LONG>(ReadLong(bag, L"LEDSizeY", 24), 10, 40);
-        m_polarity = ReadLong(bag, L"LEDPolarity", 1);
-        m_keepSize = ReadFlag(bag, L"CstmKeepSize", false);
-        if (m_shape == 0 || m_shape == 2) m_sizeY = m_sizeX;
-    }
-
-    void StateLoaded() override {
-        ResizeStep();
-        PaintStep();
-    }
+    void LoadProperties(IPropertyBag*) override { lamps::KeepEqualSides(m_shape, m_sizeX, m_sizeY); }
+    void StateLoaded() override { OnRefresh(); }
+    void PropertyRepaint() override { PaintStep(); }
 
     PlaceholderTable Placeholders() override {
         const QVPin& pin = Pins().at(0);
         const auto bits = static_cast<std::int16_t>(Code().GetPortBits());
         const bool connected = pin.Port != -1 && pin.Bit != -1;
-        const std::wstring bit =
-            connected ? std::to_wstring(Wide().GetWidePortPin(static_cast<std::int16_t>(pin.Bit), pin.Port, bits))
-                      : L"0";
+        const std::wstring bit = connected ? lamps::PinBit(Wide(), pin, bits) : L"0";
         const std::wstring polarity = connected ? std::to_wstring(m_polarity) : L"0";
         if (!Code().IsIndustrialTarget()) {
-            const std::wstring port =
-                pin.Port == -1 ? L"0"
-                               : std::wstring(1, static_cast<wchar_t>(L'a' + Wide().GetWidePortVal(pin.Port, bits)));
-            return {{L"%a", L"LED_" + InstanceText() + L"_"}, {L"%b", port}, {L"%c", bit}, {L"%d", polarity}};
+            return {{L"%a", L"LED_" + InstanceText() + L"_"},
+                    {L"%b", lamps::PortLetter(Wide(), pin, bits)},
+                    {L"%c", bit},
+                    {L"%d", polarity}};
         }
         std::wstring module, wide;
         if (pin.Port < 0) {
@@ -213,77 +150,49 @@ private:
         m_elements[static_cast<size_t>(off + 1)].LoadFile(path);
     }
 
-    void AddProperties() {
-        plat::DispatchMap& map = DispatchTable();
-        vb::AddLongProperty(
-            map, L"LEDColour", 100, [this] { return m_colour; },
-            [this](std::int32_t v) {
-                if (v < 0 || v > 3) return;
-                m_colour = v;
-                MarkDirty();
-                PaintStep();
-            });
-        vb::AddLongProperty(
-            map, L"LEDShape", 101, [this] { return m_shape; },
-            [this](std::int32_t v) {
-                if (v < 0 || v > 4) return;
-                const bool changed = v != m_shape;
-                m_shape = v;
-                MarkDirty();
-                if (changed) ResizeStep();
-                PaintStep();
-            });
-        auto size = [this](LONG& field) {
-            return [this, &field](std::int32_t v) {
-                if (v < 10 || v > 40) return;
-                const bool changed = v != field;
-                field = v;
-                MarkDirty();
-                if (changed) ResizeStep();
-                PaintStep();
-            };
+    // Colours and shapes the control never writes (a damaged file) load as the defaults.
+    static framework::PropertyTable Properties() {
+        using namespace framework;
+        const unsigned sized = kModified | kResize | kRepaint;
+        return {
+            Long(L"LEDColour", 100, &LED::m_colour).Key(L"LEDColour").Range(0, 3).Effect(kModified | kRepaint),
+            lamps::ShapeRow(101, &LED::m_shape, 4, sized),
+            Long(L"LEDSize", 102, &LED::m_sizeX).Initial(24).Range(10, 40).Effect(sized),
+            lamps::SizeRow(L"LEDSizeX", 103, &LED::m_sizeX, sized),
+            lamps::SizeRow(L"LEDSizeY", 104, &LED::m_sizeY, sized),
+            Long(L"LEDPolarity", 105, &LED::m_polarity).Key(L"LEDPolarity").Initial(1),
+            Boolean(L"CstmKeepSize", 106, &LED::m_keepSize).Key(L"CstmKeepSize").OnPut([](ComponentControl& c, LONG v) {
+                static_cast<LED&>(c).PutKeepSize(v != 0);
+            }),
+            ComputedText(
+                L"CstmImgPathOff", 107,
+                [](const ComponentControl& c) { return static_cast<const LED&>(c).CustomImagePath(0); },
+                [](ComponentControl& c, const std::wstring& v) { static_cast<LED&>(c).SetCustomImagePath(0, v); }),
+            ComputedText(
+                L"CstmImgPathOn", 108,
+                [](const ComponentControl& c) { return static_cast<const LED&>(c).CustomImagePath(1); },
+                [](ComponentControl& c, const std::wstring& v) { static_cast<LED&>(c).SetCustomImagePath(1, v); }),
+            Computed(L"ClockSpeed", 109, PropertyType::Long,
+                     [](const ComponentControl& c) { return static_cast<const LED&>(c).ClockSpeedValue(); })
+                .OnPut([](ComponentControl&, LONG) {}),
+            String(L"VERSION_STRING", 110, &LED::m_version).Initial(Version()).Effect(kNoEffect),
         };
-        vb::AddLongProperty(
-            map, L"LEDSize", 102, [this] { return m_sizeX; }, size(m_sizeX));
-        vb::AddLongProperty(
-            map, L"LEDSizeX", 103, [this] { return m_sizeX; }, size(m_sizeX));
-        vb::AddLongProperty(
-            map, L"LEDSizeY", 104, [this] { return m_sizeY; }, size(m_sizeY));
-        vb::AddLongProperty(
-            map, L"LEDPolarity", 105, [this] { return m_polarity; },
-            [this](std::int32_t v) {
-                m_polarity = v;
-                MarkDirty();
-            });
-        vb::AddBooleanProperty(
-            map, L"CstmKeepSize", 106, [this] { return m_keepSize; },
-            [this](bool v) {
-                const bool changed = v != m_keepSize;
-                m_keepSize = v;
-                MarkDirty();
-                if (changed) {
-                    PaintStep();
-                    ResizeStep();
-                }
-                PaintStep();
-            });
-        vb::AddStringProperty(
-            map, L"CstmImgPathOff", 107, [this] { return CustomImagePath(0); },
-            [this](const std::wstring& v) {
-                SetCustomImagePath(0, v);
-                MarkDirty();
-            });
-        vb::AddStringProperty(
-            map, L"CstmImgPathOn", 108, [this] { return CustomImagePath(1); },
-            [this](const std::wstring& v) {
-                SetCustomImagePath(1, v);
-                MarkDirty();
-            });
-        vb::AddLongProperty(
-            map, L"ClockSpeed", 109, [this] { return ClockSpeedValue(); }, [](std::int32_t) {});
-        vb::AddStringProperty(
-            map, L"VERSION_STRING", 110, [this] { return m_version; },
-            [this](const std::wstring& v) { m_version = v; });
+    }
+
+    static std::wstring Version() {
+        return L"v" + std::to_wstring(led::kVersionMajor) + L"." + std::to_wstring(led::kVersionMinor);
+    }
+
+    // The keep-size choice lays the pictures out again before the resize.
+    void PutKeepSize(bool v) {
+        const bool changed = v != m_keepSize;
+        m_keepSize = v;
+        MarkDirty();
+        if (changed) {
+            PaintStep();
+            ResizeStep();
+        }
+        PaintStep();
     }
 
     bool Lit() const {
@@ -343,7 +252,7 @@ private:
 
     LONG m_colour = 0, m_shape = 0, m_sizeX = 24, m_sizeY = 24, m_polarity = 1;
     bool m_keepSize = false;
-    std::wstring m_version = L"v" + std::to_wstring(led::kVersionMajor) + L"." + std::to_wstring(led::kVersionMinor);
+    std::wstring m_version = Version();
     std::array<ImageElement, kElements> m_elements;
     // What the last paint step used.
     LONG m_paintedShape = 0, m_paintedColour = 0, m_paintedSizeX = 0, m_paintedSizeY = 0, m_paintedPolarity = 0;
@@ -352,31 +261,11 @@ private:
     bool m_paintedKeepSize = false, m_painted = false;
 };
 
-plat::ClassFactory<LED> g_factory(g_locks);
-
 }  // namespace
 
-plat::ModuleLockCount& led::ModuleLocks() {
-    return g_locks;
-}
-
-QV_COM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (clsid == led::kClsidLED) return g_factory.QueryInterface(riid, ppv);
-    if (clsid == led::kClsidPpgLED) return led::GetPageClassObject(riid, ppv);
-    return CLASS_E_CLASSNOTAVAILABLE;
-}
-
-QV_COM_EXPORT HRESULT DllCanUnloadNow() {
-    return g_locks.CanUnloadNow();
-}
-
-QV_COM_EXPORT HRESULT DllRegisterServer() {
-    return framework::RegisterControlServer(ThisLibraryPath(), {led::kClsidLED, L"LED"}, L"QV5_AVR_LED.LED",
-                                            {{led::kClsidPpgLED, L"ppgLED"}});
-}
-
-QV_COM_EXPORT HRESULT DllUnregisterServer() {
-    return framework::UnregisterControlServer(led::kClsidLED, {led::kClsidPpgLED});
+const framework::ControlModule& framework::ThisModule() {
+    static const ControlModule module{led::kClsidLED,     L"LED",           led::kVersionMajor,
+                                      led::kVersionMinor, led::StringTable, {{led::kClsidPpgLED, L"ppgLED"}},
+                                      &ServeControl<LED>};
+    return module;
 }

@@ -5,27 +5,18 @@
 #include <array>
 #include <cmath>
 
-#include "controls/framework/ComponentControl.h"
 #include "controls/framework/ControlMessages.h"
-#include "controls/framework/ControlServer.h"
+#include "controls/framework/ControlModule.h"
 #include "controls/framework/ImageElement.h"
 #include "controls/framework/PropertyAccess.h"
+#include "controls/framework/lamps/LampCode.h"
 #include "controls/framework/lamps/LampPictures.h"
-#include "controls/ledarray/LedArrayModule.h"
 #include "controls/ledarray/LedArrayTexts.h"
 #include "platform/com/ComError.h"
-#include "platform/com/ComServer.h"
 #include "platform/gfx/DC.h"
 #include "platform/gfx/GdiObjects.h"
-#include "platform/registry/Registry.h"
 
 namespace {
-
-plat::ModuleLockCount g_locks;
-
-std::wstring ThisLibraryPath() {
-    return plat::ModulePathOf(reinterpret_cast<const void*>(&ThisLibraryPath));
-}
 
 constexpr int kElements = 64, kMaxLeds = 8;
 // Room beside the LEDs for their texts: below a row, right of a column (pixels).
@@ -35,58 +26,26 @@ constexpr COLORREF kBackground = 0xFFFFFF, kForeground = 0x000000;
 ControlIdentity Identity() {
     ControlIdentity id;
     id.fixedName = L"LEDarray";
-    id.clsid = ledarray::kClsidLEDarray;
     id.multipleAllowed = true;
-    id.versionMajor = ledarray::kVersionMajor;
-    id.versionMinor = ledarray::kVersionMinor;
     id.descriptionResource = 62;
     id.macroDisplayResources = {64, 63};
     id.parameterDisplayResources = {143, 143};
-    id.propertyPages = {ledarray::kClsidPpgLEDarray};
-    id.reportsUnloadedMacroTable = true;
-    id.loadsMacrosOnVersion = true;
-    id.refreshesOnStart = false;
-    id.desiredPortOutsideIsZero = true;
-    id.pinKeysLast = true;
+    id.family = ControlFamily::Lamp;
+    id.pinKeys = PinKeys::NumberedLast;
     return id;
 }
 
-LONG ReadLong(IPropertyBag* bag, const std::wstring& name, LONG fallback) {
-    plat::ComVariant v = plat::ComVariant::Long(0);
-    plat::ComBstr key(name);
-    return SUCCEEDED(bag->Read(key.Get(), &v, nullptr)) ? v.lVal : fallback;
-}
+using framework::ReadBagLong;
 
-bool ReadFlag(IPropertyBag* bag, const wchar_t* name, bool fallback) {
-    plat::ComVariant v = plat::ComVariant::Bool(false);
-    plat::ComBstr key(name);
-    return SUCCEEDED(bag->Read(key.Get(), &v, nullptr)) ? v.boolVal != 0 : fallback;
-}
-
-std::wstring ReadText(IPropertyBag* bag, const std::wstring& name) {
-    plat::ComVariant v = plat::ComVariant::String(L"");
-    plat::ComBstr key(name);
-    return SUCCEEDED(bag->Read(key.Get(), &v, nullptr)) ? plat::FromBstr(v.bstrVal) : std::wstring();
-}
-
-void Write(IPropertyBag* bag, const std::wstring& name, plat::ComVariant value) {
-    plat::ComBstr key(name);
-    plat::ComCheck(bag->Write(key.Get(), &value));
-}
-
-LONG InRange(LONG v, LONG low, LONG high, LONG fallback) {
-    return v < low || v > high ? fallback : v;
-}
-
-class LEDarray final : public ComponentControl {
+class LEDarray final : public ModuleControl {
 public:
-    LEDarray() : ComponentControl(g_locks, ThisLibraryPath(), Identity(), ledarray::StringTable) {
+    LEDarray() : ModuleControl(Identity()) {
         for (int e = 0; e < kElements; ++e) {
             const int colour = e / 8 % 4;
             const std::string file = e < 32 ? lamps::RoundLampFile(colour) : lamps::SquareLampFile(colour);
             m_elements[static_cast<size_t>(e)].LoadFile(lamps::PicturePath(LibraryPath(), file));
         }
-        AddProperties();
+        SetProperties(Properties());
         Initialise();
     }
 
@@ -126,52 +85,22 @@ public:
 
 protected:
     void NewInstance() override {
-        m_sizeX = m_sizeY = 24;
         m_number = -1;
-        m_showConnect = m_showLabels = true;
-        m_colour = m_shape = m_dir = m_orient = 0;
-        m_labels.fill(L"");
         m_shownLabels.fill(L"");
         SetNumber(7);
         RaiseRedraw();
     }
 
-    void SaveProperties(IPropertyBag* bag) override {
-        Write(bag, L"LEDColour", plat::ComVariant::Long(m_colour));
-        Write(bag, L"LEDShape", plat::ComVariant::Long(m_shape));
-        Write(bag, L"LEDSizeX", plat::ComVariant::Long(m_sizeX));
-        Write(bag, L"LEDSizeY", plat::ComVariant::Long(m_sizeY));
-        Write(bag, L"LEDCount", plat::ComVariant::Long(m_number + 1));
-        Write(bag, L"LEDDirection", plat::ComVariant::Long(m_dir));
-        Write(bag, L"LEDOrientation", plat::ComVariant::Long(m_orient));
-        Write(bag, L"ShowConnect", plat::ComVariant::Bool(m_showConnect));
-        Write(bag, L"ShowLabels", plat::ComVariant::Bool(m_showLabels));
-        for (int i = 0; i < kMaxLeds; ++i)
-            Write(bag, L"sLabelText" + std::to_wstring(i), plat::ComVariant::String(m_labels[static_cast<size_t>(i)]));
+    // After the table's rows: the pins of the LEDs the count made, circles and squares square.
+    void LoadProperties(IPropertyBag* bag) override {
+        for (size_t i = 0; i < Pins().size(); ++i) {
+            Pin(i).Port = ReadBagLong(bag, L"Port" + std::to_wstring(i), -1);
+            Pin(i).Bit = ReadBagLong(bag, L"Bit" + std::to_wstring(i), -1);
+        }
+        lamps::KeepEqualSides(m_shape, m_sizeX, m_sizeY);
     }
 
-    void LoadProperties(IPropertyBag* bag) override {
-        // Counts, colours, shapes and choices the control never writes (a damaged file) are
-        // brought into their ranges, so that the pins, the drawing and the page can show them.
-        SetNumber(std::clamp<LONG>(ReadLong(bag, L"LEDCount", 8), 1, kMaxLeds) - 1);
-        m_colour = InRange(ReadLong(bag, L"LEDColour", 1), 0, 3, 0);
-        m_shape = InRange(ReadLong(bag, L"LEDShape", 0), 0, 3, 0);
-        m_sizeX = std::clamp<LONG>(ReadLong(bag, L"LEDSizeX", 24), 10, 40);
-        m_sizeY = std::clamp<LONG>(ReadLong(bag, L"LEDSizeY", 24), 10, 40);
-        m_dir = InRange(ReadLong(bag, L"LEDDirection", 0), 0, 1, 0);
-        m_orient = InRange(ReadLong(bag, L"LEDOrientation", 0), 0, 1, 0);
-        m_showConnect = ReadFlag(bag, L"ShowConnect", true);
-        m_showLabels = ReadFlag(bag, L"ShowLabels", true);
-        for (int i = 0; i < kMaxLeds; ++i) {
-            m_labels[static_cast<size_t>(i)] = ReadText(bag, L"sLabelText" + std::to_wstring(i));
-            m_shownLabels[static_cast<size_t>(i)] = Lang().UnicodeConvert(m_labels[static_cast<size_t>(i)]);
-        }
-        for (size_t i = 0; i < Pins().size(); ++i) {
-            Pin(i).Port = ReadLong(bag, L"Port" + std::to_wstring(i), -1);
-            Pin(i).Bit = ReadLong(bag, L"Bit" + std::to_wstring(i), -1);
-        }
-        if (m_shape == 0 || m_shape == 2) m_sizeY = m_sizeX;
-    }
+    void PropertyRepaint() override { PaintStep(); }
 
     void StateLoaded() override {
         LayoutStep();
@@ -182,17 +111,14 @@ protected:
         const auto bits = static_cast<std::int16_t>(Code().GetPortBits());
         const QVPin& first = Pins().at(0);
         // An unconnected array has no port letter: "0", as the single LED gives.
-        const std::wstring port =
-            first.Port == -1 ? L"0"
-                             : std::wstring(1, static_cast<wchar_t>(L'a' + Wide().GetWidePortVal(first.Port, bits)));
-        PlaceholderTable table = {
-            {L"%a", L"LEDs_" + InstanceText()}, {L"%b", port}, {L"%c", std::to_wstring(m_number)}};
+        PlaceholderTable table = {{L"%a", L"LEDs_" + InstanceText()},
+                                  {L"%b", lamps::PortLetter(Wide(), first, bits)},
+                                  {L"%c", std::to_wstring(m_number)}};
         for (int k = 0; k < kMaxLeds; ++k) {
             std::wstring bit = L"0";
             if (k <= m_number) {
                 const QVPin& p = Pins().at(static_cast<size_t>(k));
-                if (p.Port != -1 && p.Bit != -1)
-                    bit = std::to_wstring(Wide().GetWidePortPin(static_cast<std::int16_t>(p.Bit), p.Port, bits));
+                if (p.Port != -1 && p.Bit != -1) bit = lamps::PinBit(Wide(), p, bits);
             }
             table.push_back({L"%" + std::wstring(1, static_cast<wchar_t>(L'd' + k)), bit});
         }
@@ -271,83 +197,66 @@ private:
         std::wstring text;
     };
 
-    void AddProperties() {
-        plat::DispatchMap& map = DispatchTable();
-        vb::AddLongProperty(
-            map, L"LEDColour", 100, [this] { return m_colour; },
-            [this](std::int32_t v) {
-                if (v < 0 || v > 3) return;
-                m_colour = v;
-                MarkDirty();
-            });
-        vb::AddLongProperty(
-            map, L"LEDShape", 101, [this] { return m_shape; },
-            [this](std::int32_t v) {
-                if (v < 0 || v > 3) return;
-                Store(m_shape, v);
-            });
-        auto size = [this](LONG& field) {
-            return [this, &field](std::int32_t v) {
-                if (v >= 10 && v <= 40) Store(field, v);
-            };
+    // Counts, colours, shapes and choices the control never writes (a damaged file) are brought
+    // into their ranges, so that the pins, the drawing and the page can show them.
+    static framework::PropertyTable Properties() {
+        using namespace framework;
+        const unsigned moving = kModified | kResize;
+        auto self = [](const ComponentControl& c) -> const LEDarray& { return static_cast<const LEDarray&>(c); };
+        auto own = [](ComponentControl& c) -> LEDarray& { return static_cast<LEDarray&>(c); };
+        PropertyTable rows = {
+            Long(L"LEDColour", 100, &LEDarray::m_colour).Key(L"LEDColour").Missing(1).Range(0, 3),
+            lamps::ShapeRow(101, &LEDarray::m_shape, 3, moving),
+            Long(L"LEDSize", 102, &LEDarray::m_sizeX).Initial(24).Range(10, 40).Effect(moving),
+            lamps::SizeRow(L"LEDSizeX", 103, &LEDarray::m_sizeX, moving),
+            lamps::SizeRow(L"LEDSizeY", 104, &LEDarray::m_sizeY, moving),
+            // The bag keeps the count of LEDs, the property by name the number of the last one.
+            Computed(
+                L"", 0, PropertyType::Long, [self](const ComponentControl& c) { return self(c).m_number + 1; },
+                [own](ComponentControl& c, LONG v) { own(c).SetNumber(v - 1); })
+                .Key(L"LEDCount")
+                .Initial(8)
+                .Missing(8)
+                .Range(1, kMaxLeds, Outside::Clamp),
+            Computed(L"LEDNumber", 105, PropertyType::Long,
+                     [self](const ComponentControl& c) { return self(c).m_number; })
+                .OnPut([own](ComponentControl& c, LONG v) {
+                    // One to eight LEDs: other counts are refused, as the pins and pictures need.
+                    if (v < 0 || v >= kMaxLeds) return;
+                    own(c).MarkDirty();
+                    own(c).SetNumber(v);
+                }),
+            Long(L"LEDDir", 106, &LEDarray::m_dir).Key(L"LEDDirection").LoadRange(0, 1),
+            Long(L"LEDOrient", 107, &LEDarray::m_orient).Key(L"LEDOrientation").LoadRange(0, 1).Effect(moving),
+            Boolean(L"ShowConnect", 108, &LEDarray::m_showConnect)
+                .Key(L"ShowConnect")
+                .Initial(1)
+                .Effect(kModified | kRepaintOnChange),
+            Boolean(L"ShowLabels", 109, &LEDarray::m_showLabels)
+                .Key(L"ShowLabels")
+                .Initial(1)
+                .Effect(kModified | kRepaintOnChange),
         };
-        vb::AddLongProperty(
-            map, L"LEDSize", 102, [this] { return m_sizeX; }, size(m_sizeX));
-        vb::AddLongProperty(
-            map, L"LEDSizeX", 103, [this] { return m_sizeX; }, size(m_sizeX));
-        vb::AddLongProperty(
-            map, L"LEDSizeY", 104, [this] { return m_sizeY; }, size(m_sizeY));
-        vb::AddLongProperty(
-            map, L"LEDNumber", 105, [this] { return m_number; },
-            [this](std::int32_t v) {
-                // One to eight LEDs: other counts are refused, as the pins and pictures need.
-                if (v < 0 || v >= kMaxLeds) return;
-                MarkDirty();
-                SetNumber(v);
-            });
-        vb::AddLongProperty(
-            map, L"LEDDir", 106, [this] { return m_dir; },
-            [this](std::int32_t v) {
-                m_dir = v;
-                MarkDirty();
-            });
-        vb::AddLongProperty(
-            map, L"LEDOrient", 107, [this] { return m_orient; }, [this](std::int32_t v) { Store(m_orient, v); });
-        auto flag = [this](bool& field) {
-            return [this, &field](bool v) {
-                const bool changed = v != field;
-                field = v;
-                MarkDirty();
-                if (changed) PaintStep();
-            };
-        };
-        vb::AddBooleanProperty(
-            map, L"ShowConnect", 108, [this] { return m_showConnect; }, flag(m_showConnect));
-        vb::AddBooleanProperty(
-            map, L"ShowLabels", 109, [this] { return m_showLabels; }, flag(m_showLabels));
         for (int i = 0; i < kMaxLeds; ++i) {
             const size_t n = static_cast<size_t>(i);
-            vb::AddStringProperty(
-                map, L"Label" + std::to_wstring(i), 110 + i, [this, n] { return m_labels[n]; },
-                [this, n](const std::wstring& v) {
-                    m_labels[n] = v;
-                    m_shownLabels[n] = Lang().UnicodeConvert(v);
-                    MarkDirty();
-                });
+            rows.push_back(ComputedText(
+                               L"Label" + std::to_wstring(i), 110 + i,
+                               [self, n](const ComponentControl& c) { return self(c).m_labels[n]; },
+                               [own, n](ComponentControl& c, const std::wstring& v) {
+                                   own(c).m_labels[n] = v;
+                                   own(c).m_shownLabels[n] = own(c).Lang().UnicodeConvert(v);
+                               })
+                               .Key(L"sLabelText" + std::to_wstring(i)));
         }
-        vb::AddLongProperty(
-            map, L"ClockSpeed", 120, [this] { return ClockSpeedValue(); }, [](std::int32_t) {});
-        vb::AddStringProperty(
-            map, L"VERSION_STRING", 121, [this] { return m_version; },
-            [this](const std::wstring& v) { m_version = v; });
+        rows.push_back(Computed(L"ClockSpeed", 120, PropertyType::Long, [self](const ComponentControl& c) {
+                           return self(c).ClockSpeedValue();
+                       }).OnPut([](ComponentControl&, LONG) {}));
+        rows.push_back(String(L"VERSION_STRING", 121, &LEDarray::m_version).Initial(Version()).Effect(kNoEffect));
+        return rows;
     }
 
-    // A value that moves the LEDs: stored, and on a change the layout step.
-    void Store(LONG& field, LONG v) {
-        const bool changed = v != field;
-        field = v;
-        MarkDirty();
-        if (changed) LayoutStep();
+    static std::wstring Version() {
+        return L"v" + std::to_wstring(ledarray::kVersionMajor) + L"." + std::to_wstring(ledarray::kVersionMinor);
     }
 
     void SetNumber(LONG n) {
@@ -414,40 +323,19 @@ private:
     LONG m_colour = 0, m_shape = 0, m_sizeX = 24, m_sizeY = 24, m_number = -1, m_dir = 0, m_orient = 0;
     bool m_showConnect = true, m_showLabels = true;
     std::array<std::wstring, kMaxLeds> m_labels, m_shownLabels;
-    std::wstring m_version =
-        L"v" + std::to_wstring(ledarray::kVersionMajor) + L"." + std::to_wstring(ledarray::kVersionMinor);
+    std::wstring m_version = Version();
     std::array<ImageElement, kElements> m_elements;
     std::array<LONG, 7> m_cache{};
     bool m_painted = false;
     std::vector<LabelAt> m_texts;
 };
 
-plat::ClassFactory<LEDarray> g_factory(g_locks);
-
 }  // namespace
 
-plat::ModuleLockCount& ledarray::ModuleLocks() {
-    return g_locks;
-}
-
-QV_COM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (clsid == ledarray::kClsidLEDarray) return g_factory.QueryInterface(riid, ppv);
-    if (clsid == ledarray::kClsidPpgLEDarray) return ledarray::GetPageClassObject(riid, ppv);
-    return CLASS_E_CLASSNOTAVAILABLE;
-}
-
-QV_COM_EXPORT HRESULT DllCanUnloadNow() {
-    return g_locks.CanUnloadNow();
-}
-
-QV_COM_EXPORT HRESULT DllRegisterServer() {
-    return framework::RegisterControlServer(ThisLibraryPath(), {ledarray::kClsidLEDarray, L"LEDarray"},
-                                            L"QV5_AVR_LEDarray.LEDarray",
-                                            {{ledarray::kClsidPpgLEDarray, L"ppgLEDarray"}});
-}
-
-QV_COM_EXPORT HRESULT DllUnregisterServer() {
-    return framework::UnregisterControlServer(ledarray::kClsidLEDarray, {ledarray::kClsidPpgLEDarray});
+const framework::ControlModule& framework::ThisModule() {
+    static const ControlModule module{ledarray::kClsidLEDarray, L"LEDarray",
+                                      ledarray::kVersionMajor,  ledarray::kVersionMinor,
+                                      ledarray::StringTable,    {{ledarray::kClsidPpgLEDarray, L"ppgLEDarray"}},
+                                      &ServeControl<LEDarray>};
+    return module;
 }

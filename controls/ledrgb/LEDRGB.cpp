@@ -3,62 +3,34 @@
 // square under a black frame.
 #include <algorithm>
 
-#include "controls/framework/ComponentControl.h"
 #include "controls/framework/ControlMessages.h"
-#include "controls/framework/ControlServer.h"
+#include "controls/framework/ControlModule.h"
 #include "controls/framework/ImageElement.h"
 #include "controls/framework/MacroArguments.h"
-#include "controls/framework/PropertyAccess.h"
 #include "controls/framework/VbRuntime.h"
+#include "controls/framework/lamps/LampCode.h"
 #include "controls/framework/lamps/LampPictures.h"
-#include "controls/ledrgb/LedRgbModule.h"
 #include "controls/ledrgb/LedRgbTexts.h"
 #include "platform/com/ComError.h"
-#include "platform/com/ComServer.h"
 #include "platform/gfx/DC.h"
 #include "platform/gfx/GdiObjects.h"
-#include "platform/registry/Registry.h"
 
 namespace {
-
-plat::ModuleLockCount g_locks;
-
-std::wstring ThisLibraryPath() {
-    return plat::ModulePathOf(reinterpret_cast<const void*>(&ThisLibraryPath));
-}
 
 ControlIdentity Identity() {
     ControlIdentity id;
     id.fixedName = L"LED";
-    id.clsid = ledrgb::kClsidLEDRGB;
     id.multipleAllowed = true;
-    id.versionMajor = ledrgb::kVersionMajor;
-    id.versionMinor = ledrgb::kVersionMinor;
-    id.propertyPages = {ledrgb::kClsidRGBppg};
-    id.reportsUnloadedMacroTable = true;
-    id.loadsMacrosOnVersion = true;
-    id.refreshesOnStart = false;
-    id.desiredPortOutsideIsZero = true;
+    id.family = ControlFamily::Lamp;
     return id;
 }
 
-LONG ReadLong(IPropertyBag* bag, const wchar_t* name, LONG fallback) {
-    plat::ComVariant v = plat::ComVariant::Long(0);
-    plat::ComBstr key(name);
-    return SUCCEEDED(bag->Read(key.Get(), &v, nullptr)) ? v.lVal : fallback;
-}
-
-void Write(IPropertyBag* bag, const wchar_t* name, plat::ComVariant value) {
-    plat::ComBstr key(name);
-    plat::ComCheck(bag->Write(key.Get(), &value));
-}
-
-class LEDRGB final : public ComponentControl {
+class LEDRGB final : public ModuleControl {
 public:
-    LEDRGB() : ComponentControl(g_locks, ThisLibraryPath(), Identity(), ledrgb::StringTable) {
+    LEDRGB() : ModuleControl(Identity()) {
         m_frame.LoadFile(lamps::PicturePath(LibraryPath(), lamps::kRoundFrameFile));
         m_frameSquare.LoadFile(lamps::PicturePath(LibraryPath(), lamps::kSquareFrameFile));
-        AddProperties();
+        SetProperties(Properties());
         Initialise();
     }
 
@@ -89,9 +61,6 @@ public:
 
 protected:
     void NewInstance() override {
-        m_shape = 0;
-        m_sizeX = m_sizeY = 24;
-        m_polarity = 1;
         m_colour = 255;
         m_on = false;
         const LONG n = CodeFileNumber(Code().GetIniKeyValue(L"Pins", L"Count", L"0"));
@@ -114,41 +83,28 @@ protected:
         RaiseRedraw();
     }
 
-    void SaveProperties(IPropertyBag* bag) override {
-        Write(bag, L"LEDShape", plat::ComVariant::Long(m_shape));
-        Write(bag, L"LEDSizeX", plat::ComVariant::Long(m_sizeX));
-        Write(bag, L"LEDSizeY", plat::ComVariant::Long(m_sizeY));
-        Write(bag, L"LEDPolarity", plat::ComVariant::Long(m_polarity));
+    // A shape the control never writes (a damaged file) loads as the circle it is drawn as,
+    // so that the page can show it.
+    static framework::PropertyTable Properties() {
+        using namespace framework;
+        const unsigned sized = kModified | kResize | kRepaint;
+        return {
+            lamps::ShapeRow(100, &LEDRGB::m_shape, 3, sized),
+            lamps::SizeRow(L"LEDSizeX", 101, &LEDRGB::m_sizeX, sized),
+            lamps::SizeRow(L"LEDSizeY", 102, &LEDRGB::m_sizeY, sized),
+            Long(L"LEDPolarity", 103, &LEDRGB::m_polarity).Key(L"LEDPolarity").Initial(1),
+        };
     }
 
-    void LoadProperties(IPropertyBag* bag) override {
-        // A shape the control never writes (a damaged file) loads as the circle it is drawn
-        // as, so that the page can show it.
-        m_shape = ReadLong(bag, L"LEDShape", 0);
-        if (m_shape < 0 || m_shape > 3) m_shape = 0;
-        m_sizeX = std::clamp<LONG>(ReadLong(bag, L"LEDSizeX", 24), 10, 40);
-        m_sizeY = std::clamp<LONG>(ReadLong(bag, L"LEDSizeY", 24), 10, 40);
-        if (m_shape == 0 || m_shape == 2) m_sizeY = m_sizeX;
-        m_polarity = ReadLong(bag, L"LEDPolarity", 1);
-    }
-
-    void StateLoaded() override {
-        ResizeStep();
-        PaintStep();
-    }
+    void LoadProperties(IPropertyBag*) override { lamps::KeepEqualSides(m_shape, m_sizeX, m_sizeY); }
+    void StateLoaded() override { OnRefresh(); }
+    void PropertyRepaint() override { PaintStep(); }
 
     PlaceholderTable Placeholders() override {
         if (Pins().size() < 3) plat::ComIssueError(CTL_E_SUBSCRIPTOUTOFRANGE);
         const auto bits = static_cast<std::int16_t>(Code().GetPortBits());
-        auto letter = [&](size_t i) {
-            const LONG port = Pins()[i].Port;
-            return port == -1 ? std::wstring(L"0")
-                              : std::wstring(1, static_cast<wchar_t>(L'a' + Wide().GetWidePortVal(port, bits)));
-        };
-        auto bit = [&](size_t i) {
-            return std::to_wstring(
-                Wide().GetWidePortPin(static_cast<std::int16_t>(Pins()[i].Bit), Pins()[i].Port, bits));
-        };
+        auto letter = [&](size_t i) { return lamps::PortLetter(Wide(), Pins()[i], bits); };
+        auto bit = [&](size_t i) { return lamps::PinBit(Wide(), Pins()[i], bits); };
         return {{L"%a", L"LEDRGB_" + InstanceText()},
                 {L"%b", letter(0)},
                 {L"%c", bit(0)},
@@ -214,40 +170,6 @@ protected:
     }
 
 private:
-    void AddProperties() {
-        plat::DispatchMap& map = DispatchTable();
-        vb::AddLongProperty(
-            map, L"LEDShape", 100, [this] { return m_shape; },
-            [this](std::int32_t v) {
-                if (v < 0 || v > 3) return;
-                const bool changed = v != m_shape;
-                m_shape = v;
-                MarkDirty();
-                if (changed) ResizeStep();
-                PaintStep();
-            });
-        auto size = [this](LONG& field) {
-            return [this, &field](std::int32_t v) {
-                if (v < 10 || v > 40) return;
-                const bool changed = v != field;
-                field = v;
-                MarkDirty();
-                if (changed) ResizeStep();
-                PaintStep();
-            };
-        };
-        vb::AddLongProperty(
-            map, L"LEDSizeX", 101, [this] { return m_sizeX; }, size(m_sizeX));
-        vb::AddLongProperty(
-            map, L"LEDSizeY", 102, [this] { return m_sizeY; }, size(m_sizeY));
-        vb::AddLongProperty(
-            map, L"LEDPolarity", 103, [this] { return m_polarity; },
-            [this](std::int32_t v) {
-                m_polarity = v;
-                MarkDirty();
-            });
-    }
-
     void PaintStep(bool invalidate = true) {
         if (m_shape != m_paintedShape || m_sizeX != m_paintedSizeX || m_sizeY != m_paintedSizeY ||
             m_polarity != m_paintedPolarity) {
@@ -272,31 +194,11 @@ private:
     ImageElement m_frame, m_frameSquare;
 };
 
-plat::ClassFactory<LEDRGB> g_factory(g_locks);
-
 }  // namespace
 
-plat::ModuleLockCount& ledrgb::ModuleLocks() {
-    return g_locks;
-}
-
-QV_COM_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (clsid == ledrgb::kClsidLEDRGB) return g_factory.QueryInterface(riid, ppv);
-    if (clsid == ledrgb::kClsidRGBppg) return ledrgb::GetPageClassObject(riid, ppv);
-    return CLASS_E_CLASSNOTAVAILABLE;
-}
-
-QV_COM_EXPORT HRESULT DllCanUnloadNow() {
-    return g_locks.CanUnloadNow();
-}
-
-QV_COM_EXPORT HRESULT DllRegisterServer() {
-    return framework::RegisterControlServer(ThisLibraryPath(), {ledrgb::kClsidLEDRGB, L"LEDRGB"},
-                                            L"QV5_AVR_LEDRGB.LEDRGB", {{ledrgb::kClsidRGBppg, L"RGBppg"}});
-}
-
-QV_COM_EXPORT HRESULT DllUnregisterServer() {
-    return framework::UnregisterControlServer(ledrgb::kClsidLEDRGB, {ledrgb::kClsidRGBppg});
+const framework::ControlModule& framework::ThisModule() {
+    static const ControlModule module{ledrgb::kClsidLEDRGB,  L"LEDRGB",           ledrgb::kVersionMajor,
+                                      ledrgb::kVersionMinor, ledrgb::StringTable, {{ledrgb::kClsidRGBppg, L"RGBppg"}},
+                                      &ServeControl<LEDRGB>};
+    return module;
 }

@@ -1,8 +1,9 @@
-// The components toolbar in the running program, built from a seeded machine root, and the
-// component dialogs it leads to: the analogue-input control placed from the toolbar onto a
-// new project's panel, its pin connected to a channel, its page changed, all kept over a
-// save and an open; LEDs placed from a bar button and connected to port bits, two on one bit;
-// a digit key mapped in the key-map dialog driving the run.
+// The components toolbar in the running program, built from the program folder's own machine
+// root, and the component dialogs it leads to: every control the folder ships offered under
+// its category; the analogue-input control placed from the toolbar onto a new project's
+// panel, its pin connected to a channel, its page changed, all kept over a save and an open;
+// LEDs placed from the outputs drop-down and connected to port bits, two on one bit; a digit
+// key mapped in the key-map dialog driving the run.
 // Every wait is bounded, and message boxes are noted, not shown.
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -34,6 +35,7 @@
 #include "common/TestSupport.h"
 #include "components/host/BVComponent.h"
 #include "components/host/CPanelComponent.h"
+#include "components/host/ComponentRegistry.h"
 #include "components/host/DornModuleTable.h"
 #include "components/host/Function.h"
 #include "components/host/ui/BVComponentsToolbar.h"
@@ -48,6 +50,8 @@
 #include "controls/framework/ui/PageWidgets.h"
 #include "controls/framework/ui/PropertyFrame.h"
 #include "controls/led/LedTexts.h"
+#include "controls/ledarray/LedArrayTexts.h"
+#include "controls/ledrgb/LedRgbTexts.h"
 #include "document/CBrevantoDoc.h"
 #include "document/ProjectDocumentFactory.h"
 #include "engine/KTE_Core.h"
@@ -144,20 +148,9 @@ protected:
         ProgramProjectTest::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_NE(Frame().GetComponentsToolBar(), nullptr);
-        ASSERT_EQ(plat::RegisterServer(plat::ProgramPath(L"QV5_AVR_ADC.so")), S_OK);
-        ASSERT_EQ(plat::RegisterServer(plat::ProgramPath(L"QV5_AVR_LED.so")), S_OK);
         CBrevantoDoc::SetDefaultChip(L"", true);  // the ATmega328P, with its converter
         CBrevantoDoc::ResetDefaultChipCache();
-        // The installer's machine root with two components: the ADC in the inputs category
-        // only, the LED in none; a third category names a class that is not installed.
-        std::ifstream in(plat::ToUtf8(plat::ProgramPath(L"machine.reg")));
-        std::stringstream machine;
-        machine << in.rdbuf() << "\n"
-                << Category("9909C0B1-108C-49DB-A5D3-EB35684903D6", {Guid(adc::kClsidADC), Guid(led::kClsidLED)})
-                << Category("A53071BB-D4FC-4AE0-9D89-F24513B439B0", {Guid(adc::kClsidADC)})
-                << Category("F25547AC-18ED-470A-853A-11A788836F7F", {"01234567-89AB-CDEF-0123-456789ABCDEF"});
-        qvtest::WriteAll(dir / "machine.reg", machine.str());
-        m_machine = std::make_unique<qvtest::ScopedEnv>("QV_MACHINE_REGISTRY", (dir / "machine.reg").string());
+        // The program folder's own machine root and the controls it registered at start-up.
         Frame().ReloadComponentsToolBar();
     }
     void TearDown() override {
@@ -212,6 +205,56 @@ protected:
         event.SetEventObject(&Bar());
         Bar().GetEventHandler()->ProcessEvent(event);
     }
+    // The command of a control's bar item; 0 when the bar has none.
+    static UINT CommandOf(const CLSID& clsid) {
+        for (const BVComponentBarItem& item : Bar().GetContent().GetItems())
+            if (item.clsid == clsid) return item.commandId;
+        return 0;
+    }
+    // The entry of a category's drop-down chosen as a user does: a mouse click on the drop-down
+    // and, while its menu is up, the arrow keys to the entry and Return. A menu that does not
+    // take them is closed again.
+    void PlaceFromTheBar(UINT categoryText, UINT command) {
+        const int drop = ButtonIndex([&](const Button& b) { return b.text == LanguageText(categoryText); });
+        ASSERT_GE(drop, 0);
+        std::unique_ptr<wxMenu> menu(Bar().MakeDropDownMenu(drop));
+        ASSERT_NE(menu, nullptr);
+        int position = -1;
+        for (size_t i = 0; i < menu->GetMenuItemCount(); ++i)
+            if (menu->FindItemByPosition(i)->GetId() == plat::ui::WxIdOf(command)) position = static_cast<int>(i);
+        ASSERT_GE(position, 0);
+        wxAuiToolBarItem* tool = Bar().GetToolOfButton(drop);
+        ASSERT_NE(tool, nullptr);
+        Frame().Raise();
+        ASSERT_TRUE(PumpUntil([&] { return Bar().IsShownOnScreen(); }));
+        ASSERT_TRUE(PumpUntil([&] { return Bar().GetToolEnabled(tool->GetId()); }));
+        const wxRect rect = Bar().GetToolRect(tool->GetId());
+        ASSERT_FALSE(rect.IsEmpty());
+        sim.MouseMove(Bar().ClientToScreen(wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2)));
+        apptest::PumpOnce();
+        bool opened = false, sent = false;
+        int ticks = 0;
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            ++ticks;
+            if (!tool->IsSticky()) return;
+            opened = true;
+            if (!sent) {
+                sent = true;
+                for (int i = 0; i <= position; ++i) sim.Char(WXK_DOWN);
+                sim.Char(WXK_RETURN);
+            } else if (ticks > 400) {
+                sim.Char(WXK_ESCAPE);
+            }
+        });
+        timer.Start(20);
+        const int before = CBrevantoApp::GetDocument()->GetComponentCount();
+        sim.MouseClick();
+        PumpUntil([&] { return CBrevantoApp::GetDocument()->GetComponentCount() != before || ticks > 500; }, 20000);
+        timer.Stop();
+        ASSERT_TRUE(opened) << "the drop-down's menu did not open";
+        ASSERT_TRUE(PumpUntil([&] { return !tool->IsSticky(); })) << "the menu stays up";
+    }
     // The bar button of a command, enabled and shown, sends its command.
     void ClickBarButton(UINT command) {
         Frame().Raise();
@@ -247,47 +290,84 @@ protected:
     int answer = IDNO;
 };
 
-TEST_F(ComponentsProgramTest, TheBarIsBuiltFromTheCategoriesAndRebuildsTheSame) {
+// The control plug-ins of the program folder that a user gets: every QV5_AVR_*.so but the
+// test plug-ins the build lists beside the test programs.
+std::vector<std::wstring> ShippedControls() {
+    std::vector<std::string> tests;
+    std::ifstream list(plat::ToUtf8(plat::ProgramPath(L"../tests-bin/test-controls.txt")));
+    for (std::string line; std::getline(list, line);)
+        if (!line.empty()) tests.push_back("QV5_AVR_" + line + ".so");
+    std::vector<std::wstring> out;
+    for (const auto& entry : std::filesystem::directory_iterator(plat::ToUtf8(plat::ProgramPath(L"")))) {
+        const std::string file = entry.path().filename().string();
+        if (file.rfind("QV5_AVR_", 0) != 0 || entry.path().extension() != ".so") continue;
+        if (std::find(tests.begin(), tests.end(), file) == tests.end()) out.push_back(plat::FromUtf8(file));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::wstring ServerFileName(const std::wstring& path) {
+    return plat::FromUtf8(std::filesystem::path(plat::ToUtf8(path)).filename().string());
+}
+
+// A fresh program folder's bar: every shipped control is an entry of its category's drop-down
+// (and has no button of its own), the categories without a control have no drop-down, and
+// View > Components Toolbar is on.
+TEST_F(ComponentsProgramTest, EveryShippedControlIsOnTheBarUnderItsCategory) {
     const ComponentsToolbarContent& content = Bar().GetContent();
-    ASSERT_EQ(content.GetItemCount(), 2);
-    EXPECT_EQ(content.GetItems()[0].commandId, 32825u);
-    EXPECT_EQ(content.GetItems()[1].commandId, 32826u);
-    GUID clsid{};
-    ASSERT_TRUE(Frame().GetComponentClsid(32826, clsid));
-    EXPECT_EQ(clsid, led::kClsidLED);
-    EXPECT_FALSE(Frame().GetComponentClsid(32827, clsid));
-    EXPECT_TRUE(Frame().IsComponentsToolBarVisible());
+    const std::vector<std::wstring> shipped = ShippedControls();
+    ASSERT_GE(shipped.size(), 4u);
+    std::vector<std::wstring> onTheBar;
+    for (const BVComponentBarItem& item : content.GetItems()) {
+        const std::wstring file = ServerFileName(GetComponentServerPath(item.clsid));
+        SCOPED_TRACE(plat::ToUtf8(file));
+        onTheBar.push_back(file);
+        ASSERT_FALSE(item.categories.empty());
+        EXPECT_EQ(Bar().FindTool(plat::ui::WxIdOf(item.commandId)), nullptr) << "a button of its own";
+        for (const GUID& category : item.categories) {
+            const std::wstring name = comptb::GetComponentCategoryName(category);
+            ASSERT_FALSE(name.empty());
+            const int drop = ButtonIndex([&](const Button& b) { return b.text == name; });
+            ASSERT_GE(drop, 0);
+            std::unique_ptr<wxMenu> menu(Bar().MakeDropDownMenu(drop));
+            ASSERT_NE(menu, nullptr);
+            wxMenuItem* entry = menu->FindItem(plat::ui::WxIdOf(item.commandId));
+            ASSERT_NE(entry, nullptr);
+            EXPECT_EQ(plat::FromUtf8(entry->GetItemLabelText().utf8_string()), item.displayName);
+            EXPECT_EQ(menu->FindItem(plat::ui::WxIdOf(33204)), nullptr);  // "dummy" gone
+        }
+    }
+    std::sort(onTheBar.begin(), onTheBar.end());
+    EXPECT_EQ(onTheBar, shipped);
 
-    // The ADC is offered only in the inputs drop-down: no tool of its own.
-    EXPECT_EQ(Bar().FindTool(plat::ui::WxIdOf(32825)), nullptr);
-    wxAuiToolBarItem* ledTool = Bar().FindTool(plat::ui::WxIdOf(32826));
-    ASSERT_NE(ledTool, nullptr);
-    EXPECT_EQ(plat::FromUtf8(ledTool->GetShortHelp().utf8_string()),
-              content.GetItems()[1].displayName + LanguageText(669));
-    EXPECT_TRUE(ledTool->GetBitmapBundle().IsOk());
-
-    const int inputs = ButtonIndex([](const Button& b) { return b.text == LanguageText(665); });
-    ASSERT_GE(inputs, 0);
-    wxAuiToolBarItem* inputsTool = Bar().GetToolOfButton(inputs);
-    ASSERT_NE(inputsTool, nullptr);
-    EXPECT_TRUE(inputsTool->HasDropDown());
-    EXPECT_EQ(plat::FromUtf8(inputsTool->GetShortHelp().utf8_string()), LanguageText(665) + LanguageText(668));
-    std::unique_ptr<wxMenu> menu(Bar().MakeDropDownMenu(inputs));
-    ASSERT_NE(menu, nullptr);
-    EXPECT_NE(menu->FindItem(plat::ui::WxIdOf(32825)), nullptr);
-    EXPECT_EQ(menu->FindItem(plat::ui::WxIdOf(33204)), nullptr);  // "dummy" gone
-    // The category whose class is not installed holds only the placeholder.
-    const int third = ButtonIndex([](const Button& b) { return b.text == LanguageText(660); });
-    ASSERT_GE(third, 0);
-    std::unique_ptr<wxMenu> placeholder(Bar().MakeDropDownMenu(third));
-    ASSERT_EQ(placeholder->GetMenuItemCount(), 1u);
-    EXPECT_EQ(placeholder->FindItemByPosition(0)->GetItemLabelText(), "dummy");
+    // The four first controls: the ADC an input, the lamps outputs.
+    const std::vector<std::pair<CLSID, UINT>> expected = {
+        {adc::kClsidADC, 665}, {led::kClsidLED, 659}, {ledrgb::kClsidLEDRGB, 659}, {ledarray::kClsidLEDarray, 659}};
+    for (const auto& [clsid, text] : expected) {
+        const auto& items = content.GetItems();
+        const auto it = std::find_if(items.begin(), items.end(), [&](const auto& i) { return i.clsid == clsid; });
+        ASSERT_NE(it, items.end()) << Guid(clsid);
+        ASSERT_EQ(it->categories.size(), 1u);
+        EXPECT_EQ(comptb::GetComponentCategoryName(it->categories[0]), LanguageText(text));
+        const int drop = ButtonIndex([&](const Button& b) { return b.text == LanguageText(text); });
+        wxAuiToolBarItem* tool = Bar().GetToolOfButton(drop);
+        ASSERT_NE(tool, nullptr);
+        EXPECT_TRUE(tool->HasDropDown());
+        EXPECT_EQ(plat::FromUtf8(tool->GetShortHelp().utf8_string()), LanguageText(text) + LanguageText(668));
+    }
+    EXPECT_LT(ButtonIndex([](const Button& b) { return b.text == LanguageText(664); }), 0);  // no storage control
     // The panel objects' drop-down lists the five panel commands.
     const int objects = ButtonIndex([](const Button& b) { return b.text == LanguageText(667); });
     std::unique_ptr<wxMenu> panel(Bar().MakeDropDownMenu(objects));
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->GetMenuItemCount(), 5u);
     EXPECT_NE(panel->FindItem(plat::ui::WxIdOf(32996)), nullptr);
+
+    EXPECT_TRUE(Frame().IsComponentsToolBarVisible());
+    wxUpdateUIEvent update(plat::ui::WxIdOf(32799));
+    ASSERT_TRUE(Frame().GetComponents().UpdateCommand(32799, update));
+    EXPECT_TRUE(update.GetEnabled());
 
     auto tools = [] {
         std::vector<std::string> out;
@@ -302,14 +382,13 @@ TEST_F(ComponentsProgramTest, TheBarIsBuiltFromTheCategoriesAndRebuildsTheSame) 
     Frame().ReloadComponentsToolBar();
     Frame().ReloadComponentsToolBar();
     EXPECT_EQ(tools(), first);
-    EXPECT_EQ(Bar().FindTool(plat::ui::WxIdOf(32826)) != nullptr, true);
 }
 
 TEST_F(ComponentsProgramTest, TheAdcFromTheBarIsConnectedChangedAndKeptOverSaveAndOpen) {
     CBrevantoDoc* doc = NewProject();
     ASSERT_NE(doc, nullptr) << Messages();
     ASSERT_TRUE(PumpUntil([&] { return Frame().GetActiveFlowView() != nullptr; }));
-    ChooseFromDropDown(665, 32825);
+    PlaceFromTheBar(665, CommandOf(adc::kClsidADC));
     ASSERT_EQ(doc->GetComponentCount(), 1) << Messages();
     BVComponent* adc = doc->GetComponent(0);
     ASSERT_EQ(adc->GetClassId(), adc::kClsidADC);
@@ -423,13 +502,14 @@ TEST_F(ComponentsProgramTest, TheAdcFromTheBarIsConnectedChangedAndKeptOverSaveA
     EXPECT_EQ(doc->GetKeyMap().GetValue(3), 2);
 }
 
-TEST_F(ComponentsProgramTest, LedsFromTheBarButtonGoToPortBitsAndTwoOnOneBitAreReported) {
+TEST_F(ComponentsProgramTest, LedsFromTheOutputsGoToPortBitsAndTwoOnOneBitAreReported) {
     CBrevantoDoc* doc = NewProject();
     ASSERT_NE(doc, nullptr) << Messages();
     ASSERT_TRUE(PumpUntil([&] { return Frame().GetActiveFlowView() != nullptr; }));
-    ClickBarButton(32826);
+    const UINT ledCommand = CommandOf(led::kClsidLED);
+    PlaceFromTheBar(659, ledCommand);
     ASSERT_TRUE(PumpUntil([&] { return doc->GetComponentCount() == 1; })) << Messages();
-    ClickBarButton(32826);
+    ChooseFromDropDown(659, ledCommand);
     ASSERT_TRUE(PumpUntil([&] { return doc->GetComponentCount() == 2; })) << Messages();
     BVComponent* first = doc->GetComponent(0);
     BVComponent* second = doc->GetComponent(1);
@@ -482,6 +562,95 @@ TEST_F(ComponentsProgramTest, LedsFromTheBarButtonGoToPortBitsAndTwoOnOneBitAreR
     EXPECT_EQ(status, FormatMessageText(LanguageText(206), {a.PinName(0)}));
 }
 
+// The three lamps of a fresh program folder placed from the outputs drop-down with the mouse:
+// the LED connected in the pin dialog, the RGB LED and the LED array pin by pin; an output
+// icon drives their ports in a run and every pin of each lamp is lit; the project saved and
+// opened again keeps the three and their pins.
+TEST_F(ComponentsProgramTest, TheLampsFromTheOutputsLightInARunAndAreKeptOverSaveAndOpen) {
+    CBrevantoDoc* doc = NewProject();
+    ASSERT_NE(doc, nullptr) << Messages();
+    ASSERT_TRUE(PumpUntil([&] { return Frame().GetActiveFlowView() != nullptr; }));
+    const std::vector<CLSID> lamps = {led::kClsidLED, ledrgb::kClsidLEDRGB, ledarray::kClsidLEDarray};
+    for (size_t i = 0; i < lamps.size(); ++i) {
+        const UINT command = CommandOf(lamps[i]);
+        ASSERT_NE(command, 0u) << Guid(lamps[i]);
+        PlaceFromTheBar(659, command);
+        ASSERT_TRUE(PumpUntil([&] { return doc->GetComponentCount() == static_cast<int>(i + 1); })) << Messages();
+        ASSERT_EQ(doc->GetComponent(static_cast<int>(i))->GetClassId(), lamps[i]);
+    }
+    const BVPICDevice* chip = doc->GetDevice();
+    ASSERT_NE(chip, nullptr);
+    EditPins(*doc, doc->GetComponent(0), [&](DlgPinConnections& dialog) {
+        auto* port = dynamic_cast<wxChoice*>(Item(dialog, 1024));
+        auto* bits = dynamic_cast<wxChoice*>(Item(dialog, 1102));
+        ASSERT_TRUE(port && bits);
+        const int entry = FindEntry(port, chip->GetPortName(PortRef(qvexamples::kPortB)));
+        ASSERT_GT(entry, 0);
+        SelectEntry(port, entry);
+        SelectEntry(bits, 1);  // bit 0
+        Press(dialog, wxID_OK);
+    });
+    IQuorvaneComponentV5Ptr single = doc->GetComponent(0)->GetInterface();
+    ASSERT_EQ(single.GetPort(0), qvexamples::kPortB);
+    ASSERT_EQ(single.GetBit(0), 0);
+    // The RGB LED on PORTB bits 1 up, the array on PORTD bits 0 up.
+    const int ports[] = {qvexamples::kPortB, qvexamples::kPortB, qvexamples::kPortD};
+    for (int c = 1; c < 3; ++c) {
+        IQuorvaneComponentV5Ptr lamp = doc->GetComponent(c)->GetInterface();
+        ASSERT_GT(lamp.PinCount(), 0);
+        for (LONG pin = 0; pin < lamp.PinCount(); ++pin) {
+            lamp.PutPort(pin, ports[c]);
+            lamp.PutBit(pin, (c == 1 ? 1 : 0) + pin);
+        }
+    }
+
+    BVFlowline* body = qvexamples::WhileLoop(doc->GetFirstMacro(), L"1")->GetBody();
+    qvexamples::Output(body, qvexamples::kPortB, L"255");
+    qvexamples::Output(body, qvexamples::kPortD, L"255");
+    auto* panel = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanelPane());
+    ASSERT_NE(panel, nullptr);
+    Frame().Raise();
+    ASSERT_TRUE(PumpUntil([&] { return panel->IsShownOnScreen(); }));
+    messages.clear();
+    apptest::ChooseCommand(Frame(), kCmdRun);
+    ASSERT_TRUE(PumpUntil([&] { return doc->IsSimulationRunning(); })) << Messages();
+    auto lit = [&](int c) {
+        std::vector<bool> pins;
+        plat::ReadBoolArray(doc->GetComponent(c)->GetInterface().SimReadPins().parray, pins);
+        return !pins.empty() && std::all_of(pins.begin(), pins.end(), [](bool b) { return b; });
+    };
+    for (int c = 0; c < 3; ++c) EXPECT_TRUE(PumpUntil([&] { return lit(c); })) << "lamp " << c << " stays dark";
+    apptest::ChooseCommand(Frame(), kCmdStop);
+    ASSERT_TRUE(PumpUntil([&] { return !doc->IsSimulationRunning(); }));
+    EXPECT_TRUE(messages.empty()) << Messages();
+
+    std::vector<std::wstring> names;
+    std::vector<std::vector<std::pair<LONG, LONG>>> pins;
+    for (int c = 0; c < 3; ++c) {
+        names.push_back(doc->GetComponent(c)->FormatName(1));
+        IQuorvaneComponentV5Ptr lamp = doc->GetComponent(c)->GetInterface();
+        pins.emplace_back();
+        for (LONG pin = 0; pin < lamp.PinCount(); ++pin) pins.back().emplace_back(lamp.GetPort(pin), lamp.GetBit(pin));
+    }
+    const auto file = dir / "lamps-placed.qvf";
+    ASSERT_TRUE(doc->OnSaveDocument(plat::FromUtf8(file.string()))) << plat::ToUtf8(doc->GetLastError());
+    doc->SetModifiedFlag(false);
+    Template().CloseDocument();
+
+    doc = Template().OpenDocumentFile(plat::FromUtf8(file.string()));
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(doc->GetComponentCount(), 3);
+    for (int c = 0; c < 3; ++c) {
+        BVComponent* again = doc->FindComponent(names[static_cast<size_t>(c)]);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->GetClassId(), lamps[static_cast<size_t>(c)]);
+        IQuorvaneComponentV5Ptr lamp = again->GetInterface();
+        std::vector<std::pair<LONG, LONG>> kept;
+        for (LONG pin = 0; pin < lamp.PinCount(); ++pin) kept.emplace_back(lamp.GetPort(pin), lamp.GetBit(pin));
+        EXPECT_EQ(kept, pins[static_cast<size_t>(c)]) << c;
+    }
+}
+
 TEST_F(ComponentsProgramTest, TheKeyMapIsRefusedWithoutAComponentThatTakesKeys) {
     CBrevantoDoc* doc = NewProject();
     ASSERT_NE(doc, nullptr) << Messages();
@@ -496,7 +665,7 @@ TEST_F(ComponentsProgramTest, ComponentCodeIsCustomisedExportedRestoredAndImport
     CBrevantoDoc* doc = NewProject();
     ASSERT_NE(doc, nullptr) << Messages();
     ASSERT_TRUE(PumpUntil([&] { return Frame().GetActiveFlowView() != nullptr; }));
-    ChooseFromDropDown(665, 32825);
+    ChooseFromDropDown(665, CommandOf(adc::kClsidADC));
     ASSERT_EQ(doc->GetComponentCount(), 1) << Messages();
     BVComponent* adc = doc->GetComponent(0);
     CCustomCode& store = adc->GetCustomCode();
@@ -640,7 +809,7 @@ TEST_F(ComponentsProgramTest, CustomisedCodeOfAnotherControlIsKeptWithoutTouchin
     CBrevantoDoc* doc = NewProject();
     ASSERT_NE(doc, nullptr) << Messages();
     ASSERT_TRUE(PumpUntil([&] { return Frame().GetActiveFlowView() != nullptr; }));
-    ChooseFromDropDown(665, 32825);
+    ChooseFromDropDown(665, CommandOf(adc::kClsidADC));
     ASSERT_EQ(doc->GetComponentCount(), 1) << Messages();
     CCustomCode& store = doc->GetComponent(0)->GetCustomCode();
     auto idOf = [](const CCustomCode& code, const std::wstring& name) {
@@ -700,7 +869,7 @@ TEST_F(ComponentsProgramTest, AMacroAddedInTheCustomiseDialogUsesTheMacroDialog)
     CBrevantoDoc* doc = NewProject();
     ASSERT_NE(doc, nullptr) << Messages();
     ASSERT_TRUE(PumpUntil([&] { return Frame().GetActiveFlowView() != nullptr; }));
-    ChooseFromDropDown(665, 32825);
+    ChooseFromDropDown(665, CommandOf(adc::kClsidADC));
     ASSERT_EQ(doc->GetComponentCount(), 1) << Messages();
     BVComponent* adc = doc->GetComponent(0);
     CCustomCode& store = adc->GetCustomCode();
@@ -865,7 +1034,8 @@ TEST_F(ComponentsProgramTest, TheComponentListKeepsItsOrderAndHiddenClassesInThe
 
 // The industrial controller in the running program: a chip definition flagged as that
 // controller, in the test's own definition folder, and test doubles of the controller's
-// component and of three modules (QV5_AVR_DornTest) beside the real LED, all on the bar.
+// component and of three modules (QV5_AVR_DornTest) beside the real LED, all on the bar of a
+// machine root of their own.
 class IndustrialControllerProgramTest : public ComponentsProgramTest {
 protected:
     static constexpr GUID kController{0x5321384F, 0x582F, 0x4990, {0xB2, 0x59, 0xB1, 0xEE, 0x4E, 0x7E, 0x26, 0x4B}};
@@ -879,9 +1049,16 @@ protected:
         const std::vector<GUID> classes = {kController, Basic(), Slave(), led::kClsidLED, CLSID_HostTestControl};
         std::vector<std::string> names;
         for (const GUID& g : classes) names.push_back(Guid(g));
+        // The program folder's root without its components, then only these on the bar.
         std::ifstream in(plat::ToUtf8(plat::ProgramPath(L"machine.reg")));
         std::stringstream machine;
-        machine << in.rdbuf() << "\n" << Category("9909C0B1-108C-49DB-A5D3-EB35684903D6", names);
+        bool components = false;
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line[0] == '[')
+                components = line.rfind("[Software\\Vantrelco\\QuorVaneV5_AVR\\Components\\", 0) == 0;
+            if (!components) machine << line << "\n";
+        }
+        machine << Category("9909C0B1-108C-49DB-A5D3-EB35684903D6", names);
         qvtest::WriteAll(dir / "dorn-machine.reg", machine.str());
         m_machine.reset();  // the base's value comes back first
         m_machine = std::make_unique<qvtest::ScopedEnv>("QV_MACHINE_REGISTRY", (dir / "dorn-machine.reg").string());

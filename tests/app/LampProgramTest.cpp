@@ -57,9 +57,8 @@ public:
 class LampProgramTest : public apptest::ProgramProjectTest {
 protected:
     void SetUp() override {
+        // The lamps as the program registered them from its folder at start-up.
         ProgramProjectTest::SetUp();
-        for (const wchar_t* library : {L"QV5_AVR_LED.so", L"QV5_AVR_LEDRGB.so", L"QV5_AVR_LEDarray.so"})
-            ASSERT_EQ(plat::RegisterServer(plat::ProgramPath(library)), S_OK);
         CBrevantoDoc::SetDefaultChip(L"", true);  // the ATmega328P
         CBrevantoDoc::ResetDefaultChipCache();
     }

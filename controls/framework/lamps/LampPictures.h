@@ -13,6 +13,12 @@ namespace lamps {
 
 // Colour codes of the lamp controls, in list order: red, green, yellow, blue.
 inline constexpr int kColourCount = 4;
+
+// Shapes 0 (circle) and 2 (square) have equal sides: the height follows the width.
+template <class Size>
+void KeepEqualSides(Size shape, Size width, Size& height) {
+    if (shape == 0 || shape == 2) height = width;
+}
 // The fill colour of a colour code (0x00BBGGRR); red for a code outside 0 to 3.
 COLORREF FillColour(int colour);
 

@@ -6,9 +6,12 @@
 #include "controls/framework/PropertyAccess.h"
 #include "controls/framework/VbRuntime.h"
 #include "controls/framework/lamps/LampPictures.h"
+#include "controls/framework/lamps/ui/LampSizes.h"
 #include "controls/led/LedTexts.h"
 #include "platform/sys/Sys.h"
 
+using lamps::EqualSides;
+using lamps::LeadingNumber;
 using pagekit::At;
 using pagekit::Size;
 
@@ -19,15 +22,6 @@ std::wstring LibraryPath() {
 }
 
 constexpr UINT kInformation = 0x40;  // the information icon
-
-// The leading number of a caption, 0 when there is none.
-int LeadingNumber(const wxString& text) {
-    return static_cast<int>(vb::Fix(vb::Val(text.ToStdWstring())));
-}
-
-bool EqualSides(int shape) {
-    return shape == 0 || shape == 2;
-}
 
 }  // namespace
 
@@ -135,13 +129,8 @@ LedPropertyPage::LedPropertyPage(wxWindow* parent)
 }
 
 void LedPropertyPage::SizeChanged(bool width) {
-    pagewidgets::ScrollBar *from = width ? scrollSizeX : scrollSizeY, *other = width ? scrollSizeY : scrollSizeX;
-    wxStaticText *fromLabel = width ? lblSizeX : lblSizeY, *otherLabel = width ? lblSizeY : lblSizeX;
-    fromLabel->SetLabel(std::to_wstring(from->Value()));
-    if (EqualSides(ucComboShape->ListIndex())) {
-        other->SetValue(from->Value());
-        otherLabel->SetLabel(std::to_wstring(other->Value()));
-    }
+    lamps::MoveSizeBars(width, scrollSizeX, scrollSizeY, ucComboShape->ListIndex(),
+                        [this](bool x, int v) { (x ? lblSizeX : lblSizeY)->SetLabel(std::to_wstring(v)); });
     UpdatePreview();
     SetChanged();
 }

@@ -5,9 +5,11 @@
 #include "controls/framework/PropertyAccess.h"
 #include "controls/framework/VbRuntime.h"
 #include "controls/framework/lamps/LampPictures.h"
+#include "controls/framework/lamps/ui/LampSizes.h"
 #include "controls/ledarray/LedArrayTexts.h"
 #include "platform/sys/Sys.h"
 
+using lamps::EqualSides;
 using pagekit::At;
 using pagekit::Size;
 
@@ -15,10 +17,6 @@ namespace {
 
 std::wstring LibraryPath() {
     return plat::ProgramPath(L"QV5_AVR_LEDarray.so");
-}
-
-bool EqualSides(int shape) {
-    return shape == 0 || shape == 2;
 }
 
 int NumberIn(const std::wstring& text) {
@@ -139,13 +137,8 @@ LedArrayPropertyPage::LedArrayPropertyPage(wxWindow* parent)
 }
 
 void LedArrayPropertyPage::SizeChanged(bool width) {
-    pagewidgets::ScrollBar *from = width ? scrollSizeX : scrollSizeY, *other = width ? scrollSizeY : scrollSizeX;
-    pagewidgets::TextBox *fromText = width ? txtSizeX : txtSizeY, *otherText = width ? txtSizeY : txtSizeX;
-    fromText->SetText(std::to_wstring(from->Value()));
-    if (EqualSides(ucComboShape->ListIndex())) {
-        other->SetValue(from->Value());
-        otherText->SetText(std::to_wstring(from->Value()));
-    }
+    lamps::MoveSizeBars(width, scrollSizeX, scrollSizeY, ucComboShape->ListIndex(),
+                        [this](bool x, int v) { (x ? txtSizeX : txtSizeY)->SetText(std::to_wstring(v)); });
     UpdatePreview();
     SetChanged();
 }

@@ -5,9 +5,12 @@
 #include "controls/framework/PropertyAccess.h"
 #include "controls/framework/VbRuntime.h"
 #include "controls/framework/lamps/LampPictures.h"
+#include "controls/framework/lamps/ui/LampSizes.h"
 #include "controls/ledrgb/LedRgbTexts.h"
 #include "platform/sys/Sys.h"
 
+using lamps::EqualSides;
+using lamps::LeadingNumber;
 using pagekit::At;
 using pagekit::Size;
 
@@ -15,14 +18,6 @@ namespace {
 
 std::wstring LibraryPath() {
     return plat::ProgramPath(L"QV5_AVR_LEDRGB.so");
-}
-
-bool EqualSides(int shape) {
-    return shape == 0 || shape == 2;
-}
-
-int LeadingNumber(const wxString& text) {
-    return static_cast<int>(vb::Fix(vb::Val(text.ToStdWstring())));
 }
 
 }  // namespace
@@ -83,13 +78,8 @@ RgbPropertyPage::RgbPropertyPage(wxWindow* parent)
 }
 
 void RgbPropertyPage::SizeChanged(bool width) {
-    pagewidgets::ScrollBar *from = width ? scrollSizeX : scrollSizeY, *other = width ? scrollSizeY : scrollSizeX;
-    wxStaticText *fromLabel = width ? lblSizeX : lblSizeY, *otherLabel = width ? lblSizeY : lblSizeX;
-    fromLabel->SetLabel(std::to_wstring(from->Value()));
-    if (EqualSides(ucComboShape->ListIndex())) {
-        other->SetValue(from->Value());
-        otherLabel->SetLabel(std::to_wstring(other->Value()));
-    }
+    lamps::MoveSizeBars(width, scrollSizeX, scrollSizeY, ucComboShape->ListIndex(),
+                        [this](bool x, int v) { (x ? lblSizeX : lblSizeY)->SetLabel(std::to_wstring(v)); });
     UpdatePreview();
     SetChanged();
 }

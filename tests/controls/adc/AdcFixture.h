@@ -1,6 +1,6 @@
 #pragma once
-// The analogue-input control QV5_AVR_ADC.so loaded from the program folder, created by its
-// class id and given the target data as the host gives it; its message boxes are caught.
+// The analogue-input control QV5_AVR_ADC.so loaded from the program folder as the common
+// control fixture loads a control, with the knob's helpers.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +13,7 @@
 #include "platform/com/ComServer.h"
 #include "platform/registry/Registry.h"
 #include "platform/sys/Sys.h"
+#include "tests/controls/framework/ControlFixture.h"
 
 namespace adctest {
 
@@ -32,27 +33,12 @@ inline void WriteHostLanguage(const std::wstring& language = L"engb") {
     profile.SetStringValue(L"CurrentLanguage", language);
 }
 
-class AdcFixture : public ::testing::Test {
+// The common fixture on the ADC's library, with the ADC's own helpers.
+class AdcFixture : public controltest::ControlFixture {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(plat::RegisterServer(LibraryPath()), S_OK);
-        WriteHostLanguage();
-        m_before = SetControlMessageSink([this](const std::wstring& text, UINT) {
-            boxes.push_back(text);
-            return 1;
-        });
-    }
-    void TearDown() override {
-        SetControlMessageSink(m_before);
-        CoFreeUnusedLibraries();
-    }
+    AdcFixture() : ControlFixture(L"QV5_AVR_ADC.so", kClsidADC) {}
 
-    plat::ComPtr<IUnknown> Create() {
-        plat::ComPtr<IUnknown> object;
-        EXPECT_EQ(CoCreateInstance(kClsidADC, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, object.OutVoid()), S_OK);
-        return object;
-    }
-
+    using ControlFixture::SetTarget;
     // The target phase for a chip of the program folder, with a converter of that many bits.
     static void SetTarget(IQuorvaneComponentV5Ptr& c, const std::wstring& chip, LONG bits) {
         c.PutClockSpeed(16000000);
@@ -62,23 +48,6 @@ protected:
         c.PutQvdFilename(plat::ProgramPath(L"QVD/" + chip + L".qvd"));
     }
 
-    // The instance number, as the host passes it (GeneralPut id 2, an unsigned integer).
-    static void SetInstance(IQuorvaneComponentV5Ptr& c, UINT number) {
-        VARIANT instance;
-        instance.vt = VT_UINT;
-        instance.uintVal = number;
-        c.GeneralPut(2, instance);
-    }
-    static plat::ComPtr<IDispatch> Dispatch(IUnknown* object) {
-        plat::ComPtr<IDispatch> d;
-        d.QueryFrom(object);
-        return d;
-    }
-    static plat::ComPtr<IQuorvaneViewV5> View(IUnknown* object) {
-        plat::ComPtr<IQuorvaneViewV5> v;
-        v.QueryFrom(object);
-        return v;
-    }
     // Sets the knob's value from 0 with the raise key.
     static void Turn(IQuorvaneComponentV5Ptr& c, int value) {
         for (int i = 0; i < value; ++i) c.KeyDown(1);
@@ -93,11 +62,6 @@ protected:
         c.StopSimulation();
         return v.empty() ? -1 : static_cast<int>(v[0]);
     }
-
-    std::vector<std::wstring> boxes;
-
-private:
-    ControlMessageSink m_before;
 };
 
 }  // namespace adctest

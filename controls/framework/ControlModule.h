@@ -1,0 +1,72 @@
+#pragma once
+// One module definition per control plug-in: the control's class id and name, its version,
+// its string table, its property pages and how its objects are made. The plug-in defines
+// framework::ThisModule() with its control, and its ui/<Name>Pages.cpp names the pages'
+// window classes in the same order (QV_CONTROL_PAGES); the entry points every plug-in exports
+// (entry/ControlEntry.cpp, compiled into each by qv_add_control) serve them: the class
+// objects, the count of live objects, the library's path and the registration.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "controls/framework/ComponentControl.h"
+#include "controls/framework/Language.h"
+#include "platform/com/Com.h"
+#include "platform/com/ComServer.h"
+
+namespace framework {
+
+using ClassObjectFn = HRESULT (*)(REFIID riid, void** ppv);
+
+struct PageClass {
+    CLSID clsid;
+    const wchar_t* name;  // its registered name: "ppgLED"
+};
+
+struct ControlModule {
+    CLSID clsid;
+    // The control's class name: the host names placed controls after it ("LED(0)"); the
+    // ProgID is "QV5_AVR_<name>.<name>".
+    const wchar_t* className;
+    int versionMajor = 5, versionMinor = 0;
+    Language::StringTable strings = nullptr;
+    std::vector<PageClass> pages;
+    ClassObjectFn classObject = nullptr;
+};
+
+// Defined by the plug-in.
+const ControlModule& ThisModule();
+// The class object of the module's page at that index (QV_CONTROL_PAGES).
+HRESULT PageClassObject(size_t page, REFIID riid, void** ppv);
+// Defined by the entry points, once in every plug-in.
+plat::ModuleLockCount& ModuleLocks();
+std::wstring ThisLibraryPath();
+
+// The class object of the plug-in's control class.
+template <class Control>
+HRESULT ServeControl(REFIID riid, void** ppv) {
+    static plat::ClassFactory<Control> factory(ModuleLocks());
+    return factory.QueryInterface(riid, ppv);
+}
+
+}  // namespace framework
+
+// The base of a plug-in's control: ComponentControl given the module's locks, library path,
+// class id, version, pages and strings beside the control's own identity.
+class ModuleControl : public ComponentControl {
+protected:
+    explicit ModuleControl(ControlIdentity identity)
+        : ComponentControl(framework::ModuleLocks(), framework::ThisLibraryPath(), WithModule(std::move(identity)),
+                           framework::ThisModule().strings) {}
+
+private:
+    static ControlIdentity WithModule(ControlIdentity identity) {
+        const framework::ControlModule& module = framework::ThisModule();
+        identity.clsid = module.clsid;
+        identity.versionMajor = module.versionMajor;
+        identity.versionMinor = module.versionMinor;
+        identity.propertyPages.clear();
+        for (const framework::PageClass& page : module.pages) identity.propertyPages.push_back(page.clsid);
+        return identity;
+    }
+};
