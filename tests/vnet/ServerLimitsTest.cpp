@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <thread>
 
@@ -44,6 +45,8 @@ TEST(ServerLimits, FiveHundredHalfMessagesStayUnderTheServersCap) {
         const size_t kept = server.PartialBytes() / held;
         if (kept + server.DropCount() >= 500) break;
     }
+    std::printf("[ partial ] at most %zu bytes held for 500 half messages (cap %zu), %zu clients dropped\n",
+                server.PeakPartialBytes(), o.maxPartialBytes, server.DropCount());
     EXPECT_LE(server.PeakPartialBytes(), o.maxPartialBytes);
     EXPECT_GE(server.DropCount(), 500u - o.maxPartialBytes / held);
     EXPECT_LE(server.PartialBytes(), o.maxPartialBytes);
