@@ -1,10 +1,12 @@
 // The relay server's limits over all its clients: the memory of incomplete messages has one
 // cap for the whole server, and connections that never joined a net give way to newcomers.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "tests/vnet/RawPeer.h"
@@ -19,6 +21,14 @@ using LimitClock = std::chrono::steady_clock;
 // full that is 50 MB, but the server never holds more than its cap of 16 MiB of them, and a
 // client sending a whole message meanwhile is served.
 TEST(ServerLimits, FiveHundredHalfMessagesStayUnderTheServersCap) {
+    // Both ends of 500 connections live in this process: the soft descriptor limit goes up
+    // to the hard one where that is low.
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    if (limit.rlim_cur < 2048 && limit.rlim_max > limit.rlim_cur) {
+        limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 4096);
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
     VNetServerOptions o;
     o.bindAddress = "127.0.0.1";
     o.port = 0;
