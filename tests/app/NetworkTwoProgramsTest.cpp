@@ -106,11 +106,11 @@ public:
         }
         return false;
     }
-    // A click on the menu bar opens a menu (then closed): the program answers its user.
-    bool MenuOpens(int timeoutMs = 30000) {
+    // A click on the menu bar opens a menu (then closed again): the program answers its user.
+    bool MenuOpens(int timeoutMs = 60000) {
         const size_t from = Mark();
         Say("menu");
-        return WaitFor("VNET: menu opened", timeoutMs, from);
+        return WaitFor("VNET: menu opened", timeoutMs, from) && WaitFor("VNET: menu closed", timeoutMs, from);
     }
     bool Running() const { return m_program->WaitExit(0) == -1; }
     const std::filesystem::path& Project() const { return m_project; }

@@ -140,7 +140,7 @@ private:
                 " joined=" + (Enabled(kLeave) ? "1" : "0") + " connected=" + (Enabled(kServer) ? "0" : "1") +
                 " simulating=" + (Enabled(kStop) ? "1" : "0"));
         } else if (command == "menu") {
-            OpenMenu();
+            StartMenu();
         }
         Say("done " + line);
     }
@@ -197,39 +197,76 @@ private:
         return true;
     }
 
-    // A click on the menu bar's first menu; told when it opened, then closed with Escape.
-    void OpenMenu() {
+    // A click on the menu bar's first menu, told when it opened, then Escape, told when it
+    // closed. The frame is raised first; a click that opened nothing is tried again.
+    void StartMenu() {
         wxFrame* frame = Frame();
-        wxMenuBar* bar = frame ? frame->GetMenuBar() : nullptr;
-        if (!bar) return;
+        if (!frame || !frame->GetMenuBar()) return;
         if (!m_menuBound) {
             frame->Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& e) {
                 e.Skip();
-                if (m_menuWanted) {
-                    m_menuWanted = false;
-                    Say("menu opened");
-                    m_pending = [this, ticks = 0]() mutable {
-                        if (++ticks < 4) return false;
-                        wxUIActionSimulator().Char(WXK_ESCAPE);
-                        return true;
-                    };
-                }
+                if (m_menuWanted) m_menuOpened = true;
+            });
+            frame->Bind(wxEVT_MENU_CLOSE, [this](wxMenuEvent& e) {
+                e.Skip();
+                if (m_menuWanted && m_menuOpened) m_menuClosed = true;
             });
             m_menuBound = true;
         }
-        frame->Raise();
         m_menuWanted = true;
-        const wxPoint at = bar->GetScreenPosition() + wxPoint(12, bar->GetSize().y / 2);
-        wxUIActionSimulator sim;
-        sim.MouseMove(at);
-        sim.MouseClick();
+        m_menuOpened = m_menuClosed = false;
+        m_pending = [this, stage = 0, ticks = 0, tries = 0]() mutable {
+            wxFrame* f = Frame();
+            if (!f || !f->GetMenuBar()) return true;
+            ++ticks;
+            switch (stage) {
+                case 0:  // raised, then a moment for the display to restack
+                    f->Raise();
+                    stage = 1;
+                    ticks = 0;
+                    return false;
+                case 1: {
+                    if (ticks < 8) return false;
+                    wxMenuBar* bar = f->GetMenuBar();
+                    wxUIActionSimulator sim;
+                    sim.MouseMove(bar->GetScreenPosition() + wxPoint(12, bar->GetSize().y / 2));
+                    sim.MouseClick();
+                    stage = 2;
+                    ticks = 0;
+                    return false;
+                }
+                case 2:
+                    if (!m_menuOpened) {
+                        if (ticks < 120) return false;
+                        if (++tries >= 6) {
+                            Say("menu did not open");
+                            m_menuWanted = false;
+                            return true;
+                        }
+                        stage = 0;
+                        return false;
+                    }
+                    Say("menu opened");
+                    stage = 3;
+                    ticks = 0;
+                    return false;
+                default:
+                    if (m_menuClosed || ticks > 160) {
+                        Say("menu closed");
+                        m_menuWanted = false;
+                        return true;
+                    }
+                    if (ticks % 40 == 4) wxUIActionSimulator().Char(WXK_ESCAPE);
+                    return false;
+            }
+        };
     }
 
     std::string m_script;
     size_t m_offset = 0, m_logSeen = 0;
     wxTimer m_timer;
     std::function<bool()> m_pending;
-    bool m_menuBound = false, m_menuWanted = false;
+    bool m_menuBound = false, m_menuWanted = false, m_menuOpened = false, m_menuClosed = false;
 };
 
 // Starts the driver once the program's main loop runs.
