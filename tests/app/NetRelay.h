@@ -8,7 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/sys/Sys.h"
@@ -45,6 +48,21 @@ public:
     RelayServer(const RelayServer&) = delete;
     RelayServer& operator=(const RelayServer&) = delete;
     bool Started() const { return m_pid > 0; }
+    // Waits until the server takes connections (a loaded machine starts it slowly).
+    bool WaitListening(int timeoutMs = 60000) const {
+        for (int waited = 0; m_pid > 0 && waited <= timeoutMs; waited += 50) {
+            const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(static_cast<std::uint16_t>(m_port));
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            const bool taken = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+            close(s);
+            if (taken) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
     int Port() const { return m_port; }
     // As a crash ends it: SIGKILL.
     void Kill() {

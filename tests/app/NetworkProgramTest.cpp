@@ -560,6 +560,7 @@ private:
 TEST_F(NetworkProgramTest, TheJoinDialogIsWorkedWithTheMouseAlone) {
     JoinRelayServer relay;
     ASSERT_TRUE(relay.Started());
+    ASSERT_TRUE(relay.WaitListening());
     ASSERT_TRUE(relay.CreateNet(L"lab.alpha"));
     {
         // The instance name this user gave before (the dialog offers the most recent one).

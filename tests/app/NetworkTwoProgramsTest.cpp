@@ -132,6 +132,7 @@ protected:
         port = apptest::FreeLoopbackPort();
         server = std::make_unique<apptest::RelayServer>(port);
         ASSERT_TRUE(server->Started());
+        ASSERT_TRUE(server->WaitListening());
     }
     // The test control with its one serial node, and a main macro that sends "hi" through it
     // once and then keeps running (or, repeating, sends it every 50 ms).
@@ -250,6 +251,7 @@ TEST_F(NetworkTwoProgramsTest, AServerKilledWhileIdleSendingOrLeavingLeavesBothP
             port = apptest::FreeLoopbackPort();
             server = std::make_unique<apptest::RelayServer>(port);
             ASSERT_TRUE(server->Started());
+            ASSERT_TRUE(server->WaitListening());
         }
         Join(a, b);
         const size_t fromA = a.Mark(), fromB = b.Mark();
