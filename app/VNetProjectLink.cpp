@@ -66,6 +66,13 @@ void VNetFrameLink::SendBusMessage(const std::wstring& node, LONG protocol, cons
     client->SendBusMessage(node, 1, protocol, static_cast<DWORD>(message.size()), message.data());
 }
 
+void VNetFrameLink::DeliverNetMessages(CBrevantoDoc& document) {
+    CQuorClientManager* client = CQuorClientManager::GetInstance();
+    if (!client || !client->IsJoined()) return;
+    VNetProjectDocument project(document);
+    DeliverQueuedMessages(*client, project);
+}
+
 void VNetFrameLink::RemoveNetNode(const std::wstring& node) {
     if (CQuorClientManager* client = CQuorClientManager::GetInstance()) client->RemoveNode(node);
 }

@@ -27,4 +27,5 @@ public:
     bool IsNetJoined() override;
     void SendBusMessage(const std::wstring& node, LONG protocol, const std::vector<BYTE>& message) override;
     void RemoveNetNode(const std::wstring& node) override;
+    void DeliverNetMessages(CBrevantoDoc& document) override;
 };

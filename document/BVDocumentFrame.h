@@ -181,6 +181,8 @@ public:
     virtual void SendBusMessage(const std::wstring& node, LONG protocol, const std::vector<BYTE>& message) = 0;
     // A removed component's node leaves the client's node map (CQuorClientManager::RemoveNode).
     virtual void RemoveNetNode(const std::wstring& node) {}
+    // The bus messages received from the net go to the document's components (the run's tick).
+    virtual void DeliverNetMessages(CBrevantoDoc& document) {}
 };
 
 // The C program's windows: the compiler-messages window and the generated-code viewer.

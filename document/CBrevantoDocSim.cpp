@@ -59,6 +59,9 @@ public:
     void ShowRunError(const std::wstring& text) override { ShowMessageBox(text, MB_OK | MB_ICONEXCLAMATION); }
     void StopRun() override { m_document.StopSimulation(); }
     void Tick() override { m_document.SimulationTick(); }
+    void DeliverNetMessages() override {
+        if (BVDocumentFrame* frame = m_document.GetFrame()) frame->DeliverNetMessages(m_document);
+    }
 
 private:
     CBrevantoDoc& m_document;

@@ -155,6 +155,10 @@ void SimulationRun::Tick(Host& host, LONG speed) {
     if (!m_running || !m_context) return;
     const DWORD budget = speed != 0 ? 0 : m_sliceBudget;
     if (!RunSlice(host, budget)) return;
+    // After each tick's slice, so that a message reaches its component within the steps of
+    // one tick of its arrival.
+    host.DeliverNetMessages();
+    if (!m_context) return;
     if (m_context->GetCore().GetCallFlags() & kCallFlagPaused) {
         m_context->RefreshVariableView();
         m_context->RefreshCallStack();

@@ -32,6 +32,8 @@ public:
         virtual void StopRun() = 0;
         // One tick of the project's run (on the board in in-circuit mode).
         virtual void Tick() = 0;
+        // The messages that came from the simulated net go to their components.
+        virtual void DeliverNetMessages() {}
     };
 
     SimulationRun();

@@ -106,6 +106,7 @@ public:
         m_roles.network.SendBusMessage(node, protocol, message);
     }
     void RemoveNetNode(const std::wstring& node) override { m_roles.network.RemoveNetNode(node); }
+    void DeliverNetMessages(CBrevantoDoc& document) override { m_roles.network.DeliverNetMessages(document); }
     // --- BVBuildWindows
     bool StartBuild(CBrevantoDoc& document, BuildRequest request) override {
         return m_roles.build.StartBuild(document, std::move(request));

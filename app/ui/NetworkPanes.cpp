@@ -104,8 +104,6 @@ void Start(CMainFrame& frame) {
     VNetSession& session = VNetSession::Start(&frame);
     session.Windows().SetDiagramAccess([&frame]() -> IVNetDiagram* { return GetDiagramPane(frame); },
                                        [&frame](bool show) { frame.ShowPane(kDiagramPane, show); });
-    session.SetCommandPoster(
-        [&frame](UINT command) { wxQueueEvent(&frame, new wxCommandEvent(wxEVT_MENU, plat::ui::WxIdOf(command))); });
     SetVNetHelpHandler([](DWORD context) {
         if (CBrevantoApp* app = CBrevantoApp::Get()) app->ShowHelp(context, 15);
     });

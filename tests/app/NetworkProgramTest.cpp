@@ -2,7 +2,13 @@
 // with the mouse (a wire with two bends, Escape, the context menu by what was hit), its
 // toolbar, the create/join dialog's recent names, and the menu's network commands.
 // Every wait is bounded; message boxes are noted, not shown.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <wx/aui/framemanager.h>
 #include <wx/combobox.h>
 #include <wx/listbox.h>
@@ -13,10 +19,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/CBrevantoApp.h"
+#include "app/DialogDriver.h"
 #include "app/GuiPump.h"
+#include "app/NetRelay.h"
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CMultiViewSingleDocTemplate.h"
 #include "app/ui/NetworkPanes.h"
@@ -27,6 +36,7 @@
 #include "document/CBrevantoDoc.h"
 #include "document/HeadlessDocumentFrame.h"
 #include "document/ProjectDocumentFactory.h"
+#include "model/BVExecContext.h"
 #include "platform/com/ComServer.h"
 #include "platform/registry/Registry.h"
 #include "platform/sys/Sys.h"
@@ -38,6 +48,7 @@
 #include "support/ui/DesktopAlert.h"
 #include "support/ui/MessageBoxUi.h"
 #include "tests/components/host/plugin/HostTestIds.h"
+#include "tools/ProjectBuilder.h"
 #include "vnet/client/CQuorClientManager.h"
 #include "vnet/client/VNetPacket.h"
 #include "vnet/ui/CVNetDiagramPane.h"
@@ -64,6 +75,14 @@ bool NetCommandEnabled(UINT command) {
     event.SetEventObject(&NetFrame());
     NetFrame().GetEventHandler()->ProcessEvent(event);
     return event.GetEnabled();
+}
+
+// The test control's call log.
+std::vector<std::wstring> ControlLogOf(BVComponent& c) {
+    const plat::ComVariant v = c.GetInterface().GeneralGet(kHostTestGetLog);
+    std::vector<std::wstring> out;
+    if (v.IsArrayOf(VT_BSTR)) plat::ReadStringArray(v.parray, out);
+    return out;
 }
 
 POINT RectCentre(const RECT& r) {
@@ -138,6 +157,36 @@ protected:
         beta->LayoutNodes();
         pane->Refresh();
         apptest::PumpOnce();
+    }
+    // Opens a project with the test control and its one serial node (the name given back);
+    // its main macro loops for ever when asked.
+    CBrevantoDoc* OpenProjectWithNode(std::wstring& name, bool loop) {
+        EXPECT_EQ(plat::RegisterServer(plat::ProgramPath(L"QV5_AVR_HostTest.so")), S_OK);
+        CBrevantoApp::Get()->GetDocTemplate()->CloseDocument();
+        const auto file = dir / "node.qvf";
+        {
+            CPanelCreatorPane::ResetPlacementPoint();
+            CPanelHost panel;
+            NetAcceptingFrame frame;
+            auto doc = std::make_unique<CBrevantoDoc>();
+            doc->SetFrame(&frame);
+            doc->SetPanelHost(&panel);
+            if (!doc->OnNewDocument()) return nullptr;
+            CPanelCreatorPane* panelPane = panel.GetPanelPane();
+            if (!panelPane) return nullptr;
+            auto control = std::make_unique<BVComponent>(CLSID_HostTestControl, panelPane, doc.get(),
+                                                         doc->NextInstanceNumber(CLSID_HostTestControl));
+            if (!control->HasControl()) return nullptr;
+            name = control->FormatName(1);
+            panelPane->AddComponent(control.get());
+            doc->AddComponent(std::move(control));
+            if (loop) qvexamples::WhileLoop(doc->GetFirstMacro(), L"1");
+            if (!doc->OnSaveDocument(plat::FromUtf8(file.string()))) return nullptr;
+            panel.DestroyPanel();
+        }
+        // The project document that loads its components.
+        CBrevantoApp::Get()->SetDocumentFactory([] { return CreateProjectDocument(); });
+        return CBrevantoApp::Get()->GetDocTemplate()->OpenDocumentFile(plat::FromUtf8(file.string()));
     }
     wxPoint Screen(POINT p) const { return pane->ClientToScreen(wxPoint(p.x, p.y)); }
     void MoveTo(POINT p) {
@@ -391,32 +440,8 @@ TEST_F(NetworkProgramTest, TheNetworkMenuCommandsFollowTheClientsState) {
 }
 
 TEST_F(NetworkProgramTest, TheNodesPaneMovesAComponentOntoTheNetAndRemovingTheComponentDropsItsNode) {
-    ASSERT_EQ(plat::RegisterServer(plat::ProgramPath(L"QV5_AVR_HostTest.so")), S_OK);
-    CBrevantoApp::Get()->GetDocTemplate()->CloseDocument();
-    const auto file = dir / "node.qvf";
     std::wstring name;
-    {
-        CPanelCreatorPane::ResetPlacementPoint();
-        CPanelHost panel;
-        NetAcceptingFrame frame;
-        auto doc = std::make_unique<CBrevantoDoc>();
-        doc->SetFrame(&frame);
-        doc->SetPanelHost(&panel);
-        ASSERT_TRUE(doc->OnNewDocument());
-        CPanelCreatorPane* panelPane = panel.GetPanelPane();
-        ASSERT_NE(panelPane, nullptr);
-        auto control = std::make_unique<BVComponent>(CLSID_HostTestControl, panelPane, doc.get(),
-                                                     doc->NextInstanceNumber(CLSID_HostTestControl));
-        ASSERT_TRUE(control->HasControl());
-        name = control->FormatName(1);
-        panelPane->AddComponent(control.get());
-        doc->AddComponent(std::move(control));
-        ASSERT_TRUE(doc->OnSaveDocument(plat::FromUtf8(file.string())));
-        panel.DestroyPanel();
-    }
-    // The project document that loads its components.
-    CBrevantoApp::Get()->SetDocumentFactory([] { return CreateProjectDocument(); });
-    CBrevantoDoc* doc = CBrevantoApp::Get()->GetDocTemplate()->OpenDocumentFile(plat::FromUtf8(file.string()));
+    CBrevantoDoc* doc = OpenProjectWithNode(name, false);
     ASSERT_NE(doc, nullptr);
     auto* nodes = dynamic_cast<CVNetNodesManagerPane*>(NetFrame().GetPane(network_panes::kNodesPane));
     ASSERT_NE(nodes, nullptr);
@@ -446,6 +471,162 @@ TEST_F(NetworkProgramTest, TheNodesPaneMovesAComponentOntoTheNetAndRemovingTheCo
 
     ASSERT_TRUE(doc->RemoveComponent(component, false));
     EXPECT_EQ(VNetSession::Get()->Client().NodeMap().count(plat::ToUtf16(name)), 0u);
+}
+
+// A received bus message reaches its component inside the simulation's next tick: between
+// its arrival and the component's receipt only that tick's steps run.
+TEST_F(NetworkProgramTest, AReceivedBusMessageReachesItsComponentWithinOneTick) {
+    std::wstring name;
+    CBrevantoDoc* doc = OpenProjectWithNode(name, true);
+    ASSERT_NE(doc, nullptr);
+    BVComponent* component = doc->FindComponent(name);
+    ASSERT_NE(component, nullptr);
+    CQuorClientManager& client = VNetSession::Get()->Client();
+    const std::vector<BYTE> joined = vnet::TextBody(L"lab.beta");
+    ASSERT_TRUE(client.OnJoinReply(static_cast<DWORD>(joined.size()), joined.data()));
+    CloseDesktopAlert();
+    doc->RunSimulation(true);
+    ASSERT_TRUE(PumpUntil([&] { return doc->GetExecContext() && doc->GetExecContext()->GetStepCount() > 100; }));
+    const auto receipts = [&] {
+        size_t n = 0;
+        for (const std::wstring& line : ControlLogOf(*component)) n += line.rfind(L"VNodeMsgWrite", 0) == 0;
+        return n;
+    };
+    ASSERT_EQ(receipts(), 0u);
+    std::vector<BYTE> record;
+    ASSERT_TRUE(vnet::BuildBusRecord(1, L"lab.alpha." + name, 2, reinterpret_cast<const BYTE*>("hi"), 2, record));
+    ASSERT_TRUE(client.OnBusMessage(static_cast<DWORD>(record.size()), record.data()));
+    // The tick the run takes next, taken here with nothing else in between.
+    const std::uint32_t arrived = doc->GetExecContext()->GetStepCount();
+    doc->SimulationTick();
+    const std::uint32_t afterTick = doc->GetExecContext()->GetStepCount();
+    EXPECT_EQ(receipts(), 1u) << "not handed over in the tick";
+    EXPECT_GT(afterTick, arrived);
+    std::printf("[ steps ] %u steps between the message's arrival and its receipt\n", afterTick - arrived);
+    // A message from another net is not handed over.
+    ASSERT_TRUE(vnet::BuildBusRecord(1, L"far.alpha." + name, 2, reinterpret_cast<const BYTE*>("no"), 2, record));
+    client.OnBusMessage(static_cast<DWORD>(record.size()), record.data());
+    doc->SimulationTick();
+    EXPECT_EQ(receipts(), 1u);
+    doc->StopSimulation();
+    client.LeaveNet();
+    CloseDesktopAlert();
+}
+
+// The relay server with a net of another member's that it has accepted.
+class JoinRelayServer : public apptest::RelayServer {
+public:
+    JoinRelayServer() : apptest::RelayServer(apptest::FreeLoopbackPort()) {}
+    ~JoinRelayServer() {
+        if (m_owner >= 0) close(m_owner);
+    }
+    // Another member's connection that creates the net: true once the server accepted it.
+    bool CreateNet(const std::wstring& name) {
+        for (int tries = 0; tries < 200 && m_owner < 0; ++tries) {
+            const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(static_cast<std::uint16_t>(Port()));
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+                m_owner = s;
+            } else {
+                close(s);
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+        if (m_owner < 0) return false;
+        const std::vector<BYTE> body = vnet::TextBody(name);
+        for (const auto& p : vnet::BuildPackets(vnet::msgCreate, static_cast<DWORD>(body.size()), body.data()))
+            if (send(m_owner, p.data(), p.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(p.size())) return false;
+        BYTE reply[vnet::kPacketSize];
+        size_t got = 0;
+        timeval limit{30, 0};
+        setsockopt(m_owner, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        while (got < sizeof reply) {
+            const ssize_t n = recv(m_owner, reply + got, sizeof reply - got, 0);
+            if (n <= 0) return false;
+            got += static_cast<size_t>(n);
+        }
+        return vnet::ReadPacketFields(reply).type == vnet::msgCreateReply;
+    }
+
+private:
+    int m_owner = -1;
+};
+
+// The Join dialog worked with the mouse alone: the nets the server lists are in the drop-down
+// when it opens, a click on its arrow shows them, a click picks one, and Join joins.
+TEST_F(NetworkProgramTest, TheJoinDialogIsWorkedWithTheMouseAlone) {
+    JoinRelayServer relay;
+    ASSERT_TRUE(relay.Started());
+    ASSERT_TRUE(relay.WaitListening());
+    ASSERT_TRUE(relay.CreateNet(L"lab.alpha"));
+    {
+        // The instance name this user gave before (the dialog offers the most recent one).
+        plat::RegKey key;
+        ASSERT_EQ(key.Create(plat::HKEY_CURRENT_USER, L"Software\\Vantrelco\\QuorVaneV4\\VNet\\RecentNames"),
+                  ERROR_SUCCESS);
+        key.SetStringValue(L"Name0", L"beta");
+    }
+    CQuorClientManager& client = VNetSession::Get()->Client();
+    client.SetServer(L"127.0.0.1", std::to_wstring(relay.Port()));
+    NetFrame().Raise();
+    enum { waitList, openList, pickEntry, pressJoin, done } stage = waitList;
+    bool droppedDown = false;
+    std::string why;
+    apptest::ModalDriver driver(
+        [&](wxDialog& dialog) {
+            auto* nets = dynamic_cast<wxComboBox*>(dialog.FindWindow(CVNetCreateJoinDialog::kNetCombo));
+            if (!nets) return false;
+            const wxRect box = nets->GetScreenRect();
+            switch (stage) {
+                case waitList:
+                    // The list came while the dialog is open, without touching the drop-down.
+                    if (nets->GetCount() == 0) return false;
+                    nets->Bind(wxEVT_COMBOBOX_DROPDOWN, [&](wxCommandEvent& e) {
+                        droppedDown = true;
+                        e.Skip();
+                    });
+                    stage = openList;
+                    return false;
+                case openList:
+                    sim.MouseMove(wxPoint(box.GetRight() - box.GetHeight() / 2, box.GetTop() + box.GetHeight() / 2));
+                    sim.MouseClick();
+                    stage = pickEntry;
+                    return false;
+                case pickEntry:
+                    if (!droppedDown) return false;
+                    // The list shows below the field, its first entry at the top.
+                    sim.MouseMove(wxPoint(box.GetLeft() + box.GetWidth() / 3, box.GetBottom() + box.GetHeight() / 2));
+                    sim.MouseClick();
+                    stage = pressJoin;
+                    return false;
+                case pressJoin: {
+                    if (nets->GetValue() != "lab") return false;
+                    wxWindow* join = dialog.FindWindow(1);
+                    if (!join) return false;
+                    sim.MouseMove(apptest::ScreenCentre(join));
+                    sim.MouseClick();
+                    stage = done;
+                    return true;
+                }
+                default:
+                    return true;
+            }
+        },
+        30000);
+    apptest::ChooseCommand(NetFrame(), 33016);
+    ASSERT_TRUE(PumpUntil([&] { return stage == done && !apptest::TopModalDialog(); }, 40000))
+        << "stage " << stage << (droppedDown ? " (the list dropped down)" : "");
+    driver.Stop();
+    EXPECT_FALSE(driver.timedOut);
+    ASSERT_TRUE(PumpUntil([&] { return client.IsJoined(); }, 30000));
+    EXPECT_EQ(client.GetNetName(), L"lab");
+    EXPECT_EQ(client.GetInstanceName(), L"beta");
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    client.LeaveNet();
+    CloseDesktopAlert();
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // Two running programs on one net through the relay server: the first creates the net, the
 // second joins, the owner starts the run and both simulations start, a bus message of a
-// network component reaches the other program's component, and the owner's leaving or the
-// server's end is reported by both while their projects stay as they were. Each program has
-// its own settings folder and is driven through the lines of its QV_VNET_SCRIPT file.
+// network component reaches the other program, and the owner's leaving or the server's end
+// is reported by both while their projects stay as they were; a server killed while the
+// members are idle, sending or leaving leaves both programs working, told that the connection
+// was lost. Each program has its own settings folder; the test plug-in preloaded into it
+// (tests-bin/libqv_netdriver.so) works its windows from the lines of its script file.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -20,12 +22,14 @@
 #include <thread>
 #include <vector>
 
+#include "app/NetRelay.h"
 #include "app/ProgramRunner.h"
 #include "common/TestSupport.h"
 #include "components/host/BVComponent.h"
 #include "components/host/CPanelHost.h"
 #include "document/CBrevantoDoc.h"
 #include "document/HeadlessDocumentFrame.h"
+#include "model/BVDelayCmd.h"
 #include "model/BVLoopCmd.h"
 #include "model/BVMacroCallCmd.h"
 #include "platform/com/ComServer.h"
@@ -38,47 +42,11 @@ extern char** environ;
 
 namespace {
 
+constexpr const char* kLost = "The connection to the network server was lost.";
+
 class TwoNetFrame : public HeadlessDocumentFrame {
 public:
     bool RunProjectOptions(CBrevantoDoc&, ProjectOptionsData&) override { return true; }
-};
-
-// A port nobody listens on now.
-int FreePort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t length = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &length);
-    close(s);
-    return ntohs(a.sin_port);
-}
-
-// The relay server, ended with the object unless ended before.
-class RelayServer {
-public:
-    explicit RelayServer(int port) {
-        const std::string exe = plat::ToUtf8(plat::ProgramFolder()) + "/QVNetServer";
-        std::string portText = std::to_string(port);
-        std::vector<std::string> args{exe, "--address", "127.0.0.1", "--port", portText};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, exe.c_str(), nullptr, nullptr, argv.data(), environ) != 0) m_pid = -1;
-    }
-    ~RelayServer() { Kill(); }
-    bool Started() const { return m_pid > 0; }
-    void Kill() {
-        if (m_pid <= 0) return;
-        kill(m_pid, SIGKILL);
-        waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
-    }
-
-private:
-    pid_t m_pid = -1;
 };
 
 // One program with its own settings folder and script file.
@@ -92,19 +60,40 @@ public:
         m_project = project;
         m_script = folder / "vnet.txt";
         std::ofstream(m_script).close();
-        setenv("QV_VNET_SCRIPT", m_script.c_str(), 1);
+        // The driver is a test plug-in, preloaded: the program itself has no such entry point.
+        // Its sanitizer runtime then does not come first, which the check is told to allow.
+        const std::string driver =
+            (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "libqv_netdriver.so").string();
+        const char* asan = getenv("ASAN_OPTIONS");
+        const std::string savedAsan = asan ? asan : "";
+        setenv("QV_NETDRIVER_SCRIPT", m_script.c_str(), 1);
+        setenv("LD_PRELOAD", driver.c_str(), 1);
+        setenv("ASAN_OPTIONS", (savedAsan.empty() ? "" : savedAsan + ":").append("verify_asan_link_order=0").c_str(),
+               1);
         m_program = std::make_unique<apptest::Program>(std::vector<std::string>{project.string()}, folder);
-        unsetenv("QV_VNET_SCRIPT");
+        unsetenv("QV_NETDRIVER_SCRIPT");
+        unsetenv("LD_PRELOAD");
+        if (asan)
+            setenv("ASAN_OPTIONS", savedAsan.c_str(), 1);
+        else
+            unsetenv("ASAN_OPTIONS");
     }
     void Say(const std::string& line) { std::ofstream(m_script, std::ios::app) << line << "\n"; }
     std::string Log() const { return m_program->Log(); }
-    // Waits for the text in the program's output.
-    bool WaitFor(const std::string& text, int timeoutMs = 60000) const {
+    // Where its output is now: waits from there see only what comes later.
+    size_t Mark() const { return Log().size(); }
+    // Waits for the text in the program's output (after the mark).
+    bool WaitFor(const std::string& text, int timeoutMs = 60000, size_t from = 0) const {
         for (int waited = 0; waited <= timeoutMs; waited += 50) {
-            if (Log().find(text) != std::string::npos) return true;
+            const std::string log = Log();
+            if (log.size() > from && log.find(text, from) != std::string::npos) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return false;
+    }
+    bool Saw(const std::string& text, size_t from) const {
+        const std::string log = Log();
+        return log.size() > from && log.find(text, from) != std::string::npos;
     }
     // Asks for the state until the program answers with it (answers from before the call
     // do not count).
@@ -113,10 +102,15 @@ public:
         for (int waited = 0; waited <= timeoutMs; waited += 250) {
             Say("status");
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
-            const std::string log = Log();
-            if (log.size() > from && log.find("VNET: status " + state, from) != std::string::npos) return true;
+            if (Saw("VNET: status " + state, from)) return true;
         }
         return false;
+    }
+    // A click on the menu bar opens a menu (then closed again): the program answers its user.
+    bool MenuOpens(int timeoutMs = 60000) {
+        const size_t from = Mark();
+        Say("menu");
+        return WaitFor("VNET: menu opened", timeoutMs, from) && WaitFor("VNET: menu closed", timeoutMs, from);
     }
     bool Running() const { return m_program->WaitExit(0) == -1; }
     const std::filesystem::path& Project() const { return m_project; }
@@ -135,13 +129,14 @@ protected:
         component = WriteProject(project);
         ASSERT_FALSE(component.empty());
         before = qvtest::ReadAll(project);
-        port = FreePort();
-        server = std::make_unique<RelayServer>(port);
+        port = apptest::FreeLoopbackPort();
+        server = std::make_unique<apptest::RelayServer>(port);
         ASSERT_TRUE(server->Started());
+        ASSERT_TRUE(server->WaitListening());
     }
     // The test control with its one serial node, and a main macro that sends "hi" through it
-    // once and then keeps running.
-    static std::wstring WriteProject(const std::filesystem::path& file) {
+    // once and then keeps running (or, repeating, sends it every 50 ms).
+    static std::wstring WriteProject(const std::filesystem::path& file, bool repeating = false) {
         CPanelCreatorPane::ResetPlacementPoint();
         CPanelHost panel;
         TwoNetFrame frame;
@@ -161,29 +156,45 @@ protected:
         auto* send = new BVMacroCallCmd(true);
         send->SetComponentName(name);
         send->SetCall(L"Send", {L"\"hi\""}, L"");
-        qvexamples::Add(doc->GetFirstMacro(), send);
-        qvexamples::WhileLoop(doc->GetFirstMacro(), L"1");
+        if (!repeating) qvexamples::Add(doc->GetFirstMacro(), send);
+        BVLoopCmd* loop = qvexamples::WhileLoop(doc->GetFirstMacro(), L"1");
+        if (repeating) {
+            qvexamples::Add(loop->GetBody(), send);
+            qvexamples::Delay(loop->GetBody(), L"50", BVDelayCmd::kMilliseconds);
+        }
         EXPECT_TRUE(doc->OnSaveDocument(plat::FromUtf8(file.string()))) << plat::ToUtf8(doc->GetLastError());
         panel.DestroyPanel();
         return name;
     }
-    // Both programs on the net "lab", nodes on, the run started by the owner.
-    void JoinAndRun(NetProgram& a, NetProgram& b) {
-        const std::string server = "server 127.0.0.1 " + std::to_string(port);
-        const std::string node = "node " + plat::ToUtf8(component);
+    // Both programs' nodes on the net (once: the node stays on across nets).
+    void NodesOn(NetProgram& a, NetProgram& b) {
         ASSERT_TRUE(a.WaitForStatus("document=1")) << a.Log();
         ASSERT_TRUE(b.WaitForStatus("document=1")) << b.Log();
-        a.Say(server);
+        const std::string node = "node " + plat::ToUtf8(component);
         a.Say(node);
-        a.Say("create lab alpha");
-        ASSERT_TRUE(a.WaitFor("Created the network lab")) << a.Log();
-        b.Say(server);
         b.Say(node);
+    }
+    // Both programs on the net "lab" through the server: a creates it, b joins.
+    void Join(NetProgram& a, NetProgram& b) {
+        const std::string server = "server 127.0.0.1 " + std::to_string(port);
+        const size_t fromA = a.Mark(), fromB = b.Mark();
+        a.Say(server);
+        a.Say("create lab alpha");
+        ASSERT_TRUE(a.WaitFor("Created the network lab", 60000, fromA)) << a.Log();
+        b.Say(server);
         b.Say("join lab beta");
-        ASSERT_TRUE(b.WaitFor("Joined the network lab")) << b.Log();
+        ASSERT_TRUE(b.WaitFor("Joined the network lab", 60000, fromB)) << b.Log();
+    }
+    // The owner starts the run: both simulations start.
+    void Run(NetProgram& a, NetProgram& b) {
         a.Say("command 32783");
-        ASSERT_TRUE(a.WaitForStatus("document=1 joined=1 owner=1 connected=1 simulating=1")) << a.Log();
-        ASSERT_TRUE(b.WaitForStatus("document=1 joined=1 owner=0 connected=1 simulating=1")) << b.Log();
+        ASSERT_TRUE(a.WaitForStatus("document=1 joined=1 connected=1 simulating=1")) << a.Log();
+        ASSERT_TRUE(b.WaitForStatus("document=1 joined=1 connected=1 simulating=1")) << b.Log();
+    }
+    void JoinAndRun(NetProgram& a, NetProgram& b) {
+        NodesOn(a, b);
+        Join(a, b);
+        Run(a, b);
     }
 
     qvtest::TempDir dir;
@@ -191,22 +202,20 @@ protected:
     std::vector<unsigned char> before;
     std::wstring component;
     int port = 0;
-    std::unique_ptr<RelayServer> server;
+    std::unique_ptr<apptest::RelayServer> server;
 };
 
 TEST_F(NetworkTwoProgramsTest, TheJoinedProgramRunsWithTheOwnerAndGetsItsBusMessageUntilTheOwnerLeaves) {
     NetProgram a(dir / "a", project);
     NetProgram b(dir / "b", project);
     JoinAndRun(a, b);
-    // Each program's component sent "hi" once; the other's component got it.
-    const std::string from = "FROM: lab.alpha." + plat::ToUtf8(component);
-    ASSERT_TRUE(b.WaitFor(from)) << b.Log();
-    EXPECT_TRUE(b.WaitFor("VNET: delivered " + plat::ToUtf8(component))) << b.Log();
-    EXPECT_TRUE(a.WaitFor("FROM: lab.beta." + plat::ToUtf8(component))) << a.Log();
+    // Each program's component sent "hi" once; the other program got it.
+    EXPECT_TRUE(b.WaitFor("VBUS_MSG: 1, FROM: lab.alpha." + plat::ToUtf8(component))) << b.Log();
+    EXPECT_TRUE(a.WaitFor("VBUS_MSG: 1, FROM: lab.beta." + plat::ToUtf8(component))) << a.Log();
 
     a.Say("leave");
     EXPECT_TRUE(b.WaitFor("The network lab was closed.")) << b.Log();
-    EXPECT_TRUE(b.WaitForStatus("document=1 joined=0 owner=0 connected=0")) << b.Log();
+    EXPECT_TRUE(b.WaitForStatus("document=1 joined=0 connected=0")) << b.Log();
     EXPECT_TRUE(a.Running() && b.Running());
 }
 
@@ -214,14 +223,65 @@ TEST_F(NetworkTwoProgramsTest, WhenTheServerEndsMidRunBothProgramsSaySoAndKeepTh
     NetProgram a(dir / "a", project);
     NetProgram b(dir / "b", project);
     JoinAndRun(a, b);
+    const size_t fromA = a.Mark(), fromB = b.Mark();
     server->Kill();
-    EXPECT_TRUE(a.WaitFor("The network lab was closed.")) << a.Log();
-    EXPECT_TRUE(b.WaitFor("The network lab was closed.")) << b.Log();
-    EXPECT_TRUE(a.WaitForStatus("document=1 joined=0 owner=0 connected=0")) << a.Log();
-    EXPECT_TRUE(b.WaitForStatus("document=1 joined=0 owner=0 connected=0")) << b.Log();
+    EXPECT_TRUE(a.WaitFor(kLost, 60000, fromA)) << a.Log();
+    EXPECT_TRUE(b.WaitFor(kLost, 60000, fromB)) << b.Log();
+    EXPECT_TRUE(a.WaitForStatus("document=1 joined=0 connected=0")) << a.Log();
+    EXPECT_TRUE(b.WaitForStatus("document=1 joined=0 connected=0")) << b.Log();
     EXPECT_TRUE(a.Running() && b.Running());
     EXPECT_EQ(qvtest::ReadAll(a.Project()), before);
     EXPECT_EQ(qvtest::ReadAll(b.Project()), before);
+}
+
+// The server is killed (SIGKILL) while the members are idle, while their components send
+// every 50 ms, and while one of them leaves: each time both programs answer their user (a
+// menu opens), are off the net and unconnected, and the one that did not leave is told that
+// the connection was lost, not that the net was closed.
+TEST_F(NetworkTwoProgramsTest, AServerKilledWhileIdleSendingOrLeavingLeavesBothProgramsWorking) {
+    const auto sends = dir / "sends.qvf";
+    ASSERT_FALSE(WriteProject(sends, true).empty());
+    NetProgram a(dir / "a", sends);
+    NetProgram b(dir / "b", sends);
+    NodesOn(a, b);
+    for (const char* when : {"idle", "sending", "leaving"}) {
+        SCOPED_TRACE(when);
+        const std::string what = when;
+        if (what != "idle") {
+            port = apptest::FreeLoopbackPort();
+            server = std::make_unique<apptest::RelayServer>(port);
+            ASSERT_TRUE(server->Started());
+            ASSERT_TRUE(server->WaitListening());
+        }
+        Join(a, b);
+        const size_t fromA = a.Mark(), fromB = b.Mark();
+        if (what == "sending") {
+            Run(a, b);
+            ASSERT_TRUE(b.WaitFor("VBUS_MSG: 1, FROM: lab.alpha.", 60000, fromB)) << b.Log();
+        }
+        if (what == "leaving") b.Say("leave");
+        server->Kill();
+        const auto killed = std::chrono::steady_clock::now();
+        EXPECT_TRUE(a.WaitFor(kLost, 60000, fromA)) << a.Log();
+        EXPECT_FALSE(a.Saw("The network lab was closed.", fromA)) << a.Log();
+        if (what != "leaving") {
+            EXPECT_TRUE(b.WaitFor(kLost, 60000, fromB)) << b.Log();
+            EXPECT_FALSE(b.Saw("The network lab was closed.", fromB)) << b.Log();
+        }
+        EXPECT_TRUE(a.MenuOpens()) << a.Log();
+        EXPECT_TRUE(b.MenuOpens()) << b.Log();
+        std::printf("[ %s ] menus opened %.1f s after the kill\n", when,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count());
+        EXPECT_TRUE(a.WaitForStatus("document=1 joined=0 connected=0")) << a.Log();
+        EXPECT_TRUE(b.WaitForStatus("document=1 joined=0 connected=0")) << b.Log();
+        if (what == "sending") {
+            a.Say("command 32785");
+            b.Say("command 32785");
+            EXPECT_TRUE(a.WaitForStatus("document=1 joined=0 connected=0 simulating=0")) << a.Log();
+            EXPECT_TRUE(b.WaitForStatus("document=1 joined=0 connected=0 simulating=0")) << b.Log();
+        }
+    }
+    EXPECT_TRUE(a.Running() && b.Running());
 }
 
 }  // namespace

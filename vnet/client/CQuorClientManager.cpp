@@ -40,7 +40,7 @@ void CQuorClientManager::DestroyInstance() {
 }
 
 CQuorClientManager::CQuorClientManager(VNetUiQueue& queue, IVNetClientHost* host)
-    : m_queue(queue), m_host(host), m_connection(queue) {
+    : m_queue(queue), m_host(host), m_connection(queue), m_joiner(64, kMessageLimit) {
     m_connection.SetTargetWindow(this);
 }
 
@@ -114,7 +114,17 @@ bool CQuorClientManager::SendText(LONG type, const std::wstring& text) {
 }
 
 int CQuorClientManager::SendPacket(LONG type, DWORD length, const BYTE* body) {
-    return VNetSendPacket(&m_connection, type, length, body);
+    const int sent = VNetSendPacket(&m_connection, type, length, body);
+    if (sent > 0) m_lastSent = m_clock ? m_clock() : Clock::now();
+    return sent;
+}
+
+bool CQuorClientManager::KeepAlive() {
+    if (!IsJoined() || !IsConnected()) return false;
+    const Clock::time_point now = m_clock ? m_clock() : Clock::now();
+    if (now - m_lastSent < std::chrono::milliseconds(kKeepAliveMs)) return false;
+    // The list of nets: the server answers it, and nobody else hears of it.
+    return SendPacket(vnet::msgListNets, 0, nullptr) > 0;
 }
 
 void CQuorClientManager::CreateNet() {
@@ -140,13 +150,27 @@ void CQuorClientManager::JoinNet() {
 
 bool CQuorClientManager::LeaveNet() {
     const VName name(m_netName, m_instanceName);
+    ForgetNet(Text(674, m_netName));
+    SendText(vnet::msgLeave, name.ToString());
+    return Disconnect();
+}
+
+void CQuorClientManager::ForgetNet(const std::wstring& why) {
     if (m_host) m_host->ShowNetDiagramPane(false);
-    LogMessage(Text(674, m_netName), true, IVNetClientHost::iconWarning);
+    LogMessage(why, true, IVNetClientHost::iconWarning);
     m_instanceName.clear();
     m_netName.clear();
     m_owner = false;
     ClearMessageQueue();
-    SendText(vnet::msgLeave, name.ToString());
+}
+
+bool CQuorClientManager::OnConnectionLost() {
+    // Nothing is sent on a connection that is gone: the membership ends here, and the user
+    // learns that the server went, not that the net was closed.
+    if (IsJoined())
+        ForgetNet(Text(678));
+    else
+        LogMessage(Text(678), true, IVNetClientHost::iconWarning);
     return Disconnect();
 }
 
@@ -176,7 +200,7 @@ bool CQuorClientManager::AppendLogText(const std::wstring& text) {
 // --- incoming messages --------------------------------------------------------------------
 
 void CQuorClientManager::OnSocketEvent(int code, CSocketManager* source) {
-    if (source == &m_connection && (code == 1 || code == 2)) LeaveNet();
+    if (source == &m_connection && (code == 1 || code == 2) && m_connection.IsSocketOpen()) OnConnectionLost();
 }
 
 void CQuorClientManager::OnSocketData(const BYTE* bytes, size_t count, CSocketManager* source) {
@@ -184,7 +208,9 @@ void CQuorClientManager::OnSocketData(const BYTE* bytes, size_t count, CSocketMa
     LogMessage(FormatPacketLogLine(bytes, source), false, IVNetClientHost::iconNone);
     LONG type = 0;
     DWORD length = 0;
+    const size_t droppedBefore = m_joiner.DroppedCount();
     std::optional<std::vector<BYTE>> body = m_joiner.Receive(bytes, type, length);
+    if (m_joiner.DroppedCount() != droppedBefore) LogMessage(Text(679, L"too long"), false, IVNetClientHost::iconNone);
     if (!body) return;
     const BYTE* b = body->data();
     switch (type) {
@@ -248,7 +274,9 @@ bool CQuorClientManager::SetNetNames(const std::wstring& text) {
 }
 
 bool CQuorClientManager::OnNetList(DWORD length, const BYTE* body) {
-    return SetNetNames(vnet::BodyText(body, length));
+    if (!SetNetNames(vnet::BodyText(body, length))) return false;
+    if (m_netNamesListener) m_netNamesListener();
+    return true;
 }
 
 bool CQuorClientManager::OnReply(DWORD length, const BYTE* body, bool create) {
@@ -328,11 +356,23 @@ bool CQuorClientManager::OnNetDiagram(DWORD length, const BYTE* body) {
 
 bool CQuorClientManager::OnRunRequest(DWORD, const BYTE*) {
     if (!m_owner || !m_host) return false;
-    if (!m_host->ShowMessageBox(Text(677, m_netName), true, IVNetClientHost::iconNone)) return false;
-    const VName name(m_netName, m_instanceName);
-    if (!name.IsValid()) return false;
-    SendText(vnet::msgRunApproved, name.ToString());
+    // One question at a time, put after the delivery so that the connection keeps being
+    // read meanwhile: requests that come while it is open are answered with it.
+    if (m_askingRun) return false;
+    m_askingRun = true;
+    std::weak_ptr<bool> alive = m_alive;
+    m_queue.Post([this, alive] {
+        if (alive.expired()) return;
+        AskToRun();
+    });
     return true;
+}
+
+void CQuorClientManager::AskToRun() {
+    const bool yes = m_owner && m_host && m_host->ShowMessageBox(Text(677, m_netName), true, IVNetClientHost::iconNone);
+    m_askingRun = false;
+    const VName name(m_netName, m_instanceName);
+    if (yes && m_owner && name.IsValid()) SendText(vnet::msgRunApproved, name.ToString());
 }
 
 bool CQuorClientManager::OnRemoteRun(DWORD, const BYTE*) {
@@ -381,9 +421,23 @@ bool CQuorClientManager::OnBusMessage(DWORD length, const BYTE* body) {
     return true;
 }
 
-void CQuorClientManager::QueueBusMessage(VNetQueuedMessage record) {
-    std::lock_guard lock(m_lock);
-    m_messages.push_back(std::move(record));
+bool CQuorClientManager::QueueBusMessage(VNetQueuedMessage record) {
+    bool first = false;
+    {
+        std::lock_guard lock(m_lock);
+        // Bounded while no simulation takes them: what does not fit is dropped, and the log
+        // says so once until the queue has room again.
+        if (m_messages.size() >= kQueueLimit || m_queuedBytes + record.data.size() > kQueueBytesLimit) {
+            first = !m_dropping;
+            m_dropping = true;
+        } else {
+            m_queuedBytes += record.data.size();
+            m_messages.push_back(std::move(record));
+            return true;
+        }
+    }
+    if (first) LogMessage(Text(679, L"the queue of bus messages is full"), false, IVNetClientHost::iconNone);
+    return false;
 }
 
 VNetQueuedMessage CQuorClientManager::PopMessage() {
@@ -395,6 +449,8 @@ VNetQueuedMessage CQuorClientManager::PopMessage() {
     }
     record = std::move(m_messages.front());
     m_messages.pop_front();
+    m_queuedBytes -= record.data.size();
+    if (m_messages.empty()) m_dropping = false;
     return record;
 }
 

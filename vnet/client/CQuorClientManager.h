@@ -2,9 +2,11 @@
 // The network client: the connection to the simulation server, this instance's identity
 // on a net, the node map, the queue of received bus messages and the connection log.
 // Everything here runs on the user-interface thread.
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -25,6 +27,16 @@ struct VNetQueuedMessage {
 
 class CQuorClientManager : public ISocketWindow {
 public:
+    // The longest message taken from the server (what the server passes), and the most bus
+    // messages (and their bytes) kept while no simulation takes them.
+    static constexpr DWORD kMessageLimit = 1u << 20;
+    static constexpr size_t kQueueLimit = 4096;
+    static constexpr size_t kQueueBytesLimit = 8u << 20;
+    // A joined client that has sent nothing for this long asks for the net list, so that a
+    // quiet member is never taken for a dead one.
+    static constexpr int kKeepAliveMs = 5 * 60 * 1000;
+    using Clock = std::chrono::steady_clock;
+
     // The program's one client; the queue is the user-interface thread's.
     static CQuorClientManager* CreateInstance(VNetUiQueue& queue, IVNetClientHost* host);
     static CQuorClientManager* GetInstance();
@@ -46,9 +58,15 @@ public:
     virtual bool Disconnect();
 
     void SetDocument(IVNetDocument* document) { m_document = document; }
+    // The keep-alive's clock (tests drive it); none: the steady clock.
+    void SetClock(std::function<Clock::time_point()> clock) { m_clock = std::move(clock); }
+    // Called now and then while joined: sends the keep-alive when it is due; true when sent.
+    bool KeepAlive();
     bool Shutdown();
     int SendPacket(LONG type, DWORD length, const BYTE* body);
     void GetNetNames(std::vector<std::wstring>& names) const { names = m_netNames; }
+    // Told when a list of nets has arrived (the open join dialog shows it).
+    void SetNetNamesListener(std::function<void()> listener) { m_netNamesListener = std::move(listener); }
     void LoadServerSettings();
     void SaveServerSettings() const;
     void SetServer(const std::wstring& address, const std::wstring& port);
@@ -67,6 +85,8 @@ public:
     // Incoming messages.
     void OnSocketData(const BYTE* bytes, size_t count, CSocketManager* source) override;
     void OnSocketEvent(int code, CSocketManager* source) override;
+    // The server went: the membership ends without a word to it, and the log says so.
+    bool OnConnectionLost();
     bool SetNetNames(const std::wstring& text);
     bool OnNetList(DWORD length, const BYTE* body);
     bool OnCreateReply(DWORD length, const BYTE* body);
@@ -85,7 +105,12 @@ public:
 
     // Bus message exchange.
     VNetQueuedMessage PopMessage();
-    void QueueBusMessage(VNetQueuedMessage record);
+    // False when the queue is full (the record is dropped).
+    bool QueueBusMessage(VNetQueuedMessage record);
+    size_t QueuedCount() {
+        std::lock_guard lock(m_lock);
+        return m_messages.size();
+    }
     void ClearMessageQueue();
     int SendBusMessage(const std::wstring& nodeName, LONG number, LONG at, DWORD dataLength, const BYTE* data);
     // 1 run (a request), 2 pause, 4 stop.
@@ -97,6 +122,10 @@ public:
 
 private:
     bool SendText(LONG type, const std::wstring& text);
+    // Clears this instance's membership (diagram hidden, names, queue), telling the user why.
+    void ForgetNet(const std::wstring& why);
+    // The owner's question whether to start the run a member asked for.
+    void AskToRun();
     bool OnReply(DWORD length, const BYTE* body, bool create);
 
     VNetUiQueue& m_queue;
@@ -114,8 +143,16 @@ private:
     IVNetDocument* m_document = nullptr;
     std::mutex m_lock;
     std::deque<VNetQueuedMessage> m_messages;
+    size_t m_queuedBytes = 0;
+    bool m_dropping = false;
+    bool m_askingRun = false;
+    // Tells posted work that the client is gone.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     vnet::PacketJoiner m_joiner;
     std::function<void(const std::wstring&)> m_logListener;
+    std::function<Clock::time_point()> m_clock;
+    std::function<void()> m_netNamesListener;
+    Clock::time_point m_lastSent{};
 };
 
 // The document's simulation tick: hands every queued bus message to the component named by

@@ -106,7 +106,9 @@ bool CSocketComm::GetLocalAddressText(std::wstring& text) {
 
 bool CSocketComm::OpenClient(const std::wstring& address, const std::wstring& port, int family, int type) {
     if (IsSocketOpen()) return false;
-    const int fd = ::socket(family, type | SOCK_CLOEXEC, 0);
+    // Non-blocking, so that neither the connect nor a send can hold the window thread
+    // longer than its time limit.
+    const int fd = ::socket(family, type | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return false;
     // Any local address: binding to the host name's address (127.0.1.1 on Debian) would
     // make every connection to another machine fail.
@@ -115,8 +117,18 @@ bool CSocketComm::OpenClient(const std::wstring& address, const std::wstring& po
     local.sin_addr.s_addr = htonl(INADDR_ANY);
     SOCKADDR_V4 remote{};
     MakeSocketAddress(&address, port, family, remote);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
-        ::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) {
+    bool connected = ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
+    if (connected && ::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) {
+        connected = false;
+        if (errno == EINPROGRESS) {
+            pollfd p{fd, POLLOUT, 0};
+            int error = 0;
+            socklen_t length = sizeof error;
+            connected = ::poll(&p, 1, kConnectLimitMs) == 1 &&
+                        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+        }
+    }
+    if (!connected) {
         ::close(fd);
         return false;
     }
@@ -124,8 +136,10 @@ bool CSocketComm::OpenClient(const std::wstring& address, const std::wstring& po
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     if (m_state->readerActive || m_state->fd >= 0) m_state = std::make_shared<State>();
+    std::lock_guard lock(m_state->mutex);
     m_state->fd = fd;
     m_state->stopped = false;
+    m_state->broken = false;
     m_state->done = false;
     m_state->owner = this;
     m_state->open = true;
@@ -153,13 +167,18 @@ bool CSocketComm::StartReader() {
 void CSocketComm::ReaderLoop(std::shared_ptr<State> state) {
     std::vector<BYTE> gathered;
     BYTE buffer[kPacketSize];
+    // The handle stays valid while the reader runs: a close meanwhile leaves it to the reader.
+    const int fd = state->fd;
     while (state->open && !state->stopped) {
-        pollfd p{state->fd, POLLIN, 0};
+        pollfd p{fd, POLLIN, 0};
         const int ready = ::poll(&p, 1, 100);
         int got = 0;
         if (ready > 0 && !state->stopped) {
-            const ssize_t n = ::recv(state->fd, buffer, sizeof buffer, 0);
-            got = n > 0 ? static_cast<int>(n) : -1;
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n > 0)
+                got = static_cast<int>(n);
+            else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+                got = -1;
         }
         if (got < 0) {
             if (state->open && !state->stopped) state->owner->DeliverEvent(kEventLost);
@@ -233,35 +252,67 @@ bool CSocketComm::IsReaderRunning() const {
 }
 
 bool CSocketComm::GetPeerAddress(SOCKADDR_V4& address) const {
-    if (!IsSocketOpen()) return false;
+    const int fd = OpenHandle();
+    if (fd < 0) return false;
     socklen_t length = sizeof address;
-    return ::getpeername(m_state->fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+    return ::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+}
+
+int CSocketComm::OpenHandle() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->open ? m_state->fd : -1;
+}
+
+void CSocketComm::MarkBroken() {
+    std::lock_guard lock(m_state->mutex);
+    if (!m_state->open || m_state->broken) return;
+    // The stream may hold part of a packet now: nothing more is written, and the reader,
+    // whose next receive fails, reports the connection lost.
+    m_state->broken = true;
+    ::shutdown(m_state->fd, SHUT_RDWR);
 }
 
 int CSocketComm::WriteBytes(const BYTE* bytes, size_t count, int timeLimitMs) {
-    if (!IsSocketOpen() || !bytes || count == 0) return 0;
+    if (!bytes || count == 0) return 0;
+    const int fd = OpenHandle();
+    if (fd < 0) return 0;
+    if (m_state->broken) return -1;
+    // No limit still has one: the window thread never waits on the network for long.
+    const int limit = timeLimitMs < 0 || timeLimitMs > kWriteLimitMs ? kWriteLimitMs : timeLimitMs;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit);
     size_t sent = 0;
-    // A blocking socket: one send normally takes the whole packet; a short send goes on.
     while (sent < count) {
-        pollfd p{m_state->fd, POLLOUT, 0};
-        const int ready = ::poll(&p, 1, timeLimitMs < 0 ? -1 : timeLimitMs);
-        if (ready <= 0) return sent ? static_cast<int>(sent) : 0;
-        const ssize_t n = ::send(m_state->fd, bytes + sent, count - sent, MSG_NOSIGNAL);
-        if (n < 0) {
-            if (errno == EINTR) continue;
+        const ssize_t n = ::send(fd, bytes + sent, count - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            sent += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            MarkBroken();
             return -1;
         }
-        sent += static_cast<size_t>(n);
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        pollfd p{fd, POLLOUT, 0};
+        if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) {
+            // A peer that takes nothing for so long is as good as gone, and a packet cut
+            // short would garble the stream.
+            MarkBroken();
+            return sent ? -1 : 0;
+        }
     }
     return static_cast<int>(sent);
 }
 
 int CSocketComm::ReadBytes(BYTE* buffer, size_t size, int timeLimitMs) {
     if (!buffer || size == 0) return 0;
-    if (!IsSocketOpen()) return 0;
-    pollfd p{m_state->fd, POLLIN, 0};
-    if (::poll(&p, 1, timeLimitMs < 0 ? -1 : timeLimitMs) <= 0) return 0;
-    const ssize_t n = ::recv(m_state->fd, buffer, size, 0);
+    const int fd = OpenHandle();
+    if (fd < 0) return 0;
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, timeLimitMs < 0 || timeLimitMs > kWriteLimitMs ? kWriteLimitMs : timeLimitMs) <= 0) return 0;
+    const ssize_t n = ::recv(fd, buffer, size, MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return 0;
     return n > 0 ? static_cast<int>(n) : -1;
 }
 

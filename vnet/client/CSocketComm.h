@@ -24,6 +24,10 @@ public:
     static constexpr size_t kPacketSize = 1076;
     // Event code: the connection was lost.
     static constexpr int kEventLost = 2;
+    // The longest a connect or a write waits (a write given no limit included), so that the
+    // window thread never hangs on the network.
+    static constexpr int kConnectLimitMs = 5000;
+    static constexpr int kWriteLimitMs = 2000;
 
     CSocketComm();
     virtual ~CSocketComm();
@@ -44,6 +48,8 @@ public:
     bool IsReaderRunning() const;
     bool GetPeerAddress(SOCKADDR_V4& address) const;
     // Bytes sent, -1 on a send failure, 0 when closed, given nothing or not writable in time.
+    // A failed or cut-short write breaks the connection: later writes fail at once and the
+    // reader reports the connection lost.
     int WriteBytes(const BYTE* bytes, size_t count, int timeLimitMs);
     // Bytes received, 0 when nothing arrived in time, -1 when the peer closed or it failed.
     int ReadBytes(BYTE* buffer, size_t size, int timeLimitMs);
@@ -65,6 +71,7 @@ protected:
         int fd = -1;
         std::atomic<bool> open{false};
         std::atomic<bool> stopped{false};
+        std::atomic<bool> broken{false};
         bool readerActive = false;
         bool closeWhenDone = false;
         bool done = false;
@@ -75,6 +82,9 @@ protected:
 
 private:
     static void ReaderLoop(std::shared_ptr<State> state);
+    // The socket handle while open, else -1.
+    int OpenHandle() const;
+    void MarkBroken();
     std::thread m_reader;
 };
 

@@ -1,6 +1,7 @@
 #include "vnet/client/VNetPacket.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <random>
 
@@ -190,7 +191,10 @@ std::optional<std::vector<BYTE>> PacketJoiner::Receive(const BYTE* packet, LONG&
     if (f.index != f.count) return std::nullopt;
     std::vector<BYTE> chunks = std::move(it->chunks);
     m_pending.erase(it);
-    if (f.length > m_maxLength || f.length > chunks.size()) return std::nullopt;
+    if (f.length > m_maxLength || f.length > chunks.size()) {
+        ++m_dropped;
+        return std::nullopt;
+    }
     chunks.resize(f.length);
     type = f.type;
     length = f.length;
@@ -202,8 +206,15 @@ std::optional<std::vector<BYTE>> PacketJoiner::Receive(const BYTE* packet, LONG&
 int VNetSendPacket(CSocketComm* connection, LONG type, DWORD length, const BYTE* body) {
     if (!connection || !connection->IsSocketOpen()) return 0;
     int total = 0;
-    for (const vnet::Packet& p : vnet::BuildPackets(type, length, body))
-        total += connection->WriteBytes(p.data(), p.size(), -1) == static_cast<int>(p.size()) ? 1076 : -1;
+    // One time limit for the whole message: the window thread never waits long on a server
+    // that takes nothing (a write that fails breaks the connection, and the rest fail at once).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(CSocketComm::kWriteLimitMs);
+    for (const vnet::Packet& p : vnet::BuildPackets(type, length, body)) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        const int limit = static_cast<int>(std::max<long long>(left, 1));
+        total += connection->WriteBytes(p.data(), p.size(), limit) == static_cast<int>(p.size()) ? 1076 : -1;
+    }
     return total;
 }
 

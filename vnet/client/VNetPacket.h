@@ -101,6 +101,8 @@ public:
     // packets hold fewer bytes than its length, or one longer than the limit, is dropped.
     std::optional<std::vector<BYTE>> Receive(const BYTE* packet, LONG& type, DWORD& length);
     size_t PendingCount() const { return m_pending.size(); }
+    // Messages dropped for their length so far.
+    size_t DroppedCount() const { return m_dropped; }
 
 private:
     struct Pending {
@@ -110,6 +112,7 @@ private:
     std::list<Pending> m_pending;
     size_t m_maxPending;
     DWORD m_maxLength;
+    size_t m_dropped = 0;
 };
 
 }  // namespace vnet

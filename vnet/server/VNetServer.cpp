@@ -162,7 +162,11 @@ void VNetServer::Accept() {
         const int fd = ::accept4(m_listen, reinterpret_cast<sockaddr*>(&a), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR) continue;
-            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) PauseListening();
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // Silent connections that never joined give way to the newcomer first.
+                if ((errno == EMFILE || errno == ENFILE) && ReclaimIdle()) continue;
+                PauseListening();
+            }
             return;
         }
         char text[INET_ADDRSTRLEN] = {};
@@ -170,7 +174,7 @@ void VNetServer::Accept() {
         const std::string peer = std::string(text) + ":" + std::to_string(ntohs(a.sin_port));
         const std::uint32_t address = a.sin_addr.s_addr;
         const char* refusal = nullptr;
-        if (m_clients.size() >= m_maxClients)
+        if (m_clients.size() - m_drops.size() >= m_maxClients && !ReclaimIdle())
             refusal = "too many clients";
         else if (m_perAddress[address] >= m_options.maxClientsPerAddress)
             refusal = "too many clients from its address";
@@ -218,6 +222,42 @@ void VNetServer::PauseListening() {
     m_listenPausedUntil = Now() + std::chrono::milliseconds(m_options.acceptPauseMs);
 }
 
+bool VNetServer::ReclaimIdle() {
+    const auto now = Now();
+    Client* oldest = nullptr;
+    for (auto& [id, c] : m_clients) {
+        if (c->dead || !c->net.empty() || c->partial) continue;
+        if (std::chrono::duration_cast<std::chrono::milliseconds>(now - c->lastReceived).count() <
+            m_options.reclaimIdleMs)
+            continue;
+        if (!oldest || c->lastReceived < oldest->lastReceived) oldest = c.get();
+    }
+    if (!oldest) return false;
+    Drop(*oldest, "dropped: idle and not on a net, for a newcomer");
+    return true;
+}
+
+bool VNetServer::MakePartialRoom(Client& c, size_t n) {
+    while (m_partialBytes + n > m_options.maxPartialBytes) {
+        Client* oldest = nullptr;
+        for (auto& [id, other] : m_clients)
+            if (!other->dead && !other->msgBody.empty() && (!oldest || other->msgSince < oldest->msgSince))
+                oldest = other.get();
+        if (!oldest || oldest == &c) {
+            Drop(c, "dropped: the server's room for incomplete messages is full");
+            return false;
+        }
+        Drop(*oldest, "dropped: incomplete message given way to newer ones");
+    }
+    return true;
+}
+
+void VNetServer::ForgetPartial(Client& c) {
+    m_partialBytes -= std::min(m_partialBytes, c.msgBody.size());
+    m_partialBytesNow = m_partialBytes;
+    std::vector<BYTE>().swap(c.msgBody);
+}
+
 void VNetServer::Drop(Client& c, const std::string& reason) {
     if (c.dead) return;
     // The connection and its buffers go at once; leaving the net waits for the end of the
@@ -227,7 +267,7 @@ void VNetServer::Drop(Client& c, const std::string& reason) {
     c.fd = -1;
     std::vector<BYTE>().swap(c.in);
     std::vector<BYTE>().swap(c.out);
-    std::vector<BYTE>().swap(c.msgBody);
+    ForgetPartial(c);
     c.outSent = 0;
     m_drops.emplace_back(c.id, reason);
     ++m_dropCount;
@@ -304,7 +344,8 @@ bool VNetServer::HandlePacket(Client& c, const BYTE* packet) {
         c.msgCount = f.count;
         c.msgLength = f.length;
         c.msgNext = 1;
-        c.msgBody.clear();
+        c.msgSince = Now();
+        ForgetPartial(c);
     } else if (f.id != c.msgId || f.index != c.msgNext || f.count != c.msgCount || f.length != c.msgLength ||
                f.type != c.msgType) {
         return bad("packet out of order");
@@ -312,11 +353,17 @@ bool VNetServer::HandlePacket(Client& c, const BYTE* packet) {
     const size_t offset = static_cast<size_t>(f.index - 1) * kChunkSize;
     if (offset < f.length) {
         const size_t n = std::min<size_t>(kChunkSize, f.length - offset);
+        if (!MakePartialRoom(c, n)) return false;
         c.msgBody.insert(c.msgBody.end(), packet + kOffChunk, packet + kOffChunk + n);
+        m_partialBytes += n;
+        m_partialBytesNow = m_partialBytes;
+        if (m_partialBytes > m_peakPartial.load()) m_peakPartial = m_partialBytes;
     }
     ++c.msgNext;
     if (f.index != f.count) return true;
     std::vector<BYTE> body = std::move(c.msgBody);
+    m_partialBytes -= std::min(m_partialBytes, body.size());
+    m_partialBytesNow = m_partialBytes;
     c.msgId.clear();
     c.msgBody.clear();
     return HandleMessage(c, f.type, body) && !c.dead;

@@ -23,13 +23,15 @@ struct VNetServerOptions {
     size_t readPauseBytes = 1u << 20;     // no reading from a client while this much waits for it
     size_t readBytesPerPass = 32u << 10;  // read from one client in one pass, so none starves the rest
     DWORD maxMessageLength = 1u << 20;
-    size_t maxClients = 0;  // 0: as many as the descriptor limit leaves room for
+    size_t maxPartialBytes = 64u << 20;  // all clients' incomplete messages together
+    size_t maxClients = 0;               // 0: as many as the descriptor limit leaves room for
     size_t maxClientsPerAddress = 64;
     int partialTimeoutMs = 10000;              // a half packet or half message that makes no progress
     int unjoinedTimeoutMs = 300000;            // a connection that is not on a net
     int idleTimeoutMs = 3600000;               // a joined client that sends nothing
     int writeStallMs = 30000;                  // queued bytes that make no progress for this long
     int acceptPauseMs = 1000;                  // listening rests this long when descriptors run out
+    int reclaimIdleMs = 10000;                 // a connection not on a net, silent this long, gives way
     std::function<Clock::time_point()> clock;  // the time-outs' clock; none: the steady clock
 };
 
@@ -53,6 +55,9 @@ public:
     // The most unsent bytes one client has had queued, and how many clients were dropped.
     size_t PeakQueuedBytes() const { return m_peakQueued.load(); }
     size_t DropCount() const { return m_dropCount.load(); }
+    // The bytes of incomplete messages held for all clients now, and the most held at once.
+    size_t PartialBytes() const { return m_partialBytesNow.load(); }
+    size_t PeakPartialBytes() const { return m_peakPartial.load(); }
     // The client limit in force (known after Listen), and whether accepting rests for want
     // of descriptors.
     size_t MaxClients() const { return m_maxClients; }
@@ -74,7 +79,7 @@ private:
         DWORD msgNext = 0, msgCount = 0, msgLength = 0;
         LONG msgType = 0;
         std::vector<BYTE> msgBody;
-        Clock::time_point unjoinedSince, partialSince, lastWrite, lastReceived;
+        Clock::time_point unjoinedSince, partialSince, lastWrite, lastReceived, msgSince;
         std::uint32_t interest = 0;  // the events epoll watches for
         bool partial = false, dead = false;
         size_t Queued() const { return out.size() - outSent; }
@@ -104,6 +109,13 @@ private:
     void Leave(Client& c, const char* why);
     void Drop(Client& c, const std::string& reason);
     void Reap();
+    // Drops the connection not on a net that has been silent longest (at least the reclaim
+    // time), to make room for a newcomer; false when there is none.
+    bool ReclaimIdle();
+    // Room for n more bytes of incomplete messages: the clients whose message started
+    // longest ago give way; false when c itself had to go.
+    bool MakePartialRoom(Client& c, size_t n);
+    void ForgetPartial(Client& c);
     void CheckTimeouts();
     void UpdateInterest(Client& c);
     Client* Find(std::uint64_t id);
@@ -124,6 +136,8 @@ private:
     std::vector<std::pair<std::uint64_t, std::string>> m_drops;
     std::vector<std::uint64_t> m_resume;  // clients whose reading may go on
     std::function<void(const std::string&)> m_log;
+    size_t m_partialBytes = 0;
     std::atomic<size_t> m_peakQueued{0}, m_dropCount{0}, m_clientCount{0}, m_netCount{0};
+    std::atomic<size_t> m_partialBytesNow{0}, m_peakPartial{0};
     std::atomic<bool> m_listenPaused{false};
 };

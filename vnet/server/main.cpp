@@ -1,6 +1,8 @@
 // QVNetServer [--address A] [--port N] [--per-address N] [--idle-minutes N]: the relay server of
 // the network simulation.
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -19,8 +21,13 @@ int main(int argc, char** argv) {
     VNetServerOptions options;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--port") && i + 1 < argc) {
-            const long port = std::strtol(argv[++i], nullptr, 10);
-            if (port < 0 || port > 65535) {
+            // Digits only: a text that is no number is refused, not taken as port 0.
+            const char* text = argv[++i];
+            char* end = nullptr;
+            errno = 0;
+            const long port = std::strtol(text, &end, 10);
+            if (!*text || *end || errno || !std::isdigit(static_cast<unsigned char>(*text)) || port < 0 ||
+                port > 65535) {
                 std::fprintf(stderr, "QVNetServer: bad port\n");
                 return 2;
             }

@@ -14,16 +14,6 @@
 
 namespace {
 
-CVNetClientWindows::DialogAnswer& DialogAnswerHook() {
-    static CVNetClientWindows::DialogAnswer answer;
-    return answer;
-}
-
-CVNetClientWindows::BoxAnswer& BoxAnswerHook() {
-    static CVNetClientWindows::BoxAnswer answer;
-    return answer;
-}
-
 UINT IconOf(IVNetClientHost::Icon icon) {
     switch (icon) {
         case IVNetClientHost::iconInformation:
@@ -54,21 +44,12 @@ void CVNetClientPane::AppendLog(const std::wstring& text) {
     if (m_log) m_log->AppendText(wxString(text));
 }
 
-void CVNetClientWindows::SetDialogAnswer(DialogAnswer answer) {
-    DialogAnswerHook() = std::move(answer);
-}
-
-void CVNetClientWindows::SetBoxAnswer(BoxAnswer answer) {
-    BoxAnswerHook() = std::move(answer);
-}
-
 void CVNetClientWindows::SetDiagramAccess(std::function<IVNetDiagram*()> get, std::function<void(bool)> show) {
     m_getDiagram = std::move(get);
     m_showDiagram = std::move(show);
 }
 
 bool CVNetClientWindows::ShowCreateJoinDialog(bool create, const VName& current, VName& chosen) {
-    if (DialogAnswerHook()) return DialogAnswerHook()(create, current, chosen);
     CVNetCreateJoinDialog dialog(current, create, m_owner.get());
     if (dialog.DoModal() != IDOK) return false;
     chosen = dialog.GetChosenName();
@@ -76,7 +57,6 @@ bool CVNetClientWindows::ShowCreateJoinDialog(bool create, const VName& current,
 }
 
 bool CVNetClientWindows::ShowMessageBox(const std::wstring& text, bool yesNo, Icon icon) {
-    if (BoxAnswerHook()) return BoxAnswerHook()(text, yesNo);
     UINT type = yesNo ? MB_YESNO : MB_OK;
     if (icon == iconWarning) type |= MB_ICONEXCLAMATION;
     if (icon == iconError) type |= MB_ICONERROR;

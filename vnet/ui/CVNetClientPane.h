@@ -43,13 +43,6 @@ public:
         if (m_showDiagram) m_showDiagram(show);
     }
 
-    // Answers the create/join dialog instead of showing it (tests and scripted runs).
-    using DialogAnswer = std::function<bool(bool create, const VName& current, VName& chosen)>;
-    static void SetDialogAnswer(DialogAnswer answer);
-    // Answers the client's message boxes instead of showing them (scripted runs).
-    using BoxAnswer = std::function<bool(const std::wstring& text, bool yesNo)>;
-    static void SetBoxAnswer(BoxAnswer answer);
-
 private:
     wxWeakRef<wxWindow> m_owner;
     std::function<IVNetDiagram*()> m_getDiagram;

@@ -6,6 +6,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/weakref.h>
 
 #include "platform/registry/Registry.h"
 #include "platform/text/Text.h"
@@ -61,15 +62,26 @@ bool CVNetCreateJoinDialog::OnInitDialog() {
     // The net combo: an edit field for a new name, or a choice among the existing nets.
     const wxPoint at = ConvertDialogToPixels(wxPoint(113, 30));
     const wxSize size = ConvertDialogToPixels(wxSize(101, 10));
-    const long style = m_create ? 0L : static_cast<long>(wxCB_DROPDOWN | wxCB_READONLY);
+    // Join: a drop-down of the existing nets that also takes a typed name, so that it can be
+    // used before the list has come and without a keyboard once it has.
+    const long style = m_create ? 0L : static_cast<long>(wxCB_DROPDOWN);
     m_netCombo = new wxComboBox(this, kNetCombo, wxString(), at, wxSize(size.GetWidth(), -1), 0, nullptr,
                                 style | wxTAB_TRAVERSAL);
     m_netCombo->SetFont(GetFont());
-    if (!m_create)
+    if (!m_create) {
         m_netCombo->Bind(wxEVT_COMBOBOX_DROPDOWN, [this](wxCommandEvent& e) {
             FillNetNames();
             e.Skip();
         });
+        // The list is filled now, and again when the server's list of nets arrives.
+        FillNetNames();
+        if (CQuorClientManager* client = CQuorClientManager::GetInstance()) {
+            wxWeakRef<CVNetCreateJoinDialog> self(this);
+            client->SetNetNamesListener([self] {
+                if (self) self->FillNetNames();
+            });
+        }
+    }
     const std::wstring mode = LoadNumberedText(m_create ? 458 : 459);
     SetTitle(wxString(mode + LoadNumberedText(590)));
     if (wxWindow* ok = GetDlgItem(kOkButton)) ok->SetLabel(wxString(mode));
@@ -82,12 +94,20 @@ bool CVNetCreateJoinDialog::OnInitDialog() {
     return true;
 }
 
+CVNetCreateJoinDialog::~CVNetCreateJoinDialog() {
+    if (!m_create)
+        if (CQuorClientManager* client = CQuorClientManager::GetInstance()) client->SetNetNamesListener(nullptr);
+}
+
 void CVNetCreateJoinDialog::FillNetNames() {
     std::vector<std::wstring> names;
     if (CQuorClientManager* client = CQuorClientManager::GetInstance()) client->GetNetNames(names);
     if (names.empty() || !m_netCombo) return;
+    // What the user typed stays.
+    const wxString typed = m_netCombo->GetValue();
     m_netCombo->Clear();
     for (const std::wstring& name : names) m_netCombo->Append(wxString(name));
+    if (!typed.empty()) m_netCombo->ChangeValue(typed);
     if (wxWindow* ok = GetDlgItem(kOkButton)) ok->Enable(m_netCombo->GetCount() > 0);
 }
 

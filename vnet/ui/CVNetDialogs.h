@@ -22,6 +22,7 @@ public:
     static constexpr int kRecentLimit = 10;
 
     CVNetCreateJoinDialog(const VName& start, bool create, wxWindow* parent = nullptr);
+    ~CVNetCreateJoinDialog() override;
 
     // The chosen names (wxWindow::GetName is the window's own name).
     virtual VName GetChosenName() const { return VName(m_netName, m_instanceName); }
