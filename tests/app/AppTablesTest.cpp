@@ -32,6 +32,7 @@ class CharSetTest : public ::testing::Test {
 protected:
     void UseMachineRoot(const std::string& body) {
         std::ofstream(m_dir / "machine.reg") << body;
+        m_env.reset();  // the program's own root is the one kept to put back
         m_env = std::make_unique<qvtest::ScopedEnv>("QV_MACHINE_REGISTRY", (m_dir / "machine.reg").string());
     }
     qvtest::TempDir m_dir;

@@ -220,6 +220,8 @@ class ToolDefaultsTest : public ::testing::Test {
 protected:
     void UseMachineRoot(const std::string& body) {
         std::ofstream(m_dir / "machine.reg") << body;
+        // The last root goes first, so that the one kept to put back is the program's own.
+        m_env.reset();
         m_env = std::make_unique<qvtest::ScopedEnv>("QV_MACHINE_REGISTRY", (m_dir / "machine.reg").string());
     }
     void TearDown() override {
