@@ -7,6 +7,7 @@
 #include "document/CBrevantoDoc.h"
 #include "document/DocumentTexts.h"
 #include "document/MacroViewHandover.h"
+#include "document/ProjectNames.h"
 #include "engine/KTE_Exception.h"
 #include "model/BVCommand.h"
 #include "model/BVExecContext.h"
@@ -30,6 +31,14 @@ constexpr DWORD kReadMode = plat::STGM_READ | plat::STGM_SHARE_EXCLUSIVE;       
 
 // A load the user or the document refused: no further message.
 struct LoadAborted {};
+// A file the document refuses, with the message that says why.
+struct LoadRefused {
+    std::wstring message;
+};
+
+void RefuseBadName(const std::optional<BadProjectName>& bad) {
+    if (bad) throw LoadRefused{bad->Message(L"The project cannot be opened.")};
+}
 
 // Legacy component classes whose conversion is reported.
 const GUID kLegacyClasses[] = {
@@ -259,6 +268,7 @@ void CBrevantoDoc::ReadArchive(plat::Archive& ar, plat::IStorage* storage) {
     Project& p = *m_p;
     m_file.SetOpeningForeign(false);
     SerializeComponentsList(ar);
+    for (const auto& c : p.components) RefuseBadName(FindBadComponentName(*c));
     LONG version = 0;
     ar >> version;
     if (version < 7) {
@@ -335,6 +345,7 @@ void CBrevantoDoc::ReadArchive(plat::Archive& ar, plat::IStorage* storage) {
     m_readingProgram->version = version;
     SerializeMacros(ar);
     p.globals->Serialize(ar);
+    RefuseBadName(FindBadProjectName(p.macros, *p.globals, {}));
     if (ar.ReferredBackPastReadPoint()) m_readingProgram.reset();
     p.keyMap.Serialize(ar);
     ReopenStoredViews();
@@ -478,6 +489,8 @@ bool CBrevantoDoc::ReadProjectStorage(HRESULT opened, plat::IStorage* root) {
         ok = true;
     } catch (const LoadAborted&) {
         m_file.SetLastError(L"load aborted");
+    } catch (const LoadRefused& refused) {
+        m_file.SetLastError(refused.message);
     } catch (const plat::ArchiveException& e) {
         m_file.SetLastError(DocText(227));
     } catch (const plat::FileException&) {
