@@ -116,20 +116,18 @@ bool CBrevantoDoc::ImportPanel(const std::wstring& path) {
         plat::OleStreamFile file(stream);
         plat::Archive ar(file, plat::Archive::load);
         SerializeComponentsList(ar);
-        for (const auto& c : m_p->components) {
-            if (auto bad = FindBadComponentName(*c)) {
-                m_p->components.Clear();
-                root->Release();
-                SetupComponentsForTarget();
-                ShowMessageBox(bad->Message(L"The panel cannot be imported."), MB_OK | MB_ICONEXCLAMATION);
-                return false;
-            }
-        }
         if (m_panel->LoadPanel(this, ar)) {
             m_file.ClearLoadReport();
             ReadComponentStorages(ar, root, kFileVersion, false);
             ok = true;
         }
+        for (const auto& c : m_p->components) {
+            if (auto bad = FindBadComponentName(*c); bad && ok) {
+                ok = false;
+                ShowMessageBox(bad->Message(L"The panel cannot be imported."), MB_OK | MB_ICONEXCLAMATION);
+            }
+        }
+        if (!ok) m_p->components.Clear();
     } catch (const std::exception&) {
         m_p->components.Clear();
         DocMessage(227, {}, MB_OK);

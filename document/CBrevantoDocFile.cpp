@@ -268,7 +268,6 @@ void CBrevantoDoc::ReadArchive(plat::Archive& ar, plat::IStorage* storage) {
     Project& p = *m_p;
     m_file.SetOpeningForeign(false);
     SerializeComponentsList(ar);
-    for (const auto& c : p.components) RefuseBadName(FindBadComponentName(*c));
     LONG version = 0;
     ar >> version;
     if (version < 7) {
@@ -331,6 +330,8 @@ void CBrevantoDoc::ReadArchive(plat::Archive& ar, plat::IStorage* storage) {
         m_panel->CreateDefaultPanel(this);
     }
     ReadComponentStorages(ar, storage, version, true);
+    // The placed components' class names name their C (a dropped one's never does).
+    for (const auto& c : p.components) RefuseBadName(FindBadComponentName(*c));
     if (version >= 39) p.viewPlacements = LoadViewPlacements(ar);
     if (version >= 25) {
         const auto id = ar.ReadBytes(p.programId.size());

@@ -68,8 +68,10 @@ std::optional<BadProjectName> FindBadVariableName(const VarManager& variables) {
 }
 
 std::optional<BadProjectName> FindBadComponentName(const BVComponent& component) {
-    if (!IsProgramName(component.GetClassName(), kMaxComponentClassName))
-        return Bad(L"component", component.GetClassName());
+    // The class name stands between "QVD_" and the instance number: it may be empty or begin
+    // with a digit, but holds nothing else than letters, digits and "_".
+    const std::wstring& name = component.GetClassName();
+    if (!IsProgramName(L"_" + name, kMaxComponentClassName + 1)) return Bad(L"component", name);
     return std::nullopt;
 }
 

@@ -198,7 +198,9 @@ TEST_F(ProjectNames, TheNamesTheDialogsGiveAreTakenAndComponentClassesAreChecked
     EXPECT_TRUE(IsProgramName(L"_x9"));
 
     // A placed component's class name is read from the file and names its C functions.
-    for (const std::wstring& name : {std::wstring(kInjection), std::wstring(L"LED"), std::wstring(L"a\"b")}) {
+    // It may be empty or begin with a digit: "QVD_" comes before it and the instance after it.
+    for (const std::wstring& name : {std::wstring(kInjection), std::wstring(L"LED"), std::wstring(L"a\"b"),
+                                     std::wstring(), std::wstring(L"7seg"), std::wstring(L"a*/b")}) {
         plat::MemFile file;
         {
             plat::Archive ar(file, plat::Archive::store);
@@ -209,7 +211,8 @@ TEST_F(ProjectNames, TheNamesTheDialogsGiveAreTakenAndComponentClassesAreChecked
         plat::Archive ar(file, plat::Archive::load);
         BVComponent component;
         component.Serialize(ar);
-        EXPECT_EQ(FindBadComponentName(component).has_value(), name != L"LED") << plat::ToUtf8(PrintableName(name));
+        const bool good = name == L"LED" || name.empty() || name == L"7seg";
+        EXPECT_EQ(FindBadComponentName(component).has_value(), !good) << plat::ToUtf8(PrintableName(name));
     }
 }
 
