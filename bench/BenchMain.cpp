@@ -28,10 +28,7 @@ int main(int argc, char** argv) {
     FailingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    if (reporter.failed) {
-        std::fprintf(stderr, "%s: a benchmark reported an error\n", argv[0]);
-        return kBenchWrongResult;
-    }
+    if (reporter.failed) std::fprintf(stderr, "%s: a benchmark reported an error\n", argv[0]);
     if (Goals().AnyMissed()) std::fprintf(stderr, "%s: a goal was missed\n", argv[0]);
-    return Goals().Status();
+    return Goals().Status(reporter.failed);
 }

@@ -194,9 +194,6 @@ int main(int argc, char** argv) {
         if (std::string(name) != "BM_EngineLoopInstructions")
             Goals().AtLeast(std::string("bench_engine: ") + name + " engine/Lua", ratio, 2);
     }
-    if (g_failed) {
-        std::fprintf(stderr, "bench_engine: a benchmark gave a wrong result\n");
-        return kBenchWrongResult;
-    }
-    return Goals().Status();
+    if (g_failed) std::fprintf(stderr, "bench_engine: a benchmark gave a wrong result\n");
+    return Goals().Status(g_failed);
 }

@@ -88,7 +88,8 @@ int Join(std::uint16_t port, const std::wstring& name, bool create) {
 }
 
 // The reference: joins answered with their own body, every packet of a bus message copied
-// to the other members of the sender's net. No checks, no reassembly.
+// to the other members of the sender's net, one read a pass from each client. No checks, no
+// reassembly.
 class MinimalRelay {
 public:
     bool Listen() {
@@ -137,14 +138,13 @@ private:
         std::vector<BYTE> in, out;
         std::string net;
     };
+    // One buffer a pass from each ready client (epoll reports it again while more waits), so
+    // that a client that keeps sending does not starve the others.
     void Read(int fd) {
         Peer& p = m_peers[fd];
         BYTE buffer[65536];
-        for (;;) {
-            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0) break;
-            p.in.insert(p.in.end(), buffer, buffer + n);
-        }
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n > 0) p.in.insert(p.in.end(), buffer, buffer + n);
         size_t used = 0;
         for (; p.in.size() - used >= vnet::kPacketSize; used += vnet::kPacketSize) {
             const BYTE* packet = p.in.data() + used;
