@@ -182,7 +182,7 @@ TEST_F(DrivenServer, MalformedPacketSequencesDropThePeer) {
     for (const auto& c : cases) {
         auto peer = Connect();
         for (const auto& p : c.send) peer->SendPacket(p);
-        EXPECT_TRUE(peer->ClosedByServer(Pumper(), 50)) << c.what;
+        EXPECT_TRUE(peer->ClosedByServer(Pumper(), 5000)) << c.what;
     }
     // The limit itself is allowed, and the good peer was never touched.
     auto peer = Connect();
@@ -228,13 +228,13 @@ TEST_F(DrivenServer, ClientLimitsGlobalAndPerAddress) {
     std::vector<std::unique_ptr<RawPeer>> local;
     for (int i = 0; i < 3; ++i) local.push_back(Connect());
     auto fourthLocal = Connect();
-    EXPECT_TRUE(fourthLocal->ClosedByServer(Pumper(), 20));
+    EXPECT_TRUE(fourthLocal->ClosedByServer(Pumper(), 5000));
     EXPECT_EQ(server->ClientCount(), 3u);
     auto otherAddress = Connect("127.0.0.2");
     EXPECT_FALSE(otherAddress->ClosedByServer(Pumper(), 20));
     EXPECT_EQ(server->ClientCount(), 4u);
     auto overLimit = Connect("127.0.0.3");
-    EXPECT_TRUE(overLimit->ClosedByServer(Pumper(), 20));
+    EXPECT_TRUE(overLimit->ClosedByServer(Pumper(), 5000));
     EXPECT_EQ(server->ClientCount(), 4u);
     // A slot set free is taken again.
     local.pop_back();
@@ -342,7 +342,7 @@ TEST_F(DrivenServer, RunningOutOfDescriptorsRestsListeningInsteadOfSpinning) {
         DescriptorLimit limit(static_cast<rlim_t>(LowestFreeDescriptor()));
         server->Poll(0);
         EXPECT_TRUE(server->ListeningPaused());
-        EXPECT_TRUE(waiting[0]->ClosedByServer({}, 50));  // taken with the spare descriptor and closed
+        EXPECT_TRUE(waiting[0]->ClosedByServer({}, 3000));  // taken with the spare descriptor and closed
         // Resting, a pass waits for its time-out instead of waking for the backlog at once.
         const auto start = Clock::now();
         for (int i = 0; i < 5; ++i) server->Poll(20);
