@@ -34,10 +34,12 @@ run: bootstrap
 	if [ -n "$$DISPLAY" ]; then $(RUN_BUILD)/bin/QuorvaneV5 $$example; \
 	else xvfb-run -a -s "-screen 0 1280x1024x24" $(RUN_BUILD)/bin/QuorvaneV5 $$example; fi
 
+# Every benchmark runs, then each goal's figure, the goals missed and the programs that failed
+# are listed; fails when any goal was missed or any program failed.
 bench: bootstrap
 	@cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQV_SANITIZE=OFF -DQV_TESTS=OFF >/dev/null
 	@cmake --build build-release -j $(JOBS)
-	@for b in build-release/bin/bench_*; do [ -x "$$b" ] || continue; "$$b" || { echo "$$b failed"; exit 1; }; done
+	@scripts/run_benches build-release/bin
 
 # The simulation-against-chip checker for SECONDS seconds: half on random expressions, half on
 # random whole programs.

@@ -20,10 +20,12 @@
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CMultiViewSingleDocTemplate.h"
 #include "app/ui/ExplorerBrowsers.h"
+#include "app/ui/FrameDialogs.h"
 #include "app/ui/VariableBrowser.h"
 #include "components/host/BVComponent.h"
 #include "components/host/ComponentControlRegistration.h"
 #include "components/host/ui/CDlgCustomiseCode.h"
+#include "components/host/ui/CPropertiesPane.h"
 #include "controls/framework/ui/PropertyFrame.h"
 #include "document/CBrevantoDoc.h"
 #include "document/ExternalViewer.h"
@@ -112,6 +114,7 @@ CBrevantoApp::~CBrevantoApp() {
     icondlg::SetHelpHandler({});
     icondlg::SetIconDialogExplorer(nullptr);
     vardlg::SetVariableHelpHandler({});
+    CPropertiesPane::SetHelpHandler({});
 }
 
 CBrevantoApp* CBrevantoApp::Get() {
@@ -228,6 +231,8 @@ void CBrevantoApp::InstallHooks() {
     // A component's property pages open in the property frame over the main window.
     BVComponent::SetPropertyFrameHook(
         [this](IUnknown* control, const std::wstring& caption) { ShowPropertyFrame(m_mainFrame, caption, control); });
+    // The properties pane's help button.
+    CPropertiesPane::SetHelpHandler([this](DWORD context) { ShowHelp(context, 15); });
 
     // The icons' property dialogs, asking this application for help.
     static icondlg::EditorIconDialogs iconDialogs;
@@ -239,6 +244,8 @@ void CBrevantoApp::InstallHooks() {
     static ExplorerVariableDialogs variableDialogs;
     SetVariableDialogs(&variableDialogs);
     vardlg::SetVariableHelpHandler([this](unsigned long data, unsigned command) { ShowHelp(data, command); });
+    // The macro dialogs' help.
+    InstallMacroDialogHelp();
     // The elements of an array added to the watch list.
     DlgBrowseVar::SetElementPicker(
         [](std::wstring& name) { return PickWatchElements(CBrevantoApp::GetDocument(), name, wxGetActiveWindow()); });

@@ -1,8 +1,11 @@
 // The main of the Google Benchmark programs: as the library's own, but a benchmark that
-// reported an error (a wrong result, a failed generation) makes the program fail.
+// reported an error (a wrong result, a failed generation) makes the program fail, and one
+// that missed its goal (BenchGoal.h) too.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+
+#include "BenchGoal.h"
 
 namespace {
 
@@ -25,9 +28,7 @@ int main(int argc, char** argv) {
     FailingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    if (reporter.failed) {
-        std::fprintf(stderr, "%s: a benchmark reported an error\n", argv[0]);
-        return 1;
-    }
-    return 0;
+    if (reporter.failed) std::fprintf(stderr, "%s: a benchmark reported an error\n", argv[0]);
+    if (Goals().AnyMissed()) std::fprintf(stderr, "%s: a goal was missed\n", argv[0]);
+    return Goals().Status(reporter.failed);
 }

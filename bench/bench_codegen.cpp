@@ -1,8 +1,9 @@
 // Generation of the whole C program for a project of 10,000 icons (100 macros of 100 icons:
 // calculations, decisions, loops and port outputs), into the C file beside the project.
 // Goal: under 200 ms of processor time a generation in the Release build, the median of the
-// rounds; "goal_ratio" is that median over the goal (below 1 meets it). A median over the
-// goal, a failed generation or a program that differs between rounds fails the program.
+// rounds; "goal_ratio" is that median over the goal (below 1 meets it). A failed generation
+// or a program that differs between rounds fails the program, and so does a median over the
+// goal (as a missed goal).
 #include <benchmark/benchmark.h>
 #include <time.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "BenchDocument.h"
+#include "BenchGoal.h"
 #include "BenchTiming.h"
 #include "document/BVPanelHost.h"
 #include "document/CBrevantoDoc.h"
@@ -162,8 +164,8 @@ void BM_GenerateTenThousandIcons(benchmark::State& state) {
         state.SkipWithError("wrong program");
     else if (!same)
         state.SkipWithError("the program differs between rounds");
-    else if (cpuMedian >= kGoalMs)
-        state.SkipWithError("the median generation is over the goal");
+    else
+        Goals().AtMost("bench_codegen: generation of 10,000 icons, processor time", cpuMedian, kGoalMs, " ms");
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Speed of the stack machine: a counting loop with an add, a multiply, a bit test and a
 // compare, as one hand-built code block, against the same loop in Lua 5.4 in the same
 // process, with 32-bit and with 64-bit globals. Reports instructions and loop iterations per
-// second, allocations per loop, and the ratio of the iteration rates; a wrong result fails
-// the program.
+// second, allocations per loop, and the ratio of the iteration rates (goal: at least 2 for the
+// flat form); a wrong result or a missed goal fails the program.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -19,6 +19,7 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include "BenchGoal.h"
 #include "LuaLoop.h"
 #include "bench/EngineCode.h"
 #include "engine/KTE_Core.h"
@@ -189,13 +190,10 @@ int main(int argc, char** argv) {
         const double ratio = engine->second / lua->second;
         std::printf("%s: loop iterations per second: engine %.3g, Lua %.3g; engine/Lua = %.3f", name, engine->second,
                     lua->second, ratio);
-        if (std::string(name) != "BM_EngineLoopInstructions")
-            std::printf(" (goal >= 2: %s)", ratio >= 2 ? "met" : "NOT met");
         std::printf("\n");
+        if (std::string(name) != "BM_EngineLoopInstructions")
+            Goals().AtLeast(std::string("bench_engine: ") + name + " engine/Lua", ratio, 2);
     }
-    if (g_failed) {
-        std::fprintf(stderr, "bench_engine: a benchmark gave a wrong result\n");
-        return 1;
-    }
-    return 0;
+    if (g_failed) std::fprintf(stderr, "bench_engine: a benchmark gave a wrong result\n");
+    return Goals().Status(g_failed);
 }

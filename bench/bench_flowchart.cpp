@@ -3,7 +3,7 @@
 // way the program runs it (the run command, then idle passes with the real clock) until the
 // run pauses at a breakpoint after the loop; against the same loop in Lua 5.4 in the same
 // process. Prints iterations per second, steps per iteration and the ratio to Lua (goal:
-// at least 1). A wrong result fails the program.
+// at least 1). A wrong result or a missed goal fails the program.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +18,7 @@ extern "C" {
 }
 
 #include "BenchDocument.h"
+#include "BenchGoal.h"
 #include "LuaLoop.h"
 #include "document/BVPanelHost.h"
 #include "document/CBrevantoDoc.h"
@@ -172,7 +173,7 @@ int main(int argc, char** argv) {
     lua_close(L);
     if (!flowOk || !luaOk) {
         std::fprintf(stderr, "bench_flowchart: wrong result (%s)\n", flowOk ? "Lua" : "flowchart");
-        return 1;
+        return kBenchWrongResult;
     }
     const double flowRate = kLoopCount / (flowMs / 1000.0), luaRate = kLoopCount / (luaMs / 1000.0);
     std::printf("(processor time of the thread, medians)\n");
@@ -181,7 +182,7 @@ int main(int argc, char** argv) {
         "step)\n",
         kLoopCount, flowMs, flowRate, static_cast<double>(steps) / kLoopCount, flowMs * 1e6 / steps);
     std::printf("Lua 5.4: %.3f ms (%.3g iterations/s)\n", luaMs, luaRate);
-    std::printf("flowchart/Lua = %.4f (1/%.1f; goal >= 1: %s)\n", flowRate / luaRate, luaRate / flowRate,
-                flowRate >= luaRate ? "met" : "NOT met");
-    return 0;
+    std::printf("flowchart/Lua = %.4f (1/%.1f)\n", flowRate / luaRate, luaRate / flowRate);
+    Goals().AtLeast("bench_flowchart: flowchart/Lua iteration rate", flowRate / luaRate, 1);
+    return Goals().Status();
 }

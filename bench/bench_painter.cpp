@@ -4,7 +4,8 @@
 // at the view's zoom of 100, and the whole macro painted once. Each figure is the median and
 // best processor time of several rounds, with the median wall-clock time. Then layout per
 // 1,000 icons from 1,000 to 100,000 icons, and the figure at 100,000 over that at 1,000
-// measured side by side in one run: the run fails past kFlatnessGoal.
+// measured side by side in one run. A missed goal (the whole layout within 50 ms of processor
+// time, flatness within kFlatnessGoal) fails the run.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "BenchGoal.h"
 #include "BenchTiming.h"
 #include "editor/FlowPainter.h"
 #include "editor/PainterIcons.h"
@@ -119,10 +121,11 @@ bool Flatness(FlowPainter& painter, plat::DC& probe, int rounds) {
         *std::min_element(largeCpu.begin(), largeCpu.end()), *std::max_element(largeCpu.begin(), largeCpu.end()),
         *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
     std::printf(
-        "bench_painter: layout per 1,000 icons at 100,000 over that at 1,000: x%.2f in processor time (goal x%.2f: "
-        "%s; 1.00 is flat), x%.2f wall clock\n",
-        flatness, kFlatnessGoal, flatness <= kFlatnessGoal ? "met" : "not met", Median(wallRatios));
-    return flatness <= kFlatnessGoal;
+        "bench_painter: layout per 1,000 icons at 100,000 over that at 1,000: x%.2f in processor time (1.00 is "
+        "flat), x%.2f wall clock\n",
+        flatness, Median(wallRatios));
+    return Goals().AtMost("bench_painter: layout per 1,000 icons at 100,000 over that at 1,000", flatness,
+                          kFlatnessGoal);
 }
 
 }  // namespace
@@ -143,7 +146,8 @@ int main(int argc, char** argv) {
     auto layout = [&] { painter.Layout(macro.get(), kFlowViewIcons, POINT{0, 0}, &probe); };
     layout();  // loads the skin, measures every text once
     if (flatOnly) {
-        return Flatness(painter, probe, argc > 2 ? std::max(1, std::atoi(argv[2])) : 11) ? 0 : 1;
+        Flatness(painter, probe, argc > 2 ? std::max(1, std::atoi(argv[2])) : 11);
+        return Goals().Status();
     }
     if (layoutOnly) {
         const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 21;
@@ -207,7 +211,7 @@ int main(int argc, char** argv) {
     std::printf("bench_painter: 10,000 icons, extent %ld x %ld units\n", static_cast<long>(extent.right - extent.left),
                 static_cast<long>(extent.top - extent.bottom));
     std::printf(
-        "bench_painter: layout of the whole macro %.2f ms of processor time (goal 50 ms: %.0f%% of it; median of "
+        "bench_painter: layout of the whole macro %.2f ms of processor time (%.0f%% of the goal of 50 ms; median of "
         "%d rounds, best %.2f ms), %.2f ms wall clock\n",
         layoutRounds.cpuMedian, layoutRounds.cpuMedian / 50.0 * 100.0, layoutRounds.count, layoutRounds.cpuBest,
         layoutRounds.wallMedian);
@@ -239,5 +243,7 @@ int main(int argc, char** argv) {
                     icons, first.cpuMedian / k, again.cpuMedian / k);
     }
 
-    return Flatness(painter, probe, 11) ? 0 : 1;
+    Goals().AtMost("bench_painter: layout of 10,000 icons, processor time", layoutRounds.cpuMedian, 50, " ms");
+    Flatness(painter, probe, 11);
+    return Goals().Status();
 }

@@ -11,8 +11,9 @@
 // Growth is measured apart, in rounds that each open the 1,000-icon file a hundred times
 // (timed together) and the 100,000-icon file once, one after the other, so that both see
 // the same machine: the median of one over the median of the other is the growth (1.00 is
-// linear). The program fails when that growth, in processor time, passes kGrowthLimit, or
-// when an open of 10,000 icons takes more than 100 ms of processor time.
+// linear). The goals: that growth, in processor time, within kGrowthLimit, an open of 10,000
+// icons within 100 ms of processor time and its save within 100 ms; a missed one fails the
+// program.
 #include <sys/resource.h>
 #include <time.h>
 
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "BenchDocument.h"
+#include "BenchGoal.h"
 #include "BenchTiming.h"
 #include "components/host/CPanelHost.h"
 #include "document/CBrevantoDoc.h"
@@ -343,16 +345,9 @@ int main(int argc, char** argv) {
         "bench_project: open of 100,000 icons against 100 opens of 1,000: x%.2f in processor time (limit x%.2f; "
         "1.00 is linear), x%.2f wall clock\n",
         growth, kGrowthLimit, g.largeWallMs / g.smallWallMs);
-    bool failed = false;
-    if (growth > kGrowthLimit) {
-        std::printf("bench_project: FAILED: opening grows faster than linearly (x%.2f, limit x%.2f)\n", growth,
-                    kGrowthLimit);
-        failed = true;
-    }
-    if (ten.open.cpuMs > kTenThousandLimitMs) {
-        std::printf("bench_project: FAILED: an open of 10,000 icons took %.2f ms of processor time (limit %.0f ms)\n",
-                    ten.open.cpuMs, kTenThousandLimitMs);
-        failed = true;
-    }
-    return failed ? 1 : 0;
+    Goals().AtMost("bench_project: open of 100,000 icons over 100 opens of 1,000, processor time", growth,
+                   kGrowthLimit);
+    Goals().AtMost("bench_project: open of 10,000 icons, processor time", ten.open.cpuMs, kTenThousandLimitMs, " ms");
+    Goals().AtMost("bench_project: save of 10,000 icons", ten.save.wallMs, 100, " ms");
+    return Goals().Status();
 }

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "BenchGoal.h"
 #include "platform/profile/Profile.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryStore.h"
@@ -116,7 +117,7 @@ void BM_ConfigurationSave(benchmark::State& state) {
         state.counters["save_ms"] = ms(save);
         state.counters["one_write_ms"] = ms(reference);
         state.counters["ratio"] = ratio;
-        state.SetLabel(ratio <= 4 ? "goal <= 4: met" : "goal <= 4: NOT met");
+        Goals().AtMost("bench_registry: configuration save over one durable write", ratio, 4);
     }
     if (saved)
         ::setenv("QV_SETTINGS_DIR", savedText.c_str(), 1);

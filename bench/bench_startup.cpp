@@ -1,6 +1,7 @@
 // Start-up time of the main program: from starting QuorvaneV5 to the end of its first idle
 // call with the main frame on the screen (the program's --exit-after-first-idle flag), on a
-// virtual display of its own when there is none. Goal: under 1 s.
+// virtual display of its own when there is none. Goal: the median within 1 s; a missed goal
+// fails the program.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -14,6 +15,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "BenchGoal.h"
 
 extern char** environ;
 
@@ -87,8 +90,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::sort(times.begin(), times.end());
-    std::printf(
-        "start-up to first idle: median %.0f ms, best %.0f ms, worst %.0f ms over %zu runs (goal under 1000 ms)\n",
-        times[times.size() / 2], times.front(), times.back(), times.size());
-    return 0;
+    std::printf("start-up to first idle: median %.0f ms, best %.0f ms, worst %.0f ms over %zu runs\n",
+                times[times.size() / 2], times.front(), times.back(), times.size());
+    Goals().AtMost("bench_startup: start-up to first idle, median", times[times.size() / 2], 1000, " ms");
+    return Goals().Status();
 }

@@ -1,12 +1,15 @@
 // The relay server against a minimal epoll relay of the same packets, both run here on
 // 127.0.0.1: delivery latency at 500 bus messages a second in nets of 10 (median and 99th
-// percentile), then throughput with a bounded number of messages in flight. Prints each
-// figure and the server-to-reference ratios (goals: p99 within 2x, throughput at least
-// 0.8x), each the median of the rounds' own ratios. Exits non-zero when a message is lost, duplicated,
+// percentile), then throughput with a bounded number of messages in flight, then the latency
+// of honest messages while two other nets are flooded. Prints each figure and the
+// server-to-reference ratios (goals: p99 within 2x, throughput at least 0.8x, the flooded
+// latency's 90th percentile within 2x), each the median of the rounds' own ratios; a missed
+// goal fails the program too. Exits non-zero when a message is lost, duplicated,
 // reordered or misdelivered, or when the server drops a client.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -23,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchGoal.h"
 #include "BenchTiming.h"
 #include "vnet/client/VNetPacket.h"
 #include "vnet/server/VNetServer.h"
@@ -52,8 +56,40 @@ bool SendAll(int fd, const BYTE* p, size_t n) {
     return true;
 }
 
+// A client that created (or joined) net.instance on the relay at `port`, its reply read: the
+// socket, or -1.
+int Join(std::uint16_t port, const std::wstring& name, bool create) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    NoDelay(fd);
+    const std::vector<BYTE> body = vnet::TextBody(name);
+    for (const auto& p : vnet::BuildPackets(create ? vnet::msgCreate : vnet::msgJoin, DWORD(body.size()), body.data()))
+        SendAll(fd, p.data(), p.size());
+    // The reply comes before anything else this client gets.
+    BYTE reply[vnet::kPacketSize];
+    size_t got = 0;
+    while (got < sizeof reply) {
+        const ssize_t n = ::recv(fd, reply + got, sizeof reply - got, 0);
+        if (n <= 0) break;
+        got += size_t(n);
+    }
+    if (got != sizeof reply || std::memcmp(reply + vnet::kOffChunk, body.data(), body.size()) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // The reference: joins answered with their own body, every packet of a bus message copied
-// to the other members of the sender's net. No checks, no reassembly.
+// to the other members of the sender's net, one read a pass from each client. No checks, no
+// reassembly.
 class MinimalRelay {
 public:
     bool Listen() {
@@ -102,14 +138,13 @@ private:
         std::vector<BYTE> in, out;
         std::string net;
     };
+    // One buffer a pass from each ready client (epoll reports it again while more waits), so
+    // that a client that keeps sending does not starve the others.
     void Read(int fd) {
         Peer& p = m_peers[fd];
         BYTE buffer[65536];
-        for (;;) {
-            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0) break;
-            p.in.insert(p.in.end(), buffer, buffer + n);
-        }
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n > 0) p.in.insert(p.in.end(), buffer, buffer + n);
         size_t used = 0;
         for (; p.in.size() - used >= vnet::kPacketSize; used += vnet::kPacketSize) {
             const BYTE* packet = p.in.data() + used;
@@ -170,32 +205,13 @@ class Load {
 public:
     explicit Load(std::uint16_t port) {
         for (int i = 0; i < kClients; ++i) {
-            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_port = htons(port);
-            inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
-            if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-                m_failed = "connect failed";
+            const std::wstring name = L"n" + std::to_wstring(i / kPerNet) + L".m" + std::to_wstring(i % kPerNet);
+            const int fd = Join(port, name, i % kPerNet == 0);
+            if (fd < 0) {
+                m_failed = "connect or join refused";
                 return;
             }
-            NoDelay(fd);
             m_fds.push_back(fd);
-            const std::wstring name = L"n" + std::to_wstring(i / kPerNet) + L".m" + std::to_wstring(i % kPerNet);
-            const std::vector<BYTE> body = vnet::TextBody(name);
-            for (const auto& p :
-                 vnet::BuildPackets(i % kPerNet ? vnet::msgJoin : vnet::msgCreate, DWORD(body.size()), body.data()))
-                SendAll(fd, p.data(), p.size());
-            // The reply comes before anything else this client gets.
-            BYTE reply[vnet::kPacketSize];
-            size_t got = 0;
-            while (got < sizeof reply) {
-                const ssize_t n = ::recv(fd, reply + got, sizeof reply - got, 0);
-                if (n <= 0) break;
-                got += size_t(n);
-            }
-            if (got != sizeof reply || std::memcmp(reply + vnet::kOffChunk, body.data(), body.size()) != 0)
-                m_failed = "join refused";
             std::vector<BYTE> record;
             vnet::BuildBusRecord(1, name + L".rs", 1, nullptr, sizeof(Stamp), record);
             m_records.push_back(record);
@@ -290,12 +306,81 @@ private:
 };
 
 struct Figures {
-    double p50 = 0, p99 = 0, throughput = 0;
+    double p50 = 0, p99 = 0, throughput = 0, flooded = 0;
 };
 
 double Percentile(std::vector<double> v, double q) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[std::min(v.size() - 1, size_t(q * double(v.size())))];
+}
+
+// Honest messages between two members of one net while two clients flood nets of their own
+// with bus messages as fast as they can, each flood read by a member of its net: the 90th
+// percentile of the honest messages' latencies in ms, or -1 when one did not arrive.
+double FloodedLatency(std::uint16_t port) {
+    const int flooders[2] = {Join(port, L"flood1.f", true), Join(port, L"flood2.f", true)};
+    const int drains[2] = {Join(port, L"flood1.r", false), Join(port, L"flood2.r", false)};
+    const int a = Join(port, L"lab.a", true), b = Join(port, L"lab.b", false);
+    std::vector<double> latencies;
+    bool arrived = flooders[0] >= 0 && flooders[1] >= 0 && drains[0] >= 0 && drains[1] >= 0 && a >= 0 && b >= 0;
+    std::atomic<bool> done{false};
+    std::atomic<size_t> drained{0};
+    std::vector<std::thread> threads;
+    if (arrived) {
+        threads.emplace_back([&] {
+            BYTE buffer[65536];
+            while (!done) {
+                pollfd p[2] = {{drains[0], POLLIN, 0}, {drains[1], POLLIN, 0}};
+                if (::poll(p, 2, 10) <= 0) continue;
+                for (const pollfd& one : p) {
+                    const ssize_t n = ::recv(one.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+                    if (n > 0) drained += size_t(n);
+                }
+            }
+        });
+        for (int f = 0; f < 2; ++f) {
+            threads.emplace_back([&, f] {
+                const std::string data(4000, 'f');
+                std::vector<BYTE> record, burst;
+                vnet::BuildBusRecord(1, f ? L"flood2.f.n" : L"flood1.f.n", 1,
+                                     reinterpret_cast<const BYTE*>(data.data()), DWORD(data.size()), record);
+                for (int i = 0; i < 16; ++i)
+                    vnet::AppendPackets(burst, vnet::msgBus, DWORD(record.size()), record.data());
+                while (!done && SendAll(flooders[f], burst.data(), burst.size())) {
+                }
+            });
+        }
+        const auto limit = Clock::now() + std::chrono::seconds(30);
+        while (drained < (4u << 20) && Clock::now() < limit) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        arrived = drained >= (4u << 20);
+    }
+    std::vector<BYTE> record;
+    vnet::BuildBusRecord(1, L"lab.a.rs", 1, nullptr, sizeof(std::uint32_t), record);
+    for (std::uint32_t k = 0; k < 100 && arrived; ++k) {
+        std::memcpy(record.data() + vnet::kBusHeaderSize, &k, sizeof k);
+        const auto sent = Clock::now();
+        for (const auto& p : vnet::BuildPackets(vnet::msgBus, DWORD(record.size()), record.data()))
+            SendAll(a, p.data(), p.size());
+        // The next bus packet for b is this message.
+        for (arrived = false; !arrived;) {
+            pollfd p{b, POLLIN, 0};
+            BYTE packet[vnet::kPacketSize];
+            if (::poll(&p, 1, 10000) <= 0 || ::recv(b, packet, sizeof packet, MSG_WAITALL) != ssize_t(sizeof packet))
+                break;
+            std::uint32_t got = 0;
+            std::memcpy(&got, packet + vnet::kOffChunk + vnet::kBusHeaderSize, sizeof got);
+            arrived = static_cast<LONG>(vnet::GetU32(packet + vnet::kOffType)) == vnet::msgBus && got == k;
+            if (arrived) latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    done = true;
+    for (int fd : flooders)
+        if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
+    for (std::thread& t : threads) t.join();
+    for (int fd : {flooders[0], flooders[1], drains[0], drains[1], a, b})
+        if (fd >= 0) ::close(fd);
+    return arrived ? Percentile(latencies, 0.9) : -1;
 }
 
 // `intact` tells whether the relay still serves every client after the runs.
@@ -320,8 +405,15 @@ bool Measure(std::uint16_t port, const char* what, Figures& f, const std::functi
         std::fprintf(stderr, "bench_vnet: %s: %s\n", what, load.Failed().c_str());
         return false;
     }
-    std::printf("%-10s p50 %7.3f ms  p99 %7.3f ms  throughput %8.0f messages/s (x%d deliveries)\n", what, f.p50, f.p99,
-                f.throughput, kPerNet - 1);
+    f.flooded = FloodedLatency(port);
+    if (f.flooded < 0) {
+        std::fprintf(stderr, "bench_vnet: %s: an honest message did not arrive during a flood\n", what);
+        return false;
+    }
+    std::printf(
+        "%-10s p50 %7.3f ms  p99 %7.3f ms  throughput %8.0f messages/s (x%d deliveries)  p90 during a flood %7.3f "
+        "ms\n",
+        what, f.p50, f.p99, f.throughput, kPerNet - 1, f.flooded);
     return true;
 }
 
@@ -332,7 +424,7 @@ int main() {
     // figures over the reference's: the medians of those ratios, so that a round in which
     // the machine was busier moves both sides of its ratio alike.
     constexpr int kRounds = 5;
-    std::vector<double> p99Ratios, throughputRatios;
+    std::vector<double> p99Ratios, throughputRatios, floodRatios;
     const auto reference = [](Figures& f) {
         MinimalRelay relay;
         std::atomic<bool> stop{false};
@@ -364,14 +456,18 @@ int main() {
         if (!ok) return 1;
         p99Ratios.push_back(mine.p99 / theirs.p99);
         throughputRatios.push_back(mine.throughput / theirs.throughput);
+        floodRatios.push_back(mine.flooded / theirs.flooded);
     }
     const double p99 = Median(p99Ratios), throughput = Median(throughputRatios);
-    std::printf("p99 ratio %.2f (median of %d rounds, %.2f-%.2f; goal <= 2): %s\n", p99, kRounds,
+    std::printf("p99 ratio %.2f (median of %d rounds, %.2f-%.2f)\n", p99, kRounds,
                 *std::min_element(p99Ratios.begin(), p99Ratios.end()),
-                *std::max_element(p99Ratios.begin(), p99Ratios.end()), p99 <= 2 ? "met" : "MISSED");
-    std::printf("throughput ratio %.2f (median of %d rounds, %.2f-%.2f; goal >= 0.8): %s\n", throughput, kRounds,
+                *std::max_element(p99Ratios.begin(), p99Ratios.end()));
+    std::printf("throughput ratio %.2f (median of %d rounds, %.2f-%.2f)\n", throughput, kRounds,
                 *std::min_element(throughputRatios.begin(), throughputRatios.end()),
-                *std::max_element(throughputRatios.begin(), throughputRatios.end()),
-                throughput >= 0.8 ? "met" : "MISSED");
-    return 0;
+                *std::max_element(throughputRatios.begin(), throughputRatios.end()));
+    Goals().AtMost("bench_vnet: p99 latency, QVNetServer over the reference", p99, 2);
+    Goals().AtLeast("bench_vnet: throughput, QVNetServer over the reference", throughput, 0.8);
+    Goals().AtMost("bench_vnet: p90 latency of honest messages during a flood, QVNetServer over the reference",
+                   Median(floodRatios), 2);
+    return Goals().Status();
 }

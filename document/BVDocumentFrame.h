@@ -3,8 +3,8 @@
 // work: its dialogs, the flowchart views, the explorer, the chip picture, the run's windows,
 // the debugger's views, the pop-up alerts, the loading of component controls, the network
 // link and the build windows. BVDocumentFrame is all of them together. The main frame
-// implements each role or hands it to a small object it owns; tests and batch runs use the
-// one headless implementation (document/HeadlessDocumentFrame.h).
+// implements each role or hands it to a small object it owns (batch runs too); tools and
+// tests use the one headless implementation (document/HeadlessDocumentFrame.h).
 #include <array>
 #include <cstdint>
 #include <functional>

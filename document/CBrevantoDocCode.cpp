@@ -10,6 +10,7 @@
 #include "document/BVDocumentFrame.h"
 #include "document/CBrevantoDoc.h"
 #include "document/DocumentTexts.h"
+#include "document/ProjectNames.h"
 #include "model/BVCommand.h"
 #include "model/BVFlowline.h"
 #include "model/CNames.h"
@@ -176,6 +177,14 @@ private:
     wchar_t m_quote = 0;
     std::wstring m_line;  // the code of the current line so far
 };
+
+// Whether a file of the folder can be named in a C #include "..." line: nothing in such a
+// line is escaped, so a quote or a line break would end it early or break it apart.
+bool IncludableFolder(const std::wstring& folder) {
+    for (const wchar_t c : folder)
+        if (c == L'"' || c < 0x20 || c == 0x7F || c == 0x2028 || c == 0x2029) return false;
+    return true;
+}
 
 // The eight type-usage defines: bit 1 for a plain variable of the type, bit 2 for an array.
 std::wstring TypeUsageDefines(const VarManager& set) {
@@ -414,6 +423,22 @@ bool CBrevantoDoc::GenerateCCode(bool report, bool stamp, CodeBuffer* output) {
 
     // One core, loaded with the macros' members, serves the checks of every macro and the
     // generation; a save in between runs without the members (they stay out of the file).
+    // Every name goes into the C as it is: one that is no identifier stops the generation
+    // before anything is written.
+    {
+        const std::vector<BVComponent*> placed = GetComponentsInCodeOrder();
+        const std::vector<const BVComponent*> components(placed.begin(), placed.end());
+        if (auto bad = FindBadProjectName(m_p->macros, GetVarManager(), components)) {
+            ShowMessageBox(bad->Message(L"No C code is written."), MB_OK | MB_ICONEXCLAMATION);
+            return false;
+        }
+    }
+    if (!IncludableFolder(AppFolder())) {
+        ShowMessageBox(L"No C code is written. The program folder \"" + PrintableName(AppFolder(), 512) +
+                           L"\" holds a quote or a line break, which a C #include line cannot name.",
+                       MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
     auto scope = std::make_unique<GenerationScope>(*this, &out);
     if (!CheckLabels() || !CheckExpressions()) return false;
     std::wstring connections;

@@ -9,9 +9,11 @@
 #include "document/BVPanelHost.h"
 #include "document/CBrevantoDoc.h"
 #include "document/DocumentTexts.h"
+#include "document/ProjectNames.h"
 #include "model/BVCommand.h"
 #include "model/BVFlowline.h"
 #include "model/BVTreeWalk.h"
+#include "model/CNames.h"
 #include "model/VarManager.h"
 #include "model/VarUsage.h"
 #include "model/Variable.h"
@@ -119,6 +121,13 @@ bool CBrevantoDoc::ImportPanel(const std::wstring& path) {
             ReadComponentStorages(ar, root, kFileVersion, false);
             ok = true;
         }
+        for (const auto& c : m_p->components) {
+            if (auto bad = FindBadComponentName(*c); bad && ok) {
+                ok = false;
+                ShowMessageBox(bad->Message(L"The panel cannot be imported."), MB_OK | MB_ICONEXCLAMATION);
+            }
+        }
+        if (!ok) m_p->components.Clear();
     } catch (const std::exception&) {
         m_p->components.Clear();
         DocMessage(227, {}, MB_OK);
@@ -213,12 +222,18 @@ bool CBrevantoDoc::ImportMacro(const std::wstring& path) {
         DocMessage(227, {}, MB_OK);
         return false;
     }
+    std::optional<BadProjectName> bad = FindBadMacroName(*macro);
+    if (!bad) bad = FindBadVariableName(imported);
+    if (bad) {
+        ShowMessageBox(bad->Message(L"The macro cannot be imported."), MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
 
     bool rejected = false;
     if (MacroExists(macro->GetName())) {
         DocMessage(160, {macro->GetName()}, MB_OK);
         std::wstring newName = macro->GetName();
-        if (m_frame && m_frame->RunNewMacro(*this, newName) && !newName.empty() && !MacroExists(newName))
+        if (m_frame && m_frame->RunNewMacro(*this, newName) && IsProgramName(newName) && !MacroExists(newName))
             macro->SetMacroName(newName);
         else
             rejected = true;
@@ -255,7 +270,7 @@ bool CBrevantoDoc::ImportMacro(const std::wstring& path) {
             rejected = true;
         } else if (choice == BVDocumentFrame::ConflictChoice::rename) {
             newName = StripArrayIndex(newName);
-            if (newName.empty() || globals.HasVariable(newName) || takenInImport(newName)) {
+            if (!IsProgramName(newName) || globals.HasVariable(newName) || takenInImport(newName)) {
                 rejected = true;
                 continue;
             }

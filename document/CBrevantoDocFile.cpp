@@ -9,6 +9,7 @@
 #include "document/CBrevantoDoc.h"
 #include "document/DocumentTexts.h"
 #include "document/MacroViewHandover.h"
+#include "document/ProjectNames.h"
 #include "engine/KTE_Exception.h"
 #include "model/BVCommand.h"
 #include "model/BVExecContext.h"
@@ -32,6 +33,14 @@ constexpr DWORD kReadMode = plat::STGM_READ | plat::STGM_SHARE_EXCLUSIVE;       
 
 // A load the user or the document refused: no further message.
 struct LoadAborted {};
+// A file the document refuses, with the message that says why.
+struct LoadRefused {
+    std::wstring message;
+};
+
+void RefuseBadName(const std::optional<BadProjectName>& bad) {
+    if (bad) throw LoadRefused{bad->Message(L"The project cannot be opened.")};
+}
 
 // Legacy component classes whose conversion is reported.
 const GUID kLegacyClasses[] = {
@@ -323,6 +332,8 @@ void CBrevantoDoc::ReadArchive(plat::Archive& ar, plat::IStorage* storage) {
         m_panel->CreateDefaultPanel(this);
     }
     ReadComponentStorages(ar, storage, version, true);
+    // The placed components' class names name their C (a dropped one's never does).
+    for (const auto& c : p.components) RefuseBadName(FindBadComponentName(*c));
     if (version >= 39) p.viewPlacements = LoadViewPlacements(ar);
     if (version >= 25) {
         const auto id = ar.ReadBytes(p.programId.size());
@@ -337,6 +348,7 @@ void CBrevantoDoc::ReadArchive(plat::Archive& ar, plat::IStorage* storage) {
     m_readingProgram->version = version;
     SerializeMacros(ar);
     p.globals->Serialize(ar);
+    RefuseBadName(FindBadProjectName(p.macros, *p.globals, {}));
     if (ar.ReferredBackPastReadPoint()) m_readingProgram.reset();
     p.keyMap.Serialize(ar);
     ReopenStoredViews();
@@ -480,6 +492,8 @@ bool CBrevantoDoc::ReadProjectStorage(HRESULT opened, plat::IStorage* root) {
         ok = true;
     } catch (const LoadAborted&) {
         m_file.SetLastError(L"load aborted");
+    } catch (const LoadRefused& refused) {
+        m_file.SetLastError(refused.message);
     } catch (const plat::ArchiveException& e) {
         m_file.SetLastError(DocText(227));
     } catch (const plat::FileException&) {

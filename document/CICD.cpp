@@ -61,7 +61,8 @@ int ElementAddress(int address, int count, int index, int offset) {
 }
 
 void SettleBoard() {
-    for (int i = 0; i < 100; ++i) {
+    const unsigned wait = plat::QEILSettleMilliseconds();
+    for (unsigned i = 0; i < wait; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::this_thread::yield();
     }

@@ -1,13 +1,12 @@
 #pragma once
-// The windows of a project document that runs without any (batch runs, tools, tests): every
-// dialog counts as cancelled, there are no views, explorer, chip picture, debugger views,
-// network or build windows, alerts go nowhere, and loaded components get their class
-// migrated and their control made without a panel. Tests derive from it and answer what
-// they need. The main frame hands the roles whose windows are not built yet to the
-// stand-in objects below, the same answers as here.
+// The windows of a project document that runs without any (tools, tests): every dialog
+// counts as cancelled, there are no views, explorer, chip picture, debugger views, network
+// or build windows, alerts go nowhere, and loaded components get their class migrated and
+// their control made without a panel. Tests derive from it and answer what they need. Some
+// of its roles are answered by the small objects below, which it owns.
 #include "document/BVDocumentFrame.h"
 
-class HeadlessMacroExchangeDialogs : public BVMacroExchangeDialogs, public BVStandInRole {
+class HeadlessMacroExchangeDialogs : public BVMacroExchangeDialogs {
 public:
     bool RunExportMacro(CBrevantoDoc&, std::wstring&, bool&, bool&) override { return false; }
     ConflictChoice RunVariableConflict(const std::wstring&, const std::wstring&, const NameTaken&,
@@ -16,31 +15,31 @@ public:
     }
 };
 
-class HeadlessExplorer : public BVDocumentExplorer, public BVStandInRole {
+class HeadlessExplorer : public BVDocumentExplorer {
 public:
     void InvalidateExplorer() override {}
     void ShowExplorerList(int, int) override {}
 };
 
-class HeadlessChipPicture : public BVChipPicture, public BVStandInRole {
+class HeadlessChipPicture : public BVChipPicture {
 public:
     void CreateChipView() override {}
     void DestroyChipView() override {}
 };
 
-class HeadlessDebugViews : public BVDebugViews, public BVStandInRole {
+class HeadlessDebugViews : public BVDebugViews {
 public:
     void ShowTargetCallStack(const IcdCallStack&) override {}
 };
 
 // Not on a net: a component's bus message has no one to go to.
-class HeadlessNetworkLink : public BVNetworkLink, public BVStandInRole {
+class HeadlessNetworkLink : public BVNetworkLink {
 public:
     bool IsNetJoined() override { return false; }
     void SendBusMessage(const std::wstring&, LONG, const std::vector<BYTE>&) override {}
 };
 
-class HeadlessCodeViewer : public BVCodeViewer, public BVStandInRole {
+class HeadlessCodeViewer : public BVCodeViewer {
 public:
     bool ShowCodeViewer(CBrevantoDoc&, const CodeBuffer&) override { return false; }
 };

@@ -1,5 +1,9 @@
 #include "document/ViewPlacement.h"
 
+#include <algorithm>
+#include <map>
+#include <utility>
+
 #include "platform/archive/Archive.h"
 
 namespace {
@@ -43,7 +47,18 @@ ViewPlacementList LoadViewPlacements(plat::Archive& ar) {
     DWORD count = 0;
     ar >> count;
     ar.EnsureAvailable(static_cast<std::uint64_t>(count) * kMinRecordBytes);
-    ViewPlacementList list(count);
-    for (ViewPlacement& record : list) record.Serialize(ar);
+    ViewPlacementList list;
+    std::map<std::pair<std::wstring, LONG>, size_t> kept;
+    for (DWORD i = 0; i < count; ++i) {
+        ViewPlacement record;
+        record.Serialize(ar);
+        if (record.zoom != 0) record.zoom = std::clamp(record.zoom, kMinViewZoom, kMaxViewZoom);
+        if (record.viewKind != 1) record.viewKind = 0;
+        const auto [at, added] = kept.emplace(std::make_pair(record.macroName, record.viewKind), list.size());
+        if (added)
+            list.push_back(std::move(record));
+        else
+            list[at->second] = std::move(record);
+    }
     return list;
 }

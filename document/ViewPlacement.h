@@ -39,6 +39,13 @@ struct ViewPlacement {
 
 using ViewPlacementList = std::vector<ViewPlacement>;
 
+// The zoom values a view takes (its zoom steps keep between them).
+inline constexpr LONG kMinViewZoom = 5;
+inline constexpr LONG kMaxViewZoom = 269;
+
 // The view-placement record of the project file: a 32-bit count, then the records.
 void StoreViewPlacements(plat::Archive& ar, const ViewPlacementList& list);
+// Every record is read; what the views are given is kept in range: a zoom between the view's
+// limits (0, no zoom, stays), a view kind of 0 or 1 (the source view), and one record per
+// macro and kind (the first one's place, the last one's values), as the windows they reopen.
 ViewPlacementList LoadViewPlacements(plat::Archive& ar);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -97,8 +98,9 @@ void ExportData::BeginTable(int rows, int cells) {
 }
 
 void ExportData::BeginCell(int percent) {
+    // A cell is a share of its table: between none (0, which counts as all of it) and all.
     if (!m_layouts.empty() && m_layouts.back().rows != 0 && m_layouts.back().cells != 0)
-        m_layouts.back().percent = percent;
+        m_layouts.back().percent = std::clamp(percent, 0, 100);
 }
 
 void ExportData::EndCell() {

@@ -159,6 +159,10 @@ private:
     std::map<std::wstring, Template> m_globalTemplates, m_macroTemplates;
     // Include depth guard of the interpreter (a style cannot nest without end).
     int m_depth = 0;
+    // Characters the placeholders of one run may still add: a few hundred bytes of style
+    // that double a string again and again end here, not in the memory's limits.
+    static constexpr std::int64_t kExpansionBudget = 16'000'000;
+    mutable std::int64_t m_expansionBudget = kExpansionBudget;
 };
 
 // The HTML report: one file, its pictures as GIF files in "<name>_files" beside it.

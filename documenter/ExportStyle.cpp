@@ -73,6 +73,7 @@ bool ExportData::Run(const std::wstring& stylePath) {
     if (!info || info->GetAttribute(L"style", L"") != L"autodoc") return false;
 
     RegisterTemplates();
+    m_expansionBudget = kExpansionBudget;
     FillStringTable();
     XMLTag* first = root->firstChild;
     // Comments and texts are no commands: the first element decides.
@@ -159,7 +160,16 @@ std::wstring ExportData::ExpandStrings(const std::wstring& text) const {
         while (end < text.size() && ((text[end] >= L'a' && text[end] <= L'z') || text[end] == L'_')) ++end;
         if (end > i + 1) {
             const auto found = m_strings.find(text.substr(i, end - i));
-            if (found != m_strings.end()) out += found->second;
+            if (found != m_strings.end()) {
+                // Past the run's budget a placeholder adds nothing.
+                const auto size = static_cast<std::int64_t>(found->second.size());
+                if (size <= m_expansionBudget) {
+                    m_expansionBudget -= size;
+                    out += found->second;
+                } else {
+                    m_expansionBudget = 0;
+                }
+            }
             if (end < text.size() && text[end] == L'#') ++end;
             i = end;
         } else if (i + 1 < text.size()) {

@@ -18,6 +18,10 @@ void SetMacroTreeProgram(MacroTreeProgram* program) {
     g_program = program;
 }
 
+bool HasMacroTreeProgram() {
+    return g_program != nullptr;
+}
+
 MacroTreeProgram& GetMacroTreeProgram() {
     static NoProgram none;
     return g_program ? *g_program : none;

@@ -31,3 +31,4 @@ public:
 void SetMacroTreeProgram(MacroTreeProgram* program);
 // The installed program, or one that posts nothing and opens no dialog.
 MacroTreeProgram& GetMacroTreeProgram();
+bool HasMacroTreeProgram();

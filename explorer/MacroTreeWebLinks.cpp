@@ -40,6 +40,8 @@ bool WebLinkCatalogue::LoadFile(const std::wstring& path) {
 }
 
 void WebLinkCatalogue::Check(const XMLTag& tag, int depth) {
+    // The reader bounds the nesting already; the walk keeps to that bound by itself too.
+    if (depth >= XMLReader::kMaxDepth) return;
     for (const XMLTag* child = tag.firstChild; child; child = child->nextSibling) {
         if (child->name == L"entry") {
             if (!child->FindAttribute(L"link"))
@@ -144,8 +146,9 @@ std::wstring MacroTreeStyle_WebLinks::GetTitle() const {
 }
 
 TreeItem MacroTreeStyle_WebLinks::AddLevel(const MacroTreeContext& context, const XMLTag& element, TreeItem parent,
-                                           MacroTreePaths& paths) {
+                                           MacroTreePaths& paths, int depth) {
     const WebLinkProgramInfo& program = m_holder->program;
+    if (depth >= XMLReader::kMaxDepth) return nullptr;
     TreeItem last = nullptr;
     for (const XMLTag* child = element.firstChild; child; child = child->nextSibling) {
         if (child->name == L"title") {
@@ -159,7 +162,7 @@ TreeItem MacroTreeStyle_WebLinks::AddLevel(const MacroTreeContext& context, cons
             if (!item) continue;
             node.release();
             last = item;
-            AddLevel(context, *child, item, paths);
+            AddLevel(context, *child, item, paths, depth + 1);
         } else if (child->name == L"entry") {
             if (!child->FindAttribute(L"link") || !child->FindAttribute(L"name")) continue;
             bool shown = true;
@@ -201,6 +204,6 @@ TreeItem MacroTreeStyle_WebLinks::Populate(const MacroTreeContext& context, Tree
         if (context.view) context.view->DeleteStale(item, nullptr, false);
         return item;
     }
-    AddLevel(context, *m_holder->GetTree(), item, paths);
+    AddLevel(context, *m_holder->GetTree(), item, paths, 0);
     return item;
 }

@@ -82,7 +82,8 @@ public:
     TreeItem Populate(const MacroTreeContext& context, TreeItem parent, TreeItem after, MacroTreePaths& paths) override;
 
 private:
-    TreeItem AddLevel(const MacroTreeContext& context, const XMLTag& element, TreeItem parent, MacroTreePaths& paths);
+    TreeItem AddLevel(const MacroTreeContext& context, const XMLTag& element, TreeItem parent, MacroTreePaths& paths,
+                      int depth);
     const WebLinkCatalogue* m_holder;
     const std::wstring* m_status;
 };

@@ -2,7 +2,8 @@
 // and that many reply bytes (cut short at the end of the input; past it the board stays
 // silent). The debugger link of the Blink example project connects and runs every request
 // it has: status,
-// run, poll, step mode, breakpoints, delay, program id, call stack and memory.
+// run, poll, step mode, breakpoints, delay, program id, call stack and memory. One opened
+// project serves every input.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -33,15 +34,21 @@ public:
         return reply;
     }
     void Close() override {}
+    unsigned SettleMilliseconds() const override { return 0; }
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     FuzzBound bound;
-    fuzzdoc::Document opened;
-    opened.OpenExample(L"Blink.qvf");
-    CBrevantoDoc& document = opened.document;
+    // Opened once: opening the project (its components with it) is most of an input's time,
+    // and the link only reads the project and writes the watched values it is given.
+    static fuzzdoc::Document* opened = [] {
+        auto* d = new fuzzdoc::Document;
+        d->OpenExample(L"Blink.qvf");
+        return d;
+    }();
+    CBrevantoDoc& document = opened->document;
 
     Board board;
     board.next = data;

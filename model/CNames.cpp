@@ -120,3 +120,24 @@ std::wstring MakeSizeDefineName(const std::wstring& qualifiedName) {
     plat::Replace(text, L".", L"_SZ_");
     return plat::MakeUpper(L"QV_" + text);
 }
+
+bool IsProgramName(std::wstring_view name, size_t maxLength) {
+    if (name.empty() || name.size() > maxLength) return false;
+    if (!plat::IsAlpha(name[0]) && name[0] != L'_') return false;
+    for (const wchar_t c : name)
+        if (!plat::IsAlnum(c) && c != L'_') return false;
+    return true;
+}
+
+std::wstring PrintableName(std::wstring_view name, size_t shown) {
+    std::wstring out;
+    for (size_t i = 0; i < name.size() && i < shown; ++i) {
+        const wchar_t c = name[i];
+        if (c >= 0x20 && c < 0x7F)
+            out += c;
+        else
+            out += plat::Format(L"\\u%04X", static_cast<unsigned>(c));
+    }
+    if (name.size() > shown) out += L"...";
+    return out;
+}

@@ -1,8 +1,10 @@
 #pragma once
 // How the program's names and types are written in the generated C: names of variable
 // references, type names, string size constants.
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The C text standing for a variable reference as written in an expression ("name",
 // "macro.name", "$PORTB"); read wraps a chip register as QVP_GET(...).
@@ -18,3 +20,12 @@ int ParseVarTypeName(const std::wstring& text);
 // Size constant of the string a name refers to.
 std::wstring GetCStringSizeName(const std::wstring& name);
 std::wstring MakeSizeDefineName(const std::wstring& qualifiedName);
+
+// The longest name the dialogs give a variable or a macro.
+inline constexpr size_t kMaxProgramName = 32;
+// A name as the dialogs accept it, and so one that stands in the generated C as it is: an
+// ASCII letter or "_", then letters, digits and "_", at most maxLength characters.
+bool IsProgramName(std::wstring_view name, size_t maxLength = kMaxProgramName);
+// A name for a message: every character outside printable ASCII (control characters, line
+// separators) as a backslash, "u" and four hexadecimal digits; cut after the first "shown" characters.
+std::wstring PrintableName(std::wstring_view name, size_t shown = 40);

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr std::uint32_t kMaxDimension = 0xFFFF;
 constexpr std::uint64_t kMaxElements = 0x100000;
 
 // A chip register: every read and write goes to the running simulation's port state. The
@@ -90,11 +89,11 @@ bool MakeValueFromText(KTE_Var& variable, std::uint32_t id, const std::wstring& 
         const std::wstring_view rest = std::wstring_view(text).substr(pos);
         const std::int32_t n = KTE_NextToken(rest, cls, 0);
         if (n <= 0 || cls != L"integer") return false;
+        // Sizes are 16-bit (never wrapped into range), and a declaration never takes more than
+        // a million elements.
         std::uint32_t size = 0;
-        ParseCInteger(rest.substr(0, static_cast<size_t>(n)), size);
-        if (size == 0) return false;
-        // Sizes are 16-bit, and a declaration never takes more than a million elements.
-        if (size > kMaxDimension || std::uint64_t{variable.GetElementCount()} * size > kMaxElements) return false;
+        if (!ParseArraySizeText(rest.substr(0, static_cast<size_t>(n)), size) || size == 0) return false;
+        if (std::uint64_t{variable.GetElementCount()} * size > kMaxElements) return false;
         variable.AddDimension(size);
         pos += static_cast<size_t>(n);
         if (pos >= text.size() || text[pos] != L']') return false;

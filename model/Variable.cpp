@@ -119,6 +119,31 @@ wchar_t ParseChipVariableName(const std::wstring& name, std::wstring& reg, int& 
     return reg.empty() ? 0 : reg.back();
 }
 
+bool ParseArraySizeText(std::wstring_view text, std::uint32_t& size) {
+    size = 0;
+    std::uint32_t base = 10;
+    size_t start = 0;
+    if (text.size() >= 2 && text[0] == L'0' && (text[1] == L'x' || text[1] == L'X')) {
+        base = 16;
+        start = 2;
+    } else if (text.size() >= 2 && text[0] == L'0' && (text[1] == L'b' || text[1] == L'B')) {
+        base = 2;
+        start = 2;
+    } else if (!text.empty() && text[0] == L'0') {
+        base = 8;
+        start = 1;
+    }
+    std::uint32_t value = 0;
+    for (size_t i = start; i < text.size(); ++i) {
+        const int digit = plat::HexDigitValue(text[i]);
+        if (digit < 0 || static_cast<std::uint32_t>(digit) >= base) return false;
+        value = value * base + static_cast<std::uint32_t>(digit);
+        if (value > kMaxArraySize) return false;
+    }
+    size = value;
+    return true;
+}
+
 // --- Variable ----------------------------------------------------------------------
 
 Variable::Variable() = default;
@@ -157,9 +182,10 @@ void Variable::SetName(const std::wstring& text) {
     }
     m_name = name;
     DeriveNames();
+    // A size the variable cannot have is a bad size text, which gives a scalar.
     std::uint32_t size = 0;
-    ParseCInteger(sizeText, size);
-    int newSize = static_cast<std::int32_t>(size);
+    ParseArraySizeText(sizeText, size);
+    const int newSize = static_cast<int>(size);
     if (newSize != m_arraySize) SetArraySize(newSize);
 }
 
@@ -285,14 +311,23 @@ void Variable::Serialize(plat::Archive& ar) {
     m_type = 0;
     std::wstring name;
     ar >> name;
+    {
+        // Older files give the size in the name: one the variable cannot have is a damaged
+        // record, refused before anything is allocated for it.
+        std::wstring macro, bare, sizeText;
+        SplitVarName(name, macro, bare, sizeText);
+        std::uint32_t size = 0;
+        if (!ParseArraySizeText(sizeText, size)) throw plat::ArchiveException(plat::ArchiveException::genericException);
+    }
     SetName(name);
     if (version >= 11) {
         LONG size = 0;
         ar >> size;
-        // The marks that follow in newer files must be there before they are allocated; older
-        // files hold no marks, and a size beyond the 16 bits an array has is a damaged record.
+        // A size beyond the 16 bits an array has is a damaged record; the marks that follow in
+        // newer files must be there before they are allocated.
+        if (size > static_cast<LONG>(kMaxArraySize))
+            throw plat::ArchiveException(plat::ArchiveException::genericException);
         if (version >= 28 && size > 0) ar.EnsureAvailable(static_cast<std::uint64_t>(size));
-        if (version < 28 && size > 0xFFFF) throw plat::ArchiveException(plat::ArchiveException::genericException);
         m_arraySize = size;
         m_watch.assign(static_cast<size_t>(std::max<LONG>(size, 1)), BYTE{0});
     }

@@ -3,6 +3,7 @@
 // local or return value, or a register of the target chip.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/VarValue.h"
@@ -38,6 +39,11 @@ bool HasArrayIndex(const std::wstring& text);
 std::wstring StripArrayIndex(const std::wstring& text);
 std::wstring GetArrayIndexText(const std::wstring& text);
 int ParseArraySize(const std::wstring& text);
+// The largest array size a variable holds: its size is a 16-bit number.
+inline constexpr std::uint32_t kMaxArraySize = 0xFFFF;
+// The size text of a name (a C integer literal, empty for 0) as an array size; false (and 0)
+// for a bad literal or one above kMaxArraySize, which is never wrapped into range.
+bool ParseArraySizeText(std::wstring_view text, std::uint32_t& size);
 // For "$" names: the register name, and for a trailing byte digit d its bit position 8*d
 // and mask; returns the register's last character (the port letter), 0 for other names.
 wchar_t ParseChipVariableName(const std::wstring& name, std::wstring& reg, int& shift, DWORD& mask);

@@ -6,10 +6,3 @@ class BVFrameRole {
 public:
     virtual ~BVFrameRole() = default;
 };
-
-// A role handler that stands in for windows not built yet: it answers as a cancelled dialog
-// or an absent window would, and says so through this mark.
-class BVStandInRole {
-public:
-    virtual ~BVStandInRole() = default;
-};

@@ -74,8 +74,18 @@ std::wstring GetFileExtension(const plat::File& file) {
     }
 }
 
+namespace {
+bool g_reporterInstalled = false;
+}  // namespace
+
 void SetFileErrorReporter(std::function<void(const plat::FileException&)> reporter) {
-    if (reporter) Reporter() = std::move(reporter);
+    if (!reporter) return;
+    Reporter() = std::move(reporter);
+    g_reporterInstalled = true;
+}
+
+bool HasFileErrorReporter() {
+    return g_reporterInstalled;
 }
 
 bool IsDirectory(const std::wstring& path) {

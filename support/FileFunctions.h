@@ -87,6 +87,8 @@ std::wstring ReadEnvironmentVariable(const std::wstring& name);
 // Where GetFileExtension reports a file exception: the framework's error box once the
 // message-box wrapper installs itself; standard error until then.
 void SetFileErrorReporter(std::function<void(const plat::FileException&)> reporter);
+// Whether a reporter was installed in place of the default one.
+bool HasFileErrorReporter();
 
 // --- Compound files with one "MAIN" stream ----------------------------------------------
 

@@ -359,6 +359,10 @@ void SetNumberedTextLoader(NumberedTextLoader loader) {
     g_numberedTextLoader = loader;
 }
 
+bool HasNumberedTextLoader() {
+    return g_numberedTextLoader != nullptr;
+}
+
 std::wstring LoadNumberedText(std::uint32_t number) {
     return g_numberedTextLoader ? g_numberedTextLoader(number) : std::wstring();
 }

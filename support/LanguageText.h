@@ -68,6 +68,7 @@ std::wstring LanguageText(std::uint32_t number);
 // application installs LanguageText at start-up; until then a number yields an empty text.
 using NumberedTextLoader = std::wstring (*)(std::uint32_t number);
 QV_SUPPORT_API void SetNumberedTextLoader(NumberedTextLoader loader);
+QV_SUPPORT_API bool HasNumberedTextLoader();
 QV_SUPPORT_API std::wstring LoadNumberedText(std::uint32_t number);
 
 // --- The source forms -------------------------------------------------------------------

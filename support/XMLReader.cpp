@@ -119,7 +119,35 @@ XMLTag* XMLReader::Load(XMLTag* parent) {
     while (count < 3 && (head[count] = ReadSource()) != 0) ++count;
     if (!(count == 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF)) GiveBack(head, count);
 
-    return Parse(parent);
+    m_refused = false;
+    m_nodes = 0;
+    XMLTag* result = Parse(parent);
+    // A document beyond the reader's bounds is refused whole, not read in part.
+    if (m_refused) {
+        delete result;
+        return nullptr;
+    }
+    return result;
+}
+
+void XMLReader::Refuse() {
+    m_refused = true;
+    m_ended = true;
+    m_queueCount = 0;
+}
+
+void XMLReader::AppendToken(std::uint8_t c) {
+    if (m_token.size() >= kMaxTokenBytes) {
+        Refuse();
+        return;
+    }
+    m_token += static_cast<char>(c);
+}
+
+bool XMLReader::CountNode() {
+    if (++m_nodes <= kMaxNodes) return true;
+    Refuse();
+    return false;
 }
 
 // --- Characters --------------------------------------------------------------------
@@ -207,12 +235,12 @@ void XMLReader::ScanCDataText() {
         const std::uint8_t c = ReadChar();
         if (c == 0) return;
         if (c != ']') {
-            m_token += static_cast<char>(c);
+            AppendToken(c);
             continue;
         }
         const std::uint8_t c2 = ReadChar();
         if (c2 != ']') {
-            m_token += ']';
+            AppendToken(']');
             if (c2) GiveBack(c2);
             continue;
         }
@@ -223,7 +251,7 @@ void XMLReader::ScanCDataText() {
             return;
         }
         // "]]x": the first "]" is text; the second may still open the closer.
-        m_token += ']';
+        AppendToken(']');
         const std::uint8_t rest[] = {']', c3};
         GiveBack(rest, c3 ? 2 : 1);
     }
@@ -237,7 +265,7 @@ std::uint32_t XMLReader::NextToken(std::uint32_t skip, std::uint32_t accept) {
         if (c == 0) return kEnd;
         std::uint32_t kind;
         if ((accepted & kWhiteSpace) && IsBlank(c)) {
-            m_token += static_cast<char>(c);
+            AppendToken(c);
             for (;;) {
                 const std::uint8_t next = ReadChar();
                 if (next == 0) break;
@@ -245,22 +273,22 @@ std::uint32_t XMLReader::NextToken(std::uint32_t skip, std::uint32_t accept) {
                     GiveBack(next);
                     break;
                 }
-                m_token += static_cast<char>(next);
+                AppendToken(next);
             }
             kind = kWhiteSpace;
         } else if ((kind = MatchMarker(c, accepted)) != 0) {
             // Markers carry no token text.
         } else if ((accepted & kName) && (IsLetter(c) || c == '_')) {
-            m_token += static_cast<char>(c);
+            AppendToken(c);
             bool colon = false;
             for (;;) {
                 const std::uint8_t next = ReadChar();
                 if (next == 0) break;
                 if (IsLetter(next) || IsDecimal(next) || next == '-' || next == '_') {
-                    m_token += static_cast<char>(next);
+                    AppendToken(next);
                 } else if (next == ':' && !colon) {
                     colon = true;
-                    m_token += ':';
+                    AppendToken(':');
                 } else {
                     GiveBack(next);
                     break;
@@ -268,14 +296,14 @@ std::uint32_t XMLReader::NextToken(std::uint32_t skip, std::uint32_t accept) {
             }
             kind = kName;
         } else if ((accepted & kNumber) && IsDecimal(c)) {
-            m_token += static_cast<char>(c);
+            AppendToken(c);
             bool point = false;
             for (;;) {
                 const std::uint8_t next = ReadChar();
                 if (next == 0) break;
                 if (IsDecimal(next) || (next == '.' && !point)) {
                     point = point || next == '.';
-                    m_token += static_cast<char>(next);
+                    AppendToken(next);
                 } else {
                     GiveBack(next);
                     break;
@@ -283,16 +311,16 @@ std::uint32_t XMLReader::NextToken(std::uint32_t skip, std::uint32_t accept) {
             }
             kind = kNumber;
         } else if ((accepted & kQuoted) && (c == '"' || c == '\'')) {
-            m_token += static_cast<char>(c);
+            AppendToken(c);
             for (;;) {
                 const std::uint8_t next = ReadChar();
                 if (next == 0) break;
-                m_token += static_cast<char>(next);
+                AppendToken(next);
                 if (next == c) break;
             }
             kind = kQuoted;
         } else if ((accepted & kText) && c != '<') {
-            m_token += static_cast<char>(c);
+            AppendToken(c);
             for (;;) {
                 const std::uint8_t next = ReadChar();
                 if (next == 0) break;
@@ -300,11 +328,11 @@ std::uint32_t XMLReader::NextToken(std::uint32_t skip, std::uint32_t accept) {
                     GiveBack(next);
                     break;
                 }
-                m_token += static_cast<char>(next);
+                AppendToken(next);
             }
             kind = kText;
         } else if (accepted & kCDataText) {
-            m_token += static_cast<char>(c);
+            AppendToken(c);
             ScanCDataText();
             kind = kText;
         } else if (accepted & kOther) {
@@ -367,6 +395,9 @@ XMLTag* XMLReader::Parse(XMLTag* parent) {
     XMLTag* result = nullptr;
     XMLAttribute* attribute = nullptr;
     int state = 0;
+    // Elements open below the parent, and attributes of the open start tag.
+    int depth = 0;
+    int attributes = 0;
     try {
         for (;;) {
             std::uint32_t token;
@@ -381,8 +412,13 @@ XMLTag* XMLReader::Parse(XMLTag* parent) {
                     token = NextToken(kWhiteSpace, kTagSet);
                     if (token == kEnd) return result;
                     if (token != kName) break;
+                    if (++depth > kMaxDepth || !CountNode()) {
+                        Refuse();
+                        return result;
+                    }
                     current = new XMLTag(current, TokenWide());
                     if (!result) result = current;
+                    attributes = 0;
                     state = 2;
                     continue;
                 case 2:  // in a start tag
@@ -390,6 +426,10 @@ XMLTag* XMLReader::Parse(XMLTag* parent) {
                     token = NextToken(kWhiteSpace, kTagSet);
                     if (token == kEnd) return result;
                     if (token == kName) {
+                        if (++attributes > kMaxAttributes || !CountNode()) {
+                            Refuse();
+                            return result;
+                        }
                         attribute = new XMLAttribute(current, TokenWide());
                         state = 4;
                         continue;
@@ -421,6 +461,7 @@ XMLTag* XMLReader::Parse(XMLTag* parent) {
                     if (token == kText) {
                         const std::wstring text = TokenWide();
                         if (!XmlTrim(text).empty()) {
+                            if (!CountNode()) return result;
                             XMLTag* node = new XMLTag(current, std::wstring());
                             (new XMLAttribute(node, std::wstring()))->AppendValue(text, true);
                         }
@@ -431,10 +472,15 @@ XMLTag* XMLReader::Parse(XMLTag* parent) {
                         for (;;) {
                             token = NextToken(0, kWhiteSpace | kCDataText | kCDataCloser);
                             if (token != kWhiteSpace && token != kText) break;
+                            if (collected.size() + m_token.size() > kMaxTokenBytes) {
+                                Refuse();
+                                return result;
+                            }
                             collected += m_token;
                         }
                         // A section cut off by the end of input keeps what was read.
                         if (!collected.empty()) {
+                            if (!CountNode()) return result;
                             XMLTag* node = new XMLTag(current, std::wstring());
                             (new XMLAttribute(node, std::wstring()))->AppendRawValue(WideFromUtf8(collected));
                         }
@@ -446,6 +492,7 @@ XMLTag* XMLReader::Parse(XMLTag* parent) {
                 case 5:  // element ended
                     if (!current || !current->parent) return result;
                     current = current->parent;
+                    --depth;
                     state = 3;
                     continue;
                 case 6:  // after "="

@@ -56,6 +56,14 @@ public:
     XMLTag* LoadBytes(std::span<const std::uint8_t> bytes, XMLTag* parent = nullptr);
     XMLTag* LoadBytes(std::string_view bytes, XMLTag* parent = nullptr);
 
+    // Bounds of what one document may hold; a document beyond them is refused (null). Outside
+    // documents (a catalogue from a server, a style, a script) cannot so exhaust memory or
+    // the stack of a recursive walk.
+    static constexpr int kMaxDepth = 256;                // elements nested
+    static constexpr size_t kMaxNodes = 1u << 20;        // elements, text nodes and attributes
+    static constexpr int kMaxAttributes = 1024;          // attributes of one element
+    static constexpr size_t kMaxTokenBytes = 16u << 20;  // one name, quoted value or text
+
 private:
     // Bytes read ahead and given back; a marker needs at most nine bytes of lookahead.
     static constexpr size_t kQueueSize = 16;
@@ -73,6 +81,11 @@ private:
     std::uint32_t NextMarkup();
     std::uint32_t NextContent();
     std::wstring TokenWide() const { return WideFromUtf8(m_token); }
+    // Ends the input and makes the load fail.
+    void Refuse();
+    void AppendToken(std::uint8_t c);
+    // Counts one more node; false (and refused) past the bound.
+    bool CountNode();
 
     // The source, set only while a load runs: a memory block or an open file.
     const std::uint8_t* m_data = nullptr;
@@ -82,6 +95,8 @@ private:
     std::vector<std::uint8_t> m_fileBuffer;
     bool m_readFailed = false;  // a read of the file failed during the load
     bool m_ended = false;
+    bool m_refused = false;  // the document is beyond a bound
+    size_t m_nodes = 0;
 
     std::string m_token;
     std::uint8_t m_queue[kQueueSize] = {};

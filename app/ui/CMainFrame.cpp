@@ -244,6 +244,7 @@ bool CMainFrame::LoadFrame() {
                                    wxAUI_NB_TOP | wxAUI_NB_TAB_MOVE | wxAUI_NB_SCROLL_BUTTONS |
                                        wxAUI_NB_CLOSE_ON_ACTIVE_TAB | wxAUI_NB_WINDOWLIST_BUTTON);
     m_views.SetNotebook(m_notebook);
+    m_views.SetMainWindowReshow([this] { m_bars.ReshowMainWindow(); });
     m_views.SetViewHost(&m_flowViewHost);
     m_aui.AddPane(m_notebook, wxAuiPaneInfo().Name(kNotebookPane).CenterPane().PaneBorder(false));
     m_aui.AddPane(

@@ -245,6 +245,6 @@ private:
                                        *m_debugWindows, m_dialogs, m_components, m_network, m_build, *m_debugWindows,
                                        m_components}};
     MainFlowViewHost m_flowViewHost{
-        {m_views, m_views, *m_explorerPanes, m_dialogs, m_panel, m_bars, m_components, m_chip, m_bars}};
+        {m_views, m_views, *m_explorerPanes, m_dialogs, m_panel, m_bars, m_components, m_chip, m_views}};
     std::unique_ptr<IconDragRouter> m_dragRouter;
 };

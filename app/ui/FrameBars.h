@@ -1,14 +1,13 @@
 #pragma once
 // The main frame's bars and main window as a flowchart view asks for them: the main toolbar,
-// the icon toolbar and the menu bar (a print preview puts them away and brings them back),
-// the main window shown again, and the child frame of a view (a notebook page, always filling
-// the frame's client area).
+// the icon toolbar and the menu bar (a print preview puts them away and brings them back), and
+// the main window shown again.
 #include "editor/ui/FlowViewHost.h"
 
 class FramePanes;
 class wxFrame;
 
-class FrameBars : public FlowViewBars, public FlowViewFrames {
+class FrameBars : public FlowViewBars {
 public:
     static constexpr const char* kMainToolBarPane = "maintoolbar";
     static constexpr const char* kIconToolBarPane = "icontoolbar";
@@ -21,11 +20,8 @@ public:
     void ShowIconToolBar(bool show) override;
     void ShowMainToolBar(bool show) override;
     void EnableMenuBar(bool enable) override;
-    // --- FlowViewFrames
-    void ReshowMainWindow() override;
-    bool IsViewFrameMaximized(CBrevantoView&) override { return true; }
-    void MaximizeViewFrame(CBrevantoView&) override {}
-    void RestoreViewFrame(CBrevantoView&) override {}
+    // Shown again in front, its layout made anew.
+    void ReshowMainWindow();
 
 private:
     wxFrame& m_frame;

@@ -1,9 +1,12 @@
 #include "app/ui/FrameMacroViews.h"
 
 #include <wx/aui/auibook.h>
+#include <wx/bitmap.h>
 #include <wx/frame.h>
 #include <wx/statusbr.h>
 #include <wx/utils.h>
+
+#include <algorithm>
 
 #include "app/CBrevantoApp.h"
 #include "app/ui/CBrevantoView.h"
@@ -186,4 +189,83 @@ void FrameMacroViews::ApplySettings(bool initial) {
 
 void FrameMacroViews::SetCaption(const std::wstring& text) {
     m_frame.SetTitle(text.empty() ? wxString(wxT("Quorvane V5")) : wxString(text) + wxT(" - Quorvane V5"));
+}
+
+// --- FlowViewFrames -----------------------------------------------------------------------
+
+std::vector<std::vector<wxWindow*>> FrameMacroViews::GetTabGroups() const {
+    std::vector<std::vector<wxWindow*>> groups;
+    if (!m_notebook) return groups;
+    std::vector<wxAuiTabCtrl*> controls;
+    for (size_t i = 0; i < m_notebook->GetPageCount(); ++i) {
+        wxAuiTabCtrl* control = nullptr;
+        int index = 0;
+        if (!m_notebook->FindTab(m_notebook->GetPage(i), &control, &index) || !control ||
+            std::find(controls.begin(), controls.end(), control) != controls.end())
+            continue;
+        controls.push_back(control);
+        std::vector<wxWindow*> pages;
+        for (size_t k = 0; k < control->GetPageCount(); ++k) pages.push_back(control->GetWindowFromIdx(k));
+        groups.push_back(std::move(pages));
+    }
+    return groups;
+}
+
+bool FrameMacroViews::IsViewFrameMaximized(CBrevantoView& view) {
+    return PageOfView(&view) >= 0 && GetTabGroups().size() == 1;
+}
+
+void FrameMacroViews::MovePageToGroupOf(wxWindow* page, wxWindow* target) {
+    const int index = m_notebook->GetPageIndex(page);
+    if (index == wxNOT_FOUND || page == target) return;
+    const wxString text = m_notebook->GetPageText(static_cast<size_t>(index));
+    const wxBitmap bitmap = m_notebook->GetPageBitmap(static_cast<size_t>(index));
+    // Removing the page shown in its group shows another of that group; a new page goes to
+    // the group of the page shown.
+    m_notebook->RemovePage(static_cast<size_t>(index));
+    m_notebook->SetSelection(static_cast<size_t>(m_notebook->GetPageIndex(target)));
+    m_notebook->AddPage(page, text, false, bitmap);
+}
+
+void FrameMacroViews::MaximizeViewFrame(CBrevantoView& view) {
+    const int page = PageOfView(&view);
+    if (page < 0 || GetTabGroups().size() < 2) return;
+    wxWindow* own = m_notebook->GetPage(static_cast<size_t>(page));
+    wxAuiTabCtrl* ownControl = nullptr;
+    int unused = 0;
+    m_notebook->FindTab(own, &ownControl, &unused);
+    const wxRect ownRect = ownControl->GetScreenRect();
+    m_splitGroups.clear();
+    for (const std::vector<wxWindow*>& group : GetTabGroups()) {
+        if (std::find(group.begin(), group.end(), own) != group.end()) continue;
+        wxAuiTabCtrl* control = nullptr;
+        m_notebook->FindTab(group.front(), &control, &unused);
+        const wxRect r = control->GetScreenRect();
+        const int side = r.x >= ownRect.GetRight()    ? wxRIGHT
+                         : r.GetRight() <= ownRect.x  ? wxLEFT
+                         : r.y >= ownRect.GetBottom() ? wxBOTTOM
+                                                      : wxTOP;
+        m_splitGroups.push_back({group, side});
+    }
+    for (const SplitGroup& group : m_splitGroups)
+        for (wxWindow* w : group.pages) MovePageToGroupOf(w, own);
+    m_notebook->SetSelection(static_cast<size_t>(m_notebook->GetPageIndex(own)));
+}
+
+void FrameMacroViews::RestoreViewFrame(CBrevantoView& view) {
+    const int page = PageOfView(&view);
+    std::vector<SplitGroup> groups;
+    groups.swap(m_splitGroups);
+    if (page < 0) return;
+    wxWindow* own = m_notebook->GetPage(static_cast<size_t>(page));
+    for (const SplitGroup& group : groups) {
+        // Pages closed meanwhile stay closed.
+        std::vector<wxWindow*> pages;
+        for (wxWindow* w : group.pages)
+            if (m_notebook->GetPageIndex(w) != wxNOT_FOUND && w != own) pages.push_back(w);
+        if (pages.empty()) continue;
+        m_notebook->Split(static_cast<size_t>(m_notebook->GetPageIndex(pages.front())), group.side);
+        for (size_t i = 1; i < pages.size(); ++i) MovePageToGroupOf(pages[i], pages.front());
+    }
+    m_notebook->SetSelection(static_cast<size_t>(m_notebook->GetPageIndex(own)));
 }

@@ -2,7 +2,8 @@
 // The main frame's macro windows, pages of its notebook, as the project document and the
 // flowchart views see them: which views there are and which is active, showing, closing and
 // refreshing a macro's windows and their stored placements, the tab titles, the frame's
-// caption and status text, the document's menu, the wait cursor and the settings.
+// caption and status text, the document's menu, the wait cursor and the settings; and a
+// view's child frame, maximised when its page fills the notebook (no other tab group).
 #include <wx/gdicmn.h>
 
 #include <functional>
@@ -15,8 +16,9 @@
 class CChildFrame;
 class wxAuiNotebook;
 class wxFrame;
+class wxWindow;
 
-class FrameMacroViews : public BVDocumentViews, public FlowViewList, public FlowViewTexts {
+class FrameMacroViews : public BVDocumentViews, public FlowViewList, public FlowViewTexts, public FlowViewFrames {
 public:
     // setMenu: the frame loads the document's menu and accelerators.
     FrameMacroViews(wxFrame& frame, std::function<void(UINT menu, UINT accelerators)> setMenu)
@@ -27,6 +29,10 @@ public:
     void SetNotebook(wxAuiNotebook* notebook) { m_notebook = notebook; }
     wxAuiNotebook* GetNotebook() const { return m_notebook; }
     void SetViewHost(FlowViewHost* host) { m_viewHost = host; }
+    // What shows the main window again (the bars' holder lays it out anew).
+    void SetMainWindowReshow(std::function<void()> reshow) { m_reshow = std::move(reshow); }
+    // The notebook's tab groups, each its pages in tab order, in the order of their first page.
+    std::vector<std::vector<wxWindow*>> GetTabGroups() const;
     CChildFrame* CreateChildFrame(BVFlowline* macro);
     CChildFrame* GetActiveChild() const;
     std::vector<CChildFrame*> GetChildFrames() const;
@@ -57,8 +63,24 @@ public:
     void SetStatusText(const std::wstring& text) override;
     void SetMainTitle(const std::wstring& text) override { SetCaption(text); }
     void SetViewTitle(CBrevantoView& view, const std::wstring& text) override;
+    // --- FlowViewFrames
+    void ReshowMainWindow() override {
+        if (m_reshow) m_reshow();
+    }
+    bool IsViewFrameMaximized(CBrevantoView& view) override;
+    // All pages into the view's tab group; the groups come back with RestoreViewFrame.
+    void MaximizeViewFrame(CBrevantoView& view) override;
+    void RestoreViewFrame(CBrevantoView& view) override;
 
 private:
+    // A tab group put away by MaximizeViewFrame, and the side of the view's group it was on.
+    struct SplitGroup {
+        std::vector<wxWindow*> pages;
+        int side = 0;
+    };
+    // Moves a page to the end of the tab group of target.
+    void MovePageToGroupOf(wxWindow* page, wxWindow* target);
+
     // The notebook page of a view; -1 when it has none.
     int PageOfView(CBrevantoView* view) const;
 
@@ -67,4 +89,6 @@ private:
     wxAuiNotebook* m_notebook = nullptr;
     FlowViewHost* m_viewHost = nullptr;
     int m_waitCursors = 0;
+    std::function<void()> m_reshow;
+    std::vector<SplitGroup> m_splitGroups;
 };

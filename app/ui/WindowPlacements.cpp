@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cwchar>
+#include <limits>
 #include <map>
 
 #include "app/ui/ExplorerPanes.h"
@@ -106,28 +108,30 @@ VirtualScreen GetVirtualScreen() {
 }
 
 RECT KeepOnVirtualScreen(RECT r, const VirtualScreen& s) {
-    if (s.width < r.right - r.left) {
+    // In 64 bits: a stored rectangle may span any two 32-bit numbers.
+    using Wide = std::int64_t;
+    const auto narrow = [](Wide v) {
+        return static_cast<LONG>(
+            std::clamp<Wide>(v, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
+    };
+    const Wide width = Wide{r.right} - r.left, height = Wide{r.bottom} - r.top;
+    const Wide screenRight = Wide{s.x} + s.width, screenBottom = Wide{s.y} + s.height;
+    if (s.width < width) {
         r.left = s.x;
-        r.right = s.x + s.width;
+        r.right = narrow(screenRight);
         return r;
     }
-    if (s.height < r.bottom - r.top) {
+    if (s.height < height) {
         r.top = s.y;
-        r.bottom = s.y + s.height;
+        r.bottom = narrow(screenBottom);
         return r;
     }
-    const auto moveX = [&](LONG dx) {
-        r.left += dx;
-        r.right += dx;
-    };
-    const auto moveY = [&](LONG dy) {
-        r.top += dy;
-        r.bottom += dy;
-    };
-    if (r.left < s.x) moveX(s.x - r.left);
-    if (r.top < s.y) moveY(s.y - r.top);
-    if (r.right > s.x + s.width) moveX(s.x + s.width - r.right);
-    if (r.bottom > s.y + s.height) moveY(s.y + s.height - r.bottom);
+    Wide left = r.left, top = r.top;
+    if (left < s.x) left = s.x;
+    if (top < s.y) top = s.y;
+    if (left + width > screenRight) left = screenRight - width;
+    if (top + height > screenBottom) top = screenBottom - height;
+    r = {narrow(left), narrow(top), narrow(left + width), narrow(top + height)};
     return r;
 }
 
@@ -305,40 +309,58 @@ std::wstring BuildWorkspaceXml(wxAuiManager& manager) {
     return xml;
 }
 
-bool ApplyWorkspaceXml(wxAuiManager& manager, const std::wstring& xml) {
+std::vector<WorkspaceEntry> ReadWorkspaceXml(const std::wstring& xml) {
+    std::vector<WorkspaceEntry> entries;
     XMLReader reader;
     XMLTagPtr root(reader.LoadText(xml));
-    if (!root) return false;
+    if (!root) return entries;
+    const auto coordinate = [](const XMLTag* e, const wchar_t* name, int missing) {
+        return std::clamp(e->GetAttributeInt(name, missing), -kWorkspaceCoordinateLimit, kWorkspaceCoordinateLimit);
+    };
+    for (const XMLTag* e = root->firstChild; e; e = e->nextSibling) {
+        if (!e->NameIs(L"bar") && !e->NameIs(L"pane")) continue;
+        WorkspaceEntry entry;
+        entry.id = e->GetAttributeInt(L"id", 0);
+        entry.pass = e->GetAttributeInt(L"pass", 0);
+        entry.visible = e->GetAttributeInt(L"visible", 0) != 0;
+        entry.floating = e->GetAttributeInt(L"float", 0) != 0;
+        entry.x0 = coordinate(e, L"x0", 0);
+        entry.y0 = coordinate(e, L"y0", 0);
+        entry.x1 = coordinate(e, L"x1", entry.x0 + 128);
+        entry.y1 = coordinate(e, L"y1", entry.y0 + 256);
+        entry.dock = e->GetAttributeInt(L"dock", -1);
+        entry.align = e->GetAttributeInt(L"align", 0x4100);
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+bool ApplyWorkspaceXml(wxAuiManager& manager, const std::wstring& xml) {
+    const std::vector<WorkspaceEntry> entries = ReadWorkspaceXml(xml);
     int passes = 0;
     for (int pass = 0; pass < 256; ++pass) {
         bool applied = false;
-        for (XMLTag* e = root->firstChild; e; e = e->nextSibling) {
-            if (!e->NameIs(L"bar") && !e->NameIs(L"pane")) continue;
-            wxAuiPaneInfo* pane = FindPaneById(manager, e->GetAttributeInt(L"id", 0));
-            if (!pane || e->GetAttributeInt(L"pass", 0) != pass) continue;
+        for (const WorkspaceEntry& e : entries) {
+            wxAuiPaneInfo* pane = FindPaneById(manager, e.id);
+            if (!pane || e.pass != pass) continue;
             applied = true;
-            const bool visible = e->GetAttributeInt(L"visible", 0) != 0;
-            if (visible) {
-                if (e->GetAttributeInt(L"float", 0) != 0) {
-                    const int x0 = e->GetAttributeInt(L"x0", 0), y0 = e->GetAttributeInt(L"y0", 0);
-                    const int x1 = e->GetAttributeInt(L"x1", x0 + 128), y1 = e->GetAttributeInt(L"y1", y0 + 256);
-                    pane->Float().FloatingPosition(x0, y0).FloatingSize(std::max(1, x1 - x0), std::max(1, y1 - y0));
-                    if (pane->frame) pane->frame->SetSize(x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0));
-                } else if (const int dock = e->GetAttributeInt(L"dock", -1); dock != -1) {
-                    const int direction = DirectionOfDock(dock);
-                    if (dock != 0 && direction != wxAUI_DOCK_NONE) {
-                        const int along =
-                            IsHorizontal(direction) ? e->GetAttributeInt(L"x0", 0) : e->GetAttributeInt(L"y0", 0);
+            if (e.visible) {
+                if (e.floating) {
+                    const int width = std::max(1, e.x1 - e.x0), height = std::max(1, e.y1 - e.y0);
+                    pane->Float().FloatingPosition(e.x0, e.y0).FloatingSize(width, height);
+                    if (pane->frame) pane->frame->SetSize(e.x0, e.y0, width, height);
+                } else if (e.dock != -1) {
+                    const int direction = DirectionOfDock(e.dock);
+                    if (e.dock != 0 && direction != wxAUI_DOCK_NONE) {
+                        const int along = IsHorizontal(direction) ? e.x0 : e.y0;
                         // The offset orders the row (and places a toolbar in it).
                         pane->Dock().Direction(direction).Row(pass).Position(std::max(0, along));
                     } else {
-                        pane->Dock()
-                            .Direction(DirectionOfAlign(e->GetAttributeInt(L"align", 0x4100)))
-                            .Position(INT_MAX / 2);
+                        pane->Dock().Direction(DirectionOfAlign(e.align)).Position(INT_MAX / 2);
                     }
                 }
             }
-            pane->Show(visible);
+            pane->Show(e.visible);
         }
         if (!applied) break;
         ++passes;

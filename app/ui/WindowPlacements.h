@@ -61,6 +61,18 @@ int WorkspacePaneId(const std::string& paneName);
 
 // One line per floatable toolbar or pane with an id, between "<root>" and "</root>".
 std::wstring BuildWorkspaceXml(wxAuiManager& manager);
+// One toolbar or pane of the stored workspace. Its coordinates are kept within
+// kWorkspaceCoordinateLimit, so that sizes worked out from them cannot overflow.
+inline constexpr int kWorkspaceCoordinateLimit = 1 << 20;
+struct WorkspaceEntry {
+    int id = 0, pass = 0;
+    bool visible = false, floating = false;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // floating: the frame's corners; docked: x0 or y0 along the row
+    int dock = -1;                       // -1 when none is stored
+    int align = 0x4100;
+};
+// The "bar" and "pane" elements of the text, in order; none when it does not parse.
+std::vector<WorkspaceEntry> ReadWorkspaceXml(const std::wstring& xml);
 // Applies the elements pass by pass (the "pass" attribute); false when none applied. The
 // manager is updated once at the end.
 bool ApplyWorkspaceXml(wxAuiManager& manager, const std::wstring& xml);

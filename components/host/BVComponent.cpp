@@ -347,6 +347,10 @@ bool BVComponent::HasHelpHook() {
     return static_cast<bool>(g_helpHook);
 }
 
+bool BVComponent::HasPropertyFrameHook() {
+    return static_cast<bool>(g_propertyFrameHook);
+}
+
 void BVComponent::CustomiseCode(const wchar_t* macro) {
     if (g_customiseHook) g_customiseHook(*this, macro);
 }

@@ -126,6 +126,7 @@ public:
 
     static bool HasCustomiseCodeHook();
     static bool HasHelpHook();
+    static bool HasPropertyFrameHook();
     void CustomiseCode(const wchar_t* macro);
     void ShowHelp();
 

@@ -30,6 +30,10 @@ void SetDebugWindowHelp(std::function<void(DWORD context)> show) {
     Help() = std::move(show);
 }
 
+bool HasDebugWindowHelp() {
+    return static_cast<bool>(Help());
+}
+
 void ShowDebugWindowHelp(DWORD context) {
     if (Help()) Help()(context);
 }

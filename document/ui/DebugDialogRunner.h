@@ -8,6 +8,7 @@
 
 class wxWindow;
 
+// Runs a debug window's dialog; without a runner the dialog is shown modally (tests answer it).
 using DebugDialogRunner = std::function<int(plat::ui::Dialog& dialog)>;
 void SetDebugDialogRunner(DebugDialogRunner runner);
 int RunDebugDialog(plat::ui::Dialog& dialog);
@@ -15,6 +16,7 @@ int RunDebugDialog(plat::ui::Dialog& dialog);
 // The program's help for the debug windows (its help with command 15); the application
 // installs it, and until then help does nothing.
 void SetDebugWindowHelp(std::function<void(DWORD context)> show);
+bool HasDebugWindowHelp();
 void ShowDebugWindowHelp(DWORD context);
 // The window's help: its Help button (1136) when it has one, F1 and the help event all open
 // the context.

@@ -125,6 +125,14 @@ void DlgBrowseVar::SetTreeMaker(TreeMaker maker) {
     BrowseTreeMaker() = std::move(maker);
 }
 
+bool DlgBrowseVar::HasElementPicker() {
+    return static_cast<bool>(Picker());
+}
+
+bool DlgBrowseVar::HasTreeMaker() {
+    return static_cast<bool>(BrowseTreeMaker());
+}
+
 DlgBrowseVar::DlgBrowseVar(CBrevantoDoc* document, bool watchMode, wxWindow* parent)
     : plat::ui::Dialog(154, parent), m_document(document), m_watchMode(watchMode) {}
 

@@ -84,9 +84,11 @@ public:
     // with "[]", replaced by the answer. False: cancelled. Tests answer it.
     using ElementPicker = std::function<bool(std::wstring& name)>;
     static void SetElementPicker(ElementPicker picker);
+    static bool HasElementPicker();
     // What makes the tree for a dialog, as a child of parent with the id kTreeId.
     using TreeMaker = std::function<std::unique_ptr<BrowseVarTree>(DlgBrowseVar& dialog, wxWindow* parent)>;
     static void SetTreeMaker(TreeMaker maker);
+    static bool HasTreeMaker();
 
 private:
     CBrevantoDoc* m_document;

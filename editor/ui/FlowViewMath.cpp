@@ -24,8 +24,21 @@ int ZoomOutStep(int v) {
     return v - 1;
 }
 
+namespace {
+
+// A logical size times the factor, truncated, held within what a device size can be.
+LONG ZoomedSize(LONG logical, double factor) {
+    constexpr double kLimit = 1 << 30;
+    const double device = logical * factor;
+    if (!(device > -kLimit)) return -(1 << 30);
+    if (!(device < kLimit)) return 1 << 30;
+    return static_cast<LONG>(device);
+}
+
+}  // namespace
+
 void RezoomScrollMetrics(ScrollMetrics& m, double factor, SIZE page, SIZE line) {
-    m.totalDevice = {static_cast<LONG>(m.totalLogical.cx * factor), static_cast<LONG>(factor * m.totalLogical.cy)};
+    m.totalDevice = {ZoomedSize(m.totalLogical.cx, factor), ZoomedSize(m.totalLogical.cy, factor)};
     m.pageDevice = {page.cx < 0 ? -page.cx : page.cx, page.cy < 0 ? -page.cy : page.cy};
     m.lineDevice = {line.cx < 0 ? -line.cx : line.cx, line.cy < 0 ? -line.cy : line.cy};
     if (m.pageDevice.cx == 0) m.pageDevice.cx = m.totalDevice.cx / 10;

@@ -1,42 +1,8 @@
 #pragma once
 // The host of flowchart views that has no frame around them (tests): no views, texts go
 // nowhere, no explorer, description editor, panel, bars or child frames. Tests derive from it
-// and answer what they need. The main frame hands the roles whose windows are not built yet
-// to the stand-ins below, the same answers as here.
+// and answer what they need.
 #include "editor/ui/FlowViewHost.h"
-
-class HeadlessFlowExplorer : public FlowViewExplorer, public BVStandInRole {
-public:
-    void InvalidateExplorer() override {}
-    bool IsExplorerPaneVisible(int) override { return false; }
-    void ShowExplorerPane(int, bool) override {}
-    void ShowExplorerList(int, bool, int, bool) override {}
-};
-
-class HeadlessFlowDescriptionEditor : public FlowViewDescriptionEditor, public BVStandInRole {
-public:
-    void EditMacroDescription(BVFlowline*) override {}
-};
-
-class HeadlessFlowComponentsBar : public FlowViewComponentsBar, public BVStandInRole {
-public:
-    bool IsComponentsToolBarVisible() override { return false; }
-    void ShowComponentsToolBar(bool) override {}
-};
-
-class HeadlessFlowChipView : public FlowViewChipView, public BVStandInRole {
-public:
-    bool IsChipViewVisible() override { return false; }
-    void ShowChipView(bool) override {}
-};
-
-class HeadlessFlowFrames : public FlowViewFrames, public BVStandInRole {
-public:
-    void ReshowMainWindow() override {}
-    bool IsViewFrameMaximized(CBrevantoView&) override { return false; }
-    void MaximizeViewFrame(CBrevantoView&) override {}
-    void RestoreViewFrame(CBrevantoView&) override {}
-};
 
 class HeadlessFlowViewHost : public FlowViewHost {
 public:

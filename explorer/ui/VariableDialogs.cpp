@@ -34,6 +34,10 @@ void SetVariableHelpHandler(HelpHandler handler) {
     Help() = std::move(handler);
 }
 
+bool HasVariableHelpHandler() {
+    return static_cast<bool>(Help());
+}
+
 void AskForVariableHelp(unsigned long topic) {
     if (Help()) Help()(topic, 15);
 }

@@ -30,6 +30,7 @@ constexpr unsigned long kHelpTopic = 131226;
 // The application's help (topic, help command); the dialogs ask for command 15.
 using HelpHandler = std::function<void(unsigned long topic, unsigned command)>;
 void SetVariableHelpHandler(HelpHandler handler);
+bool HasVariableHelpHandler();
 void AskForVariableHelp(unsigned long topic);
 
 // The window of a control by its number (numbers from 0x7FFF are named ones).

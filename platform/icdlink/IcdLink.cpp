@@ -64,4 +64,10 @@ void QEILClose() {
     s.open = false;
 }
 
+unsigned QEILSettleMilliseconds() {
+    LinkState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.target ? s.target->SettleMilliseconds() : 100;
+}
+
 }  // namespace plat

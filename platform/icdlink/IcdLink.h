@@ -25,6 +25,9 @@ public:
     // board does not answer within the time-out).
     virtual std::vector<BYTE> Transact(const std::vector<BYTE>& request, DWORD timeoutMs) = 0;
     virtual void Close() = 0;
+    // How long the board takes to settle after a reset, which the debugger waits out; a
+    // board simulated in the process settles at once.
+    virtual unsigned SettleMilliseconds() const { return 100; }
 };
 
 // The board the link talks to from now on (null: none). The caller keeps it alive while
@@ -41,6 +44,8 @@ bool QEILTransmit(const BYTE* request, DWORD length, DWORD* sent, BYTE* reply, D
                   DWORD timeoutMs);
 // Closes the open board.
 void QEILClose();
+// The time the board behind the link takes to settle after a reset (100 ms with none).
+unsigned QEILSettleMilliseconds();
 
 QV_PLATFORM_API_END
 

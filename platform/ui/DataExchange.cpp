@@ -95,6 +95,10 @@ void SetValidationPrompt(ValidationPrompt prompt) {
     Prompt() = std::move(prompt);
 }
 
+bool HasValidationPrompt() {
+    return static_cast<bool>(Prompt());
+}
+
 void ShowValidationFailure(const ValidationFailure& failure) {
     if (Prompt()) {
         Prompt()(failure);

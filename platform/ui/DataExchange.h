@@ -36,6 +36,7 @@ QV_PLATFORM_API std::wstring FormatValidationText(std::wstring text, const Valid
 // boxes (so batch mode logs it); without one a message dialog shows the English text.
 using ValidationPrompt = std::function<void(const ValidationFailure&)>;
 QV_PLATFORM_API void SetValidationPrompt(ValidationPrompt prompt);
+QV_PLATFORM_API bool HasValidationPrompt();
 QV_PLATFORM_API void ShowValidationFailure(const ValidationFailure& failure);
 
 class QV_PLATFORM_API DataExchange {

@@ -27,7 +27,8 @@ TEST(AppTablesTest, OnlyTheFontCharacterSetsAreAccepted) {
     for (LONG bad : {-1, 3, 76, 127, 203, 256, 999}) EXPECT_FALSE(IsAcceptedCharSet(bad)) << bad;
 }
 
-// A machine root of our own for the character-set fallbacks.
+// A machine root of our own for the character-set fallbacks: each case needs machine values
+// the shipped root does not hold (its CharSet is the "not chosen" one).
 class CharSetTest : public ::testing::Test {
 protected:
     void UseMachineRoot(const std::string& body) {

@@ -12,6 +12,8 @@
 #include <wx/statusbr.h>
 #include <wx/timer.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -164,7 +166,21 @@ struct Row {
     On running = On::any;
     int ownerIssue = 0;  // built by another issue: not walked here
     const char* notRun = nullptr;
+    // What the program lacks for the command: it must say so and do nothing else until that
+    // is built (the walk reports it as missing).
+    const char* missing = nullptr;
 };
+
+// A message that says the feature is not there: a command whose only effect is one did
+// nothing.
+bool SaysNotThere(const std::string& message) {
+    std::string text = message;
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const char* phrase :
+         {"not installed", "not available", "not supported", "not built", "not yet", "not implemented"})
+        if (text.find(phrase) != std::string::npos) return true;
+    return false;
+}
 
 const std::map<UINT, Row>& Rows() {
     static const std::map<UINT, Row> rows = {
@@ -248,9 +264,10 @@ const std::map<UINT, Row>& Rows() {
         {33004, {On::any, On::no}},
         {33005, {On::any, On::no}},
         // Help
-        {57670, {On::yes, On::yes}},
-        {57667, {On::yes, On::yes}},
-        {57669, {On::yes, On::yes}},
+        // The help pages: the program folder ships none yet (help/QuorEN.html).
+        {57670, {On::yes, On::yes, 0, nullptr, "no help pages shipped"}},
+        {57667, {On::yes, On::yes, 0, nullptr, "no help pages shipped"}},
+        {57669, {On::yes, On::yes, 0, nullptr, "no help pages shipped"}},
         {57664, {On::yes, On::no}},
         // Options, find and replace, the HTML report.
         {32965, {On::yes, On::any}},
@@ -412,21 +429,39 @@ protected:
         std::filesystem::remove(viewed);
         SelectAnIcon();
         const Snapshot before = Take(command);
+        const auto seen = [&] {
+            if (command == 57634) {
+                // Copy: the icons are on the clipboard.
+                bool copied = wxTheClipboard->Open();
+                if (copied) {
+                    copied = wxTheClipboard->IsSupported(wxDataFormat(wxT("Quorvanev5 Icons")));
+                    wxTheClipboard->Close();
+                }
+                return copied;
+            }
+            if (command == 32961) return !HasABreakpoint();
+            return Take(command) != before || std::filesystem::exists(viewed);
+        };
         apptest::ChooseCommand(Frame(), command);
-        PumpUntil([&] { return Take(command) != before || std::filesystem::exists(viewed); }, 3000);
+        // Generous: on a busy machine a build or a window takes its time to show.
+        PumpUntil(seen, 30000);
         PumpOnce();
         const Snapshot after = Take(command);
-        bool effect = after != before || std::filesystem::exists(viewed);
-        if (command == 57634) {
-            // Copy: the icons are on the clipboard.
-            effect = wxTheClipboard->Open();
-            if (effect) {
-                effect = wxTheClipboard->IsSupported(wxDataFormat(wxT("Quorvanev5 Icons")));
-                wxTheClipboard->Close();
-            }
-        }
-        if (command == 32961) effect = !HasABreakpoint();
+        const bool effect = seen();
         EXPECT_TRUE(effect) << "enabled, but did nothing: " << Describe(before);
+        // A box or a status text alone is no effect when it says the feature is not there.
+        Snapshot unsaid = after;
+        unsaid.boxes = before.boxes;
+        unsaid.status = before.status;
+        const std::string said = after.boxes != before.boxes ? plat::ToUtf8(lastBox) : after.status;
+        const bool onlyNotThere = effect && unsaid == before && !std::filesystem::exists(viewed) &&
+                                  said != before.status && SaysNotThere(said);
+        if (const char* missing = Rows().at(command).missing) {
+            EXPECT_TRUE(onlyNotThere) << "listed as missing (" << missing << ") but did more: " << Describe(after);
+            std::cout << "[ MISSING  ] command " << command << ": " << missing << "\n";
+        } else {
+            EXPECT_FALSE(onlyNotThere) << "enabled, but only said the feature is not there: " << said;
+        }
         Restore(command, before, after);
     }
 

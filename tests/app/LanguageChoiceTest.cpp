@@ -11,6 +11,8 @@
 
 namespace {
 
+// A machine root and program folder of our own: the choice depends on the installed
+// languages and the machine's default language, which each case sets up itself.
 class LanguageChoiceTest : public ::testing::Test {
 protected:
     void SetUp() override {

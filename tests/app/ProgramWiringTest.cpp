@@ -3,10 +3,13 @@
 // options dialog answered for real, the box asked, and the failing icon shown in its window.
 // Every wait is bounded.
 #include <gtest/gtest.h>
+#include <wx/aui/auibook.h>
+#include <wx/prntbase.h>
 #include <wx/timer.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <map>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "app/AppFrame.h"
 #include "app/CBrevantoApp.h"
 #include "app/GuiPump.h"
+#include "app/HookScan.h"
 #include "app/ProgramProject.h"
 #include "app/StartupHooks.h"
 #include "app/ate/KT_ATE.h"
@@ -43,69 +47,140 @@ using apptest::Template;
 
 using apptest::PumpUntil;
 
-TEST(ProgramWiringTest, EveryStartupHookAndFrameRoleIsInstalledOrListedAsNotYet) {
-    // What is not installed yet, with the issue that installs it. This list only shrinks:
-    // a hook installed now must leave it, and nothing new may join it.
-    const std::map<std::string, int> notYet = {};
-    // Every hook and role there is.
-    const std::set<std::string> expected = {"SetMessageBoxHook",
-                                            "KT_ATE::SetHost",
-                                            "BVComponent::SetHelpHook",
-                                            "BVComponent::SetCustomiseCodeHook",
-                                            "SetModelOptions",
-                                            "SetIconDialogs",
-                                            "SetVariableDialogs",
-                                            "BVIconDialogs::EditIcon decision",
-                                            "BVIconDialogs::EditIcon delay",
-                                            "BVIconDialogs::EditIcon interrupt",
-                                            "BVIconDialogs::EditIcon macro call",
-                                            "BVIconDialogs::EditIcon component macro call",
-                                            "BVIconDialogs::EditIcon input",
-                                            "BVIconDialogs::EditIcon output",
-                                            "BVIconDialogs::EditIcon loop",
-                                            "BVIconDialogs::EditIcon switch",
-                                            "SetDelayWindowFactory",
-                                            "CBrevantoApp::SetSimulationKeyTarget",
-                                            "BVProjectDialogs",
-                                            "BVMacroExchangeDialogs",
-                                            "BVDocumentViews",
-                                            "BVDocumentExplorer",
-                                            "BVChipPicture",
-                                            "BVRunWindows",
-                                            "BVDebugViews",
-                                            "BVDocumentAlerts",
-                                            "BVComponentLoading",
-                                            "BVNetworkLink",
-                                            "BVBuildWindows",
-                                            "BVCodeViewer",
-                                            "BVComponentCommands",
-                                            "FlowViewList",
-                                            "FlowViewTexts",
-                                            "FlowViewExplorer",
-                                            "FlowViewDescriptionEditor",
-                                            "FlowViewPanel",
-                                            "FlowViewBars",
-                                            "FlowViewComponentsBar",
-                                            "FlowViewChipView",
-                                            "FlowViewFrames",
-                                            "BVRunDebugViews",
-                                            "BVRunChipView",
-                                            "BVRunExplorer",
-                                            "BVRunFlowView",
-                                            "BVRunPanel"};
+std::vector<std::string> FoundNames(const std::vector<hookscan::Found>& found) {
+    std::vector<std::string> names;
+    for (const hookscan::Found& f : found) names.push_back(f.name);
+    return names;
+}
+
+// Every hook setter and frame role the sources of the layers below declare (found by
+// reading them, see HookScan.h) is installed in the running program, but for the test seams
+// the program names; and everything the program reports is installed.
+TEST(ProgramWiringTest, EveryHookSetterAndFrameRoleOfTheSourcesIsInstalled) {
     ASSERT_NE(CBrevantoApp::Get()->GetMainFrame(), nullptr);
-    std::set<std::string> seen;
-    for (const InstalledHook& hook : ListStartupHooks(*CBrevantoApp::Get())) {
-        seen.insert(hook.name);
-        const auto late = notYet.find(hook.name);
-        if (late == notYet.end())
-            EXPECT_TRUE(hook.installed) << hook.name << " is not installed";
-        else
-            EXPECT_FALSE(hook.installed) << hook.name << " is installed now: take it off the list (issue "
-                                         << late->second << ")";
-    }
-    EXPECT_EQ(seen, expected);
-    for (const auto& [name, issue] : notYet) EXPECT_TRUE(expected.count(name)) << name;
+    const std::vector<InstalledHook> report = ListStartupHooks(*CBrevantoApp::Get());
+    std::vector<hookscan::Found> found = hookscan::HookSetters(qvtest::SourceDir());
+    const std::vector<hookscan::Found> roles = hookscan::RoleInterfaces(qvtest::SourceDir());
+    EXPECT_GT(found.size(), 20u);
+    EXPECT_GT(roles.size(), 20u);
+    found.insert(found.end(), roles.begin(), roles.end());
+    EXPECT_EQ(hookscan::Unaccounted(found, report, ListTestSeams()), std::vector<std::string>{});
+    for (const InstalledHook& hook : report) EXPECT_TRUE(hook.installed) << hook.name << " is not installed";
+    // The program names no seam and reports no setter the sources no longer have.
+    const std::vector<std::string> names = FoundNames(found);
+    const auto inSources = [&](const std::string& name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    for (const std::string& seam : ListTestSeams()) EXPECT_TRUE(inSources(seam)) << seam;
+    for (const InstalledHook& hook : report)
+        if (hook.name.find("Set") != std::string::npos && hook.name.rfind("CBrevantoApp::", 0) != 0)
+            EXPECT_TRUE(inSources(hook.name)) << hook.name << " is reported but not in the sources";
+}
+
+// A tree with one new hook setter and one new role besides what is no hook: both are found,
+// and the check fails on them until the program reports them installed.
+TEST(ProgramWiringTest, AHookSetterOrRoleAddedAndNotInstalledFailsTheCheck) {
+    qvtest::TempDir tree;
+    std::filesystem::create_directories(tree / "widgets");
+    std::filesystem::create_directories(tree / "tests/widgets");
+    std::filesystem::create_directories(tree / "app/ui");
+    std::ofstream(tree / "widgets/WidgetHooks.h") << "#pragma once\n"
+                                                     "#include <functional>\n\n"
+                                                     "namespace widgets {\n\n"
+                                                     "// What a widget calls when it is pressed.\n"
+                                                     "using PressHook = std::function<void(int id,\n"
+                                                     "                                     bool twice)>;\n"
+                                                     "void SetPressHook(PressHook hook);\n"
+                                                     "void SetPressCount(int count);\n\n"
+                                                     "class Widget {\n"
+                                                     "public:\n"
+                                                     "    void SetOwner(Widget* owner);\n"
+                                                     "    static void SetDefaultSize(int size);\n"
+                                                     "    static void SetPainter(void (*paint)(Widget&));\n"
+                                                     "};\n\n"
+                                                     "}  // namespace widgets\n\n"
+                                                     "class WidgetFrames : public BVFrameRole {\n"
+                                                     "public:\n"
+                                                     "    virtual void ShowWidgets() = 0;\n"
+                                                     "};\n";
+    // Tests and the application's own windows are not read.
+    std::ofstream(tree / "tests/widgets/Fake.h") << "void SetFakeHook(void (*hook)());\n";
+    std::ofstream(tree / "app/ui/Frame.h") << "void SetFrameHook(void (*hook)());\n";
+    std::vector<hookscan::Found> found = hookscan::HookSetters(tree.path());
+    EXPECT_EQ(FoundNames(found), (std::vector<std::string>{"widgets::SetPressHook", "Widget::SetPainter"}));
+    const std::vector<hookscan::Found> roles = hookscan::RoleInterfaces(tree.path());
+    EXPECT_EQ(FoundNames(roles), std::vector<std::string>{"WidgetFrames"});
+    found.insert(found.end(), roles.begin(), roles.end());
+
+    // The running program's report does not have them.
+    const std::vector<InstalledHook> report = ListStartupHooks(*CBrevantoApp::Get());
+    EXPECT_EQ(hookscan::Unaccounted(found, report, ListTestSeams()),
+              (std::vector<std::string>{"widgets::SetPressHook (widgets/WidgetHooks.h): the program does not report it",
+                                        "Widget::SetPainter (widgets/WidgetHooks.h): the program does not report it",
+                                        "WidgetFrames (widgets/WidgetHooks.h): the program does not report it"}));
+    // Reported but not installed still fails; a seam is left alone; all installed passes.
+    std::vector<InstalledHook> more = {
+        {"widgets::SetPressHook", false}, {"Widget::SetPainter", true}, {"WidgetFrames", true}};
+    EXPECT_EQ(hookscan::Unaccounted(found, more, ListTestSeams()),
+              std::vector<std::string>{"widgets::SetPressHook (widgets/WidgetHooks.h): not installed"});
+    EXPECT_EQ(hookscan::Unaccounted(found, more, {"widgets::SetPressHook"}), std::vector<std::string>{});
+    more[0].installed = true;
+    EXPECT_EQ(hookscan::Unaccounted(found, more, ListTestSeams()), std::vector<std::string>{});
+}
+
+class ViewFramesProgramTest : public apptest::ProgramProjectTest {};
+
+std::vector<std::set<wxWindow*>> GroupSets(const std::vector<std::vector<wxWindow*>>& groups) {
+    std::vector<std::set<wxWindow*>> sets;
+    for (const auto& group : groups) sets.emplace_back(group.begin(), group.end());
+    std::sort(sets.begin(), sets.end());
+    return sets;
+}
+
+// A view's child frame is maximised while its page fills the notebook. A print preview over
+// a notebook of two tab groups brings every page into the view's group, and when the
+// preview closes the two groups come back as they were.
+TEST_F(ViewFramesProgramTest, APreviewMaximisesTheViewsFrameAndTheTabGroupsComeBack) {
+    CBrevantoDoc* doc = OpenExampleCopy("Macros.qvf");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_GT(doc->GetMacroCount(), 2);
+    for (int i = 0; i < doc->GetMacroCount(); ++i) CBrevantoApp::OpenMacroWindow(doc->GetMacro(i));
+    wxAuiNotebook* book = Frame().GetNotebook();
+    ASSERT_GT(book->GetPageCount(), 2u);
+    book->SetSelection(0);
+    apptest::ChooseCommand(Frame(), 33615);  // a new vertical tab group
+    FrameMacroViews& views = Frame().GetMacroViews();
+    const auto before = GroupSets(views.GetTabGroups());
+    ASSERT_EQ(before.size(), 2u);
+    CBrevantoView* view = Frame().GetActiveFlowView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return view->IsShownOnScreen(); }));
+    EXPECT_FALSE(views.IsViewFrameMaximized(*view));
+
+    view->PrintPreview();
+    // However the test ends, the preview goes before the project does.
+    struct ClosePreview {
+        ~ClosePreview() {
+            for (wxWindow* w : std::vector<wxWindow*>(wxTopLevelWindows.begin(), wxTopLevelWindows.end()))
+                if (auto* p = dynamic_cast<wxPreviewFrame*>(w); p && !p->IsBeingDeleted()) p->Close(true);
+            apptest::PumpOnce();
+        }
+    } closePreview;
+    ASSERT_TRUE(view->IsPrintPreview());
+    EXPECT_TRUE(views.IsViewFrameMaximized(*view));
+    ASSERT_EQ(views.GetTabGroups().size(), 1u);
+    EXPECT_EQ(views.GetTabGroups()[0].size(), book->GetPageCount());
+    wxPreviewFrame* preview = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* p = dynamic_cast<wxPreviewFrame*>(w); p && p->IsShown()) preview = p;
+        return preview != nullptr;
+    }));
+    preview->Close(true);
+    ASSERT_TRUE(PumpUntil([&] { return !view->IsPrintPreview(); })) << "the preview did not end";
+    EXPECT_EQ(GroupSets(views.GetTabGroups()), before);
+    EXPECT_FALSE(views.IsViewFrameMaximized(*view));
+    EXPECT_EQ(Frame().GetActiveFlowView(), view);
 }
 
 TEST(ProgramWiringTest, TheFrameMigratesLoadedClassesAndNamesThem) {

@@ -216,6 +216,8 @@ TEST(WorkspaceProfileTest, WithoutAStoredWorkspaceTheDefaultLayoutAndTheMarkerUn
     EXPECT_TRUE(AppProfile::GetString(L"Workspace", L"Dockable", L"x").empty());
 }
 
+// Machine roots of our own: each case writes the installer's tool values it reads back, which
+// the shipped root leaves to the built-in defaults.
 class ToolDefaultsTest : public ::testing::Test {
 protected:
     void UseMachineRoot(const std::string& body) {

@@ -305,10 +305,6 @@ TEST_P(ExamplePrograms, GeneratedProgramOnTheChipAgreesWithTheSimulation) {
     const std::string text(bytes.begin(), bytes.end());
     std::string log;
     const Observation chip = RunOnChip(c, log);
-    // The run-time routines' include closes the placed components' code, which comes with
-    // the component code generation; a program that needs them cannot link before.
-    if (!log.empty() && text.find("CAL/includes.c") == std::string::npos)
-        GTEST_SKIP() << "the generated program lacks the run-time routines' include:\n" << log;
     if (!log.empty()) FAIL() << log << "\n" << text;
     ASSERT_TRUE(chip.ok) << examplechip::Describe(chip);
     EXPECT_EQ(Differences(chip, sim), "") << "chip:\n"

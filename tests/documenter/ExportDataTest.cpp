@@ -22,6 +22,7 @@
 #include "support/LanguageText.h"
 #include "support/MessageBox.h"
 #include "support/TextUtilities.h"
+#include "support/XMLReader.h"
 #include "support/ui/MessageBoxUi.h"
 
 namespace {
@@ -324,15 +325,19 @@ TEST_F(ExportDataTest, StylesThatCannotBeReadOrAreNoReportsAreRefused) {
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(ExportDataTest, AStyleNestedWithoutEndStopsAtADepth) {
-    std::string style = "<root><info style=\"autodoc\" name=\"deep\"/>";
-    for (int i = 0; i < 20000; ++i) style += "<link name=\"a\">";
-    for (int i = 0; i < 20000; ++i) style += "</link>";
-    style += "</root>";
-    bool ran = false;
-    const std::string out = StyleReport(style, &ran);
+TEST_F(ExportDataTest, AStyleNestedDeeperThanTheReaderTakesIsRefused) {
+    const auto nested = [](int depth) {
+        std::string style = "<root><info style=\"autodoc\" name=\"deep\"/>";
+        for (int i = 0; i < depth; ++i) style += "<link name=\"a\">";
+        for (int i = 0; i < depth; ++i) style += "</link>";
+        return style + "</root>";
+    };
+    bool ran = true;
+    EXPECT_EQ(StyleReport(nested(20000), &ran), "");
+    EXPECT_FALSE(ran);
+    // As deep as the reader takes (the root counts as one level), the style runs.
+    const std::string out = StyleReport(nested(XMLReader::kMaxDepth - 1), &ran);
     EXPECT_TRUE(ran);
-    EXPECT_LT(out.size(), 20000u * 30);
     EXPECT_GT(out.size(), 100u);
 }
 

@@ -225,9 +225,10 @@ TEST(SkinBuiltin, AnchorsAndSizesOfTheFlowchartIcons) {
 
 TEST(SkinHostile, DeepHugeAndRecursiveSkinsEnd) {
     std::wstring deep = L"<root><icon name=\"deep\">";
-    for (int i = 0; i < 20000; ++i) deep += L"<block x=\"1\">";
+    // Deeper than the skin's bound, within the reader's.
+    for (int i = 0; i < 240; ++i) deep += L"<block x=\"1\">";
     deep += L"<rectangle x0=\"0\" y0=\"0\" x1=\"1\" y1=\"1\"/>";
-    for (int i = 0; i < 20000; ++i) deep += L"</block>";
+    for (int i = 0; i < 240; ++i) deep += L"</block>";
     deep +=
         LR"(</icon>
       <template name="t"><template name="t"/><template name="t"/><line x1="1" y1="1"/></template>

@@ -305,16 +305,16 @@ TEST(VariableFile, OlderVersionsReadOnlyTheirFields) {
     // far more watch marks than it holds.
     Variable shortFile;
     EXPECT_THROW(Load(shortFile, Cat({Str(L"a"), Long(1)}), 42), plat::ArchiveException);
-    // The size is checked against the bytes present from version 28 on, where the marks follow
-    // it; before that no marks follow, and a size beyond the 16 bits of an array is refused.
+    // A size beyond the 16 bits of an array is refused in every version; from version 28 on,
+    // where the marks follow it, the size is also checked against the bytes present.
     struct Claim {
         int version;
         std::int32_t size;
         plat::ArchiveException::Cause cause;  // none: it loads
     };
     const Claim claims[] = {
-        {42, 0x7FFFFFFF, plat::ArchiveException::endOfFile},
-        {28, 0x7FFFFFFF, plat::ArchiveException::endOfFile},
+        {42, 0x7FFFFFFF, plat::ArchiveException::genericException},
+        {28, 0x7FFFFFFF, plat::ArchiveException::genericException},
         {28, 1000, plat::ArchiveException::endOfFile},
         {27, 0x7FFFFFFF, plat::ArchiveException::genericException},
         {11, 0x10000, plat::ArchiveException::genericException},

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/TestSupport.h"
+#include "common/Unprivileged.h"
 #include "platform/profile/Profile.h"
 #include "platform/text/Text.h"
 
@@ -318,10 +319,12 @@ TEST_F(ProfileTest, NewFilesAndOtherEncodingsAreWrittenInTheirForm) {
 }
 
 TEST_F(ProfileTest, AReadOnlyFileIsNotWritten) {
-    if (geteuid() == 0) GTEST_SKIP() << "root may write every file";
-    const auto file = m_dir / "chip.qvd";
-    std::filesystem::permissions(file, std::filesystem::perms::owner_read);
-    EXPECT_FALSE(WriteProfileString(File(), L"Device", L"Pins", L"20"));
-    EXPECT_EQ(ReadText(file), kDevice);
-    std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+    // Root may write every file: as root the check runs as an unprivileged user.
+    qvtest::AsUnprivileged(m_dir.path(), [&] {
+        const auto file = m_dir / "chip.qvd";
+        std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+        EXPECT_FALSE(WriteProfileString(File(), L"Device", L"Pins", L"20"));
+        EXPECT_EQ(ReadText(file), kDevice);
+        std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+    });
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/TestSupport.h"
+#include "common/Unprivileged.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/sys/Sys.h"
@@ -586,19 +587,22 @@ TEST_F(RegistryTest, RandomDamageNeverBreaksTheReader) {
 }
 
 TEST_F(RegistryTest, AnUnreadableFileIsNeverReplaced) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
     {
         RegKey key;
         ASSERT_EQ(key.Create(HKEY_CURRENT_USER, L"Software\\Precious"), ERROR_SUCCESS);
         ASSERT_EQ(key.SetDWORDValue(L"v", 1), ERROR_SUCCESS);
     }
     const auto before = qvtest::ReadAll(UserFile());
-    std::filesystem::permissions(UserFile(), std::filesystem::perms::none);
-    RegKey key;
-    EXPECT_EQ(key.Create(HKEY_CURRENT_USER, L"Software\\Other"), ERROR_CANTREAD);
-    EXPECT_EQ(key.Open(HKEY_CURRENT_USER, L"Software\\Precious"), ERROR_CANTREAD);
-    std::filesystem::permissions(UserFile(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    EXPECT_EQ(qvtest::ReadAll(UserFile()), before);
+    // Root reads every file: as root the check runs as an unprivileged user.
+    qvtest::AsUnprivileged(m_dir.path(), [&] {
+        std::filesystem::permissions(UserFile(), std::filesystem::perms::none);
+        RegKey key;
+        EXPECT_EQ(key.Create(HKEY_CURRENT_USER, L"Software\\Other"), ERROR_CANTREAD);
+        EXPECT_EQ(key.Open(HKEY_CURRENT_USER, L"Software\\Precious"), ERROR_CANTREAD);
+        std::filesystem::permissions(UserFile(),
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        EXPECT_EQ(qvtest::ReadAll(UserFile()), before);
+    });
 }
 
 namespace {

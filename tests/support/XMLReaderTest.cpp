@@ -117,10 +117,9 @@ TEST(XMLReader, AttachesUnderAGivenParentUntilTheInputEnds) {
     EXPECT_EQ(Dump(&parent), "top(a b(c) \"tail\")");
 }
 
-TEST(XMLReader, DeepNestingNeitherRecursesNorFails) {
-    constexpr int kDepth = 200000;
+TEST(XMLReader, NestingWithinTheBoundParsesWithoutRecursion) {
     std::string text;
-    for (int i = 0; i < kDepth; ++i) text += "<a>";
+    for (int i = 0; i < XMLReader::kMaxDepth; ++i) text += "<a>";
     text += "x";
     XMLReader reader;
     XMLTagPtr root(reader.LoadBytes(text));
@@ -131,8 +130,52 @@ TEST(XMLReader, DeepNestingNeitherRecursesNorFails) {
         tag = tag->firstChild;
         ++depth;
     }
-    EXPECT_EQ(depth, kDepth - 1);
+    EXPECT_EQ(depth, XMLReader::kMaxDepth - 1);
     EXPECT_EQ(tag->FindPathAttribute(L".", L"")->value, L"x");
+}
+
+// Outside documents (a catalogue from a server, say) beyond the reader's bounds are refused
+// whole, quickly and without holding what they ask for.
+TEST(XMLReader, DocumentsBeyondTheBoundsAreRefused) {
+    const auto repeat = [](const std::string& piece, size_t n) {
+        std::string out;
+        out.reserve(piece.size() * n);
+        for (size_t i = 0; i < n; ++i) out += piece;
+        return out;
+    };
+    const size_t depth = XMLReader::kMaxDepth;
+    const size_t attributes = XMLReader::kMaxAttributes;
+    const std::string manyAttributes = [&] {
+        std::string out = "<a";
+        for (size_t i = 0; i <= attributes; ++i) out += " n" + std::to_string(i) + "=\"1\"";
+        return out + "/>";
+    }();
+    struct Case {
+        const char* what;
+        std::string text;
+        bool parses;
+    } cases[] = {
+        {"nested titles of the catalogue", "<catalogue>" + repeat("<title name=\"t\">", 100000), false},
+        {"one level too deep", repeat("<a>", depth + 1), false},
+        {"closed and open again", repeat("<a>", depth) + "</a>" + "<b/>", true},
+        {"one attribute too many", manyAttributes, false},
+        {"too many elements", "<r>" + repeat("<a/>", XMLReader::kMaxNodes) + "</r>", false},
+        {"a value too long", "<a v=\"" + std::string(XMLReader::kMaxTokenBytes + 1, 'x') + "\"/>", false},
+        {"a text too long", "<a>" + std::string(XMLReader::kMaxTokenBytes + 1, 'x') + "</a>", false},
+        {"a section too long",
+         "<a><![CDATA[" + std::string(XMLReader::kMaxTokenBytes / 2, 'x') + " " +
+             std::string(XMLReader::kMaxTokenBytes / 2, 'x') + "]]></a>",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        XMLReader reader;
+        XMLTagPtr root(reader.LoadBytes(c.text));
+        EXPECT_EQ(static_cast<bool>(root), c.parses);
+        // The reader goes on reading what comes next.
+        XMLTagPtr next(reader.LoadBytes(std::string_view("<b/>")));
+        ASSERT_TRUE(next);
+    }
 }
 
 TEST(XMLReader, ReaderIsReusableAfterAFailedLoad) {

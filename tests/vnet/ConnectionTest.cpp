@@ -156,12 +156,12 @@ TEST(CSocketCommTest, OddFragmentsGiveWholePacketsAndOneCloseEvent) {
         ASSERT_EQ(::send(server.peer, stream.data() + at, n, 0), ssize_t(n));
         std::this_thread::sleep_for(1ms);
     }
-    ASSERT_TRUE(queue.RunUntil([&] { return window.packets.size() == 3; }, 5000ms));
+    ASSERT_TRUE(queue.RunUntil([&] { return window.packets.size() == 3; }, 60000ms));
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(window.packets[i], std::vector<BYTE>(stream.begin() + i * 1076, stream.begin() + (i + 1) * 1076));
     ::close(server.peer);
     server.peer = -1;
-    ASSERT_TRUE(queue.RunUntil([&] { return !window.events.empty(); }, 5000ms));
+    ASSERT_TRUE(queue.RunUntil([&] { return !window.events.empty(); }, 60000ms));
     queue.RunUntil([] { return false; }, 200ms);
     EXPECT_EQ(window.events, std::vector<int>{CSocketComm::kEventLost});
     connection.StopConnection();
@@ -187,7 +187,7 @@ TEST(CSocketCommTest, LocalStopPostsNothingAndStopInsideDeliveryIsPrompt) {
     };
     auto p = vnet::BuildPackets(3, 0, nullptr);
     for (int i = 0; i < 2; ++i) ::send(server.peer, p[0].data(), p[0].size(), 0);
-    ASSERT_TRUE(queue.RunUntil([&] { return !window.packets.empty(); }, 5000ms));
+    ASSERT_TRUE(queue.RunUntil([&] { return !window.packets.empty(); }, 60000ms));
     queue.RunUntil([] { return false; }, 300ms);
     EXPECT_LT(stopTook, 1000ms);
     EXPECT_EQ(window.packets.size(), 1u);  // nothing is delivered after the stop

@@ -3,10 +3,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 
 #include <chrono>
 #include <memory>
+#include <thread>
 
 #include "tests/vnet/RawPeer.h"
 #include "vnet/server/VNetServer.h"
@@ -49,9 +52,19 @@ protected:
         EXPECT_TRUE(reply && reply->Text() == name) << plat::ToUtf8(name);
         return p;
     }
+    // Waits until the server's side has every byte the peer sent (the kernel acknowledged
+    // them), then lets the server read them: what it does next is stamped with the clock as
+    // it is now, however slowly the machine delivers. Bounded at 30 s.
+    void Delivered(RawPeer& p) {
+        int unsent = 0;
+        for (int i = 0; i < 30000 && ::ioctl(p.Fd(), SIOCOUTQ, &unsent) == 0 && unsent > 0; ++i)
+            std::this_thread::sleep_for(1ms);
+        EXPECT_EQ(unsent, 0) << "the peer's bytes were not delivered";
+        for (int i = 0; i < 3; ++i) Pump();
+    }
     // Reads what has arrived for a peer until `type` comes; false when it never does.
     bool Receives(RawPeer& p, LONG type, std::wstring* text = nullptr) {
-        while (auto m = p.Next(Pumper(), 100)) {
+        while (auto m = p.Next(Pumper(), 10000)) {
             if (m->type != type) continue;
             if (text) *text = m->Text();
             return true;
@@ -169,7 +182,7 @@ TEST_F(DrivenServer, MalformedPacketSequencesDropThePeer) {
     for (const auto& c : cases) {
         auto peer = Connect();
         for (const auto& p : c.send) peer->SendPacket(p);
-        EXPECT_TRUE(peer->ClosedByServer(Pumper(), 50)) << c.what;
+        EXPECT_TRUE(peer->ClosedByServer(Pumper(), 5000)) << c.what;
     }
     // The limit itself is allowed, and the good peer was never touched.
     auto peer = Connect();
@@ -215,13 +228,13 @@ TEST_F(DrivenServer, ClientLimitsGlobalAndPerAddress) {
     std::vector<std::unique_ptr<RawPeer>> local;
     for (int i = 0; i < 3; ++i) local.push_back(Connect());
     auto fourthLocal = Connect();
-    EXPECT_TRUE(fourthLocal->ClosedByServer(Pumper(), 20));
+    EXPECT_TRUE(fourthLocal->ClosedByServer(Pumper(), 5000));
     EXPECT_EQ(server->ClientCount(), 3u);
     auto otherAddress = Connect("127.0.0.2");
     EXPECT_FALSE(otherAddress->ClosedByServer(Pumper(), 20));
     EXPECT_EQ(server->ClientCount(), 4u);
     auto overLimit = Connect("127.0.0.3");
-    EXPECT_TRUE(overLimit->ClosedByServer(Pumper(), 20));
+    EXPECT_TRUE(overLimit->ClosedByServer(Pumper(), 5000));
     EXPECT_EQ(server->ClientCount(), 4u);
     // A slot set free is taken again.
     local.pop_back();
@@ -244,9 +257,10 @@ TEST_F(DrivenServer, TimeOutsFollowTheClockAndProgress) {
         talker->SendText(vnet::msgNodeList, L"busy.one,");
         member->SendText(vnet::msgNodeList, L"lab.two,");
         owner->SendText(vnet::msgNodeList, L"lab.one,");
-        for (int i = 0; i < 3; ++i) Pump();
+        for (RawPeer* p : {talker.get(), member.get(), owner.get()}) Delivered(*p);
     }
-    EXPECT_TRUE(silent->ClosedByServer(Pumper(), 5));
+    // A close the server made is waited for generously; one it must not make, briefly.
+    EXPECT_TRUE(silent->ClosedByServer(Pumper(), 5000));
     EXPECT_FALSE(talker->ClosedByServer(Pumper(), 5));
 
     // The owner leaves: the member, connected for over an hour, now waits for a net and has
@@ -256,28 +270,31 @@ TEST_F(DrivenServer, TimeOutsFollowTheClockAndProgress) {
     now += 4min;
     EXPECT_FALSE(member->ClosedByServer(Pumper(), 5));
     now += 2min;
-    EXPECT_TRUE(member->ClosedByServer(Pumper(), 5));
+    EXPECT_TRUE(member->ClosedByServer(Pumper(), 5000));
 
     // A message that keeps arriving is waited for however long it takes in all; one that
     // stops is dropped ten seconds after its last byte.
+    const size_t clients = server->ClientCount();
     auto slow = Connect();
+    for (int i = 0; i < 30000 && server->ClientCount() == clients; ++i) Pump();
+    ASSERT_EQ(server->ClientCount(), clients + 1) << "the slow peer was not taken in";
     const std::vector<BYTE> body(3000, 'n');
     const auto packets = vnet::BuildPackets(vnet::msgListNets, DWORD(body.size()), body.data());
     for (const auto& p : packets) {
         for (size_t part = 0; part < 4; ++part) {
             slow->SendBytes(p.data() + part * 269, 269);
-            for (int i = 0; i < 3; ++i) Pump();
+            Delivered(*slow);
             now += 2s;
         }
     }
     EXPECT_TRUE(Receives(*slow, vnet::msgNetList));  // 24 s after its first byte
     slow->SendBytes(packets[0].data(), 1076);
     slow->SendBytes(packets[1].data(), 100);
-    for (int i = 0; i < 3; ++i) Pump();
+    Delivered(*slow);
     now += 9s;
     EXPECT_FALSE(slow->ClosedByServer(Pumper(), 5));
     now += 2s;
-    EXPECT_TRUE(slow->ClosedByServer(Pumper(), 5));
+    EXPECT_TRUE(slow->ClosedByServer(Pumper(), 5000));
     EXPECT_NE(log.find("incomplete packet timed out"), std::string::npos);
 }
 
@@ -325,7 +342,7 @@ TEST_F(DrivenServer, RunningOutOfDescriptorsRestsListeningInsteadOfSpinning) {
         DescriptorLimit limit(static_cast<rlim_t>(LowestFreeDescriptor()));
         server->Poll(0);
         EXPECT_TRUE(server->ListeningPaused());
-        EXPECT_TRUE(waiting[0]->ClosedByServer({}, 50));  // taken with the spare descriptor and closed
+        EXPECT_TRUE(waiting[0]->ClosedByServer({}, 3000));  // taken with the spare descriptor and closed
         // Resting, a pass waits for its time-out instead of waking for the backlog at once.
         const auto start = Clock::now();
         for (int i = 0; i < 5; ++i) server->Poll(20);

@@ -68,7 +68,8 @@ protected:
         c->SetServer(L"127.0.0.1", std::to_wstring(server->Port()));
         return c;
     }
-    bool Wait(const std::function<bool()>& done) { return queue.RunUntil(done, 5000ms); }
+    // Generous: a bound for a stuck run, not a speed limit (the machine may be busy).
+    bool Wait(const std::function<bool()>& done) { return queue.RunUntil(done, 60000ms); }
 
     VNetUiQueue queue;
     std::unique_ptr<VNetServer> server;

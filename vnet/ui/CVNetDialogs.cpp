@@ -36,6 +36,10 @@ void SetVNetHelpHandler(std::function<void(DWORD context)> handler) {
     HelpHandler() = std::move(handler);
 }
 
+bool HasVNetHelpHandler() {
+    return static_cast<bool>(HelpHandler());
+}
+
 void ShowVNetHelp(DWORD context) {
     if (HelpHandler()) HelpHandler()(context);
 }

@@ -12,6 +12,7 @@ class wxComboBox;
 
 // Where the dialogs' Help goes: the context number (0x20000 + template); the application sets it.
 void SetVNetHelpHandler(std::function<void(DWORD context)> handler);
+bool HasVNetHelpHandler();
 void ShowVNetHelp(DWORD context);
 
 class CVNetCreateJoinDialog : public plat::ui::Dialog {

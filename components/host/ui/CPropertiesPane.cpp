@@ -87,6 +87,10 @@ void CPropertiesPane::SetHelpHandler(HelpHandler help) {
     g_help = std::move(help);
 }
 
+bool CPropertiesPane::HasHelpHandler() {
+    return static_cast<bool>(g_help);
+}
+
 // --- Docking -------------------------------------------------------------------------------------
 
 bool CPropertiesPane::CreatePane(wxAuiManager& manager, const RECT& rect, bool floating, bool visible, DWORD alignment,

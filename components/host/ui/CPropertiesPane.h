@@ -40,6 +40,7 @@ public:
     // The application's help by context id (the shell installs it).
     using HelpHandler = std::function<void(DWORD context)>;
     static void SetHelpHandler(HelpHandler help);
+    static bool HasHelpHandler();
 
     // --- Docking (the frame's wxAUI manager) ---------------------------------------------
     // Makes the window as a pane of the manager's frame: floating in rect, or docked at the

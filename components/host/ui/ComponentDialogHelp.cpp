@@ -15,6 +15,10 @@ void SetComponentDialogHelp(std::function<void(DWORD context)> show) {
     Hook() = std::move(show);
 }
 
+bool HasComponentDialogHelp() {
+    return static_cast<bool>(Hook());
+}
+
 void ShowComponentDialogHelp(DWORD context) {
     if (Hook()) Hook()(context);
 }

@@ -8,6 +8,7 @@
 class wxWindow;
 
 void SetComponentDialogHelp(std::function<void(DWORD context)> show);
+bool HasComponentDialogHelp();
 // The help of a dialog template: context 0x20000 plus the template number, or a fixed topic.
 void ShowComponentDialogHelp(DWORD context);
 // Shows the context's help from the dialog's Help button (1136) and on F1.

@@ -62,6 +62,10 @@ void SetHelpHandler(HelpHandler handler) {
     Help() = std::move(handler);
 }
 
+bool HasHelpHandler() {
+    return static_cast<bool>(Help());
+}
+
 void AskForHelp(int helpId) {
     if (Help()) Help()(static_cast<unsigned long>(helpId), 15);
 }

@@ -27,6 +27,7 @@ namespace icondlg {
 // Asks the application for help: data, command (15: a context id).
 using HelpHandler = std::function<void(unsigned long data, unsigned command)>;
 void SetHelpHandler(HelpHandler handler);
+bool HasHelpHandler();
 void AskForHelp(int helpId);
 
 // The explorer's lists that the expression fields and the embedded explorers offer.

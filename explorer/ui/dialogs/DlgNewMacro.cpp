@@ -45,6 +45,10 @@ void SetHelpHandler(HelpHandler handler) {
     Help() = std::move(handler);
 }
 
+bool HasHelpHandler() {
+    return static_cast<bool>(Help());
+}
+
 void AskForHelp(unsigned long topic) {
     if (Help()) Help()(topic, 15);
 }

@@ -20,6 +20,7 @@ namespace macrodlg {
 // Help topics go to the handler the program installs (topic, help command).
 using HelpHandler = std::function<void(unsigned long topic, int command)>;
 void SetHelpHandler(HelpHandler handler);
+bool HasHelpHandler();
 void AskForHelp(unsigned long topic);
 
 class DlgNewMacro : public plat::ui::Dialog {

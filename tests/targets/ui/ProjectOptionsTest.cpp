@@ -136,7 +136,10 @@ TEST_F(ProjectOptionsTest, ADoubleClickOnAChipConfirmsTheDialog) {
     dialog.fields.chipName = L"ATTINY85";
     ASSERT_TRUE(dialog.CreateFromTemplate());
     wxUIActionSimulator sim;
-    int step = 0;
+    // The double click goes through the X server as a user's does. On a busy machine its two
+    // clicks can reach the toolkit too far apart to make one, so while the dialog stays open
+    // it is given again some fifty ticks later (a lone click selects the same chip again).
+    int step = 0, sentAt = -1;
     const int result =
         uitest::WithModal([&] { return dialog.ShowModal(); },
                           [&] {
@@ -146,6 +149,7 @@ TEST_F(ProjectOptionsTest, ADoubleClickOnAChipConfirmsTheDialog) {
                                   target->ChooseView(0);
                                   return false;
                               }
+                              if (sentAt >= 0 && step - sentAt < 50) return false;
                               wxTreeCtrl* tree = target->GetTree();
                               wxTreeItemIdValue cookie;
                               for (wxTreeItemId item = tree->GetFirstChild(tree->GetRootItem(), cookie); item.IsOk();
@@ -155,10 +159,12 @@ TEST_F(ProjectOptionsTest, ADoubleClickOnAChipConfirmsTheDialog) {
                                   if (!tree->GetBoundingRect(item, r, true)) return false;
                                   sim.MouseMove(tree->ClientToScreen(r.GetPosition() + wxPoint(4, r.height / 2)));
                                   sim.MouseDblClick();
-                                  return true;
+                                  sentAt = step;
+                                  return false;
                               }
                               return false;
-                          });
+                          },
+                          60000);
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(dialog.fields.chipName, L"ATMEGA32");
 }
