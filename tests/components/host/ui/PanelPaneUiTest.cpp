@@ -3,8 +3,7 @@
 // the docking record through wxAUI. Input runs from a timer, so it also reaches the pane's
 // modal mouse loop; every wait is bounded.
 #include <gtest/gtest.h>
-#include <wx/aui/dockart.h>
-#include <wx/aui/framemanager.h>
+#include <wx/aui/aui.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
