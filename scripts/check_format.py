@@ -2,7 +2,7 @@
 """Fails when a C or C++ source of the tree differs from the tree's .clang-format.
 
 Usage: check_format.py [root] [--fix]
-Component code files (a control's code/ folder and the program folder's C files) and fuzz
+Component code files (a control's code/ folder, QV5_AVR_*.c fixtures, the program folder's C files) and fuzz
 corpora are data read by the program, not sources, and are left as they are.
 """
 import os
@@ -20,8 +20,10 @@ def is_data(rel):
     parts = rel.split("/")
     if parts[0] in ("resources",) or rel.startswith("fuzz/corpus/"):
         return True
-    # controls/<name>/code/... and tests' fixture code files
-    return "code" in parts[:-1] and parts[0] in ("controls", "tests")
+    # A component code file (controls/<name>/code/…, QV5_AVR_<Name>.c fixtures) holds placeholders
+    # such as total_%a that are no C until the host substitutes them.
+    return ("code" in parts[:-1] and parts[0] in ("controls", "tests")) or \
+        (parts[-1].startswith("QV5_AVR_") and parts[-1].endswith(".c"))
 
 
 def sources(root):

@@ -33,6 +33,7 @@ cases = [
     ({"engine/a.cpp": "int  f( ){return 1;}\n"}, 1, "engine/a.cpp: differs"),
     ({"engine/b.h": "#pragma once\nstruct S{int a;};\n"}, 1, "engine/b.h: differs"),
     ({"controls/led/code/QV5_AVR_LED.c": "void  %a_On( ){PORT%c|=1;}\n"}, 0, ""),
+    ({"tests/controls/plugin/QV5_AVR_Test.c": "KT_UINT8 total_%a;\n"}, 0, ""),
 ]
 for files, code, text in cases:
     tree = fixture(files)
