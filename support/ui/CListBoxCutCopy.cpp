@@ -74,6 +74,7 @@ int CListBoxCutCopy::TextWidth(const wxString& text) {
 
 void CListBoxCutCopy::AddLine(const wxString& text) {
     m_lines.push_back({text, false});
+    UpdateColumnWidth(&text);
     UpdateVirtualSize();
     Refresh();
 }
