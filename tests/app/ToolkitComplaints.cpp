@@ -132,6 +132,8 @@ constexpr const char* kKnownComplaints[] = {
     // A scroll bar given less than no room: the component code dialogs, the industrial
     // controller's pin dialog, and the debug windows after them.
     "gtk_box_gadget_distribute: assertion 'size >= 0' failed in GtkScrollbar",
+    // The variable dialog's type buttons, squeezed below their labels.
+    "gtk_box_gadget_distribute: assertion 'size >= 0' failed in GtkRadioButton",
     // The file chooser's list of places, in the open and save dialogs.
     "assertion 'GTK_IS_TREE_VIEW (tree_view)' failed",
     "assertion 'GTK_IS_TREE_SELECTION (selection)' failed",
