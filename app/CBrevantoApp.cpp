@@ -11,6 +11,7 @@
 
 #include "app/AppTables.h"
 #include "app/AteAppHost.h"
+#include "app/HelpBook.h"
 #include "app/WebContent.h"
 #include "app/ate/KT_ATE.h"
 #include "app/ui/CBrevantoDocManager.h"
@@ -56,6 +57,7 @@
 namespace {
 
 constexpr std::uint32_t kHelpMissingText = 57680;
+constexpr std::uint32_t kHelpViewerFailedText = 57683;
 
 // The virtual-key code of a wx key; 0 for keys the interception does not look at.
 int VirtualKeyOf(int wxKey) {
@@ -513,7 +515,7 @@ void CBrevantoApp::SetLanguage(const std::wstring& code) {
 }
 
 void CBrevantoApp::ApplySettings(bool reload) {
-    if (m_mainFrame && reload) m_mainFrame->ApplyTabSettings();
+    if (m_mainFrame && reload) m_mainFrame->SetAppLook(static_cast<int>(m_options.GetAppSkin()));
     ResolveCharSet(m_options);
     for (CBrevantoView* view : std::vector<CBrevantoView*>(GetFlowViews(false))) {
         if (reload && view->GetPainter()) view->GetPainter()->ClearSkins();
@@ -526,16 +528,20 @@ void CBrevantoApp::ShowHelp(DWORD data, UINT command) {
     CloseDesktopAlert();
     std::error_code ec;
     const std::wstring& path = m_language.helpPath;
-    if (!path.empty() && std::filesystem::is_regular_file(std::filesystem::path(plat::ToUtf8(path)), ec)) {
-        wxLaunchDefaultBrowser(wxT("file://") + wxString(path));
-        return;
-    }
-    if (m_mainFrame) {
+    if (path.empty() || !std::filesystem::is_regular_file(std::filesystem::path(plat::ToUtf8(path)), ec)) {
+        if (!m_mainFrame) return;
         std::wstring text = LanguageText(kHelpMissingText);
         if (text.empty()) text = L"The help pages are not installed (%1).";
         // The wide message field, not the zoom field beside it.
         m_mainFrame->wxFrame::SetStatusText(wxString(FormatMessageText(text, {path})), 0);
+        return;
     }
+    const std::vector<std::wstring> viewer = HelpViewerArguments(HelpBookAddress(path, data, command));
+    std::wstring why;
+    if (plat::StartDetachedProcess(viewer, m_appFolder, why)) return;
+    std::wstring text = LanguageText(kHelpViewerFailedText);
+    if (text.empty()) text = L"The help viewer %1 could not be started (%2).";
+    ShowMessageBox(FormatMessageText(text, {viewer.front(), why}), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CBrevantoApp::OnCompilerOptions() {

@@ -118,6 +118,8 @@ public:
     static std::vector<std::wstring> ListAvrChips(const std::wstring& folder);
     // The about box: the splash window run modally until its Close button.
     void OnAppAbout();
+    // The help book in the help viewer: at the context's section for command 15, else at its
+    // contents; a viewer that cannot start is reported.
     void ShowHelp(DWORD data, UINT command);
     // Starts the outside viewer of the settings on a file; false (reported) when it cannot start.
     static bool OpenInViewer(const std::wstring& path);

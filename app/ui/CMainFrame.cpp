@@ -19,6 +19,7 @@
 #include "app/ui/CMultiViewSingleDocTemplate.h"
 #include "app/ui/CodeViewerPainter.h"
 #include "app/ui/DlgStartApp.h"
+#include "app/ui/FrameLook.h"
 #include "app/ui/MainFramePanes.h"
 #include "app/ui/NetworkPanes.h"
 #include "app/ui/ShellCommands.h"
@@ -255,21 +256,25 @@ bool CMainFrame::LoadFrame() {
     if (!m_iconToolBar->Create(this, this)) return false;
     std::wstring iconTitle = LanguageText(kIconToolBarTitle);
     if (iconTitle.empty()) iconTitle = L"Icons";
+    // Docked at the left, the bar is one column of buttons: its dock is no wider than a button.
+    const wxSize column(BVCommandsToolBar::kButtonSize + 4,
+                        BVCommandsToolBar::kButtonCount * BVCommandsToolBar::kButtonSize + 4);
+    m_iconToolBar->SetMinSize(column);
     m_aui.AddPane(m_iconToolBar, wxAuiPaneInfo()
                                      .Name(FrameBars::kIconToolBarPane)
                                      .Caption(wxString(iconTitle))
                                      .ToolbarPane()
                                      .Left()
                                      .Gripper()
-                                     .BestSize(m_iconToolBar->GetBestSize())
-                                     .MinSize(m_iconToolBar->GetBestSize()));
+                                     .BestSize(column)
+                                     .MinSize(column));
     if (!m_components.CreateToolBar()) return false;
     m_dragRouter->Attach(*this);
     RegisterDebugPanes(*m_debugWindows);
     m_explorerPanes->RegisterPanes();
     network_panes::Start(*this);
     m_panes.CreatePanes(static_cast<int>(MainFramePane::Lifetime::Frame), nullptr);
-    ApplyTabSettings();
+    SetAppLook(CBrevantoApp::Get() ? CBrevantoApp::Get()->GetOptions().GetAppSkin() : 4);
     m_aui.Update();
     BindCommands();
     SetAcceleratorTable(FrameAccelerators());
@@ -358,14 +363,20 @@ void CMainFrame::OnIdleIndicators(wxIdleEvent& event) {
     }
 }
 
+void CMainFrame::SetAppLook(int look) {
+    wxBusyCursor wait;
+    ApplyDockLook(m_aui, look);
+    ApplyTabSettings();
+}
+
 void CMainFrame::ApplyTabSettings() {
     if (!m_notebook) return;
     CBrevantoApp* app = CBrevantoApp::Get();
     long style = m_notebook->GetWindowStyleFlag();
-    // Tab colours (automatic tab colours): the framework's look has none; the close button
-    // stays on the active tab either way.
+    // The close button stays on the active tab either way.
     if (app && app->GetOptions().GetUseTabs()) style |= wxAUI_NB_CLOSE_ON_ACTIVE_TAB;
     m_notebook->SetWindowStyleFlag(style);
+    if (app) ApplyTabLook(*m_notebook, app->GetOptions().GetTabStyle(), app->GetOptions().GetTabColours() != 0);
     m_aui.Update();
 }
 
@@ -736,6 +747,11 @@ void CMainFrame::OnDocumentOpened(CBrevantoDoc* doc) {
 
 void CMainFrame::OnDocumentClosing() {
     m_build.DestroyCompilerMessages();
+    // The code viewer's picture names the closing project's icons.
+    if (CDlgCViewer* viewer = m_debugWindows->GetCodeViewerIfMade()) {
+        viewer->Hide();
+        viewer->ShowCode(CodeBuffer());
+    }
     DlgExportWizard::ForgetLastChoices();
     m_documentMenu = 426;
     m_documentAccelerators = 128;

@@ -87,6 +87,9 @@ public:
     // The lock keys are asked again at the next idle pass (a key went down or up, or the
     // program was activated).
     void MarkIndicatorsStale() { m_indicatorsStale = true; }
+    // The docking art of the look ("AppSkin" 0-5; another number keeps the art), then the tabs.
+    void SetAppLook(int look);
+    // The flowchart tabs as the options have them: close button, style and colours.
     void ApplyTabSettings();
     // Reloads the menus from the resource module in use (after a language switch).
     void ReloadMenus();

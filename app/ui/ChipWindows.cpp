@@ -1,6 +1,7 @@
 #include "app/ui/ChipWindows.h"
 
 #include <wx/app.h>
+#include <wx/aui/framemanager.h>
 #include <wx/display.h>
 #include <wx/gdicmn.h>
 #include <wx/toplevel.h>
@@ -81,7 +82,9 @@ void ProfileChipWindowPlacement::Save(wxTopLevelWindow& window, const std::wstri
     PersistentPlacement(valueName).Save(current);
 }
 
-ChipViewRole::~ChipViewRole() = default;
+ChipViewRole::~ChipViewRole() {
+    m_frame.Unbind(wxEVT_SHOW, &ChipViewRole::OnFrameShown, this);
+}
 
 wxPoint ChipViewRole::FloatingPosition(const wxRect& client, const wxSize& window, const wxSize& screen, int corner,
                                        int dx, int dy) {
@@ -110,15 +113,57 @@ void ChipViewRole::CreateChipView() {
     m_view = view;
     // A stored placement brings its own place and show state.
     if (m_placement && m_placement->Restore(*m_view, kPlacementName)) return;
-    const wxSize client = m_frame.GetClientSize();
-    const wxRect screenClient(m_frame.ClientToScreen(wxPoint(0, 0)), client);
+    // Placed now, and again once the opening project's panes are laid out (unless it was
+    // moved meanwhile); a frame not yet on the screen places it when it is shown.
+    m_placePending = true;
+    if (m_frame.IsShownOnScreen()) {
+        PlaceAtFlowchartCorner();
+        m_frame.CallAfter([this] { PlaceIfPending(); });
+    } else {
+        m_frame.Bind(wxEVT_SHOW, &ChipViewRole::OnFrameShown, this);
+    }
+}
+
+void ChipViewRole::OnFrameShown(wxShowEvent& event) {
+    event.Skip();
+    if (!event.IsShown()) return;
+    m_frame.Unbind(wxEVT_SHOW, &ChipViewRole::OnFrameShown, this);
+    m_frame.CallAfter([this] { PlaceIfPending(); });
+}
+
+void ChipViewRole::PlaceIfPending() {
+    if (!m_placePending || !m_view) return;
+    m_placePending = false;
+    if (m_placedAt != wxDefaultPosition && m_view->GetPosition() != m_placedAt) return;
+    PlaceAtFlowchartCorner();
+}
+
+wxRect ChipViewRole::FlowchartArea(wxWindow& frame) {
+    // The docking manager's centre pane, inside the bars and panes.
+    if (wxAuiManager* aui = wxAuiManager::GetManager(&frame))
+        for (size_t i = 0; i < aui->GetAllPanes().GetCount(); ++i) {
+            const wxAuiPaneInfo& pane = aui->GetAllPanes().Item(i);
+            // The rectangle the last layout gave it (its window may not have moved there yet).
+            if (pane.IsOk() && pane.dock_direction == wxAUI_DOCK_CENTER && pane.window && pane.window->IsShown() &&
+                !pane.rect.IsEmpty())
+                return wxRect(frame.ClientToScreen(pane.rect.GetTopLeft()), pane.rect.GetSize());
+        }
+    return wxRect(frame.ClientToScreen(wxPoint(0, 0)), frame.GetClientSize());
+}
+
+void ChipViewRole::PlaceAtFlowchartCorner() {
+    if (!m_view) return;
+    const wxRect area = FlowchartArea(m_frame);
     const wxRect display = wxGetClientDisplayRect();
-    m_view->Move(FloatingPosition(screenClient, m_view->GetSize(),
-                                  wxSize(display.GetRight() + 1, display.GetBottom() + 1), 1, 0, 0));
+    m_placedAt =
+        FloatingPosition(area, m_view->GetSize(), wxSize(display.GetRight() + 1, display.GetBottom() + 1), 1, 0, 0);
+    m_view->Move(m_placedAt);
     m_view->ShowWithoutActivating();
 }
 
 void ChipViewRole::DestroyChipView() {
+    m_placePending = false;
+    m_placedAt = wxDefaultPosition;
     if (!m_view) return;
     if (m_placement) m_placement->Save(*m_view, kPlacementName);
     m_view->Hide();

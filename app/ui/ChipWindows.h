@@ -14,6 +14,7 @@
 
 class CBrevantoDoc;
 class wxDialog;
+class wxShowEvent;
 class wxTopLevelWindow;
 class wxWindow;
 
@@ -62,14 +63,24 @@ public:
     PICView* GetView() const { return m_view; }
     static constexpr const wchar_t* kPlacementName = L"PicWindow";
     // The window's stored placement, restored when it is made and saved when it goes; without
-    // one it starts at the frame's top-right corner. Null: the profile's.
+    // one it starts at the top-right corner of the flowchart windows. Null: the profile's.
     void SetPlacement(ChipWindowPlacement* placement) { m_placement = placement ? placement : &m_profile; }
     // The window's place at a corner of the frame's client area (1 top-right, 2 bottom-left,
     // 3 bottom-right, else top-left) plus the offsets, kept on the screen.
     static wxPoint FloatingPosition(const wxRect& client, const wxSize& window, const wxSize& screen, int corner,
                                     int dx, int dy);
 
+    // The screen rectangle of the frame's flowchart windows (its docking centre); without a
+    // stored placement the window starts at its top-right corner.
+    static wxRect FlowchartArea(wxWindow& frame);
+
 private:
+    void PlaceAtFlowchartCorner();
+    void PlaceIfPending();
+    void OnFrameShown(wxShowEvent& event);
+    bool m_placePending = false;
+    wxPoint m_placedAt = wxDefaultPosition;
+
     wxWindow& m_frame;
     DocumentChipView m_document;
     PICView* m_view = nullptr;

@@ -12,7 +12,8 @@ namespace {
 // The viewer's coloured runs into a text block of its own.
 class OwnedTextBlock : public TextBlockWriter {
 public:
-    OwnedTextBlock() { block.SetFontFace(L"Courier New", 10); }
+    // The size in tenths of a point, as the editor's 10 points.
+    OwnedTextBlock() { block.SetFontFace(L"Courier New", 100); }
     void Clear() override { block.Clear(); }
     void AddText(COLORREF colour, int flags, const std::wstring& text) override { block.AddText(colour, flags, text); }
     void SetColour(int, int) override {}
@@ -40,7 +41,7 @@ void CodeViewerPainter::PaintSource(const CodeBuffer& code, TextBlockWriter& blo
     m_code = code;
     // The spans name their icons by macro and icon id: any macro of the project resolves them.
     BVProject* project = m_project ? m_project() : nullptr;
-    BVFlowline* macro = project ? project->GetFirstMacro() : nullptr;
+    BVFlowline* macro = project && !code.GetSpans().empty() ? project->GetFirstMacro() : nullptr;
     m_painter->LayoutSource(&m_code, macro, m_text.get(), kFlowViewSource, origin, &dc);
 }
 
@@ -51,6 +52,11 @@ void CodeViewerPainter::SetSourceTransform(POINT offset, double scaleX, double s
 void CodeViewerPainter::Paint(POINT origin, plat::DC& dc) {
     if (m_painter->GetViewKind() != kFlowViewSource) return;
     m_painter->Paint(nullptr, origin, &dc, false);
+}
+
+int CodeViewerPainter::GetLayoutLineHeight() const {
+    // The second line's top lies one pitch below the first's (the y axis points up).
+    return m_text ? static_cast<int>(-m_painter->GetSourceLinesRect(2, 1).top) : 0;
 }
 
 int CodeViewerPainter::GetLaidOutIconCount() const {

@@ -20,6 +20,7 @@ public:
     void PaintSource(const CodeBuffer& code, TextBlockWriter& block, POINT origin, plat::DC& dc) override;
     void SetSourceTransform(POINT offset, double scaleX, double scaleY, double angle) override;
     void Paint(POINT origin, plat::DC& dc) override;
+    int GetLayoutLineHeight() const override;
 
     FlowPainter& GetFlowPainter() { return *m_painter; }
     // The icons the last layout placed beside the code.

@@ -120,10 +120,14 @@ bool CComboColorPicker::SelectColour(COLORREF colour) {
 }
 
 bool CComboColorPicker::AddColour(COLORREF colour, bool select) {
+    const int chosen = GetSelection();
     Insert(wxString(), 0, AsData(colour));
     if (select) {
         if (m_table) m_table->insert(m_table->begin(), colour);
         SetSelection(0);
+    } else if (chosen != wxNOT_FOUND) {
+        // The list's selection is an index: it stays on the colour that was chosen.
+        SetSelection(chosen + 1);
     }
     return true;
 }
@@ -511,6 +515,15 @@ bool DlgOptions::OnInitDialog() {
     m_application->Init();
     m_flowchart->Init();
     m_annotate->Init();
+    // The tabs as large as their largest page needs (the placeholder's size at least), so that
+    // every field shows at the opening size.
+    wxSize pages = m_tabs->GetSize();
+    for (wxWindow* page : {static_cast<wxWindow*>(m_flowchart), static_cast<wxWindow*>(m_annotate),
+                           static_cast<wxWindow*>(m_application)}) {
+        page->InvalidateBestSize();
+        pages.IncTo(m_tabs->CalcSizeFromPage(page->GetBestSize()));
+    }
+    m_tabs->SetMinSize(pages);
 
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { Defaults(); }, plat::ui::WxIdOf(1137));

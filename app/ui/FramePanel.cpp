@@ -137,6 +137,11 @@ bool FramePanel::ShowPanelProperties(bool show) {
     return true;
 }
 
+bool FramePanel::IsPanelPropertiesVisible() {
+    CPanelCreatorPane* pane = GetPanelPane();
+    return pane && pane->IsPropertiesPaneVisible();
+}
+
 bool FramePanel::IsPanelVisible() {
     return GetPanelPane() && m_panes.IsPaneVisible(CPanelCreatorPaneWnd::kPaneName);
 }

@@ -33,7 +33,8 @@ public:
     bool CreateDefaultPanel(CBrevantoDoc* document);
     bool LoadPanel(CBrevantoDoc* document, plat::Archive& ar);
     bool SerializePanel(plat::Archive& ar);
-    bool ShowPanelProperties(bool show);
+    bool ShowPanelProperties(bool show) override;
+    bool IsPanelPropertiesVisible() override;
     void DestroyPanel();
     // The panel item commands; false for another command.
     bool OnPanelCommand(int command);

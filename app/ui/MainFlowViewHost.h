@@ -45,6 +45,8 @@ public:
     // --- FlowViewPanel
     bool IsPanelVisible() override { return m_roles.panel.IsPanelVisible(); }
     bool ShowPanel(bool show) override { return m_roles.panel.ShowPanel(show); }
+    bool IsPanelPropertiesVisible() override { return m_roles.panel.IsPanelPropertiesVisible(); }
+    bool ShowPanelProperties(bool show) override { return m_roles.panel.ShowPanelProperties(show); }
     bool PanelHasFocusedSelection() override { return m_roles.panel.PanelHasFocusedSelection(); }
     void DeletePanelSelection() override { m_roles.panel.DeletePanelSelection(); }
     // --- FlowViewBars

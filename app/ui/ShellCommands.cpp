@@ -86,10 +86,8 @@ bool ExecuteShellCommand(CMainFrame& frame, int id) {
             return true;
         case kFindCommand:
         case kReplaceCommand:
-            // A dialog made for another document is made again.
-            if (SearchReplace* dialog = SearchDialog().get();
-                dialog && dialog->GetDocument() != CBrevantoApp::GetDocument())
-                DestroySearchReplace();
+            // Each request makes the dialog again; the old one is hidden and destroyed first.
+            DestroySearchReplace();
             ShowSearchReplace(true, id == kReplaceCommand);
             return true;
         default:

@@ -1,7 +1,11 @@
 #include "document/ui/CDlgCViewer.h"
 
+#include <wx/display.h>
+#include <wx/gdicmn.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
+
+#include <algorithm>
 
 #include "document/CBrevantoDoc.h"
 #include "model/ui/CSyntaxOverlay.h"
@@ -23,6 +27,8 @@ constexpr int IDC_PLACEHOLDER = 1521;
 // cannot be window ids here, so the template numbers them below.
 constexpr int IDC_SEARCH = 1522;
 constexpr int IDC_REFRESH = 1523;
+// The opening size of the code, in characters and lines.
+constexpr int kOpeningColumns = 110, kOpeningLines = 40;
 
 // Without the flowchart painter the code shows as text alone.
 class TextOnlyPainter : public CodeOverlayPainter {
@@ -99,6 +105,21 @@ bool CDlgCViewer::OnInitDialog() {
         SetMinSize(wxSize(button.x * 4, button.y * 12));
     }
     Layout();
+    if (m_editor) {
+        // The code scrolls sideways as far as its longest line.
+        m_editor->SetScrollWidth(1);
+        m_editor->SetScrollWidthTracking(true);
+        // Opens wide and tall enough for the generated lines (the picture of the icons beside
+        // them included), within the screen.
+        const int column = m_editor->TextWidth(0, "W");
+        const int line = m_editor->TextHeight(0);
+        const wxSize wanted(std::max(column, 6) * kOpeningColumns, std::max(line, 10) * kOpeningLines);
+        const wxSize around = GetSize() - m_editor->GetSize();
+        const wxRect screen = wxGetClientDisplayRect();
+        SetSize(wxSize(std::min(wanted.x + around.x, screen.width * 9 / 10),
+                       std::min(wanted.y + around.y, screen.height * 9 / 10)));
+        Layout();
+    }
     if (m_search) {
         m_search->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { FindIncremental(); });
         m_search->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { FindNext(); });

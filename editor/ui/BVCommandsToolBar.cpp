@@ -79,6 +79,9 @@ bool BVCommandsToolBar::Create(wxWindow* parent, wxEvtHandler* target) {
 }
 
 wxRect BVCommandsToolBar::GetButtonRect(int index) const {
+    // A column where the bar is docked at a side (taller than wide), else a row.
+    const wxSize client = GetClientSize();
+    if (client.y > client.x) return wxRect(2, 2 + index * kButtonSize, kButtonSize, kButtonSize);
     return wxRect(2 + index * kButtonSize, 2, kButtonSize, kButtonSize);
 }
 

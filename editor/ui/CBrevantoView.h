@@ -40,6 +40,7 @@ class CmdUI;
 struct PreviewRecord {
     bool shown[7] = {};
     bool webLinksShown = false;
+    bool panelPropertiesShown = false;
 };
 
 class CBrevantoView : public CZoomView, public BVFlowView, public BVFlowline::CodeViewSink {

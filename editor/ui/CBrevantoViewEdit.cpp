@@ -738,7 +738,7 @@ bool CBrevantoView::ExecuteCommand(UINT command) {
         case kCustomCode: {
             CloseDesktopAlert();
             BVCommand* icon = m_flowline->GetFirstSelected();
-            if (!icon) return true;
+            if (!icon || simulating) return true;
             const bool was = icon->IsCustomCodeOn();
             icon->SetCustomCode(true);
             if (!EditCommand(icon, nullptr, 1)) icon->SetCustomCode(was);
@@ -853,7 +853,8 @@ bool CBrevantoView::UpdateCommand(UINT command, plat::ui::CmdUI& ui) {
             ui.Enable(single && !simulating);
             return true;
         case kCustomCode:
-            ui.Enable(single);
+            // The icon's code is not changed while the program runs.
+            ui.Enable(single && !simulating);
             return true;
         case kDisable:
             ui.Enable(first != nullptr);

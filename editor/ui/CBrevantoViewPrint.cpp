@@ -179,6 +179,7 @@ PreviewRecord PutAwayFrameBars(FlowViewHost& host) {
     record.shown[2] = host.IsMainToolBarVisible();
     record.shown[3] = host.IsChipViewVisible();
     record.shown[4] = host.IsPanelVisible();
+    record.panelPropertiesShown = host.IsPanelPropertiesVisible();
     record.shown[5] = host.IsExplorerPaneVisible(0);
     record.shown[6] = host.IsExplorerPaneVisible(1);
     record.webLinksShown = host.IsExplorerPaneVisible(2);
@@ -198,6 +199,8 @@ void RestoreFrameBars(FlowViewHost& host, const PreviewRecord& record) {
     host.ShowMainToolBar(record.shown[2]);
     host.ShowChipView(record.shown[3]);
     host.ShowPanel(record.shown[4]);
+    // Showing the panel shows its properties too: they come back only when they were shown.
+    if (record.shown[4] && !record.panelPropertiesShown) host.ShowPanelProperties(false);
     host.ShowExplorerPane(0, record.shown[5]);
     host.ShowExplorerList(1, record.shown[6], -1, true);
     host.ShowExplorerPane(2, record.webLinksShown);

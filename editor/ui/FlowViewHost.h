@@ -60,7 +60,11 @@ public:
 class FlowViewPanel : public BVFrameRole {
 public:
     virtual bool IsPanelVisible() = 0;
+    // Shows or hides the panel with its properties pane.
     virtual bool ShowPanel(bool show) = 0;
+    // The panel's properties pane alone (a print preview puts it back as it was).
+    virtual bool IsPanelPropertiesVisible() { return IsPanelVisible(); }
+    virtual bool ShowPanelProperties(bool show) { return false; }
     // The panel pane has the focus and a selected item: Delete goes to it.
     virtual bool PanelHasFocusedSelection() = 0;
     virtual void DeletePanelSelection() = 0;

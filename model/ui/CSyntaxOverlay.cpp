@@ -90,7 +90,11 @@ void CSyntaxOverlay::PaintBehindText() {
     cairo_save(cr);
     {
         plat::CairoContextDC window(cr, size.x, size.y);
-        m_painter->SetSourceTransform(SourceOffset(), 1.0, -1.0, 0.0);
+        // The layout's line pitch stretched to the editor's, so each icon stays beside its lines.
+        const int layoutLine = m_painter->GetLayoutLineHeight();
+        const auto editorLine = SendEditor(SCI_TEXTHEIGHT, 0);
+        const double pitch = layoutLine > 0 && editorLine > 0 ? static_cast<double>(editorLine) / layoutLine : 1.0;
+        m_painter->SetSourceTransform(SourceOffset(), 1.0, -pitch, 0.0);
         m_painter->Paint(POINT{0, 0}, window);
         plat::BitmapDC picture(saved);
         window.TransparentBlt(0, 0, size.x, size.y, picture, 0, 0, size.x, size.y, 0xFFFFFF);

@@ -28,6 +28,8 @@ public:
     virtual void SetSourceTransform(POINT offset, double scaleX, double scaleY, double angle) = 0;
     // Draws the laid-out picture (no macro).
     virtual void Paint(POINT origin, plat::DC& dc) = 0;
+    // The pitch of the code lines in the layout, in its units (0: none laid out).
+    virtual int GetLayoutLineHeight() const { return 0; }
 };
 
 // What the overlay needs of the open document.

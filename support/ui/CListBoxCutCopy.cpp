@@ -74,7 +74,11 @@ int CListBoxCutCopy::TextWidth(const wxString& text) {
 
 void CListBoxCutCopy::AddLine(const wxString& text) {
     m_lines.push_back({text, false});
-    UpdateVirtualSize();
+    // A list not on the screen yet fits its column when it is given its size.
+    if (IsShownOnScreen() && GetClientSize().x > 0)
+        UpdateColumnWidth(&text);
+    else
+        UpdateVirtualSize();
     Refresh();
 }
 

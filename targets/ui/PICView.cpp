@@ -19,6 +19,8 @@ namespace {
 constexpr UINT kTextComponents = 194, kTextTitle = 195, kTextPin = 201, kTextPort = 203, kTextUnused = 204,
                kTextChannel = 269;
 constexpr UINT kHelpContext = 10;
+// What a title bar needs besides its text: the buttons and the margins round the title.
+constexpr int kTitleBarRoom = 120;
 
 }  // namespace
 
@@ -84,7 +86,9 @@ void PICView::FitToPicture() {
     const RECT extent = m_image->MeasureScreen();
     m_pictureSize = wxSize(std::max<int>(1, extent.right), std::max<int>(1, extent.bottom));
     // The window keeps the picture's proportions between its creation size and 1.5 times it.
-    const wxSize client(m_pictureSize.x, m_pictureSize.y + m_bannerHeight);
+    // Wide enough for the title beside a window manager's buttons, so that it is never cut.
+    const int titleWidth = GetTextExtent(GetTitle()).x + kTitleBarRoom;
+    const wxSize client(std::max(m_pictureSize.x, titleWidth), m_pictureSize.y + m_bannerHeight);
     m_minClient = m_maxClient = wxDefaultSize;
     SetSizeHints(wxDefaultSize, wxDefaultSize);
     SetClientSize(client);

@@ -110,6 +110,8 @@ public:
         g_app->SetDocumentFactory([] { return std::make_unique<FakeProject>(); });
         // The catalogue asks a closed loopback port, never the maker's server.
         AppProfile::WriteString(L"Web", L"Server", L"http://127.0.0.1:1");
+        // Help opens in a viewer that shows nothing: the tests start no browser.
+        AppProfile::WriteString(L"Help", L"Viewer", L"/bin/true");
         ASSERT_TRUE(g_app->InitInstance({}));
     }
     void TearDown() override {

@@ -169,16 +169,18 @@ TEST(ChipWindowPlacement, AFloatingWindowGoesToItsCornerAndStaysOnTheScreen) {
             << c.corner << " " << c.dx << " " << c.dy;
 }
 
-TEST_F(ChipWindowsProgramTest, TheChipWindowStartsAtTheFramesTopRightAndIsShownAndHiddenThroughTheFrame) {
+TEST_F(ChipWindowsProgramTest, TheChipWindowStartsAtTheFlowchartsTopRightAndIsShownAndHiddenThroughTheFrame) {
     PICView* view = ChipWindow();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return view->IsShownOnScreen(); }));
-    const wxPoint client = Frame().ClientToScreen(wxPoint(0, 0));
     const wxRect display = wxGetClientDisplayRect();
-    const wxPoint expected =
-        ChipViewRole::FloatingPosition(wxRect(client, Frame().GetClientSize()), view->GetSize(),
-                                       wxSize(display.GetRight() + 1, display.GetBottom() + 1), 1, 0, 0);
-    EXPECT_EQ(view->GetPosition(), expected);
+    // Once the project's panes are laid out.
+    const auto expected = [&] {
+        return ChipViewRole::FloatingPosition(ChipViewRole::FlowchartArea(Frame()), view->GetSize(),
+                                              wxSize(display.GetRight() + 1, display.GetBottom() + 1), 1, 0, 0);
+    };
+    EXPECT_TRUE(PumpUntil([&] { return view->GetPosition() == expected(); }))
+        << view->GetPosition().x << " " << expected().x;
     // The flowchart views' and the print preview's role.
     EXPECT_TRUE(Frame().IsChipViewVisible());
     Frame().ShowChipView(false);
@@ -267,9 +269,8 @@ TEST_F(ChipWindowsProgramTest, TheChipWindowsPlacementIsKeptInTheProfile) {
         ASSERT_NE(doc, nullptr);
         view = ChipWindow();
         ASSERT_NE(view, nullptr);
-        const wxPoint client = Frame().ClientToScreen(wxPoint(0, 0));
         const wxPoint expected =
-            c.corner ? ChipViewRole::FloatingPosition(wxRect(client, Frame().GetClientSize()), view->GetSize(),
+            c.corner ? ChipViewRole::FloatingPosition(ChipViewRole::FlowchartArea(Frame()), view->GetSize(),
                                                       wxSize(display.GetRight() + 1, display.GetBottom() + 1), 1, 0, 0)
                      : c.at;
         EXPECT_EQ(view->GetPosition(), expected);

@@ -264,10 +264,9 @@ const std::map<UINT, Row>& Rows() {
         {33004, {On::any, On::no}},
         {33005, {On::any, On::no}},
         // Help
-        // The help pages: the program folder ships none yet (help/QuorEN.html).
-        {57670, {On::yes, On::yes, 0, nullptr, "no help pages shipped"}},
-        {57667, {On::yes, On::yes, 0, nullptr, "no help pages shipped"}},
-        {57669, {On::yes, On::yes, 0, nullptr, "no help pages shipped"}},
+        {57670, {On::yes, On::yes, 0, "starts the help viewer: ShellWindowsTest checks what it opens"}},
+        {57667, {On::yes, On::yes, 0, "starts the help viewer: ShellWindowsTest checks what it opens"}},
+        {57669, {On::yes, On::yes, 0, "starts the help viewer: ShellWindowsTest checks what it opens"}},
         {57664, {On::yes, On::no}},
         // Options, find and replace, the HTML report.
         {32965, {On::yes, On::any}},

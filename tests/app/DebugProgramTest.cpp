@@ -210,12 +210,14 @@ TEST_F(DebugProgramTest, ViewCFileShowsTheProgramAndSearchesIt) {
     auto* overlay = dynamic_cast<CodeViewerPainter*>(&editor->GetPainter());
     ASSERT_NE(overlay, nullptr) << "the viewer has no flowchart painter";
     EXPECT_GT(overlay->GetLaidOutIconCount(), 0);
-    plat::ImageDC picture(600, 800);
+    // As tall as the program's lines, at the layout's line pitch.
+    const int height = std::max(800, (editor->GetLineCount() + 1) * std::max(1, overlay->GetLayoutLineHeight()));
+    plat::ImageDC picture(600, height);
     overlay->SetSourceTransform(POINT{24, 0}, 1.0, -1.0, 0.0);
     overlay->Paint(POINT{0, 0}, picture);
     picture.Flush();
     int inked = 0;
-    for (int y = 0; y < 800; ++y)
+    for (int y = 0; y < height; ++y)
         for (int x = 0; x < 600; ++x)
             if ((picture.GetBitmap().Pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) ++inked;
     EXPECT_GT(inked, 100) << "no icon drawn beside the code";

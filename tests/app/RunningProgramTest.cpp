@@ -624,18 +624,4 @@ TEST_F(RunningProgramTest, ThePropertiesPaneDockedIntoANarrowFrameTakesItsFirstW
     EXPECT_LE(widest + labels->GetMarginWidth(), column) << "labels clipped in a " << width << " px pane";
 }
 
-TEST_F(RunningProgramTest, TheHelpCommandsTellTheirMessageInTheWideStatusField) {
-    CBrevantoDoc* doc = OpenExample("Blink.qvf");
-    ASSERT_NE(doc, nullptr);
-    wxStatusBar* bar = Frame().GetStatusBar();
-    ASSERT_NE(bar, nullptr);
-    for (UINT command : {57670u, 57667u, 57669u}) {
-        bar->SetStatusText(wxString(), 0);
-        const wxString zoom = bar->GetStatusText(1);
-        Choose(command);
-        EXPECT_NE(bar->GetStatusText(0).Find("help pages"), wxNOT_FOUND) << command << ": " << bar->GetStatusText(0);
-        EXPECT_EQ(bar->GetStatusText(1), zoom) << command;
-    }
-}
-
 }  // namespace

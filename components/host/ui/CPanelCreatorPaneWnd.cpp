@@ -6,6 +6,7 @@
 
 #include "components/host/ui/CPanelTrackerWndLoop.h"
 #include "components/host/ui/CPropertiesPane.h"
+#include "components/host/ui/ComponentDialogHelp.h"
 #include "controls/framework/IQuorvaneViewV5.h"
 #include "platform/gfx/CairoDC.h"
 #include "platform/gfx/GdiObjects.h"
@@ -356,6 +357,10 @@ void CPanelCreatorPaneWnd::TakeFocus() {
 
 void CPanelCreatorPaneWnd::CloseAlerts() {
     CloseDesktopAlert();
+}
+
+void CPanelCreatorPaneWnd::ShowHelp(UINT context) {
+    ShowComponentDialogHelp(context);
 }
 
 void CPanelCreatorPaneWnd::ShowContextMenu(const PanelContextMenu& menu, POINT clientPoint) {

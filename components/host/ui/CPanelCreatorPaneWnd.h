@@ -65,6 +65,8 @@ protected:
     void ShowContextMenu(const PanelContextMenu& menu, POINT clientPoint) override;
     void TakeFocus() override;
     void CloseAlerts() override;
+    // The program's help at the context, as the component dialogs ask for it.
+    void ShowHelp(UINT context) override;
     void ShowItemProperties(CPanelItem* item) override;
 
 private:

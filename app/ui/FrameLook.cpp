@@ -1,0 +1,98 @@
+#include "app/ui/FrameLook.h"
+
+#include <wx/aui/auibook.h>
+#include <wx/aui/dockart.h>
+#include <wx/aui/framemanager.h>
+#include <wx/aui/tabart.h>
+#include <wx/settings.h>
+
+#include <algorithm>
+
+namespace {
+
+// The captions and background of each look: gradient, active and inactive caption colours.
+struct DockLook {
+    int gradient;
+    wxColour active, inactive, background;
+};
+
+DockLook LookOf(int look) {
+    const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_3DFACE);
+    switch (look) {
+        case 0:
+            return {wxAUI_GRADIENT_NONE, wxSystemSettings::GetColour(wxSYS_COLOUR_ACTIVECAPTION),
+                    wxSystemSettings::GetColour(wxSYS_COLOUR_INACTIVECAPTION), face};
+        case 1:  // flat
+            return {wxAUI_GRADIENT_NONE, wxColour(182, 189, 210), wxColour(212, 208, 200), wxColour(240, 240, 236)};
+        case 2:  // the desktop's own colours
+            return {wxAUI_GRADIENT_VERTICAL, wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT),
+                    face.ChangeLightness(90), face};
+        case 3:  // blue bands
+            return {wxAUI_GRADIENT_VERTICAL, wxColour(89, 135, 214), wxColour(196, 218, 250), wxColour(227, 239, 255)};
+        case 4:  // the docking manager's own
+            return {wxAUI_GRADIENT_HORIZONTAL, wxColour(61, 110, 173), wxColour(212, 208, 200), face};
+        default:  // 5: light blue
+            return {wxAUI_GRADIENT_VERTICAL, wxColour(255, 213, 140), wxColour(191, 219, 255), wxColour(213, 228, 242)};
+    }
+}
+
+class OwnTabColours {
+public:
+    virtual ~OwnTabColours() = default;
+};
+
+// Tabs drawn by the art of their style, each in the colour of its position.
+template <class Art>
+class ColouredTabArt : public Art, public OwnTabColours {
+public:
+    wxAuiTabArt* Clone() override { return new ColouredTabArt<Art>(*this); }
+    void DrawTab(wxDC& dc, wxWindow* wnd, const wxAuiNotebookPage& page, const wxRect& rect, int closeButtonState,
+                 wxRect* outTabRect, wxRect* outButtonRect, int* xExtent) override {
+        int index = 0;
+        if (auto* tabs = dynamic_cast<wxAuiTabContainer*>(wnd))
+            index = std::max(0, tabs->GetIdxFromWindow(page.window));
+        const wxColour colour = AutomaticTabColour(index);
+        Art::SetColour(colour);
+        Art::SetActiveColour(colour);
+        Art::DrawTab(dc, wnd, page, rect, closeButtonState, outTabRect, outButtonRect, xExtent);
+    }
+};
+
+}  // namespace
+
+wxColour AutomaticTabColour(int index) {
+    static const wxColour palette[] = {wxColour(204, 230, 255), wxColour(255, 230, 179), wxColour(214, 240, 200),
+                                       wxColour(255, 214, 214), wxColour(230, 214, 255), wxColour(255, 255, 190),
+                                       wxColour(200, 240, 240), wxColour(240, 220, 200)};
+    return palette[static_cast<unsigned>(index) % (sizeof palette / sizeof palette[0])];
+}
+
+bool ApplyDockLook(wxAuiManager& aui, int look) {
+    if (look < 0 || look > 5) return false;
+    wxAuiDockArt* art = aui.GetArtProvider();
+    if (!art) return false;
+    const DockLook l = LookOf(look);
+    art->SetMetric(wxAUI_DOCKART_GRADIENT_TYPE, l.gradient);
+    art->SetColour(wxAUI_DOCKART_ACTIVE_CAPTION_COLOUR, l.active);
+    art->SetColour(wxAUI_DOCKART_ACTIVE_CAPTION_GRADIENT_COLOUR, l.active.ChangeLightness(140));
+    art->SetColour(wxAUI_DOCKART_INACTIVE_CAPTION_COLOUR, l.inactive);
+    art->SetColour(wxAUI_DOCKART_INACTIVE_CAPTION_GRADIENT_COLOUR, l.inactive.ChangeLightness(115));
+    art->SetColour(wxAUI_DOCKART_BACKGROUND_COLOUR, l.background);
+    aui.Update();
+    if (wxWindow* frame = aui.GetManagedWindow()) frame->Refresh();
+    return true;
+}
+
+bool TabsHaveOwnColours(wxAuiNotebook& notebook) {
+    return dynamic_cast<OwnTabColours*>(notebook.GetArtProvider()) != nullptr;
+}
+
+void ApplyTabLook(wxAuiNotebook& notebook, int style, bool colours) {
+    wxAuiTabArt* art = nullptr;
+    if (style == 3)
+        art = colours ? static_cast<wxAuiTabArt*>(new ColouredTabArt<wxAuiSimpleTabArt>) : new wxAuiSimpleTabArt;
+    else
+        art = colours ? static_cast<wxAuiTabArt*>(new ColouredTabArt<wxAuiGenericTabArt>) : new wxAuiGenericTabArt;
+    notebook.SetArtProvider(art);
+    notebook.Refresh();
+}
