@@ -97,28 +97,15 @@ LedPropertyPage::LedPropertyPage(wxWindow* parent)
         {lblCstmOn, {151, L"ON"}},
         {lblKeepImgSize, {150, L"Keep image size"}},
     });
-    for (int offset : {98, 45, 148, 18}) ucComboColour->AddItem(m_language.Item(offset));
-    for (int offset : {23, 78, 119, 97, 34}) ucComboShape->AddItem(m_language.Item(offset));
+    SetUpLists(ucComboShape, 5, ucComboColour);
     for (int offset : {4, 3}) ucComboPolarity->AddItem(m_language.Item(offset));
 
-    ucComboShape->Click = [this] {
-        if (Reading()) return;
-        ShapeChosen();
-        Edited();
-    };
-    ucComboColour->Click = [this] {
-        if (Reading()) return;
-        UpdatePreview();
-        Edited();
-    };
     ucComboPolarity->Click = [this] { Edited(); };
     SetUpSizes(ucComboShape, scrollSizeX, scrollSizeY, lblSizeX, lblSizeY);
     chkKeepSize->Click = [this] {
         UpdatePreview();
         SetChanged();
     };
-    Bind(ucComboColour, L"LEDColour");
-    Bind(ucComboShape, L"LEDShape");
     Bind(chkKeepSize, L"CstmKeepSize");
     UpdatePreview();
 }

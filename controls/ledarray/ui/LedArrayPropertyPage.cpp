@@ -95,22 +95,11 @@ LedArrayPropertyPage::LedArrayPropertyPage(wxWindow* parent)
         {lblOrient, {77, L"Orientation"}},
     });
     for (pagewidgets::ComboBox* box : txtLabels) m_language.ApplyFont(box);
-    for (int offset : {23, 78, 119, 97}) ucComboShape->AddItem(m_language.Item(offset));
-    for (int offset : {98, 45, 148, 18}) ucComboColour->AddItem(m_language.Item(offset));
+    SetUpLists(ucComboShape, 4, ucComboColour);
     for (int offset : {38, 99}) ucComboDirection->AddItem(m_language.Item(offset));
     for (int offset : {47, 138}) ucComboOrient->AddItem(m_language.Item(offset));
     for (int n = 1; n <= 8; ++n) ucComboNumber->AddItem(std::to_wstring(n));
 
-    ucComboShape->Click = [this] {
-        if (Reading()) return;
-        ShapeChosen();
-        Edited();
-    };
-    ucComboColour->Click = [this] {
-        if (Reading()) return;
-        UpdatePreview();
-        Edited();
-    };
     for (pagewidgets::ComboBox* box : {ucComboNumber, ucComboDirection, ucComboOrient})
         box->Click = [this] { Edited(); };
     SetUpSizes(
@@ -118,8 +107,6 @@ LedArrayPropertyPage::LedArrayPropertyPage(wxWindow* parent)
         [this](bool x, const std::wstring& text) { (x ? txtSizeX : txtSizeY)->SetText(text); });
     chkShowConnect->Click = [this] { SetChanged(); };
     chkShowLabels->Click = [this] { SetChanged(); };
-    Bind(ucComboColour, L"LEDColour");
-    Bind(ucComboShape, L"LEDShape");
     Bind(ucComboDirection, L"LEDDir");
     Bind(ucComboOrient, L"LEDOrient");
     Bind(chkShowConnect, L"ShowConnect");

@@ -54,17 +54,11 @@ RgbPropertyPage::RgbPropertyPage(wxWindow* parent)
     m_caption = m_language.Caption(56, L"LED");
     m_language.SetCaptions({{lblShape, {113, L"Shape"}}, {lblPolarity, {79, L"Polarity"}}, {lblSize, {116, L"Size"}}});
     // The control draws four shapes: a "Custom" entry would be refused by it on apply.
-    for (int offset : {23, 78, 119, 97}) ucComboShape->AddItem(m_language.Item(offset));
+    SetUpLists(ucComboShape, 4, nullptr);
     for (int offset : {4, 3}) ucComboPolarity->AddItem(m_language.Item(offset));
 
-    ucComboShape->Click = [this] {
-        if (Reading()) return;
-        ShapeChosen();
-        Edited();
-    };
     ucComboPolarity->Click = [this] { Edited(); };
     SetUpSizes(ucComboShape, scrollSizeX, scrollSizeY, lblSizeX, lblSizeY);
-    Bind(ucComboShape, L"LEDShape");
     UpdatePreview();
 }
 

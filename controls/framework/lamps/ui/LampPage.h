@@ -36,6 +36,29 @@ protected:
             shape, x, y, [width, height](bool w) { return (w ? width : height)->GetLabel().ToStdWstring(); },
             [width, height](bool w, const std::wstring& text) { (w ? width : height)->SetLabel(text); });
     }
+    // The shape list (the first of round, oval, square, rectangle and custom) and the colour
+    // list (red, green, yellow, blue; none for a page without it), bound to LEDColour and
+    // LEDShape: a choice of the user shows the preview, and a shape of equal sides gives the
+    // height the width.
+    void SetUpLists(pagewidgets::ComboBox* shape, int shapes, pagewidgets::ComboBox* colour) {
+        if (colour) {
+            for (int offset : {98, 45, 148, 18}) colour->AddItem(m_language.Item(offset));
+            colour->Click = [this] {
+                if (Reading()) return;
+                UpdatePreview();
+                Edited();
+            };
+            Bind(colour, L"LEDColour");
+        }
+        const int offsets[] = {23, 78, 119, 97, 34};
+        for (int i = 0; i < shapes && i < 5; ++i) shape->AddItem(m_language.Item(offsets[i]));
+        shape->Click = [this] {
+            if (Reading()) return;
+            ShapeChosen();
+            Edited();
+        };
+        Bind(shape, L"LEDShape");
+    }
     // A shape chosen: with equal sides the height takes the width.
     void ShapeChosen() {
         m_sizes->ShapeChosen(m_shape->ListIndex());
