@@ -357,9 +357,4 @@ private:
 
 }  // namespace
 
-const framework::ControlModule& framework::ThisModule() {
-    static const ControlModule module{adc::kClsidADC,     L"ADC",           adc::kVersionMajor,
-                                      adc::kVersionMinor, adc::StringTable, {{adc::kClsidPpgADC, L"ppgADC"}},
-                                      &ServeControl<ADC>};
-    return module;
-}
+QV_CONTROL_MODULE(adc, ADC, kClsidPpgADC, "ppgADC")

@@ -1,9 +1,7 @@
 #pragma once
 // The analogue-input control's own string table and identity, shared by the control and its
 // property page.
-#include <string>
-
-#include "platform/com/Com.h"
+#include "controls/framework/ControlTexts.h"
 
 namespace adc {
 
@@ -12,11 +10,7 @@ inline constexpr CLSID kClsidADC{0x6AF35A21, 0xED97, 0x44F7, {0x89, 0x10, 0xA1, 
 // {437B8C70-C10C-48F5-927E-7551E2B8586E}: its property page ppgADC.
 inline constexpr CLSID kClsidPpgADC{0x437B8C70, 0xC10C, 0x48F5, {0x92, 0x7E, 0x75, 0x51, 0xE2, 0xB8, 0x58, 0x6E}};
 
-inline constexpr int kVersionMajor = 5, kVersionMinor = 0, kVersionRevision = 0;
-
-// String number (string base + offset) to its text; "" for numbers without one. Only the
-// English block (base 200) is filled: other languages fall back to the English texts.
-std::wstring StringTable(int id);
+QV_CONTROL_TEXTS(5, 0, 0);
 
 // The conversion-speed choices, in index order.
 inline constexpr const wchar_t* kConvSpeeds[] = {L"FRC",     L"FOSC/2",   L"FOSC/4", L"FOSC/8", L"FOSC/16", L"FOSC/32",

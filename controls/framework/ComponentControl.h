@@ -112,6 +112,8 @@ class QV_FRAMEWORK_API ComponentControl : public IQuorvaneComponentV5,
 public:
     ComponentControl(const ComponentControl&) = delete;
     ComponentControl& operator=(const ComponentControl&) = delete;
+    // The control's property table.
+    const framework::PropertyTable& PropertyRows() const { return m_properties; }
 
     // IUnknown
     HRESULT QueryInterface(REFIID riid, void** ppv) override;

@@ -34,7 +34,7 @@ struct ControlModule {
     ClassObjectFn classObject = nullptr;
 };
 
-// Defined by the plug-in.
+// Defined by the plug-in (QV_CONTROL_MODULE for one control class and one page).
 const ControlModule& ThisModule();
 // The class object of the module's page at that index (QV_CONTROL_PAGES).
 HRESULT PageClassObject(size_t page, REFIID riid, void** ppv);
@@ -70,3 +70,13 @@ private:
         return identity;
     }
 };
+
+// The module definition of a plug-in of the control class C, named after it, with one page:
+// ns is the namespace of its identity header (kClsid<C>, the version, the string table).
+#define QV_CONTROL_MODULE(ns, C, pageClsid, pageName)                                                         \
+    const framework::ControlModule& framework::ThisModule() {                                                 \
+        static const ControlModule module{ns::kClsid##C,     L## #C,          ns::kVersionMajor,              \
+                                          ns::kVersionMinor, ns::StringTable, {{ns::pageClsid, L##pageName}}, \
+                                          &ServeControl<C>};                                                  \
+        return module;                                                                                        \
+    }

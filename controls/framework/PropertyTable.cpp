@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/framework/ComponentControl.h"
 #include "platform/com/ComError.h"
 #include "platform/com/ComHolders.h"
 
@@ -10,6 +11,14 @@ namespace framework {
 LONG PropertyRow::Loaded(LONG value) const {
     if (InRange(value)) return value;
     return outside == Outside::Clamp ? std::clamp(value, range->first, range->second) : initial;
+}
+
+const PropertyRow* RowOf(IDispatch* control, const std::wstring& name) {
+    const auto* c = dynamic_cast<const ComponentControl*>(control);
+    if (!c || name.empty()) return nullptr;
+    for (const PropertyRow& row : c->PropertyRows())
+        if (row.name == name) return &row;
+    return nullptr;
 }
 
 PropertyRow Computed(std::wstring name, DISPID id, PropertyType type, std::function<LONG(const ComponentControl&)> get,

@@ -110,6 +110,10 @@ struct QV_FRAMEWORK_API PropertyRow {
 
 using PropertyTable = std::vector<PropertyRow>;
 
+// The row of the property name in the table of the control behind the dispatch (a control of
+// the kit); null when it is none or has no such row.
+QV_FRAMEWORK_API const PropertyRow* RowOf(IDispatch* control, const std::wstring& name);
+
 // Rows on a field of the control C.
 template <class C, class T>
 PropertyRow FieldRow(std::wstring name, DISPID id, PropertyType type, T C::*field) {

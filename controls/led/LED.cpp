@@ -263,9 +263,4 @@ private:
 
 }  // namespace
 
-const framework::ControlModule& framework::ThisModule() {
-    static const ControlModule module{led::kClsidLED,     L"LED",           led::kVersionMajor,
-                                      led::kVersionMinor, led::StringTable, {{led::kClsidPpgLED, L"ppgLED"}},
-                                      &ServeControl<LED>};
-    return module;
-}
+QV_CONTROL_MODULE(led, LED, kClsidPpgLED, "ppgLED")

@@ -1,8 +1,6 @@
 #pragma once
 // The LED control's own string table and identity, shared by the control and its page.
-#include <string>
-
-#include "platform/com/Com.h"
+#include "controls/framework/ControlTexts.h"
 
 namespace led {
 
@@ -11,10 +9,6 @@ inline constexpr CLSID kClsidLED{0xB5B0CEE6, 0x7F58, 0x498E, {0xBF, 0x6B, 0xBD, 
 // {D502732D-278F-4517-B38C-55E7F5DDC792}: its property page ppgLED.
 inline constexpr CLSID kClsidPpgLED{0xD502732D, 0x278F, 0x4517, {0xB3, 0x8C, 0x55, 0xE7, 0xF5, 0xDD, 0xC7, 0x92}};
 
-inline constexpr int kVersionMajor = 5, kVersionMinor = 1, kVersionRevision = 0;
-
-// String number (string base + offset) to its text; "" for numbers without one. Only the
-// English block (base 200) is filled: other languages fall back to the English texts.
-std::wstring StringTable(int id);
+QV_CONTROL_TEXTS(5, 1, 0);
 
 }  // namespace led

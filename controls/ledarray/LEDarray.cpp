@@ -332,10 +332,4 @@ private:
 
 }  // namespace
 
-const framework::ControlModule& framework::ThisModule() {
-    static const ControlModule module{ledarray::kClsidLEDarray, L"LEDarray",
-                                      ledarray::kVersionMajor,  ledarray::kVersionMinor,
-                                      ledarray::StringTable,    {{ledarray::kClsidPpgLEDarray, L"ppgLEDarray"}},
-                                      &ServeControl<LEDarray>};
-    return module;
-}
+QV_CONTROL_MODULE(ledarray, LEDarray, kClsidPpgLEDarray, "ppgLEDarray")

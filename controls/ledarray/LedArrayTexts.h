@@ -1,8 +1,6 @@
 #pragma once
 // The LED array control's own string table and identity, shared by the control and its page.
-#include <string>
-
-#include "platform/com/Com.h"
+#include "controls/framework/ControlTexts.h"
 
 namespace ledarray {
 
@@ -11,9 +9,7 @@ inline constexpr CLSID kClsidLEDarray{0xF6CCBD82, 0x072C, 0x472E, {0x84, 0xB4, 0
 // {3B08E1F8-1C72-4EC7-A453-FB8081F8CE63}: its property page ppgLEDarray.
 inline constexpr CLSID kClsidPpgLEDarray{0x3B08E1F8, 0x1C72, 0x4EC7, {0xA4, 0x53, 0xFB, 0x80, 0x81, 0xF8, 0xCE, 0x63}};
 
-inline constexpr int kVersionMajor = 5, kVersionMinor = 0, kVersionRevision = 0;
-
-std::wstring StringTable(int id);
+QV_CONTROL_TEXTS(5, 0, 0);
 
 // The text beside LED k: its connection (" n/c" while pin 0's port or the LED's bit is not
 // set, else a blank, the port's letter and the bit), then "-" and the label, or a blank and

@@ -196,9 +196,4 @@ private:
 
 }  // namespace
 
-const framework::ControlModule& framework::ThisModule() {
-    static const ControlModule module{ledrgb::kClsidLEDRGB,  L"LEDRGB",           ledrgb::kVersionMajor,
-                                      ledrgb::kVersionMinor, ledrgb::StringTable, {{ledrgb::kClsidRGBppg, L"RGBppg"}},
-                                      &ServeControl<LEDRGB>};
-    return module;
-}
+QV_CONTROL_MODULE(ledrgb, LEDRGB, kClsidRGBppg, "RGBppg")

@@ -1,8 +1,6 @@
 #pragma once
 // The RGB LED control's own string table and identity, shared by the control and its page.
-#include <string>
-
-#include "platform/com/Com.h"
+#include "controls/framework/ControlTexts.h"
 
 namespace ledrgb {
 
@@ -11,9 +9,7 @@ inline constexpr CLSID kClsidLEDRGB{0xC34F0F77, 0x624B, 0x4C5E, {0xA6, 0x2D, 0xD
 // {4C65E96E-4DD9-4BDE-B9E4-C3F8799DA019}: its property page RGBppg.
 inline constexpr CLSID kClsidRGBppg{0x4C65E96E, 0x4DD9, 0x4BDE, {0xB9, 0xE4, 0xC3, 0xF8, 0x79, 0x9D, 0xA0, 0x19}};
 
-inline constexpr int kVersionMajor = 5, kVersionMinor = 0, kVersionRevision = 3;
-
-std::wstring StringTable(int id);
+QV_CONTROL_TEXTS(5, 0, 3);
 
 // The colour the colour macro sets from its three arguments: each reduced to its low 8 bits
 // (0x00BBGGRR).

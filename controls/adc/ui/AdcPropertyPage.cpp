@@ -11,6 +11,7 @@
 #include "controls/framework/ControlMessages.h"
 #include "controls/framework/PropertyAccess.h"
 #include "controls/framework/VbRuntime.h"
+#include "controls/framework/ui/PageKit.h"
 #include "platform/sys/Sys.h"
 #include "platform/text/Text.h"
 #include "support/MessageBox.h"
@@ -119,7 +120,7 @@ AdcPropertyPage::AdcPropertyPage(wxWindow* parent)
         drop->Hide();
         dropPictures[static_cast<size_t>(s)] = drop;
     }
-    const std::pair<wxWindow*, const char*> names[] = {
+    pagekit::NameWindows({
         {txtAcqTime, "txtAcqTime"},
         {txtVRefVolts, "txtVRefVolts"},
         {ucComboConvSpeed, "ucComboConvSpeed"},
@@ -135,8 +136,7 @@ AdcPropertyPage::AdcPropertyPage(wxWindow* parent)
         {vscSlideSize, "vscSlideSize"},
         {lblVersion, "lblVersion"},
         {preview, "preview"},
-    };
-    for (const auto& [window, name] : names) window->SetName(name);
+    });
 
     // Language, caption and the labels' texts.
     m_language.LoadResources(L"QV5_AVR_ADC");
@@ -220,28 +220,27 @@ AdcPropertyPage::AdcPropertyPage(wxWindow* parent)
             lblSlideSizeXval->SetLabel(std::to_wstring(hscSlideSize->Value()));
             lblSlideSizeYval->SetLabel(std::to_wstring(vscSlideSize->Value()));
         }
-        if (!m_reading) SetChanged();
+        Edited();
         UpdatePreview();
     };
     ucComboStyle->Click = [this] {
-        if (!m_reading) SetChanged();
+        Edited();
         UpdatePreview();
     };
-    ucComboConvSpeed->Click = [this] {
-        if (!m_reading) SetChanged();
-    };
-    ucComboVrefOpt->Click = [this] {
-        if (!m_reading) SetChanged();
-    };
+    ucComboConvSpeed->Click = [this] { Edited(); };
+    ucComboVrefOpt->Click = [this] { Edited(); };
     txtLabel->Bind(wxEVT_TEXT, [this](wxCommandEvent& e) {
         m_label = m_language.GetComboText(txtLabel);
-        if (!m_reading) SetChanged();
+        Edited();
         e.Skip();
     });
     txtAcqTime->Change = [this] { NumericTyping(txtAcqTime, L"40"); };
     txtVRefVolts->Change = [this] { NumericTyping(txtVRefVolts, L"500"); };
     txtAcqTime->LostFocus = [this] { NumericLeaving(txtAcqTime, 40); };
     txtVRefVolts->LostFocus = [this] { NumericLeaving(txtVRefVolts, 500); };
+    Bind(ucComboVrefOpt, L"VRefOpt");
+    Bind(chkShowVal, L"ShowVal");
+    Bind(chkFixRatio, L"FixedRatio");
     UpdatePreview();
 }
 
@@ -251,7 +250,7 @@ std::wstring AdcPropertyPage::LabelText(int offset, const wchar_t* fallback) con
 }
 
 void AdcPropertyPage::NumericTyping(pagewidgets::TextBox* box, const wchar_t* reset) {
-    if (m_reading) return;
+    if (Reading()) return;
     SetChanged();
     const std::wstring text = box->Text();
     if (!text.empty() && !vb::IsNumeric(text)) {
@@ -272,7 +271,6 @@ void AdcPropertyPage::NumericLeaving(pagewidgets::TextBox* box, int fallback) {
 
 void AdcPropertyPage::SelectionChanged() {
     IDispatch* c = Object();
-    m_reading = true;
     ucComboType->SetListIndex(std::clamp<int>(vb::GetIntegerProperty(c, L"ADCType"), 0, 1));
     ucComboStyle->SetListIndex(std::clamp<int>(vb::GetIntegerProperty(c, L"ControlColour"), 0, 2));
     ucComboConvSpeed->Clear();
@@ -294,12 +292,9 @@ void AdcPropertyPage::SelectionChanged() {
     const int speed = vb::GetIntegerProperty(c, L"ConvSpeed");
     ucComboConvSpeed->SetListIndex(
         speed >= 0 && speed < ucComboConvSpeed->ListCount() ? speed : ucComboConvSpeed->ListCount() - 1);
-    ucComboVrefOpt->SetListIndex(std::clamp<int>(vb::GetIntegerProperty(c, L"VRefOpt"), 0, 1));
     int volts = vb::GetIntegerProperty(c, L"VRefVolts");
     if (volts < 0 || volts > 1000) volts = 500;
     txtVRefVolts->SetText(std::to_wstring(volts));
-    chkShowVal->SetValue((vb::GetIntegerProperty(c, L"ShowVal") & 1) != 0);
-    chkFixRatio->SetValue((vb::GetIntegerProperty(c, L"FixedRatio") & 1) != 0);
     m_label = vb::GetStringProperty(c, L"ADCLabel");
     txtLabel->Clear();
     txtLabel->AddItem(m_label);
@@ -317,7 +312,6 @@ void AdcPropertyPage::SelectionChanged() {
         m_drops[static_cast<size_t>(s)] = wxImage();
         if (!path.empty() && !LoadCustom(s, path, true)) ControlMessageBox(errors[s], MB_ICONINFORMATION);
     }
-    m_reading = false;
     UpdatePreview();
 }
 
@@ -338,13 +332,10 @@ void AdcPropertyPage::ApplyChanges() {
     vb::PutIntegerProperty(c, L"SlideSizeY", static_cast<std::int16_t>(vscSlideSize->Value()));
     vb::PutIntegerProperty(c, L"AcqTime", vb::CInt(vb::Val(txtAcqTime->Text())));
     vb::PutIntegerProperty(c, L"ConvSpeed", static_cast<std::int16_t>(ucComboConvSpeed->ListIndex()));
-    vb::PutIntegerProperty(c, L"VRefOpt", static_cast<std::int16_t>(ucComboVrefOpt->ListIndex()));
     const double volts = vb::Val(txtVRefVolts->Text());
     vb::PutIntegerProperty(c, L"VRefVolts", volts < 0 || volts > 1000 ? std::int16_t{500} : vb::CInt(volts));
-    vb::PutBooleanProperty(c, L"ShowVal", chkShowVal->Value());
     vb::PutBooleanProperty(c, L"ShowLabel", !m_label.empty());
     vb::PutStringProperty(c, L"ADCLabel", m_label);
-    vb::PutBooleanProperty(c, L"FixedRatio", chkFixRatio->Value());
     vb::PutStringProperty(c, L"PathImgCtrlR", m_paths[0]);
     vb::PutStringProperty(c, L"PathImgCtrlS", m_paths[2]);
     vb::PutStringProperty(c, L"PathImgScaleR", m_paths[1]);

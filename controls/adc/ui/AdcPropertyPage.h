@@ -64,5 +64,4 @@ private:
     std::array<wxImage, 4> m_custom, m_drops;
     std::wstring m_label, m_acqTimeRead;
     float m_widthRatio = 1, m_heightRatio = 1;
-    bool m_reading = false;
 };

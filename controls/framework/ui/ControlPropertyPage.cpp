@@ -10,12 +10,21 @@ ControlPropertyPage::ControlPropertyPage(wxWindow* parent, const wxSize& size)
 void ControlPropertyPage::SetObject(IDispatch* control) {
     m_object = plat::ComPtr<IDispatch>(control);
     if (!control) return;
-    SelectionChanged();
+    m_reading = true;
+    try {
+        m_binding.Load(control);
+        SelectionChanged();
+    } catch (...) {
+        m_reading = false;
+        throw;
+    }
+    m_reading = false;
     m_changed = false;
 }
 
 void ControlPropertyPage::Apply() {
     if (!m_object) return;
+    m_binding.Store(m_object.Get());
     ApplyChanges();
     m_changed = false;
 }

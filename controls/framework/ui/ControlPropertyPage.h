@@ -1,8 +1,9 @@
 #pragma once
 // The page kit a control plug-in builds its property pages with. A page is a wx panel that
-// reads the selected control's properties by name when it is given the control, marks
-// itself changed when the user edits it, and writes the properties back by name when it is
-// applied. PropertyPageServer is the page's object of the platform's property-page
+// reads the selected control's properties when it is given the control (its widgets bound to
+// rows of the control's property table, then its own read hook), marks itself changed when
+// the user edits it, and writes the properties back when it is applied (the bound widgets,
+// then its own apply hook). PropertyPageServer is the page's object of the platform's property-page
 // interface: the plug-in's class factory makes one per page class id, and the frame drives
 // it (site, objects, window, apply) without knowing the page's class.
 #include <wx/panel.h>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "controls/framework/ui/FrameworkUiApi.h"
+#include "controls/framework/ui/PageBinding.h"
 #include "platform/com/ComHolders.h"
 #include "platform/com/ComServer.h"
 #include "platform/com/PropertyPage.h"
@@ -30,14 +32,28 @@ public:
     std::function<void()> OnChanged;
 
 protected:
-    virtual void SelectionChanged() = 0;
-    virtual void ApplyChanges() = 0;
+    // Hooks: what the page reads after its bound widgets, and writes after them.
+    virtual void SelectionChanged() {}
+    virtual void ApplyChanges() {}
     void SetChanged(bool changed = true);
     IDispatch* Object() const { return m_object.Get(); }
+    // The widget shows the row of the property name and writes it back on Apply.
+    template <typename Widget>
+    void Bind(Widget* widget, std::wstring name) {
+        m_binding.Bind(widget, std::move(name));
+    }
+    // True while the page reads the control (its bound widgets and its read hook).
+    bool Reading() const { return m_reading; }
+    // An edit of the user (not the page's own reading) marks the page changed.
+    void Edited() {
+        if (!m_reading) SetChanged();
+    }
 
 private:
     plat::ComPtr<IDispatch> m_object;
+    pagekit::Binding m_binding;
     bool m_changed = false;
+    bool m_reading = false;
 };
 
 class QV_FRAMEWORK_UI_API PropertyPageServer : public IPropertyPage {

@@ -29,6 +29,10 @@ private:
 
 }  // namespace
 
+void NameWindows(std::initializer_list<std::pair<wxWindow*, const char*>> names) {
+    for (const auto& [window, name] : names) window->SetName(name);
+}
+
 PageLanguage::PageLanguage(const std::wstring& libraryPath, Language::StringTable table)
     : m_language(libraryPath, std::move(table)) {
     m_language.LoadResources(L"");
@@ -50,6 +54,14 @@ std::wstring PageLanguage::Item(int offset) const {
 void PageLanguage::ApplyFont(wxWindow* window) const {
     const int points = std::clamp<int>(vb::CInt(vb::Val(m_font.size)), 6, 24);
     window->SetFont(wxFont(wxFontInfo(points).FaceName(m_font.name)));
+}
+
+void PageLanguage::SetCaptions(
+    std::initializer_list<std::pair<wxWindow*, std::pair<int, const wchar_t*>>> labels) const {
+    for (const auto& [window, text] : labels) {
+        ApplyFont(window);
+        window->SetLabel(Caption(text.first, text.second));
+    }
 }
 
 PictureBox::PictureBox(wxWindow* parent, const wxPoint& pos, const wxSize& size, long style)

@@ -8,7 +8,9 @@
 #include <wx/window.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controls/framework/Language.h"
@@ -28,6 +30,9 @@ inline wxSize Size(int width, int height) {
     return wxSize(Px(width), Px(height));
 }
 
+// Windows given the names their page's tests find them by.
+void NameWindows(std::initializer_list<std::pair<wxWindow*, const char*>> names);
+
 // The language of a page of the control library at libraryPath: settled as the control
 // settles it (profile, language code upper-cased, its string base and locale).
 class PageLanguage {
@@ -40,6 +45,8 @@ public:
     const LanguageFont& Font() const { return m_font; }
     // The language's label font (face, size in points) given to the window.
     void ApplyFont(wxWindow* window) const;
+    // Labels given the language's font and their captions (string offset, fallback).
+    void SetCaptions(std::initializer_list<std::pair<wxWindow*, std::pair<int, const wchar_t*>>> labels) const;
     const Language& Get() const { return m_language; }
 
 private:

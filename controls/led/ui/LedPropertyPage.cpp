@@ -10,8 +10,6 @@
 #include "controls/led/LedTexts.h"
 #include "platform/sys/Sys.h"
 
-using lamps::EqualSides;
-using lamps::LeadingNumber;
 using pagekit::At;
 using pagekit::Size;
 
@@ -26,7 +24,7 @@ constexpr UINT kInformation = 0x40;  // the information icon
 }  // namespace
 
 LedPropertyPage::LedPropertyPage(wxWindow* parent)
-    : ControlPropertyPage(parent, Size(5295, 4380)), m_language(LibraryPath(), led::StringTable) {
+    : LampPage(parent, Size(5295, 4380), LibraryPath(), led::StringTable) {
     auto label = [this](int left, int top, int width, int height, const wchar_t* text, long style = 0) {
         return new wxStaticText(this, wxID_ANY, text, At(left, top), Size(width, height), style);
     };
@@ -73,7 +71,7 @@ LedPropertyPage::LedPropertyPage(wxWindow* parent)
     lblCstmOn = label(1320, 3840, 975, 255, L"ON", wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
     chkKeepSize = new pagewidgets::CheckBox(this, wxID_ANY, At(2400, 3840), Size(255, 255));
     lblKeepImgSize = label(2760, 3840, 2415, 255, L"Keep image size");
-    const std::pair<wxWindow*, const char*> names[] = {
+    pagekit::NameWindows({
         {ucComboShape, "ucComboShape"},
         {ucComboColour, "ucComboColour"},
         {ucComboPolarity, "ucComboPolarity"},
@@ -85,12 +83,11 @@ LedPropertyPage::LedPropertyPage(wxWindow* parent)
         {lblSizeY, "lblSizeY"},
         {lblCstmImg, "lblCstmImg"},
         {lblKeepImgSize, "lblKeepImgSize"},
-    };
-    for (const auto& [window, name] : names) window->SetName(name);
+    });
 
     // Initialised: captions, fonts and lists.
     m_caption = m_language.Caption(56, L"LED");
-    const std::pair<wxStaticText*, std::pair<int, const wchar_t*>> captions[] = {
+    m_language.SetCaptions({
         {lblColour, {27, L"Color"}},
         {lblShape, {113, L"Shape"}},
         {lblPolarity, {79, L"Polarity"}},
@@ -99,48 +96,17 @@ LedPropertyPage::LedPropertyPage(wxWindow* parent)
         {lblCstmOff, {153, L"OFF"}},
         {lblCstmOn, {151, L"ON"}},
         {lblKeepImgSize, {150, L"Keep image size"}},
-    };
-    for (const auto& [window, text] : captions) {
-        m_language.ApplyFont(window);
-        window->SetLabel(m_language.Caption(text.first, text.second));
-    }
-    for (int offset : {98, 45, 148, 18}) ucComboColour->AddItem(m_language.Item(offset));
-    for (int offset : {23, 78, 119, 97, 34}) ucComboShape->AddItem(m_language.Item(offset));
+    });
+    SetUpLists(ucComboShape, 5, ucComboColour);
     for (int offset : {4, 3}) ucComboPolarity->AddItem(m_language.Item(offset));
 
-    ucComboShape->Click = [this] {
-        if (m_reading) return;
-        ShapeClicked();
-        Edited();
-    };
-    ucComboColour->Click = [this] {
-        if (m_reading) return;
-        UpdatePreview();
-        Edited();
-    };
     ucComboPolarity->Click = [this] { Edited(); };
-    scrollSizeX->Change = [this] { SizeChanged(true); };
-    scrollSizeY->Change = [this] { SizeChanged(false); };
+    SetUpSizes(ucComboShape, scrollSizeX, scrollSizeY, lblSizeX, lblSizeY);
     chkKeepSize->Click = [this] {
         UpdatePreview();
         SetChanged();
     };
-    UpdatePreview();
-}
-
-void LedPropertyPage::SizeChanged(bool width) {
-    lamps::MoveSizeBars(width, scrollSizeX, scrollSizeY, ucComboShape->ListIndex(),
-                        [this](bool x, int v) { (x ? lblSizeX : lblSizeY)->SetLabel(std::to_wstring(v)); });
-    UpdatePreview();
-    SetChanged();
-}
-
-void LedPropertyPage::ShapeClicked() {
-    const int width = LeadingNumber(lblSizeX->GetLabel());
-    if (EqualSides(ucComboShape->ListIndex()) && width >= 10 && width <= 40) {
-        lblSizeY->SetLabel(std::to_wstring(width));
-        scrollSizeY->SetValue(width);
-    }
+    Bind(chkKeepSize, L"CstmKeepSize");
     UpdatePreview();
 }
 
@@ -158,14 +124,7 @@ void LedPropertyPage::DropFiles(int box, const std::vector<std::wstring>& files)
 
 void LedPropertyPage::SelectionChanged() {
     IDispatch* c = Object();
-    m_reading = true;
-    ucComboColour->SetListIndex(std::clamp<int>(vb::GetLongProperty(c, L"LEDColour"), 0, 3));
-    ucComboShape->SetListIndex(std::clamp<int>(vb::GetLongProperty(c, L"LEDShape"), 0, 4));
-    lblSizeX->SetLabel(std::to_wstring(std::clamp<int>(vb::GetLongProperty(c, L"LEDSizeX"), 10, 40)));
-    lblSizeY->SetLabel(std::to_wstring(std::clamp<int>(vb::GetLongProperty(c, L"LEDSizeY"), 10, 40)));
-    chkKeepSize->SetValue(vb::GetBooleanProperty(c, L"CstmKeepSize"));
-    scrollSizeX->SetValue(LeadingNumber(lblSizeX->GetLabel()));
-    scrollSizeY->SetValue(LeadingNumber(lblSizeY->GetLabel()));
+    Sizes().Read(c);
     for (int box = 0; box < 2; ++box) {
         const std::wstring path = vb::GetStringProperty(c, box == 0 ? L"CstmImgPathOff" : L"CstmImgPathOn");
         m_paths[static_cast<size_t>(box)] = path;
@@ -174,21 +133,17 @@ void LedPropertyPage::SelectionChanged() {
             ControlMessageBox(L"Could not load custom file", kInformation);
     }
     ucComboPolarity->SetListIndex(vb::GetLongProperty(c, L"LEDPolarity") == 0 ? 0 : 1);
-    m_reading = false;
     UpdatePreview();
     SetChanged();
 }
 
 void LedPropertyPage::ApplyChanges() {
     IDispatch* c = Object();
-    vb::PutLongProperty(c, L"LEDColour", ucComboColour->ListIndex());
-    vb::PutLongProperty(c, L"LEDShape", ucComboShape->ListIndex());
-    vb::PutProperty(c, L"LEDSizeX", plat::ComVariant::Double(LeadingNumber(lblSizeX->GetLabel())));
-    vb::PutProperty(c, L"LEDSizeY", plat::ComVariant::Double(LeadingNumber(lblSizeY->GetLabel())));
+    vb::PutProperty(c, L"LEDSizeX", plat::ComVariant::Double(Sizes().Number(true)));
+    vb::PutProperty(c, L"LEDSizeY", plat::ComVariant::Double(Sizes().Number(false)));
     vb::PutStringProperty(c, L"CstmImgPathOff", m_paths[0]);
     vb::PutStringProperty(c, L"CstmImgPathOn", m_paths[1]);
     vb::PutLongProperty(c, L"LEDPolarity", ucComboPolarity->ListIndex());
-    vb::PutLongProperty(c, L"CstmKeepSize", chkKeepSize->Value() ? 1 : 0);
     SetChanged(false);
 }
 

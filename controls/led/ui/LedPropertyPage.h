@@ -8,14 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "controls/framework/ui/ControlPropertyPage.h"
+#include "controls/framework/lamps/ui/LampPage.h"
 #include "controls/framework/ui/PageKit.h"
 #include "controls/framework/ui/PageWidgets.h"
 
-class LedPropertyPage : public ControlPropertyPage {
+class LedPropertyPage : public lamps::LampPage {
 public:
     explicit LedPropertyPage(wxWindow* parent);
-    std::wstring Caption() const override { return m_caption; }
 
     // Files dropped on drop box 0 (OFF) or 1 (ON).
     void DropFiles(int box, const std::vector<std::wstring>& files);
@@ -37,16 +36,7 @@ protected:
     void ApplyChanges() override;
 
 private:
-    void UpdatePreview();
-    void SizeChanged(bool width);
-    void ShapeClicked();
-    // An edit of the user (not the page's own reading) marks the page changed.
-    void Edited() {
-        if (!m_reading) SetChanged();
-    }
+    void UpdatePreview() override;
 
-    pagekit::PageLanguage m_language;
-    std::wstring m_caption;
     std::array<std::wstring, 2> m_paths;
-    bool m_reading = false;
 };

@@ -9,7 +9,6 @@
 #include "controls/ledarray/LedArrayTexts.h"
 #include "platform/sys/Sys.h"
 
-using lamps::EqualSides;
 using pagekit::At;
 using pagekit::Size;
 
@@ -19,14 +18,10 @@ std::wstring LibraryPath() {
     return plat::ProgramPath(L"QV5_AVR_LEDarray.so");
 }
 
-int NumberIn(const std::wstring& text) {
-    return static_cast<int>(vb::Fix(vb::Val(text)));
-}
-
 }  // namespace
 
 LedArrayPropertyPage::LedArrayPropertyPage(wxWindow* parent)
-    : ControlPropertyPage(parent, Size(11055, 3915)), m_language(LibraryPath(), ledarray::StringTable) {
+    : LampPage(parent, Size(11055, 3915), LibraryPath(), ledarray::StringTable) {
     auto label = [this](int left, int top, int width, int height, const std::wstring& text, long style = 0) {
         return new wxStaticText(this, wxID_ANY, text, At(left, top), Size(width, height), style);
     };
@@ -75,7 +70,7 @@ LedArrayPropertyPage::LedArrayPropertyPage(wxWindow* parent)
     chkShowLabels->SetLabel("Labels");
     chkShowConnect = new pagewidgets::CheckBox(this, wxID_ANY, At(8160, 3480), Size(2775, 255));
     chkShowConnect->SetLabel("Connections");
-    const std::pair<wxWindow*, const char*> names[] = {
+    pagekit::NameWindows({
         {ucComboShape, "ucComboShape"},
         {ucComboColour, "ucComboColour"},
         {ucComboNumber, "ucComboNumber"},
@@ -88,41 +83,34 @@ LedArrayPropertyPage::LedArrayPropertyPage(wxWindow* parent)
         {chkShowLabels, "chkShowLabels"},
         {chkShowConnect, "chkShowConnect"},
         {lblVersion, "lblVersion"},
-    };
-    for (const auto& [window, name] : names) window->SetName(name);
+    });
 
     m_caption = m_language.Caption(62, L"LEDarray");
-    const std::pair<wxStaticText*, std::pair<int, const wchar_t*>> captions[] = {
-        {lblShape, {113, L"Shape"}},           {lblColour, {27, L"Color"}},        {lblSize, {116, L"Size"}},
-        {lblNumLEDs, {73, L"Number of LEDs"}}, {lblDirection, {40, L"Direction"}}, {lblOrient, {77, L"Orientation"}},
-    };
-    for (const auto& [window, text] : captions) {
-        m_language.ApplyFont(window);
-        window->SetLabel(m_language.Caption(text.first, text.second));
-    }
+    m_language.SetCaptions({
+        {lblShape, {113, L"Shape"}},
+        {lblColour, {27, L"Color"}},
+        {lblSize, {116, L"Size"}},
+        {lblNumLEDs, {73, L"Number of LEDs"}},
+        {lblDirection, {40, L"Direction"}},
+        {lblOrient, {77, L"Orientation"}},
+    });
     for (pagewidgets::ComboBox* box : txtLabels) m_language.ApplyFont(box);
-    for (int offset : {23, 78, 119, 97}) ucComboShape->AddItem(m_language.Item(offset));
-    for (int offset : {98, 45, 148, 18}) ucComboColour->AddItem(m_language.Item(offset));
+    SetUpLists(ucComboShape, 4, ucComboColour);
     for (int offset : {38, 99}) ucComboDirection->AddItem(m_language.Item(offset));
     for (int offset : {47, 138}) ucComboOrient->AddItem(m_language.Item(offset));
     for (int n = 1; n <= 8; ++n) ucComboNumber->AddItem(std::to_wstring(n));
 
-    ucComboShape->Click = [this] {
-        if (m_reading) return;
-        ShapeClicked();
-        Edited();
-    };
-    ucComboColour->Click = [this] {
-        if (m_reading) return;
-        UpdatePreview();
-        Edited();
-    };
     for (pagewidgets::ComboBox* box : {ucComboNumber, ucComboDirection, ucComboOrient})
         box->Click = [this] { Edited(); };
-    scrollSizeX->Change = [this] { SizeChanged(true); };
-    scrollSizeY->Change = [this] { SizeChanged(false); };
+    SetUpSizes(
+        ucComboShape, scrollSizeX, scrollSizeY, [this](bool x) { return (x ? txtSizeX : txtSizeY)->Text(); },
+        [this](bool x, const std::wstring& text) { (x ? txtSizeX : txtSizeY)->SetText(text); });
     chkShowConnect->Click = [this] { SetChanged(); };
     chkShowLabels->Click = [this] { SetChanged(); };
+    Bind(ucComboDirection, L"LEDDir");
+    Bind(ucComboOrient, L"LEDOrient");
+    Bind(chkShowConnect, L"ShowConnect");
+    Bind(chkShowLabels, L"ShowLabels");
     for (int i = 0; i < 8; ++i) {
         pagewidgets::ComboBox* box = txtLabels[static_cast<size_t>(i)];
         box->Bind(wxEVT_TEXT, [this, box, i](wxCommandEvent& e) {
@@ -136,36 +124,10 @@ LedArrayPropertyPage::LedArrayPropertyPage(wxWindow* parent)
     UpdatePreview();
 }
 
-void LedArrayPropertyPage::SizeChanged(bool width) {
-    lamps::MoveSizeBars(width, scrollSizeX, scrollSizeY, ucComboShape->ListIndex(),
-                        [this](bool x, int v) { (x ? txtSizeX : txtSizeY)->SetText(std::to_wstring(v)); });
-    UpdatePreview();
-    SetChanged();
-}
-
-void LedArrayPropertyPage::ShapeClicked() {
-    const int width = NumberIn(txtSizeX->Text());
-    if (EqualSides(ucComboShape->ListIndex()) && width >= 10 && width <= 40) {
-        txtSizeY->SetText(txtSizeX->Text());
-        scrollSizeY->SetValue(NumberIn(txtSizeY->Text()));
-    }
-    UpdatePreview();
-}
-
 void LedArrayPropertyPage::SelectionChanged() {
     IDispatch* c = Object();
-    m_reading = true;
-    ucComboColour->SetListIndex(std::clamp<int>(vb::GetLongProperty(c, L"LEDColour"), 0, 3));
-    ucComboShape->SetListIndex(std::clamp<int>(vb::GetLongProperty(c, L"LEDShape"), 0, 3));
-    txtSizeX->SetText(std::to_wstring(std::clamp<int>(vb::GetLongProperty(c, L"LEDSizeX"), 10, 40)));
-    txtSizeY->SetText(std::to_wstring(std::clamp<int>(vb::GetLongProperty(c, L"LEDSizeY"), 10, 40)));
+    Sizes().Read(c);
     ucComboNumber->SetListIndex(std::clamp<int>(vb::GetLongProperty(c, L"LEDNumber"), 0, 7));
-    ucComboDirection->SetListIndex(std::clamp<int>(vb::GetLongProperty(c, L"LEDDir"), 0, 1));
-    ucComboOrient->SetListIndex(std::clamp<int>(vb::GetLongProperty(c, L"LEDOrient"), 0, 1));
-    scrollSizeX->SetValue(NumberIn(txtSizeX->Text()));
-    scrollSizeY->SetValue(NumberIn(txtSizeY->Text()));
-    chkShowConnect->SetValue(vb::GetBooleanProperty(c, L"ShowConnect"));
-    chkShowLabels->SetValue(vb::GetBooleanProperty(c, L"ShowLabels"));
     for (int i = 0; i < 8; ++i) {
         m_labels[static_cast<size_t>(i)] = vb::GetStringProperty(c, L"Label" + std::to_wstring(i));
         pagewidgets::ComboBox* box = txtLabels[static_cast<size_t>(i)];
@@ -173,22 +135,15 @@ void LedArrayPropertyPage::SelectionChanged() {
         box->AddItem(m_labels[static_cast<size_t>(i)]);
         box->SetListIndex(0);
     }
-    m_reading = false;
     UpdatePreview();
     SetChanged();
 }
 
 void LedArrayPropertyPage::ApplyChanges() {
     IDispatch* c = Object();
-    vb::PutLongProperty(c, L"LEDColour", ucComboColour->ListIndex());
-    vb::PutLongProperty(c, L"LEDShape", ucComboShape->ListIndex());
     vb::PutStringProperty(c, L"LEDSizeX", txtSizeX->Text());
     vb::PutStringProperty(c, L"LEDSizeY", txtSizeY->Text());
     vb::PutLongProperty(c, L"LEDNumber", ucComboNumber->ListIndex());
-    vb::PutLongProperty(c, L"LEDDir", ucComboDirection->ListIndex());
-    vb::PutLongProperty(c, L"LEDOrient", ucComboOrient->ListIndex());
-    vb::PutLongProperty(c, L"ShowLabels", chkShowLabels->Value() ? 1 : 0);
-    vb::PutLongProperty(c, L"ShowConnect", chkShowConnect->Value() ? 1 : 0);
     for (int i = 0; i < 8; ++i)
         vb::PutStringProperty(c, L"Label" + std::to_wstring(i), m_labels[static_cast<size_t>(i)]);
 }

@@ -7,14 +7,13 @@
 #include <array>
 #include <string>
 
-#include "controls/framework/ui/ControlPropertyPage.h"
+#include "controls/framework/lamps/ui/LampPage.h"
 #include "controls/framework/ui/PageKit.h"
 #include "controls/framework/ui/PageWidgets.h"
 
-class LedArrayPropertyPage : public ControlPropertyPage {
+class LedArrayPropertyPage : public lamps::LampPage {
 public:
     explicit LedArrayPropertyPage(wxWindow* parent);
-    std::wstring Caption() const override { return m_caption; }
     // The working copy of label i.
     const std::wstring& LabelText(int i) const { return m_labels[static_cast<size_t>(i)]; }
 
@@ -33,15 +32,7 @@ protected:
     void ApplyChanges() override;
 
 private:
-    void UpdatePreview();
-    void SizeChanged(bool width);
-    void ShapeClicked();
-    void Edited() {
-        if (!m_reading) SetChanged();
-    }
+    void UpdatePreview() override;
 
-    pagekit::PageLanguage m_language;
-    std::wstring m_caption;
     std::array<std::wstring, 8> m_labels;
-    bool m_reading = false;
 };

@@ -9,8 +9,6 @@
 #include "controls/ledrgb/LedRgbTexts.h"
 #include "platform/sys/Sys.h"
 
-using lamps::EqualSides;
-using lamps::LeadingNumber;
 using pagekit::At;
 using pagekit::Size;
 
@@ -23,7 +21,7 @@ std::wstring LibraryPath() {
 }  // namespace
 
 RgbPropertyPage::RgbPropertyPage(wxWindow* parent)
-    : ControlPropertyPage(parent, Size(8370, 4830)), m_language(LibraryPath(), ledrgb::StringTable) {
+    : LampPage(parent, Size(8370, 4830), LibraryPath(), ledrgb::StringTable) {
     auto label = [this](int left, int top, int width, int height, const std::wstring& text, long style = 0) {
         return new wxStaticText(this, wxID_ANY, text, At(left, top), Size(width, height), style);
     };
@@ -42,68 +40,41 @@ RgbPropertyPage::RgbPropertyPage(wxWindow* parent)
     aicAlphaImage = new pagekit::PictureBox(this, At(3105, 2505), Size(570, 570));
     aicAlphaImage->LoadFile(lamps::PicturePath(LibraryPath(), lamps::kRoundPreviewFile));
     scrollSizeX = new pagewidgets::ScrollBar(this, wxID_ANY, At(2400, 3360), Size(1710, 255), wxSB_HORIZONTAL, 10, 40);
-    const std::pair<wxWindow*, const char*> names[] = {
-        {ucComboShape, "ucComboShape"}, {ucComboPolarity, "ucComboPolarity"},
-        {scrollSizeX, "scrollSizeX"},   {scrollSizeY, "scrollSizeY"},
-        {lblSizeX, "lblSizeX"},         {lblSizeY, "lblSizeY"},
-        {lblVersion, "lblVersion"},     {aicAlphaImage, "aicAlphaImage"},
-    };
-    for (const auto& [window, name] : names) window->SetName(name);
+    pagekit::NameWindows({
+        {ucComboShape, "ucComboShape"},
+        {ucComboPolarity, "ucComboPolarity"},
+        {scrollSizeX, "scrollSizeX"},
+        {scrollSizeY, "scrollSizeY"},
+        {lblSizeX, "lblSizeX"},
+        {lblSizeY, "lblSizeY"},
+        {lblVersion, "lblVersion"},
+        {aicAlphaImage, "aicAlphaImage"},
+    });
 
     m_caption = m_language.Caption(56, L"LED");
-    const std::pair<wxStaticText*, std::pair<int, const wchar_t*>> captions[] = {
-        {lblShape, {113, L"Shape"}}, {lblPolarity, {79, L"Polarity"}}, {lblSize, {116, L"Size"}}};
-    for (const auto& [window, text] : captions) {
-        m_language.ApplyFont(window);
-        window->SetLabel(m_language.Caption(text.first, text.second));
-    }
+    m_language.SetCaptions({{lblShape, {113, L"Shape"}}, {lblPolarity, {79, L"Polarity"}}, {lblSize, {116, L"Size"}}});
     // The control draws four shapes: a "Custom" entry would be refused by it on apply.
-    for (int offset : {23, 78, 119, 97}) ucComboShape->AddItem(m_language.Item(offset));
+    SetUpLists(ucComboShape, 4, nullptr);
     for (int offset : {4, 3}) ucComboPolarity->AddItem(m_language.Item(offset));
 
-    ucComboShape->Click = [this] {
-        if (m_reading) return;
-        const int width = LeadingNumber(lblSizeX->GetLabel());
-        if (EqualSides(ucComboShape->ListIndex()) && width >= 10 && width <= 40) {
-            lblSizeY->SetLabel(std::to_wstring(width));
-            scrollSizeY->SetValue(LeadingNumber(lblSizeY->GetLabel()));
-        }
-        UpdatePreview();
-        Edited();
-    };
     ucComboPolarity->Click = [this] { Edited(); };
-    scrollSizeX->Change = [this] { SizeChanged(true); };
-    scrollSizeY->Change = [this] { SizeChanged(false); };
+    SetUpSizes(ucComboShape, scrollSizeX, scrollSizeY, lblSizeX, lblSizeY);
     UpdatePreview();
-}
-
-void RgbPropertyPage::SizeChanged(bool width) {
-    lamps::MoveSizeBars(width, scrollSizeX, scrollSizeY, ucComboShape->ListIndex(),
-                        [this](bool x, int v) { (x ? lblSizeX : lblSizeY)->SetLabel(std::to_wstring(v)); });
-    UpdatePreview();
-    SetChanged();
 }
 
 void RgbPropertyPage::SelectionChanged() {
     IDispatch* c = Object();
-    m_reading = true;
-    ucComboShape->SetListIndex(std::clamp<int>(vb::GetLongProperty(c, L"LEDShape"), 0, 3));
     ucComboPolarity->SetListIndex(vb::GetLongProperty(c, L"LEDPolarity") == 0 ? 0 : 1);
-    lblSizeX->SetLabel(std::to_wstring(std::clamp<int>(vb::GetLongProperty(c, L"LEDSizeX"), 10, 40)));
-    lblSizeY->SetLabel(std::to_wstring(std::clamp<int>(vb::GetLongProperty(c, L"LEDSizeY"), 10, 40)));
-    scrollSizeX->SetValue(LeadingNumber(lblSizeX->GetLabel()));
-    scrollSizeY->SetValue(LeadingNumber(lblSizeY->GetLabel()));
-    m_reading = false;
+    Sizes().Read(c);
     UpdatePreview();
     SetChanged();
 }
 
 void RgbPropertyPage::ApplyChanges() {
     IDispatch* c = Object();
-    vb::PutLongProperty(c, L"LEDShape", ucComboShape->ListIndex());
     vb::PutLongProperty(c, L"LEDPolarity", ucComboPolarity->ListIndex());
-    vb::PutProperty(c, L"LEDSizeX", plat::ComVariant::Double(LeadingNumber(lblSizeX->GetLabel())));
-    vb::PutProperty(c, L"LEDSizeY", plat::ComVariant::Double(LeadingNumber(lblSizeY->GetLabel())));
+    vb::PutProperty(c, L"LEDSizeX", plat::ComVariant::Double(Sizes().Number(true)));
+    vb::PutProperty(c, L"LEDSizeY", plat::ComVariant::Double(Sizes().Number(false)));
     SetChanged(false);
 }
 

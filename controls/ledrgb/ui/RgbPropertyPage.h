@@ -5,14 +5,13 @@
 
 #include <string>
 
-#include "controls/framework/ui/ControlPropertyPage.h"
+#include "controls/framework/lamps/ui/LampPage.h"
 #include "controls/framework/ui/PageKit.h"
 #include "controls/framework/ui/PageWidgets.h"
 
-class RgbPropertyPage : public ControlPropertyPage {
+class RgbPropertyPage : public lamps::LampPage {
 public:
     explicit RgbPropertyPage(wxWindow* parent);
-    std::wstring Caption() const override { return m_caption; }
 
     pagewidgets::ComboBox *ucComboShape, *ucComboPolarity;
     pagewidgets::ScrollBar *scrollSizeX, *scrollSizeY;
@@ -24,13 +23,5 @@ protected:
     void ApplyChanges() override;
 
 private:
-    void UpdatePreview();
-    void SizeChanged(bool width);
-    void Edited() {
-        if (!m_reading) SetChanged();
-    }
-
-    pagekit::PageLanguage m_language;
-    std::wstring m_caption;
-    bool m_reading = false;
+    void UpdatePreview() override;
 };

@@ -1,4 +1,4 @@
-// The kit's test control: one output pin, a colour, a size, a label and a flag in its
+// The kit's test control: one output pin, a colour, a size, a label, a flag and a level in its
 // property table, a macro that lights it, and its page.
 #include "controls/framework/ControlModule.h"
 #include "platform/gfx/DC.h"
@@ -65,19 +65,16 @@ private:
             Computed(L"Repaints", 104, PropertyType::Long,
                      [](const ComponentControl& c) { return static_cast<const Fifth&>(c).repaints; })
                 .ReadOnly(),
+            // Any level by name; a page writes only 0 to 9.
+            Long(L"Level", 105, &Fifth::m_level).LoadRange(0, 9).Effect(kNoEffect),
         };
     }
 
-    LONG m_colour = 0, m_size = 20;
+    LONG m_colour = 0, m_size = 20, m_level = 0;
     std::wstring m_label;
     bool m_lit = false;
 };
 
 }  // namespace
 
-const framework::ControlModule& framework::ThisModule() {
-    static const ControlModule module{fifth::kClsidFifth,   L"Fifth",           fifth::kVersionMajor,
-                                      fifth::kVersionMinor, fifth::StringTable, {{fifth::kClsidPpgFifth, L"ppgFifth"}},
-                                      &ServeControl<Fifth>};
-    return module;
-}
+QV_CONTROL_MODULE(fifth, Fifth, kClsidPpgFifth, "ppgFifth")

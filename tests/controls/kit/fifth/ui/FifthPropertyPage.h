@@ -1,5 +1,6 @@
 #pragma once
-// ppgFifth, the kit's test page: the colour in a list.
+// ppgFifth, the kit's test page: the colour in a list, the size, label and level in text boxes
+// and the flag in a check box, all bound to the control's property table.
 #include "controls/framework/ui/ControlPropertyPage.h"
 #include "controls/framework/ui/PageWidgets.h"
 
@@ -9,8 +10,7 @@ public:
     std::wstring Caption() const override { return L"Fifth"; }
 
     pagewidgets::ComboBox* ucComboColour;
-
-protected:
-    void SelectionChanged() override;
-    void ApplyChanges() override;
+    pagewidgets::TextBox* txtSize;
+    pagewidgets::TextBox *txtLabel, *txtLevel;
+    pagewidgets::CheckBox* chkLit;
 };
