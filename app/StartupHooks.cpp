@@ -78,10 +78,9 @@ std::vector<std::string> ListTestSeams() {
         "CDlgCustomiseCode::SetEditorRunner",   // the code editor dialog
         "CPanelCreatorPaneWnd::SetMenuRunner",  // the panel's pop-up menu
         "CVNetDiagramPane::SetMenuRunner",      // the diagram's pop-up menu
-        "CVNetClientWindows::SetDialogAnswer",  // the create/join dialog
-        "CVNetClientWindows::SetBoxAnswer",     // the net's message boxes
         "MacroTreeViewCtrl::SetMenuTracker",    // the explorer's pop-up menu
         "SetDebugDialogRunner",                 // the debug windows' dialogs shown modally
+        "SetFileDialogRunner",                  // the toolkit's file dialogs shown modally
         "SetDelayTickSource",                   // the system tick count
         "SetVarExpressionEvaluator",            // Calculation::Execute
         "KT_ATE::SetLogClock",                  // the system clock

@@ -43,10 +43,21 @@ bool ExportData::Open(const std::wstring& path) {
     const size_t cut = path.find_last_of(L"\\/");
     m_folder = cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1);
     m_fileName = cut == std::wstring::npos ? path : path.substr(cut + 1);
-    const int fd = ::open(plat::ToUtf8(path).c_str(), O_CREAT | O_TRUNC | O_RDWR | O_CLOEXEC, 0666);
+    m_path = plat::ToUtf8(path);
+    m_partPath = m_path + ".part";
+    // The report itself must be a file we could write, as when it was written in place.
+    struct stat old {};
+    const bool replaceable =
+        ::stat(m_path.c_str(), &old) != 0 || (!S_ISDIR(old.st_mode) && ::access(m_path.c_str(), W_OK) == 0);
+    ::unlink(m_partPath.c_str());  // a leftover of an export cut short, or a planted link
+    const int fd =
+        replaceable ? ::open(m_partPath.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_WRONLY | O_CLOEXEC, 0666) : -1;
     std::FILE* file = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
     if (!file) {
         if (fd >= 0) ::close(fd);
+        ::unlink(m_partPath.c_str());
+        m_path.clear();
+        m_partPath.clear();
         ShowMessageBox(FormatMessageText(LanguageText(149), {path}), MB_OK | MB_ICONEXCLAMATION);
         m_folder.clear();
         m_fileName.clear();
@@ -57,7 +68,17 @@ bool ExportData::Open(const std::wstring& path) {
 }
 
 void ExportData::Close() {
-    m_file.reset();
+    if (m_file) {
+        std::FILE* file = m_file.release();
+        bool ok = std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+        ok = std::fclose(file) == 0 && ok;
+        if (!ok || std::rename(m_partPath.c_str(), m_path.c_str()) != 0) {
+            ::unlink(m_partPath.c_str());
+            ShowMessageBox(FormatMessageText(LanguageText(149), {plat::FromUtf8(m_path)}), MB_OK | MB_ICONEXCLAMATION);
+        }
+    }
+    m_path.clear();
+    m_partPath.clear();
     m_folder.clear();
     m_fileName.clear();
 }

@@ -145,6 +145,9 @@ private:
     ExportHost& m_host;
     std::vector<Layout> m_layouts;
     std::wstring m_folder, m_fileName;
+    // The report is written beside its file and renamed over it when closed: a report cut
+    // short leaves the last one whole.
+    std::string m_path, m_partPath;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> m_file;
     std::int32_t m_style = 0;
     std::int32_t m_colour = kNoColour;
