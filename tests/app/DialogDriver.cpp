@@ -1,7 +1,9 @@
 #include "app/DialogDriver.h"
 
 #include <gtest/gtest.h>
+#include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/ctrlsub.h>
 #include <wx/listbox.h>
 #include <wx/stopwatch.h>
 #include <wx/timer.h>
@@ -102,6 +104,32 @@ void PressButton(wxWindow& dialog, int id) {
     wxCommandEvent click(wxEVT_BUTTON, id);
     click.SetEventObject(dialog.FindWindow(id));
     dialog.GetEventHandler()->ProcessEvent(click);
+}
+
+void PressResourceButton(wxWindow& dialog, int resourceId) {
+    wxCommandEvent e(wxEVT_BUTTON, plat::ui::WxIdOf(static_cast<UINT>(resourceId)));
+    e.SetEventObject(&dialog);
+    dialog.GetEventHandler()->ProcessEvent(e);
+}
+
+void TickCheckBox(wxWindow* box, bool on) {
+    auto* check = dynamic_cast<wxCheckBox*>(box);
+    ASSERT_NE(check, nullptr);
+    check->SetValue(on);
+    wxCommandEvent e(wxEVT_CHECKBOX, check->GetId());
+    e.SetInt(on ? 1 : 0);
+    e.SetEventObject(check);
+    check->GetEventHandler()->ProcessEvent(e);
+}
+
+void ChooseListEntry(wxWindow* control, int index) {
+    auto* items = dynamic_cast<wxItemContainer*>(control);
+    ASSERT_NE(items, nullptr);
+    items->SetSelection(index);
+    wxCommandEvent e(wxEVT_COMBOBOX, control->GetId());
+    e.SetInt(index);
+    e.SetEventObject(control);
+    control->GetEventHandler()->ProcessEvent(e);
 }
 
 ModalDriver::ModalDriver(std::function<bool(wxDialog&)> act, int timeoutMs)

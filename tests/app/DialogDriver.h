@@ -41,6 +41,11 @@ wxPoint ScreenBetween(CBrevantoView& view, const RECT& above, const RECT& below)
 int AnswerModal(plat::ui::Dialog& dialog, const std::function<bool(plat::ui::Dialog&)>& act);
 // Presses a button of a dialog as a click would.
 void PressButton(wxWindow& dialog, int id);
+// The same by the button's resource id; a tick of a check box and the choice of a list's entry,
+// each sending the event a user's would.
+void PressResourceButton(wxWindow& dialog, int resourceId);
+void TickCheckBox(wxWindow* box, bool on);
+void ChooseListEntry(wxWindow* control, int index);
 
 // Acts on the modal dialog that opens while the timer runs, every 20 ms until act returns
 // true; ends every modal dialog when the time is up, so a stuck dialog fails the test instead

@@ -17,6 +17,7 @@
 
 #include "app/AppTestSupport.h"
 #include "app/CBrevantoApp.h"
+#include "app/DialogDriver.h"
 #include "app/GuiPump.h"
 #include "app/LoopbackHttp.h"
 #include "app/ProgramProject.h"
@@ -89,32 +90,6 @@ bool RunOptions(const std::function<bool(DlgOptions&)>& act, int page = 0, bool 
     return ok;
 }
 
-void PressButtonOf(wxWindow& dialog, int id) {
-    wxCommandEvent e(wxEVT_BUTTON, plat::ui::WxIdOf(static_cast<UINT>(id)));
-    e.SetEventObject(&dialog);
-    dialog.GetEventHandler()->ProcessEvent(e);
-}
-
-void TickBox(wxWindow* box, bool on) {
-    auto* check = dynamic_cast<wxCheckBox*>(box);
-    ASSERT_NE(check, nullptr);
-    check->SetValue(on);
-    wxCommandEvent e(wxEVT_CHECKBOX, check->GetId());
-    e.SetInt(on ? 1 : 0);
-    e.SetEventObject(check);
-    check->GetEventHandler()->ProcessEvent(e);
-}
-
-void ChooseEntry(wxWindow* control, int index) {
-    auto* combo = dynamic_cast<wxItemContainer*>(control);
-    ASSERT_NE(combo, nullptr);
-    combo->SetSelection(index);
-    wxCommandEvent e(wxEVT_COMBOBOX, control->GetId());
-    e.SetInt(index);
-    e.SetEventObject(control);
-    control->GetEventHandler()->ProcessEvent(e);
-}
-
 class OptionsInProgram : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -147,11 +122,11 @@ TEST_F(OptionsInProgram, SizeFromTheListIsAppliedAtOnceAndStoredOnOK) {
     // Tools > Options in the running program.
     RunOptions(
         [&](DlgOptions& d) {
-            TickBox(d.Control(-1, 1202), true);
+            apptest::TickCheckBox(d.Control(-1, 1202), true);
             // The list's entry "20"; the edit text may still say 40 while the choice is made.
-            ChooseEntry(d.Control(0, 1209), 2);
+            apptest::ChooseListEntry(d.Control(0, 1209), 2);
             appliedWhileOpen = Options().GetFontSize() == 20;
-            PressButtonOf(d, 1);
+            apptest::PressResourceButton(d, 1);
             return true;
         },
         0, true);
@@ -168,10 +143,10 @@ TEST_F(OptionsInProgram, CancelTakesBackWhatApplyAtOnceWrote) {
     Options().SetBackStyle(1);
     Options().SaveAll();
     const bool ok = RunOptions([&](DlgOptions& d) {
-        TickBox(d.Control(-1, 1202), true);
-        ChooseEntry(d.Control(0, 1476), 3);
+        apptest::TickCheckBox(d.Control(-1, 1202), true);
+        apptest::ChooseListEntry(d.Control(0, 1476), 3);
         if (Options().GetBackStyle() != 3) return false;
-        PressButtonOf(d, 2);
+        apptest::PressResourceButton(d, 2);
         return true;
     });
     EXPECT_FALSE(ok);
@@ -185,11 +160,11 @@ TEST_F(OptionsInProgram, DefaultsWithoutApplyAtOnceChangeOnlyTheDialog) {
     Options().SaveAll();
     std::wstring faceInDialog, portInDialog;
     const bool ok = RunOptions([&](DlgOptions& d) {
-        PressButtonOf(d, 1137);
+        apptest::PressResourceButton(d, 1137);
         EXPECT_EQ(Options().GetFontFace(), L"DejaVu Sans");  // the program's own set is untouched
         faceInDialog = dynamic_cast<wxComboBox*>(d.Control(0, 1208))->GetValue().ToStdWstring();
         portInDialog = dynamic_cast<wxTextCtrl*>(d.Control(2, 33627))->GetValue().ToStdWstring();
-        PressButtonOf(d, 1);
+        apptest::PressResourceButton(d, 1);
         return true;
     });
     EXPECT_TRUE(ok);
@@ -207,7 +182,7 @@ TEST_F(OptionsInProgram, AStoredColourOutsideTheTableIsANewFirstSwatchEverywhere
         EXPECT_EQ(page->icon->GetSelectedColour(), kCustom);
         for (CComboColorPicker* picker : {page->icon, page->back, page->selected})
             EXPECT_EQ(reinterpret_cast<std::uintptr_t>(picker->GetClientData(0)), kCustom);
-        PressButtonOf(d, 2);
+        apptest::PressResourceButton(d, 2);
         return true;
     });
     EXPECT_EQ(CBrevantoApp::Get()->GetColourTable().size(), tableBefore + 1);
@@ -218,14 +193,14 @@ TEST_F(OptionsInProgram, WebSettingsReachTheFetcherAndAnUnstorablePasswordIsRepo
     auto enterProxy = [&](const wchar_t* password) {
         return RunOptions(
             [&](DlgOptions& d) {
-                TickBox(d.Control(2, 33636), true);
+                apptest::TickCheckBox(d.Control(2, 33636), true);
                 auto* named = dynamic_cast<wxRadioButton*>(d.Control(2, 33626));
                 named->SetValue(true);
                 dynamic_cast<wxTextCtrl*>(d.Control(2, 33627))->ChangeValue("8080x");
                 dynamic_cast<wxTextCtrl*>(d.Control(2, 33628))->ChangeValue("proxy.example");
                 dynamic_cast<wxTextCtrl*>(d.Control(2, 33629))->ChangeValue("me");
                 dynamic_cast<wxTextCtrl*>(d.Control(2, 33630))->ChangeValue(password);
-                PressButtonOf(d, 1);
+                apptest::PressResourceButton(d, 1);
                 return true;
             },
             2);
@@ -362,12 +337,12 @@ TEST_F(FindInProgram, FindAllAndFindNextThroughEveryMacro) {
     SearchReplace* find = OpenFind(kFindCommand);
     ASSERT_NE(find, nullptr);
     SetText(*find, 33242, L"sum");
-    TickBox(Item(*find, 33251), true);
-    TickBox(Item(*find, 33250), true);
+    apptest::TickCheckBox(Item(*find, 33251), true);
+    apptest::TickCheckBox(Item(*find, 33250), true);
     const std::vector<BVCommand*> expected = IconsHolding(*doc, L"sum");
     // Two calculations and an output icon.
     ASSERT_EQ(expected.size(), 3u);
-    PressButtonOf(*find, 33247);
+    apptest::PressResourceButton(*find, 33247);
     CommandRefList* results = doc->GetCommandRefList(1);
     ASSERT_EQ(results->GetCount(), 3);
     std::vector<BVCommand*> found;
@@ -380,7 +355,7 @@ TEST_F(FindInProgram, FindAllAndFindNextThroughEveryMacro) {
     // Find Next selects each match in turn, opening its macro's window, and wraps round.
     std::vector<BVCommand*> visited;
     for (int i = 0; i < 4; ++i) {
-        PressButtonOf(*find, 33246);
+        apptest::PressResourceButton(*find, 33246);
         BVCommand* selected = nullptr;
         for (BVCommand* icon : expected)
             if (icon->IsSelected()) selected = icon;
@@ -398,8 +373,8 @@ TEST_F(FindInProgram, FindAllAndFindNextThroughEveryMacro) {
     EXPECT_EQ(visited[3], visited[0]);
     // Characters of regular expressions are plain text.
     SetText(*find, 33242, L"*");
-    TickBox(Item(*find, 33251), false);
-    PressButtonOf(*find, 33247);
+    apptest::TickCheckBox(Item(*find, 33251), false);
+    apptest::PressResourceButton(*find, 33247);
     EXPECT_EQ(results->GetCount(), static_cast<int>(IconsHolding(*doc, L"*").size()));
 }
 
@@ -410,8 +385,8 @@ TEST_F(FindInProgram, ReplaceAllIsOneUndoStepOrNothing) {
     ASSERT_NE(find, nullptr);
     EXPECT_TRUE(Item(*find, 33249)->IsEnabled());
     EXPECT_FALSE(Item(*find, 33255)->IsEnabled());
-    TickBox(Item(*find, 33251), true);
-    TickBox(Item(*find, 33250), true);
+    apptest::TickCheckBox(Item(*find, 33251), true);
+    apptest::TickCheckBox(Item(*find, 33250), true);
 
     // One result is not valid (r1 + 1 cannot take a return value): no icon changes.
     const size_t steps = doc->GetUndoCount();
@@ -420,7 +395,7 @@ TEST_F(FindInProgram, ReplaceAllIsOneUndoStepOrNothing) {
     for (BVCommand* icon : users) before.push_back(IconTexts(icon));
     SetText(*find, 33242, L"r1");
     SetText(*find, 33243, L"r1 + 1");
-    PressButtonOf(*find, 33249);
+    apptest::PressResourceButton(*find, 33249);
     for (size_t i = 0; i < users.size(); ++i) EXPECT_EQ(IconTexts(users[i]), before[i]);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find(L"The replacement was not made."), std::wstring::npos);
@@ -433,7 +408,7 @@ TEST_F(FindInProgram, ReplaceAllIsOneUndoStepOrNothing) {
     ASSERT_EQ(original.size(), 3u);
     SetText(*find, 33242, L"sum");
     SetText(*find, 33243, L"total");
-    PressButtonOf(*find, 33249);
+    apptest::PressResourceButton(*find, 33249);
     EXPECT_TRUE(doc->IsModified());
     EXPECT_TRUE(IconsHolding(*doc, L"sum").empty());
     EXPECT_EQ(doc->GetUndoCount(), steps + 1);
@@ -460,7 +435,7 @@ TEST_F(FindInProgram, ReplaceWithAnEmptyTextOnTheSelectedIcon) {
     ASSERT_NE(find, nullptr);
     SetText(*find, 33242, L" + 1");
     SetText(*find, 33243, L"");
-    PressButtonOf(*find, 33248);
+    apptest::PressResourceButton(*find, 33248);
     icons = IconsHolding(*doc, L".Return = .product");
     ASSERT_EQ(icons.size(), 1u);
     EXPECT_EQ(IconsHolding(*doc, L".product + 1").size(), 0u);
@@ -476,15 +451,15 @@ TEST_F(FindInProgram, KindStripLimitsTheSearchOnlyWhenOpen) {
     // Collapsed: every button shows disabled, yet no kind is excluded.
     for (int i = 0; i < 16; ++i) EXPECT_TRUE(strip->IsButtonDisabled(i));
     SetText(*find, 33242, L"r1");
-    TickBox(Item(*find, 33251), true);
-    PressButtonOf(*find, 33247);
+    apptest::TickCheckBox(Item(*find, 33251), true);
+    apptest::PressResourceButton(*find, 33247);
     const int all = doc->GetCommandRefList(1)->GetCount();
     EXPECT_EQ(all, static_cast<int>(IconsHolding(*doc, L"r1").size()));
     // Open: a double click on the calculation button (kind 11) keeps only calculations.
-    TickBox(Item(*find, 33256), true);
+    apptest::TickCheckBox(Item(*find, 33256), true);
     for (int i = 0; i < 16; ++i) EXPECT_FALSE(strip->IsButtonDisabled(i));
     strip->DoubleClick(10);
-    PressButtonOf(*find, 33247);
+    apptest::PressResourceButton(*find, 33247);
     int calculations = 0;
     for (BVCommand* icon : IconsHolding(*doc, L"r1")) calculations += icon->GetKind() == 11;
     EXPECT_EQ(doc->GetCommandRefList(1)->GetCount(), calculations);

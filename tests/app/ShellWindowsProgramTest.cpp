@@ -26,6 +26,7 @@
 
 #include "app/AppFrame.h"
 #include "app/CBrevantoApp.h"
+#include "app/DialogDriver.h"
 #include "app/GuiPump.h"
 #include "app/ProgramProject.h"
 #include "app/ui/CCompMsgFrm.h"
@@ -61,32 +62,6 @@ using apptest::PumpUntil;
 
 wxWindow* ItemOf(wxWindow& dialog, int id) {
     return dialog.FindWindow(plat::ui::WxIdOf(static_cast<UINT>(id)));
-}
-
-void ClickButton(wxWindow& dialog, int id) {
-    wxCommandEvent e(wxEVT_BUTTON, plat::ui::WxIdOf(static_cast<UINT>(id)));
-    e.SetEventObject(&dialog);
-    dialog.GetEventHandler()->ProcessEvent(e);
-}
-
-void SetBox(wxWindow* box, bool on) {
-    auto* check = dynamic_cast<wxCheckBox*>(box);
-    ASSERT_NE(check, nullptr);
-    check->SetValue(on);
-    wxCommandEvent e(wxEVT_CHECKBOX, check->GetId());
-    e.SetInt(on ? 1 : 0);
-    e.SetEventObject(check);
-    check->GetEventHandler()->ProcessEvent(e);
-}
-
-void PickEntry(wxWindow* control, int index) {
-    auto* items = dynamic_cast<wxItemContainer*>(control);
-    ASSERT_NE(items, nullptr);
-    items->SetSelection(index);
-    wxCommandEvent e(wxEVT_COMBOBOX, control->GetId());
-    e.SetInt(index);
-    e.SetEventObject(control);
-    control->GetEventHandler()->ProcessEvent(e);
 }
 
 // Tools > Options in the running program; act(dialog) every 20 ms until it returns true. A
@@ -262,7 +237,7 @@ TEST_F(ShellWindowsTest, ThePickersShowEachStoredColourInEveryEntryAndOKChangesN
             for (unsigned i = 0; i < expected.size(); ++i)
                 EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p.picker->GetClientData(i)), expected[i]) << "entry " << i;
         }
-        ClickButton(d, 1);
+        apptest::PressResourceButton(d, 1);
         return true;
     });
     const ApplicationOptions stored;
@@ -274,7 +249,7 @@ TEST_F(ShellWindowsTest, ThePickersShowEachStoredColourInEveryEntryAndOKChangesN
     WithOptionsDialog([&](DlgOptions& d) {
         EXPECT_EQ(d.FlowchartPage()->icon->GetSelectedColour(), kIcon);
         EXPECT_EQ(d.FlowchartPage()->back->GetSelectedColour(), kBack);
-        ClickButton(d, 2);
+        apptest::PressResourceButton(d, 2);
         return true;
     });
     EXPECT_EQ(CBrevantoApp::Get()->GetColourTable().size(), after);
@@ -289,7 +264,7 @@ TEST_F(ShellWindowsTest, TheApplicationPageShowsTheProxyFieldsAtItsOpeningSize) 
             EXPECT_TRUE(ShownWhole(*page, d.Control(2, id))) << "control " << id << " is outside the page";
             EXPECT_TRUE(ShownWhole(d, d.Control(2, id))) << "control " << id << " is outside the dialog";
         }
-        ClickButton(d, 2);
+        apptest::PressResourceButton(d, 2);
         return true;
     });
 }
@@ -312,11 +287,11 @@ TEST_F(ShellWindowsTest, TheLookAndTheTabsOfTheApplicationPageReachTheFrame) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.look);
         WithOptionsDialog([&](DlgOptions& d) {
-            SetBox(d.Control(-1, 1202), true);
-            PickEntry(d.Control(2, 1478), c.look);
-            SetBox(d.Control(2, 1480), c.tabStyle);
-            SetBox(d.Control(2, 1481), c.colours);
-            ClickButton(d, 1);
+            apptest::TickCheckBox(d.Control(-1, 1202), true);
+            apptest::ChooseListEntry(d.Control(2, 1478), c.look);
+            apptest::TickCheckBox(d.Control(2, 1480), c.tabStyle);
+            apptest::TickCheckBox(d.Control(2, 1481), c.colours);
+            apptest::PressResourceButton(d, 1);
             return true;
         });
         EXPECT_EQ(aui->GetArtProvider()->GetMetric(wxAUI_DOCKART_GRADIENT_TYPE), c.gradient);
@@ -354,8 +329,8 @@ TEST_F(ShellWindowsTest, HelpOpensTheBookAtItsContentsOrAWindowsSectionInTheView
     }
     // The Options dialog's Help button: its own section.
     WithOptionsDialog([&](DlgOptions& d) {
-        ClickButton(d, 1136);
-        ClickButton(d, 2);
+        apptest::PressResourceButton(d, 1136);
+        apptest::PressResourceButton(d, 2);
         return true;
     });
     asked("context-" + std::to_string(DlgOptions::kHelpContext));

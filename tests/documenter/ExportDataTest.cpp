@@ -17,6 +17,7 @@
 #include "common/TestSupport.h"
 #include "documenter/ExportData.h"
 #include "documenter/ExportHost.h"
+#include "documenter/NoProjectHost.h"
 #include "platform/gfx/GdiObjects.h"
 #include "platform/text/Text.h"
 #include "support/LanguageText.h"
@@ -26,16 +27,6 @@
 #include "support/ui/MessageBoxUi.h"
 
 namespace {
-
-class NoProjectHost : public ExportHost {
-public:
-    CBrevantoDoc* GetDocument() override { return nullptr; }
-    BVFlowView* FindFlowView(BVFlowline*) override { return nullptr; }
-    std::unique_ptr<plat::Bitmap> RenderFlowchart(BVFlowline*, int) override { return nullptr; }
-    std::unique_ptr<plat::Bitmap> DrawChip(BVPICDevice*, bool) override { return nullptr; }
-    std::wstring GetCompilerSetting(const std::wstring& key) override { return key; }
-    std::wstring GetAppFolder() override { return L"/nowhere/"; }
-};
 
 std::string ReadText(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -74,7 +65,7 @@ protected:
         });
     }
 
-    NoProjectHost host;
+    doctest::NoProjectHost host;
     qvtest::TempDir dir;
     std::vector<std::wstring> messages;
 };

@@ -15,19 +15,10 @@
 #include "common/TestSupport.h"
 #include "documenter/ExportData.h"
 #include "documenter/ExportHost.h"
+#include "documenter/NoProjectHost.h"
 #include "platform/text/Text.h"
 
 namespace {
-
-class InterruptHost : public ExportHost {
-public:
-    CBrevantoDoc* GetDocument() override { return nullptr; }
-    BVFlowView* FindFlowView(BVFlowline*) override { return nullptr; }
-    std::unique_ptr<plat::Bitmap> RenderFlowchart(BVFlowline*, int) override { return nullptr; }
-    std::unique_ptr<plat::Bitmap> DrawChip(BVPICDevice*, bool) override { return nullptr; }
-    std::wstring GetCompilerSetting(const std::wstring& key) override { return key; }
-    std::wstring GetAppFolder() override { return L"/nowhere/"; }
-};
 
 // Report g: its number at the start and the end around a body larger than a write buffer.
 void WriteReport(ExportHost& host, const std::wstring& path, int g) {
@@ -57,7 +48,7 @@ TEST(ExportInterrupt, AKilledExportLeavesTheLastReportWhole) {
     qvtest::TempDir dir;
     const std::filesystem::path file = dir / "report.html";
     const std::wstring path = plat::FromUtf8(file.string());
-    InterruptHost host;
+    doctest::NoProjectHost host;
     WriteReport(host, path, 0);
     ASSERT_EQ(WholeReport(file), 0);
     std::mt19937 random(std::random_device{}());
@@ -66,16 +57,23 @@ TEST(ExportInterrupt, AKilledExportLeavesTheLastReportWhole) {
         SCOPED_TRACE("kill " + std::to_string(kill));
         const pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
+        const std::filesystem::path started = dir / "started";
+        std::filesystem::remove(started);
         if (pid == 0) {
-            for (int g = last + 1;; ++g) WriteReport(host, path, g);
+            for (int g = last + 1;; ++g) {
+                WriteReport(host, path, g);
+                if (g == last + 1) qvtest::WriteAll(started, "1");
+            }
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 60000));
+        // Once the child has written a report, at a random moment of the ones after it.
+        for (int waited = 0; waited < 60000 && !std::filesystem::exists(started); waited += 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
         const int g = WholeReport(file);
-        ASSERT_GE(g, last) << "the report is cut or older than the last one";
+        ASSERT_GT(g, last) << "the report is cut or older than the one the child wrote first";
         last = g;
     }
-    EXPECT_GT(last, 0) << "no export was ever completed";
 }

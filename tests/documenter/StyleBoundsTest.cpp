@@ -11,20 +11,11 @@
 #include "common/TestSupport.h"
 #include "documenter/ExportData.h"
 #include "documenter/ExportHost.h"
+#include "documenter/NoProjectHost.h"
 #include "platform/gfx/GdiObjects.h"
 #include "platform/text/Text.h"
 
 namespace {
-
-class BoundsHost : public ExportHost {
-public:
-    CBrevantoDoc* GetDocument() override { return nullptr; }
-    BVFlowView* FindFlowView(BVFlowline*) override { return nullptr; }
-    std::unique_ptr<plat::Bitmap> RenderFlowchart(BVFlowline*, int) override { return nullptr; }
-    std::unique_ptr<plat::Bitmap> DrawChip(BVPICDevice*, bool) override { return nullptr; }
-    std::wstring GetCompilerSetting(const std::wstring& key) override { return key; }
-    std::wstring GetAppFolder() override { return L"/nowhere/"; }
-};
 
 class StyleBounds : public ::testing::Test {
 protected:
@@ -37,7 +28,7 @@ protected:
         std::ifstream in(dir / "r.html", std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
-    BoundsHost host;
+    doctest::NoProjectHost host;
     qvtest::TempDir dir;
 };
 
