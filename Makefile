@@ -60,6 +60,7 @@ fuzz: bootstrap
 		name=$$(basename $$f | sed 's/^fuzz_//'); \
 		mkdir -p build-fuzz/corpus/$$name; \
 		echo "fuzzing $$name for $(FUZZ_SECONDS)s"; \
+		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 		$$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -timeout=30 build-fuzz/corpus/$$name fuzz/corpus/$$name || exit 1; \
 	done
 
