@@ -83,4 +83,14 @@ struct Document {
     }
 };
 
+// The Blink example, opened once for every input of a target that only reads the project.
+inline Document& SharedBlink() {
+    static Document* opened = [] {
+        auto* d = new Document;
+        d->OpenExample(L"Blink.qvf");
+        return d;
+    }();
+    return *opened;
+}
+
 }  // namespace fuzzdoc

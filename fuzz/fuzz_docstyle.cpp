@@ -39,13 +39,9 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     FuzzBound bound;
     // One project serves every input: a style only reads it.
-    static fuzzdoc::Document* opened = [] {
-        auto* d = new fuzzdoc::Document;
-        d->OpenExample(L"Blink.qvf");
-        return d;
-    }();
+    fuzzdoc::Document& opened = fuzzdoc::SharedBlink();
     const std::wstring style = plat::FromUtf8(fuzzfiles::Put("style.xml", data, size).string());
-    StyleHost host(&opened->document);
+    StyleHost host(&opened.document);
     {
         ExportTOC preview(host);
         preview.SetContentsMode(true);

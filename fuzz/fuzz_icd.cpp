@@ -43,12 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     FuzzBound bound;
     // Opened once: opening the project (its components with it) is most of an input's time,
     // and the link only reads the project and writes the watched values it is given.
-    static fuzzdoc::Document* opened = [] {
-        auto* d = new fuzzdoc::Document;
-        d->OpenExample(L"Blink.qvf");
-        return d;
-    }();
-    CBrevantoDoc& document = opened->document;
+    fuzzdoc::Document& opened = fuzzdoc::SharedBlink();
+    CBrevantoDoc& document = opened.document;
 
     Board board;
     board.next = data;

@@ -26,37 +26,6 @@ namespace {
 
 using fuzzprog::NoDelays;
 
-// A board whose answers cycle through the given bytes.
-class Board : public TKtQLPCommsBase {
-public:
-    explicit Board(const std::string& answers) : m_answers(answers) {}
-    bool CheckCable(std::string&, bool) override { return true; }
-    bool CheckBoard(std::string&) override { return true; }
-    void ClearProgramMode() override {}
-    void SetProgramMode() override {}
-    void SendCommand(int, std::int16_t) override {}
-    int ReadCommand() override {
-        if (m_answers.empty()) return 0;
-        const unsigned char a = static_cast<unsigned char>(m_answers[m_next++ % m_answers.size()]);
-        return a | (a << 8);
-    }
-    int MultiReadCommand(int values[8]) override {
-        for (int i = 0; i < 8; ++i) values[i] = ReadCommand() & 0xFF;
-        return 0;
-    }
-    bool ReadProgMem4(int words[4]) override {
-        for (int i = 0; i < 4; ++i) words[i] = ReadCommand();
-        return true;
-    }
-    bool ReadDataMem8(int bytes[8]) override { return MultiReadCommand(bytes) == 0; }
-    int GetFirmwareVersion() override { return 5; }
-    bool USBCommsOK() override { return true; }
-
-private:
-    std::string m_answers;
-    std::size_t m_next = 0;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
@@ -85,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     } catch (const vcl::Exception&) {
     }
 
-    Board board(file.substr(0, 64));
+    fuzzprog::AnswerBoard board(file.substr(0, 64));
     KtQLPComms engine{state, KtTransportSet{}, &runtime};
     engine.Transport = &board;
     engine.Chip = &chip;

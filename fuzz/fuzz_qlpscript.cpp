@@ -18,38 +18,17 @@
 
 namespace {
 
-class Board : public TKtQLPCommsBase {
+// The answering board, counting the words of each block write.
+class Board : public fuzzprog::AnswerBoard {
 public:
-    explicit Board(std::string answers) : m_answers(std::move(answers)) {}
-    bool CheckCable(std::string&, bool) override { return true; }
-    bool CheckBoard(std::string&) override { return true; }
-    void ClearProgramMode() override {}
-    void SetProgramMode() override {}
+    using AnswerBoard::AnswerBoard;
     void SendCommand(int command, std::int16_t) override {
         // Words of one block (0x1CD, ended by 0x1CF), then the pause (0x100).
         if (command == 0x1CD && ++m_blockWords > 32) std::abort();
         if (command == 0x100) m_blockWords = 0;
     }
-    int ReadCommand() override {
-        if (m_answers.empty()) return 0;
-        const unsigned char a = static_cast<unsigned char>(m_answers[m_next++ % m_answers.size()]);
-        return a | (a << 8);
-    }
-    int MultiReadCommand(int values[8]) override {
-        for (int i = 0; i < 8; ++i) values[i] = ReadCommand() & 0xFF;
-        return 0;
-    }
-    bool ReadProgMem4(int words[4]) override {
-        for (int i = 0; i < 4; ++i) words[i] = ReadCommand();
-        return true;
-    }
-    bool ReadDataMem8(int bytes[8]) override { return MultiReadCommand(bytes) == 0; }
-    int GetFirmwareVersion() override { return 5; }
-    bool USBCommsOK() override { return true; }
 
 private:
-    std::string m_answers;
-    std::size_t m_next = 0;
     int m_blockWords = 0;
 };
 
