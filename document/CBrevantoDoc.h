@@ -115,7 +115,7 @@ public:
     bool ResolveComponentMacroName(const std::wstring& component, const std::wstring& macro,
                                    std::wstring& qualified) override;
     PortState* GetPortState() override;
-    // The chip's port and delay code (document/CBrevantoDocChipCode.cpp).
+    // The chip's port and delay code.
     void GeneratePortCode(std::wstring& out, bool output, bool oneBit, bool masked, DWORD mask, const PortRef& ref,
                           BVFlowline* macro, const Calculation& calculation, int indent) override;
     void GenerateDelayCode(std::wstring& out, int unit, BVFlowline* macro, const Calculation& calculation,
@@ -314,8 +314,7 @@ public:
     // The full-speed time budget of one slice (SimMillisecSetting unless set).
     void SetSliceBudget(DWORD ms) { m_run.SetSliceBudgetOverride(ms); }
 
-    // --- The C program (document/CBrevantoDocCode.cpp), its component code
-    // (document/CBrevantoDocComponentCode.cpp) and the build commands
+    // --- The C program (document/ProgramGenerator.h) and the build commands
     // Generates the whole program into output (null: a local buffer), and into the C file
     // unless output has a listener (a viewer's buffer). False when a check failed, saving
     // was declined or failed, or the C file could not be created.
@@ -324,35 +323,19 @@ public:
     // The generated file's opening comment block (framed) or its plain-text form; out is replaced.
     std::wstring& WriteCFileHeader(std::wstring& out, bool framed);
     // The project path with its extension replaced by ".c".
-    std::wstring GetCFilePath() const;
-    // The placed components' defines and prototypes (definesPass) or their functions.
+    std::wstring GetCFilePath() const { return ProgramGenerator::CFilePath(GetPathName()); }
+    // The placed components' sections of the program: defines and prototypes (definesPass)
+    // or functions, the initialisation, the interrupt code.
     void WriteComponentCode(CodeBuffer& out, bool definesPass);
+    void WriteComponentInitialisation(CodeBuffer& out);
+    void WriteInterruptCode(CodeBuffer& out);
     // The document's own code buffer (the program of the last generation).
-    CodeBuffer& GetCodeBuffer();
+    CodeBuffer& GetCodeBuffer() { return m_generator.GetCodeBuffer(); }
     void OnCompileAndProgram();
     void OnCompileToHex();
     void OnCheckCode();
     // Reads the COFF symbol file into the in-circuit debugger.
     bool ReadCoffSymbols();
-    // The generator's sections (document/CBrevantoDocCode.cpp), each appended to out.
-    void WriteMacroPrototypes(CodeBuffer& out);
-    void WriteGlobalVariables(CodeBuffer& out);
-    // Numbers the loop counters of every macro from 1 and declares them.
-    void WriteLoopCounters(CodeBuffer& out);
-    void WriteMacroFunctions(CodeBuffer& out);
-    void WriteComponentInitialisation(CodeBuffer& out);
-    void WriteInterruptCode(CodeBuffer& out);
-    // The include of the program folder's internal definitions (text 403 when it is missing).
-    void WriteInternalsInclude(CodeBuffer& out);
-    // The C file created (or truncated) for writing; null, after text 149, when it cannot be.
-    std::unique_ptr<plat::TextFile> OpenCFile();
-    // The placed components in the order their code is written: on an industrial-controller
-    // target the controller first, then its modules, then the others, each group in the
-    // project's order (the project's own list is left as it is).
-    std::vector<BVComponent*> GetComponentsInCodeOrder();
-    // Whether the component's code goes into the program: its macros are called, or it is a
-    // module of an industrial-controller target.
-    bool ComponentGetsCode(BVComponent* component);
     // The framework's save: to the project's path, or to a name asked for when it has none.
     bool DoFileSave();
     // --- The build commands (document/CBrevantoDocBuild.cpp)
@@ -426,6 +409,9 @@ private:
     void ReadLoadedProgram(plat::MemFile& file);
     LoadedProgramPtr m_loadedProgram;
     LoadedProgramPtr m_readingProgram;  // filled while a file is read
+    // What the generator reads of the project.
+    ProgramGenerator::Sources CodeSources();
+    class CodeHost;
     void UpdateCaption();
     bool ShowFailedIcon(BVCommand* icon);
     void CollectUsage(BVFlowline* macro, VarUsageSet& set);

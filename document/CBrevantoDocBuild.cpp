@@ -1,12 +1,14 @@
-// The build commands: the output file names, the tool placeholders, compile/program/check,
-// and the views of the generated files.
+// The build commands: the generation asked of the program generator, the output file names,
+// the tool placeholders, compile/program/check, and the views of the generated files.
 #include <filesystem>
 
+#include "components/host/BVComponent.h"
 #include "document/BVDocumentFrame.h"
 #include "document/CBrevantoDoc.h"
 #include "document/DocumentTexts.h"
 #include "document/ExternalViewer.h"
 #include "document/ToolDefaults.h"
+#include "model/BVPICDeviceCalcCode.h"
 #include "model/CodeBuffer.h"
 #include "platform/file/File.h"
 #include "platform/sys/ToolProcess.h"
@@ -41,6 +43,110 @@ std::wstring Upper(std::wstring text) {
 }
 
 }  // namespace
+
+// The document as the program generator sees it.
+class CBrevantoDoc::CodeHost final : public ProgramGenerator::Host {
+public:
+    explicit CodeHost(CBrevantoDoc& document) : m_document(document) {}
+    BVProject& Project() override { return m_document; }
+    std::wstring ProjectPath() override { return m_document.GetPathName(); }
+    bool IsModified() override { return m_document.IsModified(); }
+    void RegisterMacroVariables() override { m_document.RegisterMacroVariables(); }
+    bool CheckProgram() override {
+        if (!m_document.CheckLabels() || !m_document.CheckExpressions()) return false;
+        std::wstring connections;
+        if (!m_document.CheckComponentConnections(connections) && !connections.empty())
+            ShowMessageBox(connections, MB_OK | MB_ICONEXCLAMATION);
+        return true;
+    }
+    bool SaveFirst() override {
+        return DocMessage(174, {}, MB_YESNO | MB_ICONQUESTION) == IDYES && m_document.DoFileSave();
+    }
+    bool IsComponentCalled(BVComponent& component) override {
+        return m_document.IsMacroCalled(std::wstring(), component.FormatName(1));
+    }
+    void SetupComponentsForTarget() override { m_document.SetupComponentsForTarget(); }
+    void SetWaitCursor(bool on) override {
+        if (m_document.m_frame) m_document.m_frame->SetWaitCursor(on);
+    }
+
+private:
+    CBrevantoDoc& m_document;
+};
+
+ProgramGenerator::Sources CBrevantoDoc::CodeSources() {
+    return {*m_p, m_p->chip.get(), ProgramGenerator::CodeOrder(m_p->components, m_p->chip.get())};
+}
+
+bool CBrevantoDoc::GenerateCCode(bool report, bool stamp, CodeBuffer* output) {
+    CodeBuffer local;
+    local.SetEnabled(false);
+    CodeBuffer& out = output ? *output : local;
+    CodeHost host(*this);
+    std::wstring written;
+    if (!m_generator.Generate(CodeSources(), host, out, written)) return false;
+    if (report) {
+        if (out.GetErrorCount() == 0) {
+            if (m_frame) m_frame->ShowDesktopAlert(DocText(150, {written}));
+        } else if (m_frame) {
+            BVDocumentFrame::BuildRequest request;
+            request.chip = m_p->chip.get();
+            request.code = out;
+            request.code.SetListener(nullptr);
+            request.finished = [this](bool success) { OnBuildFinished(success, false); };
+            m_frame->StartBuild(*this, std::move(request));
+        }
+    }
+    if (stamp) StampTime(2);
+    return true;
+}
+
+std::wstring& CBrevantoDoc::WriteCFileHeader(std::wstring& out, bool framed) {
+    return ProgramGenerator::WriteFileHeader(*m_p, GetCFilePath(), out, framed);
+}
+
+void CBrevantoDoc::WriteComponentCode(CodeBuffer& out, bool definesPass) {
+    CodeHost host(*this);
+    ProgramGenerator::WriteComponentCode(CodeSources(), host, out, definesPass);
+}
+
+void CBrevantoDoc::WriteComponentInitialisation(CodeBuffer& out) {
+    CodeHost host(*this);
+    ProgramGenerator::WriteComponentInitialisation(CodeSources(), host, out);
+}
+
+void CBrevantoDoc::WriteInterruptCode(CodeBuffer& out) {
+    CodeHost host(*this);
+    ProgramGenerator::WriteInterruptCode(CodeSources(), host, out);
+}
+
+void CBrevantoDoc::GeneratePortCode(std::wstring& out, bool output, bool oneBit, bool masked, DWORD mask,
+                                    const PortRef& ref, BVFlowline* macro, const Calculation& calculation, int indent) {
+    BVPICDevice* chip = GetDevice();
+    if (!chip) return;
+    if (output)
+        ::GenerateOutputCode(*chip, out, oneBit, masked, mask, ref, macro, calculation, indent);
+    else
+        ::GenerateInputCode(*chip, out, oneBit, masked, mask, ref, macro, calculation, indent);
+}
+
+void CBrevantoDoc::GenerateDelayCode(std::wstring& out, int unit, BVFlowline* macro, const Calculation& calculation,
+                                     int indent) {
+    BVPICDevice* chip = GetDevice();
+    if (!chip) return;
+    std::wstring text;
+    ::GenerateDelayCode(*chip, text, unit, macro, calculation, indent, false);
+    out += text;
+}
+
+bool CBrevantoDoc::DoFileSave() {
+    std::wstring path = GetPathName();
+    if (path.empty() && (!m_frame || !m_frame->AskSaveFile(L".qvf", GetTitle(), 129, path) || path.empty()))
+        return false;
+    if (OnSaveDocument(path)) return true;
+    if (!GetLastError().empty()) ShowMessageBox(GetLastError(), MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
 
 std::wstring CBrevantoDoc::GetFileBaseName(bool shortForm) const {
     if (!shortForm) return BaseOf(GetPathName());

@@ -8,8 +8,8 @@
 #include "components/host/BVComponent.h"
 #include "components/host/BVDeviceMacro.h"
 #include "components/host/DornModuleTable.h"
-#include "document/CBrevantoDoc.h"
 #include "document/DocumentTexts.h"
+#include "document/ProgramGenerator.h"
 #include "model/BVCommand.h"
 #include "model/CodeBuffer.h"
 #include "platform/com/ComError.h"
@@ -88,13 +88,13 @@ std::unique_ptr<ComponentRecord> CollectComponent(BVComponent& component, bool c
 
 }  // namespace
 
-void CBrevantoDoc::WriteComponentCode(CodeBuffer& out, bool definesPass) {
-    const bool dornTarget = m_p->chip && m_p->chip->IsIndustrialController();
+void ProgramGenerator::WriteComponentCode(const Sources& sources, Host& host, CodeBuffer& out, bool definesPass) {
+    const bool dornTarget = sources.chip && sources.chip->IsIndustrialController();
     std::vector<std::unique_ptr<ComponentRecord>> records;
-    for (BVComponent* c : GetComponentsInCodeOrder()) {
-        if (!ComponentGetsCode(c)) continue;
-        const bool called = IsMacroCalled(std::wstring(), c->FormatName(1));
+    for (BVComponent* c : sources.components) {
+        const bool called = host.IsComponentCalled(*c);
         const bool dornModule = dornTarget && FindDornComponentIndex(c->GetClassId()) > 0;
+        if (!called && !dornModule) continue;
         records.push_back(CollectComponent(*c, called, dornModule));
     }
 
