@@ -103,6 +103,14 @@ BVFlowline* CBrevantoDoc::FindMacro(const std::wstring& name, bool exact) {
     return nullptr;
 }
 
+ProjectRun& CBrevantoDoc::RunInUse() {
+    return m_p->icdMode ? static_cast<ProjectRun&>(m_inCircuit) : m_simulated;
+}
+
+const ProjectRun& CBrevantoDoc::RunInUse() const {
+    return m_p->icdMode ? static_cast<const ProjectRun&>(m_inCircuit) : m_simulated;
+}
+
 BVFlowline* CBrevantoDoc::GetMacro(int index) {
     return index >= 0 && index < GetMacroCount() ? m_p->macros[static_cast<size_t>(index)].get() : nullptr;
 }

@@ -20,6 +20,7 @@
 #include "document/ProgramGenerator.h"
 #include "document/ProjectFileIO.h"
 #include "document/ProjectRecord.h"
+#include "document/ProjectRun.h"
 #include "document/SimulationRun.h"
 #include "document/ViewPlacement.h"
 #include "engine/KTE_CodeRules.h"
@@ -371,15 +372,6 @@ public:
     // Highlights the icon that carries the marker where the target is halted.
     void HighlightMarker(int marker);
 
-private:
-    bool StartInCircuit();
-    void RunInCircuit();
-    void StepInCircuit(bool over);
-    void PauseInCircuit();
-    void InCircuitTick();
-    void StopInCircuit();
-    bool IsInCircuitPaused() const;
-
 protected:
     void SerializeUndo(plat::Archive& ar) override;
     void DeleteUndoContents() override {}
@@ -432,6 +424,11 @@ private:
     SimulationRun m_run;
     // The in-circuit debugging session (document/IcdSession.h).
     IcdSession m_icd{*this};
+    // The two kinds of run (document/ProjectRun.h); the project's mode chooses the one in use.
+    SimulatedRun m_simulated{*this, m_run, m_icd, m_tick};
+    InCircuitRun m_inCircuit{*this, m_run, m_icd};
+    ProjectRun& RunInUse();
+    const ProjectRun& RunInUse() const;
 
 public:
     // --- The selected component and its commands (document/CBrevantoDocAddComponent.cpp)

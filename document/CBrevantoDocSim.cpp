@@ -8,6 +8,7 @@
 #include "document/BVDocumentFrame.h"
 #include "document/CBrevantoDoc.h"
 #include "document/DocumentTexts.h"
+#include "document/ProjectRun.h"
 #include "engine/KTE_Core.h"
 #include "model/BVCommand.h"
 #include "model/BVExecContext.h"
@@ -46,39 +47,16 @@ bool CBrevantoDoc::CheckExpressions() {
     return true;
 }
 
-namespace {
-
-// The document as its run sees it.
-class DocumentRunHost final : public SimulationRun::Host {
-public:
-    DocumentRunHost(CBrevantoDoc& document, const std::function<DWORD()>& clock)
-        : m_document(document), m_clock(clock) {}
-    const std::function<DWORD()>& Clock() override { return m_clock; }
-    bool HasComponents() override { return m_document.GetComponentCount() > 0; }
-    void RedrawComponents() override { m_document.RefreshComponents(); }
-    void ShowRunError(const std::wstring& text) override { ShowMessageBox(text, MB_OK | MB_ICONEXCLAMATION); }
-    void StopRun() override { m_document.StopSimulation(); }
-    void Tick() override { m_document.SimulationTick(); }
-    void DeliverNetMessages() override {
-        if (BVDocumentFrame* frame = m_document.GetFrame()) frame->DeliverNetMessages(m_document);
-    }
-
-private:
-    CBrevantoDoc& m_document;
-    const std::function<DWORD()>& m_clock;
-};
-
-}  // namespace
-
 bool CBrevantoDoc::StartSimulation(bool pausedAtStart) {
     m_run.ResetContext();
     if (!CheckLabels() || !CheckExpressions()) return false;
     std::wstring text;
     if (!CheckComponentConnections(text)) ShowMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     ClearSelections();
-    if (m_p->icdMode && !StartInCircuit()) return false;
+    ProjectRun& run = RunInUse();
+    if (!run.Start()) return false;
     BVCommand* failed = m_run.Prepare(
-        std::make_unique<BVExecContext>(this, m_p->icdMode, m_frame ? m_frame->GetSimulationViews() : nullptr));
+        std::make_unique<BVExecContext>(this, run.OnTarget(), m_frame ? m_frame->GetSimulationViews() : nullptr));
     if (failed) {
         if (m_frame) m_frame->ShowExplorerList(1, 0);
         if (ShowMessageBox(DocText(33367) + L"\n\n" + DocText(33368), MB_YESNO | MB_ICONQUESTION) == IDYES)
@@ -103,15 +81,11 @@ bool CBrevantoDoc::StartSimulation(bool pausedAtStart) {
 
 void CBrevantoDoc::RunSimulation(bool fromRunCommand) {
     m_run.ChooseSliceBudget(static_cast<DWORD>(GetSimMillisecSetting()));
-    if (m_p->icdMode) return RunInCircuit();
-    if (!m_run.IsRunning() && !StartSimulation(true)) return;
-    if (!m_run.Go(m_p->speed, fromRunCommand, m_tick)) return;
-    RefreshComponents();
+    RunInUse().Run(fromRunCommand);
 }
 
 void CBrevantoDoc::PauseSimulation() {
-    if (m_p->icdMode) return PauseInCircuit();
-    m_run.Pause();
+    RunInUse().Pause();
 }
 
 void CBrevantoDoc::OnIdle() {
@@ -120,9 +94,7 @@ void CBrevantoDoc::OnIdle() {
 }
 
 void CBrevantoDoc::SimulationTick() {
-    if (m_p->icdMode) return InCircuitTick();
-    DocumentRunHost host(*this, m_tick);
-    m_run.Tick(host, m_p->speed);
+    RunInUse().Tick();
 }
 
 bool CBrevantoDoc::RunTimeSlice(DWORD budgetMs) {
@@ -135,7 +107,7 @@ void CBrevantoDoc::StopSimulation() {
     if (kind == SimulationRun::StopKind::InSlice) return;
     // A link to the board that a failed start left open is closed.
     if (kind == SimulationRun::StopKind::Idle) {
-        if (IsIcdLinkOpen()) StopInCircuit();
+        if (m_icd.IsOpen()) RunInUse().End();
         return;
     }
     m_run.StopClock(Now());
@@ -150,36 +122,21 @@ void CBrevantoDoc::StopSimulation() {
     if (m_p->chip) m_p->chip->ClearPortsChanged();
     const std::uint32_t steps = m_run.EndContext();
     m_p->globals->RemoveLocals();
-    StopInCircuit();
+    RunInUse().End();
     const std::wstring& report = m_run.Report(steps);
     if (m_frame) m_frame->ShowDesktopAlert(report);
 }
 
 void CBrevantoDoc::OnSimStepInto() {
-    if (m_p->icdMode) return StepInCircuit(false);
-    if (m_run.IsActive()) {
-        DocumentRunHost host(*this, m_tick);
-        if (m_run.StepOnce(host, false)) RunSimulation(false);
-    } else if (!StartSimulation(true)) {
-        return;
-    }
-    RefreshComponents();
+    RunInUse().Step(false);
 }
 
 void CBrevantoDoc::OnSimStepOver() {
-    if (m_p->icdMode) return StepInCircuit(true);
-    if (m_run.IsActive()) {
-        DocumentRunHost host(*this, m_tick);
-        if (m_run.StepOnce(host, true)) RunSimulation(false);
-    } else if (!StartSimulation(true)) {
-        return;
-    }
-    RefreshComponents();
+    RunInUse().Step(true);
 }
 
 bool CBrevantoDoc::IsSimulationPaused() const {
-    if (m_p->icdMode) return IsInCircuitPaused();
-    return m_run.IsPaused();
+    return RunInUse().IsPaused();
 }
 
 BVCommand* CBrevantoDoc::GetCurrentSimCommand() {
