@@ -105,8 +105,8 @@ void InCircuitRun::Pause() {
 }
 
 void InCircuitRun::Tick() {
-    switch (m_board.Tick({m_document, m_document.GetFrame()}, m_run.IsRunning(),
-                         m_document.GetIcdSettings().stackSize)) {
+    switch (
+        m_board.Tick({m_document, m_document.GetFrame()}, m_run.IsRunning(), m_document.GetIcdSettings().stackSize)) {
         case IcdSession::TickResult::Idle:
             return;
         case IcdSession::TickResult::Ended:

@@ -52,8 +52,7 @@ private:
 // The run the PC simulates.
 class SimulatedRun final : public ProjectRun {
 public:
-    SimulatedRun(CBrevantoDoc& document, SimulationRun& run, IcdSession& board,
-                 const std::function<DWORD()>& clock)
+    SimulatedRun(CBrevantoDoc& document, SimulationRun& run, IcdSession& board, const std::function<DWORD()>& clock)
         : m_document(document), m_run(run), m_board(board), m_clock(clock) {}
     bool OnTarget() const override { return false; }
     bool Start() override { return true; }
