@@ -10,6 +10,7 @@
 #include "document/DocumentTexts.h"
 #include "document/KTE_CoreDeclareComponents.h"
 #include "document/MacroViewHandover.h"
+#include "document/ProjectArchive.h"
 #include "engine/KTE_Core.h"
 #include "model/BVCommand.h"
 #include "model/BVExecContext.h"
@@ -510,7 +511,7 @@ void CBrevantoDoc::SerializeUndo(plat::Archive& ar) {
     plat::DocumentVersionScope version(kFileVersion);
     plat::ModifiedFlagsScope modifiedFlags(true);
     if (ar.IsStoring()) {
-        SerializeMacros(ar);
+        ProjectArchive::SerializeMacros(ar, *this, *m_p);
         m_p->globals->Serialize(ar);
         ar << m_p->supplementaryDefinitions << m_p->supplementaryFunctions << m_p->title << m_p->description;
         ar.Write(m_p->programId.data(), m_p->programId.size());
@@ -519,7 +520,7 @@ void CBrevantoDoc::SerializeUndo(plat::Archive& ar) {
     }
     std::vector<std::unique_ptr<BVFlowline>> old = std::move(m_p->macros);
     m_p->macros.clear();
-    SerializeMacros(ar);
+    ProjectArchive::SerializeMacros(ar, *this, *m_p);
     m_file.ClearLoadReport();
     HandMacroViewsOver(*this, old);
     old.clear();

@@ -33,6 +33,7 @@ class IStorage;
 class TextFile;
 }  // namespace plat
 class BVComponent;
+class BVComponentLoading;
 class BVDocumentFrame;
 class BVExecContext;
 class BVPanelHost;
@@ -40,6 +41,8 @@ class CICD;
 class CodeBuffer;
 class VarManager;
 class VarUsageSet;
+struct LoadedProjectProgram;
+class ProjectArchive;
 struct ProjectOptionsData;
 
 class CBrevantoDoc : public BVProject, public CUndo {
@@ -61,6 +64,9 @@ public:
     BVDocumentFrame* GetFrame() const { return m_frame; }
     void SetPanelHost(BVPanelHost* panel) { m_panel = panel; }
     BVPanelHost* GetPanelHost() const { return m_panel; }
+    // Makes the controls of the components a project file holds: the factory given (null:
+    // the frame's, or without a frame the component registry's, with no panel).
+    void SetComponentFactory(BVComponentLoading* factory) { m_factory = factory; }
     // The millisecond tick count the document stamps, paces and times runs with.
     using TickSource = std::function<DWORD()>;
     void SetTickSource(TickSource source);
@@ -72,6 +78,8 @@ public:
     // Whether the file can be a project (a compound file with the project's stream), read
     // before the open project is closed; false with GetLastError saying why.
     virtual bool CheckProjectFile(const std::wstring& path);
+    // The file the check opened is closed (it may be written before the open).
+    void ReleaseCheckedFile() { m_file.ReleaseCheckedFile(); }
     virtual bool OnSaveDocument(const std::wstring& path);
     virtual void OnCloseDocument();
     virtual bool IsModified() const { return m_file.IsModified(); }
@@ -382,25 +390,15 @@ private:
     // What the project file holds (document/ProjectRecord.h).
     using Project = ProjectRecord;
     void Reset();
-    void SerializeMacros(plat::Archive& ar);
-    void SerializeComponentsList(plat::Archive& ar);
-    void WriteArchive(plat::Archive& ar, plat::IStorage* storage);
-    void ReadArchive(plat::Archive& ar, plat::IStorage* storage);
-    void ReadComponentStorages(plat::Archive& ar, plat::IStorage* storage, LONG version, bool report);
-    void WriteComponentStorages(plat::Archive& ar, plat::IStorage* storage);
-    void AdoptMacros();
-    // True when an icon's fixup looked at the placed components.
-    bool FixupAfterLoad(BVFlowline* macro);
+    // The file's reader and writer over the project (document/ProjectArchive.h).
+    ProjectArchive Archive();
+    BVComponentLoading& ComponentFactory();
     // Where the program starts in the bytes of the file last read, and what the first
     // undo step needs besides them.
-    struct LoadedProgram;
     struct LoadedProgramDeleter {
-        void operator()(LoadedProgram* p) const;
+        void operator()(LoadedProjectProgram* p) const;
     };
-    using LoadedProgramPtr = std::unique_ptr<LoadedProgram, LoadedProgramDeleter>;
-    void ReadLoadedProgram(plat::MemFile& file);
-    LoadedProgramPtr m_loadedProgram;
-    LoadedProgramPtr m_readingProgram;  // filled while a file is read
+    std::unique_ptr<LoadedProjectProgram, LoadedProgramDeleter> m_loadedProgram;
     // What the generator reads of the project.
     ProgramGenerator::Sources CodeSources();
     class CodeHost;
@@ -412,6 +410,8 @@ private:
     std::unique_ptr<Project> m_p;
     BVDocumentFrame* m_frame = nullptr;
     BVPanelHost* m_panel = nullptr;
+    BVComponentLoading* m_factory = nullptr;
+    std::unique_ptr<BVComponentLoading> m_registryFactory;
     TickSource m_tick;
 
     // The explorer's command lists (document/CommandLists.h).

@@ -9,6 +9,7 @@
 #include "document/BVPanelHost.h"
 #include "document/CBrevantoDoc.h"
 #include "document/DocumentTexts.h"
+#include "document/ProjectArchive.h"
 #include "document/ProjectNames.h"
 #include "model/BVCommand.h"
 #include "model/BVFlowline.h"
@@ -78,9 +79,10 @@ bool CBrevantoDoc::ExportPanel(const std::wstring& path) {
         try {
             plat::DocumentVersionScope version(kFileVersion);
             plat::Archive ar(file, plat::Archive::store);
-            SerializeComponentsList(ar);
+            ProjectArchive archive = Archive();
+            archive.SerializeComponentsList(ar);
             m_panel->SerializePanel(ar);
-            WriteComponentStorages(ar, root);
+            archive.WriteComponentStorages(ar, root);
             ar.Close();
             file.Close();
             ok = root->Commit(plat::STGC_DEFAULT) == S_OK;
@@ -115,10 +117,11 @@ bool CBrevantoDoc::ImportPanel(const std::wstring& path) {
         plat::DocumentVersionScope version(kFileVersion);
         plat::OleStreamFile file(stream);
         plat::Archive ar(file, plat::Archive::load);
-        SerializeComponentsList(ar);
+        ProjectArchive archive = Archive();
+        archive.SerializeComponentsList(ar);
         if (m_panel->LoadPanel(this, ar)) {
             m_file.ClearLoadReport();
-            ReadComponentStorages(ar, root, kFileVersion, false);
+            archive.ReadComponentStorages(ar, root, kFileVersion, false);
             ok = true;
         }
         for (const auto& c : m_p->components) {
@@ -217,7 +220,7 @@ bool CBrevantoDoc::ImportMacro(const std::wstring& path) {
             macro->SetLocked(optionA);
             macro->SetBodyHidden(optionB);
         }
-        FixupAfterLoad(macro.get());
+        ProjectArchive::FixupAfterLoad(macro.get());
     } catch (const std::exception&) {
         DocMessage(227, {}, MB_OK);
         return false;

@@ -1,6 +1,6 @@
-// The project file: the compound file with its stream "MAIN" and one sub-storage per
-// component, the archive's field order with its version gates, the backups before a save,
-// and the new-document and close steps.
+// The project file as the document sees it: the archive's reading and writing are the
+// ProjectArchive's (document/ProjectArchive.h); here are the open, save, new-document and
+// close steps, the first undo step in the file's form, and the chip's loading.
 #include <algorithm>
 
 #include "components/host/BVComponent.h"
@@ -8,409 +8,50 @@
 #include "document/BVPanelHost.h"
 #include "document/CBrevantoDoc.h"
 #include "document/DocumentTexts.h"
+#include "document/HeadlessDocumentFrame.h"
 #include "document/MacroViewHandover.h"
-#include "document/ProjectNames.h"
-#include "engine/KTE_Exception.h"
-#include "model/BVCommand.h"
+#include "document/ProjectArchive.h"
 #include "model/BVExecContext.h"
 #include "model/BVFlowline.h"
-#include "model/BVTreeWalk.h"
 #include "model/VarManager.h"
 #include "platform/archive/Archive.h"
-#include "platform/com/Com.h"
-#include "platform/file/ReplaceLock.h"
-#include "platform/storage/OleStreamFile.h"
 #include "platform/storage/Storage.h"
-#include "platform/text/Text.h"
 #include "support/MessageBox.h"
 #include "targets/BVPICDevice.h"
 #include "targets/PortRef.h"
 
 namespace {
 
-constexpr DWORD kCreateMode = plat::STGM_CREATE | plat::STGM_READWRITE | plat::STGM_SHARE_EXCLUSIVE;  // 0x1012
-constexpr DWORD kReadMode = plat::STGM_READ | plat::STGM_SHARE_EXCLUSIVE;                             // 0x10
-
-// A load the user or the document refused: no further message.
-struct LoadAborted {};
-// A file the document refuses, with the message that says why.
-struct LoadRefused {
-    std::wstring message;
-};
-
-void RefuseBadName(const std::optional<BadProjectName>& bad) {
-    if (bad) throw LoadRefused{bad->Message(L"The project cannot be opened.")};
-}
-
-// Legacy component classes whose conversion is reported.
-const GUID kLegacyClasses[] = {
-    {0xC5A410B9, 0xAFEA, 0x4F62, {0xB6, 0xD1, 0x78, 0xB2, 0x44, 0x98, 0x01, 0x68}},
-    {0x777DE3D5, 0xA662, 0x4399, {0x9E, 0xCE, 0x33, 0xF0, 0xE2, 0x53, 0xFB, 0x95}},
-    {0xAAF4A11C, 0xF749, 0x4634, {0x84, 0x90, 0xAC, 0x84, 0x80, 0x54, 0x28, 0x00}},
-    {0x1A1159DD, 0xCECE, 0x4111, {0xB4, 0xFB, 0x0D, 0x1A, 0x6A, 0xA8, 0x20, 0xD7}},
-    {0xCFB857C1, 0xE504, 0x4E3E, {0xA9, 0xDE, 0xE2, 0xFD, 0x6B, 0x39, 0xC2, 0xA7}},
-    {0xFFFEB924, 0x1FBF, 0x4BA0, {0xBC, 0xA5, 0x32, 0xF5, 0x99, 0x42, 0x6C, 0x91}},
-};
-
-bool IsLegacyClass(const GUID& id) {
-    for (const GUID& g : kLegacyClasses)
-        if (g == id) return true;
-    return false;
-}
-
-std::wstring StorageName(int counter) {
-    return L"BVCOMPSTG" + std::to_wstring(counter);
-}
-
-template <class T>
-void Transfer(plat::Archive& ar, T& v) {
-    if (ar.IsStoring())
-        ar << v;
-    else
-        ar >> v;
-}
-
-void WriteStringList(plat::Archive& ar, const std::vector<std::wstring>& list) {
-    ar.WriteCount(list.size());
-    for (const auto& s : list) ar << s;
-}
-
-std::vector<std::wstring> ReadStringList(plat::Archive& ar) {
-    const DWORD n = ar.ReadCount();
-    std::vector<std::wstring> list;
-    list.reserve(n);
-    for (DWORD i = 0; i < n; ++i) list.push_back(ar.ReadString());
-    return list;
-}
-
-// The records of the component calls in the macros (in the undo form), in the order of a
-// walk over them.
-std::vector<std::uint8_t> WriteComponentCalls(const std::vector<std::unique_ptr<BVFlowline>>& macros) {
-    plat::MemFile file;
-    {
-        plat::DocumentVersionScope version(CBrevantoDoc::kFileVersion);
-        plat::ModifiedFlagsScope modifiedFlags(false);
-        plat::Archive ar(file, plat::Archive::store);
-        for (const auto& m : macros) {
-            for (BVCommand* icon = m->GetFirstCommand(); icon; icon = GetNextCommand(icon, nullptr, kWalkAll))
-                if (icon->GetKind() == kKindComponentMacroCall) icon->Serialize(ar);
-        }
-        ar.Close();
-    }
-    return file.Detach();
-}
-
-// The stream's bytes from its start, or null when it cannot be read to its end.
-std::unique_ptr<plat::MemFile> ReadWholeStream(plat::File& file) {
-    try {
-        const std::uint64_t length = file.GetLength();
-        std::vector<std::uint8_t> bytes(static_cast<size_t>(length));
-        size_t done = 0;
-        while (done < bytes.size()) {
-            const size_t n = file.Read(bytes.data() + done, bytes.size() - done);
-            if (n == 0) break;
-            done += n;
-        }
-        if (done == bytes.size()) return std::make_unique<plat::MemFile>(std::move(bytes));
-    } catch (const plat::FileException&) {
-    }
-    file.SeekToBegin();
-    return nullptr;
-}
+constexpr DWORD kReadMode = plat::STGM_READ | plat::STGM_SHARE_EXCLUSIVE;  // 0x10
 
 }  // namespace
 
-// The first undo step after a file was read, kept in the file's form: the program's place
-// in the file's bytes, the class records read before it, the file's version, and the parts
-// of the undo snapshot that the file keeps elsewhere. The fixups of component calls depend
-// on the placed components, which undo does not restore: those icons are kept as their
-// fixups left them, in the undo form.
-struct CBrevantoDoc::LoadedProgram {
-    std::uint64_t at = 0;
-    plat::Archive::ReadPoint point;
-    LONG version = 0;
-    std::wstring supplementaryDefinitions, supplementaryFunctions, title, description;
-    std::array<BYTE, 8> programId{};
-    std::vector<std::uint8_t> componentCalls;
-};
-
-void CBrevantoDoc::LoadedProgramDeleter::operator()(LoadedProgram* p) const {
+void CBrevantoDoc::LoadedProgramDeleter::operator()(LoadedProjectProgram* p) const {
     delete p;
 }
 
-// --- Lists -----------------------------------------------------------------------------------------
-
-void CBrevantoDoc::SerializeMacros(plat::Archive& ar) {
-    if (ar.IsStoring()) {
-        ar.WriteCount(m_p->macros.size());
-        for (auto& m : m_p->macros) ar.WriteObject(m.get());
-        return;
-    }
-    const DWORD n = ar.ReadCount();
-    for (DWORD i = 0; i < n; ++i) {
-        std::unique_ptr<BVFlowline> macro(ar.ReadOwnedObject<BVFlowline>());
-        AppendMacro(std::move(macro));
-    }
+BVComponentLoading& CBrevantoDoc::ComponentFactory() {
+    if (m_factory) return *m_factory;
+    if (m_frame) return *m_frame;
+    if (!m_registryFactory) m_registryFactory = std::make_unique<HeadlessComponentLoading>();
+    return *m_registryFactory;
 }
 
-void CBrevantoDoc::SerializeComponentsList(plat::Archive& ar) {
-    if (ar.IsStoring()) {
-        ar.WriteCount(m_p->components.size());
-        for (auto& c : m_p->components) {
-            const auto* object = dynamic_cast<const plat::Object*>(c.get());
-            if (!object) throw plat::ArchiveException(plat::ArchiveException::badClass);
-            ar.WriteObject(object);
-        }
-        return;
-    }
-    const DWORD n = ar.ReadCount();
-    for (DWORD i = 0; i < n; ++i) {
-        std::unique_ptr<plat::Object> object(ar.ReadOwnedObject<plat::Object>());
-        auto* component = dynamic_cast<BVComponent*>(object.get());
-        if (!component) throw plat::ArchiveException(plat::ArchiveException::badClass);
-        object.release();
-        m_p->components.Add(std::unique_ptr<BVComponent>(component));
-    }
+ProjectArchive CBrevantoDoc::Archive() {
+    return ProjectArchive(*this, *m_p, m_file, m_panel, ComponentFactory());
 }
-
-void CBrevantoDoc::WriteComponentStorages(plat::Archive& ar, plat::IStorage* storage) {
-    int counter = 1;
-    for (auto& c : m_p->components) {
-        if (!storage) throw plat::ArchiveException(plat::ArchiveException::genericException);
-        plat::IStorage* sub = nullptr;
-        const HRESULT hr = storage->CreateStorage(StorageName(counter), kCreateMode, &sub);
-        if (hr != S_OK || !sub) throw plat::FileException(plat::FileCauseFromStatus(hr));
-        sub->SetClass(c->GetClassId());
-        const bool saved = c->SaveToStorage(sub);
-        sub->Release();
-        if (!saved) throw plat::ArchiveException(plat::ArchiveException::genericException);
-        c->SerializeCustomCode(ar);
-        c->SerializeCustomImages(ar);
-        ++counter;
-    }
-}
-
-void CBrevantoDoc::ReadComponentStorages(plat::Archive& ar, plat::IStorage* storage, LONG version, bool report) {
-    PlacedComponents::List loaded = m_p->components.TakeAll();
-    int counter = 1;
-    for (auto& c : loaded) {
-        plat::IStorage* sub = nullptr;
-        GUID stored{};
-        if (storage && storage->OpenStorage(StorageName(counter), kReadMode, &sub) == S_OK && sub) {
-            plat::STATSTG stat;
-            if (sub->Stat(&stat, plat::STATFLAG_NONAME) == S_OK) stored = stat.clsid;
-        }
-        const auto addLine = [this, report](const std::wstring& line) {
-            if (report) AppendLoadReport(line);
-        };
-        const GUID migrated = m_frame ? m_frame->MigrateComponentClsid(stored, addLine) : stored;
-        bool placed = false;
-        if (sub && !(migrated == GUID{})) {
-            bool converted = false;
-            if (report && IsLegacyClass(stored)) {
-                AppendLoadReport(DocText(636) + (m_frame ? m_frame->GetComponentDisplayName(migrated) : L"") + L"\n\n");
-                converted = true;
-            }
-            placed = m_frame && m_frame->PlaceLoadedComponent(c.get(), migrated, sub, counter, converted);
-        }
-        if (sub) sub->Release();
-        // A dropped component still reads its records, so the rest of the archive stays aligned.
-        if (version >= 29) c->SerializeCustomCode(ar);
-        if (version >= 31) c->SerializeCustomImages(ar);
-        if (version >= 10 && version <= 20) {
-            for (int i = 0; i < 10; ++i) {
-                DWORD skipped = 0;
-                ar >> skipped;
-            }
-        }
-        if (placed) m_p->components.Add(std::move(c));
-        ++counter;
-    }
-}
-
-// --- The archive --------------------------------------------------------------------------------------
 
 void CBrevantoDoc::Serialize(plat::Archive& ar, plat::IStorage* storage) {
-    m_file.ClearLoadReport();
-    if (ar.IsStoring())
-        WriteArchive(ar, storage);
-    else
-        ReadArchive(ar, storage);
-}
-
-void CBrevantoDoc::WriteArchive(plat::Archive& ar, plat::IStorage* storage) {
-    plat::DocumentVersionScope version(kFileVersion);
-    plat::ModifiedFlagsScope modifiedFlags(false);
-    if (!m_panel) throw plat::ArchiveException(plat::ArchiveException::genericException);
-    Project& p = *m_p;
-    SerializeComponentsList(ar);
-    ar << kFileVersion << std::wstring(L"avr") << std::wstring();
-    ar << (p.chip ? p.chip->GetRequestedName() : std::wstring()) << p.clock << p.speed;
-    ar << p.icd.delay << p.supplementaryOn << p.codeOption1 << p.icd.breakpoints << p.icd.stackSize << p.icd.customPins;
-    for (LONG pin : p.icd.pins) ar << pin;
-    ar << p.icdMode << p.codeOption2;
-    ar << (p.chip ? p.chip->FormatConfigText(L"\r\n") : std::wstring());
-    std::vector<std::wstring> options;
-    if (p.chip) p.chip->GetConfigOptions(options);
-    WriteStringList(ar, options);
-    ar << p.supplementaryDefinitions << p.supplementaryFunctions << p.title << p.description;
-    m_panel->SerializePanel(ar);
-    WriteComponentStorages(ar, storage);
-    StoreViewPlacements(ar, m_frame ? m_frame->GetViewPlacements() : p.viewPlacements);
-    ar.Write(p.programId.data(), p.programId.size());
-    SetupComponentsForTarget();
-    SerializeMacros(ar);
-    p.globals->Serialize(ar);
-    p.keyMap.Serialize(ar);
-}
-
-void CBrevantoDoc::ReadArchive(plat::Archive& ar, plat::IStorage* storage) {
-    plat::DocumentVersionScope versionScope(kFileVersion);
-    plat::ModifiedFlagsScope modifiedFlags(false);
-    Project& p = *m_p;
-    m_file.SetOpeningForeign(false);
-    SerializeComponentsList(ar);
-    LONG version = 0;
-    ar >> version;
-    if (version < 7) {
-        DocMessage(228, {}, MB_OK);
-        throw LoadAborted{};
-    }
-    plat::SetDocumentVersion(version);
-    if (version >= 40 && ar.ReadString() != L"avr") m_file.SetOpeningForeign(true);
-    if (version >= 42) ar.ReadString();
-    if (version >= 43 && DocMessage(348, {std::to_wstring(version), std::to_wstring(kFileVersion)}, MB_YESNO) != IDYES)
-        throw LoadAborted{};
-    std::wstring chipName;
-    ar >> chipName >> p.clock >> p.speed;
-    if (version >= 27) {
-        ar >> p.icd.delay >> p.supplementaryOn >> p.codeOption1 >> p.icd.breakpoints >> p.icd.stackSize >>
-            p.icd.customPins;
-        for (LONG& pin : p.icd.pins) ar >> pin;
-        if (version >= 28) ar >> p.icdMode;
-        if (version >= 36) ar >> p.codeOption2;
-        // The stored custom-pins flag is kept: clearing it would make the next options OK
-        // overwrite the user's pins with the chip's defaults.
-    } else {
-        p.icd = IcdSettings{};
-        p.icd.delay = DefaultIcdDelay(p.clock);
-        p.supplementaryOn = p.codeOption1 = p.codeOption2 = false;
-    }
-    p.icdMode = false;
-    std::wstring configText;
-    std::vector<std::wstring> options;
-    if (version >= 9) ar >> configText;
-    if (version >= 37) options = ReadStringList(ar);
-    if (version >= 16) {
-        ar >> p.supplementaryDefinitions >> p.supplementaryFunctions;
-        if (version < 27 && (!p.supplementaryDefinitions.empty() || !p.supplementaryFunctions.empty()))
-            p.supplementaryOn = true;
-    }
-    if (version >= 38) ar >> p.title >> p.description;
-
-    int error = 0;
-    p.chip = LoadDevice(chipName, error);
-    if (!p.chip) {
-        if (error != 514) {
-            if (m_file.IsOpeningForeign())
-                DocMessage(635, {chipName}, MB_OK);
-            else
-                DocMessage(262, {chipName, std::to_wstring(error)}, MB_OK);
-        }
-        if (EditProjectOptions() != 0 || !p.chip) throw LoadAborted{};
-    }
-    if (m_frame) m_frame->CreateChipView();
-    if (p.chip->GetClockOverrideValue() > 0) p.clock = p.chip->GetClockOverrideValue();
-    if (!m_file.IsOpeningForeign()) {
-        p.chip->ParseConfigText(configText);
-        p.chip->SetConfigOptions(options);
-    }
-    if (version >= 21) {
-        if (!m_panel || !m_panel->LoadPanel(this, ar))
-            throw plat::ArchiveException(plat::ArchiveException::genericException);
-    } else if (m_panel) {
-        m_panel->CreateDefaultPanel(this);
-    }
-    ReadComponentStorages(ar, storage, version, true);
-    // The placed components' class names name their C (a dropped one's never does).
-    for (const auto& c : p.components) RefuseBadName(FindBadComponentName(*c));
-    if (version >= 39) p.viewPlacements = LoadViewPlacements(ar);
-    if (version >= 25) {
-        const auto id = ar.ReadBytes(p.programId.size());
-        std::copy(id.begin(), id.end(), p.programId.begin());
-    }
-    SetupComponentsForTarget();
-    // The first undo step can read the program again from here, unless the program refers
-    // back to an object read before it.
-    m_readingProgram.reset(new LoadedProgram);
-    m_readingProgram->at = ar.GetFile()->GetPosition();
-    m_readingProgram->point = ar.GetReadPoint();
-    m_readingProgram->version = version;
-    SerializeMacros(ar);
-    p.globals->Serialize(ar);
-    RefuseBadName(FindBadProjectName(p.macros, *p.globals, {}));
-    if (ar.ReferredBackPastReadPoint()) m_readingProgram.reset();
-    p.keyMap.Serialize(ar);
-    ReopenStoredViews();
-    bool componentFixups = false;
-    for (auto& m : p.macros) componentFixups = FixupAfterLoad(m.get()) || componentFixups;
-    if (componentFixups && m_readingProgram) m_readingProgram->componentCalls = WriteComponentCalls(p.macros);
-    if (!m_file.GetLoadReport().empty() && m_frame) m_frame->ShowLoadReport(DocText(612) + m_file.GetLoadReport());
-    SetLoadedVersion(version);
-}
-
-bool CBrevantoDoc::FixupAfterLoad(BVFlowline* macro) {
-    bool components = false;
-    for (BVCommand* icon = macro->GetFirstCommand(); icon; icon = GetNextCommand(icon, nullptr, kWalkAll)) {
-        components = components || icon->GetKind() == kKindComponentMacroCall;
-        icon->FixupAfterLoad();
-    }
-    return components;
+    Archive().Serialize(ar, storage);
 }
 
 // --- The first undo step in the file's form -----------------------------------------------------------
-
-// Reads the program as the file's read left it (its fixups included) into the project,
-// whose macros and globals are empty.
-void CBrevantoDoc::ReadLoadedProgram(plat::MemFile& file) {
-    const LoadedProgram& loaded = *m_loadedProgram;
-    Project& p = *m_p;
-    {
-        plat::DocumentVersionScope versionScope(loaded.version);
-        plat::ModifiedFlagsScope modifiedFlags(false);
-        file.Seek(static_cast<std::int64_t>(loaded.at), plat::File::begin);
-        plat::Archive ar(file, plat::Archive::load);
-        ar.StartFromReadPoint(loaded.point);
-        SerializeMacros(ar);
-        p.globals->Serialize(ar);
-        ar.Close();
-        plat::MemFile callFile(loaded.componentCalls.data(), loaded.componentCalls.size());
-        plat::Archive calls(callFile, plat::Archive::load);
-        for (auto& m : p.macros) {
-            for (BVCommand* icon = m->GetFirstCommand(); icon; icon = GetNextCommand(icon, nullptr, kWalkAll)) {
-                if (icon->GetKind() != kKindComponentMacroCall) {
-                    icon->FixupAfterLoad();
-                    continue;
-                }
-                plat::DocumentVersionScope current(kFileVersion);
-                icon->Serialize(calls);
-            }
-        }
-        calls.Close();
-    }
-    m_file.ClearLoadReport();
-    p.supplementaryDefinitions = loaded.supplementaryDefinitions;
-    p.supplementaryFunctions = loaded.supplementaryFunctions;
-    p.title = loaded.title;
-    p.description = loaded.description;
-    p.programId = loaded.programId;
-}
 
 void CBrevantoDoc::RestoreLoadedFile(plat::MemFile& file) {
     std::vector<std::unique_ptr<BVFlowline>> old = std::move(m_p->macros);
     m_p->macros.clear();
     m_p->globals->RemoveAll();
-    ReadLoadedProgram(file);
+    Archive().ReadProgramAgain(file, *m_loadedProgram);
     HandMacroViewsOver(*this, old);
     old.clear();
     RefreshViews(nullptr, true);
@@ -439,7 +80,7 @@ void CBrevantoDoc::WriteLoadedFileSnapshot(plat::MemFile& file, plat::Archive& a
     p.macros.clear();
     p.globals = std::make_unique<VarManager>();
     p.globals->SetDocument(this);
-    ReadLoadedProgram(file);
+    Archive().ReadProgramAgain(file, *m_loadedProgram);
     SerializeUndo(ar);
 }
 
@@ -450,62 +91,23 @@ bool CBrevantoDoc::CheckProjectFile(const std::wstring& path) {
 }
 
 bool CBrevantoDoc::OnOpenDocument(const std::wstring& path) {
-    plat::IStorage* root = nullptr;
-    const HRESULT opened = plat::StgOpenStorage(path, kReadMode, &root);
+    // The file the check opened is read; another is opened now.
+    plat::IStorage* root = m_file.TakeCheckedFile(path);
+    const HRESULT opened = root ? S_OK : plat::StgOpenStorage(path, kReadMode, &root);
     if (!ReadProjectStorage(opened, root)) return false;
     m_file.SetPath(path);
     return true;
 }
 
 bool CBrevantoDoc::ReadProjectStorage(HRESULT opened, plat::IStorage* root) {
-    m_file.ClearLastError();
-    HRESULT hr = opened;
-    if (hr != S_OK || !root) {
-        m_file.SetLastErrorFromStatus(hr);
-        return false;
-    }
-    plat::IStream* stream = nullptr;
-    hr = root->OpenStream(L"MAIN", kReadMode, &stream);
-    if (hr != S_OK || !stream) {
-        root->Release();
-        m_file.SetLastErrorFromStatus(hr);
-        return false;
-    }
+    plat::IStream* stream = ProjectArchive::OpenMainStream(opened, root, m_file);
+    if (!stream) return false;
     // Read into a fresh project; the open one stays as it was unless the whole file reads.
     std::unique_ptr<Project> previous = std::move(m_p);
     Reset();
     const LONG previousLoaded = LoadedVersion();
-    std::uint64_t mainBytes = 0;
-    std::unique_ptr<plat::MemFile> image;
-    bool ok = false;
-    m_readingProgram.reset();
-    try {
-        plat::OleStreamFile file(stream);
-        // Read whole, as the first undo step keeps the bytes; a stream that cannot be read
-        // to its end is read as far as the archive needs.
-        image = ReadWholeStream(file);
-        plat::File& source = image ? static_cast<plat::File&>(*image) : file;
-        plat::Archive ar(source, plat::Archive::load);
-        Serialize(ar, root);
-        ar.Close();
-        mainBytes = source.GetPosition();
-        ok = true;
-    } catch (const LoadAborted&) {
-        m_file.SetLastError(L"load aborted");
-    } catch (const LoadRefused& refused) {
-        m_file.SetLastError(refused.message);
-    } catch (const plat::ArchiveException& e) {
-        m_file.SetLastError(DocText(227));
-    } catch (const plat::FileException&) {
-        m_file.SetLastError(DocText(227));
-    } catch (const KTE_Exception&) {
-        m_file.SetLastError(DocText(227));
-    } catch (const std::exception&) {
-        m_file.SetLastError(DocText(227));
-    }
-    root->Release();
-    if (!ok) {
-        m_readingProgram.reset();
+    ProjectArchive::ReadResult read = Archive().Read(stream, root);
+    if (!read.ok) {
         m_p = std::move(previous);
         SetLoadedVersion(previousLoaded);
         PortRef::SetPortLimit(m_p->chip ? m_p->chip->GetPortCount() : 0);
@@ -515,21 +117,20 @@ bool CBrevantoDoc::ReadProjectStorage(HRESULT opened, plat::IStorage* root) {
     }
     previous.reset();
     m_file.SetModified(false);
-    if (image && m_readingProgram) {
-        LoadedProgram& loaded = *m_readingProgram;
+    if (read.image && read.program) {
+        LoadedProjectProgram& loaded = *read.program;
         loaded.supplementaryDefinitions = m_p->supplementaryDefinitions;
         loaded.supplementaryFunctions = m_p->supplementaryFunctions;
         loaded.title = m_p->title;
         loaded.description = m_p->description;
         loaded.programId = m_p->programId;
-        m_loadedProgram = std::move(m_readingProgram);
-        StartWithLoadedFile(std::move(image));
+        m_loadedProgram.reset(read.program.release());
+        StartWithLoadedFile(std::move(read.image));
         return true;
     }
-    m_readingProgram.reset();
     ClearUndo();
     // The snapshot holds most of what the archive read.
-    ExpectSnapshotSize(static_cast<size_t>(mainBytes));
+    ExpectSnapshotSize(static_cast<size_t>(read.mainBytes));
     SaveUndoStep();
     return true;
 }
@@ -546,40 +147,7 @@ bool CBrevantoDoc::OnSaveDocument(const std::wstring& path) {
 }
 
 bool CBrevantoDoc::WriteProjectFile(const std::wstring& path) {
-    plat::IStorage* root = nullptr;
-    HRESULT hr = plat::StgCreateDocfile(path, kCreateMode, &root);
-    if (hr != S_OK || !root) {
-        m_file.SetLastErrorFromStatus(hr);
-        return false;
-    }
-    plat::IStream* stream = nullptr;
-    hr = root->CreateStream(L"MAIN", kCreateMode, &stream);
-    if (hr != S_OK || !stream) {
-        root->Revert();
-        root->Release();
-        m_file.SetLastErrorFromStatus(hr);
-        return false;
-    }
-    bool ok = false;
-    {
-        plat::OleStreamFile file(stream);
-        try {
-            plat::Archive ar(file, plat::Archive::store);
-            Serialize(ar, root);
-            ar.Close();
-            file.Close();
-            ok = root->Commit(plat::STGC_DEFAULT) == S_OK;
-        } catch (const std::exception&) {
-            ok = false;
-        }
-        if (!ok) {
-            file.Abort();
-            root->Revert();
-        }
-    }
-    root->Release();
-    if (!ok && m_file.GetLastError().empty()) m_file.SetLastError(L"the project file could not be written");
-    return ok;
+    return Archive().Write(path);
 }
 
 bool CBrevantoDoc::OnNewDocument() {

@@ -12,9 +12,14 @@ std::wstring RegistryComponentClasses::DisplayName(const GUID& clsid, const std:
     return GetComponentDisplayName(clsid, languageCode);
 }
 
-bool HeadlessDocumentFrame::PlaceLoadedComponent(BVComponent* component, const GUID& clsid, plat::IStorage* storage,
-                                                 int, bool) {
+bool HeadlessComponentLoading::PlaceLoadedComponent(BVComponent* component, const GUID& clsid, plat::IStorage* storage,
+                                                    int, bool) {
     return component->CreateControl(clsid, storage, nullptr, component->GetDocument(), false);
+}
+
+bool HeadlessDocumentFrame::PlaceLoadedComponent(BVComponent* component, const GUID& clsid, plat::IStorage* storage,
+                                                 int counter, bool converted) {
+    return HeadlessComponentLoading().PlaceLoadedComponent(component, clsid, storage, counter, converted);
 }
 
 std::vector<BVDocumentFrame::RoleHandler> HeadlessDocumentFrame::GetRoleHandlers() const {

@@ -52,6 +52,20 @@ public:
     static std::wstring DisplayName(const GUID& clsid, const std::wstring& languageCode);
 };
 
+// Loaded components made from the registry alone: the class migrated, the control made
+// without a panel. A project file reads with it where no frame takes part.
+class HeadlessComponentLoading : public BVComponentLoading {
+public:
+    GUID MigrateComponentClsid(const GUID& clsid, const std::function<void(const std::wstring&)>& report) override {
+        return RegistryComponentClasses::Migrate(clsid, report);
+    }
+    bool PlaceLoadedComponent(BVComponent* component, const GUID& clsid, plat::IStorage* storage, int counter,
+                              bool converted) override;
+    std::wstring GetComponentDisplayName(const GUID& clsid) override {
+        return RegistryComponentClasses::DisplayName(clsid, std::wstring());
+    }
+};
+
 class HeadlessDocumentFrame : public BVDocumentFrame {
 public:
     // --- BVProjectDialogs

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <utility>
 
 #include "platform/file/ReplaceLock.h"
 #include "platform/storage/Storage.h"
@@ -56,19 +57,38 @@ std::wstring ProjectFileIO::CauseText(HRESULT hr) {
     }
 }
 
+ProjectFileIO::~ProjectFileIO() {
+    ReleaseCheckedFile();
+}
+
+void ProjectFileIO::ReleaseCheckedFile() {
+    if (m_checked) m_checked->Release();
+    m_checked = nullptr;
+    m_checkedPath.clear();
+}
+
+plat::IStorage* ProjectFileIO::TakeCheckedFile(const std::wstring& path) {
+    plat::IStorage* root = m_checkedPath == path ? std::exchange(m_checked, nullptr) : nullptr;
+    ReleaseCheckedFile();
+    return root;
+}
+
 bool ProjectFileIO::CheckProjectFile(const std::wstring& path) {
     m_lastError.clear();
+    ReleaseCheckedFile();
     plat::IStorage* root = nullptr;
     HRESULT hr = plat::StgOpenStorage(path, kFileIOReadMode, &root);
     if (hr == S_OK && root) {
         plat::IStream* stream = nullptr;
         hr = root->OpenStream(L"MAIN", kFileIOReadMode, &stream);
         if (stream) stream->Release();
-        root->Release();
         if (hr != S_OK) {
+            root->Release();
             m_lastError = L"The file holds no project.";
             return false;
         }
+        m_checked = root;
+        m_checkedPath = path;
         return true;
     }
     m_lastError = CauseText(hr);

@@ -3,15 +3,24 @@
 // flag, the text of the last refused load or save, the lines collected while an old or
 // foreign file is converted, the check of a file before the open project is closed, the
 // backups before a save and the temporary files of project images held in memory. The
-// document reads and writes the archive itself.
+// archive is read and written by ProjectArchive (document/ProjectArchive.h).
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/types.h"
 
+namespace plat {
+class IStorage;
+}
+
 class ProjectFileIO {
 public:
+    ProjectFileIO() = default;
+    ~ProjectFileIO();
+    ProjectFileIO(const ProjectFileIO&) = delete;
+    ProjectFileIO& operator=(const ProjectFileIO&) = delete;
+
     const std::wstring& GetPath() const { return m_path; }
     void SetPath(const std::wstring& path) { m_path = path; }
     bool IsModified() const { return m_modified; }
@@ -39,8 +48,13 @@ public:
     static std::wstring CauseText(HRESULT status);
 
     // Whether the file can be a project (a compound file with the project's stream); false
-    // with the last error saying why.
+    // with the last error saying why. The file stays open for the open that follows.
     bool CheckProjectFile(const std::wstring& path);
+    // The root storage the last check opened when it was of that path (the caller releases
+    // it); null otherwise.
+    plat::IStorage* TakeCheckedFile(const std::wstring& path);
+    // The file the check opened is closed (before the file may be written meanwhile).
+    void ReleaseCheckedFile();
     // Before a save over an existing file: the file copied to path".001" and, when it was
     // read from an older version than fileVersion, also to path".v<version>". True when that
     // version copy was made.
@@ -59,4 +73,6 @@ private:
     std::wstring m_loadReport;
     std::wstring m_lastError;
     bool m_openingForeign = false;
+    plat::IStorage* m_checked = nullptr;
+    std::wstring m_checkedPath;
 };

@@ -162,6 +162,47 @@ TEST_F(ComponentTest, TwoInstancesRoundTripThroughTheCompoundFile) {
     EXPECT_FALSE(fs::exists(plat::ToPath(images[0])));
 }
 
+// The controls of a project's components are made by the factory the document is handed, or
+// from the registry alone when there is neither factory nor frame.
+TEST_F(ComponentTest, AProjectWithComponentsOpensAndSavesWithoutAFrame) {
+    BVComponent* a = Add();
+    Add();
+    a->GetInterface().PutPort(1, 2);
+    const fs::path file = dir / "bare.qvf";
+    ASSERT_TRUE(doc->OnSaveDocument(qvdoc::W(file)));
+    frame.placed.clear();
+
+    CBrevantoDoc bare;
+    bare.SetPanelHost(&panel);
+    ASSERT_TRUE(bare.OnOpenDocument(qvdoc::W(file))) << plat::ToUtf8(bare.GetLastError());
+    ASSERT_EQ(bare.GetComponentCount(), 2);
+    EXPECT_TRUE(bare.GetComponent(0)->HasControl());
+    EXPECT_EQ(bare.GetComponent(0)->GetInterface().GetPort(1), 2);
+    EXPECT_EQ(bare.GetComponent(1)->FormatName(0), L"HOSTTEST1");
+    const fs::path again = dir / "again.qvf";
+    ASSERT_TRUE(bare.OnSaveDocument(qvdoc::W(again)));
+
+    struct CountingFactory final : HeadlessComponentLoading {
+        bool PlaceLoadedComponent(BVComponent* component, const GUID& clsid, plat::IStorage* storage, int counter,
+                                  bool converted) override {
+            counters.push_back(counter);
+            return counter != 1 &&
+                   HeadlessComponentLoading::PlaceLoadedComponent(component, clsid, storage, counter, converted);
+        }
+        std::vector<int> counters;
+    } factory;
+    CBrevantoDoc handed;
+    handed.SetPanelHost(&panel);
+    handed.SetFrame(&frame);
+    handed.SetComponentFactory(&factory);
+    ASSERT_TRUE(handed.OnOpenDocument(qvdoc::W(again)));
+    EXPECT_EQ(factory.counters, (std::vector<int>{1, 2}));
+    ASSERT_EQ(handed.GetComponentCount(), 1);  // the one the factory refused is dropped
+    EXPECT_EQ(handed.GetComponent(0)->FormatName(0), L"HOSTTEST1");
+    EXPECT_TRUE(frame.placed.empty());  // the factory handed in wins over the frame's
+    handed.SetFrame(nullptr);
+}
+
 TEST_F(ComponentTest, ForeignOrMissingClassIdsDropTheComponentAndKeepTheRest) {
     Add();
     // Sub-storages 2 and 3 carry a class nobody registered and the null class.
