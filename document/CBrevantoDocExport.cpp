@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr DWORD kCreateMode = plat::STGM_CREATE | plat::STGM_READWRITE | plat::STGM_SHARE_EXCLUSIVE;
 constexpr DWORD kReadMode = plat::STGM_READ | plat::STGM_SHARE_EXCLUSIVE;
 const wchar_t* const kSchema = L"SCHEMA=";
 // Macro files are read whole; anything larger is no macro file of ours.
@@ -65,37 +64,17 @@ bool WriteFileBeside(const std::wstring& path, const std::vector<std::uint8_t>& 
 
 bool CBrevantoDoc::ExportPanel(const std::wstring& path) {
     if (!m_panel) return false;
-    plat::IStorage* root = nullptr;
-    if (plat::StgCreateDocfile(path, kCreateMode, &root) != S_OK || !root) return false;
-    plat::IStream* stream = nullptr;
-    if (root->CreateStream(L"MAIN", kCreateMode, &stream) != S_OK || !stream) {
-        root->Revert();
-        root->Release();
-        return false;
-    }
-    bool ok = false;
-    {
-        plat::OleStreamFile file(stream);
-        try {
+    HRESULT refused = S_OK;
+    return ProjectArchive::WriteCompoundFile(
+        path,
+        [this](plat::Archive& ar, plat::IStorage* root) {
             plat::DocumentVersionScope version(kFileVersion);
-            plat::Archive ar(file, plat::Archive::store);
             ProjectArchive archive = Archive();
             archive.SerializeComponentsList(ar);
             m_panel->SerializePanel(ar);
             archive.WriteComponentStorages(ar, root);
-            ar.Close();
-            file.Close();
-            ok = root->Commit(plat::STGC_DEFAULT) == S_OK;
-        } catch (const std::exception&) {
-            ok = false;
-        }
-        if (!ok) {
-            file.Abort();
-            root->Revert();
-        }
-    }
-    root->Release();
-    return ok;
+        },
+        refused);
 }
 
 bool CBrevantoDoc::ImportPanel(const std::wstring& path) {

@@ -17,11 +17,6 @@ bool HeadlessComponentLoading::PlaceLoadedComponent(BVComponent* component, cons
     return component->CreateControl(clsid, storage, nullptr, component->GetDocument(), false);
 }
 
-bool HeadlessDocumentFrame::PlaceLoadedComponent(BVComponent* component, const GUID& clsid, plat::IStorage* storage,
-                                                 int counter, bool converted) {
-    return HeadlessComponentLoading().PlaceLoadedComponent(component, clsid, storage, counter, converted);
-}
-
 std::vector<BVDocumentFrame::RoleHandler> HeadlessDocumentFrame::GetRoleHandlers() const {
     return {{"BVProjectDialogs", static_cast<const BVProjectDialogs*>(this)},
             {"BVMacroExchangeDialogs", &m_exchange},

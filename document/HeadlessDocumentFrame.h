@@ -114,13 +114,15 @@ public:
     void ShowLoadReport(const std::wstring&) override {}
     // --- BVComponentLoading
     GUID MigrateComponentClsid(const GUID& clsid, const std::function<void(const std::wstring&)>& report) override {
-        return RegistryComponentClasses::Migrate(clsid, report);
+        return m_loading.MigrateComponentClsid(clsid, report);
     }
     // The control is made for the component's document, with no panel to show it.
     bool PlaceLoadedComponent(BVComponent* component, const GUID& clsid, plat::IStorage* storage, int counter,
-                              bool converted) override;
+                              bool converted) override {
+        return m_loading.PlaceLoadedComponent(component, clsid, storage, counter, converted);
+    }
     std::wstring GetComponentDisplayName(const GUID& clsid) override {
-        return RegistryComponentClasses::DisplayName(clsid, std::wstring());
+        return m_loading.GetComponentDisplayName(clsid);
     }
     // --- BVNetworkLink
     bool IsNetJoined() override { return m_network.IsNetJoined(); }
@@ -146,4 +148,5 @@ private:
     HeadlessDebugViews m_debug;
     HeadlessNetworkLink m_network;
     HeadlessCodeViewer m_code;
+    HeadlessComponentLoading m_loading;
 };

@@ -443,11 +443,14 @@ ProjectArchive::ReadResult ProjectArchive::Read(plat::IStream* stream, plat::ISt
     return result;
 }
 
-bool ProjectArchive::Write(const std::wstring& path) {
+bool ProjectArchive::WriteCompoundFile(const std::wstring& path,
+                                       const std::function<void(plat::Archive&, plat::IStorage*)>& write,
+                                       HRESULT& refused) {
+    refused = S_OK;
     plat::IStorage* root = nullptr;
     HRESULT hr = plat::StgCreateDocfile(path, kCreateMode, &root);
     if (hr != S_OK || !root) {
-        m_file.SetLastErrorFromStatus(hr);
+        refused = hr;
         return false;
     }
     plat::IStream* stream = nullptr;
@@ -455,7 +458,7 @@ bool ProjectArchive::Write(const std::wstring& path) {
     if (hr != S_OK || !stream) {
         root->Revert();
         root->Release();
-        m_file.SetLastErrorFromStatus(hr);
+        refused = hr;
         return false;
     }
     bool ok = false;
@@ -463,7 +466,7 @@ bool ProjectArchive::Write(const std::wstring& path) {
         plat::OleStreamFile file(stream);
         try {
             plat::Archive ar(file, plat::Archive::store);
-            Serialize(ar, root);
+            write(ar, root);
             ar.Close();
             file.Close();
             ok = root->Commit(plat::STGC_DEFAULT) == S_OK;
@@ -476,6 +479,16 @@ bool ProjectArchive::Write(const std::wstring& path) {
         }
     }
     root->Release();
-    if (!ok && m_file.GetLastError().empty()) m_file.SetLastError(L"the project file could not be written");
+    return ok;
+}
+
+bool ProjectArchive::Write(const std::wstring& path) {
+    HRESULT refused = S_OK;
+    const bool ok = WriteCompoundFile(
+        path, [this](plat::Archive& ar, plat::IStorage* root) { Serialize(ar, root); }, refused);
+    if (refused != S_OK)
+        m_file.SetLastErrorFromStatus(refused);
+    else if (!ok && m_file.GetLastError().empty())
+        m_file.SetLastError(L"the project file could not be written");
     return ok;
 }

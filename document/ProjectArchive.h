@@ -8,6 +8,7 @@
 // document. A project reads and writes without a frame.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,6 +71,11 @@ public:
     ReadResult Read(plat::IStream* stream, plat::IStorage* root);
     // Writes the compound file at path; false with the file's last error.
     bool Write(const std::wstring& path);
+    // A compound file at path whose stream "MAIN" write fills (sub-storages go into the root
+    // it is given), committed only when all of it was written; refused is the storage layer's
+    // status when it refused the file or the stream (S_OK otherwise).
+    static bool WriteCompoundFile(const std::wstring& path,
+                                  const std::function<void(plat::Archive&, plat::IStorage*)>& write, HRESULT& refused);
 
     // Reads the program of the loaded bytes again, as the file's read left it (its fixups
     // included), into the record, whose macros and globals are empty.
