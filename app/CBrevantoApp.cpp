@@ -130,8 +130,7 @@ CBrevantoDoc* CBrevantoApp::GetDocument() {
 
 BVFlowline* CBrevantoApp::GetActiveMacro() {
     CBrevantoApp* app = Get();
-    CChildFrame* child = app && app->m_mainFrame ? app->m_mainFrame->GetActiveChild() : nullptr;
-    return child && child->GetActiveView() ? child->GetActiveView()->GetMacro() : nullptr;
+    return app && app->m_mainFrame ? app->m_mainFrame->GetMacroViews().GetActiveMacro() : nullptr;
 }
 
 std::wstring CBrevantoApp::GetAppFolder() {
@@ -143,45 +142,13 @@ std::wstring CBrevantoApp::GetAppFolder() {
 
 CBrevantoView* CBrevantoApp::OpenMacroWindow(BVFlowline* macro) {
     CBrevantoApp* app = Get();
-    if (!app || !app->m_mainFrame || !GetDocument() || !macro) return nullptr;
-    CChildFrame* child = app->m_mainFrame->CreateChildFrame(macro);
-    CBrevantoView* view = child->GetActiveView();
-    view->SetFlowline(macro);
-    return view;
+    return app && app->m_mainFrame ? app->m_mainFrame->GetMacroViews().OpenMacroWindow(macro) : nullptr;
 }
 
 void CBrevantoApp::CollectFlowViews(std::vector<CBrevantoView*>& views, bool firstOfGroupOnly) {
     views.clear();
     CBrevantoApp* app = Get();
-    wxAuiNotebook* book = app && app->m_mainFrame ? app->m_mainFrame->GetNotebook() : nullptr;
-    if (!book) return;
-    // The tab groups in the order their first page appears; each group's pages in tab order.
-    std::vector<wxAuiTabCtrl*> groups;
-    for (size_t i = 0; i < book->GetPageCount(); ++i) {
-        wxAuiTabCtrl* ctrl = nullptr;
-        int index = 0;
-        if (book->FindTab(book->GetPage(i), &ctrl, &index) && ctrl &&
-            std::find(groups.begin(), groups.end(), ctrl) == groups.end())
-            groups.push_back(ctrl);
-    }
-    for (wxAuiTabCtrl* ctrl : groups) {
-        const size_t count = ctrl->GetPageCount();
-        for (size_t i = 0; i < count; ++i) {
-            size_t idx = i;
-            if (firstOfGroupOnly) {
-                const int active = ctrl->GetActivePage();
-                if (active < 0) break;
-                idx = static_cast<size_t>(active);
-            }
-            auto* child = dynamic_cast<CChildFrame*>(ctrl->GetWindowFromIdx(idx));
-            if (child && child->GetActiveView()) {
-                CBrevantoView* view = child->GetActiveView();
-                views.erase(std::remove(views.begin(), views.end(), view), views.end());
-                views.push_back(view);
-            }
-            if (firstOfGroupOnly) break;
-        }
-    }
+    if (app && app->m_mainFrame) views = app->m_mainFrame->GetMacroViews().ViewsInTabOrder(firstOfGroupOnly);
 }
 
 std::vector<CBrevantoView*>& CBrevantoApp::GetFlowViews(bool firstOfGroupOnly) {
@@ -193,16 +160,8 @@ std::vector<CBrevantoView*>& CBrevantoApp::GetFlowViews(bool firstOfGroupOnly) {
 }
 
 CBrevantoView* CBrevantoApp::FindFlowView(BVFlowline* macro, int index) {
-    int wanted = index <= -2 ? -index : 1;
-    for (CBrevantoView* view : GetFlowViews(false)) {
-        if (view->GetMacro() != macro) continue;
-        if (index >= 0) {
-            if (view->GetViewKind() == index) return view;
-            continue;
-        }
-        if (--wanted == 0) return view;
-    }
-    return nullptr;
+    CBrevantoApp* app = Get();
+    return app && app->m_mainFrame ? app->m_mainFrame->GetMacroViews().FindView(macro, index) : nullptr;
 }
 
 void CBrevantoApp::SetDocumentFactory(DocumentFactory factory) {
@@ -247,7 +206,7 @@ void CBrevantoApp::InstallHooks() {
     SetVariableDialogs(&variableDialogs);
     vardlg::SetVariableHelpHandler([this](unsigned long data, unsigned command) { ShowHelp(data, command); });
     // The macro dialogs' help.
-    InstallMacroDialogHelp();
+    InstallMacroDialogHelp([this](DWORD data, UINT command) { ShowHelp(data, command); });
     // The elements of an array added to the watch list.
     DlgBrowseVar::SetElementPicker(
         [](std::wstring& name) { return PickWatchElements(CBrevantoApp::GetDocument(), name, wxGetActiveWindow()); });

@@ -781,3 +781,31 @@ std::vector<BVDocumentFrame::RoleHandler> CMainFrame::GetRoleHandlers() const {
     for (const auto& role : m_simulationViews.GetRoleHandlers()) roles.push_back(role);
     return roles;
 }
+
+// --- What the role holders use of the application -------------------------------------------------
+
+CBrevantoDoc* CMainFrame::GetOpenDocument() {
+    return CBrevantoApp::GetDocument();
+}
+
+void CMainFrame::CloseOpenDocument() {
+    CBrevantoApp* app = CBrevantoApp::Get();
+    if (app && app->GetDocTemplate()) app->GetDocTemplate()->CloseDocument();
+}
+
+void CMainFrame::ShowHelp(DWORD context, UINT command) {
+    if (CBrevantoApp* app = CBrevantoApp::Get()) app->ShowHelp(context, command);
+}
+
+std::wstring CMainFrame::GetLanguageCode() {
+    CBrevantoApp* app = CBrevantoApp::Get();
+    return app ? app->GetLanguageCode() : std::wstring();
+}
+
+std::wstring CMainFrame::GetProgramFolder() {
+    return CBrevantoApp::GetAppFolder();
+}
+
+void CMainFrame::ApplySettings(bool initial) {
+    if (CBrevantoApp* app = CBrevantoApp::Get()) app->ApplySettings(initial);
+}

@@ -19,6 +19,7 @@
 #include "app/ui/FrameComponents.h"
 #include "app/ui/FrameDialogs.h"
 #include "app/ui/FrameMacroViews.h"
+#include "app/ui/FrameOwner.h"
 #include "app/ui/FramePanel.h"
 #include "app/ui/FramePanes.h"
 #include "app/ui/FrameSimulationViews.h"
@@ -53,7 +54,7 @@ class wxStatusBar;
 // it offers the document, the flowchart views and a simulation run is held by an object it
 // owns (README's layout section lists them). The document is handed GetDocumentFrame(), the
 // views GetFlowViewHost(); the methods below that only forward are kept for their callers.
-class CMainFrame : public wxFrame {
+class CMainFrame : public wxFrame, private FrameOwner {
 public:
     CMainFrame();
     ~CMainFrame() override;
@@ -231,14 +232,23 @@ private:
     BVCommandsToolBar* m_iconToolBar = nullptr;
     PersistentPlacement m_placement{L"MainWindow"};
 
+    // --- FrameOwner: what the role holders use of the application
+    CBrevantoDoc* GetOpenDocument() override;
+    void CloseOpenDocument() override;
+    void ShowHelp(DWORD context, UINT command) override;
+    std::wstring GetLanguageCode() override;
+    std::wstring GetProgramFolder() override;
+    void ApplySettings(bool initial) override;
+
     // The role holders, each given only what it works on; declared before those that use them.
     FramePanes m_panes{*this, m_aui};
-    FrameDialogs m_dialogs{*this};
-    FrameMacroViews m_views{*this, [this](UINT menu, UINT accelerators) { SetDocumentMenu(menu, accelerators); }};
+    FrameDialogs m_dialogs{*this, *this};
+    FrameMacroViews m_views{*this, *this,
+                            [this](UINT menu, UINT accelerators) { SetDocumentMenu(menu, accelerators); }};
     FrameBars m_bars{*this, m_panes};
-    FrameBuildWindows m_build{*this};
+    FrameBuildWindows m_build{*this, *this};
     FramePanel m_panel{*this, m_panes, m_dialogs, [this] { return m_hasDocumentMenu; }};
-    FrameComponents m_components{*this, m_panes, m_panel, m_views, [this] { return CanRunWithoutSimulation(); }};
+    FrameComponents m_components{*this, *this, m_panes, m_panel, m_views, [this] { return CanRunWithoutSimulation(); }};
     ChipViewRole m_chip{*this};
     VNetFrameLink m_network;
     std::unique_ptr<DebugWindows> m_debugWindows;

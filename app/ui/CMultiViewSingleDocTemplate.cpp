@@ -51,6 +51,8 @@ CBrevantoDoc* CMultiViewSingleDocTemplate::OpenDocumentFile(const std::wstring& 
         return nullptr;
     }
     if (m_document) {
+        // A save of the open project may write the checked file: it is opened again then.
+        if (doc && m_document->IsModified()) doc->ReleaseCheckedFile();
         if (!SaveModified() || !CloseDocument(false)) return nullptr;
     }
     CBrevantoApp* app = CBrevantoApp::Get();

@@ -48,13 +48,13 @@ void FrameBuildWindows::OnBuildEnded() {
     if (then == AfterBuild::nothing) return;
     // Out of the build's own handler first: the window and the document go after it.
     wxFrame& frame = m_frame;
-    frame.CallAfter([&frame, then] {
+    FrameOwner& owner = m_owner;
+    frame.CallAfter([&frame, &owner, then] {
         if (then == AfterBuild::closeFrame) {
             frame.Close();
             return;
         }
-        CBrevantoApp* app = CBrevantoApp::Get();
-        if (app && app->GetDocTemplate()) app->GetDocTemplate()->CloseDocument();
+        owner.CloseOpenDocument();
     });
 }
 

@@ -2,6 +2,7 @@
 // The main frame's build windows: the compiler-messages window (made hidden on first use) in
 // which the project's builds run, and a close of the project or of the frame held back while
 // a build of the project runs and done once it has ended.
+#include "app/ui/FrameOwner.h"
 #include "document/BVDocumentFrame.h"
 
 class CCompMsgFrm;
@@ -9,7 +10,7 @@ class wxFrame;
 
 class FrameBuildWindows : public BVBuildWindows {
 public:
-    explicit FrameBuildWindows(wxFrame& frame) : m_frame(frame) {}
+    FrameBuildWindows(wxFrame& frame, FrameOwner& owner) : m_frame(frame), m_owner(owner) {}
     ~FrameBuildWindows() override;
 
     CCompMsgFrm* GetCompilerMessages();
@@ -30,6 +31,7 @@ private:
     void OnBuildEnded();
 
     wxFrame& m_frame;
+    FrameOwner& m_owner;
     CCompMsgFrm* m_compilerMessages = nullptr;
     // A close of the document (or of the frame) waiting for the build to end.
     AfterBuild m_afterBuild = AfterBuild::nothing;

@@ -40,11 +40,9 @@ constexpr UINT kCmdComponentsToolBar = 32799;
 }  // namespace
 
 bool FrameComponents::CreateToolBar() {
-    SetComponentDialogHelp([](DWORD context) {
-        if (CBrevantoApp* app = CBrevantoApp::Get()) app->ShowHelp(context, 15);
-    });
+    SetComponentDialogHelp([&owner = m_owner](DWORD context) { owner.ShowHelp(context, 15); });
     m_toolBar = new BVComponentsToolbar;
-    if (!m_toolBar->Create(&m_frame, CBrevantoApp::Get() ? CBrevantoApp::Get()->GetLanguageCode() : L"")) return false;
+    if (!m_toolBar->Create(&m_frame, m_owner.GetLanguageCode())) return false;
     m_panes.GetDockManager().AddPane(m_toolBar, wxAuiPaneInfo()
                                                     .Name(kComponentsToolBarPane)
                                                     .Caption(wxString(LanguageText(comptb::kToolbarTitleText)))
@@ -87,7 +85,7 @@ bool FrameComponents::RunKeyMap(CBrevantoDoc& document, void* parent) {
 }
 
 bool FrameComponents::ExecuteCommand(UINT command) {
-    CBrevantoDoc* doc = CBrevantoApp::GetDocument();
+    CBrevantoDoc* doc = m_owner.GetOpenDocument();
     if (command == kCmdComponentsToolBar) {
         ShowComponentsToolBar(!IsComponentsToolBarVisible());
         return true;
@@ -104,7 +102,7 @@ bool FrameComponents::ExecuteCommand(UINT command) {
 }
 
 bool FrameComponents::UpdateCommand(UINT command, wxUpdateUIEvent& event) {
-    CBrevantoDoc* doc = CBrevantoApp::GetDocument();
+    CBrevantoDoc* doc = m_owner.GetOpenDocument();
     const bool hasItems = m_toolBar && m_toolBar->GetItemCount() > 0;
     if (command == kCmdComponentsToolBar) {
         event.Enable(hasItems);
@@ -123,7 +121,7 @@ bool FrameComponents::UpdateCommand(UINT command, wxUpdateUIEvent& event) {
 bool FrameComponents::RunComponentMacroDialog(CBrevantoDoc& document, BVFlowline& macro, CCustomCode& functions,
                                               bool& isPrivate, void* parent) {
     ::CloseDesktopAlert();
-    InstallMacroDialogHelp();
+    InstallMacroDialogHelp([&owner = m_owner](DWORD topic, UINT command) { owner.ShowHelp(topic, command); });
     macrodlg::DlgNewMacro dialog(&document, &macro, false, false, true,
                                  parent ? static_cast<wxWindow*>(parent) : &m_frame);
     for (const Function* f : functions.GetWorkingList()) dialog.m_componentFunctions.push_back(f->GetName());
@@ -135,7 +133,7 @@ bool FrameComponents::RunComponentMacroDialog(CBrevantoDoc& document, BVFlowline
 }
 
 BVComponent* FrameComponents::AddComponent(const GUID& clsid, CBrevantoDoc* document, LONG instance) {
-    RegisterImageControl(CBrevantoApp::GetAppFolder());
+    RegisterImageControl(m_owner.GetProgramFolder());
     CPanelCreatorPane* pane = m_panel.GetPanelPane();
     if (!pane || !document) {
         ShowMessageBox(L"No panel to attach component to", MB_OK | MB_ICONEXCLAMATION);
@@ -180,6 +178,5 @@ GUID FrameComponents::MigrateComponentClsid(const GUID& clsid, const std::functi
 }
 
 std::wstring FrameComponents::GetComponentDisplayName(const GUID& clsid) {
-    CBrevantoApp* app = CBrevantoApp::Get();
-    return RegistryComponentClasses::DisplayName(clsid, app ? app->GetLanguageCode() : std::wstring());
+    return RegistryComponentClasses::DisplayName(clsid, m_owner.GetLanguageCode());
 }

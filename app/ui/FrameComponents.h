@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "app/ui/FrameOwner.h"
 #include "document/BVDocumentFrame.h"
 #include "editor/ui/FlowViewHost.h"
 
@@ -19,9 +20,14 @@ class FrameComponents : public BVComponentLoading, public BVComponentCommands, p
 public:
     // views: a component is added in the active flowchart view; canEdit: neither a simulation
     // nor a build runs.
-    FrameComponents(wxWindow& frame, FramePanes& panes, FramePanel& panel, FlowViewList& views,
+    FrameComponents(wxWindow& frame, FrameOwner& owner, FramePanes& panes, FramePanel& panel, FlowViewList& views,
                     std::function<bool()> canEdit)
-        : m_frame(frame), m_panes(panes), m_panel(panel), m_views(views), m_canEdit(std::move(canEdit)) {}
+        : m_frame(frame),
+          m_owner(owner),
+          m_panes(panes),
+          m_panel(panel),
+          m_views(views),
+          m_canEdit(std::move(canEdit)) {}
 
     // Makes the toolbar as a bar pane of the frame; false when it cannot be made.
     bool CreateToolBar();
@@ -55,6 +61,7 @@ public:
 
 private:
     wxWindow& m_frame;
+    FrameOwner& m_owner;
     FramePanes& m_panes;
     FramePanel& m_panel;
     FlowViewList& m_views;

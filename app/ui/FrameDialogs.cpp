@@ -33,9 +33,9 @@ wxString FrameDialogWildcard(UINT filterText) {
 
 }  // namespace
 
-void InstallMacroDialogHelp() {
-    macrodlg::SetHelpHandler([](unsigned long topic, int command) {
-        if (CBrevantoApp* app = CBrevantoApp::Get()) app->ShowHelp(topic, static_cast<UINT>(command));
+void InstallMacroDialogHelp(std::function<void(DWORD topic, UINT command)> help) {
+    macrodlg::SetHelpHandler([help = std::move(help)](unsigned long topic, int command) {
+        if (help) help(static_cast<DWORD>(topic), static_cast<UINT>(command));
     });
 }
 
@@ -63,7 +63,7 @@ bool FrameDialogs::AskFile(bool open, const std::wstring& defaultExt, const std:
     const wxString name = initialName.find_first_of(L"*?") == std::wstring::npos ? wxString(initialName) : wxString();
     wxString folder;
     if (!open) {
-        const CBrevantoDoc* doc = CBrevantoApp::GetDocument();
+        const CBrevantoDoc* doc = m_owner.GetOpenDocument();
         folder = wxString(SaveDialogFolder(doc ? doc->GetDocumentFolder() : std::wstring()));
     }
     wxFileDialog dialog(&m_parent, wxFileSelectorPromptStr, folder, name, FrameDialogWildcard(filterText), style);
@@ -102,7 +102,7 @@ void FrameDialogs::ShowLoadReport(const std::wstring& text) {
 bool FrameDialogs::RunMacroProperties(CBrevantoDoc& document, BVFlowline& macro, bool isMain, bool isInterrupt,
                                       bool& nameChanged) {
     ::CloseDesktopAlert();
-    InstallMacroDialogHelp();
+    InstallMacroDialogHelp(OwnersHelp());
     macrodlg::DlgNewMacro dialog(&document, &macro, isMain, isInterrupt, false, &m_parent);
     if (dialog.DoModal() != IDOK) return false;
     dialog.PackVariables();
@@ -120,7 +120,7 @@ bool FrameDialogs::RunNewMacro(CBrevantoDoc& document, std::wstring& name) {
 }
 
 bool FrameDialogs::RunDeleteMacro(CBrevantoDoc& document, std::wstring& name) {
-    InstallMacroDialogHelp();
+    InstallMacroDialogHelp(OwnersHelp());
     macrodlg::DlgDelEditMacro dialog(&document, 1, &m_parent);
     if (dialog.DoModal() != IDOK) return false;
     name = dialog.m_name;
@@ -128,7 +128,7 @@ bool FrameDialogs::RunDeleteMacro(CBrevantoDoc& document, std::wstring& name) {
 }
 
 bool FrameDialogs::RunMacroDescription(CBrevantoDoc&, std::wstring& description) {
-    InstallMacroDialogHelp();
+    InstallMacroDialogHelp(OwnersHelp());
     macrodlg::DlgEditMacroDesc dialog(&m_parent);
     dialog.m_description = description;
     if (dialog.DoModal() != IDOK) return false;
@@ -137,7 +137,7 @@ bool FrameDialogs::RunMacroDescription(CBrevantoDoc&, std::wstring& description)
 }
 
 bool FrameDialogs::RunExportMacro(CBrevantoDoc& document, std::wstring& name, bool& locked, bool& hidden) {
-    InstallMacroDialogHelp();
+    InstallMacroDialogHelp(OwnersHelp());
     macrodlg::DlgExportMacro dialog(&document, &m_parent);
     dialog.m_name = name;
     if (dialog.DoModal() != IDOK) return false;
@@ -151,8 +151,8 @@ BVMacroExchangeDialogs::ConflictChoice FrameDialogs::RunVariableConflict(const s
                                                                          const std::wstring& imported,
                                                                          const NameTaken& takenInImport,
                                                                          std::wstring& newName) {
-    InstallMacroDialogHelp();
-    macrodlg::DlgVariableConflict dialog(CBrevantoApp::GetDocument(), takenInImport, &m_parent);
+    InstallMacroDialogHelp(OwnersHelp());
+    macrodlg::DlgVariableConflict dialog(m_owner.GetOpenDocument(), takenInImport, &m_parent);
     dialog.m_existing = existing;
     dialog.m_imported = imported;
     if (dialog.DoModal() != IDOK) return ConflictChoice::cancel;
@@ -162,5 +162,5 @@ BVMacroExchangeDialogs::ConflictChoice FrameDialogs::RunVariableConflict(const s
 }
 
 void FrameDialogs::EditMacroDescription(BVFlowline* macro) {
-    if (CBrevantoDoc* document = CBrevantoApp::GetDocument()) document->EditMacroDescription(macro);
+    if (CBrevantoDoc* document = m_owner.GetOpenDocument()) document->EditMacroDescription(macro);
 }

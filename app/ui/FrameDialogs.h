@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "app/ui/FrameOwner.h"
 #include "document/BVDocumentFrame.h"
 #include "editor/ui/FlowViewHost.h"
 
@@ -17,7 +18,7 @@ class FrameDialogs : public BVProjectDialogs,
                      public BVDocumentAlerts,
                      public FlowViewDescriptionEditor {
 public:
-    explicit FrameDialogs(wxWindow& parent) : m_parent(parent) {}
+    FrameDialogs(wxWindow& parent, FrameOwner& owner) : m_parent(parent), m_owner(owner) {}
 
     // --- BVProjectDialogs
     bool RunProjectOptions(CBrevantoDoc& document, ProjectOptionsData& data) override;
@@ -54,8 +55,14 @@ private:
     bool AskFile(bool open, const std::wstring& defaultExt, const std::wstring& initialName, UINT filterText,
                  std::wstring& path);
 
+    // The macro dialogs' help through the owner.
+    std::function<void(DWORD, UINT)> OwnersHelp() {
+        return [&owner = m_owner](DWORD topic, UINT command) { owner.ShowHelp(topic, command); };
+    }
+
     wxWindow& m_parent;
+    FrameOwner& m_owner;
 };
 
 // The macro dialogs ask the program's help for their topics.
-void InstallMacroDialogHelp();
+void InstallMacroDialogHelp(std::function<void(DWORD topic, UINT command)> help);

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 
-#include "app/CBrevantoApp.h"
 #include "app/ui/CBrevantoView.h"
 #include "app/ui/CChildFrame.h"
 #include "model/BVFlowline.h"
@@ -49,8 +48,60 @@ std::vector<CChildFrame*> FrameMacroViews::GetChildFrames() const {
     return children;
 }
 
+std::vector<CBrevantoView*> FrameMacroViews::ViewsInTabOrder(bool firstOfGroupOnly) const {
+    std::vector<CBrevantoView*> views;
+    if (!m_notebook) return views;
+    std::vector<wxAuiTabCtrl*> groups;
+    for (size_t i = 0; i < m_notebook->GetPageCount(); ++i) {
+        wxAuiTabCtrl* ctrl = nullptr;
+        int index = 0;
+        if (m_notebook->FindTab(m_notebook->GetPage(i), &ctrl, &index) && ctrl &&
+            std::find(groups.begin(), groups.end(), ctrl) == groups.end())
+            groups.push_back(ctrl);
+    }
+    for (wxAuiTabCtrl* ctrl : groups) {
+        const size_t count = ctrl->GetPageCount();
+        for (size_t i = 0; i < count; ++i) {
+            size_t idx = i;
+            if (firstOfGroupOnly) {
+                const int active = ctrl->GetActivePage();
+                if (active < 0) break;
+                idx = static_cast<size_t>(active);
+            }
+            auto* child = dynamic_cast<CChildFrame*>(ctrl->GetWindowFromIdx(idx));
+            if (child && child->GetActiveView()) {
+                CBrevantoView* view = child->GetActiveView();
+                views.erase(std::remove(views.begin(), views.end(), view), views.end());
+                views.push_back(view);
+            }
+            if (firstOfGroupOnly) break;
+        }
+    }
+    return views;
+}
+
+CBrevantoView* FrameMacroViews::FindView(BVFlowline* macro, int index) const {
+    int wanted = index <= -2 ? -index : 1;
+    for (CBrevantoView* view : ViewsInTabOrder(false)) {
+        if (view->GetMacro() != macro) continue;
+        if (index >= 0) {
+            if (view->GetViewKind() == index) return view;
+            continue;
+        }
+        if (--wanted == 0) return view;
+    }
+    return nullptr;
+}
+
+CBrevantoView* FrameMacroViews::OpenMacroWindow(BVFlowline* macro) {
+    if (!m_notebook || !m_owner.GetOpenDocument() || !macro) return nullptr;
+    CBrevantoView* view = CreateChildFrame(macro)->GetActiveView();
+    view->SetFlowline(macro);
+    return view;
+}
+
 CBrevantoView* FrameMacroViews::FindViewAtPoint(int x, int y) {
-    for (CBrevantoView* view : CBrevantoApp::GetFlowViews(true)) {
+    for (CBrevantoView* view : ViewsInTabOrder(true)) {
         if (view->IsShownOnScreen() && view->GetScreenRect().Contains(x, y)) return view;
     }
     return nullptr;
@@ -69,7 +120,8 @@ std::wstring FrameMacroViews::GetStatusText() const {
 }
 
 BVFlowline* FrameMacroViews::GetActiveMacro() {
-    return CBrevantoApp::GetActiveMacro();
+    CChildFrame* child = GetActiveChild();
+    return child && child->GetActiveView() ? child->GetActiveView()->GetMacro() : nullptr;
 }
 
 int FrameMacroViews::PageOfView(CBrevantoView* view) const {
@@ -83,7 +135,7 @@ int FrameMacroViews::PageOfView(CBrevantoView* view) const {
 
 ViewPlacementList FrameMacroViews::GetViewPlacements() {
     ViewPlacementList list;
-    for (CBrevantoView* view : CBrevantoApp::GetFlowViews(false)) {
+    for (CBrevantoView* view : ViewsInTabOrder(false)) {
         if (!view->GetMacro()) continue;
         ViewPlacement record;
         record.macroName = view->GetMacro()->GetName();
@@ -102,7 +154,7 @@ ViewPlacementList FrameMacroViews::GetViewPlacements() {
 
 bool FrameMacroViews::ShowMacroView(BVFlowline* macro, int viewKind, bool open, const ViewPlacement* placement) {
     if (!macro) return false;
-    CBrevantoView* view = CBrevantoApp::FindFlowView(macro, viewKind < 0 ? -1 : viewKind);
+    CBrevantoView* view = FindView(macro, viewKind < 0 ? -1 : viewKind);
     if (view) {
         const int page = PageOfView(view);
         if (page >= 0) {
@@ -110,7 +162,7 @@ bool FrameMacroViews::ShowMacroView(BVFlowline* macro, int viewKind, bool open, 
             m_notebook->SetSelection(static_cast<size_t>(page));
         }
     } else if (open) {
-        view = CBrevantoApp::OpenMacroWindow(macro);
+        view = OpenMacroWindow(macro);
         if (view && viewKind > 0) view->SetViewKind(viewKind);
     }
     if (!view) return false;
@@ -131,7 +183,7 @@ void FrameMacroViews::CloseMacroViews(BVFlowline* macro, int viewKind) {
 }
 
 void FrameMacroViews::ReplaceMacroInViews(BVFlowline* from, BVFlowline* to) {
-    for (CBrevantoView* view : CBrevantoApp::GetFlowViews(false)) {
+    for (CBrevantoView* view : ViewsInTabOrder(false)) {
         if (view->GetMacro() != from) continue;
         view->SetFlowline(to);
         const int page = PageOfView(view);
@@ -140,7 +192,7 @@ void FrameMacroViews::ReplaceMacroInViews(BVFlowline* from, BVFlowline* to) {
 }
 
 bool FrameMacroViews::HasMacroViews(BVFlowline* macro) {
-    return CBrevantoApp::FindFlowView(macro, -1) != nullptr;
+    return FindView(macro, -1) != nullptr;
 }
 
 void FrameMacroViews::RefreshViews(BVFlowline* macro, bool relayout) {
@@ -155,12 +207,12 @@ void FrameMacroViews::RefreshViews(BVFlowline* macro, bool relayout) {
 
 bool FrameMacroViews::SelectCommandInView(BVFlowline* macro, BVCommand* icon, int, bool whole) {
     if (!ShowMacroView(macro, -1, true, nullptr)) return false;
-    CBrevantoView* view = CBrevantoApp::FindFlowView(macro, -1);
+    CBrevantoView* view = FindView(macro, -1);
     return view && icon && view->EnsureCommandVisible(icon, false, whole);
 }
 
 std::vector<CBrevantoView*> FrameMacroViews::GetFlowViews() {
-    return CBrevantoApp::GetFlowViews(false);
+    return ViewsInTabOrder(false);
 }
 
 CBrevantoView* FrameMacroViews::GetActiveFlowView() {
@@ -184,7 +236,7 @@ void FrameMacroViews::SetWaitCursor(bool on) {
 }
 
 void FrameMacroViews::ApplySettings(bool initial) {
-    if (CBrevantoApp* app = CBrevantoApp::Get()) app->ApplySettings(initial);
+    m_owner.ApplySettings(initial);
 }
 
 void FrameMacroViews::SetCaption(const std::wstring& text) {

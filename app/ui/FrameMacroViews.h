@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ui/FrameOwner.h"
 #include "document/BVDocumentFrame.h"
 #include "editor/ui/FlowViewHost.h"
 
@@ -21,8 +22,8 @@ class wxWindow;
 class FrameMacroViews : public BVDocumentViews, public FlowViewList, public FlowViewTexts, public FlowViewFrames {
 public:
     // setMenu: the frame loads the document's menu and accelerators.
-    FrameMacroViews(wxFrame& frame, std::function<void(UINT menu, UINT accelerators)> setMenu)
-        : m_frame(frame), m_setMenu(std::move(setMenu)) {}
+    FrameMacroViews(wxFrame& frame, FrameOwner& owner, std::function<void(UINT menu, UINT accelerators)> setMenu)
+        : m_frame(frame), m_owner(owner), m_setMenu(std::move(setMenu)) {}
     ~FrameMacroViews() override;
 
     // The notebook the macro windows are pages of, and the host their views are given.
@@ -38,6 +39,14 @@ public:
     std::vector<CChildFrame*> GetChildFrames() const;
     // The first shown flowchart view whose window holds the screen point, or null.
     CBrevantoView* FindViewAtPoint(int x, int y);
+    // The notebook's flowchart views: the tab groups in the order of their first page, each
+    // group's pages in tab order (firstOfGroupOnly: each group's active page alone).
+    std::vector<CBrevantoView*> ViewsInTabOrder(bool firstOfGroupOnly) const;
+    // A view of the macro: of that view kind (0 or more), else the first (-1) or the n-th
+    // (-n) of its views; null when there is none.
+    CBrevantoView* FindView(BVFlowline* macro, int index) const;
+    // A new macro window of the open project showing the macro; null without a project.
+    CBrevantoView* OpenMacroWindow(BVFlowline* macro);
     std::wstring GetStatusText() const;
     // Ends the wait cursors still shown.
     void EndWaitCursors();
@@ -85,6 +94,7 @@ private:
     int PageOfView(CBrevantoView* view) const;
 
     wxFrame& m_frame;
+    FrameOwner& m_owner;
     std::function<void(UINT, UINT)> m_setMenu;
     wxAuiNotebook* m_notebook = nullptr;
     FlowViewHost* m_viewHost = nullptr;
