@@ -79,6 +79,7 @@ public:
 
 protected:
     void NewInstance() override {
+        SetCodeVariant(L"_1");
         m_pinCount = 0;
         for (int i = 0; i < kPinTable; ++i) Placeholder(i);
         ReloadGlyphs();

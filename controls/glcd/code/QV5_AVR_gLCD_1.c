@@ -247,6 +247,9 @@ typedef KT_CHAR* KT_STRING;
 #error "Graphical LCD: this chip has no SPI channel 1"
 #endif
 static KT_UINT8 %aFore = %k, %aBack = %j;
+/* The glyph blocks list their bytes without inner braces. */
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-braces"
 static const KT_UINT8 %aFont0[][5] PROGMEM = %m
 static const KT_UINT8 %aFont1[][5] PROGMEM = %n
 static const KT_UINT8 %aFont2[][5] PROGMEM = %o
@@ -255,6 +258,7 @@ static const KT_UINT8 %aFont4[][5] PROGMEM = %q
 static const KT_UINT8 %aFont5[][5] PROGMEM = %r
 static const KT_UINT8 %aFont6[][5] PROGMEM = %s
 static const KT_UINT8 %aFont7[][5] PROGMEM = %t
+#pragma GCC diagnostic pop
 %aROUTINE void %aPin(volatile KT_UINT8* ddr, volatile KT_UINT8* port, KT_UINT8 bit, KT_UINT8 high)
 {
 	*ddr |= (KT_UINT8)(1 << bit);
