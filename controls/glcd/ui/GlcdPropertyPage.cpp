@@ -1,6 +1,5 @@
 #include "controls/glcd/ui/GlcdPropertyPage.h"
 
-#include <cmath>
 #include <cwchar>
 
 #include "controls/framework/ControlMessages.h"
@@ -69,10 +68,16 @@ std::optional<double> GlcdPropertyPage::ParseColourValue(const std::wstring& tex
         }
         value = static_cast<double>(std::wcstoul(digits.c_str(), nullptr, 16));
     } else {
-        // A decimal number, a fraction allowed, in the C locale.
-        wchar_t* end = nullptr;
-        value = std::wcstod(text.c_str(), &end);
-        if (text.empty() || end == text.c_str() || *end != L'\0' || !std::isfinite(value)) return std::nullopt;
+        // A decimal number (a sign, digits, a fraction), in the C locale.
+        size_t at = text.empty() || (text[0] != L'-' && text[0] != L'+') ? 0 : 1;
+        size_t digits = 0, points = 0;
+        for (size_t i = at; i < text.size(); ++i) {
+            if (text[i] == L'.' && points++ == 0) continue;
+            if (text[i] < L'0' || text[i] > L'9') return std::nullopt;
+            ++digits;
+        }
+        if (digits == 0 || points > 1) return std::nullopt;
+        value = std::wcstod(text.c_str(), nullptr);
     }
     if (value < 0 || value > maximum) return std::nullopt;
     return value;
@@ -117,8 +122,8 @@ GlcdPropertyPage::GlcdPropertyPage(wxWindow* parent) : ControlPropertyPage(paren
     cboSimSize->Click = [this] { Edited(); };
 
     new wxStaticBox(this, wxID_ANY, L"Font", At(360, 1965), Size(4440, 1650));
-    optFont[0] = new wxRadioButton(this, wxID_ANY, L"Use default font", At(660, 2220), Size(1800, 255), wxRB_GROUP);
-    optFont[1] = new wxRadioButton(this, wxID_ANY, L"Use custom font:", At(660, 2565), Size(1800, 255));
+    optFont[0] = new wxRadioButton(this, wxID_ANY, L"Use default font", At(660, 2220), wxDefaultSize, wxRB_GROUP);
+    optFont[1] = new wxRadioButton(this, wxID_ANY, L"Use custom font:", At(660, 2565));
     for (int i = 0; i < 2; ++i)
         optFont[static_cast<size_t>(i)]->Bind(wxEVT_RADIOBUTTON, [this, i](wxCommandEvent&) {
             ChooseFont(i);
@@ -132,8 +137,8 @@ GlcdPropertyPage::GlcdPropertyPage(wxWindow* parent) : ControlPropertyPage(paren
     });
 
     new wxStaticBox(this, wxID_ANY, L"UART/SPI", At(4875, 120), Size(2310, 1305));
-    chkSW = new pagewidgets::CheckBox(this, wxID_ANY, At(4995, 480), Size(1800, 255));
-    chkSW->SetLabel(L"Software mode");
+    chkSW = new pagewidgets::CheckBox(this, wxID_ANY, At(4995, 480), Size(255, 255));
+    label(5280, 480, 1700, L"Software mode");
     chkSW->Click = [this] {
         SoftwareClicked();
         Edited();
@@ -147,7 +152,7 @@ GlcdPropertyPage::GlcdPropertyPage(wxWindow* parent) : ControlPropertyPage(paren
     lblBoardType = label(6195, 1215, 615, L"K-Tile");
     new wxStaticBox(this, wxID_ANY, L"K-Tile", At(5475, 1575), Size(1335, 2925));
     for (int b = 0; b < 7; ++b) {
-        auto* option = new wxRadioButton(this, wxID_ANY, kBoards[b], At(5595, 1575 + kBoardTops[b]), Size(1100, 255),
+        auto* option = new wxRadioButton(this, wxID_ANY, kBoards[b], At(5595, 1575 + kBoardTops[b]), wxDefaultSize,
                                          b == 0 ? wxRB_GROUP : 0);
         option->Bind(wxEVT_RADIOBUTTON, [this, b](wxCommandEvent&) {
             ChooseBoard(b);
