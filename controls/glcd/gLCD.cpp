@@ -132,13 +132,16 @@ protected:
         size_t i = 0;
         switch (call.macro) {
             case 0:
-            case 1: return S_OK;
+            case 1:
+                return S_OK;
             case 2:
                 p.fore = m_foreColour;
                 p.back = m_backColour;
                 p.Clear();
                 break;
-            case 3: p.Clear(); break;
+            case 3:
+                p.Clear();
+                break;
             case 4: {
                 std::vector<int> codes;
                 while (element(codes.size()) != 0) codes.push_back(a[codes.size()]);

@@ -105,7 +105,8 @@ protected:
         PlaceholderTable table{{L"%a", L"LCD_" + InstanceText() + L"_"}};
         static const wchar_t* const kLetters[] = {L"%b", L"%c", L"%d", L"%e", L"%f", L"%g"};
         static const wchar_t* const kBits[] = {L"%h", L"%i", L"%j", L"%k", L"%l", L"%m"};
-        for (size_t i = 0; i < lcd::kPins; ++i) table.emplace_back(kLetters[i], lamps::PortLetter(Wide(), Pins().at(i), bits));
+        for (size_t i = 0; i < lcd::kPins; ++i)
+            table.emplace_back(kLetters[i], lamps::PortLetter(Wide(), Pins().at(i), bits));
         for (size_t i = 0; i < lcd::kPins; ++i) table.emplace_back(kBits[i], lamps::PinBit(Wide(), Pins().at(i), bits));
         table.emplace_back(L"%n", std::to_wstring(m_screen.Layout().rows));
         table.emplace_back(L"%o", std::to_wstring(m_screen.Layout().columns));
@@ -131,10 +132,18 @@ protected:
                 drove = m_screen.RawSend(in, next(kByte), call.cycles);
                 break;
             }
-            case 1: drove = m_screen.Begin(call.cycles); break;
-            case 2: drove = m_screen.Clear(call.cycles); break;
-            case 3: drove = m_screen.PrintAscii(next(kByte), call.cycles); break;
-            case 4: drove = m_screen.Command(next(kByte), call.cycles); break;
+            case 1:
+                drove = m_screen.Begin(call.cycles);
+                break;
+            case 2:
+                drove = m_screen.Clear(call.cycles);
+                break;
+            case 3:
+                drove = m_screen.PrintAscii(next(kByte), call.cycles);
+                break;
+            case 4:
+                drove = m_screen.Command(next(kByte), call.cycles);
+                break;
             case 5: {
                 const int x = next(kShort);
                 drove = m_screen.Cursor(x, next(kShort), call.cycles);
@@ -146,7 +155,9 @@ protected:
                 drove = m_screen.PrintNumber(static_cast<std::int16_t>(first), call.cycles);
                 break;
             }
-            case 7: drove = m_screen.PrintString(call.arguments, call.cycles); break;
+            case 7:
+                drove = m_screen.PrintString(call.arguments, call.cycles);
+                break;
             case 8: {
                 const int direction = next(kByte);
                 m_screen.Scroll(direction, next(kByte));
@@ -156,7 +167,8 @@ protected:
                 m_screen.ClearLine(next(kByte));
                 PaintStep();
                 break;
-            default: return S_OK;
+            default:
+                return S_OK;
         }
         call.result = 0;
         for (size_t i = 0; i < lcd::kPins; ++i) Pin(i).SimValue = m_screen.pins[i];
@@ -186,13 +198,19 @@ private:
     static framework::PropertyTable Properties() {
         using namespace framework;
         return {
-            Long(L"LCDsize", 100, &LCDDisplay::m_size).Key(L"LCDSize").Initial(1).Range(0, 10).OnPut([](ComponentControl& c, LONG v) {
-                static_cast<LCDDisplay&>(c).PutSize(v);
-            }),
-            Long(L"TextSize", 101, &LCDDisplay::m_textSize).Key(L"TextSize").Initial(20).OnPut([](ComponentControl& c, LONG v) {
-                static_cast<LCDDisplay&>(c).PutTextSize(v);
-            }),
-            Long(L"TextColour", 102, &LCDDisplay::m_textColourCode).Key(L"TextColour").Initial(1).Effect(kModified | kRepaint),
+            Long(L"LCDsize", 100, &LCDDisplay::m_size)
+                .Key(L"LCDSize")
+                .Initial(1)
+                .Range(0, 10)
+                .OnPut([](ComponentControl& c, LONG v) { static_cast<LCDDisplay&>(c).PutSize(v); }),
+            Long(L"TextSize", 101, &LCDDisplay::m_textSize)
+                .Key(L"TextSize")
+                .Initial(20)
+                .OnPut([](ComponentControl& c, LONG v) { static_cast<LCDDisplay&>(c).PutTextSize(v); }),
+            Long(L"TextColour", 102, &LCDDisplay::m_textColourCode)
+                .Key(L"TextColour")
+                .Initial(1)
+                .Effect(kModified | kRepaint),
             Long(L"BackColour", 103, &LCDDisplay::m_backColourCode).Key(L"BackColour").Effect(kModified | kRepaint),
             Long(L"DrawBorder", 104, &LCDDisplay::m_border).OnPut([](ComponentControl& c, LONG v) {
                 static_cast<LCDDisplay&>(c).PutBorder(v);

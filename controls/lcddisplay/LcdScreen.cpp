@@ -25,18 +25,24 @@ std::optional<Geometry> GeometryOf(LONG code) {
 
 std::optional<TextCell> TextCellOf(LONG size) {
     switch (size) {
-        case 10: return TextCell{8, 11, 8, false};
-        case 15: return TextCell{10, 14, 12, false};
-        case 20: return TextCell{15, 20, 15, true};
-        case 25: return TextCell{18, 25, 20, true};
-        case 30: return TextCell{20, 28, 22, true};
-        default: return std::nullopt;
+        case 10:
+            return TextCell{8, 11, 8, false};
+        case 15:
+            return TextCell{10, 14, 12, false};
+        case 20:
+            return TextCell{15, 20, 15, true};
+        case 25:
+            return TextCell{18, 25, 20, true};
+        case 30:
+            return TextCell{20, 28, 22, true};
+        default:
+            return std::nullopt;
     }
 }
 
 std::optional<COLORREF> ColourOf(LONG code) {
-    static constexpr COLORREF kColours[] = {RGB(192, 192, 192), RGB(0, 0, 0),   RGB(255, 255, 255), RGB(255, 0, 0),
-                                            RGB(255, 128, 0),   RGB(255, 255, 0), RGB(0, 192, 0),   RGB(0, 0, 255)};
+    static constexpr COLORREF kColours[] = {RGB(192, 192, 192), RGB(0, 0, 0),     RGB(255, 255, 255), RGB(255, 0, 0),
+                                            RGB(255, 128, 0),   RGB(255, 255, 0), RGB(0, 192, 0),     RGB(0, 0, 255)};
     if (code < 0 || code > 7) return std::nullopt;
     return kColours[code];
 }

@@ -15,10 +15,9 @@ using pagekit::Size;
 
 namespace {
 
-constexpr const wchar_t* kColourNames[] = {L"Black",      L"White",       L"Red",          L"Green",      L"Blue",
-                                           L"Yellow",     L"Bright Red",  L"Bright Green", L"Bright Blue",
-                                           L"Dark Red",   L"Dark Green",  L"Dark Blue",    L"Orange",
-                                           L"Custom"};
+constexpr const wchar_t* kColourNames[] = {L"Black",      L"White",      L"Red",          L"Green",       L"Blue",
+                                           L"Yellow",     L"Bright Red", L"Bright Green", L"Bright Blue", L"Dark Red",
+                                           L"Dark Green", L"Dark Blue",  L"Orange",       L"Custom"};
 constexpr int kColourValues[] = {0, 255, 224, 28, 3, 252, 229, 61, 31, 160, 20, 2, 248, -1};
 constexpr int kCustom = 13;
 constexpr const wchar_t* kBoards[] = {L"TK712", L"TK713", L"TK712 v2", L"TK715", L"TK716", L"TK714", L"TKM-717"};
@@ -129,8 +128,8 @@ GlcdPropertyPage::GlcdPropertyPage(wxWindow* parent) : ControlPropertyPage(paren
             ChooseFont(i);
             Edited();
         });
-    txtCustomFont = new wxTextCtrl(this, wxID_ANY, wxEmptyString, At(2535, 2175), Size(2115, 1305),
-                                   wxTE_MULTILINE | wxVSCROLL);
+    txtCustomFont =
+        new wxTextCtrl(this, wxID_ANY, wxEmptyString, At(2535, 2175), Size(2115, 1305), wxTE_MULTILINE | wxVSCROLL);
     txtCustomFont->Bind(wxEVT_TEXT, [this](wxCommandEvent& e) {
         Edited();
         e.Skip();

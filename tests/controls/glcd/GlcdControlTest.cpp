@@ -313,15 +313,17 @@ TEST_F(GlcdControlTest, EveryBoardsCodeCompilesForTheChip) {
                 c.PutBit(i, c.DesiredBit(i));
             }
             std::string calls;
-            for (const char* call : {"START();", "CLEAR();", "PRINT(text, 4, 3, 4, 2, 0);", "PRINT_NUMBER(-123, 1, 2, 0, 1);",
-                                     "PLOT(5, 6);", "LINE(0, 0, 20, 7);", "BOX(1, 2, 30, 40, 0, 1);",
-                                     "SET_FORE_COLOUR(1, 2, 3);", "SET_BACK_COLOUR(7, 7, 3);", "SEND_COMMAND(0x29);",
-                                     "SEND_DATA(1);"})
+            for (const char* call :
+                 {"START();", "CLEAR();", "PRINT(text, 4, 3, 4, 2, 0);", "PRINT_NUMBER(-123, 1, 2, 0, 1);",
+                  "PLOT(5, 6);", "LINE(0, 0, 20, 7);", "BOX(1, 2, 30, 40, 0, 1);", "SET_FORE_COLOUR(1, 2, 3);",
+                  "SET_BACK_COLOUR(7, 7, 3);", "SEND_COMMAND(0x29);", "SEND_DATA(1);"})
                 calls += std::string("\tQVD_G1_") + call + "\n";
             const std::string source = avrrun::IncludeLines() + controlcode::ComponentProgram(c, L"G1") +
-                                       "static KT_CHAR text[4] = \"Abc\";\nint main(void)\n{\n" + calls + "\treturn 0;\n}\n";
+                                       "static KT_CHAR text[4] = \"Abc\";\nint main(void)\n{\n" + calls +
+                                       "\treturn 0;\n}\n";
             std::string log;
-            EXPECT_TRUE(avrrun::CompileOnly(source, log)) << "board " << board << " software " << software << "\n" << log;
+            EXPECT_TRUE(avrrun::CompileOnly(source, log)) << "board " << board << " software " << software << "\n"
+                                                          << log;
         }
     }
     EXPECT_TRUE(boxes.empty());

@@ -125,13 +125,20 @@ TEST_F(LcdControlTest, EachMacroReportsItsCyclesAndDrivesThePins) {
         LONG cycles;
     };
     const Case cases[] = {
-        {20000000, RawSend, {5, 0}, 25052},      {20000000, Command, {2}, 25059},
-        {20000000, PrintAscii, {'A'}, 25060},    {20000000, Cursor, Shorts(3, 1), 24},
-        {20000000, PrintStr, Text("Hi"), 50112}, {20000000, PrintNum, Short(123), 75180},
-        {20000000, Clear, {}, 45077},            {20000000, Start, {}, 180405},
-        {20000000, Scroll, {'L', 1}, 0},         {20000000, ClearLine, {0}, 0},
-        {20000000, RamWrite, {}, 0},             {4000000, RawSend, {5, 0}, 5052},
-        {4000000, Command, {2}, 5059},           {48000000, Clear, {}, 108077},
+        {20000000, RawSend, {5, 0}, 25052},
+        {20000000, Command, {2}, 25059},
+        {20000000, PrintAscii, {'A'}, 25060},
+        {20000000, Cursor, Shorts(3, 1), 24},
+        {20000000, PrintStr, Text("Hi"), 50112},
+        {20000000, PrintNum, Short(123), 75180},
+        {20000000, Clear, {}, 45077},
+        {20000000, Start, {}, 180405},
+        {20000000, Scroll, {'L', 1}, 0},
+        {20000000, ClearLine, {0}, 0},
+        {20000000, RamWrite, {}, 0},
+        {4000000, RawSend, {5, 0}, 5052},
+        {4000000, Command, {2}, 5059},
+        {48000000, Clear, {}, 108077},
         {48000000, Start, {}, 432405},
     };
     plat::ComPtr<IUnknown> display = Running();
@@ -249,8 +256,7 @@ TEST_F(LcdControlTest, ThePictureShowsEachCellOfTheMemory) {
     c.SimMacroCall(ClearLine, {1});
     EXPECT_FALSE(Redraw(c));
     const auto cleared = Render(o.Get());
-    for (int column = 0; column < 16; ++column)
-        EXPECT_FALSE(Written(*cleared, 2 + column * 17, 24, 15, 20)) << column;
+    for (int column = 0; column < 16; ++column) EXPECT_FALSE(Written(*cleared, 2 + column * 17, 24, 15, 20)) << column;
     EXPECT_TRUE(Written(*cleared, 2, 2, 15, 20));
     // A shift left by one shows buffer column 1 in screen column 0.
     c.SimMacroCall(Clear, {});
@@ -277,7 +283,8 @@ TEST_F(LcdControlTest, SizesColoursAndTheBag) {
         LONG size, textSize;
         SIZE extent;
     };
-    for (const Case& k : {Case{8, 20, {138, 90}}, Case{4, 10, {402, 28}}, Case{0, 30, {354, 32}}, Case{3, 25, {402, 110}}}) {
+    for (const Case& k :
+         {Case{8, 20, {138, 90}}, Case{4, 10, {402, 28}}, Case{0, 30, {354, 32}}, Case{3, 25, {402, 110}}}) {
         Put(o.Get(), L"LCDsize", k.size);
         Put(o.Get(), L"TextSize", k.textSize);
         EXPECT_EQ(Extent(o.Get()).cx, k.extent.cx) << k.size;

@@ -126,9 +126,8 @@ TEST_F(GlcdPageTest, TheCustomFontIsCheckedBeforeItIsApplied) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0],
               L"There were errors in the custom font data.  Use anyway?\r\n(the errors will be converted to '00')");
-    const ControlMessageSink before = SetControlMessageSink([](const std::wstring&, UINT type) {
-        return (type & 0xF) == MB_YESNO ? IDYES : IDOK;
-    });
+    const ControlMessageSink before =
+        SetControlMessageSink([](const std::wstring&, UINT type) { return (type & 0xF) == MB_YESNO ? IDYES : IDOK; });
     const std::optional<std::wstring> yes = GlcdPropertyPage::ValidateCustomFont(shortFont);
     ASSERT_TRUE(yes);
     EXPECT_EQ(yes->substr(0, 24), L"3E51000000\r\n3E5149453E\r\n");
