@@ -48,6 +48,11 @@ public:
     HRESULT get_Description(BSTR* v) override { return Answer(v, m_description); }
     // The code file's count; the pin table keeps six entries whatever it says.
     HRESULT get_PinCount(LONG* v) override { return Answer(v, m_pinCount); }
+    // Before any macro table: no function, and no message.
+    HRESULT get_MacroIsFunction(LONG id, LONG* v) override {
+        if (!MacroTableLoaded()) return Answer(v, 0);
+        return ModuleControl::get_MacroIsFunction(id, v);
+    }
     HRESULT get_HasInitialisation(LONG* v) override { return Answer(v, m_initialisation.empty() ? 0 : -1); }
     HRESULT get_InitialisationCode(BSTR* v) override { return Answer(v, m_initialisation); }
     HRESULT get_HasInterrupts(LONG* v) override { return Answer(v, m_interrupt.empty() ? 0 : -1); }

@@ -41,6 +41,8 @@ TEST_F(GlcdControlTest, TheBoardsCodeFileGivesPinsMacrosAndSettings) {
     EXPECT_EQ(c.Description(), L"");
     EXPECT_EQ(c.ComponentVersion(), 1283);
     EXPECT_EQ(plat::ToPath(c.CodeFilename()).filename().string(), "QV5_AVR_gLCD_1.c");
+    EXPECT_FALSE(c.MacroIsFunction(0));
+    EXPECT_TRUE(boxes.empty());
     SetTarget(c);
     EXPECT_EQ(c.PinCount(), 4);
     EXPECT_EQ(c.PinName(0), L"CS");
