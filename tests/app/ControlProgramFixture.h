@@ -225,22 +225,34 @@ protected:
         click.SetEventObject(&Bar());
         Bar().GetEventHandler()->ProcessEvent(click);
     }
-    // Runs the pin dialog of the component and acts on it.
-    void EditPins(CBrevantoDoc& doc, BVComponent* component, const std::function<void(DlgPinConnections&)>& act) {
+    // The component chosen, a dialog of the class opened for it (open: the document's
+    // command) and acted on once; true when it opened, act answered true and it closed in time.
+    template <class D>
+    static bool OnDialog(CBrevantoDoc& doc, BVComponent* component, const std::function<void()>& open,
+                         const std::function<bool(D&)>& act) {
         doc.SetSelectedComponent(component);
         bool acted = false;
         ModalDriver driver(
             [&](wxDialog& dialog) {
-                auto* pins = dynamic_cast<DlgPinConnections*>(&dialog);
-                if (!pins) return false;
-                act(*pins);
+                auto* d = dynamic_cast<D*>(&dialog);
+                if (!d || !act(*d)) return false;
                 acted = true;
                 return true;
             },
             8000);
-        doc.EditPinConnections();
+        open();
         driver.Stop();
-        ASSERT_TRUE(acted && !driver.timedOut) << "the pin dialog did not open or close" << Messages();
+        return acted && !driver.timedOut;
+    }
+    // Runs the pin dialog of the component and acts on it.
+    void EditPins(CBrevantoDoc& doc, BVComponent* component, const std::function<void(DlgPinConnections&)>& act) {
+        ASSERT_TRUE(OnDialog<DlgPinConnections>(
+            doc, component, [&] { doc.EditPinConnections(); },
+            [&](DlgPinConnections& pins) {
+                act(pins);
+                return true;
+            }))
+            << "the pin dialog did not open or close" << Messages();
     }
     // A pin of the component to a port bit of the chip: its row chosen, the port and the bit.
     struct Wire {
@@ -282,21 +294,15 @@ protected:
     // The component's property frame opened as the panel opens it; act works its pages
     // (true: done, the frame closed with OK).
     bool OpenPages(CBrevantoDoc& doc, BVComponent* component, const std::function<bool(PropertyFrame&)>& act) {
-        doc.SetSelectedComponent(component);
-        bool acted = false;
-        ModalDriver pages(
-            [&](wxDialog& dialog) {
-                auto* frame = dynamic_cast<PropertyFrame*>(&dialog);
-                if (!frame || !act(*frame)) return false;
-                acted = true;
-                Press(dialog, wxID_OK);
+        const bool done = OnDialog<PropertyFrame>(
+            doc, component, [&] { doc.ShowComponentProperties(true); },
+            [&](PropertyFrame& frame) {
+                if (!act(frame)) return false;
+                Press(frame, wxID_OK);
                 return true;
-            },
-            8000);
-        doc.ShowComponentProperties(true);
-        pages.Stop();
-        EXPECT_TRUE(acted && !pages.timedOut) << "the property frame did not open" << Messages();
-        return acted && !pages.timedOut;
+            });
+        EXPECT_TRUE(done) << "the property frame did not open" << Messages();
+        return done;
     }
     // A component-macro icon at the end of the flowline calling the component's macro.
     static BVMacroCallCmd* CallMacro(BVFlowline* flowline, BVComponent* component, const std::wstring& macro,

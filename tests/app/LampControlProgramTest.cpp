@@ -147,6 +147,7 @@ TEST_F(LampControlProgramTest, AProjectWithTheThreeLampsIsSavedAndReopened) {
     ASSERT_NE(doc, nullptr) << Messages();
     const std::vector<CLSID> classes = {led::kClsidLED, ledrgb::kClsidLEDRGB, ledarray::kClsidLEDarray};
     std::vector<std::wstring> names;
+    LONG placedPort = -2;
     for (size_t i = 0; i < classes.size(); ++i) {
         BVComponent* c = Place(*doc, kOutputs, classes[i]);
         ASSERT_NE(c, nullptr);
@@ -162,6 +163,7 @@ TEST_F(LampControlProgramTest, AProjectWithTheThreeLampsIsSavedAndReopened) {
             vb::PutLongProperty(d.Get(), L"LEDSizeX", 36);
             Connect(*doc, c, {{2, qvexamples::kPortC, 3}});
         } else {
+            placedPort = p.GetPort(0);
             vb::PutLongProperty(d.Get(), L"LEDNumber", 3);
             vb::PutLongProperty(d.Get(), L"LEDOrient", 1);
             vb::PutStringProperty(d.Get(), L"Label1", L"Fan");
@@ -188,7 +190,8 @@ TEST_F(LampControlProgramTest, AProjectWithTheThreeLampsIsSavedAndReopened) {
     EXPECT_EQ(vb::GetStringProperty(Control(array).Get(), L"Label1"), L"Fan");
     EXPECT_EQ(array->GetInterface().PinCount(), 4);
     EXPECT_EQ(array->GetInterface().GetPort(0), qvexamples::kPortB);
-    EXPECT_EQ(array->GetInterface().GetPort(3), -1);  // made before pin 0 was connected
+    // Made with pin 0's port as placed, before pin 0 was connected.
+    EXPECT_EQ(array->GetInterface().GetPort(3), placedPort);
     EXPECT_EQ(array->GetInterface().GetBit(3), 7);
     // The reopened panel shows each at its size: a column of four 24-pixel LEDs with texts.
     CPanelComponent* item = PanelItem(array);

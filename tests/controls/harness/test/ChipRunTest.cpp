@@ -206,8 +206,8 @@ static KT_UINT8 Step(KT_UINT8 control)
     // read (the last, not acknowledged by the chip), the stop; then nobody at 0x51.
     const std::vector<TwiEvent> seen = run.Twi();
     const std::vector<std::tuple<TwiEvent::Kind, int, bool>> wanted = {
-        {TwiEvent::Start, 0xA0, true}, {TwiEvent::Write, 0x07, true}, {TwiEvent::Write, 0xAB, true},
-        {TwiEvent::Start, 0xA1, true}, {TwiEvent::Read, 0x5A, false}, {TwiEvent::Stop, 0, false},
+        {TwiEvent::Start, 0xA0, true},  {TwiEvent::Write, 0x07, true}, {TwiEvent::Write, 0xAB, true},
+        {TwiEvent::Start, 0xA1, true},  {TwiEvent::Read, 0x5A, false}, {TwiEvent::Stop, 0, false},
         {TwiEvent::Start, 0xA2, false}, {TwiEvent::Stop, 0, false}};
     ASSERT_EQ(seen.size(), wanted.size());
     for (size_t i = 0; i < seen.size(); ++i) {
