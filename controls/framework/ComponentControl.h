@@ -280,6 +280,8 @@ protected:
     LONG ConverterMask() const { return m_converterMask; }
     LONG ClockSpeedValue() const { return m_clockSpeed; }
     const CodeFile& Code() const { return m_code; }
+    // The code file's variant ("_1", "_2", ...) chosen by the control's own settings.
+    void SetCodeVariant(const std::wstring& suffix) { m_code.SetVariant(suffix); }
     const WidePort& Wide() const { return m_widePort; }
     const Language& Lang() const { return m_language; }
     const LanguageFont& LabelFont() const { return m_labelFont; }
