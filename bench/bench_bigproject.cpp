@@ -119,10 +119,11 @@ int main() {
         withFile.push_back(opened.wallMs);
         emptyPeaks.push_back(empty.peakBytes);
         filePeaks.push_back(opened.peakBytes);
-        std::printf("bench_bigproject:   round %d: document open %.1f ms; program %.1f ms, with the file %.1f ms; peak "
-                    "%.1f MB, with the file %.1f MB\n",
-                    round + 1, opens.back(), empty.wallMs, opened.wallMs, empty.peakBytes / 1048576.0,
-                    opened.peakBytes / 1048576.0);
+        std::printf(
+            "bench_bigproject:   round %d: document open %.1f ms; program %.1f ms, with the file %.1f ms; peak "
+            "%.1f MB, with the file %.1f MB\n",
+            round + 1, opens.back(), empty.wallMs, opened.wallMs, empty.peakBytes / 1048576.0,
+            opened.peakBytes / 1048576.0);
     }
     loaded.reset();
     if (xvfb > 0) {
@@ -137,9 +138,10 @@ int main() {
     }
     const double open = Median(opens), added = Median(withFile) - Median(empties);
     const double perIcon = (Median(filePeaks) - Median(emptyPeaks)) / kIcons;
-    std::printf("bench_bigproject: %d icons (load average %.2f): the document opens them in %.1f ms; the program "
-                "takes %.1f ms more with them (%.1f ms in all), x%.2f of the document's open\n",
-                kIcons, load, open, added, Median(withFile), added / open);
+    std::printf(
+        "bench_bigproject: %d icons (load average %.2f): the document opens them in %.1f ms; the program "
+        "takes %.1f ms more with them (%.1f ms in all), x%.2f of the document's open\n",
+        kIcons, load, open, added, Median(withFile), added / open);
     std::printf("bench_bigproject: peak memory %.1f MB without the project, %.1f MB with it: %.0f bytes an icon\n",
                 Median(emptyPeaks) / 1048576.0, Median(filePeaks) / 1048576.0, perIcon);
     Goals().AtMost("bench_bigproject: the program's open and first show of 100,000 icons over the document's open",

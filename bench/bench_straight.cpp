@@ -207,8 +207,9 @@ int main(int argc, char** argv) {
         std::fclose(f);
     }
     std::printf("(processor time of the thread, medians of 9 rounds; load average %.2f)\n", load);
-    std::printf("straight macro of %d calculation icons: start %.3f ms (%.0f ns an icon), run %.3f ms (%.0f ns an icon)\n",
-                kIcons, start, start * 1e6 / kIcons, run, run * 1e6 / kIcons);
+    std::printf(
+        "straight macro of %d calculation icons: start %.3f ms (%.0f ns an icon), run %.3f ms (%.0f ns an icon)\n",
+        kIcons, start, start * 1e6 / kIcons, run, run * 1e6 / kIcons);
     std::printf("Lua 5.4: compile %.3f ms, run %.3f ms\n", compile, luaRun);
     std::printf("start: Lua/flowchart = %.3f; run: Lua/flowchart = %.3f\n", compile / start, luaRun / run);
     Goals().AtLeast("bench_straight: start of the straight macro against Lua's compile (Lua time/flowchart time)",

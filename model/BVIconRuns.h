@@ -24,7 +24,7 @@ public:
         std::uint8_t part = 0;
         BVCommand* next = nullptr;  // where the flowchart goes on after the icon's code ends
         std::uint8_t nextPart = 0;
-        std::uint32_t label = 0;  // the icon's first instruction in the block
+        std::uint32_t label = 0;         // the icon's first instruction in the block
         const KTE_Code* code = nullptr;  // the icon's own code the block was made from
         std::uint64_t version = 0;       // and its version then
         bool jumps = false;              // the code jumps to other icons

@@ -49,7 +49,7 @@ struct StatementKeyHash {
 // ends, so that no edit after the generation meets a kept form.
 struct ParseScope {
     int count = 0;
-    std::uint64_t declarations = 0;  // the number of the core's declarations
+    std::uint64_t declarations = 0;      // the number of the core's declarations
     std::vector<std::uint8_t> declared;  // their bytes, for the next scope to compare
     KTE_Core core;
     CodeBuffer* buffer = nullptr;
