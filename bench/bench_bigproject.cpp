@@ -105,7 +105,10 @@ int main() {
     auto loaded = std::make_unique<CBrevantoDoc>();
     loaded->SetFrame(&frame);
     loaded->SetPanelHost(&panel);
-    bool ok = RunProgram(program, {}).ok && loaded->OnOpenDocument(path);  // warms the caches
+    bool ok = RunProgram(program, {}).ok;  // warms the caches
+    if (!ok) std::printf("bench_bigproject: the program did not start and end cleanly\n");
+    ok = ok && loaded->OnOpenDocument(path);
+    if (!ok) std::printf("bench_bigproject: the document did not open the project\n");
     std::vector<double> opens, empties, withFile, emptyPeaks, filePeaks;
     const double load = LoadAverage();
     for (int round = 0; round < 5 && ok; ++round) {
@@ -114,6 +117,11 @@ int main() {
         opens.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         const ProgramRun empty = RunProgram(program, {});
         const ProgramRun opened = RunProgram(program, {file});
+        if (!ok || !empty.ok || !opened.ok)
+            std::printf("bench_bigproject: round %d: %s\n", round + 1,
+                        !ok         ? "the document did not open the project"
+                        : !empty.ok ? "the program did not end cleanly"
+                                    : "the program with the project did not end cleanly");
         ok = ok && empty.ok && opened.ok;
         empties.push_back(empty.wallMs);
         withFile.push_back(opened.wallMs);

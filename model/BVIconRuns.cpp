@@ -108,11 +108,15 @@ BVIconRuns::Start BVIconRuns::Find(BVCommand* icon, std::uint8_t part) {
     if (part > 1 || AnyBreakpoint(icon)) return {};
     auto it = m_starts.find(Key(icon, part));
     if (it != m_starts.end() && it->second.run) {
-        const Run& run = *it->second.run;
+        Run& run = *it->second.run;
+        if (run.breakpoints == BVCommand::GetBreakpointChanges()) return it->second;
         bool changed = false;
         for (const Node& n : run.nodes) changed = changed || AnyBreakpoint(n.icon);
         for (const BVCommand* x : run.excluded) changed = changed || !AnyBreakpoint(x);
-        if (!changed) return it->second;
+        if (!changed) {
+            run.breakpoints = BVCommand::GetBreakpointChanges();
+            return it->second;
+        }
         Clear();
         it = m_starts.end();
     }
@@ -127,6 +131,7 @@ BVIconRuns::Start BVIconRuns::Find(BVCommand* icon, std::uint8_t part) {
 
 BVIconRuns::Run* BVIconRuns::Build(BVCommand* icon, std::uint8_t part) {
     auto run = std::make_unique<Run>();
+    run->breakpoints = BVCommand::GetBreakpointChanges();
     std::unordered_map<std::uintptr_t, std::uint32_t> index;
     std::vector<Node>& nodes = run->nodes;
     // The node of an icon, added when it can join the run; -1 when it cannot.

@@ -34,6 +34,7 @@ public:
         std::vector<Node> nodes;           // by label
         std::vector<BVCommand*> excluded;  // left out for a breakpoint
         std::vector<std::uint32_t> excludedIds;
+        std::uint64_t breakpoints = 0;  // the icons' breakpoint changes when they were last looked at
         // The node whose code holds the block's instruction.
         const Node& NodeAt(std::uint32_t instruction) const;
     };
