@@ -1,12 +1,11 @@
 #pragma once
-// Where the chip window comes up without a stored place: inside the frame's flowchart windows,
-// below the menu bar, clear of every docked bar and pane, and wide enough for its whole title.
+// Where the chip window comes up without a stored place: below the menu bar, clear of every
+// docked bar and pane, and wide enough for its whole title.
 #include <gtest/gtest.h>
 #include <wx/aui/framemanager.h>
 
 #include <string>
 
-#include "app/ui/ChipWindows.h"
 #include "targets/ui/PICView.h"
 
 namespace apptest {

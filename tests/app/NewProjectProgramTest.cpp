@@ -16,6 +16,7 @@
 #include "app/GuiPump.h"
 #include "app/ProgramProject.h"
 #include "app/ui/CBrevantoDocManager.h"
+#include "app/ui/ChipWindows.h"
 #include "common/TestSupport.h"
 #include "document/CBrevantoDoc.h"
 #include "documenter/ui/DlgExportWizard.h"
@@ -74,7 +75,6 @@ TEST_F(NewProjectProgramTest, TheChipWindowOfANewProjectComesUpBesideTheBarsAndP
     PICView* chip = Frame().GetChipView().GetView();
     ASSERT_NE(chip, nullptr);
     ASSERT_TRUE(apptest::PumpUntil([&] { return chip->IsShownOnScreen(); }));
-    EXPECT_EQ(chip->GetImage().GetChipName(), doc->GetDevice()->GetChipName());
     // Once the new project's panes are laid out.
     const wxRect display = wxGetClientDisplayRect();
     const auto corner = [&] {

@@ -358,7 +358,10 @@ TEST_F(ShellWindowsTest, TheChipWindowComesUpBesideTheBarsAndPanesWithItsTitleWh
     // Past the opening's layout of the panes.
     PumpUntil([] { return false; }, 300);
     apptest::ExpectChipWindowBesideTheBarsAndPanes(Frame(), *chip);
+    const wxRect window(chip->GetScreenPosition(), chip->GetSize());
     const wxRect flowcharts = ChipViewRole::FlowchartArea(Frame());
+    EXPECT_TRUE(flowcharts.Contains(window)) << "the chip window " << apptest::RectText(window)
+                                             << " lies outside the flowchart windows " << apptest::RectText(flowcharts);
     wxAuiManager* aui = wxAuiManager::GetManager(&Frame());
     ASSERT_NE(aui, nullptr);
 
