@@ -254,7 +254,8 @@ void CBrevantoDoc::WriteArchive(plat::Archive& ar, plat::IStorage* storage) {
     if (p.chip) p.chip->GetConfigOptions(options);
     WriteStringList(ar, options);
     ar << p.supplementaryDefinitions << p.supplementaryFunctions << p.title << p.description;
-    m_panel->SerializePanel(ar);
+    // A file without its panel record would not open again.
+    if (!m_panel->SerializePanel(ar)) throw plat::ArchiveException(plat::ArchiveException::genericException);
     WriteComponentStorages(ar, storage);
     StoreViewPlacements(ar, m_frame ? m_frame->GetViewPlacements() : p.viewPlacements);
     ar.Write(p.programId.data(), p.programId.size());
