@@ -1,7 +1,8 @@
 // Scaling of the expression compiler with the length of a flat expression: g1 + g2 + ... + gN
 // over N globals, for N from 1 to 10,000, parsed and compiled to instructions, translated to
 // C, and run. Prints microseconds per term at each size and the ratio of the largest size's
-// figure to that of 100 terms (1 for a linear cost).
+// figure to that of 100 terms (1 for a linear cost). Goal: translation to C linear, that ratio
+// within 1.5.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchGoal.h"
 #include "bench/EngineCode.h"
 #include "engine/KTE_CodeRules.h"
 #include "engine/KTE_Compile.h"
@@ -74,5 +76,7 @@ int main() {
     }
     std::printf("per-term cost at %d terms / at 100 terms: compile %.2f, translate %.2f, run %.2f\n", kMax,
                 atMax[0] / at100[0], atMax[1] / at100[1], atMax[2] / at100[2]);
-    return 0;
+    Goals().AtMost("bench_long: translation to C, time per term at 10,000 terms over that at 100", atMax[1] / at100[1],
+                   1.5);
+    return Goals().Status();
 }

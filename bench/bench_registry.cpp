@@ -1,8 +1,10 @@
 // Reading settings texts of many entries: a registry root with N sibling keys (a value in
-// each), and a chip definition file with N defines read back key by key. Both should take
-// time in proportion to N; Google Benchmark fits the complexity over the sizes measured.
-// Saving a device programmer's configuration (120 values set one by one, then a flush)
-// against one durable write of the same file in the same run (goal: at most 4 times it).
+// each), and a chip definition file with N defines read back key by key. Both take time in
+// proportion to N: the goal is the time per entry at 20,000 within 1.5 times that at 200
+// (Google Benchmark also fits the complexity over the sizes measured).
+// Saving a device programmer's configuration as the programmer does it (120 values written
+// together in one change of the settings file, then a flush) against one durable write of the
+// same file in the same run (goal: at most 4 times it).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,16 +13,46 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "BenchGoal.h"
+#include "BenchTiming.h"
 #include "platform/profile/Profile.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/text/Text.h"
+#include "programmer/rtl/Registry.h"
 
 namespace {
+
+constexpr int kSmall = 200, kLarge = 20000;
+constexpr double kLinearLimit = 1.5;
+
+// The time per entry of each size, once both ends are measured: the goal on their ratio.
+void NotePerEntry(const char* what, int n, double msPerEntry) {
+    static std::map<std::string, double> atSmall;
+    if (n == kSmall) atSmall[what] = msPerEntry;
+    if (n != kLarge || !atSmall.count(what)) return;
+    std::fprintf(stderr, "%s: %.3f us an entry at %d entries, %.3f us at %d\n", what, msPerEntry * 1000, kLarge,
+                 atSmall[what] * 1000, kSmall);
+    Goals().AtMost(std::string(what) + ": time per entry at 20,000 entries over that at 200", msPerEntry / atSmall[what],
+                   kLinearLimit);
+}
+
+// Runs the work every round of the benchmark and notes its median time per entry.
+template <typename Work>
+void TimePerEntry(benchmark::State& state, const char* what, int n, Work work) {
+    std::vector<double> times;
+    for (auto _ : state) {
+        const double start = ClockMs(CLOCK_THREAD_CPUTIME_ID);
+        work();
+        times.push_back(ClockMs(CLOCK_THREAD_CPUTIME_ID) - start);
+    }
+    if (!times.empty()) NotePerEntry(what, n, Median(times) / n);
+}
 
 std::string RegistryText(int keys) {
     std::string text = "[Software\\Vantrelco\\Components]\n";
@@ -32,14 +64,15 @@ std::string RegistryText(int keys) {
 }
 
 void BM_RegistryParse(benchmark::State& state) {
-    const std::string text = RegistryText(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::string text = RegistryText(n);
+    TimePerEntry(state, "bench_registry: registry parsing", n, [&] {
         auto root = plat::reg::ParseText(text);
         benchmark::DoNotOptimize(root);
-    }
-    state.SetComplexityN(state.range(0));
+    });
+    state.SetComplexityN(n);
 }
-BENCHMARK(BM_RegistryParse)->RangeMultiplier(10)->Range(200, 20000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_RegistryParse)->RangeMultiplier(10)->Range(kSmall, kLarge)->Unit(benchmark::kMillisecond)->Complexity();
 
 void BM_ChipDefines(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
@@ -52,18 +85,18 @@ void BM_ChipDefines(benchmark::State& state) {
         std::fwrite(text.data(), 1, text.size(), f);
         std::fclose(f);
     }
-    for (auto _ : state) {
+    TimePerEntry(state, "bench_registry: chip defines", n, [&] {
         // As the chip loader reads them: every key of one reading, in turn.
         plat::ProfileSnapshot ini(plat::FromPath(file));
         size_t found = 0;
         for (int i = 1; i <= n + 1; ++i)
             found += ini.ReadString(L"Defines", L"Define" + std::to_wstring(i), L"NOTFOUND", 8192).size();
         benchmark::DoNotOptimize(found);
-    }
+    });
     std::filesystem::remove(file);
     state.SetComplexityN(n);
 }
-BENCHMARK(BM_ChipDefines)->RangeMultiplier(10)->Range(200, 20000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_ChipDefines)->RangeMultiplier(10)->Range(kSmall, kLarge)->Unit(benchmark::kMillisecond)->Complexity();
 
 // The reference: the file written once and made durable, as a single save at best does.
 bool WriteDurably(const std::filesystem::path& file, const std::string& text) {
@@ -91,10 +124,17 @@ void BM_ConfigurationSave(benchmark::State& state) {
     int round = 0;
     for (auto _ : state) {
         const auto a = Clock::now();
+        bool ok = true;
+        try {
+            vcl::TRegistryBatch batch;
+            batch.OpenKey("Software\\Vantrelco\\QLPv3\\Config");
+            for (int i = 0; i < 120; ++i) batch.WriteInteger("Word" + std::to_string(i), round + i);
+            batch.Commit();
+        } catch (const vcl::Exception&) {
+            ok = false;
+        }
         plat::RegKey key;
-        bool ok = key.Create(plat::HKEY_CURRENT_USER, L"Software\\Vantrelco\\QLPv3\\Config") == ERROR_SUCCESS;
-        for (int i = 0; i < 120 && ok; ++i)
-            ok = key.SetDWORDValue(L"Word" + std::to_wstring(i), round + i) == ERROR_SUCCESS;
+        ok = ok && key.Open(plat::HKEY_CURRENT_USER, L"Software\\Vantrelco\\QLPv3\\Config") == ERROR_SUCCESS;
         ok = ok && key.Flush() == ERROR_SUCCESS;
         const auto b = Clock::now();
         std::ostringstream text;
