@@ -86,6 +86,9 @@ int main(int argc, char** argv) {
         doc->SetFrame(&host.frame);
         doc->SetPanelHost(&host.panel);
     }
+    // Once each first: the memory the rounds reuse is faulted in.
+    Open(smallDoc, small, 10000);
+    Open(largeDoc, large, 100000);
     std::printf("bench_globals: load average %.2f\n", LoadAverage());
     std::vector<double> smallCpu, largeCpu, largeWall, growth;
     for (int r = 0; r < rounds; ++r) {

@@ -1,7 +1,8 @@
 // Reading settings texts of many entries: a registry root with N sibling keys (a value in
 // each), and a chip definition file with N defines read back key by key. Both take time in
-// proportion to N: the goal is the time per entry at 20,000 within 1.5 times that at 200
-// (Google Benchmark also fits the complexity over the sizes measured).
+// proportion to N: the goal is the time per entry at 20,000 within 1.5 times that at 200, a
+// hundred readings of 200 entries timed in turn with one of 20,000 (Google Benchmark also fits
+// the complexity over the sizes measured).
 // Saving a device programmer's configuration as the programmer does it (120 values written
 // together in one change of the settings file, then a flush) against one durable write of the
 // same file in the same run (goal: at most 4 times it).
@@ -31,29 +32,6 @@ namespace {
 constexpr int kSmall = 200, kLarge = 20000;
 constexpr double kLinearLimit = 1.5;
 
-// The time per entry of each size, once both ends are measured: the goal on their ratio.
-void NotePerEntry(const char* what, int n, double msPerEntry) {
-    static std::map<std::string, double> atSmall;
-    if (n == kSmall) atSmall[what] = msPerEntry;
-    if (n != kLarge || !atSmall.count(what)) return;
-    std::fprintf(stderr, "%s: %.3f us an entry at %d entries, %.3f us at %d\n", what, msPerEntry * 1000, kLarge,
-                 atSmall[what] * 1000, kSmall);
-    Goals().AtMost(std::string(what) + ": time per entry at 20,000 entries over that at 200", msPerEntry / atSmall[what],
-                   kLinearLimit);
-}
-
-// Runs the work every round of the benchmark and notes its median time per entry.
-template <typename Work>
-void TimePerEntry(benchmark::State& state, const char* what, int n, Work work) {
-    std::vector<double> times;
-    for (auto _ : state) {
-        const double start = ClockMs(CLOCK_THREAD_CPUTIME_ID);
-        work();
-        times.push_back(ClockMs(CLOCK_THREAD_CPUTIME_ID) - start);
-    }
-    if (!times.empty()) NotePerEntry(what, n, Median(times) / n);
-}
-
 std::string RegistryText(int keys) {
     std::string text = "[Software\\Vantrelco\\Components]\n";
     for (int i = 0; i < keys; ++i) {
@@ -64,39 +42,86 @@ std::string RegistryText(int keys) {
 }
 
 void BM_RegistryParse(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    const std::string text = RegistryText(n);
-    TimePerEntry(state, "bench_registry: registry parsing", n, [&] {
+    const std::string text = RegistryText(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
         auto root = plat::reg::ParseText(text);
         benchmark::DoNotOptimize(root);
-    });
-    state.SetComplexityN(n);
+    }
+    state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_RegistryParse)->RangeMultiplier(10)->Range(kSmall, kLarge)->Unit(benchmark::kMillisecond)->Complexity();
 
-void BM_ChipDefines(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("qv-bench-defines-" + std::to_string(::getpid()) + ".qvd");
-    {
+// A chip definition file of n defines in the temporary folder, removed when it goes.
+class DefinesFile {
+public:
+    explicit DefinesFile(int n)
+        : m_n(n),
+          m_file(std::filesystem::temp_directory_path() /
+                 ("qv-bench-defines-" + std::to_string(::getpid()) + "-" + std::to_string(n) + ".qvd")) {
         std::string text = "[Defines]\r\n";
         for (int i = 1; i <= n; ++i) text += "Define" + std::to_string(i) + "=#define D" + std::to_string(i) + "\r\n";
-        FILE* f = std::fopen(file.c_str(), "wb");
+        FILE* f = std::fopen(m_file.c_str(), "wb");
         std::fwrite(text.data(), 1, text.size(), f);
         std::fclose(f);
     }
-    TimePerEntry(state, "bench_registry: chip defines", n, [&] {
-        // As the chip loader reads them: every key of one reading, in turn.
-        plat::ProfileSnapshot ini(plat::FromPath(file));
+    ~DefinesFile() { std::filesystem::remove(m_file); }
+    // As the chip loader reads them: every key of one reading, in turn.
+    size_t ReadAll() const {
+        plat::ProfileSnapshot ini(plat::FromPath(m_file));
         size_t found = 0;
-        for (int i = 1; i <= n + 1; ++i)
+        for (int i = 1; i <= m_n + 1; ++i)
             found += ini.ReadString(L"Defines", L"Define" + std::to_wstring(i), L"NOTFOUND", 8192).size();
-        benchmark::DoNotOptimize(found);
-    });
-    std::filesystem::remove(file);
-    state.SetComplexityN(n);
+        return found;
+    }
+
+private:
+    int m_n;
+    std::filesystem::path m_file;
+};
+
+void BM_ChipDefines(benchmark::State& state) {
+    const DefinesFile file(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(file.ReadAll());
+    state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_ChipDefines)->RangeMultiplier(10)->Range(kSmall, kLarge)->Unit(benchmark::kMillisecond)->Complexity();
+
+// The median over rounds of the large work's time over a hundred of the small one's, in
+// processor time, the two in turn so that both see the same machine (1.00 is linear).
+template <typename Small, typename Large>
+double Growth(Small small, Large large) {
+    small();
+    large();
+    std::vector<double> ratios;
+    for (int round = 0; round < 9; ++round) {
+        double start = ClockMs(CLOCK_THREAD_CPUTIME_ID);
+        for (int i = 0; i < kLarge / kSmall; ++i) small();
+        const double smallMs = ClockMs(CLOCK_THREAD_CPUTIME_ID) - start;
+        start = ClockMs(CLOCK_THREAD_CPUTIME_ID);
+        large();
+        ratios.push_back((ClockMs(CLOCK_THREAD_CPUTIME_ID) - start) / smallMs);
+    }
+    return Median(ratios);
+}
+
+void BM_PerEntryGrowth(benchmark::State& state) {
+    const std::string smallText = RegistryText(kSmall), largeText = RegistryText(kLarge);
+    const DefinesFile smallFile(kSmall), largeFile(kLarge);
+    double parse = 0, defines = 0;
+    for (auto _ : state) {
+        parse = Growth([&] { benchmark::DoNotOptimize(plat::reg::ParseText(smallText)); },
+                       [&] { benchmark::DoNotOptimize(plat::reg::ParseText(largeText)); });
+        defines = Growth([&] { benchmark::DoNotOptimize(smallFile.ReadAll()); },
+                         [&] { benchmark::DoNotOptimize(largeFile.ReadAll()); });
+    }
+    state.counters["parse_growth"] = parse;
+    state.counters["defines_growth"] = defines;
+    Goals().AtMost("bench_registry: registry parsing, time per entry at 20,000 entries over that at 200", parse,
+                   kLinearLimit);
+    Goals().AtMost("bench_registry: chip defines, time per entry at 20,000 entries over that at 200", defines,
+                   kLinearLimit);
+}
+BENCHMARK(BM_PerEntryGrowth)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The reference: the file written once and made durable, as a single save at best does.
 bool WriteDurably(const std::filesystem::path& file, const std::string& text) {

@@ -17,52 +17,17 @@
 #include <string>
 #include <vector>
 
+#include "BenchDisplay.h"
 #include "BenchGoal.h"
 
-extern char** environ;
-
-namespace {
-
-pid_t Spawn(const std::vector<std::string>& args, int outFd = -1) {
-    std::vector<char*> argv;
-    std::vector<std::string> copy = args;
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (outFd >= 0) posix_spawn_file_actions_adddup2(&actions, outFd, 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-// Starts Xvfb on a display it chooses itself; the display number, or -1.
-int StartXvfb(pid_t& pid) {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    pid = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-    close(fds[1]);
-    char buffer[32] = {};
-    const ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
-    close(fds[0]);
-    return pid > 0 && n > 0 ? std::atoi(buffer) : -1;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     const std::filesystem::path folder = std::filesystem::canonical("/proc/self/exe").parent_path();
     const std::string program = (folder / "QuorvaneV5").string();
-    pid_t xvfb = -1;
-    if (!getenv("DISPLAY")) {
-        const int display = StartXvfb(xvfb);
-        if (display < 0) {
-            std::printf("bench_startup: no display and Xvfb could not be started\n");
-            return 1;
-        }
-        setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
+    bench::VirtualDisplay display;
+    if (!display.Ok()) {
+        std::printf("bench_startup: no display and Xvfb could not be started\n");
+        return 1;
     }
     char settings[] = "/tmp/qv-bench-startup-XXXXXX";
     if (!mkdtemp(settings)) return 1;
@@ -76,7 +41,7 @@ int main(int argc, char** argv) {
         const auto start = std::chrono::steady_clock::now();
         std::vector<std::string> all{path};
         all.insert(all.end(), args.begin(), args.end());
-        const pid_t pid = Spawn(all);
+        const pid_t pid = bench::Spawn(all);
         int status = 0;
         if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             failed = true;
@@ -91,10 +56,6 @@ int main(int argc, char** argv) {
             times.push_back(ms);
             referenceTimes.push_back(referenceMs);
         }
-    }
-    if (xvfb > 0) {
-        kill(xvfb, SIGTERM);
-        waitpid(xvfb, nullptr, 0);
     }
     std::filesystem::remove_all(settings);
     if (failed || times.empty()) {
