@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,10 +46,24 @@ double Micros(F f) {
 
 }  // namespace
 
-int main() {
+// With arguments "translate N": translations of N terms for a few seconds (a run for a
+// profiler).
+int main(int argc, char** argv) {
     constexpr int kMax = 10000;
     KTE_Core core;
     enginecode::DeclareTerms(core, kMax);
+    if (argc > 2 && std::string(argv[1]) == "translate") {
+        const std::wstring text = Chain(std::min(kMax, std::max(1, std::atoi(argv[2]))));
+        const auto start = Clock::now();
+        int runs = 0;
+        while (Clock::now() - start < std::chrono::seconds(3)) {
+            KTE_Compile compiler;
+            compiler.TranslateWithCore(text, 0, nullptr, &core);
+            ++runs;
+        }
+        std::printf("%d translations\n", runs);
+        return 0;
+    }
     std::printf("%8s %18s %18s %18s\n", "terms", "compile us/term", "translate us/term", "run us/term");
     double at100[3] = {0, 0, 0}, atMax[3] = {0, 0, 0};
     for (int n : {1, 10, 100, 1000, 10000}) {

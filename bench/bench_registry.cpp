@@ -1,11 +1,10 @@
 // Reading settings texts of many entries: a registry root with N sibling keys (a value in
 // each), and a chip definition file with N defines read back key by key. Both take time in
-// proportion to N: the goal is the time per entry at 20,000 within 1.5 times that at 200, a
-// hundred readings of 200 entries timed in turn with one of 20,000 (Google Benchmark also fits
-// the complexity over the sizes measured).
+// proportion to N: the goal is the median time per entry at 20,000 within 1.5 times that at
+// 200, in processor time (Google Benchmark also fits the complexity over the sizes measured).
 // Saving a device programmer's configuration as the programmer does it (120 values written
 // together in one change of the settings file, then a flush) against one durable write of the
-// same file in the same run (goal: at most 4 times it).
+// same file in the same run, medians of the rounds (goal: at most 4 times it).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -41,13 +40,29 @@ std::string RegistryText(int keys) {
     return text;
 }
 
+// The median processor time per entry of each work and size, of the last run of each (the
+// benchmark library runs a benchmark more than once while it settles its repetitions).
+std::map<std::pair<std::string, int>, double>& PerEntry() {
+    static std::map<std::pair<std::string, int>, double> figures;
+    return figures;
+}
+
+template <typename Work>
+void TimePerEntry(benchmark::State& state, const std::string& what, Work work) {
+    const int n = static_cast<int>(state.range(0));
+    std::vector<double> times;
+    for (auto _ : state) {
+        const double start = ClockMs(CLOCK_THREAD_CPUTIME_ID);
+        work();
+        times.push_back(ClockMs(CLOCK_THREAD_CPUTIME_ID) - start);
+    }
+    if (!times.empty()) PerEntry()[{what, n}] = Median(times) / n;
+    state.SetComplexityN(n);
+}
+
 void BM_RegistryParse(benchmark::State& state) {
     const std::string text = RegistryText(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        auto root = plat::reg::ParseText(text);
-        benchmark::DoNotOptimize(root);
-    }
-    state.SetComplexityN(state.range(0));
+    TimePerEntry(state, "registry parsing", [&] { benchmark::DoNotOptimize(plat::reg::ParseText(text)); });
 }
 BENCHMARK(BM_RegistryParse)->RangeMultiplier(10)->Range(kSmall, kLarge)->Unit(benchmark::kMillisecond)->Complexity();
 
@@ -81,45 +96,22 @@ private:
 
 void BM_ChipDefines(benchmark::State& state) {
     const DefinesFile file(static_cast<int>(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(file.ReadAll());
-    state.SetComplexityN(state.range(0));
+    TimePerEntry(state, "chip defines", [&] { benchmark::DoNotOptimize(file.ReadAll()); });
 }
 BENCHMARK(BM_ChipDefines)->RangeMultiplier(10)->Range(kSmall, kLarge)->Unit(benchmark::kMillisecond)->Complexity();
 
-// The median over rounds of the large work's time over a hundred of the small one's, in
-// processor time, the two in turn so that both see the same machine (1.00 is linear).
-template <typename Small, typename Large>
-double Growth(Small small, Large large) {
-    small();
-    large();
-    std::vector<double> ratios;
-    for (int round = 0; round < 9; ++round) {
-        double start = ClockMs(CLOCK_THREAD_CPUTIME_ID);
-        for (int i = 0; i < kLarge / kSmall; ++i) small();
-        const double smallMs = ClockMs(CLOCK_THREAD_CPUTIME_ID) - start;
-        start = ClockMs(CLOCK_THREAD_CPUTIME_ID);
-        large();
-        ratios.push_back((ClockMs(CLOCK_THREAD_CPUTIME_ID) - start) / smallMs);
-    }
-    return Median(ratios);
-}
-
+// The goals on the figures of the two benchmarks above, which run before it.
 void BM_PerEntryGrowth(benchmark::State& state) {
-    const std::string smallText = RegistryText(kSmall), largeText = RegistryText(kLarge);
-    const DefinesFile smallFile(kSmall), largeFile(kLarge);
-    double parse = 0, defines = 0;
     for (auto _ : state) {
-        parse = Growth([&] { benchmark::DoNotOptimize(plat::reg::ParseText(smallText)); },
-                       [&] { benchmark::DoNotOptimize(plat::reg::ParseText(largeText)); });
-        defines = Growth([&] { benchmark::DoNotOptimize(smallFile.ReadAll()); },
-                         [&] { benchmark::DoNotOptimize(largeFile.ReadAll()); });
     }
-    state.counters["parse_growth"] = parse;
-    state.counters["defines_growth"] = defines;
-    Goals().AtMost("bench_registry: registry parsing, time per entry at 20,000 entries over that at 200", parse,
-                   kLinearLimit);
-    Goals().AtMost("bench_registry: chip defines, time per entry at 20,000 entries over that at 200", defines,
-                   kLinearLimit);
+    for (const char* what : {"registry parsing", "chip defines"}) {
+        const auto small = PerEntry().find({what, kSmall}), large = PerEntry().find({what, kLarge});
+        if (small == PerEntry().end() || large == PerEntry().end()) continue;
+        std::fprintf(stderr, "%s: %.3f us an entry at %d entries, %.3f us at %d\n", what, large->second * 1000, kLarge,
+                     small->second * 1000, kSmall);
+        Goals().AtMost(std::string("bench_registry: ") + what + ", time per entry at 20,000 entries over that at 200",
+                       large->second / small->second, kLinearLimit);
+    }
 }
 BENCHMARK(BM_PerEntryGrowth)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -145,7 +137,9 @@ void BM_ConfigurationSave(benchmark::State& state) {
     const std::string savedText = saved ? saved : "";
     ::setenv("QV_SETTINGS_DIR", dir.c_str(), 1);
     using Clock = std::chrono::steady_clock;
-    Clock::duration save{}, reference{};
+    const auto ms = [](Clock::duration t) { return std::chrono::duration<double, std::milli>(t).count(); };
+    // Medians: a flush waits for whatever else the disk is writing at that moment.
+    std::vector<double> save, reference;
     int round = 0;
     for (auto _ : state) {
         const auto a = Clock::now();
@@ -172,15 +166,14 @@ void BM_ConfigurationSave(benchmark::State& state) {
             state.SkipWithError("wrong result");
             break;
         }
-        save += b - a;
-        reference += d - c;
+        save.push_back(ms(b - a));
+        reference.push_back(ms(d - c));
         ++round;
     }
     if (round > 0) {
-        const auto ms = [&](Clock::duration t) { return std::chrono::duration<double, std::milli>(t).count() / round; };
-        const double ratio = ms(save) / ms(reference);
-        state.counters["save_ms"] = ms(save);
-        state.counters["one_write_ms"] = ms(reference);
+        const double ratio = Median(save) / Median(reference);
+        state.counters["save_ms"] = Median(save);
+        state.counters["one_write_ms"] = Median(reference);
         state.counters["ratio"] = ratio;
         Goals().AtMost("bench_registry: configuration save over one durable write", ratio, 4);
     }
@@ -190,6 +183,6 @@ void BM_ConfigurationSave(benchmark::State& state) {
         ::unsetenv("QV_SETTINGS_DIR");
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_ConfigurationSave)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ConfigurationSave)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 }  // namespace
