@@ -21,7 +21,7 @@
 
 #include "BenchDocument.h"
 #include "BenchGoal.h"
-#include "BenchProgram.h"
+#include "BenchDisplay.h"
 #include "BenchProjectFile.h"
 #include "BenchTiming.h"
 #include "components/host/CPanelHost.h"
@@ -88,14 +88,10 @@ int main() {
             return 1;
         }
     }
-    pid_t xvfb = -1;
-    if (!getenv("DISPLAY")) {
-        const int display = bench::StartXvfb(xvfb);
-        if (display < 0) {
-            std::printf("bench_bigproject: no display and Xvfb could not be started\n");
-            return 1;
-        }
-        setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
+    bench::VirtualDisplay display;
+    if (!display.Ok()) {
+        std::printf("bench_bigproject: no display and Xvfb could not be started\n");
+        return 1;
     }
     char settings[] = "/tmp/qv-bench-bigproject-XXXXXX";
     if (!mkdtemp(settings)) return 1;
@@ -134,10 +130,6 @@ int main() {
             opened.peakBytes / 1048576.0);
     }
     loaded.reset();
-    if (xvfb > 0) {
-        kill(xvfb, SIGTERM);
-        waitpid(xvfb, nullptr, 0);
-    }
     std::filesystem::remove_all(settings);
     std::filesystem::remove(file);
     if (!ok) {
