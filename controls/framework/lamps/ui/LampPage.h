@@ -1,6 +1,7 @@
 #pragma once
-// The page of a lamp control: the page's language and caption, and its size bars with the
-// fields beside them, moved together with the shape list's choice.
+// The page of a lamp control: the page's language and caption, its labels made with their
+// captions and its lists, and its size bars with the fields beside them, moved together with
+// the shape list's choice.
 #include <wx/stattext.h>
 
 #include <optional>
@@ -21,6 +22,7 @@ public:
 protected:
     // The control library whose texts and pictures the page shows.
     const std::wstring& LibraryPath() const { return m_libraryPath; }
+    // A label of the page, placed and sized in twips.
     wxStaticText* Label(int left, int top, int width, int height, const std::wstring& text, long style = 0) {
         return pagekit::Label(this, left, top, width, height, text, style);
     }
@@ -41,6 +43,7 @@ protected:
         label = Label(labelLeft, labelTop, labelWidth, 255, text, wxALIGN_RIGHT, caption);
         return List(left, top, width);
     }
+
     virtual void UpdatePreview() = 0;
     // The size bars x and y, the fields that text(width?) reads and show(width?, text)
     // writes, and the shape list whose choice says whether the sides are equal.
