@@ -178,9 +178,12 @@ HRESULT TemplateControl::SimMacroCall2(LONG, VARIANT, VARIANT* ret, VARIANT* aff
     return S_OK;
 }
 
+// The frame is drawn again only when it comes or goes: the host refreshes at every step.
 void TemplateControl::OnRefresh() {
     UpdateSimDisplay();
-    m_frame.SetShown(!Simulating());
+    const bool shown = !Simulating();
+    if (shown == m_frame.Shown()) return;
+    m_frame.SetShown(shown);
     InvalidateView();
 }
 
