@@ -16,9 +16,9 @@ Seg1PropertyPage::Seg1PropertyPage(wxWindow* parent)
     lblPolarity =
         new wxStaticText(this, wxID_ANY, L"Common", At(120, 1440), Size(2055, 255), wxALIGN_CENTRE_HORIZONTAL);
     Line1 = new wxStaticBox(this, wxID_ANY, L"", At(0, 1800), Size(2160, 840));
-    optPolarity[0] = new wxRadioButton(this, wxID_ANY, L"", At(120, 1920), Size(255, 255), wxRB_GROUP);
+    optPolarity[0] = new wxRadioButton(this, wxID_ANY, L"", At(120, 1920), wxDefaultSize, wxRB_GROUP);
     lblCathode = new wxStaticText(this, wxID_ANY, L"Cathode", At(480, 1920), Size(1575, 255));
-    optPolarity[1] = new wxRadioButton(this, wxID_ANY, L"", At(120, 2280), Size(255, 255));
+    optPolarity[1] = new wxRadioButton(this, wxID_ANY, L"", At(120, 2280));
     lblAnode = new wxStaticText(this, wxID_ANY, L"Anode", At(480, 2280), Size(1575, 255));
     pagekit::NameWindows({
         {lblPolarity, "lblPolarity"},

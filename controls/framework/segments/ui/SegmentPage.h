@@ -91,11 +91,10 @@ public:
     std::array<pagekit::PictureBox*, kColourCount> aicAlphaImage1{};
 
 protected:
-    // The bound widgets are read: the size shown, the preview, and the page ready to apply.
+    // The bound widgets are read: the size shown and the preview.
     void SelectionChanged() override {
         txtSize->SetText(std::to_wstring(scrollSize->Value()));
         UpdatePreview();
-        SetChanged();
     }
     void ApplyChanges() override { SetChanged(false); }
 
