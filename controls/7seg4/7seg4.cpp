@@ -47,8 +47,8 @@ protected:
     void NewInstance() override {
         static constexpr const wchar_t* kAnodeNames[kAnodes] = {L"Anode 3", L"Anode 2", L"Anode 1", L"Anode 0"};
         for (LONG i = 0; i < kAnodes; ++i)
-            setupAPin(i, PinText(static_cast<SHORT>(13 - i), kAnodeNames[i]), 0, true, i == 0 ? -1 : 0, 3 - i, false,
-                      1, false);
+            setupAPin(i, PinText(static_cast<SHORT>(13 - i), kAnodeNames[i]), 0, true, i == 0 ? -1 : 0, 3 - i, false, 1,
+                      false);
         for (LONG j = 0; j < kSegments; ++j)
             setupAPin(kAnodes + j, PinText(segments::kSegmentPinTexts[j], segments::kSegmentPinNames[j]), 1, true,
                       j == 0 ? -1 : kAnodes, j, false, 1, false);

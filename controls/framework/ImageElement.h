@@ -57,5 +57,6 @@ public:
 private:
     plat::ComPtr<IAlphaImage> m_image;
     bool m_visible = true, m_ownSize = false;
-    LONG m_left = 0, m_top = 0, m_width = 0, m_height = 0, m_lightness = 0, m_opacity = 100, m_transparent = aicNoTransparentColor;
+    LONG m_left = 0, m_top = 0, m_width = 0, m_height = 0, m_lightness = 0, m_opacity = 100,
+         m_transparent = aicNoTransparentColor;
 };

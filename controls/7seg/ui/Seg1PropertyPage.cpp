@@ -8,11 +8,11 @@ using pagekit::At;
 using pagekit::Size;
 
 Seg1PropertyPage::Seg1PropertyPage(wxWindow* parent)
-    : SegmentPage(parent, {plat::ProgramPath(L"QV5_AVR_7seg.so"), sevenseg::StringTable, 60, L"LED7SEG1",
-                           L"v" + std::to_wstring(sevenseg::kVersionMajor) + L"." +
-                               std::to_wstring(sevenseg::kVersionMinor) + L"." +
-                               std::to_wstring(sevenseg::kVersionRevision),
-                           1575, wxPoint(2265, 1080), wxSize(2265, 300)}) {
+    : SegmentPage(parent,
+                  {plat::ProgramPath(L"QV5_AVR_7seg.so"), sevenseg::StringTable, 60, L"LED7SEG1",
+                   L"v" + std::to_wstring(sevenseg::kVersionMajor) + L"." + std::to_wstring(sevenseg::kVersionMinor) +
+                       L"." + std::to_wstring(sevenseg::kVersionRevision),
+                   1575, wxPoint(2265, 1080), wxSize(2265, 300)}) {
     lblPolarity =
         new wxStaticText(this, wxID_ANY, L"Common", At(120, 1440), Size(2055, 255), wxALIGN_CENTRE_HORIZONTAL);
     Line1 = new wxStaticBox(this, wxID_ANY, L"", At(0, 1800), Size(2160, 840));

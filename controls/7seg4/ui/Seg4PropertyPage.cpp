@@ -4,8 +4,8 @@
 #include "platform/sys/Sys.h"
 
 Seg4PropertyPage::Seg4PropertyPage(wxWindow* parent)
-    : SegmentPage(parent, {plat::ProgramPath(L"QV5_AVR_7seg4.so"), sevenseg4::StringTable, 61, L"LED7SEG4",
-                           L"v" + std::to_wstring(sevenseg4::kVersionMajor) + L"." +
-                               std::to_wstring(sevenseg4::kVersionMinor) + L"." +
-                               std::to_wstring(sevenseg4::kVersionRevision),
-                           1815, wxPoint(2280, 1080), wxSize(2265, 285)}) {}
+    : SegmentPage(parent,
+                  {plat::ProgramPath(L"QV5_AVR_7seg4.so"), sevenseg4::StringTable, 61, L"LED7SEG4",
+                   L"v" + std::to_wstring(sevenseg4::kVersionMajor) + L"." + std::to_wstring(sevenseg4::kVersionMinor) +
+                       L"." + std::to_wstring(sevenseg4::kVersionRevision),
+                   1815, wxPoint(2280, 1080), wxSize(2265, 285)}) {}

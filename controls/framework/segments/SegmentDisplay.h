@@ -82,7 +82,10 @@ protected:
     static framework::PropertyTable DisplayRows() {
         using namespace framework;
         return {
-            Long(L"LEDColour", 100, &SegmentDisplay::m_colour).Key(L"LEDColour").Range(0, 3).Effect(kModified | kRepaint),
+            Long(L"LEDColour", 100, &SegmentDisplay::m_colour)
+                .Key(L"LEDColour")
+                .Range(0, 3)
+                .Effect(kModified | kRepaint),
             Long(L"LEDSize", 101, &SegmentDisplay::m_size)
                 .Key(L"LEDSize")
                 .Initial(kNewSize)

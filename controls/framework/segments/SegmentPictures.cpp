@@ -16,12 +16,12 @@ struct Point {
 // The segments' outlines in the cell (x to the right, y down; pixel (x, y) is the square from
 // (x, y) to (x + 1, y + 1)). The vertical bars lean right; the bars' ends are mitred.
 const std::array<std::vector<Point>, 7> kBars = {{
-    {{19, 8.5}, {23.5, 4}, {61, 4}, {55, 13}, {26, 13}},                // A
-    {{57, 6}, {65, 6}, {59, 43}, {51, 43}},                              // B
-    {{50, 45}, {58, 45}, {53, 82}, {45, 82}},                            // C
-    {{14, 75}, {43, 75}, {50, 84}, {5, 84}},                             // D
-    {{9, 44}, {17, 44}, {11, 81}, {3, 81}},                              // E
-    {{15, 6}, {23, 6}, {19, 43}, {11, 43}},                              // F
+    {{19, 8.5}, {23.5, 4}, {61, 4}, {55, 13}, {26, 13}},               // A
+    {{57, 6}, {65, 6}, {59, 43}, {51, 43}},                            // B
+    {{50, 45}, {58, 45}, {53, 82}, {45, 82}},                          // C
+    {{14, 75}, {43, 75}, {50, 84}, {5, 84}},                           // D
+    {{9, 44}, {17, 44}, {11, 81}, {3, 81}},                            // E
+    {{15, 6}, {23, 6}, {19, 43}, {11, 43}},                            // F
     {{16, 43.5}, {21, 39}, {49, 39}, {53, 43.5}, {48, 48}, {20, 48}},  // G
 }};
 constexpr Point kPointCentre{62, 79};
@@ -32,8 +32,7 @@ bool Inside(int segment, double x, double y) {
     const std::vector<Point>& p = kBars.at(static_cast<size_t>(segment));
     bool in = false;
     for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
-        if ((p[i].y > y) != (p[j].y > y) && x < (p[j].x - p[i].x) * (y - p[i].y) / (p[j].y - p[i].y) + p[i].x)
-            in = !in;
+        if ((p[i].y > y) != (p[j].y > y) && x < (p[j].x - p[i].x) * (y - p[i].y) / (p[j].y - p[i].y) + p[i].x) in = !in;
     }
     return in;
 }
@@ -159,7 +158,8 @@ bool WriteAll(const std::string& folder) {
     const std::filesystem::path dir = folder;
     bool ok = true;
     for (int c = 0; c < kColourCount; ++c) {
-        for (int s = 0; s < kSegmentCount; ++s) ok = DrawSegment(c, s)->SavePng((dir / SegmentFile(c, s)).string()) && ok;
+        for (int s = 0; s < kSegmentCount; ++s)
+            ok = DrawSegment(c, s)->SavePng((dir / SegmentFile(c, s)).string()) && ok;
         ok = DrawPreview(c)->SavePng((dir / PreviewFile(c)).string()) && ok;
         ok = DrawQuad(c)->SavePng((dir / QuadFile(c)).string()) && ok;
     }

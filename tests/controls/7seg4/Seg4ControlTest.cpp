@@ -27,7 +27,7 @@ TEST_F(Seg4ControlTest, ANewDisplayHasTwelvePinsAndItsMacroOnceTheVersionIsSet) 
     plat::ComPtr<IUnknown> o = Create();
     IQuorvaneComponentV5Ptr c(o.Get());
     ASSERT_EQ(c.PinCount(), 12);
-    const wchar_t* names[] = {L"Anode 3",   L"Anode 2",   L"Anode 1",   L"Anode 0",   L"Segment A",  L"Segment B",
+    const wchar_t* names[] = {L"Anode 3",   L"Anode 2",   L"Anode 1",   L"Anode 0",   L"Segment A", L"Segment B",
                               L"Segment C", L"Segment D", L"Segment E", L"Segment F", L"Segment G", L"Segment DP"};
     for (LONG i = 0; i < 12; ++i) {
         SCOPED_TRACE(i);
@@ -69,16 +69,16 @@ TEST_F(Seg4ControlTest, ShowDigitSetsTheDigitsAnodeAndTheValuesSegments) {
     ASSERT_EQ(seven.hr, S_OK);
     EXPECT_EQ(seven.cycles, 32);
     EXPECT_EQ(seven.affected, (std::vector<LONG>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
-    EXPECT_EQ(Levels(c), (std::vector<bool>{true, false, false, false, false, false, false, true, true, true, true,
-                                            false}));
+    EXPECT_EQ(Levels(c),
+              (std::vector<bool>{true, false, false, false, false, false, false, true, true, true, true, false}));
     // Every value: the segment pins carry its pattern (a high pin a dark segment).
     struct Case {
         int value;
         std::uint8_t pattern;  // A = bit 0 .. G = bit 6
     };
-    for (const Case& k : {Case{0, 0xC0}, Case{1, 0xF9}, Case{2, 0xA4}, Case{3, 0xB0}, Case{4, 0x99}, Case{5, 0x92},
-                          Case{6, 0x82}, Case{7, 0xF8}, Case{8, 0x80}, Case{9, 0x98}, Case{10, 0x00}, Case{12, 0x00},
-                          Case{255, 0x00}}) {
+    for (const Case& k :
+         {Case{0, 0xC0}, Case{1, 0xF9}, Case{2, 0xA4}, Case{3, 0xB0}, Case{4, 0x99}, Case{5, 0x92}, Case{6, 0x82},
+          Case{7, 0xF8}, Case{8, 0x80}, Case{9, 0x98}, Case{10, 0x00}, Case{12, 0x00}, Case{255, 0x00}}) {
         SCOPED_TRACE(k.value);
         EXPECT_EQ(segments::DigitPattern(static_cast<std::uint8_t>(k.value)), k.pattern);
         ASSERT_EQ(MacroCall(c, 0, Arguments({1, k.value, 0})).hr, S_OK);
@@ -170,8 +170,7 @@ TEST_F(Seg4ControlTest, PinWritesRepaintOnlyWhenALevelChanges) {
     segtest::Site site;
     ASSERT_EQ(View(o.Get())->SetViewSite(&site), S_OK);
     c.StartSimulation();
-    const std::vector<bool> levels = {true, false, false, false, false, false, false, false,
-                                      false, false, false, true};
+    const std::vector<bool> levels = {true, false, false, false, false, false, false, false, false, false, false, true};
     c.SimWritePins(levels);
     const int after = site.repaints;
     EXPECT_GE(after, 1);
@@ -195,7 +194,8 @@ TEST_F(Seg4ControlTest, TheDigitsAreDrawnLitAndDarkInEachColour) {
         // A new display: every segment dark.
         const auto before = Render(o.Get());
         const COLORREF lit = segments::QuadColour(colour);
-        for (int s = 0; s < 8; ++s) EXPECT_LT(Red(SegmentColourAt(*before, 0, s)) + Green(SegmentColourAt(*before, 0, s)), 150);
+        for (int s = 0; s < 8; ++s)
+            EXPECT_LT(Red(SegmentColourAt(*before, 0, s)) + Green(SegmentColourAt(*before, 0, s)), 150);
         // The rightmost digit an 8 without its point: A..G lit, the point dark, the others dark.
         c.StartSimulation();
         ASSERT_EQ(MacroCall(c, 0, Arguments({0, 8, 0})).hr, S_OK);

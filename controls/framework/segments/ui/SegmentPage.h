@@ -28,7 +28,7 @@ struct PageLook {
     const wchar_t* captionFallback;
     std::wstring version;
     int versionWidth;
-    wxPoint sizeBoxAt;  // twips
+    wxPoint sizeBoxAt;   // twips
     wxSize sizeBoxSize;  // twips
 };
 
