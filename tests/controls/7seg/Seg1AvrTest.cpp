@@ -24,12 +24,8 @@ TEST_F(Seg1AvrTest, ThePortsHoldTheSimulatedLevelsAfterEveryCall) {
         SetTarget(c);
         SetInstance(c, static_cast<UINT>(2 - anode));
         Put(o.Get(), L"CommonAnode", anode);
-        c.PutPort(0, 2);
-        c.PutBit(0, 3);
-        for (LONG j = 0; j < 8; ++j) {
-            c.PutPort(1 + j, 1);
-            c.PutBit(1 + j, j);
-        }
+        Connect(c, 0, 1, 2, 3, 1);
+        Connect(c, 1, 8, 1, 0, 1);
         const std::string name = anode ? "ANODE" : "CATHODE";
         program += controlcode::ComponentProgram(c, plat::FromUtf8(name));
         c.StartSimulation();

@@ -6,13 +6,11 @@
 
 #include <filesystem>
 
-#include "common/SubStorage.h"
 #include "controls/7seg/7segTexts.h"
 #include "tests/controls/framework/segments/SegmentFixture.h"
 
 namespace {
 
-using plat::ComVariant;
 using segtest::Arguments;
 
 class Seg1ControlTest : public segtest::SegmentFixture {
@@ -196,23 +194,11 @@ TEST_F(Seg1ControlTest, SizesRepaintsAndTheBag) {
     for (const wchar_t* k : {L"LEDColour", L"LEDSize", L"CommonAnode"}) want.push_back(k);
     EXPECT_EQ(keys.keys, want);
 
-    const std::wstring file = plat::FromPath(dir / "project.qvf");
-    {
-        Put(o.Get(), L"LEDColour", 1);
-        c.PutPort(8, 2);
-        c.PutBit(8, 6);
-        qvtest::SubStorage storage = qvtest::SubStorage::Create(file, L"SEG1");
-        plat::ComPtr<IPersistStorage> persist;
-        persist.QueryFrom(o.Get());
-        ASSERT_EQ(persist->Save(storage.Get(), TRUE), S_OK);
-        ASSERT_EQ(storage.Commit(), S_OK);
-    }
-    plat::ComPtr<IUnknown> r = Create();
+    Put(o.Get(), L"LEDColour", 1);
+    c.PutPort(8, 2);
+    c.PutBit(8, 6);
+    plat::ComPtr<IUnknown> r = Reloaded(o.Get());
     IQuorvaneComponentV5Ptr rc(r.Get());
-    qvtest::SubStorage storage = qvtest::SubStorage::Open(file, L"SEG1");
-    plat::ComPtr<IPersistStorage> persist;
-    persist.QueryFrom(r.Get());
-    ASSERT_EQ(persist->Load(storage.Get()), S_OK);
     EXPECT_EQ(Long(r.Get(), L"LEDColour"), 1);
     EXPECT_EQ(Long(r.Get(), L"LEDSize"), 85);
     EXPECT_EQ(Long(r.Get(), L"CommonAnode"), 0);
@@ -220,14 +206,7 @@ TEST_F(Seg1ControlTest, SizesRepaintsAndTheBag) {
     EXPECT_EQ(rc.GetBit(8), 6);
 
     // A damaged bag: colour 4 loads as red, size 500 as the largest, a polarity of -1 stays.
-    plat::ComPtr<plat::PropertyBag> bag = plat::PropertyBag::Create();
-    for (auto [key, value] : {std::pair{L"LEDColour", 4}, {L"LEDSize", 500}, {L"CommonAnode", -1}}) {
-        plat::ComBstr name(key);
-        ComVariant v = ComVariant::Long(value);
-        ASSERT_EQ(bag->Write(name.Get(), &v), S_OK);
-    }
-    plat::ComPtr<IUnknown> d = Create();
-    Control(d.Get())->LoadFromBag(bag.Get());
+    plat::ComPtr<IUnknown> d = LoadedFrom({{L"LEDColour", 4}, {L"LEDSize", 500}, {L"CommonAnode", -1}});
     EXPECT_EQ(Long(d.Get(), L"LEDColour"), 0);
     EXPECT_EQ(Long(d.Get(), L"LEDSize"), 85);
     EXPECT_EQ(Long(d.Get(), L"CommonAnode"), -1);

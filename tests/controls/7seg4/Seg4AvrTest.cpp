@@ -18,14 +18,8 @@ TEST_F(Seg4AvrTest, ThePortsHoldTheSimulatedLevelsAfterEveryShowDigit) {
     SetTarget(c);
     SetInstance(c, 1);
     // The anodes on PORTC bits 3 to 0, the segments on PORTB bits 0 to 7.
-    for (LONG i = 0; i < 4; ++i) {
-        c.PutPort(i, 2);
-        c.PutBit(i, 3 - i);
-    }
-    for (LONG j = 0; j < 8; ++j) {
-        c.PutPort(4 + j, 1);
-        c.PutBit(4 + j, j);
-    }
+    Connect(c, 0, 4, 2, 3, -1);
+    Connect(c, 4, 8, 1, 0, 1);
     const std::string program = controlcode::ComponentProgram(c, L"QUAD");
     c.StartSimulation();
     std::vector<avrrun::Row> rows;

@@ -1,14 +1,12 @@
 // The quad seven-segment display QV5_AVR_7seg4.so through its interfaces: its twelve pins and
 // its macro, SHOW_DIGIT's levels for every kind of value, the placeholders, sizes and colours
 // (drawn into a bitmap), repaints, and its property bag with damaged values.
-#include "common/SubStorage.h"
 #include "controls/7seg4/7seg4Texts.h"
 #include "controls/framework/segments/SegmentCode.h"
 #include "tests/controls/framework/segments/SegmentFixture.h"
 
 namespace {
 
-using plat::ComVariant;
 using segtest::Arguments;
 
 class Seg4ControlTest : public segtest::SegmentFixture {
@@ -118,14 +116,8 @@ TEST_F(Seg4ControlTest, PlaceholdersGiveNamesPortsAndBits) {
     // Unconnected: no port letter, bit -1.
     EXPECT_EQ(c.MacroCodeOverride(L"%a %b %c %d %l %o %p"), L"SEVENSEG4_3 0 0 -1 -1 -1 0");
     // The anodes on port 0 from bit 3 down, the segments on port 1 bits 0 to 7.
-    for (LONG i = 0; i < 4; ++i) {
-        c.PutPort(i, 0);
-        c.PutBit(i, 3 - i);
-    }
-    for (LONG j = 0; j < 8; ++j) {
-        c.PutPort(4 + j, 1);
-        c.PutBit(4 + j, j);
-    }
+    Connect(c, 0, 4, 0, 3, -1);
+    Connect(c, 4, 8, 1, 0, 1);
     EXPECT_TRUE(c.ConnectedOK());
     EXPECT_EQ(c.MacroCodeOverride(L"%a %b%l"), L"SEVENSEG4_3 b3");
     EXPECT_EQ(c.MacroCodeOverride(L"%c%d%e%f%g%h%i%j%k %l%m%n%o"), L"a01234567 3210");
@@ -229,42 +221,21 @@ TEST_F(Seg4ControlTest, TheBagKeepsPinsColourAndSizeAndDamagedValuesLoadInRange)
     want.push_back(L"LEDSize");
     EXPECT_EQ(keys.keys, want);
 
-    const std::wstring file = plat::FromPath(dir / "project.qvf");
-    {
-        Put(o.Get(), L"LEDColour", 2);
-        Put(o.Get(), L"LEDSize", 33);
-        Put(o.Get(), L"CommonAnode", 1);
-        c.PutPort(11, 1);
-        c.PutBit(11, 7);
-        qvtest::SubStorage storage = qvtest::SubStorage::Create(file, L"SEG1");
-        plat::ComPtr<IPersistStorage> persist;
-        persist.QueryFrom(o.Get());
-        ASSERT_EQ(persist->Save(storage.Get(), TRUE), S_OK);
-        ASSERT_EQ(storage.Commit(), S_OK);
-    }
-    {
-        plat::ComPtr<IUnknown> r = Create();
-        IQuorvaneComponentV5Ptr rc(r.Get());
-        qvtest::SubStorage storage = qvtest::SubStorage::Open(file, L"SEG1");
-        plat::ComPtr<IPersistStorage> persist;
-        persist.QueryFrom(r.Get());
-        ASSERT_EQ(persist->Load(storage.Get()), S_OK);
-        EXPECT_EQ(Long(r.Get(), L"LEDColour"), 2);
-        EXPECT_EQ(Long(r.Get(), L"LEDSize"), 33);
-        EXPECT_EQ(Long(r.Get(), L"CommonAnode"), 0) << "not kept";
-        EXPECT_EQ(rc.GetPort(11), 1);
-        EXPECT_EQ(rc.GetBit(11), 7);
-        EXPECT_EQ(Extent(r.Get()).cy, 33);
-    }
+    Put(o.Get(), L"LEDColour", 2);
+    Put(o.Get(), L"LEDSize", 33);
+    Put(o.Get(), L"CommonAnode", 1);
+    c.PutPort(11, 1);
+    c.PutBit(11, 7);
+    plat::ComPtr<IUnknown> r = Reloaded(o.Get());
+    IQuorvaneComponentV5Ptr rc(r.Get());
+    EXPECT_EQ(Long(r.Get(), L"LEDColour"), 2);
+    EXPECT_EQ(Long(r.Get(), L"LEDSize"), 33);
+    EXPECT_EQ(Long(r.Get(), L"CommonAnode"), 0) << "not kept";
+    EXPECT_EQ(rc.GetPort(11), 1);
+    EXPECT_EQ(rc.GetBit(11), 7);
+    EXPECT_EQ(Extent(r.Get()).cy, 33);
     // A damaged bag: a colour without pictures and an oversized digit.
-    plat::ComPtr<plat::PropertyBag> bag = plat::PropertyBag::Create();
-    for (auto [key, value] : {std::pair{L"LEDColour", 4}, {L"LEDSize", 500}}) {
-        plat::ComBstr name(key);
-        ComVariant v = ComVariant::Long(value);
-        ASSERT_EQ(bag->Write(name.Get(), &v), S_OK);
-    }
-    plat::ComPtr<IUnknown> d = Create();
-    Control(d.Get())->LoadFromBag(bag.Get());
+    plat::ComPtr<IUnknown> d = LoadedFrom({{L"LEDColour", 4}, {L"LEDSize", 500}});
     EXPECT_EQ(Long(d.Get(), L"LEDColour"), 0);
     EXPECT_EQ(Long(d.Get(), L"LEDSize"), 85);
     EXPECT_EQ(Extent(d.Get()).cx, 272);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/SubStorage.h"
+#include "common/TestSupport.h"
 #include "controls/framework/MacroArguments.h"
 #include "controls/framework/segments/SegmentPictures.h"
 #include "platform/com/Persist.h"
@@ -98,6 +100,43 @@ protected:
         if (affected.IsArrayOf(VT_I4)) plat::ReadLongArray(affected.parray, out.affected);
         return out;
     }
+    // The display saved into a project's sub-storage and loaded into a new one, as the host
+    // saves and reopens a project.
+    plat::ComPtr<IUnknown> Reloaded(IUnknown* o) {
+        const std::wstring file = plat::FromPath(m_projects / "project.qvf");
+        {
+            qvtest::SubStorage storage = qvtest::SubStorage::Create(file, L"SEG1");
+            plat::ComPtr<IPersistStorage> persist;
+            persist.QueryFrom(o);
+            EXPECT_EQ(persist->Save(storage.Get(), TRUE), S_OK);
+            EXPECT_EQ(storage.Commit(), S_OK);
+        }
+        plat::ComPtr<IUnknown> r = Create();
+        qvtest::SubStorage storage = qvtest::SubStorage::Open(file, L"SEG1");
+        plat::ComPtr<IPersistStorage> persist;
+        persist.QueryFrom(r.Get());
+        EXPECT_EQ(persist->Load(storage.Get()), S_OK);
+        return r;
+    }
+    // A new display given a bag of these values (a damaged project's, say).
+    plat::ComPtr<IUnknown> LoadedFrom(std::initializer_list<std::pair<const wchar_t*, LONG>> values) {
+        plat::ComPtr<plat::PropertyBag> bag = plat::PropertyBag::Create();
+        for (auto [key, value] : values) {
+            plat::ComBstr name(key);
+            plat::ComVariant v = plat::ComVariant::Long(value);
+            EXPECT_EQ(bag->Write(name.Get(), &v), S_OK);
+        }
+        plat::ComPtr<IUnknown> d = Create();
+        Control(d.Get())->LoadFromBag(bag.Get());
+        return d;
+    }
+    // The pins first .. first + count - 1 on the port, from bit start up (step 1) or down (-1).
+    static void Connect(IQuorvaneComponentV5Ptr& c, LONG first, LONG count, LONG port, LONG start, LONG step) {
+        for (LONG i = 0; i < count; ++i) {
+            c.PutPort(first + i, port);
+            c.PutBit(first + i, start + step * i);
+        }
+    }
     static LONG Long(IUnknown* o, const wchar_t* name) { return vb::GetLongProperty(Dispatch(o).Get(), name); }
     static void Put(IUnknown* o, const wchar_t* name, LONG v) { vb::PutLongProperty(Dispatch(o).Get(), name, v); }
     // Within tolerance of the colour, channel by channel.
@@ -105,6 +144,9 @@ protected:
         return std::abs(Red(got) - Red(want)) <= tolerance && std::abs(Green(got) - Green(want)) <= tolerance &&
                std::abs(Blue(got) - Blue(want)) <= tolerance;
     }
+
+private:
+    qvtest::TempDir m_projects;
 };
 
 }  // namespace segtest
