@@ -14,16 +14,23 @@ namespace {
 class Seg4AvrTest : public segtest::SegmentFixture {
 protected:
     Seg4AvrTest() : SegmentFixture(L"QV5_AVR_7seg4.so", sevenseg4::kClsidled7seg4) {}
+
+    // A display of instance 1 for the chip: the anodes on PORTC bits 3 to 0, the segments on
+    // PORTB bits 0 to 7.
+    plat::ComPtr<IUnknown> Wired() {
+        plat::ComPtr<IUnknown> o = Create();
+        IQuorvaneComponentV5Ptr c(o.Get());
+        SetTarget(c);
+        SetInstance(c, 1);
+        Connect(c, 0, 4, 2, 3, -1);
+        Connect(c, 4, 8, 1, 0, 1);
+        return o;
+    }
 };
 
 TEST_F(Seg4AvrTest, ThePortsHoldTheSimulatedLevelsAfterEveryShowDigit) {
-    plat::ComPtr<IUnknown> o = Create();
+    plat::ComPtr<IUnknown> o = Wired();
     IQuorvaneComponentV5Ptr c(o.Get());
-    SetTarget(c);
-    SetInstance(c, 1);
-    // The anodes on PORTC bits 3 to 0, the segments on PORTB bits 0 to 7.
-    Connect(c, 0, 4, 2, 3, -1);
-    Connect(c, 4, 8, 1, 0, 1);
     const std::string program = controlcode::ComponentProgram(c, L"QUAD");
     c.StartSimulation();
     std::vector<avrrun::Row> rows;
@@ -52,12 +59,8 @@ TEST_F(Seg4AvrTest, ThePortsHoldTheSimulatedLevelsAfterEveryShowDigit) {
 // between two pin changes that lie far apart exactly one anode is high, with its digit's
 // segments on PORTB.
 TEST_F(Seg4AvrTest, AMultiplexLoopShowingOneTwoThreeFourLightsEachDigitInTurn) {
-    plat::ComPtr<IUnknown> o = Create();
+    plat::ComPtr<IUnknown> o = Wired();
     IQuorvaneComponentV5Ptr c(o.Get());
-    SetTarget(c);
-    SetInstance(c, 1);
-    Connect(c, 0, 4, 2, 3, -1);
-    Connect(c, 4, 8, 1, 0, 1);
     c.StartSimulation();
     // The simulation's levels of each digit: anodes on PORTC bits 3..0, segments on PORTB.
     std::map<int, int> shown;  // PORTC's anode bits -> PORTB

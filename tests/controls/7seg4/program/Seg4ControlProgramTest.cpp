@@ -50,7 +50,8 @@ wxImage ScreenPicture(wxWindow* window, const wxRect& rect) {
 // The segments lit in a digit cell of the display's picture (a cell cellWidth by height), as
 // the green of the middle of each segment shows them: bit 0 A .. bit 6 G, bit 7 the point.
 int LitSegments(const wxImage& picture, int cell, int cellWidth, int height) {
-    static constexpr int kMiddles[8][2] = {{40, 8}, {58, 24}, {51, 63}, {27, 79}, {10, 62}, {17, 24}, {34, 43}, {62, 79}};
+    static constexpr int kMiddles[8][2] = {{40, 8},  {58, 24}, {51, 63}, {27, 79},
+                                           {10, 62}, {17, 24}, {34, 43}, {62, 79}};
     int lit = 0;
     for (int s = 0; s < 8; ++s) {
         const int x = cell * cellWidth + kMiddles[s][0] * cellWidth / 70, y = kMiddles[s][1] * height / 87;
@@ -108,13 +109,15 @@ TEST_F(Seg4ControlProgramTest, ADisplayFromTheBarCountsInARunBuildsAndIsKept) {
     messages.clear();
     // The four, B C F G, in the leftmost cell; the other cells dark.
     const int four = 0x02 | 0x04 | 0x20 | 0x40;
-    ASSERT_TRUE(RunUntil(*doc, [&] {
-        const wxImage picture = ScreenPicture(window, area);
-        return LitSegments(picture, 0, 48, 60) == four && LitSegments(picture, 1, 48, 60) == 0 &&
-               LitSegments(picture, 3, 48, 60) == 0;
-    })) << "the panel does not show the count" << Messages();
-    EXPECT_EQ(SimPins(placed), (std::vector<bool>{false, false, false, true, true, false, false, true, true, false,
-                                                  false, true}));
+    ASSERT_TRUE(RunUntil(*doc,
+                         [&] {
+                             const wxImage picture = ScreenPicture(window, area);
+                             return LitSegments(picture, 0, 48, 60) == four && LitSegments(picture, 1, 48, 60) == 0 &&
+                                    LitSegments(picture, 3, 48, 60) == 0;
+                         }))
+        << "the panel does not show the count" << Messages();
+    EXPECT_EQ(SimPins(placed),
+              (std::vector<bool>{false, false, false, true, true, false, false, true, true, false, false, true}));
     ASSERT_TRUE(StopRun(*doc));
     EXPECT_TRUE(messages.empty()) << Messages();
 
