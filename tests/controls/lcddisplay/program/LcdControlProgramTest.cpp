@@ -21,6 +21,7 @@
 namespace {
 
 using apptest::Frame;
+using apptest::PumpUntil;
 
 constexpr UINT kDisplays = 660;
 
