@@ -129,8 +129,7 @@ BVCommand* SearchReplaceCore::FindNextIcon(BVProject* document, BVCommand* start
     return nullptr;
 }
 
-int SearchReplaceCore::CollectMatches(BVProject* document, BVFlowline* macro, bool allMacros,
-                                      CommandRefList* results) {
+int SearchReplaceCore::CollectMatches(BVProject* document, BVFlowline* macro, bool allMacros, CommandRefList* results) {
     int count = 0;
     BVCommand* first = macro ? macro->GetFirstCommand() : nullptr;
     for (BVCommand* at = first; at;) {

@@ -39,7 +39,8 @@ public:
         if (std::getenv("DISPLAY")) return;
         int fds[2];
         if (pipe(fds) != 0) return;
-        m_pid = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        m_pid =
+            Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
         close(fds[1]);
         char buffer[32] = {};
         const ssize_t n = read(fds[0], buffer, sizeof buffer - 1);

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "BenchDisplay.h"
 #include "BenchDocument.h"
 #include "BenchGoal.h"
-#include "BenchDisplay.h"
 #include "BenchProjectFile.h"
 #include "BenchTiming.h"
 #include "components/host/CPanelHost.h"
@@ -55,15 +55,6 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     r.peakBytes = static_cast<double>(usage.ru_maxrss) * 1024.0;
     r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return r;
-}
-
-double LoadAverage() {
-    double load = -1;
-    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf", &load) != 1) load = -1;
-        std::fclose(f);
-    }
-    return load;
 }
 
 }  // namespace

@@ -64,15 +64,6 @@ double CpuMs() {
     return ClockMs(CLOCK_PROCESS_CPUTIME_ID);
 }
 
-double LoadAverage() {
-    double load = -1;
-    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf", &load) != 1) load = -1;
-        std::fclose(f);
-    }
-    return load;
-}
-
 }  // namespace
 
 // An argument: the number of rounds (a quick look).
@@ -101,11 +92,13 @@ int main(int argc, char** argv) {
         largeCpu.push_back(CpuMs() - t);
         largeWall.push_back(ClockMs(CLOCK_MONOTONIC) - wall);
         growth.push_back(largeCpu.back() / smallCpu.back());
-        std::printf("bench_globals:   round %d: 10 opens of 10,000 globals %.1f ms, one of 100,000 %.1f ms (%.1f ms wall)\n",
-                    r + 1, smallCpu.back(), largeCpu.back(), largeWall.back());
+        std::printf(
+            "bench_globals:   round %d: 10 opens of 10,000 globals %.1f ms, one of 100,000 %.1f ms (%.1f ms wall)\n",
+            r + 1, smallCpu.back(), largeCpu.back(), largeWall.back());
     }
-    std::printf("bench_globals: open of 10,000 globals %.2f ms, of 100,000 %.2f ms (processor, medians), growth x%.2f\n",
-                Median(smallCpu) / 10, Median(largeCpu), Median(growth));
+    std::printf(
+        "bench_globals: open of 10,000 globals %.2f ms, of 100,000 %.2f ms (processor, medians), growth x%.2f\n",
+        Median(smallCpu) / 10, Median(largeCpu), Median(growth));
     Goals().AtMost("bench_globals: open of 100,000 globals, processor time", Median(largeCpu), kLargeLimitMs, " ms");
     Goals().AtMost("bench_globals: open of 100,000 globals over 10 opens of 10,000, processor time", Median(growth),
                    kGrowthLimit);

@@ -72,15 +72,6 @@ double BuildPlainTree(wxWindow* parent, const std::vector<wxString>& names) {
     return spent;
 }
 
-double LoadAverage() {
-    double load = -1;
-    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf", &load) != 1) load = -1;
-        std::fclose(f);
-    }
-    return load;
-}
-
 }  // namespace
 
 // Arguments: the number of globals (100,000) and of rounds (5).
@@ -143,8 +134,9 @@ int main(int argc, char** argv) {
                         viewMs.back(), plainMs.back());
         }
         const double ratio = Median(viewMs) / Median(plainMs);
-        std::printf("bench_globalsview: %d globals: the view %.1f ms, the plain tree %.1f ms (processor, medians): x%.2f\n",
-                    globals, Median(viewMs), Median(plainMs), ratio);
+        std::printf(
+            "bench_globalsview: %d globals: the view %.1f ms, the plain tree %.1f ms (processor, medians): x%.2f\n",
+            globals, Median(viewMs), Median(plainMs), ratio);
         Goals().AtMost("bench_globalsview: Globals view of 100,000 globals over wx's own tree of the same items", ratio,
                        kLimit);
         status = Goals().Status();

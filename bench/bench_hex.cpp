@@ -45,15 +45,6 @@ std::string ReadAll(const std::filesystem::path& file) {
     return text.str();
 }
 
-double LoadAverage() {
-    double load = -1;
-    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf", &load) != 1) load = -1;
-        std::fclose(f);
-    }
-    return load;
-}
-
 }  // namespace
 
 int main() {

@@ -302,15 +302,6 @@ Growth MeasureGrowth(const std::wstring& folder, int rounds, bool verbose) {
     return g;
 }
 
-double LoadAverage() {
-    double load = -1;
-    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf", &load) != 1) load = -1;
-        std::fclose(f);
-    }
-    return load;
-}
-
 }  // namespace
 
 // With arguments (icons, then rounds), one size only with the figures of each round: a

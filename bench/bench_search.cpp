@@ -123,15 +123,6 @@ double Growth(const char* what, Project& small, Project& large, void (*work)(Pro
     return ratio;
 }
 
-double LoadAverage() {
-    double load = -1;
-    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf", &load) != 1) load = -1;
-        std::fclose(f);
-    }
-    return load;
-}
-
 }  // namespace
 
 // An argument: the number of rounds (a quick look).

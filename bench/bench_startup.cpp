@@ -20,7 +20,6 @@
 #include "BenchDisplay.h"
 #include "BenchGoal.h"
 
-
 int main(int argc, char** argv) {
     const std::filesystem::path folder = std::filesystem::canonical("/proc/self/exe").parent_path();
     const std::string program = (folder / "QuorvaneV5").string();

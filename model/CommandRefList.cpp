@@ -26,7 +26,8 @@ void CommandRefList::RemoveAt(int i) {
     if (!InRange(i)) return;
     m_index.erase(KeyOf(m_entries[static_cast<size_t>(i)].ref));
     m_entries.erase(m_entries.begin() + i);
-    for (size_t k = static_cast<size_t>(i); k < m_entries.size(); ++k) m_index[KeyOf(m_entries[k].ref)] = static_cast<int>(k);
+    for (size_t k = static_cast<size_t>(i); k < m_entries.size(); ++k)
+        m_index[KeyOf(m_entries[k].ref)] = static_cast<int>(k);
 }
 
 int CommandRefList::Remove(const BVCommandRef& ref) {

@@ -1,7 +1,7 @@
 #include "model/VarManager.h"
 
-#include <unordered_set>
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 #include "model/BVFlowline.h"

@@ -232,7 +232,8 @@ std::string HEXFileHandler::HexText() const {
         while ((pos = dump.find("\r\n", pos)) != std::string_view::npos) {
             pos += 2;
             size_t end = dump.find("\r\n", pos);
-            std::string_view line = dump.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+            std::string_view line =
+                dump.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
             auto address = HexField(line, 0, 6);
             if (!address) continue;
             unsigned lineAddress = *address;
