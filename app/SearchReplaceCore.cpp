@@ -4,6 +4,7 @@
 #include "model/BVFlowline.h"
 #include "model/BVProject.h"
 #include "model/BVTreeWalk.h"
+#include "model/CommandRefList.h"
 #include "model/VarManager.h"
 
 namespace {
@@ -126,6 +127,18 @@ BVCommand* SearchReplaceCore::FindNextIcon(BVProject* document, BVCommand* start
         if (MatchIcon(current)) return current;
     }
     return nullptr;
+}
+
+int SearchReplaceCore::CollectMatches(BVProject* document, BVFlowline* macro, bool allMacros, CommandRefList* results) {
+    int count = 0;
+    BVCommand* first = macro ? macro->GetFirstCommand() : nullptr;
+    for (BVCommand* at = first; at;) {
+        at = FindNextIcon(document, at, first, allMacros, false);
+        if (!at || at == first) break;
+        if (results) results->SetForCommand(at, {});
+        ++count;
+    }
+    return count;
 }
 
 bool SearchReplaceCore::ApplyChanges(BVProject& document, BVCommand*& failingIcon, std::wstring& failingText) {

@@ -9,7 +9,9 @@
 #include "model/ValidatorData.h"
 
 class BVCommand;
+class BVFlowline;
 class BVProject;
+class CommandRefList;
 
 // The flag word of one operation.
 enum SearchFlags : std::uint32_t {
@@ -45,6 +47,9 @@ public:
     // The next matching icon after start (up: before it), or null when the walk comes back to
     // stop or runs out.
     BVCommand* FindNextIcon(BVProject* document, BVCommand* start, BVCommand* stop, bool allMacros, bool up);
+    // Every matching icon after the macro's first one, in walk order, each added to results
+    // when given; the number of icons matched.
+    int CollectMatches(BVProject* document, BVFlowline* macro, bool allMacros, CommandRefList* results);
 
     // Checks every changed record; all valid: each icon takes its records back in its macro's
     // scope and true. Otherwise nothing changes, the failing icon and record's text are given.

@@ -24,7 +24,11 @@ public:
         ar << std::wstring(L"panel");
         return true;
     }
-    bool LoadPanel(CBrevantoDoc*, plat::Archive&) override { return true; }
+    bool LoadPanel(CBrevantoDoc*, plat::Archive& ar) override {
+        std::wstring record;
+        ar >> record;
+        return record == L"panel";
+    }
     bool CreateDefaultPanel(CBrevantoDoc*) override { return true; }
     void RefreshSelectedComponent() override {}
 };

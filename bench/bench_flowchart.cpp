@@ -3,7 +3,7 @@
 // way the program runs it (the run command, then idle passes with the real clock) until the
 // run pauses at a breakpoint after the loop; against the same loop in Lua 5.4 in the same
 // process. Prints iterations per second, steps per iteration and the ratio to Lua (goal:
-// at least 1). A wrong result or a missed goal fails the program.
+// at least 2). A wrong result or a missed goal fails the program.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -183,6 +183,6 @@ int main(int argc, char** argv) {
         kLoopCount, flowMs, flowRate, static_cast<double>(steps) / kLoopCount, flowMs * 1e6 / steps);
     std::printf("Lua 5.4: %.3f ms (%.3g iterations/s)\n", luaMs, luaRate);
     std::printf("flowchart/Lua = %.4f (1/%.1f)\n", flowRate / luaRate, luaRate / flowRate);
-    Goals().AtLeast("bench_flowchart: flowchart/Lua iteration rate", flowRate / luaRate, 1);
+    Goals().AtLeast("bench_flowchart: flowchart/Lua iteration rate", flowRate / luaRate, 2);
     return Goals().Status();
 }

@@ -1,14 +1,17 @@
 // Scaling of the expression compiler with the length of a flat expression: g1 + g2 + ... + gN
 // over N globals, for N from 1 to 10,000, parsed and compiled to instructions, translated to
 // C, and run. Prints microseconds per term at each size and the ratio of the largest size's
-// figure to that of 100 terms (1 for a linear cost).
+// figure to that of 100 terms (1 for a linear cost). Goal: translation to C linear, that ratio
+// within 1.5.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/BenchGoal.h"
 #include "bench/EngineCode.h"
 #include "engine/KTE_CodeRules.h"
 #include "engine/KTE_Compile.h"
@@ -43,10 +46,24 @@ double Micros(F f) {
 
 }  // namespace
 
-int main() {
+// With arguments "translate N": translations of N terms for a few seconds (a run for a
+// profiler).
+int main(int argc, char** argv) {
     constexpr int kMax = 10000;
     KTE_Core core;
     enginecode::DeclareTerms(core, kMax);
+    if (argc > 2 && std::string(argv[1]) == "translate") {
+        const std::wstring text = Chain(std::min(kMax, std::max(1, std::atoi(argv[2]))));
+        const auto start = Clock::now();
+        int runs = 0;
+        while (Clock::now() - start < std::chrono::seconds(3)) {
+            KTE_Compile compiler;
+            compiler.TranslateWithCore(text, 0, nullptr, &core);
+            ++runs;
+        }
+        std::printf("%d translations\n", runs);
+        return 0;
+    }
     std::printf("%8s %18s %18s %18s\n", "terms", "compile us/term", "translate us/term", "run us/term");
     double at100[3] = {0, 0, 0}, atMax[3] = {0, 0, 0};
     for (int n : {1, 10, 100, 1000, 10000}) {
@@ -74,5 +91,7 @@ int main() {
     }
     std::printf("per-term cost at %d terms / at 100 terms: compile %.2f, translate %.2f, run %.2f\n", kMax,
                 atMax[0] / at100[0], atMax[1] / at100[1], atMax[2] / at100[2]);
-    return 0;
+    Goals().AtMost("bench_long: translation to C, time per term at 10,000 terms over that at 100", atMax[1] / at100[1],
+                   1.5);
+    return Goals().Status();
 }

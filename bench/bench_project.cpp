@@ -12,8 +12,10 @@
 // (timed together) and the 100,000-icon file once, one after the other, so that both see
 // the same machine: the median of one over the median of the other is the growth (1.00 is
 // linear). The goals: that growth, in processor time, within kGrowthLimit, an open of 10,000
-// icons within 100 ms of processor time and its save within 100 ms; a missed one fails the
-// program.
+// icons within 100 ms of processor time, and its save within kSaveLimit of the reference:
+// the file's bytes written as the one stream of a compound file through the same durable path
+// (temporary file, flush to disk, rename), in rounds interleaved with the saves so both see
+// the same machine and disk; a missed one fails the program.
 #include <sys/resource.h>
 #include <time.h>
 
@@ -29,54 +31,21 @@
 
 #include "BenchDocument.h"
 #include "BenchGoal.h"
+#include "BenchProjectFile.h"
 #include "BenchTiming.h"
 #include "components/host/CPanelHost.h"
 #include "document/CBrevantoDoc.h"
-#include "model/BVCalculationCmd.h"
-#include "model/BVDecisionCmd.h"
 #include "model/BVFlowline.h"
-#include "model/BVLoopCmd.h"
 #include "model/Calculation.h"
 #include "model/VarManager.h"
+#include "platform/storage/Storage.h"
 #include "platform/sys/Sys.h"
 #include "platform/text/Text.h"
 
 namespace {
 
+using bench::BuildProject;
 using bench::ChipFrame;
-
-BVCalculationCmd* Calc(const std::wstring& line) {
-    auto* icon = new BVCalculationCmd();
-    icon->AddCalculation(line);
-    return icon;
-}
-
-// Appends before the flowline's end icon.
-void Append(BVFlowline* flowline, BVCommand* icon) {
-    BVCommand* end = flowline->GetLastCommand();
-    flowline->InsertCommand(icon, dynamic_cast<BVCommand*>(end->link.prev->owner));
-}
-
-void BuildProject(CBrevantoDoc& doc, int icons) {
-    VarManager& globals = doc.GetVarManager();
-    globals.AddVariable(L"count", VAR_INT, L"");
-    globals.AddVariable(L"x", VAR_BYTE, L"");
-    globals.AddVariable(L"ratio", VAR_FLOAT, L"");
-    BVFlowline* main = doc.GetFirstMacro();
-    for (int made = 0; made < icons; made += 10) {
-        for (int i = 0; i < 7; ++i) Append(main, Calc(L"count = count + " + std::to_wstring(made + i)));
-        auto* decision = new BVDecisionCmd(main->GetName());
-        decision->GetCondition().SetText(L"count > 10", L"@exp");
-        Append(main, decision);
-        Append(decision->GetBranch(0), Calc(L"x = 0"));
-        Append(decision->GetBranch(1), Calc(L"x = 1"));
-        auto* loop = new BVLoopCmd(main->GetName());
-        loop->SetLoopKind(BVLoopCmd::kCount);
-        loop->SetCount(3);
-        Append(main, loop);
-        Append(loop->GetBranch(0), Calc(L"ratio = ratio * 1.5"));
-    }
-}
 
 // One piece of work timed over several rounds: medians of wall-clock time, processor
 // time (user and system) and minor page faults.
@@ -122,6 +91,9 @@ Timing TimeRounds(int rounds, const std::function<void()>& work, bool verbose, c
 
 constexpr double kGrowthLimit = 1.25;
 constexpr double kTenThousandLimitMs = 100.0;
+// The earlier goal of 100 ms, against the 15 ms the reference takes on this machine's disk
+// (x6.7), made a little stricter.
+constexpr double kSaveLimit = 6.0;
 
 // A new project on the frame and panel, holding the generated icons.
 void StartGenerated(CBrevantoDoc& doc, ChipFrame& frame, CPanelHost& panel, int icons) {
@@ -132,6 +104,58 @@ void StartGenerated(CBrevantoDoc& doc, ChipFrame& frame, CPanelHost& panel, int 
         std::exit(1);
     }
     BuildProject(doc, icons);
+}
+
+// The durable write of a file of the given bytes as one compound-file stream.
+bool WriteOneStream(const std::wstring& path, const std::vector<std::uint8_t>& bytes) {
+    constexpr DWORD mode = plat::STGM_CREATE | plat::STGM_READWRITE | plat::STGM_SHARE_EXCLUSIVE;
+    plat::IStorage* root = nullptr;
+    if (plat::StgCreateDocfile(path, mode, &root) != S_OK || !root) return false;
+    plat::IStream* stream = nullptr;
+    bool ok = root->CreateStream(L"MAIN", mode, &stream) == S_OK && stream;
+    ULONG written = 0;
+    ok = ok && stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written) == S_OK &&
+         written == bytes.size();
+    if (stream) stream->Release();
+    ok = ok && root->Commit(plat::STGC_DEFAULT) == S_OK;
+    root->Release();
+    return ok;
+}
+
+struct SaveRatio {
+    double saveMs = 0, referenceMs = 0;
+};
+
+// Saves of the project against durable one-stream writes of as many bytes, interleaved.
+SaveRatio SaveAgainstReference(int icons, const std::wstring& folder, int rounds) {
+    ChipFrame frame;
+    CPanelHost panel;
+    CBrevantoDoc doc;
+    StartGenerated(doc, frame, panel, icons);
+    const std::wstring path = folder + L"ratio" + std::to_wstring(icons) + L".qvf";
+    const std::wstring reference = folder + L"reference.qvf";
+    if (!doc.OnSaveDocument(path)) {
+        std::printf("bench_project: the %d-icon project did not save\n", icons);
+        std::exit(1);
+    }
+    std::error_code ec;
+    const std::vector<std::uint8_t> bytes(std::filesystem::file_size(plat::ToUtf8(path), ec), 0x5A);
+    std::vector<double> saves, references;
+    bool ok = true;
+    for (int i = 0; i < rounds; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        ok = doc.OnSaveDocument(path) && ok;
+        saves.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        start = std::chrono::steady_clock::now();
+        ok = WriteOneStream(reference, bytes) && ok;
+        references.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    if (!ok) {
+        std::printf("bench_project: a save or the reference write failed\n");
+        std::exit(1);
+    }
+    return {Median(saves), Median(references)};
 }
 
 struct Figures {
@@ -278,15 +302,6 @@ Growth MeasureGrowth(const std::wstring& folder, int rounds, bool verbose) {
     return g;
 }
 
-double LoadAverage() {
-    double load = -1;
-    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf", &load) != 1) load = -1;
-        std::fclose(f);
-    }
-    return load;
-}
-
 }  // namespace
 
 // With arguments (icons, then rounds), one size only with the figures of each round: a
@@ -348,6 +363,12 @@ int main(int argc, char** argv) {
     Goals().AtMost("bench_project: open of 100,000 icons over 100 opens of 1,000, processor time", growth,
                    kGrowthLimit);
     Goals().AtMost("bench_project: open of 10,000 icons, processor time", ten.open.cpuMs, kTenThousandLimitMs, " ms");
-    Goals().AtMost("bench_project: save of 10,000 icons", ten.save.wallMs, 100, " ms");
+    const SaveRatio ratio = SaveAgainstReference(10000, folder, 15);
+    std::printf(
+        "bench_project: save of 10,000 icons %.2f ms against a durable one-stream write of its bytes %.2f ms: x%.2f "
+        "(limit x%.2f)\n",
+        ratio.saveMs, ratio.referenceMs, ratio.saveMs / ratio.referenceMs, kSaveLimit);
+    Goals().AtMost("bench_project: save of 10,000 icons over a durable one-stream write of its bytes",
+                   ratio.saveMs / ratio.referenceMs, kSaveLimit);
     return Goals().Status();
 }

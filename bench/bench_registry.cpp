@@ -1,26 +1,37 @@
 // Reading settings texts of many entries: a registry root with N sibling keys (a value in
-// each), and a chip definition file with N defines read back key by key. Both should take
-// time in proportion to N; Google Benchmark fits the complexity over the sizes measured.
-// Saving a device programmer's configuration (120 values set one by one, then a flush)
-// against one durable write of the same file in the same run (goal: at most 4 times it).
+// each), and a chip definition file with N defines read back key by key. Both take time in
+// proportion to N: the goal is the time per entry at 20,000 within 1.5 times that at 200,
+// the fastest run of each in processor time (Google Benchmark also fits the complexity over
+// the sizes measured).
+// Saving a device programmer's configuration as the programmer does it (120 values written
+// together in one change of the settings file, then a flush) against one durable write of the
+// same file in the same run, medians of the rounds (goal: at most 4 times it).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "BenchGoal.h"
+#include "BenchTiming.h"
 #include "platform/profile/Profile.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/text/Text.h"
+#include "programmer/rtl/Registry.h"
 
 namespace {
+
+constexpr int kSmall = 200, kLarge = 20000;
+constexpr double kLinearLimit = 1.5;
 
 std::string RegistryText(int keys) {
     std::string text = "[Software\\Vantrelco\\Components]\n";
@@ -31,39 +42,81 @@ std::string RegistryText(int keys) {
     return text;
 }
 
+// The least processor time per entry of each work and size, of the last run of each (the
+// benchmark library runs a benchmark more than once while it settles its repetitions).
+std::map<std::pair<std::string, int>, double>& PerEntry() {
+    static std::map<std::pair<std::string, int>, double> figures;
+    return figures;
+}
+
+template <typename Work>
+void TimePerEntry(benchmark::State& state, const std::string& what, Work work) {
+    const int n = static_cast<int>(state.range(0));
+    std::vector<double> times;
+    for (auto _ : state) {
+        const double start = ClockMs(CLOCK_THREAD_CPUTIME_ID);
+        work();
+        times.push_back(ClockMs(CLOCK_THREAD_CPUTIME_ID) - start);
+    }
+    // The fastest run: on a shared machine the others' turns and cache traffic only add.
+    if (!times.empty()) PerEntry()[{what, n}] = *std::min_element(times.begin(), times.end()) / n;
+    state.SetComplexityN(n);
+}
+
 void BM_RegistryParse(benchmark::State& state) {
     const std::string text = RegistryText(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        auto root = plat::reg::ParseText(text);
-        benchmark::DoNotOptimize(root);
-    }
-    state.SetComplexityN(state.range(0));
+    TimePerEntry(state, "registry parsing", [&] { benchmark::DoNotOptimize(plat::reg::ParseText(text)); });
 }
-BENCHMARK(BM_RegistryParse)->RangeMultiplier(10)->Range(200, 20000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_RegistryParse)->RangeMultiplier(10)->Range(kSmall, kLarge)->Unit(benchmark::kMillisecond)->Complexity();
 
-void BM_ChipDefines(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("qv-bench-defines-" + std::to_string(::getpid()) + ".qvd");
-    {
+// A chip definition file of n defines in the temporary folder, removed when it goes.
+class DefinesFile {
+public:
+    explicit DefinesFile(int n)
+        : m_n(n),
+          m_file(std::filesystem::temp_directory_path() /
+                 ("qv-bench-defines-" + std::to_string(::getpid()) + "-" + std::to_string(n) + ".qvd")) {
         std::string text = "[Defines]\r\n";
         for (int i = 1; i <= n; ++i) text += "Define" + std::to_string(i) + "=#define D" + std::to_string(i) + "\r\n";
-        FILE* f = std::fopen(file.c_str(), "wb");
+        FILE* f = std::fopen(m_file.c_str(), "wb");
         std::fwrite(text.data(), 1, text.size(), f);
         std::fclose(f);
     }
-    for (auto _ : state) {
-        // As the chip loader reads them: every key of one reading, in turn.
-        plat::ProfileSnapshot ini(plat::FromPath(file));
+    ~DefinesFile() { std::filesystem::remove(m_file); }
+    // As the chip loader reads them: every key of one reading, in turn.
+    size_t ReadAll() const {
+        plat::ProfileSnapshot ini(plat::FromPath(m_file));
         size_t found = 0;
-        for (int i = 1; i <= n + 1; ++i)
+        for (int i = 1; i <= m_n + 1; ++i)
             found += ini.ReadString(L"Defines", L"Define" + std::to_wstring(i), L"NOTFOUND", 8192).size();
-        benchmark::DoNotOptimize(found);
+        return found;
     }
-    std::filesystem::remove(file);
-    state.SetComplexityN(n);
+
+private:
+    int m_n;
+    std::filesystem::path m_file;
+};
+
+void BM_ChipDefines(benchmark::State& state) {
+    const DefinesFile file(static_cast<int>(state.range(0)));
+    TimePerEntry(state, "chip defines", [&] { benchmark::DoNotOptimize(file.ReadAll()); });
 }
-BENCHMARK(BM_ChipDefines)->RangeMultiplier(10)->Range(200, 20000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_ChipDefines)->RangeMultiplier(10)->Range(kSmall, kLarge)->Unit(benchmark::kMillisecond)->Complexity();
+
+// The goals on the figures of the two benchmarks above, which run before it.
+void BM_PerEntryGrowth(benchmark::State& state) {
+    for (auto _ : state) {
+    }
+    for (const char* what : {"registry parsing", "chip defines"}) {
+        const auto small = PerEntry().find({what, kSmall}), large = PerEntry().find({what, kLarge});
+        if (small == PerEntry().end() || large == PerEntry().end()) continue;
+        std::fprintf(stderr, "%s: %.3f us an entry at %d entries, %.3f us at %d\n", what, large->second * 1000, kLarge,
+                     small->second * 1000, kSmall);
+        Goals().AtMost(std::string("bench_registry: ") + what + ", time per entry at 20,000 entries over that at 200",
+                       large->second / small->second, kLinearLimit);
+    }
+}
+BENCHMARK(BM_PerEntryGrowth)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The reference: the file written once and made durable, as a single save at best does.
 bool WriteDurably(const std::filesystem::path& file, const std::string& text) {
@@ -87,14 +140,23 @@ void BM_ConfigurationSave(benchmark::State& state) {
     const std::string savedText = saved ? saved : "";
     ::setenv("QV_SETTINGS_DIR", dir.c_str(), 1);
     using Clock = std::chrono::steady_clock;
-    Clock::duration save{}, reference{};
+    const auto ms = [](Clock::duration t) { return std::chrono::duration<double, std::milli>(t).count(); };
+    // Medians: a flush waits for whatever else the disk is writing at that moment.
+    std::vector<double> save, reference;
     int round = 0;
     for (auto _ : state) {
         const auto a = Clock::now();
+        bool ok = true;
+        try {
+            vcl::TRegistryBatch batch;
+            batch.OpenKey("Software\\Vantrelco\\QLPv3\\Config");
+            for (int i = 0; i < 120; ++i) batch.WriteInteger("Word" + std::to_string(i), round + i);
+            batch.Commit();
+        } catch (const vcl::Exception&) {
+            ok = false;
+        }
         plat::RegKey key;
-        bool ok = key.Create(plat::HKEY_CURRENT_USER, L"Software\\Vantrelco\\QLPv3\\Config") == ERROR_SUCCESS;
-        for (int i = 0; i < 120 && ok; ++i)
-            ok = key.SetDWORDValue(L"Word" + std::to_wstring(i), round + i) == ERROR_SUCCESS;
+        ok = ok && key.Open(plat::HKEY_CURRENT_USER, L"Software\\Vantrelco\\QLPv3\\Config") == ERROR_SUCCESS;
         ok = ok && key.Flush() == ERROR_SUCCESS;
         const auto b = Clock::now();
         std::ostringstream text;
@@ -107,15 +169,14 @@ void BM_ConfigurationSave(benchmark::State& state) {
             state.SkipWithError("wrong result");
             break;
         }
-        save += b - a;
-        reference += d - c;
+        save.push_back(ms(b - a));
+        reference.push_back(ms(d - c));
         ++round;
     }
     if (round > 0) {
-        const auto ms = [&](Clock::duration t) { return std::chrono::duration<double, std::milli>(t).count() / round; };
-        const double ratio = ms(save) / ms(reference);
-        state.counters["save_ms"] = ms(save);
-        state.counters["one_write_ms"] = ms(reference);
+        const double ratio = Median(save) / Median(reference);
+        state.counters["save_ms"] = Median(save);
+        state.counters["one_write_ms"] = Median(reference);
         state.counters["ratio"] = ratio;
         Goals().AtMost("bench_registry: configuration save over one durable write", ratio, 4);
     }
@@ -125,6 +186,6 @@ void BM_ConfigurationSave(benchmark::State& state) {
         ::unsetenv("QV_SETTINGS_DIR");
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_ConfigurationSave)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ConfigurationSave)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 }  // namespace

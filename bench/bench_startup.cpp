@@ -1,7 +1,8 @@
 // Start-up time of the main program: from starting QuorvaneV5 to the end of its first idle
 // call with the main frame on the screen (the program's --exit-after-first-idle flag), on a
-// virtual display of its own when there is none. Goal: the median within 1 s; a missed goal
-// fails the program.
+// virtual display of its own when there is none, against the same of a minimal wx program
+// (startup_reference, beside it), the two started in turn. Goals: the median within 1 s and
+// within 1.5 times the reference's median; a missed goal fails the program.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -16,82 +17,58 @@
 #include <string>
 #include <vector>
 
+#include "BenchDisplay.h"
 #include "BenchGoal.h"
-
-extern char** environ;
-
-namespace {
-
-pid_t Spawn(const std::vector<std::string>& args, int outFd = -1) {
-    std::vector<char*> argv;
-    std::vector<std::string> copy = args;
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (outFd >= 0) posix_spawn_file_actions_adddup2(&actions, outFd, 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-// Starts Xvfb on a display it chooses itself; the display number, or -1.
-int StartXvfb(pid_t& pid) {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    pid = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-    close(fds[1]);
-    char buffer[32] = {};
-    const ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
-    close(fds[0]);
-    return pid > 0 && n > 0 ? std::atoi(buffer) : -1;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     const std::filesystem::path folder = std::filesystem::canonical("/proc/self/exe").parent_path();
     const std::string program = (folder / "QuorvaneV5").string();
-    pid_t xvfb = -1;
-    if (!getenv("DISPLAY")) {
-        const int display = StartXvfb(xvfb);
-        if (display < 0) {
-            std::printf("bench_startup: no display and Xvfb could not be started\n");
-            return 1;
-        }
-        setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
+    bench::VirtualDisplay display;
+    if (!display.Ok()) {
+        std::printf("bench_startup: no display and Xvfb could not be started\n");
+        return 1;
     }
     char settings[] = "/tmp/qv-bench-startup-XXXXXX";
     if (!mkdtemp(settings)) return 1;
     setenv("QV_SETTINGS_DIR", settings, 1);
 
-    std::vector<double> times;
+    // The two programs in turn, so that both see the same machine.
+    const std::string reference = (folder / "startup_reference").string();
+    std::vector<double> times, referenceTimes;
     bool failed = false;
-    for (int run = 0; run < 6; ++run) {
+    auto run = [&](const std::string& path, const std::vector<std::string>& args) {
         const auto start = std::chrono::steady_clock::now();
-        const pid_t pid = Spawn({program, "--exit-after-first-idle"});
+        std::vector<std::string> all{path};
+        all.insert(all.end(), args.begin(), args.end());
+        const pid_t pid = bench::Spawn(all);
         int status = 0;
         if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             failed = true;
-            break;
+            return 0.0;
         }
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        if (run > 0) times.push_back(ms);  // the first run warms the caches
-    }
-    if (xvfb > 0) {
-        kill(xvfb, SIGTERM);
-        waitpid(xvfb, nullptr, 0);
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (int round = 0; round < 8 && !failed; ++round) {
+        const double ms = run(program, {"--exit-after-first-idle"});
+        const double referenceMs = run(reference, {});
+        if (round > 0) {  // the first round warms the caches
+            times.push_back(ms);
+            referenceTimes.push_back(referenceMs);
+        }
     }
     std::filesystem::remove_all(settings);
     if (failed || times.empty()) {
-        std::printf("bench_startup: the program did not start and end cleanly\n");
+        std::printf("bench_startup: the program or the reference did not start and end cleanly\n");
         return 1;
     }
     std::sort(times.begin(), times.end());
-    std::printf("start-up to first idle: median %.0f ms, best %.0f ms, worst %.0f ms over %zu runs\n",
-                times[times.size() / 2], times.front(), times.back(), times.size());
-    Goals().AtMost("bench_startup: start-up to first idle, median", times[times.size() / 2], 1000, " ms");
+    std::sort(referenceTimes.begin(), referenceTimes.end());
+    const double median = times[times.size() / 2], referenceMedian = referenceTimes[referenceTimes.size() / 2];
+    std::printf("start-up to first idle: median %.0f ms, best %.0f ms, worst %.0f ms over %zu runs\n", median,
+                times.front(), times.back(), times.size());
+    std::printf("minimal wx program: median %.0f ms, best %.0f ms, worst %.0f ms; ratio of the medians %.2f\n",
+                referenceMedian, referenceTimes.front(), referenceTimes.back(), median / referenceMedian);
+    Goals().AtMost("bench_startup: start-up to first idle, median", median, 1000, " ms");
+    Goals().AtMost("bench_startup: start-up over the minimal wx program's, medians", median / referenceMedian, 1.5);
     return Goals().Status();
 }

@@ -24,8 +24,8 @@ set(QV_COMPONENTS_TOP 9909C0B1-108C-49DB-A5D3-EB35684903D6)
 #                         the drawing layer (LIBS joins them)
 #   ui/*.cpp              its pages: the static library qv_<name>_ui on the page kit
 #   ui/<Name>Pages.cpp    the window classes of the module definition's pages
-#   code/*.c              its code files, beside the plug-in
-#   pictures/*.bmp        its toolbox picture, beside the plug-in
+#   code/*                its code files, beside the plug-in
+#   pictures/*            its pictures (the toolbox picture *.bmp, any other), beside the plug-in
 #   pictures/Make*.cpp    a program that draws its pictures into build/bin/QV5_AVR_<Name>/
 #                         (LAMP_PICTURES: the lamp pictures instead)
 # and tests/controls/<name>/ (its tests, and ui/ its page tests), which qv_control_tests turns
@@ -78,9 +78,14 @@ function(qv_add_control name)
     qv_control_plugin(${name} "${C_DESCRIPTION}" ${dir}/${name}.cpp ${pagelist} $<TARGET_OBJECTS:qv_control_entry>)
     target_link_libraries(${target} PRIVATE ${libs})
 
-    file(GLOB code CONFIGURE_DEPENDS ${dir}/code/*.c)
-    file(GLOB bitmaps CONFIGURE_DEPENDS ${dir}/pictures/*.bmp)
-    foreach(file ${code} ${bitmaps})
+    # The code files and pictures beside the plug-in, as the host looks for them there.
+    file(GLOB code CONFIGURE_DEPENDS ${dir}/code/*)
+    file(GLOB pictures CONFIGURE_DEPENDS ${dir}/pictures/*)
+    list(FILTER pictures EXCLUDE REGEX "\\.(cpp|h)$")
+    foreach(file ${code} ${pictures})
+        if(IS_DIRECTORY ${file})
+            continue()
+        endif()
         get_filename_component(leaf ${file} NAME)
         configure_file(${file} ${QV_BIN_DIR}/${leaf} COPYONLY)
     endforeach()
@@ -135,8 +140,9 @@ endfunction()
 
 # qv_control_tests(): for every control of qv_add_control with a test folder, the test
 # program test_<name> of its folder's sources (on controltest::ControlFixture, the C through
-# the avr-gcc and simavr harness) and test_<name>_ui of its ui/ folder (one page test each,
-# under a display of its own). Called by tests/ once the test helpers are declared.
+# the chip rig controlcode::ChipRun), test_<name>_ui of its ui/ folder (one page test each on
+# pagetest::PageFrameFixture, under a display of its own), and its program/ folder's tests in
+# the running program joined to test_app. Called by tests/ once the test helpers are declared.
 function(qv_control_tests)
     get_property(controls GLOBAL PROPERTY QV_CONTROL_TESTS)
     foreach(entry ${controls})
@@ -150,10 +156,14 @@ function(qv_control_tests)
         endif()
         file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
         if(sources)
-            qv_add_test(test_${lower} DIRS ${dir} LIBS ${logic} qv_document qv_gfx PkgConfig::QV_SIMAVR)
-            target_sources(test_${lower} PRIVATE ${PROJECT_SOURCE_DIR}/tests/controls/harness/ControlCode.cpp
-                ${PROJECT_SOURCE_DIR}/tests/cgen/AvrRun.cpp)
+            qv_add_test(test_${lower} DIRS ${dir} LIBS ${logic} qv_document qv_gfx qv_controlcode)
             add_dependencies(test_${lower} QV5_AVR_${name} qv_imagecontrol)
+        endif()
+        # program/: its tests in the running program (suites named *ControlProgramTest, on
+        # tests/app/ControlProgramFixture.h), compiled into test_app and run by test_app_controls.
+        file(GLOB program CONFIGURE_DEPENDS ${dir}/program/*.cpp)
+        if(program AND TARGET test_app)
+            target_sources(test_app PRIVATE ${program})
         endif()
         file(GLOB pages CONFIGURE_DEPENDS ${dir}/ui/*.cpp)
         if(pages AND TARGET qv_${lower}_ui)

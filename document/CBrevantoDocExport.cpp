@@ -71,7 +71,7 @@ bool CBrevantoDoc::ExportPanel(const std::wstring& path) {
             plat::DocumentVersionScope version(kFileVersion);
             ProjectArchive archive = Archive();
             archive.SerializeComponentsList(ar);
-            m_panel->SerializePanel(ar);
+            if (!m_panel->SerializePanel(ar)) throw plat::ArchiveException(plat::ArchiveException::genericException);
             archive.WriteComponentStorages(ar, root);
         },
         refused);
@@ -115,6 +115,9 @@ bool CBrevantoDoc::ImportPanel(const std::wstring& path) {
         DocMessage(227, {}, MB_OK);
     }
     root->Release();
+    // The current panel went before the read: a refused file leaves an empty one, as a project
+    // file older than the panel has, so that the project still saves and opens again.
+    if (!ok) m_panel->CreateDefaultPanel(this);
     SetupComponentsForTarget();
     return ok;
 }

@@ -13,6 +13,7 @@
 #include "model/BVCommand.h"
 #include "model/BVExecContext.h"
 #include "model/BVFlowline.h"
+#include "model/Calculation.h"
 #include "model/VarManager.h"
 #include "platform/com/ComError.h"
 #include "support/ApplicationOptions.h"
@@ -49,6 +50,16 @@ bool CBrevantoDoc::CheckExpressions() {
 
 bool CBrevantoDoc::StartSimulation(bool pausedAtStart) {
     m_run.ResetContext();
+    // The check and the run's compile share one scope: each expression is compiled once.
+    struct Scope {
+        explicit Scope(BVProject* document) { BeginParseScope(document); }
+        ~Scope() { End(); }
+        void End() {
+            if (open) EndParseScope();
+            open = false;
+        }
+        bool open = true;
+    } scope(this);
     if (!CheckLabels() || !CheckExpressions()) return false;
     std::wstring text;
     if (!CheckComponentConnections(text)) ShowMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
@@ -57,6 +68,7 @@ bool CBrevantoDoc::StartSimulation(bool pausedAtStart) {
     if (!run.Start()) return false;
     BVCommand* failed = m_run.Prepare(
         std::make_unique<BVExecContext>(this, run.OnTarget(), m_frame ? m_frame->GetSimulationViews() : nullptr));
+    scope.End();
     if (failed) {
         if (m_frame) m_frame->ShowExplorerList(1, 0);
         if (ShowMessageBox(DocText(33367) + L"\n\n" + DocText(33368), MB_YESNO | MB_ICONQUESTION) == IDYES)

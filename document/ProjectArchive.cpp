@@ -248,7 +248,8 @@ void ProjectArchive::WriteArchive(plat::Archive& ar, plat::IStorage* storage) {
     if (p.chip) p.chip->GetConfigOptions(options);
     WriteStringList(ar, options);
     ar << p.supplementaryDefinitions << p.supplementaryFunctions << p.title << p.description;
-    m_panel->SerializePanel(ar);
+    // A file without its panel record would not open again.
+    if (!m_panel->SerializePanel(ar)) throw plat::ArchiveException(plat::ArchiveException::genericException);
     WriteComponentStorages(ar, storage);
     BVDocumentFrame* frame = m_document.GetFrame();
     StoreViewPlacements(ar, frame ? frame->GetViewPlacements() : p.viewPlacements);

@@ -3,6 +3,8 @@
 #include <gif_lib.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -70,13 +72,21 @@ bool SaveGif(const plat::Bitmap& picture, const std::wstring& path) {
     palette.resize(static_cast<std::size_t>(GifPaletteSize(static_cast<int>(palette.size()))), GifColorType{0, 0, 0});
     ColorMapObject* map = GifMakeMapObject(static_cast<int>(palette.size()), palette.data());
     if (!map) return false;
+    // Written beside the picture and renamed over it when complete, so that an export cut
+    // short leaves the last picture whole; created as any other file of the report is, under
+    // the user's umask (giflib's own open gives owner-only access).
+    const std::string target = plat::ToUtf8(path), part = target + ".part";
+    ::unlink(part.c_str());  // a leftover of an export cut short, or a planted link
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // Kept past giflib's close of its own handle, to bring the bytes to the disc before the
+    // rename.
+    const int kept = fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
     int error = 0;
-    // Created as any other file of the report is, under the user's umask (giflib's own open
-    // gives owner-only access).
-    const int fd = ::open(plat::ToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    GifFileType* gif = fd >= 0 ? EGifOpenFileHandle(fd, &error) : nullptr;
+    GifFileType* gif = kept >= 0 ? EGifOpenFileHandle(fd, &error) : nullptr;
     if (!gif) {
         if (fd >= 0) ::close(fd);
+        if (kept >= 0) ::close(kept);
+        ::unlink(part.c_str());
         GifFreeMapObject(map);
         return false;
     }
@@ -87,5 +97,11 @@ bool SaveGif(const plat::Bitmap& picture, const std::wstring& path) {
         ok = EGifPutLine(gif, indexes.data() + static_cast<std::size_t>(y) * width, width) == GIF_OK;
     ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
     GifFreeMapObject(map);
-    return ok;
+    ok = ok && ::fsync(kept) == 0;
+    ::close(kept);
+    if (!ok || std::rename(part.c_str(), target.c_str()) != 0) {
+        ::unlink(part.c_str());
+        return false;
+    }
+    return true;
 }

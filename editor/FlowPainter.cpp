@@ -199,15 +199,19 @@ void FlowPainter::SetConstants(Render& skin) {
     skin.SetNumber(L"Tview", m_settings->GetTextInsideIcons(), 3);
 }
 
+plat::LogFont ChartLogFont(const ApplicationOptions& options, int weight) {
+    plat::LogFont lf;
+    lf.lfHeight = -static_cast<LONG>(options.GetFontSize());
+    if (weight != 0) lf.lfWeight = weight;
+    lf.lfQuality = static_cast<BYTE>(options.GetFontQuality() & 0xFF);
+    lf.lfFaceName = options.GetFontFace();
+    return lf;
+}
+
 void FlowPainter::SelectChartFont(DCState& state) {
     std::unique_ptr<plat::Font> font;
     if (m_chartFont) font = m_chartFont();
-    if (!font) {
-        plat::LogFont lf;
-        lf.lfHeight = -static_cast<LONG>(m_settings->GetFontSize());
-        lf.lfFaceName = m_settings->GetFontFace();
-        font = std::make_unique<plat::Font>(lf);
-    }
+    if (!font) font = std::make_unique<plat::Font>(ChartLogFont(*m_settings));
     state.SetFont(std::move(font), plat::TRANSPARENT, 0);
 }
 

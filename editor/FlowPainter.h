@@ -31,6 +31,10 @@ class DC;
 class Font;
 }  // namespace plat
 
+// The flowchart font of the options FontSize, FontFace and FontQuality (its low byte), in the
+// given weight (0: the default one).
+plat::LogFont ChartLogFont(const ApplicationOptions& options, int weight = 0);
+
 // Painter view kinds (the skin slots); 0 and 2 have slots but nothing draws them.
 enum FlowViewKind : int { kFlowViewIcons = 1, kFlowViewSource = 3 };
 
@@ -168,8 +172,8 @@ public:
     void SetTextMetrics(const TextMetricsSource* metrics) { m_metrics = metrics; }
     // Bitmap resources (the toolbar strip 143) for every skin.
     void SetBitmapResourceLoader(Render::BitmapResourceLoader loader);
-    // The flowchart font (the document's chart font); a font from the options FontFace and
-    // FontSize when not set.
+    // The flowchart font (the document's chart font); ChartLogFont of the painter's options
+    // when not set.
     using ChartFontSource = std::function<std::unique_ptr<plat::Font>()>;
     void SetChartFontSource(ChartFontSource source) { m_chartFont = std::move(source); }
 

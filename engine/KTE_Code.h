@@ -52,12 +52,19 @@ public:
     // Set once lowering has failed for a reason that lies in the instructions themselves.
     bool IsFlatRefused() const { return m_flatRefused; }
     void SetFlatRefused() const { m_flatRefused = true; }
+    // A number that no other block and no earlier state of this one had: it changes with every
+    // change to the block, so what was made from the block can tell that it still holds.
+    std::uint64_t GetVersion() const { return m_version; }
 
 private:
     void DropFlat() {
         m_flat.reset();
         m_flatRefused = false;
+        m_version = ++s_versions;
     }
+
+    static inline std::uint64_t s_versions = 0;  // code blocks belong to one thread
+    std::uint64_t m_version = ++s_versions;
 
     std::vector<std::unique_ptr<KTE_Instr>> m_instrs;
     std::uint32_t m_localCount = 0;  // temporary slots a frame running this code needs

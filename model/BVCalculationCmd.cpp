@@ -163,17 +163,29 @@ bool BVCalculationCmd::SetSearchTexts(ValidatorList& list) {
 // --- Simulation ------------------------------------------------------------------------------------
 
 bool BVCalculationCmd::Compile(BVExecContext&, BVPICDevice*, BVProject*, std::wstring& error) {
-    m_program.Clear();
-    m_program.SetLocalCount(0);
     BVFlowline* macro = GetTopFlowline();
-    for (Calculation* c : m_calculations) {
-        if (TrimExpressionText(c->GetText(), true).empty()) continue;
-        if (c->Compile(macro) != 0) {
+    bool same = m_joined.size() == m_calculations.size() && !m_joined.empty();
+    for (size_t k = 0; k < m_calculations.size(); ++k) {
+        Calculation* c = m_calculations[k];
+        if (!IsEmptyExpressionText(c->GetText()) && c->Compile(macro) != 0) {
+            m_program.Clear();
+            m_program.SetLocalCount(0);
+            m_joined.clear();
             error = c->GetErrorText();
             return false;
         }
-        const KTE_Code* code = c->GetProgram(this);
-        if (code && code->GetSize() > 0) m_program.AppendCopy(*code, true);
+        same = same && m_joined[k].first == c && m_joined[k].second == c->GetProgramVersion();
+    }
+    if (same) return true;
+    m_program.Clear();
+    m_program.SetLocalCount(0);
+    m_joined.clear();
+    for (Calculation* c : m_calculations) {
+        if (!IsEmptyExpressionText(c->GetText())) {
+            const KTE_Code* code = c->GetProgram(this);
+            if (code && code->GetSize() > 0) m_program.AppendCopy(*code, true);
+        }
+        m_joined.emplace_back(c, c->GetProgramVersion());
     }
     return true;
 }
@@ -184,7 +196,7 @@ bool BVCalculationCmd::Execute(BVExecContext& context, BVPICDevice*, BVProject*,
 }
 
 void BVCalculationCmd::ResetSimulation(BVExecContext&, BVPICDevice*, BVProject*) {
-    m_program.Clear();
+    // The program stays for the next run, which keeps it when nothing changed.
 }
 
 int BVCalculationCmd::FindExpressionError(BVCommand*& icon, std::wstring& text) {

@@ -48,6 +48,9 @@ protected:
 private:
     std::vector<Calculation*> m_calculations;
     KTE_Code m_program;
+    // The calculations and the versions of their programs that m_program was joined from: an
+    // icon compiled again with nothing changed keeps its program.
+    std::vector<std::pair<const Calculation*, std::uint64_t>> m_joined;
 };
 
 // The string calculation of files before version 36: read into an ordinary calculation.

@@ -176,6 +176,7 @@ void BVCommand::SetFlag(int number, bool value, int part) {
     switch (number) {
         case kFlagBreakpoint:
             m_breakpoint = value;
+            NoteBreakpointChange();
             TellTargetBreakpoint(value, part);
             break;
         case kFlagFocused:
@@ -219,6 +220,7 @@ void BVCommand::SetBreakpoint(bool value, int part) {
 
 void BVCommand::ClearBreakpoints() {
     m_breakpoint = false;
+    NoteBreakpointChange();
     for (int i = 0; i < GetBranchCount(); ++i) {
         if (BVFlowline* b = GetBranch(i)) b->ClearBreakpoints();
     }

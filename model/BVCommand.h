@@ -140,6 +140,9 @@ public:
     virtual bool HasBreakpoint(int part, const BVHitInfo* hit) const { return m_breakpoint; }
     virtual void SetBreakpoint(bool value, int part);
     virtual void ClearBreakpoints();
+    // Counts every change to any icon's breakpoints, so that what was made knowing them can
+    // tell that they still stand.
+    static std::uint64_t GetBreakpointChanges() { return s_breakpointChanges; }
     // Opens the kind's property dialog (through the registered dialogs); true on OK.
     virtual bool EditProperties(BVProject* document, bool isNew, BVPoint point) { return false; }
     bool EditCustomCode(BVProject* document, BVPoint point);
@@ -211,6 +214,7 @@ public:
 protected:
     // The document is told of a changed breakpoint (the in-circuit debugger sets it too).
     void TellTargetBreakpoint(bool value, int part);
+    static void NoteBreakpointChange() { ++s_breakpointChanges; }
     enum class CCodeEdit { cancelled, ok, removed };
     // The C code dialog for this icon with its description, its comment and code ("\n"
     // lines); on OK the description and comment are taken back and code holds the edit.
@@ -227,6 +231,7 @@ protected:
     bool m_customCodeOn = false;
 
 private:
+    static inline std::uint64_t s_breakpointChanges = 0;  // icons belong to one thread
     std::array<BVViewRecord, 4> m_viewRecords;
     std::uint32_t m_id;
     bool m_selected = false;

@@ -133,8 +133,17 @@ bool BVInterruptRecord::Check(const PortState& run, const PortState* chip, std::
 
 // --- Construction --------------------------------------------------------------------------------
 
+namespace {
+
+std::uint64_t NextRunSerial() {
+    static std::uint64_t serial = 0;
+    return ++serial;
+}
+
+}  // namespace
+
 BVExecContext::BVExecContext(BVProject* document, bool icdMode, BVSimulationViews* views)
-    : m_document(document), m_views(views) {
+    : m_document(document), m_views(views), m_serial(NextRunSerial()) {
     m_core.document = document;
     m_core.views = views;
     m_chip = document ? document->GetDevice() : nullptr;
@@ -153,6 +162,12 @@ BVExecContext::BVExecContext(BVProject* document, bool icdMode, BVSimulationView
     if (icdMode) return;
     if (CommandRefList* list = document->GetCommandRefList(0)) list->Clear();
     if (!WalkIcons(true)) return;
+    // What the macros kept of their runs from the last simulation run is checked against
+    // the program as it stands now.
+    for (int i = 0; i < document->GetMacroCount(); ++i) {
+        const BVFlowline* macro = document->GetMacro(i);
+        if (BVIconRuns* runs = macro ? macro->GetKeptIconRuns() : nullptr) runs->Revalidate(*macro, m_serial);
+    }
     CallMacro(document->GetFirstMacro(), nullptr);
     if (m_chip && m_chip->GetPortState()) *m_ports = *m_chip->GetPortState();
 }
@@ -332,15 +347,18 @@ std::uint32_t BVExecContext::MoreIcons(void* context) {
 
 bool BVExecContext::RunIcons(BVCommand* current, std::uint8_t part, std::uint32_t& performed) {
     if ((m_core.GetCallFlags() & 3) != kCallFlagFast || m_stepOverRequested || !m_active.empty()) return false;
-    if (!m_iconRuns) m_iconRuns = std::make_unique<BVIconRuns>();
-    const BVIconRuns::Start start = m_iconRuns->Find(current, part);
+    BVFlowline* macro = current->GetTopFlowline();
+    if (!macro) return false;
+    BVIconRuns& runs = macro->GetIconRuns();
+    if (runs.CheckedFor() != m_serial) runs.Revalidate(*macro, m_serial);
+    const BVIconRuns::Start start = runs.Find(current, part);
     if (!start.run) return false;
     BVIconRuns::Run& run = *start.run;
     FrameLease lease(*this);
     KTE_Frame& frame = lease.frame;
     frame.Rebind(current, &run.code, m_core.GetCallFlags());
     frame.SetIndex(run.nodes[start.node].label);
-    KTE_IconRun& icons = m_iconRuns->GetIconRun();
+    KTE_IconRun& icons = runs.GetIconRun();
     icons = KTE_IconRun{};
     icons.left = m_stepBatch;
     if (m_core.GetFlatExecution()) icons.unflat = kUnflatIcons;

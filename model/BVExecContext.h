@@ -185,8 +185,8 @@ private:
     std::uint32_t m_stepCount = 0;
     std::uint32_t m_stepBatch = 1;
     BVStepBudget* m_stepBudget = nullptr;
-    std::uint32_t m_granted = 0;  // icons the running block may start since it last counted
-    std::unique_ptr<BVIconRuns> m_iconRuns;
+    std::uint32_t m_granted = 0;   // icons the running block may start since it last counted
+    const std::uint64_t m_serial;  // this run's number among the runs of the process
     BVCommand* m_highlighted = nullptr;
     BVFlowline* m_currentMacro = nullptr;
 };

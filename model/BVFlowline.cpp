@@ -9,6 +9,7 @@
 #include "model/BVConPtCmd.h"
 #include "model/BVDecisionCmd.h"
 #include "model/BVDelayCmd.h"
+#include "model/BVIconRuns.h"
 #include "model/BVInterruptCmd.h"
 #include "model/BVLoopCmd.h"
 #include "model/BVMacroCallCmd.h"
@@ -131,11 +132,17 @@ BVFlowline::BVFlowline() : BVTreeNode(Kind::Flowline), m_id(NextIconId()) {
 }
 
 BVFlowline::~BVFlowline() {
+    m_iconRuns.reset();
     m_visibleSubstitute.reset();
     // A macro going as a whole: its icons need not leave the id map one by one.
     if (!GetOwnerCommand()) m_idMap.Release();
     while (link.firstChild) delete link.firstChild->owner;
     link.Unlink();
+}
+
+BVIconRuns& BVFlowline::GetIconRuns() {
+    if (!m_iconRuns) m_iconRuns = std::make_unique<BVIconRuns>();
+    return *m_iconRuns;
 }
 
 void BVFlowline::PushFrontStartStop(bool isStart, bool hidden, const std::wstring& description) {

@@ -18,6 +18,7 @@
 class BVClipboard;
 class BVCommand;
 class BVFlowView;
+class BVIconRuns;
 class BVMenu;
 class BVPICDevice;
 class BVProject;
@@ -219,6 +220,15 @@ private:
     std::shared_ptr<CodeBuffer> m_codeBuffer;
     bool m_codeViewBuilt = false;
     std::uint32_t m_codeViewStamp = 0;
+
+public:
+    // The runs of plain icons a macro's simulation made, kept for the next simulation run
+    // (model/BVIconRuns.h); created empty when missing.
+    BVIconRuns& GetIconRuns();
+    BVIconRuns* GetKeptIconRuns() const { return m_iconRuns.get(); }
+
+private:
+    std::unique_ptr<BVIconRuns> m_iconRuns;
 
 public:
     // --- Clipboard and listing

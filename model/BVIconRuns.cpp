@@ -1,6 +1,7 @@
 #include "model/BVIconRuns.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "engine/KTE_Flat.h"
 #include "engine/KTE_Instr.h"
@@ -19,21 +20,27 @@ BVCommand* NextSibling(const BVCommand* icon) {
     return icon->link.next ? AsCommand(icon->link.next->owner) : nullptr;
 }
 
-// The code the icon's run performs at part when performing it is all the run does.
+// The code the icon's run performs at part when performing it is all the run does. (Only
+// these classes and those derived from them are of these kinds.)
 const KTE_Code* CodeOf(const BVCommand* icon, std::uint8_t part) {
     switch (icon->GetKind()) {
         case kKindCalculation:
-            if (auto* c = dynamic_cast<const BVCalculationCmd*>(icon)) return part == 0 ? &c->GetProgram() : nullptr;
-            return nullptr;
+            return part == 0 ? &static_cast<const BVCalculationCmd*>(icon)->GetProgram() : nullptr;
         case kKindDecision:
-            if (auto* d = dynamic_cast<const BVDecisionCmd*>(icon)) return part == 0 ? &d->GetProgram() : nullptr;
-            return nullptr;
+            return part == 0 ? &static_cast<const BVDecisionCmd*>(icon)->GetProgram() : nullptr;
         case kKindLoop:
-            if (auto* l = dynamic_cast<const BVLoopCmd*>(icon)) return l->GetSimulationCode(part);
-            return nullptr;
+            return static_cast<const BVLoopCmd*>(icon)->GetSimulationCode(part);
         default:
             return nullptr;
     }
+}
+
+const KTE_Instr_Goto* AsGoto(const KTE_Instr* instr) {
+    return typeid(*instr) == typeid(KTE_Instr_Goto) ? static_cast<const KTE_Instr_Goto*>(instr) : nullptr;
+}
+
+const KTE_Instr_GotoCond* AsGotoCond(const KTE_Instr* instr) {
+    return typeid(*instr) == typeid(KTE_Instr_GotoCond) ? static_cast<const KTE_Instr_GotoCond*>(instr) : nullptr;
 }
 
 bool AnyBreakpoint(const BVCommand* icon) {
@@ -56,9 +63,7 @@ bool BVIconRuns::IsPlain(const BVCommand* icon, std::uint8_t part) {
     if (!code || code->GetSize() == 0) return false;
     for (std::uint32_t i = 0; i < code->GetSize(); ++i) {
         const KTE_Instr& instr = *code->At(i);
-        if (!KTE_IsPlainInstr(instr) && !dynamic_cast<const KTE_Instr_Goto*>(&instr) &&
-            !dynamic_cast<const KTE_Instr_GotoCond*>(&instr))
-            return false;
+        if (!KTE_IsPlainInstr(instr) && !AsGoto(&instr) && !AsGotoCond(&instr)) return false;
     }
     return true;
 }
@@ -74,15 +79,44 @@ void BVIconRuns::Clear() {
     m_runs.clear();
 }
 
+void BVIconRuns::Revalidate(const BVFlowline& macro, std::uint64_t run) {
+    m_checkedFor = run;
+    auto holds = [&](const Run& run) {
+        for (size_t k = 0; k < run.excluded.size(); ++k)
+            if (macro.LookupCommand(run.excludedIds[k]) != run.excluded[k]) return false;
+        for (const Node& n : run.nodes) {
+            // Jumps to other icons are made again with their targets.
+            if (n.jumps || macro.LookupCommand(n.id) != n.icon || !n.icon->IsActive(n.part)) return false;
+            const KTE_Code* code = CodeOf(n.icon, n.part);
+            if (code != n.code || code->GetVersion() != n.version) return false;
+            int p = 0;
+            BVCommand* next = FindNextCommandToRun(n.icon->GetFlowline(), NextSibling(n.icon), p);
+            if (next != n.next || p != n.nextPart) return false;
+        }
+        return true;
+    };
+    for (const auto& run : m_runs) {
+        if (!holds(*run)) {
+            Clear();
+            return;
+        }
+    }
+    for (auto it = m_starts.begin(); it != m_starts.end();) it = it->second.run ? std::next(it) : m_starts.erase(it);
+}
+
 BVIconRuns::Start BVIconRuns::Find(BVCommand* icon, std::uint8_t part) {
     if (part > 1 || AnyBreakpoint(icon)) return {};
     auto it = m_starts.find(Key(icon, part));
     if (it != m_starts.end() && it->second.run) {
-        const Run& run = *it->second.run;
+        Run& run = *it->second.run;
+        if (run.breakpoints == BVCommand::GetBreakpointChanges()) return it->second;
         bool changed = false;
         for (const Node& n : run.nodes) changed = changed || AnyBreakpoint(n.icon);
         for (const BVCommand* x : run.excluded) changed = changed || !AnyBreakpoint(x);
-        if (!changed) return it->second;
+        if (!changed) {
+            run.breakpoints = BVCommand::GetBreakpointChanges();
+            return it->second;
+        }
         Clear();
         it = m_starts.end();
     }
@@ -97,6 +131,7 @@ BVIconRuns::Start BVIconRuns::Find(BVCommand* icon, std::uint8_t part) {
 
 BVIconRuns::Run* BVIconRuns::Build(BVCommand* icon, std::uint8_t part) {
     auto run = std::make_unique<Run>();
+    run->breakpoints = BVCommand::GetBreakpointChanges();
     std::unordered_map<std::uintptr_t, std::uint32_t> index;
     std::vector<Node>& nodes = run->nodes;
     // The node of an icon, added when it can join the run; -1 when it cannot.
@@ -109,10 +144,12 @@ BVIconRuns::Run* BVIconRuns::Build(BVCommand* icon, std::uint8_t part) {
         if (nodes.size() >= kMaxIcons || !IsPlain(at, p)) return -1;
         if (AnyBreakpoint(at)) {
             run->excluded.push_back(at);
+            run->excludedIds.push_back(at->GetId());
             return -1;
         }
         Node n;
         n.icon = at;
+        n.id = at->GetId();
         n.part = p;
         int np = 0;
         n.next = FindNextCommandToRun(at->GetFlowline(), NextSibling(at), np);
@@ -127,9 +164,9 @@ BVIconRuns::Run* BVIconRuns::Build(BVCommand* icon, std::uint8_t part) {
         for (std::uint32_t i = 0; i < code.GetSize(); ++i) {
             const KTE_Instr* instr = code.At(i);
             std::uint8_t p = 0;
-            if (auto* g = dynamic_cast<const KTE_Instr_Goto*>(instr))
+            if (auto* g = AsGoto(instr))
                 node(Arrival(g->GetTarget(), g->GetFlag(), p), p);
-            else if (auto* c = dynamic_cast<const KTE_Instr_GotoCond*>(instr))
+            else if (auto* c = AsGotoCond(instr))
                 node(Arrival(c->GetTarget(), c->GetFlag(), p), p);
         }
         node(nodes[k].next, nodes[k].nextPart);
@@ -140,6 +177,8 @@ BVIconRuns::Run* BVIconRuns::Build(BVCommand* icon, std::uint8_t part) {
     std::uint32_t at = 0, locals = 0;
     for (Node& n : nodes) {
         const KTE_Code& code = *CodeOf(n.icon, n.part);
+        n.code = &code;
+        n.version = code.GetVersion();
         n.label = at;
         at += code.GetSize() + 2;
         if (code.GetLocalCount() > locals) locals = code.GetLocalCount();
@@ -159,14 +198,15 @@ BVIconRuns::Run* BVIconRuns::Build(BVCommand* icon, std::uint8_t part) {
         for (std::uint32_t i = 0; i < code.GetSize(); ++i) {
             const KTE_Instr* instr = code.At(i);
             std::uint8_t p = 0;
-            if (auto* g = dynamic_cast<const KTE_Instr_Goto*>(instr)) {
+            if (AsGoto(instr) || AsGotoCond(instr)) nodes[k].jumps = true;
+            if (auto* g = AsGoto(instr)) {
                 BVCommand* to = Arrival(g->GetTarget(), g->GetFlag(), p);
                 const std::int64_t label = inside(to, p);
                 if (label >= 0)
                     block.Append(std::make_unique<KTE_Instr_Jump>(static_cast<std::uint32_t>(label), true));
                 else
                     block.Append(std::make_unique<KTE_Instr_Leave>(g->GetTarget(), g->GetFlag(), true));
-            } else if (auto* c = dynamic_cast<const KTE_Instr_GotoCond*>(instr)) {
+            } else if (auto* c = AsGotoCond(instr)) {
                 BVCommand* to = Arrival(c->GetTarget(), c->GetFlag(), p);
                 std::int64_t label = inside(to, p);
                 if (label < 0) {
@@ -177,8 +217,10 @@ BVIconRuns::Run* BVIconRuns::Build(BVCommand* icon, std::uint8_t part) {
                                                                   c->GetExpected()));
             } else {
                 std::unique_ptr<KTE_Instr> copy = instr->Clone();
-                if (auto* branch = dynamic_cast<KTE_Instr_BranchCond*>(copy.get()))
+                if (typeid(*copy) == typeid(KTE_Instr_BranchCond)) {
+                    auto* branch = static_cast<KTE_Instr_BranchCond*>(copy.get());
                     branch->SetTarget(branch->GetTarget() + base);
+                }
                 block.Append(std::move(copy));
             }
         }

@@ -3,6 +3,8 @@
 // and jumps) joined into one code block, so that a full-speed run can perform many icons in
 // one step of the execution context. Each icon in the block starts with a KTE_Instr_Icon;
 // the block counts the same steps and leaves the same next command as the icons' own runs.
+// A macro keeps its runs, and their lowered form, from one simulation run to the next: a run
+// whose icons, programs or order changed is made again.
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -12,20 +14,27 @@
 #include "engine/KTE_Instr.h"
 
 class BVCommand;
+class BVFlowline;
 
 class BVIconRuns {
 public:
     struct Node {
         BVCommand* icon = nullptr;
+        std::uint32_t id = 0;  // the icon's id, under which its macro finds it while it lives
         std::uint8_t part = 0;
         BVCommand* next = nullptr;  // where the flowchart goes on after the icon's code ends
         std::uint8_t nextPart = 0;
-        std::uint32_t label = 0;  // the icon's first instruction in the block
+        std::uint32_t label = 0;         // the icon's first instruction in the block
+        const KTE_Code* code = nullptr;  // the icon's own code the block was made from
+        std::uint64_t version = 0;       // and its version then
+        bool jumps = false;              // the code jumps to other icons
     };
     struct Run {
         KTE_Code code;
         std::vector<Node> nodes;           // by label
         std::vector<BVCommand*> excluded;  // left out for a breakpoint
+        std::vector<std::uint32_t> excludedIds;
+        std::uint64_t breakpoints = 0;  // the icons' breakpoint changes when they were last looked at
         // The node whose code holds the block's instruction.
         const Node& NodeAt(std::uint32_t instruction) const;
     };
@@ -40,6 +49,12 @@ public:
     // Whether the icon at part could be in a run (breakpoints aside).
     static bool IsPlain(const BVCommand* icon, std::uint8_t part);
     void Clear();
+    // Before a simulation run uses the runs the macro kept from an earlier one: runs whose
+    // icons left the macro or changed are dropped, and what was found not plain is looked at
+    // again.
+    // run: the simulation run checking them, which CheckedFor then tells.
+    void Revalidate(const BVFlowline& macro, std::uint64_t run);
+    std::uint64_t CheckedFor() const { return m_checkedFor; }
     // What the blocks' icon starts record.
     KTE_IconRun& GetIconRun() { return m_iconRun; }
 
@@ -50,6 +65,7 @@ private:
     }
 
     KTE_IconRun m_iconRun;
+    std::uint64_t m_checkedFor = 0;
     std::vector<std::unique_ptr<Run>> m_runs;
     std::unordered_map<std::uintptr_t, Start> m_starts;  // a null run: not plain
 };

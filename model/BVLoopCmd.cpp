@@ -162,6 +162,7 @@ void BVLoopCmd::SetFlag(int number, bool value, int part) {
         case kFlagBreakpoint:
             if (part == 0) m_startBreakpoint = value;
             if (part == 1) m_endBreakpoint = value;
+            NoteBreakpointChange();
             TellTargetBreakpoint(value, part);
             break;
         case kFlagHighlighted:
@@ -195,6 +196,7 @@ void BVLoopCmd::SetBreakpoint(bool value, int part) {
 
 void BVLoopCmd::ClearBreakpoints() {
     m_startBreakpoint = m_endBreakpoint = false;
+    NoteBreakpointChange();
     m_body->ClearBreakpoints();
 }
 

@@ -1,6 +1,8 @@
 #include "model/Calculation.h"
 
+#include <typeinfo>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/KTE_Compile.h"
 #include "engine/KTE_Core.h"
@@ -47,6 +49,8 @@ struct StatementKeyHash {
 // ends, so that no edit after the generation meets a kept form.
 struct ParseScope {
     int count = 0;
+    std::uint64_t declarations = 0;      // the number of the core's declarations
+    std::vector<std::uint8_t> declared;  // their bytes, for the next scope to compare
     KTE_Core core;
     CodeBuffer* buffer = nullptr;
     std::unordered_map<StatementKey, CompiledStatement, StatementKeyHash> compiled;
@@ -66,6 +70,63 @@ public:
 void DeclareDocument(KTE_Core& core, BVProject* document) {
     if (document) document->DeclareProject(core);
 }
+
+// The bytes of everything a core's declarations give an expression to compile against.
+class DeclarationBytes {
+public:
+    explicit DeclarationBytes(std::vector<std::uint8_t>& out) : m_out(out) { m_out.clear(); }
+
+    void Core(KTE_Core& core, const BVProject* document) {
+        Put(document);
+        Put(core.GetProject());
+        Put(document ? const_cast<BVProject*>(document)->GetDevice() : nullptr);
+        Table(core.GetGlobals());
+        for (KTE_MacroTable* macros : {&core.GetMacros(), &core.GetComponents()}) {
+            Put(macros->GetSize());
+            for (std::uint32_t i = 0; i < macros->GetSize(); ++i) {
+                const KTE_MacroEntry& m = *macros->At(static_cast<std::int32_t>(i));
+                Text(m.name);
+                Put(m.kind);
+                Put(m.macro);
+                Table(m.parameters);
+                Table(m.locals);
+            }
+        }
+    }
+
+private:
+    template <class T>
+    void Put(const T& value) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(&value);
+        m_out.insert(m_out.end(), p, p + sizeof value);
+    }
+    void Text(const std::wstring& text) {
+        Put(text.size());
+        const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
+        m_out.insert(m_out.end(), p, p + text.size() * sizeof(wchar_t));
+    }
+    void Table(const KTE_VarTable& table) {
+        Put(table.GetSize());
+        for (std::uint32_t i = 0; i < table.GetSize(); ++i) {
+            const KTE_Var& v = *table.At(i);
+            Put(typeid(v).hash_code());
+            Text(v.GetName());
+            Put(v.GetId());
+            Put(v.GetType());
+            Put(v.GetFlags());
+            Put(v.GetDimCount());
+            for (std::uint32_t d : v.GetDims()) Put(d);
+            Put(v.GetElements().size());
+            for (const KTE_Value& e : v.GetElements()) {
+                Put(e.u);
+                Put(e.s);
+                Put(e.f);
+            }
+        }
+    }
+
+    std::vector<std::uint8_t>& m_out;
+};
 
 BVFlowline* MacroOf(const BVCommand* command) {
     return command ? command->GetTopFlowline() : nullptr;
@@ -143,6 +204,12 @@ std::wstring TrimExpressionText(const std::wstring& text, bool dropComment) {
     return KTE_TrimExpression(text, dropComment);
 }
 
+bool IsEmptyExpressionText(const std::wstring& text) {
+    size_t i = 0;
+    while (i < text.size() && plat::IsSpace(text[i])) ++i;
+    return i == text.size() || text.compare(i, 2, L"//") == 0;
+}
+
 // --- Construction ------------------------------------------------------------------------
 
 Calculation::Calculation() = default;
@@ -167,11 +234,13 @@ void Calculation::CopyFrom(const Calculation& other) {
     m_program = other.m_program;
     m_result = other.m_result;
     m_compiled = other.m_compiled;
+    Touched();
 }
 
 void Calculation::ClearProgram() {
     m_program.Clear();
     m_program.SetLocalCount(0);
+    Touched();
 }
 
 void Calculation::SetEngineError(const KTE_Exception& e) {
@@ -230,6 +299,7 @@ int Calculation::SetText(const std::wstring& text, const std::wstring& grammar) 
     }
     m_text = t;
     m_grammar = grammar;
+    Touched();
     return 0;
 }
 
@@ -248,12 +318,14 @@ int Calculation::Parse(const std::wstring& text, const std::wstring& grammar, BV
     if (m_compiled && !force && text == m_text) {
         m_text = t;
         m_grammar = grammar;
+        Touched();
         return 0;
     }
     std::wstring normalised;
     if (const int code = CompileStatement(Statement(grammar, t), macro, document, &normalised); code != 0) return code;
     m_text = normalised;
     m_grammar = grammar;
+    Touched();
     return 0;
 }
 
@@ -263,6 +335,12 @@ int Calculation::ParseForCommand(const std::wstring& text, const std::wstring& g
 }
 
 int Calculation::Compile(BVFlowline* macro, BVProject* document) {
+    const ParseScope& scope = Scope();
+    if (m_compiled && scope.count > 0 && !scope.buffer && m_declarations == scope.declarations &&
+        m_compiledIn == macro) {
+        m_error.clear();
+        return 0;
+    }
     m_error.clear();
     const std::wstring t = TrimExpressionText(m_text, true);
     if (t.empty()) {
@@ -271,7 +349,12 @@ int Calculation::Compile(BVFlowline* macro, BVProject* document) {
         m_compiled = true;
         return 0;
     }
-    return CompileStatement(Statement(m_grammar, t), macro, document, nullptr);
+    const int code = CompileStatement(Statement(m_grammar, t), macro, document, nullptr);
+    if (code == 0 && scope.count > 0 && !scope.buffer) {
+        m_declarations = scope.declarations;
+        m_compiledIn = macro;
+    }
+    return code;
 }
 
 int Calculation::CompileStatement(const std::wstring& statement, BVFlowline* macro, BVProject* document,
@@ -421,6 +504,13 @@ void BeginCodeScope(BVProject* document, CodeBuffer* buffer) {
         scope.core.Reset();
         DeclareDocument(scope.core, document);
         scope.buffer = buffer;
+        static std::uint64_t numbers = 0;
+        std::vector<std::uint8_t> declared;
+        DeclarationBytes(declared).Core(scope.core, document);
+        if (scope.declarations == 0 || declared != scope.declared) {
+            scope.declarations = ++numbers;
+            scope.declared = std::move(declared);
+        }
     }
     ++scope.count;
 }
@@ -466,4 +556,5 @@ void Calculation::Serialize(plat::Archive& ar) {
     }
     m_compiled = false;
     ClearProgram();
+    Touched();
 }

@@ -38,11 +38,15 @@ public:
     int Parse(const std::wstring& text, const std::wstring& grammar, BVFlowline* macro, bool force,
               BVProject* document = nullptr);
     int ParseForCommand(const std::wstring& text, const std::wstring& grammar, BVCommand* command, bool force);
-    // Compiles the stored text under the stored grammar kind.
+    // Compiles the stored text under the stored grammar kind. Inside a parse scope, a program
+    // compiled in the same macro under the same declarations is kept as it is (see
+    // BeginParseScope).
     int Compile(BVFlowline* macro, BVProject* document = nullptr);
     int CompileForCommand(BVCommand* command);
     // The compiled program, compiling on demand; null when that fails.
     KTE_Code* GetProgram(BVCommand* command);
+    // Changes with every change to the compiled program.
+    std::uint64_t GetProgramVersion() const { return m_program.GetVersion(); }
 
     // The C text of the expression for a macro; an error becomes a C comment.
     void TranslateToC(std::wstring& out, BVFlowline* macro, BVProject* document = nullptr) const;
@@ -76,11 +80,18 @@ private:
                          std::wstring* normalised);
     void ClearProgram();
 
+    // The text or grammar changed: no compiled program is kept for it.
+    void Touched() { m_declarations = 0; }
+
     std::wstring m_grammar;
     std::wstring m_text;
     std::wstring m_error;
     KTE_Code m_program;
     KTE_Var m_result;
+    // What the program was compiled against in a parse scope: the scope's declarations (0:
+    // none) and the macro.
+    std::uint64_t m_declarations = 0;
+    const BVFlowline* m_compiledIn = nullptr;
     bool m_compiled = false;
 };
 
@@ -89,9 +100,13 @@ int EvaluateConstExpression(const std::wstring& text, const std::wstring& gramma
                             std::wstring& error);
 // The text trimmed at both ends; with dropComment a text starting with "//" becomes empty.
 std::wstring TrimExpressionText(const std::wstring& text, bool dropComment);
+// Whether TrimExpressionText(text, true) is empty, without making it.
+bool IsEmptyExpressionText(const std::wstring& text);
 
 // While a parse scope is open, expressions resolve names against one core loaded once
-// with the document's variables, macros and components.
+// with the document's variables, macros and components. Each scope's declarations get a
+// number, the same as the last scope's when they are the same in every part, so that an
+// expression compiled in an earlier scope is not compiled again.
 void BeginParseScope(BVProject* document);
 // The same; translation errors are also added to buffer.
 void BeginCodeScope(BVProject* document, CodeBuffer* buffer);

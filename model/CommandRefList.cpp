@@ -1,10 +1,8 @@
 #include "model/CommandRefList.h"
 
 int CommandRefList::Find(const BVCommandRef& ref) const {
-    for (int i = 0; i < GetCount(); ++i) {
-        if (m_entries[static_cast<size_t>(i)].ref == ref) return i;
-    }
-    return -1;
+    const auto it = m_index.find(KeyOf(ref));
+    return it == m_index.end() ? -1 : it->second;
 }
 
 int CommandRefList::Set(const BVCommandRef& ref, const std::wstring& text) {
@@ -14,6 +12,7 @@ int CommandRefList::Set(const BVCommandRef& ref, const std::wstring& text) {
         return at;
     }
     m_entries.push_back({ref, text});
+    m_index.emplace(KeyOf(ref), GetCount() - 1);
     return GetCount() - 1;
 }
 
@@ -24,7 +23,11 @@ int CommandRefList::SetForCommand(const BVCommand* icon, const std::wstring& tex
 }
 
 void CommandRefList::RemoveAt(int i) {
-    if (InRange(i)) m_entries.erase(m_entries.begin() + i);
+    if (!InRange(i)) return;
+    m_index.erase(KeyOf(m_entries[static_cast<size_t>(i)].ref));
+    m_entries.erase(m_entries.begin() + i);
+    for (size_t k = static_cast<size_t>(i); k < m_entries.size(); ++k)
+        m_index[KeyOf(m_entries[k].ref)] = static_cast<int>(k);
 }
 
 int CommandRefList::Remove(const BVCommandRef& ref) {

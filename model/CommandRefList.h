@@ -1,7 +1,9 @@
 #pragma once
 // A growable list of icon references with a text each: the errors of the last check,
 // build or simulation compile, find results, and the explorer's marker lists.
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "model/BVCommandRef.h"
@@ -19,7 +21,10 @@ public:
     int SetForCommand(const BVCommand* icon, const std::wstring& text);
     void RemoveAt(int i);
     int Remove(const BVCommandRef& ref);
-    void Clear() { m_entries.clear(); }
+    void Clear() {
+        m_entries.clear();
+        m_index.clear();
+    }
 
 private:
     struct Entry {
@@ -27,5 +32,9 @@ private:
         std::wstring text;
     };
     bool InRange(int i) const { return i >= 0 && i < GetCount(); }
+    static std::uint64_t KeyOf(const BVCommandRef& ref) {
+        return (static_cast<std::uint64_t>(ref.macroId) << 32) | ref.iconId;
+    }
     std::vector<Entry> m_entries;
+    std::unordered_map<std::uint64_t, int> m_index;  // each entry's reference to its index
 };

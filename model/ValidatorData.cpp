@@ -364,10 +364,16 @@ ValidatorData ValidatorListSet::GetValidator(int list, int record) {
 }
 
 int ValidatorListSet::FindListOfIcon(const BVCommand* icon) const {
-    for (int i = GetCount() - 1; i >= 0; --i) {
-        const ValidatorList& l = m_lists[static_cast<size_t>(i)];
-        if (l.GetCount() > 0 && const_cast<ValidatorList&>(l).GetAt(0).ownerIcon == icon) return i;
-    }
+    const auto owner = [this](int i) {
+        ValidatorList& l = const_cast<ValidatorList&>(m_lists[static_cast<size_t>(i)]);
+        return l.GetCount() > 0 ? l.GetAt(0).ownerIcon : nullptr;
+    };
+    const auto known = m_lastOfIcon.find(icon);
+    if (known == m_lastOfIcon.end()) return -1;
+    if (owner(known->second) == icon) return known->second;
+    // A list changed through GetAt since: the scan.
+    for (int i = GetCount() - 1; i >= 0; --i)
+        if (owner(i) == icon) return i;
     return -1;
 }
 
@@ -381,6 +387,8 @@ void ValidatorListSet::Merge(BVCommand* icon, const ValidatorList& list) {
         }
     }
     m_lists.push_back(list);
+    ValidatorList& added = m_lists.back();
+    if (added.GetCount() > 0) m_lastOfIcon[added.GetAt(0).ownerIcon] = GetCount() - 1;
 }
 
 int ValidatorListSet::FindFirstInvalid(int& record) {

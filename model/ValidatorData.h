@@ -4,6 +4,7 @@
 // that icons and dialogs check.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/KTE_Var.h"
@@ -104,6 +105,8 @@ public:
 
 private:
     std::vector<ValidatorList> m_lists;
+    // The last list of each icon (its first record's owner), so that merging stays quick.
+    std::unordered_map<const BVCommand*, int> m_lastOfIcon;
 };
 
 // False with the repeated name when the definition of definedName by text reaches a

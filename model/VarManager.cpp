@@ -1,6 +1,7 @@
 #include "model/VarManager.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 #include "model/BVFlowline.h"
@@ -58,6 +59,8 @@ void VarManager::Insert(const std::wstring& key, std::unique_ptr<Variable> varia
 }
 
 void VarManager::RemoveKey(const std::wstring& key) {
+    // The map holds the same keys as the list: an absent key needs no scan.
+    if (m_map.find(key) == m_map.end()) return;
     auto it = std::find(m_keys.begin(), m_keys.end(), key);
     if (it == m_keys.end()) return;
     size_t i = static_cast<size_t>(it - m_keys.begin());
@@ -377,19 +380,22 @@ void VarManager::Serialize(plat::Archive& ar) {
     // Members replaced by a later one of the same key live until the end of the load, so
     // that a back reference to any object read here is recognised rather than left dangling.
     std::vector<std::unique_ptr<Variable>> replaced;
-    std::vector<const Variable*> read;
+    std::unordered_set<const Variable*> read;
     const DWORD count = ar.ReadCount();
+    // Room made ahead for what a file of that size can hold, within a bound a damaged count
+    // cannot raise.
+    const size_t expected = std::min<size_t>(count, size_t{1} << 17);
+    read.reserve(expected);
+    m_map.reserve(m_map.size() + expected);
     for (DWORD n = 0; n < count; ++n) {
         std::wstring key;
         ar >> key;
         Variable* v = ar.ReadObject<Variable>();
         if (!v) continue;
         // A back reference would give one member two owners.
-        if (std::find(read.begin(), read.end(), v) != read.end())
-            throw plat::ArchiveException(plat::ArchiveException::badIndex);
-        read.push_back(v);
+        if (!read.insert(v).second) throw plat::ArchiveException(plat::ArchiveException::badIndex);
         std::unique_ptr<Variable> owned(v);
-        auto it = std::find(m_keys.begin(), m_keys.end(), key);
+        auto it = m_map.find(key) == m_map.end() ? m_keys.end() : std::find(m_keys.begin(), m_keys.end(), key);
         if (it != m_keys.end()) {
             size_t i = static_cast<size_t>(it - m_keys.begin());
             replaced.push_back(std::move(m_order[i]));

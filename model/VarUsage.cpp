@@ -266,6 +266,7 @@ bool Calculation::ChangeVarNames(const std::wstring& oldName, const std::wstring
         const size_t blank = text.find(L' ');
         // The rebuilt line starts with the grammar keyword.
         m_text = text.rfind(m_grammar, 0) == 0 && blank != std::wstring::npos ? text.substr(blank + 1) : text;
+        Touched();
         return true;
     } catch (const KTE_Exception&) {
         return false;

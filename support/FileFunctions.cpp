@@ -193,15 +193,21 @@ HRESULT OpenCompoundFile(const std::wstring& path, plat::FileException* error, p
 }
 
 HRESULT CloseCompoundFile(plat::OleStreamFile* file, plat::IStorage* storage, plat::IStream* stream) {
+    HRESULT hr = S_OK;
     if (file) {
-        file->Detach();
+        // The bytes the file still holds go to the stream first.
+        try {
+            file->Detach();
+        } catch (const plat::FileException&) {
+            hr = STG_E_WRITEFAULT;
+            file->Detach();  // nothing is held now: the stream is the caller's to release
+        }
         file->Close();
     }
     if (stream) stream->Release();
-    HRESULT hr = S_OK;
     if (storage) {
         // A file that cannot be written whole is not written at all.
-        hr = storage->Commit(plat::STGC_DEFAULT);
+        if (SUCCEEDED(hr)) hr = storage->Commit(plat::STGC_DEFAULT);
         if (FAILED(hr)) storage->Revert();
         storage->Release();
     }

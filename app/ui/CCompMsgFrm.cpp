@@ -123,7 +123,7 @@ void CCompMsgFrm::EndTestOperation(bool ok) {
 }
 
 void CCompMsgFrm::StartDocumentBuild(CBrevantoDoc& document, BVDocumentFrame::BuildRequest request) {
-    if (m_build->IsBusy()) return;
+    if (IsBusy()) return;
     if (!m_documentHost || &m_documentHost->GetDocument() != &document)
         m_documentHost = std::make_unique<DocumentBuildHost>(document);
     SetHost(m_documentHost.get());

@@ -39,6 +39,8 @@ public:
     void SetHost(CompilerBuildHost* host) { m_build->SetHost(host); }
     void SetDevice(const BVPICDevice* chip);
     CompilerBuild& GetBuild() { return *m_build; }
+    // A build asked for and not yet begun counts: a second one is refused until it ends.
+    bool IsBusy() const { return m_timer.IsRunning() || m_build->IsBusy(); }
 
     using Callback = std::function<void(CCompMsgFrm* window, bool success, void* user)>;
     // Shows the window and returns; the build runs on the first timer tick.

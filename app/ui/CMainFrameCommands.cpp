@@ -175,7 +175,7 @@ bool IsAvailable(Rule rule, CBrevantoDoc& doc, CMainFrame& frame) {
             return !simulating;
         case Rule::NoSimulationNoBuild: {
             CCompMsgFrm* window = frame.GetCompilerMessagesIfMade();
-            return !simulating && !(window && window->GetBuild().IsBusy());
+            return !simulating && !(window && window->IsBusy());
         }
         case Rule::SeveralMacros:
             return !simulating && doc.GetMacroCount() > 1;

@@ -84,6 +84,7 @@ void ProfileChipWindowPlacement::Save(wxTopLevelWindow& window, const std::wstri
 
 ChipViewRole::~ChipViewRole() {
     m_frame.Unbind(wxEVT_SHOW, &ChipViewRole::OnFrameShown, this);
+    if (m_followed) m_followed->Unbind(wxEVT_SIZE, &ChipViewRole::OnFlowchartsSized, this);
 }
 
 wxPoint ChipViewRole::FloatingPosition(const wxRect& client, const wxSize& window, const wxSize& screen, int corner,
@@ -159,6 +160,29 @@ void ChipViewRole::PlaceAtFlowchartCorner() {
         FloatingPosition(area, m_view->GetSize(), wxSize(display.GetRight() + 1, display.GetBottom() + 1), 1, 0, 0);
     m_view->Move(m_placedAt);
     m_view->ShowWithoutActivating();
+    FollowFlowchartCorner();
+}
+
+void ChipViewRole::FollowFlowchartCorner() {
+    wxAuiManager* aui = wxAuiManager::GetManager(&m_frame);
+    if (!aui || m_followed) return;
+    for (size_t i = 0; i < aui->GetAllPanes().GetCount(); ++i) {
+        const wxAuiPaneInfo& pane = aui->GetAllPanes().Item(i);
+        if (pane.IsOk() && pane.dock_direction == wxAUI_DOCK_CENTER && pane.window) {
+            m_followed = pane.window;
+            m_followed->Bind(wxEVT_SIZE, &ChipViewRole::OnFlowchartsSized, this);
+            return;
+        }
+    }
+}
+
+void ChipViewRole::OnFlowchartsSized(wxSizeEvent& event) {
+    event.Skip();
+    if (!m_view || m_placedAt == wxDefaultPosition || m_view->GetPosition() != m_placedAt) return;
+    // After the layout that sized the flowcharts has placed every pane.
+    m_frame.CallAfter([this] {
+        if (m_view && m_placedAt != wxDefaultPosition && m_view->GetPosition() == m_placedAt) PlaceAtFlowchartCorner();
+    });
 }
 
 void ChipViewRole::DestroyChipView() {

@@ -15,6 +15,7 @@
 class CBrevantoDoc;
 class wxDialog;
 class wxShowEvent;
+class wxSizeEvent;
 class wxTopLevelWindow;
 class wxWindow;
 
@@ -78,8 +79,13 @@ private:
     void PlaceAtFlowchartCorner();
     void PlaceIfPending();
     void OnFrameShown(wxShowEvent& event);
+    // Until the user moves it, the window keeps to the corner as the panes around the
+    // flowcharts settle (a new project's come after its chip window).
+    void FollowFlowchartCorner();
+    void OnFlowchartsSized(wxSizeEvent& event);
     bool m_placePending = false;
     wxPoint m_placedAt = wxDefaultPosition;
+    wxWindow* m_followed = nullptr;
 
     wxWindow& m_frame;
     DocumentChipView m_document;

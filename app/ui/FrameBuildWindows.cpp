@@ -33,7 +33,7 @@ void FrameBuildWindows::DestroyCompilerMessages() {
 }
 
 bool FrameBuildWindows::IsBuilding() const {
-    return m_compilerMessages && m_compilerMessages->GetBuild().IsBusy();
+    return m_compilerMessages && m_compilerMessages->IsBusy();
 }
 
 bool FrameBuildWindows::CanCloseDocument(CBrevantoDoc& doc, AfterBuild then) {
@@ -60,7 +60,7 @@ void FrameBuildWindows::OnBuildEnded() {
 
 bool FrameBuildWindows::StartBuild(CBrevantoDoc& document, BuildRequest request) {
     CCompMsgFrm* window = GetCompilerMessages();
-    if (!window || window->GetBuild().IsBusy()) return false;
+    if (!window || window->IsBusy()) return false;
     window->StartDocumentBuild(document, std::move(request));
     return true;
 }

@@ -333,12 +333,7 @@ void SearchReplace::OnFindAll() {
     m_core.flags = FindFlags();
     CommandRefList* results = m_document->GetCommandRefList(kFindResults);
     if (results) results->Clear();
-    BVCommand* first = macro->GetFirstCommand();
-    for (BVCommand* at = first; at;) {
-        at = m_core.FindNextIcon(m_document, at, first, Ticked(33250), false);
-        if (!at || at == first) break;
-        if (results) results->SetForCommand(at, {});
-    }
+    m_core.CollectMatches(m_document, macro, Ticked(33250), results);
     ShowResults();
 }
 
@@ -376,14 +371,7 @@ void SearchReplace::OnReplaceAll() {
     m_core.flags = ReplaceFlags();
     CommandRefList* results = m_document->GetCommandRefList(kFindResults);
     if (results) results->Clear();
-    int changed = 0;
-    BVCommand* first = macro->GetFirstCommand();
-    for (BVCommand* at = first; at;) {
-        at = m_core.FindNextIcon(m_document, at, first, Ticked(33250), false);
-        if (!at || at == first) break;
-        if (results) results->SetForCommand(at, {});
-        ++changed;
-    }
+    const int changed = m_core.CollectMatches(m_document, macro, Ticked(33250), results);
     ShowResults();
     if (changed == 0) return;
     BVCommand* failing = nullptr;

@@ -53,15 +53,9 @@ bool CodeFileFlag(const std::wstring& value) {
 CodeFile::CodeFile(std::wstring libraryFolder, std::wstring baseName)
     : m_folder(std::move(libraryFolder)), m_baseName(std::move(baseName)) {}
 
-void CodeFile::SetQvdFilename(const std::wstring& qvdPath) {
-    m_industrial = plat::ReadProfileInt(qvdPath, L"Device", L"DORNSystem", 0) != 0;
-    const int bits = plat::ReadProfileInt(qvdPath, L"Device", L"PortBits", 0);
-    if (bits == 8 || bits == 16 || bits == 32) {
-        m_portBits = bits;
-    } else {
-        ControlMessageBox(L"Internal error: PORT_WIDTH is set wrong. Please report this problem to technical support.");
-        m_portBits = 8;
-    }
+void CodeFile::SetDevice(const DeviceFile& device) {
+    m_industrial = device.IsDorn();
+    m_portBits = device.PortBits();
 }
 
 std::wstring CodeFile::GetFileName() const {

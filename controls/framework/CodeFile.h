@@ -4,6 +4,7 @@
 // "/*<name>_Start*/" and "/*<name>_End*/".
 #include <string>
 
+#include "controls/framework/DeviceFile.h"
 #include "controls/framework/FrameworkApi.h"
 #include "platform/types.h"
 
@@ -18,7 +19,8 @@ public:
     // Reads the target definition file's [Device] DORNSystem (non-zero: an industrial
     // controller, which selects the "_MS.c" file) and PortBits (8, 16 or 32; anything else
     // shows the port-width message and counts as 8).
-    void SetQvdFilename(const std::wstring& qvdPath);
+    void SetQvdFilename(const std::wstring& qvdPath) { SetDevice(DeviceFile(qvdPath)); }
+    void SetDevice(const DeviceFile& device);
     bool IsIndustrialTarget() const { return m_industrial; }
     int GetPortBits() const { return m_portBits; }
 

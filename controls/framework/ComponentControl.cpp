@@ -65,6 +65,13 @@ std::wstring ReplacePlaceholders(std::wstring text, const PlaceholderTable& tabl
     return text;
 }
 
+std::wstring MacroCodeName(const std::wstring& full) {
+    const size_t first = full.find(L'|');
+    if (first == std::wstring::npos) return full;
+    const size_t second = full.find(L'|', first + 1);
+    return second == std::wstring::npos ? full.substr(0, first) : full.substr(first + 1, second - first - 1);
+}
+
 ComponentControl::ComponentControl(plat::ModuleLockCount& locks, std::wstring libraryPath, ControlIdentity identity,
                                    Language::StringTable strings)
     : m_locks(locks),
@@ -281,6 +288,7 @@ void ComponentControl::setupAPin(LONG ArrayNumber, const std::wstring& PinName, 
 
 void ComponentControl::LoadMacroTable() {
     const LONG count = CodeFileNumber(m_code.GetIniKeyValue(L"MacroNames", L"Count", L"0"));
+    m_macroCount = count;
     int parameterNumber = 0;
     if (count > 0) {
         std::vector<QVMacro> table(static_cast<size_t>(count));
@@ -321,6 +329,7 @@ void ComponentControl::LoadMacroTable() {
         m_macros = std::move(table);
     }
     m_macrosLoaded = true;
+    if (m_identity.family == ControlFamily::Template) return;
     const std::wstring description =
         m_identity.descriptionResource ? Text(m_identity.descriptionResource, true) : std::wstring();
     m_description = description.empty() ? m_identity.fixedName : description;
@@ -372,13 +381,7 @@ HRESULT ComponentControl::get_MacroParameters(LONG id, VARIANT* v) {
 
 HRESULT ComponentControl::get_MacroCode(LONG id, BSTR* v) {
     if (!ValidMacro(id)) return PutText(v, L"");
-    const std::wstring& full = m_macros[static_cast<size_t>(id)].MacroName;
-    std::wstring name = full;
-    const size_t first = full.find(L'|');
-    if (first != std::wstring::npos) {
-        const size_t second = full.find(L'|', first + 1);
-        name = second == std::wstring::npos ? full.substr(0, first) : full.substr(first + 1, second - first - 1);
-    }
+    const std::wstring name = MacroCodeName(m_macros[static_cast<size_t>(id)].MacroName);
     return plat::ComBoundary([&] { return PutText(v, m_code.GetCodeFromFile(L"Macro_" + name, m_description)); });
 }
 
@@ -433,11 +436,22 @@ HRESULT ComponentControl::put_QvdFilename(BSTR v) {
     return plat::ComBoundary([&] {
         m_qvdPath = plat::FromBstr(v);
         m_code.SetQvdFilename(m_qvdPath);
-        m_initialisation = m_code.GetCodeFromFile(L"InitialisationCode", m_description);
-        m_interrupt = m_code.GetCodeFromFile(L"InterruptCode", m_description);
+        LoadStartupCode();
         LoadMacroTable();
         return S_OK;
     });
+}
+
+void ComponentControl::LoadStartupCode() {
+    m_initialisation = m_code.GetCodeFromFile(L"InitialisationCode", m_description);
+    m_interrupt = m_code.GetCodeFromFile(L"InterruptCode", m_description);
+}
+
+void ComponentControl::SetCodeSettings(bool analogue, bool multipleAllowed, const std::wstring& description) {
+    m_identity.analogue = analogue;
+    m_identity.multipleAllowed = multipleAllowed;
+    m_identity.fixedName = description;
+    m_description = description;
 }
 
 // --- Pins -----------------------------------------------------------------------------------
@@ -838,7 +852,7 @@ void ComponentControl::LoadFromBag(IPropertyBag* bag) {
                 row.setNumber(*this, framework::ReadBagFlag(bag, row.key, fallback != 0) ? 1 : 0);
                 break;
             case framework::PropertyType::String:
-                row.setText(*this, framework::ReadBagText(bag, row.key, row.initialText));
+                row.setText(*this, framework::ReadBagText(bag, row.key, row.missingText.value_or(row.initialText)));
                 break;
         }
     }

@@ -54,7 +54,9 @@ struct QVPin {
 //     initialised" (MacroNames then answers one empty name, MacroIsPrivate false);
 //     QuorVaneVersion loads the macro table (as QvdFilename always does); StartSimulation
 //     only sets the simulation flags; DesiredPort of a pin outside the table answers 0.
-enum class ControlFamily { Standard, Lamp };
+//   Template: the description, pins and macros come from the code file (TemplateControl);
+//     the macro table does not name the description.
+enum class ControlFamily { Standard, Lamp, Template };
 
 // The pins' bag keys: "Port<i>" and "Bit<i>" before the control's properties or after them;
 // a one-pin control's "Port" and "Bit" after them.
@@ -81,6 +83,9 @@ struct ControlIdentity {
     // The family's behaviour in the common answers.
     ControlFamily family = ControlFamily::Standard;
     PinKeys pinKeys = PinKeys::NumberedFirst;
+    // Template controls: QvdFilename reads the device file's DORNSystem (the "_MS.c" code
+    // file) and PortBits; otherwise it keeps the path and reads nothing of the file.
+    bool deviceSelectsCodeFile = true;
 };
 
 // One simulated macro call as the control sees it: the macro's index, its argument block
@@ -94,6 +99,10 @@ struct MacroCall {
     // affected := an array of Longs (index 0 up) holding the pins.
     QV_FRAMEWORK_API void SetAffected(const std::vector<LONG>& pins);
 };
+
+// The name of a macro's code block after "Macro_": the middle of three fields joined by "|",
+// the first of two, or the whole text without a "|".
+QV_FRAMEWORK_API std::wstring MacroCodeName(const std::wstring& macroName);
 
 // The placeholder pass: each placeholder in table order, every occurrence replaced, the
 // search going on after the value put in (so a value holding its own placeholder ends).
@@ -266,6 +275,14 @@ protected:
                    LONG SamePortAsPinX, LONG PinNum, bool MustUseThatPin, LONG PinDirection, bool PinValue);
     // Reads the macro table from the current code file.
     void LoadMacroTable();
+    // [MacroNames] Count at the last loading (a table made earlier stays when it is 0 or less).
+    LONG MacroCount() const { return m_macroCount; }
+    // The start-up and interrupt blocks of the current code file.
+    void LoadStartupCode();
+    // What the code file's [Settings] say of the control.
+    void SetCodeSettings(bool analogue, bool multipleAllowed, const std::wstring& description);
+    CodeFile& MutableCode() { return m_code; }
+    const ControlIdentity& OwnIdentity() const { return m_identity; }
     QVPin& Pin(size_t i) { return m_pins.at(i); }
     // Keeps the first n pins (pins beyond them are dropped; new ones are made by setupAPin).
     void ResizePinTable(size_t n) { m_pins.resize(std::min(n, m_pins.size())); }
@@ -280,6 +297,8 @@ protected:
     LONG ConverterMask() const { return m_converterMask; }
     LONG ClockSpeedValue() const { return m_clockSpeed; }
     const CodeFile& Code() const { return m_code; }
+    // The code file's variant ("_1", "_2", ...) chosen by the control's own settings.
+    void SetCodeVariant(const std::wstring& suffix) { m_code.SetVariant(suffix); }
     const WidePort& Wide() const { return m_widePort; }
     const Language& Lang() const { return m_language; }
     const LanguageFont& LabelFont() const { return m_labelFont; }
@@ -335,7 +354,7 @@ private:
     std::wstring m_initialisation, m_interrupt;
     std::wstring m_languageCode, m_localeText, m_helpFile;
     SHORT m_versionMajor = 0, m_versionMinor = 0;
-    LONG m_clockSpeed = 0, m_converterBits = 0, m_converterMask = 0;
+    LONG m_clockSpeed = 0, m_converterBits = 0, m_converterMask = 0, m_macroCount = 0;
     bool m_simulating = false, m_redraw = false, m_macrosLoaded = false, m_dirty = false, m_hasSimulated = false;
     void SavePins(IPropertyBag* bag);
 };

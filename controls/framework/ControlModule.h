@@ -6,11 +6,13 @@
 // (entry/ControlEntry.cpp, compiled into each by qv_add_control) serve them: the class
 // objects, the count of live objects, the library's path and the registration.
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "controls/framework/ComponentControl.h"
 #include "controls/framework/Language.h"
+#include "controls/framework/TemplateControl.h"
 #include "platform/com/Com.h"
 #include "platform/com/ComServer.h"
 
@@ -51,13 +53,24 @@ HRESULT ServeControl(REFIID riid, void** ppv) {
 
 }  // namespace framework
 
-// The base of a plug-in's control: ComponentControl given the module's locks, library path,
-// class id, version, pages and strings beside the control's own identity.
-class ModuleControl : public ComponentControl {
+// The base of a plug-in's control: a control class of the framework (ComponentControl, or a
+// class on it with the same constructor) given the module's locks, library path, class id,
+// version, pages and strings beside the control's own identity.
+template <class Base>
+class ModuleControlOn : public Base {
 protected:
-    explicit ModuleControl(ControlIdentity identity)
-        : ComponentControl(framework::ModuleLocks(), framework::ThisLibraryPath(), WithModule(std::move(identity)),
-                           framework::ThisModule().strings) {}
+    explicit ModuleControlOn(ControlIdentity identity)
+        : Base(framework::ModuleLocks(), framework::ThisLibraryPath(), WithModule(std::move(identity)),
+               framework::ThisModule().strings) {}
+
+    // A template control is drawn as its icon frame, here in the plug-in, which holds the
+    // drawing layer.
+    void Paint(plat::DC& dc, POINT origin) override {
+        if constexpr (std::is_base_of_v<TemplateControl, Base>)
+            this->Frame().Draw(dc, origin);
+        else
+            Base::Paint(dc, origin);
+    }
 
 private:
     static ControlIdentity WithModule(ControlIdentity identity) {
@@ -70,6 +83,10 @@ private:
         return identity;
     }
 };
+
+using ModuleControl = ModuleControlOn<ComponentControl>;
+// A plug-in's control on the control template.
+using TemplateModuleControl = ModuleControlOn<TemplateControl>;
 
 // The module definition of a plug-in of the control class C, named after it, with one page:
 // ns is the namespace of its identity header (kClsid<C>, the version, the string table).

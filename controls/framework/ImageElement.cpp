@@ -52,6 +52,16 @@ void ImageElement::SetLightness(LONG percent) {
     if (m_image) m_image->put_Lightness(percent);
 }
 
+void ImageElement::SetOpacity(LONG percent) {
+    m_opacity = percent;
+    if (m_image) m_image->put_Opacity(percent);
+}
+
+void ImageElement::SetTransparentColour(LONG colour) {
+    m_transparent = colour;
+    if (m_image) m_image->put_TransparentColor(colour);
+}
+
 void ImageElement::SetOwnSize(bool ownSize) {
     m_ownSize = ownSize;
     if (!m_image) return;

@@ -38,6 +38,12 @@ public:
     // Percent: 0 as drawn, -50 darkened.
     LONG Lightness() const { return m_lightness; }
     void SetLightness(LONG percent);
+    // Percent: 0 invisible .. 100 opaque.
+    LONG Opacity() const { return m_opacity; }
+    void SetOpacity(LONG percent);
+    // A colour (0x00BBGGRR) whose pixels are not drawn, or aicNoTransparentColor.
+    LONG TransparentColour() const { return m_transparent; }
+    void SetTransparentColour(LONG colour);
     // Fit (stretched to the element's size) or the picture's own size.
     void SetOwnSize(bool ownSize);
     bool OwnSize() const { return m_ownSize; }
@@ -51,5 +57,6 @@ public:
 private:
     plat::ComPtr<IAlphaImage> m_image;
     bool m_visible = true, m_ownSize = false;
-    LONG m_left = 0, m_top = 0, m_width = 0, m_height = 0, m_lightness = 0;
+    LONG m_left = 0, m_top = 0, m_width = 0, m_height = 0, m_lightness = 0, m_opacity = 100,
+         m_transparent = aicNoTransparentColor;
 };

@@ -44,6 +44,7 @@ struct QV_FRAMEWORK_API PropertyRow {
     LONG initial = 0;  // numbers and flags (0 false, else true)
     std::wstring initialText;
     std::optional<LONG> missing;  // a missing key loads as this (else as initial)
+    std::optional<std::wstring> missingText;
     std::optional<std::pair<LONG, LONG>> range;
     Outside outside = Outside::Initial;
     bool rangeOnLoadOnly = false;  // a put by name takes any value
@@ -72,6 +73,10 @@ struct QV_FRAMEWORK_API PropertyRow {
     }
     PropertyRow& Missing(LONG value) {
         missing = value;
+        return *this;
+    }
+    PropertyRow& Missing(std::wstring value) {
+        missingText = std::move(value);
         return *this;
     }
     PropertyRow& Range(LONG low, LONG high, Outside loads = Outside::Initial) {

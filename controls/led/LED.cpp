@@ -8,6 +8,7 @@
 #include "controls/framework/ControlModule.h"
 #include "controls/framework/ImageElement.h"
 #include "controls/framework/lamps/LampCode.h"
+#include "controls/framework/lamps/LampControl.h"
 #include "controls/framework/lamps/LampPictures.h"
 #include "controls/led/LedTexts.h"
 #include "platform/com/ComError.h"
@@ -17,21 +18,17 @@ namespace {
 constexpr int kCustomOff = 16, kCustomOn = 17, kElements = 18;
 
 ControlIdentity Identity() {
-    ControlIdentity id;
-    id.fixedName = L"LED";
-    id.multipleAllowed = true;
-    id.descriptionResource = 56;
+    ControlIdentity id = lamps::LampIdentity(L"LED", 56);
     id.macroDisplayResources = {64, 63};
     id.parameterDisplayResources = {0};
     id.customImageSlots = 2;  // 0 the OFF picture, 1 the ON picture
-    id.family = ControlFamily::Lamp;
     id.pinKeys = PinKeys::Single;
     return id;
 }
 
-class LED final : public ModuleControl {
+class LED final : public lamps::LampControl {
 public:
-    LED() : ModuleControl(Identity()) {
+    LED() : LampControl(Identity()) {
         for (int c = 0; c < lamps::kColourCount; ++c) {
             LoadBuiltIn(2 * c, lamps::RoundLampFile(c));
             LoadBuiltIn(8 + 2 * c, lamps::SquareLampFile(c));
@@ -66,8 +63,6 @@ protected:
     }
 
     void LoadProperties(IPropertyBag*) override { lamps::KeepEqualSides(m_shape, m_sizeX, m_sizeY); }
-    void StateLoaded() override { OnRefresh(); }
-    void PropertyRepaint() override { PaintStep(); }
 
     PlaceholderTable Placeholders() override {
         const QVPin& pin = Pins().at(0);
@@ -105,18 +100,8 @@ protected:
         // Every polarity but 0 is active high, as the lit rule reads it.
         const bool high = m_polarity != 0;
         Pin(0).SimValue = call.macro == 0 ? high : !high;
-        call.cycles = 28 + 17;
-        call.SetAffected({0});
-        RaiseRedraw();
-        return S_OK;
+        return MacroCallDone(call, 28 + 17, {0});
     }
-
-    void OnRefresh() override {
-        ResizeStep();
-        PaintStep();
-    }
-
-    void PinConnectionChanged(size_t) override { PaintStep(); }
 
     void CustomImageChanged(int slot) override {
         m_paintedPath[static_cast<size_t>(slot)].clear();
@@ -190,7 +175,7 @@ private:
         MarkDirty();
         if (changed) {
             PaintStep();
-            ResizeStep();
+            ExtentChangedView();
         }
         PaintStep();
     }
@@ -216,7 +201,7 @@ private:
         }
     }
 
-    void PaintStep(bool invalidate = true) {
+    void PaintStep(bool invalidate = true) override {
         const int off = m_shape == 4 ? kCustomOff : 2 * m_colour + (m_shape == 2 || m_shape == 3 ? 8 : 0);
         const int on = off + 1;
         const bool changed = CustomImagePath(1) != m_paintedPath[1] || CustomImagePath(0) != m_paintedPath[0] ||
@@ -247,8 +232,6 @@ private:
         m_painted = true;
         if (invalidate) InvalidateView();
     }
-
-    void ResizeStep() { ExtentChangedView(); }
 
     LONG m_colour = 0, m_shape = 0, m_sizeX = 24, m_sizeY = 24, m_polarity = 1;
     bool m_keepSize = false;

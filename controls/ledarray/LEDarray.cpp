@@ -10,6 +10,7 @@
 #include "controls/framework/ImageElement.h"
 #include "controls/framework/PropertyAccess.h"
 #include "controls/framework/lamps/LampCode.h"
+#include "controls/framework/lamps/LampControl.h"
 #include "controls/framework/lamps/LampPictures.h"
 #include "controls/ledarray/LedArrayTexts.h"
 #include "platform/com/ComError.h"
@@ -24,22 +25,18 @@ constexpr LONG kRowTextBand = 48, kColumnTextBand = 64;
 constexpr COLORREF kBackground = 0xFFFFFF, kForeground = 0x000000;
 
 ControlIdentity Identity() {
-    ControlIdentity id;
-    id.fixedName = L"LEDarray";
-    id.multipleAllowed = true;
-    id.descriptionResource = 62;
+    ControlIdentity id = lamps::LampIdentity(L"LEDarray", 62);
     id.macroDisplayResources = {64, 63};
     id.parameterDisplayResources = {143, 143};
-    id.family = ControlFamily::Lamp;
     id.pinKeys = PinKeys::NumberedLast;
     return id;
 }
 
 using framework::ReadBagLong;
 
-class LEDarray final : public ModuleControl {
+class LEDarray final : public lamps::LampControl {
 public:
-    LEDarray() : ModuleControl(Identity()) {
+    LEDarray() : LampControl(Identity()) {
         for (int e = 0; e < kElements; ++e) {
             const int colour = e / 8 % 4;
             const std::string file = e < 32 ? lamps::RoundLampFile(colour) : lamps::SquareLampFile(colour);
@@ -100,13 +97,6 @@ protected:
         lamps::KeepEqualSides(m_shape, m_sizeX, m_sizeY);
     }
 
-    void PropertyRepaint() override { PaintStep(); }
-
-    void StateLoaded() override {
-        LayoutStep();
-        PaintStep();
-    }
-
     PlaceholderTable Placeholders() override {
         const auto bits = static_cast<std::int16_t>(Code().GetPortBits());
         const QVPin& first = Pins().at(0);
@@ -141,22 +131,15 @@ protected:
             k = static_cast<std::int16_t>(a[0] << 8 | a[1]);
         else if (a.size() >= 4)
             k = static_cast<std::int32_t>(static_cast<std::uint32_t>(a[0]) << 24 | a[1] << 16 | a[2] << 8 | a[3]);
-        call.cycles = 28;
         if (k >= 0 && static_cast<size_t>(k) < Pins().size()) {
             Pin(static_cast<size_t>(k)).SimValue = call.macro == 0;
-            call.cycles += 17;
-            call.SetAffected({k});
+            return MacroCallDone(call, 28 + 17, {k});
         }
+        // No LED of that number: the call's time, no pin changed.
+        call.cycles = 28;
         RaiseRedraw();
         return S_OK;
     }
-
-    void OnRefresh() override {
-        LayoutStep();
-        PaintStep();
-    }
-
-    void PinConnectionChanged(size_t) override { PaintStep(); }
 
     SIZE Extent() override {
         const LONG n = m_number + 1;
@@ -271,12 +254,10 @@ private:
         }
         if (n == m_number) return;
         m_number = n;
-        LayoutStep();
+        ExtentChangedView();
     }
 
-    void LayoutStep() { ExtentChangedView(); }
-
-    void PaintStep(bool invalidate = true) {
+    void PaintStep(bool invalidate = true) override {
         const int base = m_colour * 8 + (m_shape == 2 || m_shape == 3 ? 32 : 0);
         const std::array<LONG, 7> now = {m_shape, m_sizeX, m_sizeY, m_colour, m_number, m_dir, m_orient};
         if (now != m_cache) {

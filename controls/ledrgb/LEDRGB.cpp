@@ -9,6 +9,7 @@
 #include "controls/framework/MacroArguments.h"
 #include "controls/framework/VbRuntime.h"
 #include "controls/framework/lamps/LampCode.h"
+#include "controls/framework/lamps/LampControl.h"
 #include "controls/framework/lamps/LampPictures.h"
 #include "controls/ledrgb/LedRgbTexts.h"
 #include "platform/com/ComError.h"
@@ -18,16 +19,12 @@
 namespace {
 
 ControlIdentity Identity() {
-    ControlIdentity id;
-    id.fixedName = L"LED";
-    id.multipleAllowed = true;
-    id.family = ControlFamily::Lamp;
-    return id;
+    return lamps::LampIdentity(L"LED");
 }
 
-class LEDRGB final : public ModuleControl {
+class LEDRGB final : public lamps::LampControl {
 public:
-    LEDRGB() : ModuleControl(Identity()) {
+    LEDRGB() : LampControl(Identity()) {
         m_frame.LoadFile(lamps::PicturePath(LibraryPath(), lamps::kRoundFrameFile));
         m_frameSquare.LoadFile(lamps::PicturePath(LibraryPath(), lamps::kSquareFrameFile));
         SetProperties(Properties());
@@ -97,8 +94,6 @@ protected:
     }
 
     void LoadProperties(IPropertyBag*) override { lamps::KeepEqualSides(m_shape, m_sizeX, m_sizeY); }
-    void StateLoaded() override { OnRefresh(); }
-    void PropertyRepaint() override { PaintStep(); }
 
     PlaceholderTable Placeholders() override {
         if (Pins().size() < 3) plat::ComIssueError(CTL_E_SUBSCRIPTOUTOFRANGE);
@@ -135,15 +130,7 @@ protected:
                        b = static_cast<LONG>(args.Read(1).integer);
             m_colour = ledrgb::ColourOf(r, g, b);
         }
-        call.cycles = 45;
-        call.SetAffected({0, 0, 0});
-        RaiseRedraw();
-        return S_OK;
-    }
-
-    void OnRefresh() override {
-        ResizeStep();
-        PaintStep();
+        return MacroCallDone(call, 45, {0, 0, 0});
     }
 
     void PinConnectionChanged(size_t) override { InvalidateView(); }
@@ -170,7 +157,7 @@ protected:
     }
 
 private:
-    void PaintStep(bool invalidate = true) {
+    void PaintStep(bool invalidate = true) override {
         if (m_shape != m_paintedShape || m_sizeX != m_paintedSizeX || m_sizeY != m_paintedSizeY ||
             m_polarity != m_paintedPolarity) {
             const bool square = m_shape == 2 || m_shape == 3;
@@ -184,8 +171,6 @@ private:
         m_painted = true;
         if (invalidate) InvalidateView();
     }
-
-    void ResizeStep() { ExtentChangedView(); }
 
     LONG m_shape = 0, m_sizeX = 24, m_sizeY = 24, m_polarity = 1, m_colour = 255, m_pinCount = 0;
     bool m_on = false, m_painted = false;

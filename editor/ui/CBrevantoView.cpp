@@ -83,12 +83,7 @@ void CreateCodeViewerControl(wxWindow* mainWindow) {
 }  // namespace
 
 std::unique_ptr<plat::Font> CreateChartFont(int weight) {
-    const ApplicationOptions& options = GetModelOptions();
-    plat::LogFont lf;
-    lf.lfHeight = -static_cast<LONG>(options.GetFontSize());
-    if (weight != 0) lf.lfWeight = weight;
-    lf.lfFaceName = options.GetFontFace();
-    return std::make_unique<plat::Font>(lf);
+    return std::make_unique<plat::Font>(ChartLogFont(GetModelOptions(), weight));
 }
 
 std::unique_ptr<plat::Bitmap> LoadResourceBitmap(std::uint32_t id) {

@@ -76,13 +76,38 @@ bool MacroTreeViewCtrl::Create(wxWindow* parent, const wxRect& rect) {
 
 // --- ExplorerTree
 
+void MacroTreeViewCtrl::NoteWalk(const wxTreeItemId& parent, const wxTreeItemId& item, wxTreeItemIdValue cookie) const {
+    if (item.IsOk())
+        m_walks[parent.GetID()] = {Handle(item), cookie, m_generation};
+    else
+        m_walks.erase(parent.GetID());
+}
+
 TreeItem MacroTreeViewCtrl::GetFirstChild(TreeItem parent) const {
     wxTreeItemIdValue cookie;
-    return Handle(wxTreeCtrl::GetFirstChild(ParentId(parent), cookie));
+    const wxTreeItemId first = wxTreeCtrl::GetFirstChild(ParentId(parent), cookie);
+    if (first.IsOk()) NoteWalk(ParentId(parent), first, cookie);
+    return Handle(first);
 }
 
 TreeItem MacroTreeViewCtrl::GetNextSibling(TreeItem item) const {
-    return item ? Handle(wxTreeCtrl::GetNextSibling(Id(item))) : nullptr;
+    if (!item) return nullptr;
+    const wxTreeItemId id = Id(item);
+    const wxTreeItemId parent = wxTreeCtrl::GetItemParent(id);
+    if (!parent.IsOk()) return nullptr;
+    if (wxTreeCtrl::GetLastChild(parent) == id) return nullptr;
+    wxTreeItemIdValue cookie = nullptr;
+    const auto walk = m_walks.find(parent.GetID());
+    if (walk != m_walks.end() && walk->second.item == item && walk->second.generation == m_generation) {
+        cookie = walk->second.cookie;
+    } else {
+        wxTreeItemId child = wxTreeCtrl::GetFirstChild(parent, cookie);
+        while (child.IsOk() && child != id) child = wxTreeCtrl::GetNextChild(parent, cookie);
+        if (!child.IsOk()) return nullptr;
+    }
+    const wxTreeItemId next = wxTreeCtrl::GetNextChild(parent, cookie);
+    NoteWalk(parent, next, cookie);
+    return Handle(next);
 }
 
 TreeItem MacroTreeViewCtrl::GetParentItem(TreeItem item) const {
@@ -104,10 +129,12 @@ TreeItem MacroTreeViewCtrl::AppendItem(TreeItem parent, const std::wstring& text
 }
 
 void MacroTreeViewCtrl::DeleteItem(TreeItem item) {
+    ForgetWalks();
     if (item) wxTreeCtrl::Delete(Id(item));
 }
 
 void MacroTreeViewCtrl::DeleteAllItems() {
+    ForgetWalks();
     wxTreeCtrl::DeleteChildren(m_root);
 }
 
@@ -152,6 +179,7 @@ bool MacroTreeViewCtrl::IsItemExpanded(TreeItem item) const {
 }
 
 void MacroTreeViewCtrl::SortChildren(TreeItem parent) {
+    ForgetWalks();
     wxTreeCtrl::SortChildren(ParentId(parent));
 }
 

@@ -5,6 +5,7 @@
 #include <wx/menu.h>
 
 #include <functional>
+#include <unordered_map>
 
 #include "explorer/ExplorerTree.h"
 #include "explorer/MacroTreeView.h"
@@ -76,6 +77,21 @@ private:
     // The item whose text (widened by the image strip) lies under the point.
     wxTreeItemId HotCandidate(const wxPoint& point) const;
 
+    // The control finds an item among its siblings by a scan: a walk along a parent's children
+    // goes on from where it last stepped. Deleting or sorting items forgets every walk.
+    struct SiblingWalk {
+        TreeItem item = nullptr;  // the child last stepped to
+        wxTreeItemIdValue cookie = nullptr;
+        unsigned generation = 0;
+    };
+    void NoteWalk(const wxTreeItemId& parent, const wxTreeItemId& item, wxTreeItemIdValue cookie) const;
+    void ForgetWalks() {
+        ++m_generation;
+        m_walks.clear();
+    }
+
     MacroTreeView& m_view;
     wxTreeItemId m_root;
+    mutable std::unordered_map<void*, SiblingWalk> m_walks;  // by parent
+    unsigned m_generation = 0;
 };

@@ -218,6 +218,18 @@ int DC::DevicePenWidth() const {
     return std::clamp(ScaleX(pen.Width()), 1, 10000);
 }
 
+GlyphEdges GlyphEdgesFor(BYTE quality) {
+    switch (quality) {
+        case NONANTIALIASED_QUALITY:
+            return GlyphEdges::Sharp;
+        case CLEARTYPE_QUALITY:
+        case CLEARTYPE_NATURAL_QUALITY:
+            return GlyphEdges::Subpixel;
+        default:  // the default, draft, proof and antialiased qualities
+            return GlyphEdges::Grey;
+    }
+}
+
 const DeviceFont& DC::GetDeviceFont() const {
     if (m_deviceFontValid) return m_deviceFont;
     const LogFont& lf = m_state.font->GetLogFont();
@@ -233,6 +245,7 @@ const DeviceFont& DC::GetDeviceFont() const {
     font.italic = lf.lfItalic != 0;
     font.underline = lf.lfUnderline != 0;
     font.strikeOut = lf.lfStrikeOut != 0;
+    font.edges = GlyphEdgesFor(lf.lfQuality);
     m_deviceFontValid = true;
     return font;
 }

@@ -19,6 +19,16 @@ namespace plat {
 class DC;
 
 // The font a DC draws with, resolved to device pixels.
+// How the edges of a font's glyphs are drawn.
+enum class GlyphEdges {
+    Grey,      // antialiased in shades of the text colour
+    Sharp,     // not antialiased: every pixel is the text colour or untouched
+    Subpixel,  // antialiased per colour channel of the pixel
+};
+
+// The edges a font of that output quality has.
+QV_PLATFORM_API GlyphEdges GlyphEdgesFor(BYTE quality);
+
 struct DeviceFont {
     std::string family;
     int pixelHeight = 13;  // character (em) height in device pixels
@@ -26,6 +36,7 @@ struct DeviceFont {
     bool italic = false;
     bool underline = false;
     bool strikeOut = false;
+    GlyphEdges edges = GlyphEdges::Grey;
     bool operator==(const DeviceFont&) const = default;
 };
 

@@ -98,8 +98,17 @@ struct BLENDFUNCTION {
 constexpr LONG FW_NORMAL = 400;
 constexpr LONG FW_BOLD = 700;
 
+// Output qualities of a font: how its edges are smoothed.
+constexpr BYTE DEFAULT_QUALITY = 0;
+constexpr BYTE DRAFT_QUALITY = 1;
+constexpr BYTE PROOF_QUALITY = 2;
+constexpr BYTE NONANTIALIASED_QUALITY = 3;
+constexpr BYTE ANTIALIASED_QUALITY = 4;
+constexpr BYTE CLEARTYPE_QUALITY = 5;
+constexpr BYTE CLEARTYPE_NATURAL_QUALITY = 6;
+
 // The logical description of a font: height in logical units (negative: the character
-// height, positive: the cell height, 0: a default), weight, style and face.
+// height, positive: the cell height, 0: a default), weight, style, output quality and face.
 struct LogFont {
     LONG lfHeight = 0;
     LONG lfWidth = 0;
@@ -109,6 +118,7 @@ struct LogFont {
     BYTE lfItalic = 0;
     BYTE lfUnderline = 0;
     BYTE lfStrikeOut = 0;
+    BYTE lfQuality = DEFAULT_QUALITY;
     std::wstring lfFaceName;
     bool operator==(const LogFont&) const = default;
 };

@@ -4,6 +4,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <string>
 #include <tuple>
@@ -24,27 +25,48 @@ struct FontEntry {
 
 struct FontLess {
     bool operator()(const DeviceFont& a, const DeviceFont& b) const {
-        return std::tie(a.family, a.pixelHeight, a.weight, a.italic, a.underline, a.strikeOut) <
-               std::tie(b.family, b.pixelHeight, b.weight, b.italic, b.underline, b.strikeOut);
+        return std::tie(a.family, a.pixelHeight, a.weight, a.italic, a.underline, a.strikeOut, a.edges) <
+               std::tie(b.family, b.pixelHeight, b.weight, b.italic, b.underline, b.strikeOut, b.edges);
     }
 };
 
+constexpr GlyphEdges kEdges[] = {GlyphEdges::Grey, GlyphEdges::Sharp, GlyphEdges::Subpixel};
+constexpr std::size_t kEdgeKinds = std::size(kEdges);
+
+cairo_antialias_t AntialiasFor(GlyphEdges edges) {
+    switch (edges) {
+        case GlyphEdges::Sharp:
+            return CAIRO_ANTIALIAS_NONE;
+        case GlyphEdges::Subpixel:
+            return CAIRO_ANTIALIAS_SUBPIXEL;
+        case GlyphEdges::Grey:
+            break;
+    }
+    return CAIRO_ANTIALIAS_GRAY;
+}
+
 class Engine {
 public:
+    // One context for each kind of glyph edges: a font is loaded with its context's options.
+    // Hinting stays off in every one, so that a text measures the same whatever its edges.
     Engine() {
         m_map = pango_cairo_font_map_new();
-        m_context = pango_font_map_create_context(m_map);
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
-        pango_cairo_context_set_font_options(m_context, options);
-        cairo_font_options_destroy(options);
-        pango_cairo_context_set_resolution(m_context, 96.0);
+        for (std::size_t i = 0; i < kEdgeKinds; ++i) {
+            m_contexts[i] = pango_font_map_create_context(m_map);
+            cairo_font_options_t* options = cairo_font_options_create();
+            cairo_font_options_set_antialias(options, AntialiasFor(kEdges[i]));
+            if (kEdges[i] == GlyphEdges::Subpixel)
+                cairo_font_options_set_subpixel_order(options, CAIRO_SUBPIXEL_ORDER_RGB);
+            cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+            cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+            pango_cairo_context_set_font_options(m_contexts[i], options);
+            cairo_font_options_destroy(options);
+            pango_cairo_context_set_resolution(m_contexts[i], 96.0);
+        }
     }
     ~Engine() {
         for (auto& [font, entry] : m_fonts) Release(entry);
-        g_object_unref(m_context);
+        for (PangoContext* context : m_contexts) g_object_unref(context);
         g_object_unref(m_map);
     }
 
@@ -61,9 +83,10 @@ public:
         pango_font_description_set_absolute_size(entry.desc, std::clamp(font.pixelHeight, 1, 4096) * PANGO_SCALE);
         pango_font_description_set_weight(entry.desc, static_cast<PangoWeight>(std::clamp(font.weight, 100, 1000)));
         pango_font_description_set_style(entry.desc, font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-        entry.layout = pango_layout_new(m_context);
+        PangoContext* context = ContextFor(font.edges);
+        entry.layout = pango_layout_new(context);
         pango_layout_set_font_description(entry.layout, entry.desc);
-        PangoFontMetrics* m = pango_context_get_metrics(m_context, entry.desc, nullptr);
+        PangoFontMetrics* m = pango_context_get_metrics(context, entry.desc, nullptr);
         entry.metrics.ascent = PANGO_PIXELS_CEIL(pango_font_metrics_get_ascent(m));
         entry.metrics.descent = PANGO_PIXELS_CEIL(pango_font_metrics_get_descent(m));
         entry.metrics.averageWidth = PANGO_PIXELS(pango_font_metrics_get_approximate_char_width(m));
@@ -91,9 +114,13 @@ public:
         return width;
     }
 
-    PangoContext* Context() { return m_context; }
-
 private:
+    PangoContext* ContextFor(GlyphEdges edges) const {
+        for (std::size_t i = 0; i < kEdgeKinds; ++i)
+            if (kEdges[i] == edges) return m_contexts[i];
+        return m_contexts[0];
+    }
+
     static void Release(FontEntry& entry) {
         if (entry.layout) g_object_unref(entry.layout);
         if (entry.desc) pango_font_description_free(entry.desc);
@@ -102,7 +129,7 @@ private:
     }
 
     PangoFontMap* m_map = nullptr;
-    PangoContext* m_context = nullptr;
+    PangoContext* m_contexts[kEdgeKinds] = {};
     std::map<DeviceFont, FontEntry, FontLess> m_fonts;
 };
 

@@ -1,19 +1,42 @@
 #include "platform/storage/OleStreamFile.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace plat {
 
+namespace {
+
+// Writes up to this size are gathered.
+constexpr size_t kGatherBytes = 64 * 1024;
+
+}  // namespace
+
 OleStreamFile::~OleStreamFile() {
-    if (m_stream) m_stream->Release();
+    if (!m_stream) return;
+    try {
+        WriteGathered();
+    } catch (const FileException&) {
+    }
+    m_stream->Release();
 }
 
 void OleStreamFile::Attach(IStream* stream) {
-    if (m_stream && m_stream != stream) m_stream->Release();
+    if (m_stream && m_stream != stream) {
+        try {
+            WriteGathered();
+        } catch (const FileException&) {
+        }
+        m_stream->Release();
+    }
+    m_gatheredSize = 0;
+    m_gathering = false;
     m_stream = stream;
 }
 
 IStream* OleStreamFile::Detach() {
+    m_gathering = false;
+    if (m_stream) WriteGathered();
     IStream* stream = m_stream;
     m_stream = nullptr;
     return stream;
@@ -21,7 +44,17 @@ IStream* OleStreamFile::Detach() {
 
 IStream& OleStreamFile::Stream() const {
     if (!m_stream) throw FileException(FileException::genericException);
+    m_gathering = false;
+    if (m_gatheredSize) WriteGathered();
     return *m_stream;
+}
+
+void OleStreamFile::WriteGathered() const {
+    if (!m_gatheredSize) return;
+    // Emptied first: a failed write is reported once, not again by the destructor.
+    const size_t size = m_gatheredSize;
+    m_gatheredSize = 0;
+    WriteThrough(m_gathered.get(), size);
 }
 
 void OleStreamFile::Throw(HRESULT hr) {
@@ -44,7 +77,24 @@ size_t OleStreamFile::Read(void* buffer, size_t count) {
 }
 
 void OleStreamFile::Write(const void* buffer, size_t count) {
-    IStream& stream = Stream();
+    if (!m_stream) throw FileException(FileException::genericException);
+    if (count == 0) return;
+    // The first write after any other call goes through, so a stream that takes no writes
+    // says so at once; the small writes after it are gathered.
+    if (!m_gathering || count >= kGatherBytes) {
+        WriteGathered();
+        WriteThrough(buffer, count);
+        m_gathering = true;
+        return;
+    }
+    if (m_gatheredSize + count > kGatherBytes) WriteGathered();
+    if (!m_gathered) m_gathered = std::make_unique<std::uint8_t[]>(kGatherBytes);
+    std::memcpy(m_gathered.get() + m_gatheredSize, buffer, count);
+    m_gatheredSize += count;
+}
+
+void OleStreamFile::WriteThrough(const void* buffer, size_t count) const {
+    IStream& stream = *m_stream;
     const auto* in = static_cast<const std::uint8_t*>(buffer);
     size_t total = 0;
     while (total < count) {
@@ -87,6 +137,7 @@ void OleStreamFile::SetLength(std::uint64_t length) {
 
 void OleStreamFile::Flush() {
     if (!m_stream) return;
+    WriteGathered();
     const HRESULT hr = m_stream->Commit(STGC_DEFAULT);
     if (FAILED(hr)) Throw(hr);
 }
@@ -96,6 +147,7 @@ void OleStreamFile::Close() {
 }
 
 void OleStreamFile::Abort() {
+    m_gatheredSize = 0;
     if (IStream* stream = Detach()) {
         stream->Revert();
         stream->Release();

@@ -1,6 +1,12 @@
 #pragma once
 // The framework's stream file: a stream of a compound file used as a File, so that
-// archives can be written over it.
+// archives can be written over it. Small writes are gathered and handed to the stream in
+// blocks; every other call (and Detach, Close, the destructor) hands them over first, so the
+// file as seen through it is always whole.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
 #include "platform/PlatformApi.h"
 #include "platform/file/File.h"
 #include "platform/storage/Storage.h"
@@ -20,9 +26,8 @@ public:
     OleStreamFile& operator=(const OleStreamFile&) = delete;
 
     void Attach(IStream* stream);
-    // Hands the stream back without releasing it.
+    // Hands the stream back, with every byte written, without releasing it.
     IStream* Detach();
-    IStream* GetStream() const { return m_stream; }
 
     // Failures throw FileException with the cause of the stream's status.
     size_t Read(void* buffer, size_t count) override;
@@ -39,10 +44,16 @@ public:
     void Abort();
 
 private:
+    // The stream, with the gathered bytes written to it.
     IStream& Stream() const;
+    void WriteGathered() const;
+    void WriteThrough(const void* buffer, size_t count) const;
     [[noreturn]] static void Throw(HRESULT hr);
 
     IStream* m_stream = nullptr;
+    mutable std::unique_ptr<std::uint8_t[]> m_gathered;  // made at the first gathered write
+    mutable size_t m_gatheredSize = 0;
+    mutable bool m_gathering = false;  // a write went through since the last other call
 };
 
 }  // namespace plat

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/text/Text.h"
@@ -13,7 +14,7 @@
 namespace {
 
 // Reads `digits` hexadecimal digits at pos; nothing when they are missing or not hexadecimal.
-std::optional<unsigned> HexField(const std::string& line, size_t pos, int digits) {
+std::optional<unsigned> HexField(std::string_view line, size_t pos, int digits) {
     if (pos + static_cast<size_t>(digits) > line.size()) return std::nullopt;
     unsigned value = 0;
     for (int i = 0; i < digits; ++i) {
@@ -47,6 +48,13 @@ std::string HexByte(unsigned v) {
     char buffer[4];
     std::snprintf(buffer, sizeof buffer, "%02X", v & 0xFF);
     return buffer;
+}
+
+// Two upper-case digits of the byte, appended.
+void AppendHexByte(std::string& out, unsigned v) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    out += kDigits[(v >> 4) & 0xF];
+    out += kDigits[v & 0xF];
 }
 
 std::string LineHead(unsigned address) {
@@ -192,43 +200,54 @@ int HEXFileHandler::ReadHexFile(const std::string& fileName) {
 
 std::string HEXFileHandler::HexText() const {
     std::string out;
+    // About 44 characters of HEX text for the 16 entries (55 characters) of a dump line.
+    out.reserve((ProgramDump.size() + EEPROMDump.size() + ConfigDump.size() + UserIDDump.size()) / 5 * 4 + 64);
     unsigned previousUpper = 0x7FFFFF;
     auto writeRun = [&](unsigned address, const std::vector<unsigned>& bytes) {
         if (bytes.empty()) return;
         unsigned upper = (address >> 16) & 0xFF;
         if (upper != previousUpper) {
-            out += ":0200000400" + HexByte(upper) + HexByte(0u - (6 + upper)) + "\r\n";
+            out += ":0200000400";
+            AppendHexByte(out, upper);
+            AppendHexByte(out, 0u - (6 + upper));
+            out += "\r\n";
             previousUpper = upper;
         }
         unsigned sum = static_cast<unsigned>(bytes.size()) + ((address >> 8) & 0xFF) + (address & 0xFF);
-        char head[16];
-        std::snprintf(head, sizeof head, ":%02X%04X00", static_cast<unsigned>(bytes.size()), address & 0xFFFF);
-        out += head;
+        out += ':';
+        AppendHexByte(out, static_cast<unsigned>(bytes.size()));
+        AppendHexByte(out, (address >> 8) & 0xFF);
+        AppendHexByte(out, address & 0xFF);
+        out += "00";
         for (unsigned b : bytes) {
-            out += HexByte(b);
+            AppendHexByte(out, b);
             sum += b;
         }
-        out += HexByte(0u - sum) + "\r\n";
+        AppendHexByte(out, 0u - sum);
+        out += "\r\n";
     };
-    auto writeDump = [&](const std::string& dump, unsigned offset) {
+    std::vector<unsigned> run;
+    auto writeDump = [&](std::string_view dump, unsigned offset) {
         size_t pos = 0;
-        while ((pos = dump.find("\r\n", pos)) != std::string::npos) {
+        while ((pos = dump.find("\r\n", pos)) != std::string_view::npos) {
             pos += 2;
             size_t end = dump.find("\r\n", pos);
-            std::string line = dump.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+            std::string_view line =
+                dump.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
             auto address = HexField(line, 0, 6);
             if (!address) continue;
             unsigned lineAddress = *address;
             if (lineAddress == 0x3FFFFE || lineAddress == 0x3FFFFF) continue;  // the device id
             // Entries after the address's separator; "XX" entries split the line into runs.
-            std::vector<unsigned> run;
+            run.clear();
             unsigned runStart = lineAddress + offset;
             unsigned index = 0;
             size_t p = 7;
             while (p < line.size()) {
                 size_t space = line.find(' ', p);
-                std::string entry = line.substr(p, space == std::string::npos ? std::string::npos : space - p);
-                p = space == std::string::npos ? line.size() : space + 1;
+                std::string_view entry =
+                    line.substr(p, space == std::string_view::npos ? std::string_view::npos : space - p);
+                p = space == std::string_view::npos ? line.size() : space + 1;
                 if (entry.empty()) continue;
                 auto value = HexField(entry, 0, 2);
                 if (entry.size() != 2 || !value) {

@@ -799,6 +799,9 @@ TEST_F(MainFrameTest, CompileChosenFromTheMenuBuildsTheProjectInTheCompilerMessa
     CCompMsgFrm* window = Frame().GetCompilerMessagesIfMade();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->IsShown());
+    // Asked for and not yet begun is busy too: a second build chosen now would be dropped.
+    EXPECT_TRUE(window->IsBusy());
+    EXPECT_FALSE(IsEnabled(32792));
     const wxString done = wxString(LanguageText(33354));
     ASSERT_TRUE(
         PumpUntil([&] { return !window->GetBuild().IsBusy() && window->GetList()->GetColumnTitle() == done; }, 120000))

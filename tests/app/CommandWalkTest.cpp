@@ -382,7 +382,7 @@ protected:
     void Restore(UINT command, const Snapshot& before, const Snapshot& after) {
         CBrevantoDoc* doc = CBrevantoApp::GetDocument();
         if (CCompMsgFrm* messages = Frame().GetCompilerMessagesIfMade())
-            PumpUntil([&] { return !messages->GetBuild().IsBusy(); }, 60000);
+            PumpUntil([&] { return !messages->IsBusy(); }, 60000);
         PumpOnce();
         // Every window shown since, also one a build showed after the command returned.
         std::vector<wxWindow*> shown;

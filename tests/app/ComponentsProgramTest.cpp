@@ -27,6 +27,7 @@
 
 #include "app/AppFrame.h"
 #include "app/CBrevantoApp.h"
+#include "app/ControlProgramFixture.h"
 #include "app/GuiPump.h"
 #include "app/ProgramProject.h"
 #include "app/ate/KT_ATE.h"
@@ -88,13 +89,8 @@ using apptest::Template;
 
 using apptest::ModalDriver;
 using apptest::PumpUntil;
-using Button = BVComponentBarButton;
 
 constexpr UINT kCmdKeyMap = 32942;
-
-BVComponentsToolbar& Bar() {
-    return *Frame().GetComponentsToolBar();
-}
 
 std::string Guid(const CLSID& clsid) {
     return plat::ToUtf8(GuidToString(clsid));
@@ -104,190 +100,20 @@ std::string Category(const std::string& guid, const std::vector<std::string>& na
     for (const std::string& n : names) out += "\"{" + n + "}\"=\"\"\n";
     return out;
 }
-
-// A control of one of our dialogs by its number.
-wxWindow* Item(wxDialog& dialog, int id) {
-    auto* ours = dynamic_cast<plat::ui::Dialog*>(&dialog);
-    return ours ? ours->GetDlgItem(id) : dialog.FindWindow(id);
-}
-
-// Our dialogs number their OK button 1, as their templates do.
-void Press(wxDialog& dialog, int id) {
-    wxWindow* found = nullptr;
-    if (auto* ours = dynamic_cast<plat::ui::Dialog*>(&dialog)) found = ours->GetDlgItem(id == wxID_OK ? 1 : id);
-    if (!found) found = dialog.FindWindow(id);
-    auto* button = dynamic_cast<wxButton*>(found);
-    ASSERT_NE(button, nullptr) << id;
-    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-    click.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(click);
-}
-void SelectEntry(wxChoice* choice, int entry) {
-    choice->SetSelection(entry);
-    wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
-    event.SetEventObject(choice);
-    event.SetInt(entry);
-    choice->GetEventHandler()->ProcessEvent(event);
-}
-std::wstring Label(wxDialog& dialog, int id) {
-    auto* text = dynamic_cast<wxStaticText*>(Item(dialog, id));
-    return text ? plat::FromUtf8(text->GetLabel().utf8_string()) : L"?";
-}
 std::int64_t ReadV(CBrevantoDoc& doc) {
     BVExecContext* context = doc.GetExecContext();
     KTE_Var* v = context ? context->GetCore().GetGlobals().Find(L"v") : nullptr;
     return v ? v->GetInt64(0) : -1;
 }
-int FindEntry(wxChoice* choice, const std::wstring& text) {
-    return choice->FindString(wxString(text), true);
-}
 
-class ComponentsProgramTest : public apptest::ProgramProjectTest {
+class ComponentsProgramTest : public apptest::ControlProgramFixture {
 protected:
-    void SetUp() override {
-        ProgramProjectTest::SetUp();
-        if (HasFatalFailure()) return;
-        ASSERT_NE(Frame().GetComponentsToolBar(), nullptr);
-        CBrevantoDoc::SetDefaultChip(L"", true);  // the ATmega328P, with its converter
-        CBrevantoDoc::ResetDefaultChipCache();
-        // The program folder's own machine root and the controls it registered at start-up.
-        Frame().ReloadComponentsToolBar();
-    }
     void TearDown() override {
-        ProgramProjectTest::TearDown();
-        CMainFrame::SetTextDialogRunner(nullptr);
         m_machine.reset();
-        Frame().ReloadComponentsToolBar();
-        apptest::PumpOnce();
-    }
-    // The answer to a question (yes or no, with or without Cancel); OK to the rest.
-    int Answer(const std::wstring&, UINT type) override {
-        return (type & 0xF) == MB_YESNOCANCEL || (type & 0xF) == MB_YESNO ? answer : IDOK;
-    }
-    // A new project on the default chip, the project options taken as proposed.
-    CBrevantoDoc* NewProject() {
-        CMainFrame::SetTextDialogRunner([](wxDialog& d) {
-            auto* options = dynamic_cast<DlgProjectOptions*>(&d);
-            if (!options) return static_cast<int>(wxID_OK);
-            wxTimer timer;
-            int ticks = 0;
-            timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-                if (!options->IsModal()) return;
-                if (++ticks > 200) return options->EndModal(wxID_CANCEL);
-                options->OnOK();
-            });
-            timer.Start(20);
-            const int result = options->ShowModal();
-            timer.Stop();
-            return result;
-        });
-        CBrevantoDoc* doc = Template().OpenDocumentFile({});
-        CMainFrame::SetTextDialogRunner(nullptr);
-        if (doc) Frame().Raise();
-        return doc;
-    }
-    int ButtonIndex(const std::function<bool(const Button&)>& match) {
-        const auto& buttons = Bar().GetContent().GetButtons();
-        for (size_t i = 0; i < buttons.size(); ++i)
-            if (match(buttons[i])) return static_cast<int>(i);
-        return -1;
-    }
-    // The entry of a drop-down, chosen as its menu sends it.
-    void ChooseFromDropDown(UINT categoryText, UINT command) {
-        const int drop = ButtonIndex([&](const Button& b) { return b.text == LanguageText(categoryText); });
-        ASSERT_GE(drop, 0);
-        std::unique_ptr<wxMenu> menu(Bar().MakeDropDownMenu(drop));
-        ASSERT_NE(menu, nullptr);
-        wxMenuItem* item = menu->FindItem(plat::ui::WxIdOf(command));
-        ASSERT_NE(item, nullptr);
-        ASSERT_TRUE(item->IsEnabled());
-        wxCommandEvent event(wxEVT_MENU, item->GetId());
-        event.SetEventObject(&Bar());
-        Bar().GetEventHandler()->ProcessEvent(event);
-    }
-    // The command of a control's bar item; 0 when the bar has none.
-    static UINT CommandOf(const CLSID& clsid) {
-        for (const BVComponentBarItem& item : Bar().GetContent().GetItems())
-            if (item.clsid == clsid) return item.commandId;
-        return 0;
-    }
-    // The entry of a category's drop-down chosen as a user does: a mouse click on the drop-down
-    // and, while its menu is up, the arrow keys to the entry and Return. A menu that does not
-    // take them is closed again.
-    void PlaceFromTheBar(UINT categoryText, UINT command) {
-        const int drop = ButtonIndex([&](const Button& b) { return b.text == LanguageText(categoryText); });
-        ASSERT_GE(drop, 0);
-        std::unique_ptr<wxMenu> menu(Bar().MakeDropDownMenu(drop));
-        ASSERT_NE(menu, nullptr);
-        int position = -1;
-        for (size_t i = 0; i < menu->GetMenuItemCount(); ++i)
-            if (menu->FindItemByPosition(i)->GetId() == plat::ui::WxIdOf(command)) position = static_cast<int>(i);
-        ASSERT_GE(position, 0);
-        wxAuiToolBarItem* tool = Bar().GetToolOfButton(drop);
-        ASSERT_NE(tool, nullptr);
-        Frame().Raise();
-        ASSERT_TRUE(PumpUntil([&] { return Bar().IsShownOnScreen(); }));
-        ASSERT_TRUE(PumpUntil([&] { return Bar().GetToolEnabled(tool->GetId()); }));
-        const wxRect rect = Bar().GetToolRect(tool->GetId());
-        ASSERT_FALSE(rect.IsEmpty());
-        sim.MouseMove(Bar().ClientToScreen(wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2)));
-        apptest::PumpOnce();
-        bool opened = false, sent = false;
-        int ticks = 0;
-        wxTimer timer;
-        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            ++ticks;
-            if (!tool->IsSticky()) return;
-            opened = true;
-            if (!sent) {
-                sent = true;
-                for (int i = 0; i <= position; ++i) sim.Char(WXK_DOWN);
-                sim.Char(WXK_RETURN);
-            } else if (ticks > 400) {
-                sim.Char(WXK_ESCAPE);
-            }
-        });
-        timer.Start(20);
-        const int before = CBrevantoApp::GetDocument()->GetComponentCount();
-        sim.MouseClick();
-        PumpUntil([&] { return CBrevantoApp::GetDocument()->GetComponentCount() != before || ticks > 500; }, 20000);
-        timer.Stop();
-        ASSERT_TRUE(opened) << "the drop-down's menu did not open";
-        ASSERT_TRUE(PumpUntil([&] { return !tool->IsSticky(); })) << "the menu stays up";
-    }
-    // The bar button of a command, enabled and shown, sends its command.
-    void ClickBarButton(UINT command) {
-        Frame().Raise();
-        ASSERT_TRUE(PumpUntil([&] { return Bar().IsShownOnScreen(); }));
-        const int id = plat::ui::WxIdOf(command);
-        ASSERT_TRUE(PumpUntil([&] { return Bar().GetToolEnabled(id); })) << "the button stays disabled";
-        ASSERT_FALSE(Bar().GetToolRect(id).IsEmpty());
-        wxCommandEvent click(wxEVT_TOOL, id);
-        click.SetEventObject(&Bar());
-        Bar().GetEventHandler()->ProcessEvent(click);
-    }
-    // Runs the pin dialog of the component and acts on it.
-    void EditPins(CBrevantoDoc& doc, BVComponent* component, const std::function<void(DlgPinConnections&)>& act) {
-        doc.SetSelectedComponent(component);
-        bool acted = false;
-        ModalDriver driver(
-            [&](wxDialog& dialog) {
-                auto* pins = dynamic_cast<DlgPinConnections*>(&dialog);
-                if (!pins) return false;
-                act(*pins);
-                acted = true;
-                return true;
-            },
-            8000);
-        doc.EditPinConnections();
-        driver.Stop();
-        ASSERT_TRUE(acted && !driver.timedOut) << "the pin dialog did not open or close" << Messages();
+        ControlProgramFixture::TearDown();
     }
 
     std::unique_ptr<qvtest::ScopedEnv> m_machine;
-    wxUIActionSimulator sim;
-    // The answer to the questions the boxes ask.
-    int answer = IDNO;
 };
 
 // The control plug-ins of the program folder that a user gets: every QV5_AVR_*.so but the

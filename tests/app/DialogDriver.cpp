@@ -68,7 +68,7 @@ bool CompileToHexInProgram(CBrevantoDoc& doc, std::string& why) {
     const bool made = PumpUntil(
         [&] {
             CCompMsgFrm* window = frame.GetCompilerMessagesIfMade();
-            return window && !window->GetBuild().IsBusy() && std::filesystem::exists(hex);
+            return window && !window->IsBusy() && std::filesystem::exists(hex);
         },
         90000);
     if (CCompMsgFrm* window = frame.GetCompilerMessagesIfMade(); window && made) window->Hide();

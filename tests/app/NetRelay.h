@@ -1,6 +1,8 @@
 #pragma once
-// The relay server QVNetServer started from the program folder on a free loopback port, for
-// the network program tests; ended with the object unless ended before.
+// The relay server QVNetServer started from the program folder on a free loopback port, and
+// programs of the program folder with settings folders of their own driven through the test
+// plug-in preloaded into them, for the network program tests and the network controls' tests;
+// each ended with its object unless ended before.
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -10,10 +12,15 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/ProgramRunner.h"
 #include "platform/sys/Sys.h"
 #include "platform/text/Text.h"
 
@@ -75,6 +82,79 @@ public:
 private:
     int m_port;
     pid_t m_pid = -1;
+};
+
+// One program of the program folder with its own settings folder and script file: the test
+// plug-in tests-bin/libqv_netdriver.so preloaded into it works its windows from the lines
+// the test says, and answers in the program's output.
+class NetProgram {
+public:
+    // The program opens its own copy of the project (a project is open in one program only).
+    NetProgram(const std::filesystem::path& folder, const std::filesystem::path& source) : m_folder(folder) {
+        std::filesystem::create_directories(folder);
+        const auto project = folder / source.filename();
+        std::filesystem::copy_file(source, project);
+        m_project = project;
+        m_script = folder / "vnet.txt";
+        std::ofstream(m_script).close();
+        // The driver is a test plug-in, preloaded: the program itself has no such entry point.
+        // Its sanitizer runtime then does not come first, which the check is told to allow.
+        const std::string driver =
+            (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "libqv_netdriver.so").string();
+        const char* asan = getenv("ASAN_OPTIONS");
+        const std::string savedAsan = asan ? asan : "";
+        setenv("QV_NETDRIVER_SCRIPT", m_script.c_str(), 1);
+        setenv("LD_PRELOAD", driver.c_str(), 1);
+        setenv("ASAN_OPTIONS", (savedAsan.empty() ? "" : savedAsan + ":").append("verify_asan_link_order=0").c_str(),
+               1);
+        m_program = std::make_unique<Program>(std::vector<std::string>{project.string()}, folder);
+        unsetenv("QV_NETDRIVER_SCRIPT");
+        unsetenv("LD_PRELOAD");
+        if (asan)
+            setenv("ASAN_OPTIONS", savedAsan.c_str(), 1);
+        else
+            unsetenv("ASAN_OPTIONS");
+    }
+    void Say(const std::string& line) { std::ofstream(m_script, std::ios::app) << line << "\n"; }
+    std::string Log() const { return m_program->Log(); }
+    // Where its output is now: waits from there see only what comes later.
+    size_t Mark() const { return Log().size(); }
+    // Waits for the text in the program's output (after the mark).
+    bool WaitFor(const std::string& text, int timeoutMs = 60000, size_t from = 0) const {
+        for (int waited = 0; waited <= timeoutMs; waited += 50) {
+            const std::string log = Log();
+            if (log.size() > from && log.find(text, from) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    bool Saw(const std::string& text, size_t from) const {
+        const std::string log = Log();
+        return log.size() > from && log.find(text, from) != std::string::npos;
+    }
+    // Asks for the state until the program answers with it (answers from before the call
+    // do not count).
+    bool WaitForStatus(const std::string& state, int timeoutMs = 60000) {
+        const size_t from = Log().size();
+        for (int waited = 0; waited <= timeoutMs; waited += 250) {
+            Say("status");
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            if (Saw("VNET: status " + state, from)) return true;
+        }
+        return false;
+    }
+    // A click on the menu bar opens a menu (then closed again): the program answers its user.
+    bool MenuOpens(int timeoutMs = 60000) {
+        const size_t from = Mark();
+        Say("menu");
+        return WaitFor("VNET: menu opened", timeoutMs, from) && WaitFor("VNET: menu closed", timeoutMs, from);
+    }
+    bool Running() const { return m_program->WaitExit(0) == -1; }
+    const std::filesystem::path& Project() const { return m_project; }
+
+private:
+    std::filesystem::path m_folder, m_script, m_project;
+    std::unique_ptr<Program> m_program;
 };
 
 }  // namespace apptest

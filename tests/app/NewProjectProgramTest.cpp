@@ -1,6 +1,6 @@
 // A new project in the running program: the clock typed into its options dialog is the
-// project's clock, and the save dialogs of the untitled project (Save As, the picture export
-// and the HTML report's file) start in the user's documents folder, not in the folder the
+// project's clock, its chip window comes up beside the bars and panes, and the save dialogs of the untitled project
+// (Save As, the picture export and the HTML report's file) start in the user's documents folder, not in the folder the
 // program was started from. Every dialog is answered inside its real modal loop, bounded.
 #include <gtest/gtest.h>
 #include <wx/filedlg.h>
@@ -11,15 +11,18 @@
 #include <vector>
 
 #include "app/AppFrame.h"
+#include "app/ChipWindowPlace.h"
 #include "app/DialogDriver.h"
 #include "app/GuiPump.h"
 #include "app/ProgramProject.h"
 #include "app/ui/CBrevantoDocManager.h"
+#include "app/ui/ChipWindows.h"
 #include "common/TestSupport.h"
 #include "document/CBrevantoDoc.h"
 #include "documenter/ui/DlgExportWizard.h"
 #include "platform/text/Text.h"
 #include "platform/ui/MessageDialog.h"
+#include "support/AppProfile.h"
 #include "support/ui/CChildDialog.h"
 #include "targets/BVPICDevice.h"
 #include "targets/ui/DlgProjectOptions.h"
@@ -61,6 +64,28 @@ TEST_F(NewProjectProgramTest, TheClockTypedInTheNewProjectsOptionsIsItsClock) {
     EXPECT_EQ(doc->GetIcdSettings().delay, CBrevantoDoc::DefaultIcdDelay(16000000));
     EXPECT_FALSE(doc->IsModified());
     for (const std::wstring& m : messages) ADD_FAILURE() << plat::ToUtf8(m);
+}
+
+// With no place stored, as for a new user: the window is the new project's chip's, at the
+// flowcharts' top-right corner, never over the menu bar or the main toolbar.
+TEST_F(NewProjectProgramTest, TheChipWindowOfANewProjectComesUpBesideTheBarsAndPanes) {
+    AppProfile::DeleteEntry(L"WindowPlacement", ChipViewRole::kPlacementName);
+    CBrevantoDoc* doc = NewProjectWithClock("20000000");
+    ASSERT_NE(doc, nullptr);
+    PICView* chip = Frame().GetChipView().GetView();
+    ASSERT_NE(chip, nullptr);
+    ASSERT_TRUE(apptest::PumpUntil([&] { return chip->IsShownOnScreen(); }));
+    // Once the new project's panes are laid out.
+    const wxRect display = wxGetClientDisplayRect();
+    const auto corner = [&] {
+        return ChipViewRole::FloatingPosition(ChipViewRole::FlowchartArea(Frame()), chip->GetSize(),
+                                              wxSize(display.GetRight() + 1, display.GetBottom() + 1), 1, 0, 0);
+    };
+    EXPECT_TRUE(apptest::PumpUntil([&] { return chip->GetPosition() == corner(); }))
+        << apptest::RectText(wxRect(chip->GetPosition(), chip->GetSize()));
+    apptest::PumpUntil([] { return false; }, 300);
+    apptest::ExpectChipWindowBesideTheBarsAndPanes(Frame(), *chip);
+    AppProfile::DeleteEntry(L"WindowPlacement", ChipViewRole::kPlacementName);
 }
 
 TEST_F(NewProjectProgramTest, TheSaveDialogsOfAnUntitledProjectStartInTheDocumentsFolder) {

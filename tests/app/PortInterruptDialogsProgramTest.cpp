@@ -38,6 +38,7 @@
 #include "app/ui/CMainFrame.h"
 #include "app/ui/CMultiViewSingleDocTemplate.h"
 #include "app/ui/ChipWindows.h"
+#include "cgen/AvrRun.h"
 #include "common/TestSupport.h"
 #include "components/host/CPanelHost.h"
 #include "document/CBrevantoDoc.h"
@@ -150,14 +151,7 @@ ChipRun RunOnChip(const fs::path& elf, const std::wstring& mcu, std::uint32_t cl
     }
     run.ok = state != cpu_Crashed;
     if (!run.ok) run.log = "the chip crashed";
-    avr_terminate(avr);
-    std::free(avr);
-    std::free(firmware.flash);
-    std::free(firmware.eeprom);
-    std::free(firmware.fuse);
-    std::free(firmware.lockbits);
-    for (std::uint32_t i = 0; i < firmware.symbolcount; ++i) std::free(firmware.symbol[i]);
-    std::free(firmware.symbol);
+    avrrun::FreeChip(avr, firmware);
     return run;
 }
 

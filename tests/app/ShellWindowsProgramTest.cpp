@@ -26,6 +26,7 @@
 
 #include "app/AppFrame.h"
 #include "app/CBrevantoApp.h"
+#include "app/ChipWindowPlace.h"
 #include "app/DialogDriver.h"
 #include "app/GuiPump.h"
 #include "app/ProgramProject.h"
@@ -356,26 +357,13 @@ TEST_F(ShellWindowsTest, TheChipWindowComesUpBesideTheBarsAndPanesWithItsTitleWh
     ASSERT_TRUE(PumpUntil([&] { return chip->IsShownOnScreen(); }));
     // Past the opening's layout of the panes.
     PumpUntil([] { return false; }, 300);
+    apptest::ExpectChipWindowBesideTheBarsAndPanes(Frame(), *chip);
     const wxRect window(chip->GetScreenPosition(), chip->GetSize());
     const wxRect flowcharts = ChipViewRole::FlowchartArea(Frame());
-    auto text = [](const wxRect& r) {
-        return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
-               std::to_string(r.height);
-    };
-    EXPECT_TRUE(flowcharts.Contains(window))
-        << "the chip window " << text(window) << " lies outside the flowchart windows " << text(flowcharts);
-    // Below the menu bar and clear of every bar and pane of the frame.
-    EXPECT_GE(window.y, Frame().ClientToScreen(wxPoint(0, 0)).y);
+    EXPECT_TRUE(flowcharts.Contains(window)) << "the chip window " << apptest::RectText(window)
+                                             << " lies outside the flowchart windows " << apptest::RectText(flowcharts);
     wxAuiManager* aui = wxAuiManager::GetManager(&Frame());
     ASSERT_NE(aui, nullptr);
-    for (size_t i = 0; i < aui->GetAllPanes().GetCount(); ++i) {
-        const wxAuiPaneInfo& pane = aui->GetAllPanes().Item(i);
-        if (!pane.IsShown() || !pane.window || pane.dock_direction == wxAUI_DOCK_CENTER || pane.IsFloating()) continue;
-        const wxRect bar(pane.window->GetScreenPosition(), pane.window->GetSize());
-        EXPECT_FALSE(bar.Intersects(window)) << "over " << pane.name.utf8_str() << " " << text(bar);
-    }
-    // Room for the title beside a title bar's buttons.
-    EXPECT_GE(chip->GetSize().x, chip->GetTextExtent(chip->GetTitle()).x + 100);
 
     // The left dock is as wide as the icon toolbar it holds.
     wxAuiPaneInfo& icons = aui->GetPane(FrameBars::kIconToolBarPane);

@@ -201,7 +201,7 @@ TEST_F(VariablesInProgram, AGlobalIsCreatedRenamedAndDeletedThroughTheExplorer) 
     ASSERT_TRUE(PumpUntil(
         [&] {
             CCompMsgFrm* window = Frame().GetCompilerMessagesIfMade();
-            return window && !window->GetBuild().IsBusy() && std::filesystem::exists(hex);
+            return window && !window->IsBusy() && std::filesystem::exists(hex);
         },
         90000))
         << "no HEX file: " << [&] {

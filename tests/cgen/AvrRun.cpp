@@ -1,5 +1,11 @@
 #include "cgen/AvrRun.h"
 
+extern "C" {
+#include <simavr/sim_avr.h>
+#include <simavr/sim_elf.h>
+}
+
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
@@ -167,9 +173,10 @@ std::vector<std::string> Lines(const std::string& output) {
 
 }  // namespace
 
-std::string IncludeLines() {
-    return "#define F_CPU 16000000UL\n#include \"" + plat::ToUtf8(plat::ProgramPath(L"QVD/internals.c")) +
-           "\"\n#include \"" + plat::ToUtf8(plat::ProgramPath(L"CAL/includes.c")) + "\"\n";
+std::string IncludeLines(std::uint32_t clock) {
+    return "#define F_CPU " + std::to_string(clock) + "UL\n#include \"" +
+           plat::ToUtf8(plat::ProgramPath(L"QVD/internals.c")) + "\"\n#include \"" +
+           plat::ToUtf8(plat::ProgramPath(L"CAL/includes.c")) + "\"\n";
 }
 
 bool CompileOnly(const std::string& source, std::string& log, const std::string& mcu) {
@@ -261,6 +268,41 @@ std::string Value::Text() const {
         }
     }
     return text;
+}
+
+std::map<std::string, DataSymbol> DataSymbols(const std::string& elf, std::string& log) {
+    std::map<std::string, DataSymbol> symbols;
+    std::string output;
+    if (qvtest::RunCommand("avr-nm -S --defined-only " + Quoted(elf), &output) != 0) {
+        log += "avr-nm failed:\n" + output;
+        return symbols;
+    }
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string address, size, kind, name;
+        if (!(fields >> address >> size >> kind >> name)) continue;
+        const std::uint32_t a = static_cast<std::uint32_t>(std::stoul(address, nullptr, 16));
+        if (a < 0x800000 || a >= 0x810000) continue;  // data space only
+        symbols[name] = {a - 0x800000, static_cast<std::uint32_t>(std::stoul(size, nullptr, 16))};
+    }
+    return symbols;
+}
+
+void FreeChip(avr_t* avr, elf_firmware_t& firmware) {
+    if (avr) {
+        avr_terminate(avr);
+        std::free(avr);
+    }
+    std::free(firmware.flash);
+    std::free(firmware.eeprom);
+    std::free(firmware.fuse);
+    std::free(firmware.lockbits);
+    for (std::uint32_t i = 0; i < firmware.symbolcount; ++i) std::free(firmware.symbol[i]);
+    std::free(firmware.symbol);
+    firmware.flash = firmware.eeprom = firmware.fuse = firmware.lockbits = nullptr;
+    firmware.symbol = nullptr;
+    firmware.symbolcount = 0;
 }
 
 }  // namespace avrrun

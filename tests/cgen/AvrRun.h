@@ -3,8 +3,12 @@
 // built with avr-gcc (with internals.c and CAL/includes.c included) and printed over the
 // UART, which simavr shows. One build and one run per table.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
+
+struct avr_t;
+struct elf_firmware_t;
 
 namespace avrrun {
 
@@ -48,6 +52,18 @@ bool CompileOnly(const std::string& source, std::string& log, const std::string&
 
 // The lines that include the program folder's internals.c and CAL/includes.c (with the
 // clock defined first, as a chip's directives do).
-std::string IncludeLines();
+std::string IncludeLines(std::uint32_t clock = 16000000);
+
+// A variable of a built program: its place in the chip's data space and its size.
+struct DataSymbol {
+    std::uint32_t address = 0;
+    std::uint32_t size = 0;
+};
+// The data symbols of the elf by name (avr-nm -S); empty, with log, when it cannot be read.
+std::map<std::string, DataSymbol> DataSymbols(const std::string& elf, std::string& log);
+
+// Ends a chip of the simulator library and frees it with the firmware read for it (the library
+// frees what the chip holds, not the chip itself nor the firmware's buffers).
+void FreeChip(avr_t* avr, elf_firmware_t& firmware);
 
 }  // namespace avrrun

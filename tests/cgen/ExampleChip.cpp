@@ -7,6 +7,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "cgen/AvrRun.h"
 #include "cgen/ExampleRun.h"
 #include "common/TestSupport.h"
 #include "model/Variable.h"
@@ -21,32 +22,6 @@ std::string Quoted(const std::filesystem::path& path) {
     return "'" + path.string() + "'";
 }
 
-struct Symbol {
-    std::uint32_t address = 0;
-    std::uint32_t size = 0;
-};
-
-// The data symbols of the elf by name (avr-nm -S: address, size, kind, name).
-std::map<std::string, Symbol> DataSymbols(const std::filesystem::path& elf, std::string& log) {
-    std::map<std::string, Symbol> symbols;
-    std::string output;
-    if (qvtest::RunCommand("avr-nm -S --defined-only " + Quoted(elf), &output) != 0) {
-        log += "avr-nm failed:\n" + output;
-        return symbols;
-    }
-    std::istringstream lines(output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        std::string address, size, kind, name;
-        if (!(fields >> address >> size >> kind >> name)) continue;
-        const std::uint32_t a = static_cast<std::uint32_t>(std::stoul(address, nullptr, 16));
-        if (a < 0x800000 || a >= 0x810000) continue;  // data space only
-        symbols[name] = {a - 0x800000, static_cast<std::uint32_t>(std::stoul(size, nullptr, 16))};
-    }
-    return symbols;
-}
-
 std::string CSymbolOf(const std::wstring& variable) {
     return "QVV_" + plat::ToUtf8(plat::MakeUpper(variable));
 }
@@ -54,7 +29,7 @@ std::string CSymbolOf(const std::wstring& variable) {
 struct ChipRun {
     avr_t* avr = nullptr;
     const std::vector<Watch>* watches = nullptr;
-    std::map<std::string, Symbol> symbols;
+    std::map<std::string, avrrun::DataSymbol> symbols;
     std::map<char, unsigned> last;
     Observation observation;
 
@@ -163,7 +138,7 @@ Observation RunOnChip(const std::filesystem::path& elf, const std::vector<Watch>
                       std::size_t maxChanges, std::uint64_t maxCycles) {
     ChipRun run;
     run.watches = &watches;
-    run.symbols = DataSymbols(elf, run.observation.log);
+    run.symbols = avrrun::DataSymbols(elf.string(), run.observation.log);
     if (run.symbols.empty()) return run.observation;
     for (const Watch& w : watches)
         if (!run.symbols.count(CSymbolOf(w.name))) run.observation.log += "no symbol " + CSymbolOf(w.name) + "\n";
@@ -205,14 +180,7 @@ Observation RunOnChip(const std::filesystem::path& elf, const std::vector<Watch>
     run.observation.ok = state == cpu_Done || (maxChanges && run.observation.changes.size() == maxChanges);
     if (!run.observation.ok)
         run.observation.log = state == cpu_Crashed ? "the chip crashed" : "the program did not end in time";
-    avr_terminate(run.avr);
-    std::free(run.avr);  // the simulator frees what the chip holds, not the chip itself
-    std::free(firmware.flash);
-    std::free(firmware.eeprom);
-    std::free(firmware.fuse);
-    std::free(firmware.lockbits);
-    for (std::uint32_t i = 0; i < firmware.symbolcount; ++i) std::free(firmware.symbol[i]);
-    std::free(firmware.symbol);
+    avrrun::FreeChip(run.avr, firmware);
     return run.observation;
 }
 

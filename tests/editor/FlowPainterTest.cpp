@@ -1,5 +1,5 @@
 // The painter object: its settings and colours, the built-in skin when a named one does
-// not load, the constants the skin sees, the options and the shadow offset.
+// not load, the constants the skin sees, the options, the shadow offset and the chart font.
 #include "editor/PainterFixture.h"
 #include "support/XMLTag.h"
 
@@ -101,6 +101,37 @@ TEST_F(PainterTest, OptionsAndSizesFromTheSettings) {
     FlowPainter back(&options);
     back.Layout(macro.get(), kFlowViewIcons, POINT{0, 0}, &dc);
     EXPECT_EQ(GetFlowchartSizes().width, 250);
+}
+
+// The chart font's quality is the low byte of FontQuality, passed on as it is: the text engine
+// draws each quality with its own glyph edges.
+TEST_F(PainterTest, TheChartFontHasTheOptionsSizeFaceAndQuality) {
+    const plat::LogFont standard = ChartLogFont(options);
+    EXPECT_EQ(standard.lfHeight, -40);
+    EXPECT_EQ(standard.lfWeight, plat::FW_NORMAL);
+    EXPECT_EQ(standard.lfQuality, plat::CLEARTYPE_QUALITY);
+    EXPECT_EQ(ChartLogFont(options, plat::FW_BOLD).lfWeight, plat::FW_BOLD);
+    const struct {
+        LONG option;
+        BYTE quality;
+        plat::GlyphEdges edges;
+    } cases[] = {
+        {4, plat::ANTIALIASED_QUALITY, plat::GlyphEdges::Grey},
+        {3, plat::NONANTIALIASED_QUALITY, plat::GlyphEdges::Sharp},
+        {0x103, plat::NONANTIALIASED_QUALITY, plat::GlyphEdges::Sharp},
+        {6, plat::CLEARTYPE_NATURAL_QUALITY, plat::GlyphEdges::Subpixel},
+        {0, plat::DEFAULT_QUALITY, plat::GlyphEdges::Grey},
+    };
+    for (const auto& c : cases) {
+        options.SetFontQuality(c.option);
+        options.SetFontSize(30);
+        options.SetFontFace(L"Courier New");
+        const plat::LogFont lf = ChartLogFont(options);
+        EXPECT_EQ(lf.lfQuality, c.quality) << c.option;
+        EXPECT_EQ(lf.lfHeight, -30);
+        EXPECT_EQ(lf.lfFaceName, L"Courier New");
+        EXPECT_EQ(plat::GlyphEdgesFor(lf.lfQuality), c.edges) << c.option;
+    }
 }
 
 }  // namespace

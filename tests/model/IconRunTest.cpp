@@ -321,4 +321,83 @@ TEST_F(IconRunTest, SingleStepsAndSlowRunsTakeOneIconAStep) {
     EXPECT_EQ(slow.Now(), reference.Now());
 }
 
+// s = s + k for k = 1 ... 600 (more icons than one block takes), then a loop whose block is
+// made again each run, then w = w + 200 twice.
+void StraightLine(BVFlowline& m, Chart& c) {
+    for (int k = 1; k <= 600; ++k) {
+        const std::wstring line = L"s = s + " + std::to_wstring(k);
+        c.Keep(Add(&m, Calc({line.c_str()})));
+    }
+    auto* loop = c.Keep(Add(&m, CondLoop(&m, BVLoopCmd::kWhile, true, L"i < 30")));
+    c.Keep(Add(loop->GetBody(), Calc({L"i = i + 1", L"odd = odd + i"})));
+    c.watched = c.Keep(Add(&m, Calc({L"w = w + 200"})));
+    c.Keep(Add(&m, Calc({L"w = w + 200"})));
+}
+
+// What one run compiled and made of its icons is kept for the next: each later run after an
+// edit (a changed text, an icon taken away, one moved, a breakpoint, a variable of another
+// type) ends as a fresh project built the same way and stepped one icon at a time.
+TEST_F(IconRunTest, ARunAfterAnEditEndsAsTheEditedProgramBuiltAfresh) {
+    // A new simulation run of the session's project (the last one gone), performed to its end.
+    auto runAgain = [](Session& s, std::uint32_t batch, bool flat) {
+        s.run.reset();
+        s.run = std::make_unique<BVExecContext>(&s.project.doc, false);
+        EXPECT_EQ(s.run->GetFirstFailed(), nullptr);
+        s.run->GetCore().SetFlatExecution(flat);
+        s.run->SetFastRun(true);
+        s.run->SetStepBatch(batch);
+        s.StepUntil(kEverything);
+        return s.Now();
+    };
+    auto removeIcon = [](Session& s, int k) {
+        BVCommand* icon = s.chart.icons[static_cast<size_t>(k)];
+        s.project.main.RemoveCommand(icon);
+        s.chart.icons[static_cast<size_t>(k)] = nullptr;
+        delete icon;
+    };
+    const struct {
+        const char* name;
+        std::function<void(Session&)> edit;
+    } edits[] = {
+        {"nothing", [](Session&) {}},
+        {"a changed text",
+         [](Session& s) {
+             static_cast<BVCalculationCmd*>(s.chart.icons[9])->GetCalculations()[0]->SetText(L"s = s + 1000", L"@set");
+         }},
+        {"an icon taken away", [&](Session& s) { removeIcon(s, 300); }},
+        {"icons taken away at a block's end and after the loop",
+         [&](Session& s) {
+             removeIcon(s, 255);
+             removeIcon(s, 256);
+             removeIcon(s, 603);
+         }},
+        {"an icon moved",
+         [](Session& s) {
+             BVCommand* icon = s.chart.icons[4];
+             s.project.main.RemoveCommand(icon);
+             Add(&s.project.main, icon);
+         }},
+        {"a breakpoint", [](Session& s) { s.chart.icons[400]->SetBreakpoint(true, 0); }},
+        {"a wider variable", [](Session& s) { s.project.doc.globals.FindVariable(L"w")->SetType(VAR_LONG); }},
+    };
+    for (const auto& e : edits) {
+        Session kept(StraightLine, 1024, true);
+        kept.StepUntil(kEverything);
+        const Outcome before = kept.Now();
+        EXPECT_EQ(before.s, 600 * 601 / 2);
+        EXPECT_EQ(before.w, 144);  // 400 in a byte
+        // The same run again, then after the edit, in the project that ran.
+        EXPECT_EQ(runAgain(kept, 1024, true), before) << e.name;
+        kept.run.reset();
+        e.edit(kept);
+        const Outcome after = runAgain(kept, 1024, true);
+        Session fresh(StraightLine, 1, false);
+        fresh.run.reset();
+        e.edit(fresh);
+        const Outcome expected = runAgain(fresh, 1, false);
+        EXPECT_EQ(after, expected) << e.name;
+        EXPECT_EQ(runAgain(kept, 1024, true), expected) << e.name;
+    }
+}
+
 }  // namespace

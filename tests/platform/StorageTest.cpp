@@ -500,6 +500,47 @@ TEST(Storage, ArchiveOverStreamFile) {
     EXPECT_THROW(f.Read(&value, 1), FileException);  // reverted with its root
 }
 
+TEST(Storage, StreamFileGathersSmallWritesAndHandsThemOverWhole) {
+    qvtest::TempDir dir;
+    const fs::path file = dir / "gathered.qvp";
+    const std::vector<std::uint8_t> pattern = Pattern(70000, 3);  // more than one gathered block
+    {
+        Ref<IStorage> root;
+        ASSERT_EQ(StgCreateDocfile(FromPath(file), kCreate, root.out()), S_OK);
+        IStream* raw = nullptr;
+        ASSERT_EQ(root->CreateStream(L"MAIN", kCreate, &raw), S_OK);
+        OleStreamFile f(raw);
+        for (std::uint8_t b : pattern) f.Write(&b, 1);
+        // Seen through the file, every byte is there.
+        EXPECT_EQ(f.GetLength(), pattern.size());
+        EXPECT_EQ(f.GetPosition(), pattern.size());
+        std::vector<std::uint8_t> back(pattern.size());
+        f.Seek(0, File::begin);
+        EXPECT_EQ(f.Read(back.data(), back.size()), back.size());
+        EXPECT_EQ(back, pattern);
+        f.Write("\x07\x08", 2);
+        f.Write("\x09", 1);
+        f.Close();  // the last gathered bytes go with it
+        ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+    }
+    Ref<IStorage> root;
+    ASSERT_EQ(StgOpenStorage(FromPath(file), kRead, root.out()), S_OK);
+    std::vector<std::uint8_t> expected = pattern;
+    expected.insert(expected.end(), {7, 8, 9});
+    EXPECT_EQ(GetStream(root.get(), L"MAIN"), expected);
+
+    // Gathered bytes the stream no longer takes fail the close, not silently.
+    Ref<IStorage> other;
+    ASSERT_EQ(StgCreateDocfile(FromPath(dir / "lost.qvp"), kCreate, other.out()), S_OK);
+    IStream* raw = nullptr;
+    ASSERT_EQ(other->CreateStream(L"MAIN", kCreate, &raw), S_OK);
+    OleStreamFile f(raw);
+    f.Write("a", 1);
+    f.Write("b", 1);
+    ASSERT_EQ(other->Revert(), S_OK);
+    EXPECT_THROW(f.Close(), FileException);
+}
+
 TEST(Storage, DirectoryLimitIsKeptByTheWriter) {
     qvtest::TempDir dir;
     const fs::path file = dir / "many.qvp";

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "controls/framework/ComponentControl.h"
+#include "controls/framework/PlaceholderValues.h"
 
 namespace lamps {
 
@@ -26,11 +27,11 @@ framework::PropertyRow SizeRow(const wchar_t* name, DISPID id, LONG C::*field, u
 
 inline std::wstring PortLetter(const WidePort& wide, const QVPin& pin, std::int16_t portBits) {
     if (pin.Port == -1) return L"0";
-    return std::wstring(1, static_cast<wchar_t>(L'a' + wide.GetWidePortVal(pin.Port, portBits)));
+    return placeholders::PortLetter(wide, pin.Port, portBits);
 }
 
 inline std::wstring PinBit(const WidePort& wide, const QVPin& pin, std::int16_t portBits) {
-    return std::to_wstring(wide.GetWidePortPin(static_cast<std::int16_t>(pin.Bit), pin.Port, portBits));
+    return placeholders::BitNumber(wide, pin.Bit, pin.Port, portBits);
 }
 
 }  // namespace lamps

@@ -4,9 +4,13 @@
 #include <wx/log.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cwctype>
+#include <string>
+#include <string_view>
 
 #include "controls/framework/VbRuntime.h"
+#include "platform/sys/Sys.h"
 #include "platform/text/Text.h"
 
 namespace pagekit {
@@ -31,6 +35,30 @@ private:
 
 void NameWindows(std::initializer_list<std::pair<wxWindow*, const char*>> names) {
     for (const auto& [window, name] : names) window->SetName(name);
+}
+
+void NameWindows(const char* names, std::initializer_list<wxWindow*> windows) {
+    std::string_view rest(names);
+    for (wxWindow* window : windows) {
+        const size_t comma = std::min(rest.find(','), rest.size());
+        std::string_view name = rest.substr(0, comma);
+        while (!name.empty() && std::isspace(static_cast<unsigned char>(name.front()))) name.remove_prefix(1);
+        while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back()))) name.remove_suffix(1);
+        window->SetName(std::string(name));
+        rest.remove_prefix(std::min(comma + 1, rest.size()));
+    }
+}
+
+std::wstring LibraryPath(const std::wstring& name) {
+    return plat::ProgramPath(L"QV5_AVR_" + name + L".so");
+}
+
+std::wstring VersionText(int major, int minor, int revision) {
+    return L"v" + std::to_wstring(major) + L"." + std::to_wstring(minor) + L"." + std::to_wstring(revision);
+}
+
+wxStaticText* Label(wxWindow* page, int left, int top, int width, int height, const std::wstring& text, long style) {
+    return new wxStaticText(page, wxID_ANY, text, At(left, top), Size(width, height), style);
 }
 
 PageLanguage::PageLanguage(const std::wstring& libraryPath, Language::StringTable table)
@@ -62,6 +90,11 @@ void PageLanguage::SetCaptions(
         ApplyFont(window);
         window->SetLabel(Caption(text.first, text.second));
     }
+}
+
+wxStaticText* PageLanguage::Captioned(wxStaticText* label, CaptionText caption) const {
+    SetCaptions({{label, {caption.offset, caption.fallback}}});
+    return label;
 }
 
 PictureBox::PictureBox(wxWindow* parent, const wxPoint& pos, const wxSize& size, long style)

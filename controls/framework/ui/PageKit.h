@@ -5,6 +5,7 @@
 // files.
 #include <wx/dnd.h>
 #include <wx/image.h>
+#include <wx/stattext.h>
 #include <wx/window.h>
 
 #include <functional>
@@ -32,6 +33,23 @@ inline wxSize Size(int width, int height) {
 
 // Windows given the names their page's tests find them by.
 void NameWindows(std::initializer_list<std::pair<wxWindow*, const char*>> names);
+// The same with the names in one text, separated by commas, in the windows' order.
+void NameWindows(const char* names, std::initializer_list<wxWindow*> windows);
+// QV_NAME_WINDOWS(a, b, …): each window named as its member is.
+#define QV_NAME_WINDOWS(...) ::pagekit::NameWindows(#__VA_ARGS__, {__VA_ARGS__})
+
+// The program folder's control library QV5_AVR_<name>.so, whose texts and pictures a page reads.
+std::wstring LibraryPath(const std::wstring& name);
+// A page's version label text: "v<major>.<minor>.<revision>".
+std::wstring VersionText(int major, int minor, int revision);
+// A label of the page with its text, placed and sized in twips.
+wxStaticText* Label(wxWindow* page, int left, int top, int width, int height, const std::wstring& text, long style = 0);
+
+// A label's caption: its string offset and the text shown while the language has none.
+struct CaptionText {
+    int offset;
+    const wchar_t* fallback;
+};
 
 // The language of a page of the control library at libraryPath: settled as the control
 // settles it (profile, language code upper-cased, its string base and locale).
@@ -47,6 +65,8 @@ public:
     void ApplyFont(wxWindow* window) const;
     // Labels given the language's font and their captions (string offset, fallback).
     void SetCaptions(std::initializer_list<std::pair<wxWindow*, std::pair<int, const wchar_t*>>> labels) const;
+    // The same for one label as it is made; the label is returned.
+    wxStaticText* Captioned(wxStaticText* label, CaptionText caption) const;
     const Language& Get() const { return m_language; }
 
 private:

@@ -15,36 +15,21 @@ using pagekit::Size;
 
 namespace {
 
-std::wstring LibraryPath() {
-    return plat::ProgramPath(L"QV5_AVR_LED.so");
-}
-
 constexpr UINT kInformation = 0x40;  // the information icon
 
 }  // namespace
 
 LedPropertyPage::LedPropertyPage(wxWindow* parent)
-    : LampPage(parent, Size(5295, 4380), LibraryPath(), led::StringTable) {
-    auto label = [this](int left, int top, int width, int height, const wchar_t* text, long style = 0) {
-        return new wxStaticText(this, wxID_ANY, text, At(left, top), Size(width, height), style);
-    };
-    auto combo = [this](int left, int top, int width) {
-        return new pagewidgets::ComboBox(this, wxID_ANY, At(left, top), Size(width, 330 + 90), false);
-    };
-    lblVersion = label(120, 120, 1005, 225,
-                       (L"v" + std::to_wstring(led::kVersionMajor) + L"." + std::to_wstring(led::kVersionMinor) + L"." +
-                        std::to_wstring(led::kVersionRevision))
-                           .c_str());
-    lblShape = label(120, 465, 2415, 255, L"LED Shape:", wxALIGN_RIGHT);
-    ucComboShape = combo(2640, 360, 2535);
-    lblColour = label(120, 960, 2415, 255, L"LED Colour:", wxALIGN_RIGHT);
-    ucComboColour = combo(2640, 840, 2535);
-    lblPolarity = label(120, 1440, 2415, 255, L"LED Polarity:", wxALIGN_RIGHT);
-    ucComboPolarity = combo(2640, 1320, 2535);
-    lblSize = label(120, 2070, 2175, 255, L"LED Size:", wxALIGN_RIGHT);
-    lblSizeX = label(2520, 2040, 735, 255, L"", wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
-    Label1 = label(3315, 2085, 90, 225, L"x");
-    lblSizeY = label(3480, 2040, 615, 255, L"", wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+    : LampPage(parent, Size(5295, 4380), pagekit::LibraryPath(L"LED"), led::StringTable) {
+    lblVersion =
+        Label(120, 120, 1005, 225, pagekit::VersionText(led::kVersionMajor, led::kVersionMinor, led::kVersionRevision));
+    ucComboShape = LabelledList(lblShape, L"LED Shape:", {113, L"Shape"}, 120, 465, 2415, 2640, 360, 2535);
+    ucComboColour = LabelledList(lblColour, L"LED Colour:", {27, L"Color"}, 120, 960, 2415, 2640, 840, 2535);
+    ucComboPolarity = LabelledList(lblPolarity, L"LED Polarity:", {79, L"Polarity"}, 120, 1440, 2415, 2640, 1320, 2535);
+    lblSize = Label(120, 2070, 2175, 255, L"LED Size:", wxALIGN_RIGHT, {116, L"Size"});
+    lblSizeX = Label(2520, 2040, 735, 255, L"", wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+    Label1 = Label(3315, 2085, 90, 225, L"x");
+    lblSizeY = Label(3480, 2040, 615, 255, L"", wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
     scrollSizeX = new pagewidgets::ScrollBar(this, wxID_ANY, At(2400, 3360), Size(1710, 255), wxSB_HORIZONTAL, 10, 40);
     scrollSizeY = new pagewidgets::ScrollBar(this, wxID_ANY, At(4275, 2160), Size(255, 1395), wxSB_VERTICAL, 10, 40);
     for (int i = 0; i < 9; ++i) {
@@ -57,7 +42,8 @@ LedPropertyPage::LedPropertyPage(wxWindow* parent)
         aicAlphaImage[static_cast<size_t>(c + 4)]->LoadFile(
             lamps::PicturePath(LibraryPath(), lamps::SquareLampFile(c)));
     }
-    lblCstmImg = label(120, 2640, 2415, 255, L"Custom Images", wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+    lblCstmImg = Label(120, 2640, 2415, 255, L"Custom Images", wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE,
+                       {149, L"Custom Images"});
     aicAlphaImage1[0] = new pagekit::PictureBox(this, At(600, 3000), Size(705, 750), wxBORDER_SIMPLE);
     aicAlphaImage1[1] = new pagekit::PictureBox(this, At(1320, 3000), Size(705, 735), wxBORDER_SIMPLE);
     for (int box = 0; box < 2; ++box) {
@@ -67,36 +53,15 @@ LedPropertyPage::LedPropertyPage(wxWindow* parent)
             DropFiles(box, files);
         };
     }
-    lblCstmOff = label(360, 3840, 975, 255, L"OFF", wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
-    lblCstmOn = label(1320, 3840, 975, 255, L"ON", wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+    lblCstmOff = Label(360, 3840, 975, 255, L"OFF", wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE, {153, L"OFF"});
+    lblCstmOn = Label(1320, 3840, 975, 255, L"ON", wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE, {151, L"ON"});
     chkKeepSize = new pagewidgets::CheckBox(this, wxID_ANY, At(2400, 3840), Size(255, 255));
-    lblKeepImgSize = label(2760, 3840, 2415, 255, L"Keep image size");
-    pagekit::NameWindows({
-        {ucComboShape, "ucComboShape"},
-        {ucComboColour, "ucComboColour"},
-        {ucComboPolarity, "ucComboPolarity"},
-        {scrollSizeX, "scrollSizeX"},
-        {scrollSizeY, "scrollSizeY"},
-        {chkKeepSize, "chkKeepSize"},
-        {lblVersion, "lblVersion"},
-        {lblSizeX, "lblSizeX"},
-        {lblSizeY, "lblSizeY"},
-        {lblCstmImg, "lblCstmImg"},
-        {lblKeepImgSize, "lblKeepImgSize"},
-    });
+    lblKeepImgSize = Label(2760, 3840, 2415, 255, L"Keep image size", 0, {150, L"Keep image size"});
+    QV_NAME_WINDOWS(ucComboShape, ucComboColour, ucComboPolarity, scrollSizeX, scrollSizeY, chkKeepSize, lblVersion,
+                    lblSizeX, lblSizeY, lblCstmImg, lblKeepImgSize);
 
     // Initialised: captions, fonts and lists.
     m_caption = m_language.Caption(56, L"LED");
-    m_language.SetCaptions({
-        {lblColour, {27, L"Color"}},
-        {lblShape, {113, L"Shape"}},
-        {lblPolarity, {79, L"Polarity"}},
-        {lblSize, {116, L"Size"}},
-        {lblCstmImg, {149, L"Custom Images"}},
-        {lblCstmOff, {153, L"OFF"}},
-        {lblCstmOn, {151, L"ON"}},
-        {lblKeepImgSize, {150, L"Keep image size"}},
-    });
     SetUpLists(ucComboShape, 5, ucComboColour);
     for (int offset : {4, 3}) ucComboPolarity->AddItem(m_language.Item(offset));
 

@@ -12,33 +12,16 @@
 using pagekit::At;
 using pagekit::Size;
 
-namespace {
-
-std::wstring LibraryPath() {
-    return plat::ProgramPath(L"QV5_AVR_LEDarray.so");
-}
-
-}  // namespace
-
 LedArrayPropertyPage::LedArrayPropertyPage(wxWindow* parent)
-    : LampPage(parent, Size(11055, 3915), LibraryPath(), ledarray::StringTable) {
-    auto label = [this](int left, int top, int width, int height, const std::wstring& text, long style = 0) {
-        return new wxStaticText(this, wxID_ANY, text, At(left, top), Size(width, height), style);
-    };
-    auto combo = [this](int left, int top, int width, bool editable = false) {
-        return new pagewidgets::ComboBox(this, wxID_ANY, At(left, top), Size(width, 330 + 90), editable);
-    };
+    : LampPage(parent, Size(11055, 3915), pagekit::LibraryPath(L"LEDarray"), ledarray::StringTable) {
     lblVersion =
-        label(120, 120, 615, 225,
-              L"v" + std::to_wstring(ledarray::kVersionMajor) + L"." + std::to_wstring(ledarray::kVersionMinor) + L"." +
-                  std::to_wstring(ledarray::kVersionRevision));
-    lblShape = label(120, 585, 2415, 255, L"LED Shape:", wxALIGN_RIGHT);
-    ucComboShape = combo(2640, 480, 3015);
-    lblColour = label(0, 960, 2535, 255, L"LED Color:", wxALIGN_RIGHT);
-    ucComboColour = combo(2640, 960, 3015);
-    lblSize = label(120, 1680, 2895, 255, L"LED Size:", wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+        Label(120, 120, 615, 225,
+              pagekit::VersionText(ledarray::kVersionMajor, ledarray::kVersionMinor, ledarray::kVersionRevision));
+    ucComboShape = LabelledList(lblShape, L"LED Shape:", {113, L"Shape"}, 120, 585, 2415, 2640, 480, 3015);
+    ucComboColour = LabelledList(lblColour, L"LED Color:", {27, L"Color"}, 0, 960, 2535, 2640, 960, 3015);
+    lblSize = Label(120, 1680, 2895, 255, L"LED Size:", wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE, {116, L"Size"});
     txtSizeX = new pagewidgets::TextBox(this, wxID_ANY, At(120, 2040), Size(1185, 225 + 120));
-    Label1 = label(1425, 2040, 105, 225, L"x");
+    Label1 = Label(1425, 2040, 105, 225, L"x");
     txtSizeY = new pagewidgets::TextBox(this, wxID_ANY, At(1680, 2040), Size(1425, 225 + 120));
     txtSizeX->SetEditable(false);
     txtSizeY->SetEditable(false);
@@ -54,15 +37,14 @@ LedArrayPropertyPage::LedArrayPropertyPage(wxWindow* parent)
             lamps::PicturePath(LibraryPath(), i < 4 ? lamps::RoundLampFile(colour) : lamps::SquareLampFile(colour)));
         aicAlphaImage[static_cast<size_t>(i)] = box;
     }
-    lblNumLEDs = label(3240, 1560, 2775, 255, L"Number of LEDs:", wxALIGN_RIGHT);
-    ucComboNumber = combo(6120, 1560, 1215);
-    lblDirection = label(3240, 2040, 1935, 255, L"Direction:", wxALIGN_RIGHT);
-    ucComboDirection = combo(5280, 2040, 2055);
-    lblOrient = label(3240, 2520, 1935, 255, L"Orientation:", wxALIGN_RIGHT);
-    ucComboOrient = combo(5280, 2520, 2055);
+    ucComboNumber =
+        LabelledList(lblNumLEDs, L"Number of LEDs:", {73, L"Number of LEDs"}, 3240, 1560, 2775, 6120, 1560, 1215);
+    ucComboDirection =
+        LabelledList(lblDirection, L"Direction:", {40, L"Direction"}, 3240, 2040, 1935, 5280, 2040, 2055);
+    ucComboOrient = LabelledList(lblOrient, L"Orientation:", {77, L"Orientation"}, 3240, 2520, 1935, 5280, 2520, 2055);
     for (int i = 0; i < 8; ++i) {
-        lblLabel[static_cast<size_t>(i)] = label(7800, 120 + 360 * i, 255, 255, std::to_wstring(i));
-        auto* box = combo(8160, 120 + 360 * i, 2775, true);
+        lblLabel[static_cast<size_t>(i)] = Label(7800, 120 + 360 * i, 255, 255, std::to_wstring(i));
+        auto* box = List(8160, 120 + 360 * i, 2775, true);
         box->SetName("txtLabels" + std::to_string(i));
         txtLabels[static_cast<size_t>(i)] = box;
     }
@@ -70,30 +52,10 @@ LedArrayPropertyPage::LedArrayPropertyPage(wxWindow* parent)
     chkShowLabels->SetLabel("Labels");
     chkShowConnect = new pagewidgets::CheckBox(this, wxID_ANY, At(8160, 3480), Size(2775, 255));
     chkShowConnect->SetLabel("Connections");
-    pagekit::NameWindows({
-        {ucComboShape, "ucComboShape"},
-        {ucComboColour, "ucComboColour"},
-        {ucComboNumber, "ucComboNumber"},
-        {ucComboDirection, "ucComboDirection"},
-        {ucComboOrient, "ucComboOrient"},
-        {txtSizeX, "txtSizeX"},
-        {txtSizeY, "txtSizeY"},
-        {scrollSizeX, "scrollSizeX"},
-        {scrollSizeY, "scrollSizeY"},
-        {chkShowLabels, "chkShowLabels"},
-        {chkShowConnect, "chkShowConnect"},
-        {lblVersion, "lblVersion"},
-    });
+    QV_NAME_WINDOWS(ucComboShape, ucComboColour, ucComboNumber, ucComboDirection, ucComboOrient, txtSizeX, txtSizeY,
+                    scrollSizeX, scrollSizeY, chkShowLabels, chkShowConnect, lblVersion);
 
     m_caption = m_language.Caption(62, L"LEDarray");
-    m_language.SetCaptions({
-        {lblShape, {113, L"Shape"}},
-        {lblColour, {27, L"Color"}},
-        {lblSize, {116, L"Size"}},
-        {lblNumLEDs, {73, L"Number of LEDs"}},
-        {lblDirection, {40, L"Direction"}},
-        {lblOrient, {77, L"Orientation"}},
-    });
     for (pagewidgets::ComboBox* box : txtLabels) m_language.ApplyFont(box);
     SetUpLists(ucComboShape, 4, ucComboColour);
     for (int offset : {38, 99}) ucComboDirection->AddItem(m_language.Item(offset));

@@ -12,44 +12,24 @@
 using pagekit::At;
 using pagekit::Size;
 
-namespace {
-
-std::wstring LibraryPath() {
-    return plat::ProgramPath(L"QV5_AVR_LEDRGB.so");
-}
-
-}  // namespace
-
 RgbPropertyPage::RgbPropertyPage(wxWindow* parent)
-    : LampPage(parent, Size(8370, 4830), LibraryPath(), ledrgb::StringTable) {
-    auto label = [this](int left, int top, int width, int height, const std::wstring& text, long style = 0) {
-        return new wxStaticText(this, wxID_ANY, text, At(left, top), Size(width, height), style);
-    };
-    lblVersion = label(120, 120, 1005, 225,
-                       L"v" + std::to_wstring(ledrgb::kVersionMajor) + L"." + std::to_wstring(ledrgb::kVersionMinor) +
-                           L"." + std::to_wstring(ledrgb::kVersionRevision));
-    lblShape = label(120, 465, 2415, 255, L"LED Shape:", wxALIGN_RIGHT);
+    : LampPage(parent, Size(8370, 4830), pagekit::LibraryPath(L"LEDRGB"), ledrgb::StringTable) {
+    lblVersion = Label(120, 120, 1005, 225,
+                       pagekit::VersionText(ledrgb::kVersionMajor, ledrgb::kVersionMinor, ledrgb::kVersionRevision));
+    lblShape = Label(120, 465, 2415, 255, L"LED Shape:", wxALIGN_RIGHT);
     ucComboShape = new pagewidgets::ComboBox(this, wxID_ANY, At(2640, 360), Size(2535, 330 + 90), false);
-    lblPolarity = label(120, 1095, 2415, 255, L"LED Polarity:", wxALIGN_RIGHT);
+    lblPolarity = Label(120, 1095, 2415, 255, L"LED Polarity:", wxALIGN_RIGHT);
     ucComboPolarity = new pagewidgets::ComboBox(this, wxID_ANY, At(2640, 1020), Size(2535, 330 + 90), false);
-    lblSize = label(120, 2070, 2175, 255, L"LED Size:", wxALIGN_RIGHT);
-    lblSizeX = label(2520, 2040, 735, 255, L"", wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
-    Label1 = label(3315, 2085, 90, 225, L"x");
-    lblSizeY = label(3480, 2040, 615, 255, L"", wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+    lblSize = Label(120, 2070, 2175, 255, L"LED Size:", wxALIGN_RIGHT);
+    lblSizeX = Label(2520, 2040, 735, 255, L"", wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
+    Label1 = Label(3315, 2085, 90, 225, L"x");
+    lblSizeY = Label(3480, 2040, 615, 255, L"", wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE);
     scrollSizeY = new pagewidgets::ScrollBar(this, wxID_ANY, At(4275, 2160), Size(255, 1395), wxSB_VERTICAL, 10, 40);
     aicAlphaImage = new pagekit::PictureBox(this, At(3105, 2505), Size(570, 570));
     aicAlphaImage->LoadFile(lamps::PicturePath(LibraryPath(), lamps::kRoundPreviewFile));
     scrollSizeX = new pagewidgets::ScrollBar(this, wxID_ANY, At(2400, 3360), Size(1710, 255), wxSB_HORIZONTAL, 10, 40);
-    pagekit::NameWindows({
-        {ucComboShape, "ucComboShape"},
-        {ucComboPolarity, "ucComboPolarity"},
-        {scrollSizeX, "scrollSizeX"},
-        {scrollSizeY, "scrollSizeY"},
-        {lblSizeX, "lblSizeX"},
-        {lblSizeY, "lblSizeY"},
-        {lblVersion, "lblVersion"},
-        {aicAlphaImage, "aicAlphaImage"},
-    });
+    QV_NAME_WINDOWS(ucComboShape, ucComboPolarity, scrollSizeX, scrollSizeY, lblSizeX, lblSizeY, lblVersion,
+                    aicAlphaImage);
 
     m_caption = m_language.Caption(56, L"LED");
     m_language.SetCaptions({{lblShape, {113, L"Shape"}}, {lblPolarity, {79, L"Polarity"}}, {lblSize, {116, L"Size"}}});

@@ -1,7 +1,8 @@
 // Placed components removed from the panel through the document: Delete on a component item
 // asks the document's question and removes the component from the document, the key map and
 // the panel; a component whose macro is called stays; the component commands of the pane
-// follow the document's selection.
+// follow the document's selection. A panel file that cannot be read leaves the project a panel
+// that saves and opens again.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -200,6 +201,36 @@ TEST_F(PanelComponentRemovalTest, TheComponentCommandsFollowTheDocumentsSelectio
     pane->SetComponentActions(nullptr);
     EXPECT_TRUE(pane->IsCommandEnabled(kCmdPanelComponentProperties));
     host.DestroyPanel();
+}
+
+// The project's panel goes before the file is read: a file cut inside the panel's record leaves
+// an empty panel (not none), and the project saves and opens again. Without any panel the save
+// fails rather than write a project that would not open.
+TEST_F(PanelComponentRemovalTest, ACutPanelFileLeavesAnEmptyPanelThatSavesAndOpensAgain) {
+    const std::filesystem::path whole = dir / "whole.qvp", cut = dir / "cut.qvp";
+    ASSERT_TRUE(doc->ExportPanel(qvdoc::W(whole)));
+    std::vector<std::uint8_t> stream = qvdoc::ReadMainStream(whole);
+    ASSERT_GT(stream.size(), 80u);
+    // No components (a count of 2 bytes) and the dock record (44) whole, the background's
+    // record cut in its identifier.
+    stream.resize(60);
+    qvdoc::WriteMainStream(cut, stream);
+    EXPECT_FALSE(doc->ImportPanel(qvdoc::W(cut)));
+    ASSERT_NE(host.GetPanelPane(), nullptr);
+    const std::vector<std::uint8_t> saved = doc->SaveToMemory();
+    ASSERT_FALSE(saved.empty()) << plat::ToUtf8(doc->GetLastError());
+    CPanelHost otherHost;
+    CBrevantoDoc again;
+    Attach(again);
+    again.SetPanelHost(&otherHost);
+    EXPECT_TRUE(again.OpenFromMemory(saved));
+    EXPECT_NE(otherHost.GetPanelPane(), nullptr);
+    otherHost.DestroyPanel();
+    frame.document = doc.get();
+
+    host.DestroyPanel();
+    EXPECT_TRUE(doc->SaveToMemory().empty());
+    EXPECT_FALSE(doc->ExportPanel(qvdoc::W(dir / "none.qvp")));
 }
 
 }  // namespace

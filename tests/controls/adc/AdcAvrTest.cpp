@@ -1,137 +1,39 @@
 // The control's C code as the host writes it into a program (defines, then each macro as a
-// function with its placeholders filled), built with avr-gcc for the ATmega328P and run in
-// simavr, whose converter is fed the input each knob position stands for: every reading
-// printed by the chip equals the simulation's at the same knob position.
+// function with its placeholders filled), built with avr-gcc and run on the chip rig, whose
+// converter is fed the input each knob position stands for: every reading the chip leaves in
+// its memory equals the simulation's at the same knob position.
 #include <cstring>
 #include <sstream>
 
 #include "common/TestSupport.h"
 #include "controls/framework/IQuorvaneComponentV5Ptr.h"
+#include "controls/harness/ChipRun.h"
 #include "platform/text/Text.h"
 #include "tests/controls/adc/AdcFixture.h"
-
-extern "C" {
-#include "avr_adc.h"
-#include "avr_uart.h"
-#include "sim_avr.h"
-#include "sim_elf.h"
-#include "sim_irq.h"
-}
 
 namespace adctest {
 namespace {
 
-// What the host writes for the component: the defines and one function per macro.
-std::string ComponentProgram(IQuorvaneComponentV5Ptr& c, int samples) {
-    std::ostringstream p;
-    p << "#define F_CPU 16000000UL\n#include \"" << plat::ToUtf8(plat::ProgramPath(L"QVD/internals.c")) << "\"\n";
-    p << plat::ToUtf8(c.MacroCodeOverride(c.DefinesCode())) << "\n";
-    const char* prototypes[] = {
-        "static void QVD_ADC1_SampleADC(void)",
-        "static KT_UINT8 QVD_ADC1_ReadAsByte(void)",
-        "static KT_SINT16 QVD_ADC1_ReadAsInt(void)",
-        "static KT_FLOAT QVD_ADC1_ReadAsVoltage(void)",
-        "static void QVD_ADC1_ReadAsString(char* QVR_RETVAL, char QVR_RETVAL_SIZE)",
-    };
-    for (int i = 0; i < 5; ++i)
-        p << prototypes[i] << "\n{\n" << plat::ToUtf8(c.MacroCodeOverride(c.MacroCode(i))) << "}\n\n";
-    p << R"(
-#include <stdlib.h>
-#include <string.h>
-#include <avr/interrupt.h>
-#include <avr/sleep.h>
-static void Put(char c)
-{
-	while (!(UCSR0A & (1 << UDRE0)))
-		;
-	UDR0 = c;
+using controlcode::ChipRun;
+
+// The main body: each sample read the four ways into the arrays of Readings().
+std::string Readings(int samples) {
+    return "volatile KT_UINT8 bytes[" + std::to_string(samples) + "];\nvolatile KT_SINT16 ints[" +
+           std::to_string(samples) + "];\nvolatile KT_FLOAT volts[" + std::to_string(samples) +
+           "];\nvolatile KT_CHAR texts[" + std::to_string(samples) + "][20];\n";
 }
-static void PutS(const char* s)
-{
-	while (*s)
-		Put(*s++);
-}
-int main(void)
-{
-	char text[20];
-	KT_UINT8 n;
-	UBRR0 = 8;
-	UCSR0B = (1 << TXEN0);
-	for (n = 0; n < )"
-      << samples << R"(; n++)
+std::string Sampling(int samples) {
+    return "\tKT_UINT8 n;\n\tfor (n = 0; n < " + std::to_string(samples) + R"(; n++)
 	{
-		KT_FLOAT f;
-		KT_UINT32 bits;
+		char text[20];
 		QVD_ADC1_SampleADC();
-		PutS("B");
-		PutS(utoa(QVD_ADC1_ReadAsByte(), text, 10));
-		PutS(" I");
-		PutS(itoa(QVD_ADC1_ReadAsInt(), text, 10));
-		f = QVD_ADC1_ReadAsVoltage();
-		memcpy(&bits, &f, 4);
-		PutS(" V");
-		PutS(ultoa(bits, text, 16));
+		bytes[n] = QVD_ADC1_ReadAsByte();
+		ints[n] = QVD_ADC1_ReadAsInt();
+		volts[n] = QVD_ADC1_ReadAsVoltage();
 		QVD_ADC1_ReadAsString(text, sizeof text);
-		PutS(" S");
-		PutS(text);
-		PutS(" |\n");
+		memcpy((char*)texts[n], text, sizeof text);
 	}
-	PutS("END\n");
-	while (!(UCSR0A & (1 << TXC0)))
-		;
-	cli();
-	sleep_enable();
-	sleep_cpu();
-	for (;;)
-		;
-}
 )";
-    return p.str();
-}
-
-struct Run {
-    std::vector<std::uint32_t> millivolts;  // fed at each conversion start
-    size_t next = 0;
-    avr_t* avr = nullptr;
-    std::string uart;
-};
-
-void OnUart(avr_irq_t*, std::uint32_t value, void* param) {
-    static_cast<Run*>(param)->uart.push_back(static_cast<char>(value));
-}
-
-void OnConversion(avr_irq_t*, std::uint32_t, void* param) {
-    Run& run = *static_cast<Run*>(param);
-    const std::uint32_t mv = run.next < run.millivolts.size() ? run.millivolts[run.next] : 0;
-    ++run.next;
-    avr_raise_irq(avr_io_getirq(run.avr, AVR_IOCTL_ADC_GETIRQ, ADC_IRQ_ADC0), mv);
-}
-
-// Runs the program on a simulated ATmega328P at 5 V; the UART's text.
-std::string RunInSimavr(const std::string& elf, std::vector<std::uint32_t> millivolts) {
-    elf_firmware_t firmware;
-    std::memset(&firmware, 0, sizeof firmware);
-    if (elf_read_firmware(elf.c_str(), &firmware) != 0) return "cannot read the program";
-    avr_t* avr = avr_make_mcu_by_name("atmega328p");
-    if (!avr) return "no simulated chip";
-    avr_init(avr);
-    avr_load_firmware(avr, &firmware);
-    avr->frequency = 16000000;
-    avr->vcc = avr->avcc = avr->aref = 5000;
-    Run run;
-    run.avr = avr;
-    run.millivolts = std::move(millivolts);
-    std::uint32_t flags = 0;
-    avr_ioctl(avr, AVR_IOCTL_UART_GET_FLAGS('0'), &flags);
-    flags &= ~AVR_UART_FLAG_STDIO;
-    avr_ioctl(avr, AVR_IOCTL_UART_SET_FLAGS('0'), &flags);
-    avr_irq_register_notify(avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_OUTPUT), OnUart, &run);
-    avr_irq_register_notify(avr_io_getirq(avr, AVR_IOCTL_ADC_GETIRQ, ADC_IRQ_OUT_TRIGGER), OnConversion, &run);
-    int state = cpu_Running;
-    // A bounded run: at most 200 million cycles (12.5 simulated seconds).
-    while (state != cpu_Done && state != cpu_Crashed && avr->cycle < 200000000ull) state = avr_run(avr);
-    avr_terminate(avr);
-    return run.uart;
 }
 
 class AdcAvrTest : public AdcFixture {};
@@ -166,53 +68,66 @@ TEST_F(AdcAvrTest, TheChipReadsWhatTheSimulationReadsAtTheSameKnobPosition) {
     SetInstance(c, 1);
     c.PutPort(0, 0);
     c.PutBit(0, 0);
-    qvtest::TempDir dir;
-    const std::string source = (dir / "adc.c").string(), elf = (dir / "adc.elf").string();
-    qvtest::WriteAll(source, ComponentProgram(c, count));
-    std::string log;
-    ASSERT_EQ(qvtest::RunCommand(
-                  "avr-gcc -mmcu=atmega328p -Os -std=gnu99 -Wall -Werror -o '" + elf + "' '" + source + "'", &log),
-              0)
-        << log;
-    const std::string uart = RunInSimavr(elf, millivolts);
-    std::vector<std::string> lines;
-    std::istringstream in(uart);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    ASSERT_EQ(lines.size(), static_cast<size_t>(count + 1)) << uart;
-    EXPECT_EQ(lines.back(), "END");
-    for (int i = 0; i < count; ++i) EXPECT_EQ(lines[i], expected[i]) << "knob at " << positions[i];
+    ChipRun run;
+    run.Declare(Readings(count));
+    run.AddComponent(c, L"ADC1");
+    run.Main(Sampling(count));
+    size_t next = 0;
+    run.OnConversion([&](ChipRun& r) { r.SetAnalogue(0, next < millivolts.size() ? millivolts[next++] : 0); });
+    ASSERT_TRUE(run.Run()) << run.Log();
+    EXPECT_EQ(next, millivolts.size()) << "one conversion a sample";
+    for (int i = 0; i < count; ++i) {
+        std::uint32_t bits;
+        const float volts = run.Float("volts", i);
+        std::memcpy(&bits, &volts, 4);
+        std::ostringstream line;
+        line << "B" << run.Unsigned("bytes", 1, i) << " I" << run.Signed("ints", 2, i) << " V" << std::hex << bits
+             << " S" << run.Text("texts", 20 * i) << " |";
+        EXPECT_EQ(line.str(), expected[i]) << "knob at " << positions[i];
+    }
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(AdcAvrTest, TheCodeBuildsForEveryShippedChipWithAConverter) {
-    for (const wchar_t* chip : {L"ATMEGA16", L"ATMEGA32", L"ATMEGA324P", L"ATMEGA2560", L"ATTINY85"}) {
+// On every shipped chip with a converter, each at a clock of its own: the component's C
+// builds and one sample of 3 V on channel 1 runs to its end, read within two steps of 3 V.
+TEST_F(AdcAvrTest, TheCodeRunsOnEveryShippedChipWithAConverter) {
+    const struct {
+        const wchar_t* chip;
+        std::uint32_t clock;
+    } chips[] = {{L"ATMEGA16", 8000000},
+                 {L"ATMEGA32", 12000000},
+                 {L"ATMEGA324P", 20000000},
+                 {L"ATMEGA2560", 16000000},
+                 {L"ATTINY85", 1000000}};
+    for (const auto& [chip, clock] : chips) {
+        SCOPED_TRACE(plat::ToUtf8(chip));
         plat::ComPtr<IUnknown> object = Create();
         IQuorvaneComponentV5Ptr c(object.Get());
         SetTarget(c, chip, 10);
+        c.PutClockSpeed(clock);
         SetInstance(c, 1);
         c.PutPort(0, 1);
         c.PutBit(0, 0);
-        // Each conversion speed and reference choice builds.
-        vb::PutIntegerProperty(Dispatch(object.Get()).Get(), L"ConvSpeed", chip[2] == L'T' ? 15 : 9);
-        vb::PutIntegerProperty(Dispatch(object.Get()).Get(), L"VRefOpt", 1);
-        qvtest::TempDir dir;
-        const std::string source = (dir / "adc.c").string();
-        std::string program = ComponentProgram(c, 1);
-        // The UART of the test program is the 328P's; other chips only compile the component.
-        program = program.substr(0, program.find("#include <stdlib.h>")) +
-                  "int main(void)\n{\n\tchar t[8];\n"
-                  "\tQVD_ADC1_SampleADC();\n\tQVD_ADC1_ReadAsString(t, sizeof t);\n"
-                  "\treturn QVD_ADC1_ReadAsByte() + QVD_ADC1_ReadAsInt() + (int)QVD_ADC1_ReadAsVoltage() + t[0];\n}\n";
-        qvtest::WriteAll(source, program);
         std::string mcu = plat::ToUtf8(chip);
         for (char& ch : mcu) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        std::string log;
-        EXPECT_EQ(qvtest::RunCommand("avr-gcc -mmcu=" + mcu + " -Os -std=gnu99 -Wall -Werror -o '" +
-                                         (dir / "adc.elf").string() + "' '" + source + "'",
-                                     &log),
-                  0)
-            << plat::ToUtf8(chip) << ":\n"
-            << log;
+        ChipRun::Options options;
+        options.mcu = mcu;
+        options.clock = clock;
+        ChipRun run(options);
+        run.Declare(Readings(1));
+        run.AddComponent(c, L"ADC1");
+        run.Main(Sampling(1));
+        run.SetAnalogue(1, 3000);  // its pin on channel 1
+        ASSERT_TRUE(run.Run()) << run.Log();
+        EXPECT_NEAR(static_cast<double>(run.Signed("ints", 2)), 3000.0 * 1023 / 5000, 2.0);
+        // The other conversion speeds and reference choices build too.
+        vb::PutIntegerProperty(Dispatch(object.Get()).Get(), L"ConvSpeed", chip[2] == L'T' ? 15 : 9);
+        vb::PutIntegerProperty(Dispatch(object.Get()).Get(), L"VRefOpt", 1);
+        ChipRun other(options);
+        other.Declare(Readings(1));
+        other.AddComponent(c, L"ADC1");
+        other.Main(Sampling(1));
+        EXPECT_TRUE(other.Build()) << other.Log();
     }
     EXPECT_TRUE(boxes.empty());
 }
@@ -221,12 +136,11 @@ TEST_F(AdcAvrTest, AnUnconnectedPinStopsTheBuildWithItsMessage) {
     plat::ComPtr<IUnknown> object = Create();
     IQuorvaneComponentV5Ptr c(object.Get());
     SetTarget(c, L"ATMEGA328P", 10);
-    qvtest::TempDir dir;
-    const std::string source = (dir / "adc.c").string();
-    qvtest::WriteAll(source, ComponentProgram(c, 1));
-    std::string log;
-    EXPECT_NE(qvtest::RunCommand("avr-gcc -mmcu=atmega328p -Os -std=gnu99 -c -o /dev/null '" + source + "'", &log), 0);
-    EXPECT_NE(log.find("Error: ADC pin not connected"), std::string::npos) << log;
+    SetInstance(c, 1);
+    ChipRun run;
+    run.AddComponent(c, L"ADC1");
+    EXPECT_FALSE(run.Build());
+    EXPECT_NE(run.Log().find("Error: ADC pin not connected"), std::string::npos) << run.Log();
 }
 
 }  // namespace

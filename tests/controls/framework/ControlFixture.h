@@ -25,6 +25,20 @@
 
 namespace controltest {
 
+// A bag that notes the keys written to it, in order.
+class KeyLog final : public IPropertyBag {
+public:
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT Read(LPCOLESTR, VARIANT*, IErrorLog*) override { return E_INVALIDARG; }
+    HRESULT Write(LPCOLESTR name, VARIANT*) override {
+        keys.push_back(plat::FromUtf16(name));
+        return S_OK;
+    }
+    std::vector<std::wstring> keys;
+};
+
 class ControlFixture : public ::testing::Test {
 protected:
     ControlFixture(std::wstring library, const CLSID& clsid) : m_library(std::move(library)), m_clsid(clsid) {}
@@ -52,10 +66,11 @@ protected:
         return object;
     }
 
-    // The target hand-over for a device file (a chip of the program folder by default).
+    // The target hand-over for a device file (a chip of the program folder by default) and a
+    // clock in hertz.
     static void SetTarget(IQuorvaneComponentV5Ptr& c,
-                          const std::wstring& qvd = plat::ProgramPath(L"QVD/ATMEGA328P.qvd")) {
-        c.PutClockSpeed(16000000);
+                          const std::wstring& qvd = plat::ProgramPath(L"QVD/ATMEGA328P.qvd"), LONG clock = 16000000) {
+        c.PutClockSpeed(clock);
         if (c.IsAnalogue()) c.PutPICAnalogueBits(10);
         c.PutTargetController(L"ATMEGA328P");
         c.PutQuorVaneVersion(5 * 256 + 1);
@@ -63,9 +78,20 @@ protected:
     }
     // A device file of its own: its port width and whether it is an industrial controller.
     static std::wstring DeviceFile(const qvtest::TempDir& dir, int portBits, bool industrial) {
-        const std::string path = (dir / (industrial ? "industrial.qvd" : "chip.qvd")).string();
-        qvtest::WriteAll(
-            path, "[Device]\nPortBits=" + std::to_string(portBits) + "\nDORNSystem=" + (industrial ? "1" : "0") + "\n");
+        return DeviceFile(dir, industrial ? "industrial.qvd" : "chip.qvd",
+                          {{"PortBits", std::to_string(portBits)}, {"DORNSystem", industrial ? "1" : "0"}});
+    }
+    // A device file named name in dir: its [Device] keys in order, then its [Defines] lines as
+    // Define1, Define2, ... (each written as given, blanks included).
+    static std::wstring DeviceFile(const qvtest::TempDir& dir, const std::string& name,
+                                   const std::vector<std::pair<std::string, std::string>>& device,
+                                   const std::vector<std::string>& defines = {}) {
+        std::string text = "[Device]\n";
+        for (const auto& [key, value] : device) text += key + "=" + value + "\n";
+        if (!defines.empty()) text += "[Defines]\n";
+        for (size_t i = 0; i < defines.size(); ++i) text += "Define" + std::to_string(i + 1) + "=" + defines[i] + "\n";
+        const std::string path = (dir / name).string();
+        qvtest::WriteAll(path, text);
         return plat::FromUtf8(path);
     }
     static void SetInstance(IQuorvaneComponentV5Ptr& c, UINT number) {

@@ -346,3 +346,49 @@ TEST_F(ExplorerToolUi, ContentStylesInTheWindow) {
 }
 
 }  // namespace
+
+// Stepping along siblings (which the window does from its last step) gives the control's own
+// order after items are added, deleted and sorted, and after walks of other parents between.
+TEST_F(ExplorerToolUi, SiblingStepsFollowTheControlsOrderThroughDeletesAndSorts) {
+    Create();
+    MacroTreeViewCtrl& c = ctrl();
+    TreeItem group = c.AppendItem(nullptr, L"group");
+    TreeItem other = c.AppendItem(nullptr, L"other");
+    for (const wchar_t* name : {L"d", L"b", L"e", L"a", L"c"}) c.AppendItem(group, name);
+    c.AppendItem(other, L"x");
+    c.AppendItem(other, L"y");
+    auto texts = [&](TreeItem parent) {
+        std::wstring all;
+        for (TreeItem item = c.GetFirstChild(parent); item; item = c.GetNextSibling(item)) {
+            all += c.GetItemText(item);
+            // A walk of another parent in between.
+            if (TreeItem x = c.GetFirstChild(other)) c.GetNextSibling(x);
+        }
+        return all;
+    };
+    // wx's own step, for comparison.
+    auto wxTexts = [&](TreeItem parent) {
+        std::wstring all;
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId item = c.wxTreeCtrl::GetFirstChild(MacroTreeViewCtrl::Id(parent), cookie); item.IsOk();
+             item = c.wxTreeCtrl::GetNextSibling(item))
+            all += c.wxTreeCtrl::GetItemText(item).ToStdWstring();
+        return all;
+    };
+    EXPECT_EQ(texts(group), L"dbeac");
+    // Stepping from an item reached otherwise.
+    TreeItem second = c.GetNextSibling(c.GetFirstChild(group));
+    TreeItem third = c.GetNextSibling(second);
+    c.GetFirstChild(group);
+    EXPECT_EQ(c.GetItemText(c.GetNextSibling(third)), L"a");
+    EXPECT_EQ(c.GetNextSibling(c.GetNextSibling(c.GetNextSibling(third))), nullptr);
+    c.DeleteItem(third);
+    EXPECT_EQ(texts(group), L"dbac");
+    EXPECT_EQ(c.GetItemText(c.GetNextSibling(second)), L"a");
+    c.SortChildren(group);
+    EXPECT_EQ(texts(group), L"abcd");
+    EXPECT_EQ(texts(group), wxTexts(group));
+    c.AppendItem(group, L"f");
+    EXPECT_EQ(texts(group), L"abcdf");
+    EXPECT_EQ(texts(other), L"xy");
+}

@@ -142,6 +142,52 @@ TEST(DCText, MeasuresWithDejaVuTheSameEverywhere) {
     EXPECT_EQ(dc.GetDeviceFont().pixelHeight, 12);
 }
 
+// Each output quality draws with its own glyph edges, and measures the same: not antialiased,
+// every pixel is the text's colour or the background; antialiased, in greys; ClearType, with
+// colour fringes.
+TEST(DCText, EachQualityDrawsWithItsOwnEdges) {
+    const struct {
+        BYTE quality;
+        bool greys, fringes;
+    } cases[] = {
+        {NONANTIALIASED_QUALITY, false, false}, {ANTIALIASED_QUALITY, true, false},
+        {DEFAULT_QUALITY, true, false},         {PROOF_QUALITY, true, false},
+        {CLEARTYPE_QUALITY, true, true},        {CLEARTYPE_NATURAL_QUALITY, true, true},
+    };
+    SIZE extent{};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.quality));
+        LogFont lf;
+        lf.lfHeight = -18;
+        lf.lfQuality = c.quality;
+        const Font font(lf);
+        ImageDC dc(160, 40, RGB(255, 255, 255));
+        dc.SelectObject(&font);
+        dc.SetBkMode(TRANSPARENT);
+        dc.TextOut(4, 4, L"Wavy gliding text");
+        dc.Flush();
+        int ink = 0, greys = 0, fringes = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 160; ++x) {
+                const std::uint32_t p = Rgb(*dc.SelectedBitmap(), x, y);
+                const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                if (p == 0xFFFFFF) continue;
+                ++ink;
+                if (r != g || g != b)
+                    ++fringes;
+                else if (p != 0)
+                    ++greys;
+            }
+        EXPECT_GT(ink, 100);
+        EXPECT_EQ(greys > 0, c.greys) << greys;
+        EXPECT_EQ(fringes > 0, c.fringes) << fringes;
+        const SIZE size = dc.GetTextExtent(L"Wavy gliding text");
+        if (extent.cx == 0) extent = size;
+        EXPECT_EQ(size, extent);
+        dc.SelectObject(&Font::DefaultFont());
+    }
+}
+
 TEST(DCText, DrawTextFormats) {
     RecordingDC dc;
     Font font = Font::CreatePointFont(100, L"Tahoma");

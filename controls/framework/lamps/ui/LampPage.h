@@ -1,6 +1,7 @@
 #pragma once
-// The page of a lamp control: the page's language and caption, and its size bars with the
-// fields beside them, moved together with the shape list's choice.
+// The page of a lamp control: the page's language and caption, its labels made with their
+// captions and its lists, and its size bars with the fields beside them, moved together with
+// the shape list's choice.
 #include <wx/stattext.h>
 
 #include <optional>
@@ -15,10 +16,34 @@ namespace lamps {
 class LampPage : public ControlPropertyPage {
 public:
     LampPage(wxWindow* parent, const wxSize& size, const std::wstring& libraryPath, Language::StringTable table)
-        : ControlPropertyPage(parent, size), m_language(libraryPath, std::move(table)) {}
+        : ControlPropertyPage(parent, size), m_language(libraryPath, std::move(table)), m_libraryPath(libraryPath) {}
     std::wstring Caption() const override { return m_caption; }
 
 protected:
+    // The control library whose texts and pictures the page shows.
+    const std::wstring& LibraryPath() const { return m_libraryPath; }
+    // A label of the page, placed and sized in twips.
+    wxStaticText* Label(int left, int top, int width, int height, const std::wstring& text, long style = 0) {
+        return pagekit::Label(this, left, top, width, height, text, style);
+    }
+    // A list of the page's choices (one the user may type into when editable).
+    pagewidgets::ComboBox* List(int left, int top, int width, bool editable = false) {
+        return new pagewidgets::ComboBox(this, wxID_ANY, pagekit::At(left, top), pagekit::Size(width, 330 + 90),
+                                         editable);
+    }
+    // A label given the language's font and its caption as it is made.
+    wxStaticText* Label(int left, int top, int width, int height, const std::wstring& text, long style,
+                        pagekit::CaptionText caption) {
+        return m_language.Captioned(Label(left, top, width, height, text, style), caption);
+    }
+    // A list with its captioned label right-aligned before it: the label made first, at
+    // (labelLeft, labelTop), labelWidth wide.
+    pagewidgets::ComboBox* LabelledList(wxStaticText*& label, const wchar_t* text, pagekit::CaptionText caption,
+                                        int labelLeft, int labelTop, int labelWidth, int left, int top, int width) {
+        label = Label(labelLeft, labelTop, labelWidth, 255, text, wxALIGN_RIGHT, caption);
+        return List(left, top, width);
+    }
+
     virtual void UpdatePreview() = 0;
     // The size bars x and y, the fields that text(width?) reads and show(width?, text)
     // writes, and the shape list whose choice says whether the sides are equal.
@@ -76,6 +101,7 @@ private:
         SetChanged();
     }
 
+    std::wstring m_libraryPath;
     pagewidgets::ComboBox* m_shape = nullptr;
     std::optional<SizeFields> m_sizes;
 };

@@ -1,7 +1,8 @@
 // The analogue-input control's property page under the virtual display: reading the control
 // by name (with the ranges of the page's widgets), every edit applied by name, numeric boxes
 // corrected, dropped pictures; and the page in the property frame, made by the plug-in's own
-// class factory for its page class id and driven through the property-page interface.
+// class factory for its page class id and driven through the property-page interface, its
+// numeric boxes typed into with the keyboard and left.
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/notebook.h>
@@ -19,6 +20,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/sys/Sys.h"
 #include "platform/text/Text.h"
+#include "tests/controls/framework/ui/PageFrameFixture.h"
 #include "ui/UiTestSupport.h"
 
 namespace {
@@ -271,6 +273,36 @@ TEST_F(AdcPropertyFrameTest, TheModalFrameAppliesOnOk) {
                                          });
     EXPECT_EQ(result, wxID_OK);
     EXPECT_EQ(Integer(L"VRefOpt"), 1);
+}
+
+// The frame's page as a user works it: a number typed into a box is corrected when the box
+// is left with Tab, and what stays is applied.
+class AdcPageFrameTest : public pagetest::PageFrameFixture {
+protected:
+    AdcPageFrameTest() : PageFrameFixture(L"QV5_AVR_ADC.so", kClsidADC) {}
+};
+
+TEST_F(AdcPageFrameTest, ANumberTypedIntoABoxIsCorrectedWhenTheBoxIsLeft) {
+    PropertyFrame pf(frame.get(), L"QuorvaneV5", control.Get());
+    pf.Show();
+    ASSERT_EQ(pf.PageCount(), 1u);
+    ASSERT_TRUE(ShowPage(pf, 0));
+    auto* acquisition = Widget<pagewidgets::TextBox>(pf, "txtAcqTime", 0);
+    auto* reference = Widget<pagewidgets::TextBox>(pf, "txtVRefVolts", 0);
+    ASSERT_TRUE(acquisition && reference);
+    ASSERT_TRUE(Type(acquisition, "1001"));
+    EXPECT_EQ(acquisition->Text(), L"1001") << "corrected only when left";
+    ASSERT_TRUE(Leave(acquisition));
+    EXPECT_EQ(acquisition->Text(), L"40");
+    ASSERT_TRUE(TypeAndLeave(acquisition, "12"));
+    EXPECT_EQ(acquisition->Text(), L"12");
+    ASSERT_TRUE(TypeAndLeave(reference, "1200"));
+    EXPECT_EQ(reference->Text(), L"500");
+    ASSERT_TRUE(TypeAndLeave(reference, "330"));
+    Press(&pf, wxID_APPLY);
+    EXPECT_EQ(vb::GetIntegerProperty(dispatch.Get(), L"AcqTime"), 12);
+    EXPECT_EQ(vb::GetIntegerProperty(dispatch.Get(), L"VRefVolts"), 330);
+    EXPECT_TRUE(boxes.empty());
 }
 
 }  // namespace

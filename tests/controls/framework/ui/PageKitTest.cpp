@@ -1,14 +1,16 @@
 // The page kit's property-page object driven through the platform's interface, as the
 // frame drives a plug-in's page: the site hears of a dirty page, Apply writes by name, a
 // value the control refuses is shown and leaves the page dirty, and Deactivate destroys the
-// page's window.
+// page's window; the kit's window names, labels and version text.
 #include <gtest/gtest.h>
 #include <wx/textctrl.h>
 
 #include "controls/framework/ControlMessages.h"
 #include "controls/framework/PropertyAccess.h"
 #include "controls/framework/ui/ControlPropertyPage.h"
+#include "controls/framework/ui/PageKit.h"
 #include "platform/com/ComError.h"
+#include "platform/sys/Sys.h"
 #include "platform/text/Text.h"
 #include "ui/UiTestSupport.h"
 
@@ -169,3 +171,27 @@ TEST(PageKitTest, ThePageObjectRunsThePageThroughThePlatformsInterface) {
 }
 
 }  // namespace
+
+// A page's windows named after their members in one list, its labels placed in twips and its
+// version label's text.
+TEST(PageKitTest, WindowsTakeTheirMembersNamesAndLabelsTheirPlacesInTwips) {
+    uitest::TestFrame frame;
+    wxWindow* ucComboShape = new wxWindow(frame.get(), wxID_ANY);
+    wxWindow* scrollSizeX = new wxWindow(frame.get(), wxID_ANY);
+    wxStaticText* lblVersion = pagekit::Label(frame.get(), 150, 300, 1500, 255, L"v1", wxALIGN_RIGHT);
+    QV_NAME_WINDOWS(ucComboShape, scrollSizeX, lblVersion);
+    EXPECT_EQ(ucComboShape->GetName(), "ucComboShape");
+    EXPECT_EQ(scrollSizeX->GetName(), "scrollSizeX");
+    EXPECT_EQ(lblVersion->GetName(), "lblVersion");
+    EXPECT_EQ(lblVersion->GetPosition(), wxPoint(10, 20));
+    EXPECT_EQ(lblVersion->GetSize(), wxSize(100, 17));
+    EXPECT_EQ(lblVersion->GetLabel(), "v1");
+    EXPECT_TRUE(lblVersion->HasFlag(wxALIGN_RIGHT));
+    // Names past the last window are not used; spaces around a name are not part of it.
+    pagekit::NameWindows(" first ,second,third", {ucComboShape, scrollSizeX});
+    EXPECT_EQ(ucComboShape->GetName(), "first");
+    EXPECT_EQ(scrollSizeX->GetName(), "second");
+
+    EXPECT_EQ(pagekit::VersionText(5, 0, 12), L"v5.0.12");
+    EXPECT_EQ(pagekit::LibraryPath(L"LED"), plat::ProgramPath(L"QV5_AVR_LED.so"));
+}

@@ -20,19 +20,7 @@ namespace {
 
 using plat::ComVariant;
 
-// A bag that notes the keys written, in order.
-class KeyLog final : public IPropertyBag {
-public:
-    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    HRESULT Read(LPCOLESTR, VARIANT*, IErrorLog*) override { return E_INVALIDARG; }
-    HRESULT Write(LPCOLESTR name, VARIANT*) override {
-        keys.push_back(plat::FromUtf16(name));
-        return S_OK;
-    }
-    std::vector<std::wstring> keys;
-};
+using controltest::KeyLog;
 
 class FifthControlTest : public controltest::ControlFixture {
 protected:

@@ -1,0 +1,142 @@
+// A 100,000-icon project (the generated project of bench_project) opened in the running
+// program: QuorvaneV5 started with the file and ended at its first idle call with the main
+// frame on the screen (--exit-after-first-idle), against the same start without a file, on a
+// virtual display of its own when there is none. What the file adds to the start is set
+// against the document's own open of the file in this process, timed in the same rounds; what
+// it adds to the program's peak memory is divided by the icons. Goals: the open in the program
+// within 3 times the document's own open, and under 1.5 KB an icon; a missed goal fails the
+// program.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BenchDisplay.h"
+#include "BenchDocument.h"
+#include "BenchGoal.h"
+#include "BenchProjectFile.h"
+#include "BenchTiming.h"
+#include "components/host/CPanelHost.h"
+#include "document/CBrevantoDoc.h"
+#include "platform/sys/Sys.h"
+#include "platform/text/Text.h"
+
+namespace {
+
+constexpr int kIcons = 100000;
+constexpr double kOpenLimit = 3.0;
+constexpr double kBytesLimit = 1536.0;
+
+struct ProgramRun {
+    bool ok = false;
+    double wallMs = 0;
+    double peakBytes = 0;
+};
+
+// The program from its start to its end after the first idle call, with the arguments.
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<std::string> all{program, "--exit-after-first-idle"};
+    all.insert(all.end(), args.begin(), args.end());
+    ProgramRun r;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = bench::Spawn(all);
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return r;
+    r.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    r.peakBytes = static_cast<double>(usage.ru_maxrss) * 1024.0;
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return r;
+}
+
+}  // namespace
+
+int main() {
+    const std::filesystem::path folder = std::filesystem::canonical("/proc/self/exe").parent_path();
+    const std::string program = (folder / "QuorvaneV5").string();
+    const std::wstring path = plat::TempFolder() + L"bigproject.qvf";
+    bench::ChipFrame frame;
+    CPanelHost panel;
+    {
+        CBrevantoDoc doc;
+        doc.SetFrame(&frame);
+        doc.SetPanelHost(&panel);
+        if (!doc.OnNewDocument()) {
+            std::printf("bench_bigproject: the new project has no chip\n");
+            return 1;
+        }
+        bench::BuildProject(doc, kIcons);
+        if (!doc.OnSaveDocument(path)) {
+            std::printf("bench_bigproject: the project was not saved\n");
+            return 1;
+        }
+    }
+    bench::VirtualDisplay display;
+    if (!display.Ok()) {
+        std::printf("bench_bigproject: no display and Xvfb could not be started\n");
+        return 1;
+    }
+    char settings[] = "/tmp/qv-bench-bigproject-XXXXXX";
+    if (!mkdtemp(settings)) return 1;
+    setenv("QV_SETTINGS_DIR", settings, 1);
+
+    const std::string file = plat::ToUtf8(path);
+    auto loaded = std::make_unique<CBrevantoDoc>();
+    loaded->SetFrame(&frame);
+    loaded->SetPanelHost(&panel);
+    bool ok = RunProgram(program, {}).ok;  // warms the caches
+    if (!ok) std::printf("bench_bigproject: the program did not start and end cleanly\n");
+    ok = ok && loaded->OnOpenDocument(path);
+    if (!ok) std::printf("bench_bigproject: the document did not open the project\n");
+    std::vector<double> opens, empties, withFile, emptyPeaks, filePeaks;
+    const double load = LoadAverage();
+    for (int round = 0; round < 5 && ok; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        ok = loaded->OnOpenDocument(path);
+        opens.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        const ProgramRun empty = RunProgram(program, {});
+        const ProgramRun opened = RunProgram(program, {file});
+        if (!ok || !empty.ok || !opened.ok)
+            std::printf("bench_bigproject: round %d: %s\n", round + 1,
+                        !ok         ? "the document did not open the project"
+                        : !empty.ok ? "the program did not end cleanly"
+                                    : "the program with the project did not end cleanly");
+        ok = ok && empty.ok && opened.ok;
+        empties.push_back(empty.wallMs);
+        withFile.push_back(opened.wallMs);
+        emptyPeaks.push_back(empty.peakBytes);
+        filePeaks.push_back(opened.peakBytes);
+        std::printf(
+            "bench_bigproject:   round %d: document open %.1f ms; program %.1f ms, with the file %.1f ms; peak "
+            "%.1f MB, with the file %.1f MB\n",
+            round + 1, opens.back(), empty.wallMs, opened.wallMs, empty.peakBytes / 1048576.0,
+            opened.peakBytes / 1048576.0);
+    }
+    loaded.reset();
+    std::filesystem::remove_all(settings);
+    std::filesystem::remove(file);
+    if (!ok) {
+        std::printf("bench_bigproject: the program or the document did not open the project and end cleanly\n");
+        return kBenchWrongResult;
+    }
+    const double open = Median(opens), added = Median(withFile) - Median(empties);
+    const double perIcon = (Median(filePeaks) - Median(emptyPeaks)) / kIcons;
+    std::printf(
+        "bench_bigproject: %d icons (load average %.2f): the document opens them in %.1f ms; the program "
+        "takes %.1f ms more with them (%.1f ms in all), x%.2f of the document's open\n",
+        kIcons, load, open, added, Median(withFile), added / open);
+    std::printf("bench_bigproject: peak memory %.1f MB without the project, %.1f MB with it: %.0f bytes an icon\n",
+                Median(emptyPeaks) / 1048576.0, Median(filePeaks) / 1048576.0, perIcon);
+    Goals().AtMost("bench_bigproject: the program's open and first show of 100,000 icons over the document's open",
+                   added / open, kOpenLimit);
+    Goals().AtMost("bench_bigproject: peak memory an icon of the opened project", perIcon, kBytesLimit, " bytes");
+    return Goals().Status();
+}

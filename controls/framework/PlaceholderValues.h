@@ -1,0 +1,34 @@
+#pragma once
+// The placeholder values that many controls form alike from a pin and the target: the port
+// letter, the bit number, the instance prefix and the DORN pair. Port arithmetic failures
+// (ComError: overflow, division by zero) fail the placeholder pass before the text changes.
+#include <cstdint>
+#include <string>
+
+#include "controls/framework/FrameworkApi.h"
+#include "controls/framework/WidePort.h"
+#include "platform/types.h"
+
+namespace placeholders {
+
+// The letter of the pin's port on the port width: the character the port index lies after
+// "a" ("a" for the first port); an index that would leave the 8-bit character set fails
+// (ComError CTL_E_ILLEGALFUNCTIONCALL).
+QV_FRAMEWORK_API std::wstring PortLetter(const WidePort& wide, LONG port, std::int16_t portBits);
+// The pin's bit on the port width in decimal (an unconnected pin too: -1 at 8 bits, -9 at 16).
+QV_FRAMEWORK_API std::wstring BitNumber(const WidePort& wide, LONG bit, LONG port, std::int16_t portBits);
+// The control's prefix and the host's instance number ("ONEWIRE_3").
+inline std::wstring InstancePrefix(const std::wstring& prefix, const std::wstring& instance) {
+    return prefix + instance;
+}
+
+struct DornPair {
+    std::wstring high, low;
+};
+// On a DORN target the high and the low byte of the pin's wide port in decimal; "dummy" and
+// "dummy" on any other. A DORN target with the pin unconnected gives "dummy" followed by the
+// line #error "<error>" in the high value, so the compile stops there with that text.
+QV_FRAMEWORK_API DornPair Dorn(const WidePort& wide, LONG port, std::int16_t portBits, bool dornTarget,
+                               const std::wstring& error);
+
+}  // namespace placeholders
