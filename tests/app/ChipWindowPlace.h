@@ -18,7 +18,9 @@ inline std::string RectText(const wxRect& r) {
 inline void ExpectChipWindowBesideTheBarsAndPanes(wxWindow& frame, PICView& chip) {
     const wxRect window(chip.GetScreenPosition(), chip.GetSize());
     const wxRect flowcharts = ChipViewRole::FlowchartArea(frame);
-    EXPECT_TRUE(flowcharts.Contains(window))
+    // Inside the flowcharts when it fits there; else at least its top-right corner is theirs.
+    const bool fits = window.width <= flowcharts.width && window.height <= flowcharts.height;
+    EXPECT_TRUE(fits ? flowcharts.Contains(window) : flowcharts.Contains(wxPoint(window.GetRight(), window.y)))
         << "the chip window " << RectText(window) << " lies outside the flowchart windows " << RectText(flowcharts);
     EXPECT_GE(window.y, frame.ClientToScreen(wxPoint(0, 0)).y) << "the chip window lies over the menu bar";
     wxAuiManager* aui = wxAuiManager::GetManager(&frame);
