@@ -323,9 +323,13 @@ TEST_F(GlcdControlTest, EveryBoardsCodeCompilesForTheChip) {
             const std::string source = avrrun::IncludeLines() + controlcode::ComponentProgram(c, L"G1") +
                                        "static KT_CHAR text[4] = \"Abc\";\nint main(void)\n{\n" + calls +
                                        "\treturn 0;\n}\n";
-            std::string log;
-            EXPECT_TRUE(avrrun::CompileOnly(source, log)) << "board " << board << " software " << software << "\n"
-                                                          << log;
+            // The SPI channel by both names of its registers (SPCR, and SPCR0 of the 324P).
+            for (const char* mcu : {"atmega328p", "atmega324p"}) {
+                std::string log;
+                EXPECT_TRUE(avrrun::CompileOnly(source, log, mcu))
+                    << mcu << " board " << board << " software " << software << "\n"
+                    << log;
+            }
         }
     }
     EXPECT_TRUE(boxes.empty());

@@ -75,6 +75,7 @@ struct ChipRun::State {
     int twiSelected = -1;
     std::map<int, std::uint32_t> analogue;
     std::function<void(ChipRun&)> onConversion;
+    std::vector<std::function<void(ChipRun&, avr_t*)>> onStart;
     std::vector<std::pair<std::uint16_t, std::vector<std::uint8_t>>> eeprom;
     bool uartBlocked = false;
     int updating = 0;
@@ -305,6 +306,10 @@ void ChipRun::OnConversion(std::function<void(ChipRun&)> callback) {
     m_state->onConversion = std::move(callback);
 }
 
+void ChipRun::OnStart(std::function<void(ChipRun&, avr_t*)> attach) {
+    m_state->onStart.push_back(std::move(attach));
+}
+
 void ChipRun::SetEeprom(const std::vector<std::uint8_t>& bytes, std::uint16_t offset) {
     m_state->eeprom.emplace_back(offset, bytes);
 }
@@ -389,6 +394,7 @@ bool ChipRun::Run() {
         d.size = static_cast<std::uint32_t>(bytes.size());
         avr_ioctl(avr, AVR_IOCTL_EEPROM_SET, &d);
     }
+    for (auto& attach : s.onStart) attach(*this, avr);
     auto pending = std::move(s.pending);
     s.pending.clear();
     for (auto& [cycle, act] : pending) {

@@ -19,6 +19,8 @@
 
 #include "controls/framework/IQuorvaneComponentV5Ptr.h"
 
+struct avr_t;
+
 namespace controlcode {
 
 struct PinChange {
@@ -99,6 +101,9 @@ public:
     void SetAnalogue(int channel, std::uint32_t millivolts);
     void OnConversion(std::function<void(ChipRun&)> callback);
     void SetEeprom(const std::vector<std::uint8_t>& bytes, std::uint16_t offset = 0);
+    // A part of the simulator's own (a display module, say) wired to the chip: called with the
+    // chip once its ports are set up, before the program starts.
+    void OnStart(std::function<void(ChipRun&, avr_t*)> attach);
 
     // Builds and runs; false with the reason in Log() (build failed, crashed, no end in time).
     bool Run();

@@ -1,8 +1,12 @@
 // The character LCD's C code (its blocks with the placeholders filled) built with avr-gcc and
 // run in simavr: after each macro that drives the six lines, PORTB's bits 0..5 equal the pins
-// the simulation gives after the same call; and what the module takes at each fall of its
-// enable line, read as a 4-bit text module keeps it, is the simulation's display memory.
-#include <array>
+// the simulation gives after the same call; and the display memory of simavr's own text module
+// on those lines is the simulation's.
+extern "C" {
+#include <simavr/avr_ioport.h>
+#include <simavr/parts/hd44780.h>
+#include <simavr/sim_avr.h>
+}
 
 #include "controls/framework/MacroArguments.h"
 #include "controls/harness/ChipRun.h"
@@ -78,40 +82,17 @@ TEST_F(LcdAvrTest, TheModuleKeepsTheTextTheSimulationShows) {
     run.Declare("static KT_CHAR hello[6] = \"Hello\";");
     run.AddComponent(c, L"LCD1");
     run.Main("QVD_LCD1_START(); QVD_LCD1_PRINT_STR(hello, 6); QVD_LCD1_CURSOR(3, 1); QVD_LCD1_PRINT_NUM(-123);");
-    // Each transfer: register select and the data lines when enable falls.
-    std::vector<std::pair<int, int>> transfers;
-    bool enable = false;
-    run.OnPinChange([&](controlcode::ChipRun& r, const controlcode::PinChange& p) {
-        if (p.port != 'B' || p.bit != 5) return;
-        if (enable && p.level == 0) {
-            int v = 0;
-            for (int b = 0; b < 4; ++b) v |= r.Level('B', b) << b;
-            transfers.emplace_back(r.Level('B', 4), v);
-        }
-        enable = p.level != 0;
+    // The simulator's own text module on the six lines: PORTB 0..3 its D4..D7, 4 register
+    // select, 5 enable; its read/write line stays low.
+    hd44780_t module{};
+    run.OnStart([&](controlcode::ChipRun&, avr_t* avr) {
+        hd44780_init(avr, &module, 16, 2);
+        const int lines[6] = {IRQ_HD44780_D4, IRQ_HD44780_D5, IRQ_HD44780_D6,
+                              IRQ_HD44780_D7, IRQ_HD44780_RS, IRQ_HD44780_E};
+        for (int bit = 0; bit < 6; ++bit)
+            avr_connect_irq(avr_io_getirq(avr, AVR_IOCTL_IOPORT_GETIRQ('B'), bit), module.irq + lines[bit]);
     });
     ASSERT_TRUE(run.Run()) << run.Log();
-    // The start: three 3s and a 2 (into 4-bit transfers), then bytes in two halves.
-    ASSERT_GE(transfers.size(), 4u);
-    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(transfers[i].second, i < 3 ? 3 : 2) << i;
-    ASSERT_EQ((transfers.size() - 4) % 2, 0u);
-    std::array<int, 128> memory{};
-    int address = 0;
-    for (size_t i = 4; i < transfers.size(); i += 2) {
-        ASSERT_EQ(transfers[i].first, transfers[i + 1].first);
-        const int b = transfers[i].second << 4 | transfers[i + 1].second;
-        if (transfers[i].first) {
-            memory[static_cast<size_t>(address)] = b;
-            address = address == 0x27 ? 0x40 : address == 0x67 ? 0 : address + 1;
-        } else if (b & 0x80) {
-            address = b & 0x7F;
-        } else if (b == 0x01) {
-            memory.fill(' ');
-            address = 0;
-        } else if (b == 0x02) {
-            address = 0;
-        }
-    }
     // The simulation of the same calls.
     lcd::Screen s;
     LONG cycles = 0;
@@ -120,9 +101,14 @@ TEST_F(LcdAvrTest, TheModuleKeepsTheTextTheSimulationShows) {
     s.PrintString({'H', 'e', 'l', 'l', 'o', 0}, cycles);
     s.Cursor(3, 1, cycles);
     s.PrintNumber(-123, cycles);
-    for (int i = 0; i < lcd::kCells; ++i) {
-        const int shown = s.text[static_cast<size_t>(i)] == 0 ? ' ' : s.text[static_cast<size_t>(i)];
-        EXPECT_EQ(memory[static_cast<size_t>(i < 40 ? i : i + 24)], shown) << "cell " << i;
+    // The sixteen cells of each line the display shows: line 1 of the simulation's memory
+    // starts at 40, the module's at address 0x40.
+    for (int line = 0; line < 2; ++line) {
+        for (int column = 0; column < 16; ++column) {
+            const size_t cell = static_cast<size_t>(40 * line + column);
+            const int shown = s.text[cell] == 0 ? ' ' : s.text[cell];
+            EXPECT_EQ(module.vram[static_cast<size_t>(0x40 * line + column)], shown) << line << ", " << column;
+        }
     }
     EXPECT_EQ(std::string(s.text.begin(), s.text.begin() + 5), "Hello");
     EXPECT_EQ(std::string(s.text.begin() + 43, s.text.begin() + 47), "-123");
