@@ -78,7 +78,7 @@ WlanPropertiesPage::WlanPropertiesPage(wxWindow* parent) : ControlPropertyPage(p
     for (size_t i = 0; i < 4; ++i)
         Option1[i] = radio(6720, 240, 360 + 360 * static_cast<int>(i), std::to_wstring(i + 1).c_str(), i == 0,
                            "Option1(" + std::to_string(i) + ")");
-    m_noUart = new wxRadioButton(this, wxID_ANY, L"", At(6720, 240), Size(15, 15));
+    m_noUart = new wxRadioButton(this, wxID_ANY, L"", At(6720, 240), Size(600, 255));
     m_noUart->Hide();
     frmMode->SetName("frmMode");
     frmDHCP->SetName("frmDHCP");

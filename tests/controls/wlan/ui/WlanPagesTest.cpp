@@ -117,8 +117,10 @@ TEST_F(WlanPagesTest, ChecksRestoreTheStoredValue) {
         }
     }
     // Typed by the user too.
+    gar->SetText(L"7");
     boxes.clear();
     ASSERT_TRUE(TypeKeys(gar, "300", "168"));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !boxes.empty(); }));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], byteMessage);
 }
@@ -177,6 +179,7 @@ TEST_F(WlanPagesTest, UartButtonsFollowTheTargetsUarts) {
             EXPECT_EQ(page->Option1[static_cast<size_t>(i)]->IsEnabled(), i < k.uarts) << i;
             EXPECT_EQ(page->Option1[static_cast<size_t>(i)]->GetValue(), k.shown == i + 1) << i;
         }
+        Click(page->optSecurity[0]);  // any edit: the page then writes everything
         ASSERT_TRUE(pf.ApplyPages());
         EXPECT_EQ(Int(L"CommsOpt"), k.applied);
     }
