@@ -156,6 +156,7 @@ WlanPropertiesPage::WlanPropertiesPage(wxWindow* parent) : ControlPropertyPage(p
         optMode[i]->Bind(wxEVT_RADIOBUTTON, [this, index](wxCommandEvent&) {
             mode = index;
             UpdateModeLayout();
+            Edited();
         });
         optDHCP[i]->Bind(wxEVT_RADIOBUTTON, [this, index](wxCommandEvent&) {
             dhcpChoice = index;
@@ -174,9 +175,12 @@ WlanPropertiesPage::WlanPropertiesPage(wxWindow* parent) : ControlPropertyPage(p
             SetChanged();
         });
     }
-    cmboMAX_PAGES->Click = [this] {
-        if (!Reading()) SetChanged();
-    };
+    // The page is not changed by its own reading: every edit of the user marks it, so that
+    // Apply writes it.
+    cmboMAX_PAGES->Click = [this] { Edited(); };
+    for (pagewidgets::ComboBox* list : {cboChannel, cboPower, cboDataRate}) list->Click = [this] { Edited(); };
+    txtSSID->Change = [this] { Edited(); };
+    chkSSID->Click = [this] { Edited(); };
 }
 
 // A refused text shows the box and puts the control's stored value back (a change again,

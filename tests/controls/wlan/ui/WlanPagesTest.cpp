@@ -197,11 +197,13 @@ TEST_F(WlanPagesTest, ApplyWritesEverything) {
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->cmboMAX_PAGES->GetStringSelection(), "3 pages");
     EXPECT_TRUE(page->chkSSID->Value());
-    page->cmboMAX_PAGES->SetListIndex(3);
+    // An edit of the SSID alone marks the page, so that Apply writes it.
+    EXPECT_EQ(pf.Page(0)->IsPageDirty(), S_FALSE);
+    page->txtSSID->SetText(L"Home \"net\"");
     EXPECT_EQ(pf.Page(0)->IsPageDirty(), S_OK);
+    page->cmboMAX_PAGES->SetListIndex(3);
     page->cboChannel->SetListIndex(13);
     page->txtServerPort->SetText(L"40000");
-    page->txtSSID->SetText(L"Home \"net\"");
     Click(page->optSecurity[1]);
     PutInt(L"SHAR_5", 1);  // the page carries what it read
     Press(&pf, wxID_APPLY);
