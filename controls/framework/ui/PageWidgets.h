@@ -53,7 +53,8 @@ private:
 // focus leaves it.
 class TextBox : public wxTextCtrl {
 public:
-    TextBox(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size);
+    // style: the text control's style (wxTE_MULTILINE, wxTE_RIGHT, ...).
+    TextBox(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style = 0);
     std::wstring Text() const { return m_text; }
     void SetText(const std::wstring& text);
     Handler Change;

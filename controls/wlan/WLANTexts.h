@@ -1,0 +1,24 @@
+#pragma once
+// The WLAN control's identity, shared by the control, its pages and its tests.
+#include "controls/framework/ControlTexts.h"
+
+namespace wlan {
+
+// {17147AFE-49D5-48E6-B294-CE6D0A038C4E}: the control class WLAN.
+inline constexpr CLSID kClsidWLAN{0x17147AFE, 0x49D5, 0x48E6, {0xB2, 0x94, 0xCE, 0x6D, 0x0A, 0x03, 0x8C, 0x4E}};
+// Its pages, in the order the control lists them: Properties, WebPage1 to WebPage4.
+// {97A5D1E3-9F25-48BD-8E9D-6C84C0DCF69D}
+inline constexpr CLSID kClsidPpgProperties{
+    0x97A5D1E3, 0x9F25, 0x48BD, {0x8E, 0x9D, 0x6C, 0x84, 0xC0, 0xDC, 0xF6, 0x9D}};
+// {7CA33DBD-684E-4BDF-8CAA-66268B763C54}
+inline constexpr CLSID kClsidPpgWebPage1{0x7CA33DBD, 0x684E, 0x4BDF, {0x8C, 0xAA, 0x66, 0x26, 0x8B, 0x76, 0x3C, 0x54}};
+// {59FF3A96-6739-41C4-8729-DCD4CD822190}
+inline constexpr CLSID kClsidPpgWebPage2{0x59FF3A96, 0x6739, 0x41C4, {0x87, 0x29, 0xDC, 0xD4, 0xCD, 0x82, 0x21, 0x90}};
+// {412AEA35-668A-46D3-AD9E-AA26D3DC1B86}
+inline constexpr CLSID kClsidPpgWebPage3{0x412AEA35, 0x668A, 0x46D3, {0xAD, 0x9E, 0xAA, 0x26, 0xD3, 0xDC, 0x1B, 0x86}};
+// {49105A98-C670-4412-A78C-A366874CD43A}
+inline constexpr CLSID kClsidPpgWebPage4{0x49105A98, 0xC670, 0x4412, {0xA7, 0x8C, 0xA3, 0x66, 0x87, 0x4C, 0xD4, 0x3A}};
+
+QV_CONTROL_TEXTS(5, 0, 3);
+
+}  // namespace wlan
