@@ -169,19 +169,25 @@ Count=1
 #define QVLIN_PIN_k PINK
 #define QVLIN_PIN_l PINL
 #endif
-/* The delays of the bit rate's statements: n times 10 us and n times 1 ms, the loop's own
-   cycles taken off each turn. */
+/* The delays of the bit rate's statements: n times 10 us and n times 1 ms, to the cycle
+   for a constant n. */
 #ifndef QVLIN_DELAYS
 #define QVLIN_DELAYS
-static void __attribute__((noinline, unused)) delay_10us(KT_UINT16 n)
+static inline void __attribute__((always_inline, unused)) delay_10us(KT_UINT16 n)
 {
-	while (n--)
-		__builtin_avr_delay_cycles(F_CPU / 100000UL - 8);
+	if (__builtin_constant_p(n))
+		__builtin_avr_delay_cycles((unsigned long)n * (F_CPU / 100000UL));
+	else
+		while (n--)
+			_delay_us(10);
 }
-static void __attribute__((noinline, unused)) delay_ms(KT_UINT16 n)
+static inline void __attribute__((always_inline, unused)) delay_ms(KT_UINT16 n)
 {
-	while (n--)
-		__builtin_avr_delay_cycles(F_CPU / 1000UL - 8);
+	if (__builtin_constant_p(n))
+		__builtin_avr_delay_cycles((unsigned long)n * (F_CPU / 1000UL));
+	else
+		while (n--)
+			_delay_ms(1);
 }
 #endif
 #define %a_DDR QVLIN_DDR_%d

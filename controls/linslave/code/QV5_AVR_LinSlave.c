@@ -145,9 +145,12 @@ Count=2
 #define QVLIN_PIN_k PINK
 #define QVLIN_PIN_l PINL
 #endif
-/* The bus's bit rate: one bit time in microseconds. */
+/* The bus's bit rate: one bit time in microseconds and in cycles; a bit's delay in a loop
+   leaves out the loop's own cycles. */
 #define %a_BAUD 19200
 #define %a_BIT_US (1000000.0 / %a_BAUD)
+#define %a_BIT_CYCLES ((unsigned long)(F_CPU / %a_BAUD))
+#define %a_BIT_DELAY() __builtin_avr_delay_cycles(%a_BIT_CYCLES - 8)
 #define %a_DDR QVLIN_DDR_%b
 #define %a_PORT QVLIN_PORT_%b
 #define %a_PIN QVLIN_PIN_%b
@@ -259,20 +262,21 @@ static void %a_WriteByte(KT_UINT8 data)
 {
 	KT_UINT8 i;
 	%a_TX_LOW();
-	_delay_us(%a_BIT_US);
+	%a_BIT_DELAY();
 	for (i = 0; i < 8; i++) {
 		if (data & 1)
 			%a_TX_HIGH();
 		else
 			%a_TX_LOW();
 		data >>= 1;
-		_delay_us(%a_BIT_US);
+		%a_BIT_DELAY();
 	}
 	%a_TX_HIGH();
-	_delay_us(%a_BIT_US);
+	%a_BIT_DELAY();
 }
 /* A byte read: the start bit's falling edge waited for at most 14 bit times, each bit read
-   in its middle; -1 for no start or a bad stop bit. */
+   in its middle and the stop bit early in it, so that the next start is not missed; -1 for
+   no start or a bad stop bit. */
 static KT_SINT16 %a_ReadByte(void)
 {
 	KT_UINT8 i, data = 0;
@@ -282,13 +286,15 @@ static KT_SINT16 %a_ReadByte(void)
 		if (++wait > (KT_UINT16)(14 * %a_BIT_US / 2))
 			return -1;
 	}
-	_delay_us(%a_BIT_US * 1.5);
+	__builtin_avr_delay_cycles(%a_BIT_CYCLES * 3 / 2 - 16);
 	for (i = 0; i < 8; i++) {
 		data >>= 1;
 		if (%a_RX_LEVEL())
 			data |= 0x80;
-		_delay_us(%a_BIT_US);
+		if (i < 7)
+			%a_BIT_DELAY();
 	}
+	__builtin_avr_delay_cycles(%a_BIT_CYCLES * 8 / 10);
 	if (!%a_RX_LEVEL())
 		return -1;
 	return data;

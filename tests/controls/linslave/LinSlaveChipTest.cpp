@@ -1,7 +1,8 @@
 // The LIN slave's C on a simulated ATmega328P at 8 MHz, TX on PORTB bit 0 and RX on bit 1,
 // the test as the bus's master at 19200 bits per second: a header for a message the slave
-// reads, with its data and checksum, and then one for a message it sends, whose answer read
-// from the TX pin carries the data and the checksum over the protected identifier.
+// reads, with its data and checksum, and then, once the program says it has served that one,
+// a header for a message it sends, whose answer read from the TX pin carries the data and
+// the checksum over the protected identifier.
 #include "controls/harness/ChipRun.h"
 #include "controls/linslave/LinSlaveTexts.h"
 #include "tests/controls/framework/ControlFixture.h"
@@ -83,6 +84,7 @@ TEST_F(LinSlaveChipTest, TheSlaveReadsOneMessageAndAnswersAnother) {
     run.Main(plat::ToUtf8(c.MacroCodeOverride(c.InitialisationCode())) +
              "\tQVD_LS1_SetByte(2, 0, 0x12);\n\tQVD_LS1_SetByte(2, 1, 0x34);\n\tQVD_LS1_SetByte(2, 2, 0xF0);\n"
              "\tfirst = QVD_LS1_ServiceHeader();\n\ta = QVD_LS1_GetByte(1, 0);\n\tb = QVD_LS1_GetByte(1, 1);\n"
+             "\tDDRB |= 1 << 5;\n\tPORTB |= 1 << 5;\n"
              "\tsecond = QVD_LS1_ServiceHeader();\n\terror = QVD_LS1_GetError();\n");
     const int readPid = 0x85, sentPid = 0x61;  // identifiers 5 and 33 with their parity
     run.Drive('B', 1, 1);
@@ -90,7 +92,11 @@ TEST_F(LinSlaveChipTest, TheSlaveReadsOneMessageAndAnswersAnother) {
     t = SendByte(run, t, 0xA5);
     t = SendByte(run, t, 0x3C);
     SendByte(run, t, Checksum(readPid, {0xA5, 0x3C}));
-    SendHeader(run, 6000, sentPid);
+    // The second header once the program has served the first (PB5 high): the rig holds only
+    // so many pending drives.
+    run.OnPinChange([&](ChipRun& r, const PinChange& p) {
+        if (p.port == 'B' && p.bit == 5 && p.level == 1) SendHeader(r, r.Microseconds(p.cycle) + 500, sentPid);
+    });
     ASSERT_TRUE(run.Run()) << run.Log();
     EXPECT_EQ(run.Unsigned("first", 1), 1u);
     EXPECT_EQ(run.Unsigned("a", 1), 0xA5u);

@@ -61,7 +61,7 @@ TEST_F(LinSlaveControlTest, TheDefaultTableGivesTheFirstMessagesBlock) {
               L"#define LINS_MSG1_ID    0xC1\n"
               L"#define LINS_MSG1_RX\n"
               L"#define LINS_MSG1_CNT    2\n"
-              L"|||||||%A|%q");
+              L"||||||||%A|%q");
     // Unconnected pin 1: the port is "0" and its bit what the port arithmetic gives.
     c.PutPort(0, -1);
     c.PutBit(0, -1);

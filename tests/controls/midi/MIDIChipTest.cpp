@@ -28,19 +28,26 @@ TEST_F(MIDIChipTest, ANoteIsThreeBytesAtTheMidiRate) {
         ChipRun::Options options;
         options.clock = clock;
         ChipRun run(options);
+        run.Declare("volatile KT_UINT16 ubrr;");
         run.AddComponent(c, L"MIDI1");
         run.Main(plat::ToUtf8(c.MacroCodeOverride(c.InitialisationCode())) +
                  "\tQVD_MIDI1_NoteOn(1, 60, 100);\n\tQVD_MIDI1_NoteOff(16, 60, 200);\n"
-                 "\tQVD_MIDI1_ProgramChange(3, 5);\n");
+                 "\tQVD_MIDI1_ProgramChange(3, 5);\n\tubrr = UBRR0;\n");
         ASSERT_TRUE(run.Run()) << run.Log();
         std::vector<int> bytes;
         for (const controlcode::UartByte& b : run.UartSent()) bytes.push_back(b.value);
         // Note on, channel 1; note off, channel 16, the velocity kept to 7 bits; program 5.
         EXPECT_EQ(bytes, (std::vector<int>{0x90, 60, 100, 0x8F, 60, 0x48, 0xC2, 5}));
+        // The MIDI rate's divisor, and the bytes a frame apart (ten bits at 32 us; the
+        // simulator counts a guard bit more).
+        EXPECT_EQ(run.Unsigned("ubrr", 2), clock / 16 / 31250 - 1);
         const std::vector<controlcode::UartByte>& sent = run.UartSent();
         ASSERT_EQ(sent.size(), 8u);
-        for (size_t i = 2; i < sent.size(); ++i)
-            EXPECT_NEAR(run.Microseconds(sent[i].cycle - sent[i - 1].cycle), 320.0, 4.0) << i;
+        for (size_t i = 2; i < sent.size(); ++i) {
+            const double gap = run.Microseconds(sent[i].cycle - sent[i - 1].cycle);
+            EXPECT_GE(gap, 320.0) << i;
+            EXPECT_LE(gap, 356.0) << i;
+        }
         EXPECT_TRUE(boxes.empty());
     }
 }
