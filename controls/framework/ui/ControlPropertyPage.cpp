@@ -24,9 +24,10 @@ void ControlPropertyPage::SetObject(IDispatch* control) {
 
 void ControlPropertyPage::Apply() {
     if (!m_object) return;
+    m_keepChanged = false;
     m_binding.Store(m_object.Get());
     ApplyChanges();
-    m_changed = false;
+    m_changed = m_keepChanged;
 }
 
 void ControlPropertyPage::SetChanged(bool changed) {
@@ -142,6 +143,7 @@ HRESULT PropertyPageServer::Apply() {
         ControlMessageBox(e.ErrorMessage(), MB_ICONEXCLAMATION);
         return FAILED(e.Error()) ? e.Error() : E_FAIL;
     }
+    if (m_window->IsChanged()) return E_FAIL;
     if (m_site) m_site->OnStatusChange(PROPPAGESTATUS_CLEAN);
     return S_OK;
 }

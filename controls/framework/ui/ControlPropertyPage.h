@@ -36,6 +36,9 @@ protected:
     virtual void SelectionChanged() {}
     virtual void ApplyChanges() {}
     void SetChanged(bool changed = true);
+    // Called by the apply hook: the page stays changed after this Apply, which then fails
+    // (the frame stays open, so the values can be corrected and applied again).
+    void KeepChanged() { m_keepChanged = true; }
     IDispatch* Object() const { return m_object.Get(); }
     // The widget shows the row of the property name and writes it back on Apply.
     template <typename Widget>
@@ -54,6 +57,7 @@ private:
     pagekit::Binding m_binding;
     bool m_changed = false;
     bool m_reading = false;
+    bool m_keepChanged = false;
 };
 
 class QV_FRAMEWORK_UI_API PropertyPageServer : public IPropertyPage {
