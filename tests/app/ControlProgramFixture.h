@@ -314,19 +314,20 @@ protected:
         return qvexamples::Add(flowline, call);
     }
     // The run started from the panel's frame until the condition holds (false: it did not,
-    // or the run did not start).
-    bool RunUntil(CBrevantoDoc& doc, const std::function<bool()>& condition, int timeoutMs = 20000) {
+    // or the run did not start). The bounds only catch a run that hangs: on a machine whose
+    // cores are all busy a run's slices come late.
+    bool RunUntil(CBrevantoDoc& doc, const std::function<bool()>& condition, int timeoutMs = 120000) {
         auto* panel = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanelPane());
         if (!panel) return false;
         Frame().Raise();
-        if (!PumpUntil([&] { return panel->IsShownOnScreen(); })) return false;
+        if (!PumpUntil([&] { return panel->IsShownOnScreen(); }, 60000)) return false;
         if (!doc.IsSimulationRunning()) ChooseCommand(Frame(), kCmdRun);
-        if (!PumpUntil([&] { return doc.IsSimulationRunning(); })) return false;
+        if (!PumpUntil([&] { return doc.IsSimulationRunning(); }, 60000)) return false;
         return PumpUntil([&] { return condition(); }, timeoutMs);
     }
     bool StopRun(CBrevantoDoc& doc) {
         if (doc.IsSimulationRunning()) ChooseCommand(Frame(), kCmdStop);
-        return PumpUntil([&] { return !doc.IsSimulationRunning(); });
+        return PumpUntil([&] { return !doc.IsSimulationRunning(); }, 60000);
     }
     // The pins of the component in simulation (true: high).
     static std::vector<bool> SimPins(BVComponent* component) {
