@@ -189,7 +189,7 @@ RxBufferPage::RxBufferPage(wxWindow* parent, int buffer)
         box->SetName(L"txtRXB" + n + L"SID_VAL");
         txtFilters.push_back(box);
         auto* enable =
-            new pagewidgets::CheckBox(this, wxID_ANY, At(buffer == 0 ? 2160 : 2280, top + 70), Size(255, 195));
+            new pagewidgets::CheckBox(this, wxID_ANY, At(buffer == 0 ? 2160 : 2280, top + 40), Size(255, 255));
         enable->SetName(L"chkRXB" + n + L"SID_ENB");
         chkFilters.push_back(enable);
         enable->Click = [this, i] {
@@ -269,8 +269,12 @@ void RxBufferPage::SelectionChanged() {
     if (cmbRXB0ROLL) Choose(cmbRXB0ROLL, ReadInteger(L"RXB0ROLL"));
     optSimple->SetValue(ReadFlag((L"RX" + b + L"Simple").c_str()));
     chkHex->SetValue(ReadFlag(L"UseHex"));
+    const int mode = cmbCTRL->ListIndex(), mask = m_mask.value, roll = cmbRXB0ROLL ? cmbRXB0ROLL->ListIndex() : 0;
     ApplySimple();
     ShowIds();
+    // Simple settings that replaced the control's mode, mask or rollover leave them to apply.
+    if (cmbCTRL->ListIndex() != mode || m_mask.value != mask || (cmbRXB0ROLL && cmbRXB0ROLL->ListIndex() != roll))
+        ChangedByReading();
 }
 
 void RxBufferPage::ApplyChanges() {
@@ -312,7 +316,7 @@ General::General(wxWindow* parent) : CanPage(parent, Size(6645, 4215)) {
     Label9 = Label(this, 120, 360, 2535, 255, L"General CAN settings:");
     chkUseSuggested = new pagewidgets::CheckBox(this, wxID_ANY, At(600, 720), Size(2055, 255));
     chkUseSuggested->SetLabel(L"Use Suggested settings");
-    chkOVERRIDE = new pagewidgets::CheckBox(this, wxID_ANY, At(3720, 720), Size(2295, 195));
+    chkOVERRIDE = new pagewidgets::CheckBox(this, wxID_ANY, At(3720, 720), Size(2295, 255));
     chkOVERRIDE->SetLabel(L"Override register values");
     Label3 = Label(this, 600, 1080, 1215, 255, L"Bus Rate (kbps):", wxALIGN_RIGHT);
     cmbBUS_RATE = new pagewidgets::ComboBox(this, wxID_ANY, At(1920, 1080), Size(1095, 315), false);
@@ -332,7 +336,6 @@ General::General(wxWindow* parent) : CanPage(parent, Size(6645, 4215)) {
                 if (chkIntlCAN->Value()) ShowInternalTimings();
             },
             [this] { ShowRegisters(); });
-        (*fields[k])->SetText(L"0");
     }
     Label8 = Label(this, 600, 2520, 5535, 255, L"Vantrel CAN board specific settings:");
     Label6 = Label(this, 1400, 2880, 1695, 255, L"Onboard switches:", wxALIGN_RIGHT);
@@ -375,6 +378,7 @@ General::General(wxWindow* parent) : CanPage(parent, Size(6645, 4215)) {
     chkOVERRIDE->Click = [this] { OverrideClicked(); };
     chkUseSuggested->Click = [this] { UseSuggestedClicked(); };
     chkIntlCAN->Click = [this] { ModeSwitch(true); };
+    for (pagewidgets::TextBox* box : {txtCNF1_VAL, txtCNF2_VAL, txtCNF3_VAL}) box->SetText(L"0");
 }
 
 void General::ShowRegisters() {
@@ -479,6 +483,8 @@ void General::SelectionChanged() {
     }
     ModeSwitch(false);
     ShowRegisters();
+    // The registers were worked out anew (or taken as typed): the page holds them to apply.
+    ChangedByReading();
 }
 
 void General::ApplyChanges() {

@@ -48,12 +48,16 @@ protected:
     void Edited() {
         if (!m_reading) SetChanged();
     }
+    // Called while reading: the page's reading itself changed what it holds (a value worked
+    // out anew), so it ends the reading changed.
+    void ChangedByReading() { m_changedByReading = true; }
 
 private:
     plat::ComPtr<IDispatch> m_object;
     pagekit::Binding m_binding;
     bool m_changed = false;
     bool m_reading = false;
+    bool m_changedByReading = false;
 };
 
 class QV_FRAMEWORK_UI_API PropertyPageServer : public IPropertyPage {

@@ -5,9 +5,11 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "common/TestSupport.h"
 #include "controls/can/CANTexts.h"
 #include "controls/can/ui/CanPages.h"
 #include "controls/framework/IQuorvaneComponentV5Ptr.h"
+#include "controls/framework/can/ui/CanDetails.h"
 #include "controls/framework/ui/PageWidgets.h"
 #include "tests/controls/framework/ui/PageFrameFixture.h"
 
@@ -276,7 +278,7 @@ TEST_F(CanPagesTest, TheReceiveDialogListsTheIdentifiersEachFilterTakes) {
                 for (unsigned i = 0; i < l0->GetCount(); ++i) list0.push_back(l0->GetString(i).ToStdWstring());
                 for (unsigned i = 0; i < l1->GetCount(); ++i) list1.push_back(l1->GetString(i).ToStdWstring());
                 mask = m->GetValue().ToStdWstring();
-                EXPECT_EQ(d->GetTitle(), "RX0 Mask Details");
+                EXPECT_EQ(d->GetLabel(), "RX0 Mask Details");
                 Click(dynamic_cast<wxButton*>(d->FindWindow("btnClose")));
                 return true;
             });
@@ -284,7 +286,7 @@ TEST_F(CanPagesTest, TheReceiveDialogListsTheIdentifiersEachFilterTakes) {
         EXPECT_EQ(list0.front(), k.first0);
         ASSERT_FALSE(list1.empty());
         EXPECT_EQ(list1.front(), k.first1) << k.mask;
-        EXPECT_EQ(mask, plat::FromUtf8("0x") + (k.mask == 0x7FF ? L"7FF" : (k.mask ? L"7F0" : L"0")));
+        EXPECT_EQ(mask, std::wstring(L"0x") + (k.mask == 0x7FF ? L"7FF" : (k.mask ? L"7F0" : L"0")));
     }
     EXPECT_TRUE(boxes.empty());
 }
