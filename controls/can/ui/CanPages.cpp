@@ -73,6 +73,22 @@ void CanPage::Choose(pagewidgets::ComboBox* list, int position) {
     list->SetListIndex(position >= 0 && position < list->ListCount() ? position : -1);
 }
 
+void CanPage::FollowHexOnTab() {
+    if (m_following || !GetParent()) return;
+    auto* book = dynamic_cast<wxBookCtrlBase*>(GetParent()->GetParent());
+    if (!book) return;
+    book->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &CanPage::TabChosen, this);
+    m_following = true;
+}
+
+void CanPage::TabChosen(wxBookCtrlEvent& event) {
+    event.Skip();
+    auto* book = dynamic_cast<wxBookCtrlBase*>(event.GetEventObject());
+    if (!Object() || !book || event.GetSelection() < 0) return;
+    if (book->GetPage(static_cast<size_t>(event.GetSelection())) != GetParent()) return;
+    chkHex->SetValue(ReadFlag(L"UseHex"));
+}
+
 // --- TX Buffer pages ------------------------------------------------------------------------
 
 TxBufferPage::TxBufferPage(wxWindow* parent, int buffer) : CanPage(parent, Size(5925, 3495)), m_buffer(buffer) {
@@ -127,6 +143,7 @@ void TxBufferPage::SelectionChanged() {
     EnableData();
     chkHex->SetValue(ReadFlag(L"UseHex"));
     ShowAll();
+    if (m_buffer == 0) FollowHexOnTab();
 }
 
 void TxBufferPage::ApplyChanges() {
@@ -269,6 +286,7 @@ void RxBufferPage::SelectionChanged() {
     if (cmbRXB0ROLL) Choose(cmbRXB0ROLL, ReadInteger(L"RXB0ROLL"));
     optSimple->SetValue(ReadFlag((L"RX" + b + L"Simple").c_str()));
     chkHex->SetValue(ReadFlag(L"UseHex"));
+    FollowHexOnTab();
     const int mode = cmbCTRL->ListIndex(), mask = m_mask.value, roll = cmbRXB0ROLL ? cmbRXB0ROLL->ListIndex() : 0;
     ApplySimple();
     ShowIds();
@@ -483,6 +501,7 @@ void General::SelectionChanged() {
     }
     ModeSwitch(false);
     ShowRegisters();
+    FollowHexOnTab();
     // The registers were worked out anew (or taken as typed): the page holds them to apply.
     ChangedByReading();
 }

@@ -3,6 +3,7 @@
 // TX Buffer 0 to 2 (a transmit frame), RX Buffer 0 and RX Buffer 1 (modes, masks, filters).
 // Every value box is checked at each change; a refused entry is answered with a message and
 // the page's last valid values. Their widgets carry their names as window names.
+#include <wx/bookctrl.h>
 #include <wx/button.h>
 #include <wx/stattext.h>
 
@@ -39,6 +40,13 @@ protected:
     void WriteInteger(const wchar_t* name, int value) const;
     // The list at position, -1 for one beyond it.
     static void Choose(pagewidgets::ComboBox* list, int position);
+    // From the first reading on, the notation box follows the control's UseHex each time the
+    // page's tab is chosen (the other pages write it too).
+    void FollowHexOnTab();
+
+private:
+    void TabChosen(wxBookCtrlEvent& event);
+    bool m_following = false;
 };
 
 class TxBufferPage : public CanPage {

@@ -163,6 +163,16 @@ TEST_F(CanPagesTest, TheReceivePageChecksEntriesInBothNotations) {
     filter->SetText(L"688");
     hex->SetValue(true);
     EXPECT_EQ(filter->Text(), L"0x2B0");
+    // The General page writes the notation at once; this page follows when its tab is chosen,
+    // TX Buffer 1 does not.
+    ASSERT_TRUE(ShowPage(pf, kGeneral));
+    Widget<pagewidgets::CheckBox>(pf, "chkHex", kGeneral)->SetValue(false);
+    EXPECT_FALSE(vb::GetBooleanProperty(dispatch.Get(), L"UseHex"));
+    ASSERT_TRUE(ShowPage(pf, kRx0));
+    EXPECT_FALSE(hex->Value());
+    EXPECT_EQ(filter->Text(), L"688");
+    ASSERT_TRUE(ShowPage(pf, 2));
+    EXPECT_TRUE(Widget<pagewidgets::CheckBox>(pf, "chkHex", 2)->Value());
 }
 
 TEST_F(CanPagesTest, SimpleSettingsMakeEachFilterOneIdentifier) {
