@@ -255,6 +255,16 @@ Count=1
 #if %a_INTERNAL
 #error "This target has no CAN module of its own: clear Use Internal CAN on the General page"
 #endif
+/* Chips whose SPI port is numbered 0 name its registers so. */
+#if !defined(SPDR) && defined(SPDR0)
+#define SPDR SPDR0
+#define SPSR SPSR0
+#define SPCR SPCR0
+#define SPIF SPIF0
+#define SPE SPE0
+#define MSTR MSTR0
+#define SPR0 SPR00
+#endif
 #ifndef QVCAN_SPI_DDR
 #define QVCAN_SPI_DDR DDRB
 #if defined(__AVR_ATmega16__) || defined(__AVR_ATmega32__) || defined(__AVR_ATmega324P__)

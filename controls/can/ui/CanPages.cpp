@@ -1,5 +1,7 @@
 #include "controls/can/ui/CanPages.h"
 
+#include <algorithm>
+
 #include "controls/can/CANTexts.h"
 #include "controls/framework/ControlMessages.h"
 #include "controls/framework/PropertyAccess.h"
@@ -23,13 +25,19 @@ void RefuseEntry(int limit) {
     ControlMessageBox(limit == 255 ? kByteMessage : kIdMessage);
 }
 
+// A check box's caption, the box as wide as the caption needs.
+void CaptionBox(pagewidgets::CheckBox* box, const wchar_t* text) {
+    box->SetLabel(text);
+    box->SetSize(wxSize(std::max(box->GetSize().x, box->GetBestSize().x), box->GetBestSize().y));
+}
+
 }  // namespace
 
 // --- Shared ---------------------------------------------------------------------------------
 
 CanPage::CanPage(wxWindow* parent, const wxSize& size) : ControlPropertyPage(parent, size) {
-    chkHex = new pagewidgets::CheckBox(this, wxID_ANY, At(3840, 120), Size(2295, 255));
-    chkHex->SetLabel(L"Use Hex notation (0xFF)");
+    chkHex = new pagewidgets::CheckBox(this, wxID_ANY, At(3840, 120), Size(2295, 360));
+    CaptionBox(chkHex, L"Use Hex notation (0xFF)");
     chkHex->SetName(L"chkHex");
 }
 
@@ -170,8 +178,8 @@ void TxBufferPage::Details() {
 
 RxBufferPage::RxBufferPage(wxWindow* parent, int buffer)
     : CanPage(parent, Size(5925, 3495)), m_buffer(buffer), m_filters(buffer == 0 ? 2 : 4) {
-    optSimple = new pagewidgets::CheckBox(this, wxID_ANY, At(120, 240), Size(2295, 255));
-    optSimple->SetLabel(L"Simple settings");
+    optSimple = new pagewidgets::CheckBox(this, wxID_ANY, At(120, 240), Size(2295, 360));
+    CaptionBox(optSimple, L"Simple settings");
     optSimple->SetName(L"optSimple");
     optSimple->SetValue(true);
     const std::wstring b = std::to_wstring(buffer);
@@ -205,8 +213,7 @@ RxBufferPage::RxBufferPage(wxWindow* parent, int buffer)
                                              Size(900, 330), {}, [this] { ShowIds(); });
         box->SetName(L"txtRXB" + n + L"SID_VAL");
         txtFilters.push_back(box);
-        auto* enable =
-            new pagewidgets::CheckBox(this, wxID_ANY, At(buffer == 0 ? 2160 : 2280, top + 40), Size(255, 255));
+        auto* enable = new pagewidgets::CheckBox(this, wxID_ANY, At(buffer == 0 ? 2160 : 2280, top + 40));
         enable->SetName(L"chkRXB" + n + L"SID_ENB");
         chkFilters.push_back(enable);
         enable->Click = [this, i] {
@@ -332,10 +339,10 @@ General::General(wxWindow* parent) : CanPage(parent, Size(6645, 4215)) {
     lblVersion = Label(this, 0, 120, 1695, 255,
                        pagekit::VersionText(canbus::kVersionMajor, canbus::kVersionMinor, canbus::kVersionRevision));
     Label9 = Label(this, 120, 360, 2535, 255, L"General CAN settings:");
-    chkUseSuggested = new pagewidgets::CheckBox(this, wxID_ANY, At(600, 720), Size(2055, 255));
-    chkUseSuggested->SetLabel(L"Use Suggested settings");
-    chkOVERRIDE = new pagewidgets::CheckBox(this, wxID_ANY, At(3720, 720), Size(2295, 255));
-    chkOVERRIDE->SetLabel(L"Override register values");
+    chkUseSuggested = new pagewidgets::CheckBox(this, wxID_ANY, At(600, 720), Size(2055, 360));
+    CaptionBox(chkUseSuggested, L"Use Suggested settings");
+    chkOVERRIDE = new pagewidgets::CheckBox(this, wxID_ANY, At(3720, 720), Size(2295, 360));
+    CaptionBox(chkOVERRIDE, L"Override register values");
     Label3 = Label(this, 600, 1080, 1215, 255, L"Bus Rate (kbps):", wxALIGN_RIGHT);
     cmbBUS_RATE = new pagewidgets::ComboBox(this, wxID_ANY, At(1920, 1080), Size(1095, 315), false);
     Label4 = Label(this, 600, 1560, 1215, 255, L"Sample Point:", wxALIGN_RIGHT);
@@ -360,8 +367,8 @@ General::General(wxWindow* parent) : CanPage(parent, Size(6645, 4215)) {
     cmbINPUTS = new pagewidgets::ComboBox(this, wxID_ANY, At(3200, 2880), Size(1935, 315), false);
     Label7 = Label(this, 1400, 3360, 1695, 255, L"Onboard LED's:", wxALIGN_RIGHT);
     cmbOUTPUTS = new pagewidgets::ComboBox(this, wxID_ANY, At(3200, 3360), Size(1935, 315), false);
-    chkIntlCAN = new pagewidgets::CheckBox(this, wxID_ANY, At(2160, 360), Size(1695, 255));
-    chkIntlCAN->SetLabel(L"Use Internal CAN");
+    chkIntlCAN = new pagewidgets::CheckBox(this, wxID_ANY, At(2160, 360), Size(1695, 360));
+    CaptionBox(chkIntlCAN, L"Use Internal CAN");
     chkIntlCAN->Hide();
     lblBUS_RATE = Label(this, 1920, 1080, 975, 255, L"");
     lblSAMPLE_POINT = Label(this, 1920, 1560, 1095, 255, L"Label10");
