@@ -301,4 +301,41 @@ TEST_F(CanPagesTest, TheReceiveDialogListsTheIdentifiersEachFilterTakes) {
     EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(CanPagesTest, BufferOnesDialogShowsItsFourFiltersInDecimal) {
+    SetFlag(L"RX1Simple", false);
+    SetFlag(L"UseHex", false);
+    Set(L"RXB1CTRL_VAL", 2);
+    Set(L"RXM1SID_VAL", 0x7FE);
+    Set(L"RXB4SID_VAL", 100);
+    Set(L"RXB5SID_VAL", 101);
+    SetFlag(L"RXB3SID_ENB", false);
+    PropertyFrame pf(frame.get(), L"QuorvaneV5", control.Get());
+    pf.Show();
+    ASSERT_TRUE(ShowPage(pf, kRx1));
+    EXPECT_EQ(Text(pf, "lblMessage4", kRx1), L"Filter 4");
+    EXPECT_FALSE(Widget<pagewidgets::TextBox>(pf, "txtRXB3SID_VAL", kRx1)->IsEnabled());
+    std::vector<std::wstring> fields, firsts;
+    uitest::WithModal(
+        [&] {
+            Click(Widget<wxButton>(pf, "btnRX1Mask", kRx1));
+            return 0;
+        },
+        [&] {
+            wxWindow* d = uitest::OpenModalDialog();
+            if (!d) return false;
+            for (const char* name : {"txtRX1Mask", "txtRXFilter2", "txtRXFilter4", "txtRXFilter5"})
+                if (auto* t = dynamic_cast<wxTextCtrl*>(d->FindWindow(name)))
+                    fields.push_back(t->GetValue().ToStdWstring());
+            for (const char* name : {"listFilter2", "listFilter3", "listFilter4", "listFilter5"})
+                if (auto* l = dynamic_cast<wxListBox*>(d->FindWindow(name)); l && l->GetCount())
+                    firsts.push_back(l->GetString(0).ToStdWstring() + L"/" + std::to_wstring(l->GetCount()));
+            EXPECT_EQ(d->GetLabel(), "RX1 Mask Details");
+            Click(dynamic_cast<wxButton*>(d->FindWindow("btnClose")));
+            return true;
+        });
+    EXPECT_EQ(fields, (std::vector<std::wstring>{L"2046", L"704", L"100", L"101"}));
+    EXPECT_EQ(firsts, (std::vector<std::wstring>{L"704/2", L"Filter disabled/1", L"100/2", L"100/2"}));
+    EXPECT_TRUE(boxes.empty());
+}
+
 }  // namespace
