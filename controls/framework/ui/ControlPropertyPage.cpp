@@ -16,10 +16,15 @@ void ControlPropertyPage::SetObject(IDispatch* control) {
         SelectionChanged();
     } catch (...) {
         m_reading = false;
+        m_changedByReading = false;
         throw;
     }
     m_reading = false;
     m_changed = false;
+    if (m_changedByReading) {
+        m_changedByReading = false;
+        SetChanged();
+    }
 }
 
 void ControlPropertyPage::Apply() {

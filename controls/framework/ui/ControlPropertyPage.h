@@ -51,6 +51,9 @@ protected:
     void Edited() {
         if (!m_reading) SetChanged();
     }
+    // Called while reading: the page's reading itself changed what it holds (a value worked
+    // out anew), so it ends the reading changed.
+    void ChangedByReading() { m_changedByReading = true; }
 
 private:
     plat::ComPtr<IDispatch> m_object;
@@ -58,6 +61,7 @@ private:
     bool m_changed = false;
     bool m_reading = false;
     bool m_keepChanged = false;
+    bool m_changedByReading = false;
 };
 
 class QV_FRAMEWORK_UI_API PropertyPageServer : public IPropertyPage {
