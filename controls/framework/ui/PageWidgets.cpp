@@ -60,8 +60,8 @@ void CheckBox::OnClick(wxCommandEvent& event) {
     event.Skip();
 }
 
-TextBox::TextBox(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
-    : wxTextCtrl(parent, id, wxEmptyString, pos, size) {
+TextBox::TextBox(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
+    : wxTextCtrl(parent, id, wxEmptyString, pos, size, style) {
     Bind(wxEVT_TEXT, &TextBox::OnText, this);
     Bind(wxEVT_KILL_FOCUS, &TextBox::OnKillFocus, this);
 }
