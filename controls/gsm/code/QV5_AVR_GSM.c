@@ -98,6 +98,8 @@ Count=1
 #ifndef QVGSM_DDR_b
 #define QVGSM_PASTE(a, b) a##b
 #define QVGSM_CAT(a, b) QVGSM_PASTE(a, b)
+#define QVGSM_PASTE3(a, b, c) a##b##c
+#define QVGSM_CAT3(a, b, c) QVGSM_PASTE3(a, b, c)
 #define QVGSM_DDR_a DDRA
 #define QVGSM_DDR_b DDRB
 #define QVGSM_DDR_c DDRC
@@ -175,11 +177,11 @@ static const char %a_Echo[] PROGMEM = "ATE%l\r";
 #define %a_U 3
 #endif
 #define %a_UDR QVGSM_CAT(UDR, %a_U)
-#define %a_UCSRA QVGSM_CAT(QVGSM_CAT(UCSR, %a_U), A)
-#define %a_UCSRB QVGSM_CAT(QVGSM_CAT(UCSR, %a_U), B)
-#define %a_UCSRC QVGSM_CAT(QVGSM_CAT(UCSR, %a_U), C)
-#define %a_UBRRH QVGSM_CAT(QVGSM_CAT(UBRR, %a_U), H)
-#define %a_UBRRL QVGSM_CAT(QVGSM_CAT(UBRR, %a_U), L)
+#define %a_UCSRA QVGSM_CAT3(UCSR, %a_U, A)
+#define %a_UCSRB QVGSM_CAT3(UCSR, %a_U, B)
+#define %a_UCSRC QVGSM_CAT3(UCSR, %a_U, C)
+#define %a_UBRRH QVGSM_CAT3(UBRR, %a_U, H)
+#define %a_UBRRL QVGSM_CAT3(UBRR, %a_U, L)
 #define %a_UBRR_VALUE ((F_CPU + %a_BAUD * 8UL) / (%a_BAUD * 16UL) - 1UL)
 #endif
 static void %a_Put(KT_UINT8 data)
@@ -260,7 +262,7 @@ static void %a_PutText(const char* text)
 	%a_UBRRH = (KT_UINT8)(%a_UBRR_VALUE >> 8);
 	%a_UBRRL = (KT_UINT8)%a_UBRR_VALUE;
 	%a_UCSRB = (KT_UINT8)((1 << QVGSM_CAT(RXEN, %a_U)) | (1 << QVGSM_CAT(TXEN, %a_U)));
-	%a_UCSRC = (KT_UINT8)(3 << QVGSM_CAT(QVGSM_CAT(UCSZ, %a_U), 0));
+	%a_UCSRC = (KT_UINT8)(3 << QVGSM_CAT3(UCSZ, %a_U, 0));
 #endif
 #if %a_FLOW
 	%a_RTS_PORT &= (KT_UINT8)~(1 << %a_RTS_BIT);

@@ -113,7 +113,7 @@ TEST_F(BluetoothControlTest, TheCodeBuildsWithTheDefaultsAndWithScriptsOfQuotes)
         SetInstance(c, 1);
         plat::ComPtr<IDispatch> d = Dispatch(o.Get());
         vb::PutBooleanProperty(d.Get(), L"BLU_232_HARDWARE", flow);
-        vb::PutStringProperty(d.Get(), L"BLU_SCRIPT_2", L"AT+NAME=\"Q\\V\"\r\n%n%x??/\r\n");
+        vb::PutStringProperty(d.Get(), L"BLU_SCRIPT_2", L"AT+NAME=\"Q\\V\"\r\n%n%x?\?/\r\n");
         const std::string source = "#pragma GCC diagnostic ignored \"-Wunused-function\"\n" + avrrun::IncludeLines() +
                                    controlcode::ComponentProgram(c, L"BT1") + "void qvt_init(void)\n{\n" +
                                    plat::ToUtf8(c.MacroCodeOverride(c.InitialisationCode())) + "}\n";

@@ -175,7 +175,7 @@ TEST_F(GsmControlTest, TheCodeBuildsAndMissingPinsStopTheCompile) {
         SetTarget(c, k.dorn ? DeviceFile(dir, 8, true) : plat::ProgramPath(L"QVD/ATMEGA328P.qvd"));
         SetInstance(c, 1);
         Put(o.Get(), L"prop_bSW", k.software ? 1 : 0);
-        Script(o.Get(), 1, L"AT+CMGS=\"+44\\1\"\r\n%n %x ??=\r\n");
+        Script(o.Get(), 1, L"AT+CMGS=\"+44\\1\"\r\n%n %x ?\?=\r\n");
         Script(o.Get(), 2, L"AT&W");
         if (k.connect)
             for (LONG pin = 0; pin < 4; ++pin) {

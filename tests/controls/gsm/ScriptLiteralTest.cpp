@@ -39,7 +39,7 @@ const std::vector<LiteralCase>& Cases() {
         {L"AT&W", L"AT&W\\r"},
         {L"ATZ\\r", L"ATZ\\\\r\\r"},
         {L"it's?", L"it\\'s\\?\\r"},
-        {L"??=define", L"\\?\\?=define\\r"},
+        {L"?\?=define", L"\\?\\?=define\\r"},
         {L"A\rB", L"A\\rB\\r"},
         {L"A\nB", L"AB\\r"},
         {L"\tAT\r\n\n", L"\tAT\\r"},
