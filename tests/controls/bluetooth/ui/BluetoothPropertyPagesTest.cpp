@@ -3,6 +3,7 @@
 #include <wx/stattext.h>
 
 #include "controls/bluetooth/BluetoothTexts.h"
+#include "controls/framework/IQuorvaneComponentV5Ptr.h"
 #include "controls/framework/ui/PageWidgets.h"
 #include "tests/controls/framework/ui/PageFrameFixture.h"
 

@@ -3,6 +3,7 @@
 // its order, and the four script pages editing the scripts as typed, line ends and all.
 #include <wx/stattext.h>
 
+#include "controls/framework/IQuorvaneComponentV5Ptr.h"
 #include "controls/framework/ui/PageWidgets.h"
 #include "controls/gsm/GSMTexts.h"
 #include "tests/controls/framework/ui/PageFrameFixture.h"

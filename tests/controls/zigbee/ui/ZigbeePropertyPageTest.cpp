@@ -92,7 +92,9 @@ TEST_F(ZigbeePageTest, TheBufferTimeIsCheckedWhenItsBoxIsLeft) {
     ASSERT_NE(buffer, nullptr);
     EXPECT_EQ(buffer->Text(), L"20");
     EXPECT_TRUE(buffer->IsEnabled());
-    ASSERT_TRUE(TypeAndLeave(buffer, "0.31"));
+    ASSERT_TRUE(Type(buffer, "0.31"));
+    Leave(buffer);  // refused: the focus comes back, so the leaving may not be seen
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !boxes.empty(); }));
     EXPECT_EQ(boxes, std::vector<std::wstring>{L"Invalid value. Please enter a number between 0.32 and 28.00"});
     EXPECT_EQ(buffer->Text(), L"20");
     boxes.clear();
