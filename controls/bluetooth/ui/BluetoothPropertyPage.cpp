@@ -12,7 +12,7 @@ BluetoothPropertyPage::BluetoothPropertyPage(wxWindow* parent) : ControlProperty
         this, 165, 105, 1575, 255,
         pagekit::VersionText(bluetooth::kVersionMajor, bluetooth::kVersionMinor, bluetooth::kVersionRevision));
     Label1 = pagekit::Label(this, 285, 945, 2145, 240, L"Use H/W Flow Control:", wxALIGN_RIGHT);
-    chkBLU_232_HARDWARE = new pagewidgets::CheckBox(this, wxID_ANY, At(2625, 915), Size(720, 285));
+    chkBLU_232_HARDWARE = new pagewidgets::CheckBox(this, wxID_ANY, At(2625, 900), Size(720, 315));
     lblBLU_SCRIPT_COUNT = pagekit::Label(this, 240, 2145, 1365, 240, L"Number of scripts:");
     cmboBLU_232_Num_Scripts = new pagewidgets::ComboBox(this, wxID_ANY, At(1590, 2145), Size(1695, 315), false);
     QV_NAME_WINDOWS(lblVersion, Label1, chkBLU_232_HARDWARE, lblBLU_SCRIPT_COUNT, cmboBLU_232_Num_Scripts);

@@ -20,9 +20,9 @@ GsmGeneralPage::GsmGeneralPage(wxWindow* parent) : ControlPropertyPage(parent, S
     lblVersion = pagekit::Label(this, 120, 120, 1575, 255,
                                 pagekit::VersionText(gsm::kVersionMajor, gsm::kVersionMinor, gsm::kVersionRevision));
     Label1 = pagekit::Label(this, 120, 600, 1365, 240, L"Hardware On/Off:");
-    chkBLU_232_HARDWARE = new pagewidgets::CheckBox(this, wxID_ANY, At(1440, 600), Size(1740, 285));
+    chkBLU_232_HARDWARE = new pagewidgets::CheckBox(this, wxID_ANY, At(1440, 570), Size(1740, 315));
     frmUART_HW = new wxStaticBox(this, wxID_ANY, L"UART", At(3360, 525), Size(2310, 1305));
-    chkSW = new pagewidgets::CheckBox(this, wxID_ANY, At(3360 + 120, 525 + 360), Size(1815, 255));
+    chkSW = new pagewidgets::CheckBox(this, wxID_ANY, At(3360 + 120, 525 + 360), Size(2100, 285));
     chkSW->SetLabel(L"Software mode");
     lblHwChannel = pagekit::Label(this, 3360 + 120, 525 + 795, 1215, 255, L"HW Channel:");
     cboHwChannel = new pagewidgets::ComboBox(this, wxID_ANY, At(3360 + 1215, 525 + 750), Size(1005, 315), false);

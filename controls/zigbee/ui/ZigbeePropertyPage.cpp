@@ -105,15 +105,15 @@ ZigbeePropertyPage::ZigbeePropertyPage(wxWindow* parent) : ControlPropertyPage(p
     grpMisc = new wxStaticBox(this, wxID_ANY, L"Misc", At(6345, 780), Size(1275, 1380));
     lblMaxHops = pagekit::Label(this, 6465, 1080, 1000, 255, L"Max hops:");
     cboMaximumHops = new pagewidgets::ComboBox(this, wxID_ANY, At(6465, 1380), Size(1000, 315), false);
-    chkVerboseMode = new pagewidgets::CheckBox(this, wxID_ANY, At(6465, 1800), Size(1000, 255));
+    chkVerboseMode = new pagewidgets::CheckBox(this, wxID_ANY, At(6465, 1770), Size(1100, 315));
     chkVerboseMode->SetLabel(L"Verbose");
 
-    grpScan = new wxStaticBox(this, wxID_ANY, L"Scan Properties", At(105, 2295), Size(5460, 1380));
-    lblScanChannels = pagekit::Label(this, 225, 2505, 1200, 255, L"Scan channels:");
+    grpScan = new wxStaticBox(this, wxID_ANY, L"Scan Properties", At(105, 2295), Size(5460, 1860));
+    lblScanChannels = pagekit::Label(this, 225, 2520, 1200, 255, L"Scan channels:");
     for (size_t i = 0; i < chkScanChannel.size(); ++i) {
         const int column = static_cast<int>(i % 8), row = static_cast<int>(i / 8);
         chkScanChannel[i] = new pagewidgets::CheckBox(
-            this, wxID_ANY, At(105 + 1470 + 420 * column, 2295 + 210 + 345 * row), Size(420, 285));
+            this, wxID_ANY, At(105 + 225 + 640 * column, 2295 + 480 + 330 * row), Size(630, 315));
         wchar_t caption[8];
         std::swprintf(caption, 8, L"%02X", static_cast<unsigned>(0x0B + i));
         chkScanChannel[i]->SetLabel(caption);
@@ -121,10 +121,10 @@ ZigbeePropertyPage::ZigbeePropertyPage(wxWindow* parent) : ControlPropertyPage(p
         chkScanChannel[i]->SetValue(true);
         chkScanChannel[i]->Click = [this, i] { ChannelClicked(i); };
     }
-    lblScanDuration = pagekit::Label(this, 225, 3225, 1200, 255, L"Scan duration:");
-    cboScanDuration = new pagewidgets::ComboBox(this, wxID_ANY, At(1470, 3195), Size(900, 315), false);
-    lblChannelScanTime = pagekit::Label(this, 2500, 3225, 1500, 255, L"Channel scan time:");
-    txtChannelScanTime = new pagewidgets::TextBox(this, wxID_ANY, At(4000, 3195), Size(1455, 315), wxTE_READONLY);
+    lblScanDuration = pagekit::Label(this, 225, 3765, 1200, 255, L"Scan duration:");
+    cboScanDuration = new pagewidgets::ComboBox(this, wxID_ANY, At(1470, 3735), Size(900, 315), false);
+    lblChannelScanTime = pagekit::Label(this, 2500, 3765, 1500, 255, L"Channel scan time:");
+    txtChannelScanTime = new pagewidgets::TextBox(this, wxID_ANY, At(4000, 3735), Size(1455, 315), wxTE_READONLY);
     txtChannelScanTime->SetText(L"Text1");
 
     grpSleepNodeBufferTime =
