@@ -50,10 +50,9 @@ private:
 };
 
 // A text box: Change runs when its text changes (typing or code), LostFocus when the
-// focus leaves it.
+// focus leaves it. style: the text control's (wxTE_MULTILINE for a box of lines).
 class TextBox : public wxTextCtrl {
 public:
-    // style: the text control's style (wxTE_MULTILINE, wxTE_RIGHT, ...).
     TextBox(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style = 0);
     std::wstring Text() const { return m_text; }
     void SetText(const std::wstring& text);
