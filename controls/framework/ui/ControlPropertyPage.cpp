@@ -20,6 +20,7 @@ void ControlPropertyPage::SetObject(IDispatch* control) {
     }
     m_reading = false;
     m_changed = false;
+    if (ChangedWhenShown()) SetChanged();
 }
 
 void ControlPropertyPage::Apply() {

@@ -35,6 +35,9 @@ protected:
     // Hooks: what the page reads after its bound widgets, and writes after them.
     virtual void SelectionChanged() {}
     virtual void ApplyChanges() {}
+    // A page that is marked changed once it has shown the control, so that OK and Apply write
+    // its values back even when the user changed nothing.
+    virtual bool ChangedWhenShown() const { return false; }
     void SetChanged(bool changed = true);
     IDispatch* Object() const { return m_object.Get(); }
     // The widget shows the row of the property name and writes it back on Apply.
