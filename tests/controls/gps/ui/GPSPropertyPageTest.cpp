@@ -2,6 +2,8 @@
 // marked changed once shown, and Apply writing rate, mode and channel.
 #include <wx/stattext.h>
 
+#include "common/TestSupport.h"
+#include "controls/framework/IQuorvaneComponentV5Ptr.h"
 #include "controls/framework/ui/PageWidgets.h"
 #include "controls/gps/GPSTexts.h"
 #include "tests/controls/framework/ui/PageFrameFixture.h"

@@ -4,6 +4,7 @@
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 
+#include "controls/framework/IQuorvaneComponentV5Ptr.h"
 #include "controls/framework/ui/PageWidgets.h"
 #include "controls/rc5/RC5Texts.h"
 #include "tests/controls/framework/ui/PageFrameFixture.h"

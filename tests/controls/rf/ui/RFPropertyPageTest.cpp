@@ -5,6 +5,7 @@
 #include <wx/slider.h>
 #include <wx/stattext.h>
 
+#include "controls/framework/IQuorvaneComponentV5Ptr.h"
 #include "controls/framework/ui/PageWidgets.h"
 #include "controls/rf/RFTexts.h"
 #include "controls/rf/ui/RFPropertyPage.h"

@@ -3,6 +3,7 @@
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 
+#include "controls/framework/IQuorvaneComponentV5Ptr.h"
 #include "controls/framework/ui/PageWidgets.h"
 #include "controls/rfid/RFIDTexts.h"
 #include "tests/controls/framework/ui/PageFrameFixture.h"
