@@ -1,6 +1,7 @@
 #include "controls/rfid/ui/RFIDPropertyPage.h"
 
 #include "controls/framework/PropertyAccess.h"
+#include "controls/framework/radio/RadioPages.h"
 #include "controls/framework/ui/PageKit.h"
 #include "controls/rfid/RFIDTexts.h"
 
@@ -26,7 +27,7 @@ RFIDPropertyPage::RFIDPropertyPage(wxWindow* parent) : ControlPropertyPage(paren
         Option1[k]->SetName("Option1" + std::to_string(k));
         Option1[k]->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { Edited(); });
     }
-    m_none = new wxRadioButton(this, wxID_ANY, L"", At(0, 0), Size(15, 15));
+    m_none = new wxRadioButton(this, wxID_ANY, L"", At(0, 0));
     m_none->Show(false);
     chkSW = new pagewidgets::CheckBox(this, wxID_ANY, At(480, 3200), Size(1815, 255));
     chkSW->SetLabel(L"Software mode");
@@ -34,6 +35,7 @@ RFIDPropertyPage::RFIDPropertyPage(wxWindow* parent) : ControlPropertyPage(paren
     cboHwChannel = new pagewidgets::ComboBox(this, wxID_ANY, At(3800, 3200), Size(1005, 315), true);
     for (const wchar_t* channel : {L"1", L"2", L"3", L"4"}) cboHwChannel->AddItem(channel);
     QV_NAME_WINDOWS(lblVersion, Label1, Label2, Label3, lblHwChannel, chkSW, cboHwChannel);
+    radio::FitChoiceBoxes(this);
     chkSW->Click = [this] {
         ShowMode();
         Edited();

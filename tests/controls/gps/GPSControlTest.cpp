@@ -45,6 +45,11 @@ TEST_F(GPSControlTest, ANewControlIsOnAHardwareUartWithNoPins) {
     EXPECT_EQ(c.PinName(1), L"RX");
     EXPECT_EQ(c.MacroCodeOverride(kAll), L"GPS_1|1|-1|0|-1|0|9600|0|80|1|1|1|0|0|0|0|0|0|0|0|0|%v|%w|dummy|dummy");
     EXPECT_EQ(c.MacroCodeOverride(L"%a%a"), L"GPS_1GPS_1");
+    // No pin is offered on a hardware UART: nothing is left to connect.
+    EXPECT_TRUE(c.ConnectedOK());
+    vb::PutIntegerProperty(Dispatch(o.Get()).Get(), L"prop_bSW", 1);
+    EXPECT_FALSE(c.ConnectedOK());
+    vb::PutIntegerProperty(Dispatch(o.Get()).Get(), L"prop_bSW", 0);
     EXPECT_EQ(vb::GetStringProperty(Dispatch(o.Get()).Get(), L"QvdFile"), plat::FromUtf8((dir / "chip.qvd").string()));
     EXPECT_TRUE(boxes.empty());
 }
