@@ -28,7 +28,7 @@ public:
     HRESULT MacroCodeOverride(BSTR* v) override {
         if (!v) return E_POINTER;
         return plat::ComBoundary([&] {
-            BSTR fresh = plat::ToBstr(scripts::ReplaceOnce(plat::FromBstr(*v), Placeholders()));
+            BSTR fresh = plat::ToBstr(placeholders::ReplaceOnce(plat::FromBstr(*v), Placeholders()));
             if (!fresh) return E_OUTOFMEMORY;
             SysFreeString(*v);
             *v = fresh;

@@ -22,4 +22,26 @@ DornPair Dorn(const WidePort& wide, LONG port, std::int16_t portBits, bool dornT
     return {std::to_wstring(v / 256), std::to_wstring(v - 256 * (v / 256))};
 }
 
+std::wstring ReplaceOnce(const std::wstring& text, const std::vector<std::pair<std::wstring, std::wstring>>& table) {
+    std::wstring out;
+    out.reserve(text.size());
+    size_t at = 0;
+    while (at < text.size()) {
+        const std::pair<std::wstring, std::wstring>* found = nullptr;
+        for (const auto& entry : table) {
+            if (!entry.first.empty() && text.compare(at, entry.first.size(), entry.first) == 0) {
+                found = &entry;
+                break;
+            }
+        }
+        if (found) {
+            out += found->second;
+            at += found->first.size();
+        } else {
+            out += text[at++];
+        }
+    }
+    return out;
+}
+
 }  // namespace placeholders

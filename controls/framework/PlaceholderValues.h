@@ -4,6 +4,8 @@
 // (ComError: overflow, division by zero) fail the placeholder pass before the text changes.
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "controls/framework/FrameworkApi.h"
 #include "controls/framework/WidePort.h"
@@ -30,5 +32,12 @@ struct DornPair {
 // line #error "<error>" in the high value, so the compile stops there with that text.
 QV_FRAMEWORK_API DornPair Dorn(const WidePort& wide, LONG port, std::int16_t portBits, bool dornTarget,
                                const std::wstring& error);
+
+// One scan of the text: at each place the first entry of the table (placeholder, value) that
+// begins there is replaced by its value, and the scan goes on behind it, so a value put in is
+// never searched again: a user's text can neither bring in another placeholder's value nor
+// repeat itself.
+QV_FRAMEWORK_API std::wstring ReplaceOnce(const std::wstring& text,
+                                          const std::vector<std::pair<std::wstring, std::wstring>>& table);
 
 }  // namespace placeholders

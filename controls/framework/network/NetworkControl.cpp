@@ -1,6 +1,7 @@
 #include "controls/framework/network/NetworkControl.h"
 
 #include "controls/framework/ControlMessages.h"
+#include "controls/framework/PlaceholderValues.h"
 #include "platform/com/ComError.h"
 #include "platform/com/ComHolders.h"
 #include "platform/text/Text.h"
@@ -73,7 +74,7 @@ HRESULT NetworkControl::MacroCodeOverride(BSTR* v) {
     if (!v) return E_POINTER;
     return plat::ComBoundary([&] {
         const network::Placeholders table = NetworkPlaceholders();
-        BSTR fresh = plat::ToBstr(network::ReplaceOnce(plat::FromBstr(*v), table));
+        BSTR fresh = plat::ToBstr(placeholders::ReplaceOnce(plat::FromBstr(*v), table));
         if (!fresh) return E_OUTOFMEMORY;
         SysFreeString(*v);
         *v = fresh;

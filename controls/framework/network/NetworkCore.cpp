@@ -31,32 +31,6 @@ std::int16_t LimitCommsOpt(std::int16_t commsOpt, int uartCount) {
     return uartCount > 0 ? 1 : 0;
 }
 
-std::wstring ReplaceOnce(const std::wstring& text, const Placeholders& table) {
-    std::wstring out;
-    out.reserve(text.size());
-    size_t at = 0;
-    while (at < text.size()) {
-        const size_t mark = text.find(L'%', at);
-        if (mark == std::wstring::npos) break;
-        out.append(text, at, mark - at);
-        const Placeholders::value_type* hit = nullptr;
-        for (const auto& entry : table)
-            if (!entry.first.empty() && text.compare(mark, entry.first.size(), entry.first) == 0) {
-                hit = &entry;
-                break;
-            }
-        if (hit) {
-            out += hit->second;
-            at = mark + hit->first.size();
-        } else {
-            out += L'%';
-            at = mark + 1;
-        }
-    }
-    if (at < text.size()) out.append(text, at, std::wstring::npos);
-    return out;
-}
-
 std::wstring CStringText(const std::wstring& text) {
     std::wstring out;
     out.reserve(text.size());

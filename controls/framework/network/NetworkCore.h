@@ -28,10 +28,6 @@ inline constexpr int kMaxPins = 5;
 std::int16_t LimitCommsOpt(std::int16_t commsOpt, int uartCount);
 
 using Placeholders = std::vector<std::pair<std::wstring, std::wstring>>;
-// Every placeholder of the table replaced in one pass over the text: at each place the first
-// entry of the table that stands there; the values put in are never searched again, so a
-// user's value can neither bring in another placeholder's text nor repeat itself.
-std::wstring ReplaceOnce(const std::wstring& text, const Placeholders& table);
 
 // The text as the inside of a C string constant: backslash and double quote escaped,
 // control characters and characters beyond 7 bits as octal escapes of their low byte

@@ -40,26 +40,4 @@ std::wstring ScriptToCLiteral(const std::wstring& script) {
     return out;
 }
 
-std::wstring ReplaceOnce(const std::wstring& text, const PlaceholderTable& table) {
-    std::wstring out;
-    out.reserve(text.size());
-    size_t at = 0;
-    while (at < text.size()) {
-        const std::pair<std::wstring, std::wstring>* found = nullptr;
-        for (const auto& entry : table) {
-            if (!entry.first.empty() && text.compare(at, entry.first.size(), entry.first) == 0) {
-                found = &entry;
-                break;
-            }
-        }
-        if (found) {
-            out += found->second;
-            at += found->first.size();
-        } else {
-            out += text[at++];
-        }
-    }
-    return out;
-}
-
 }  // namespace scripts

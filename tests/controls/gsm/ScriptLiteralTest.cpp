@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "common/TestSupport.h"
+#include "controls/framework/PlaceholderValues.h"
 #include "controls/framework/scripts/ScriptLiteral.h"
 #include "controls/harness/ChipRun.h"
 #include "platform/com/ComError.h"
@@ -116,9 +117,9 @@ TEST(ScriptLiteral, AvrGccGivesTheScriptsBytesBack) {
 
 TEST(ScriptLiteral, TheOneScanPassKeepsInsertedValuesAsTheyAre) {
     const PlaceholderTable table{{L"%a", L"GSM_1"}, {L"%n", L"say %n and %x"}, {L"%x", L"dummy"}};
-    EXPECT_EQ(scripts::ReplaceOnce(L"%a:\"%n\" %x", table), L"GSM_1:\"say %n and %x\" dummy");
-    EXPECT_EQ(scripts::ReplaceOnce(L"%%a %A % %", table), L"%GSM_1 %A % %");
-    EXPECT_EQ(scripts::ReplaceOnce(L"", table), L"");
+    EXPECT_EQ(placeholders::ReplaceOnce(L"%a:\"%n\" %x", table), L"GSM_1:\"say %n and %x\" dummy");
+    EXPECT_EQ(placeholders::ReplaceOnce(L"%%a %A % %", table), L"%GSM_1 %A % %");
+    EXPECT_EQ(placeholders::ReplaceOnce(L"", table), L"");
 }
 
 }  // namespace
