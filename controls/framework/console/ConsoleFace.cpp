@@ -66,6 +66,12 @@ void ConsoleFace::Refresh() {
     m_sentLabel.caption = m_texts.SentCaption();
     m_receiveLabel.caption = m_texts.ReceivedCaption();
     m_queueLabel.caption = m_texts.QueueCaption();
+    m_stale = true;
+}
+
+void ConsoleFace::PutTexts() {
+    if (!m_stale) return;
+    m_stale = false;
     m_receive.SetText(m_texts.ShownReceived());
     m_send.SetText(m_texts.ShownSent());
     m_queue.SetText(m_texts.ShownQueue());
@@ -73,6 +79,7 @@ void ConsoleFace::Refresh() {
 
 void ConsoleFace::Paint(plat::DC& dc, POINT origin) {
     if (!m_visible) return;
+    PutTexts();
     const SIZE size = Extent();
     dc.FillSolidRect(RECT{origin.x, origin.y, origin.x + size.cx, origin.y + size.cy}, 0xC0C0C0);
     for (const face::Label* label : {&m_title, &m_sentLabel, &m_receiveLabel, &m_queueLabel}) label->Draw(dc, origin);

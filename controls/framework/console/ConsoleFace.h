@@ -18,7 +18,7 @@ public:
 
     // The console's size: the far corner of its layout, 3750 by 4275 twips.
     static SIZE Extent();
-    // Puts the texts into their boxes and the captions into the labels for the current mode.
+    // The captions for the current mode; the texts go into their boxes when next drawn.
     void Refresh();
     // The newest sent value into view.
     void ShowSentEnd() { m_send.ScrollToEnd(); }
@@ -34,12 +34,14 @@ public:
     const face::PictureButton& ClearQueueButton() const { return m_clearQueue; }
     const face::PictureButton& ClearReceiveButton() const { return m_clearReceive; }
     const face::PictureButton& ClearSendButton() const { return m_clearSend; }
-    const face::TextBox& SendBox() const { return m_send; }
-    const face::TextBox& ReceiveBox() const { return m_receive; }
-    const face::TextBox& QueueBox() const { return m_queue; }
+
+    ConsoleFace(const ConsoleFace&) = delete;
+    ConsoleFace& operator=(const ConsoleFace&) = delete;
 
 private:
+    void PutTexts();
     ConsoleTexts& m_texts;
+    bool m_stale = true;
     std::function<void()> m_changed;
     bool m_visible = true;
     face::Label m_title, m_sentLabel, m_receiveLabel, m_queueLabel;

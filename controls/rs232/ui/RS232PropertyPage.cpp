@@ -20,7 +20,7 @@ const wchar_t* const kRates[] = {L"38400", L"19200", L"9600", L"4800", L"2400", 
 constexpr int kCustomEntry = 6;
 
 wxRadioButton* Option(wxWindow* page, const wchar_t* caption, int left, int top, bool first) {
-    return new wxRadioButton(page, wxID_ANY, caption, At(left, top), Size(1200, 255), first ? wxRB_GROUP : 0);
+    return new wxRadioButton(page, wxID_ANY, caption, At(left, top), Size(1560, 300), first ? wxRB_GROUP : 0);
 }
 
 }  // namespace
@@ -48,7 +48,7 @@ RS232PropertyPage::RS232PropertyPage(wxWindow* parent) : ControlPropertyPage(par
     setPORT_CTS = new pagewidgets::ComboBox(this, wxID_ANY, At(840, 3000), Size(1200, 405), true);
     pagekit::Label(this, 2100, 3060, 450, 255, L"Pin");
     setCTS = new pagewidgets::ComboBox(this, wxID_ANY, At(2550, 3000), Size(900, 405), true);
-    chkFCHardware = new pagewidgets::CheckBox(this, wxID_ANY, At(240, 3600), Size(3200, 255));
+    chkFCHardware = new pagewidgets::CheckBox(this, wxID_ANY, At(240, 3600), Size(3200, 300));
     chkFCHardware->SetLabel(L"Hardware flow control mode");
     pagekit::Label(this, 240, 3960, 3200, 255, L"(Checked for Hardware, blank for None)");
 
@@ -65,13 +65,13 @@ RS232PropertyPage::RS232PropertyPage(wxWindow* parent) : ControlPropertyPage(par
     new wxStaticBox(this, wxID_ANY, L"RX timeout units", At(5580, 2400), Size(1740, 960));
     optTimeout[0] = Option(this, L"Legacy", 5700, 2700, true);
     optTimeout[1] = Option(this, L"Milliseconds", 5700, 3000, false);
-    chkRS_ECHO = new pagewidgets::CheckBox(this, wxID_ANY, At(3840, 3480), Size(1800, 255));
+    chkRS_ECHO = new pagewidgets::CheckBox(this, wxID_ANY, At(3840, 3480), Size(1800, 300));
     chkRS_ECHO->SetLabel(L"Echo mode");
     new wxStaticBox(this, wxID_ANY, L"Simulation", At(3720, 3840), Size(3600, 1320));
     new wxStaticBox(this, wxID_ANY, L"Display Characters or Bytes", At(3840, 4080), Size(2100, 960));
     optChars = Option(this, L"Characters", 3960, 4380, true);
     optBytes = Option(this, L"Bytes", 3960, 4680, false);
-    cboShowSim = new pagewidgets::CheckBox(this, wxID_ANY, At(6000, 4380), Size(1260, 255));
+    cboShowSim = new pagewidgets::CheckBox(this, wxID_ANY, At(6000, 4380), Size(1260, 300));
     cboShowSim->SetLabel(L"Show simulation");
 
     QV_NAME_WINDOWS(lblVersion, lblXtal, setRate, setPORT_RTS, setRTS, setPORT_CTS, setCTS, txt_CustomSet, chkRS_ECHO,
@@ -239,9 +239,10 @@ void RS232PropertyPage::ApplyChanges() {
             valid = value >= 1 && value <= 0xFFFFFF;
         }
         if (!valid) {
-            // A rate the generated code could not run at is refused; nothing is written.
+            // A rate the generated code could not run at is refused: the page is not written and
+            // the frame stays open.
             ControlMessageBox(L"Invalid custom baud rate. Please enter a whole number of bits per second.");
-            plat::ComIssueError(CTL_E_ILLEGALFUNCTIONCALL);
+            plat::ComIssueError(CTL_E_TYPEMISMATCH);
         }
         rate = static_cast<LONG>(value);
     }

@@ -351,6 +351,45 @@ TEST_F(RS232ControlTest, MessagesFromTheNetworkFillTheQueue) {
     c.StopSimulation();
 }
 
+// A send longer than one message holds goes out in messages of 241 characters, one a fetch;
+// a long queue typed in is drawn and received whole.
+TEST_F(RS232ControlTest, LongTextsAreSplitAndKept) {
+    plat::ComPtr<IUnknown> o = Placed();
+    IQuorvaneComponentV5Ptr c(o.Get());
+    c.StartSimulation();
+    std::vector<BYTE> block(300);
+    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<BYTE>('a' + i % 26);
+    c.SimMacroCall(kSendString, block);
+    std::vector<BYTE> got;
+    for (const size_t expected : {241u, 59u}) {
+        const std::optional<VNodeMessage> m = UnwrapFetchedMessage(Fetch(c));
+        ASSERT_TRUE(m);
+        EXPECT_TRUE(m->AcceptsSerial(9600));
+        const std::vector<BYTE> payload = m->Payload();
+        EXPECT_EQ(payload.size(), expected);
+        got.insert(got.end(), payload.begin(), payload.end());
+    }
+    EXPECT_EQ(got, block);
+    EXPECT_EQ(Fetch(c), (std::vector<BYTE>{0, 0}));
+
+    std::wstring text;
+    // Printable characters but the backslash, which starts an escape.
+    for (int i = 0; i < 10000; ++i) text += static_cast<wchar_t>(i % 95 + 32 == 92 ? 47 : i % 95 + 32);
+    text += L"\\t\\x";
+    Queue(o.Get(), text);
+    EXPECT_FALSE(Drawn(o.Get()).empty());
+    std::wstring received;
+    for (int i = 0; i < 10000; ++i)
+        received += static_cast<wchar_t>(c.SimMacroCall(kReceiveChar, Arguments({0, 0})).result);
+    EXPECT_EQ(received, text.substr(0, 10000));
+    // The escapes at the end: a tab, then \x without digits gives 0; then the queue is empty.
+    EXPECT_EQ(c.SimMacroCall(kReceiveChar, Arguments({0, 0})).result, 9);
+    EXPECT_EQ(c.SimMacroCall(kReceiveChar, Arguments({0, 0})).result, 0);
+    EXPECT_EQ(c.SimMacroCall(kReceiveChar, Arguments({0, 0})).result, 255);
+    c.StopSimulation();
+    EXPECT_TRUE(boxes.empty());
+}
+
 // Two controls in one process: what one sends, fetched, is what the other receives.
 TEST_F(RS232ControlTest, TwoControlsTalk) {
     plat::ComPtr<IUnknown> a = Placed(), b = Placed();
