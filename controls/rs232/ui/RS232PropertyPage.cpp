@@ -20,12 +20,12 @@ const wchar_t* const kRates[] = {L"38400", L"19200", L"9600", L"4800", L"2400", 
 constexpr int kCustomEntry = 6;
 
 wxRadioButton* Option(wxWindow* page, const wchar_t* caption, int left, int top, bool first) {
-    return new wxRadioButton(page, wxID_ANY, caption, At(left, top), Size(1560, 300), first ? wxRB_GROUP : 0);
+    return new wxRadioButton(page, wxID_ANY, caption, At(left, top), wxDefaultSize, first ? wxRB_GROUP : 0);
 }
 
 }  // namespace
 
-RS232PropertyPage::RS232PropertyPage(wxWindow* parent) : ControlPropertyPage(parent, Size(7500, 5400)) {
+RS232PropertyPage::RS232PropertyPage(wxWindow* parent) : ControlPropertyPage(parent, Size(8400, 5400)) {
     lblVersion =
         pagekit::Label(this, 120, 60, 1500, 255,
                        pagekit::VersionText(rs232::kVersionMajor, rs232::kVersionMinor, rs232::kVersionRevision));
@@ -48,31 +48,34 @@ RS232PropertyPage::RS232PropertyPage(wxWindow* parent) : ControlPropertyPage(par
     setPORT_CTS = new pagewidgets::ComboBox(this, wxID_ANY, At(840, 3000), Size(1200, 405), true);
     pagekit::Label(this, 2100, 3060, 450, 255, L"Pin");
     setCTS = new pagewidgets::ComboBox(this, wxID_ANY, At(2550, 3000), Size(900, 405), true);
-    chkFCHardware = new pagewidgets::CheckBox(this, wxID_ANY, At(240, 3600), Size(3200, 300));
+    chkFCHardware = new pagewidgets::CheckBox(this, wxID_ANY, At(240, 3600));
     chkFCHardware->SetLabel(L"Hardware flow control mode");
+    chkFCHardware->SetInitialSize();  // as wide as its caption
     pagekit::Label(this, 240, 3960, 3200, 255, L"(Checked for Hardware, blank for None)");
 
-    new wxStaticBox(this, wxID_ANY, L"Tx/Rx", At(3720, 360), Size(1740, 1920));
+    new wxStaticBox(this, wxID_ANY, L"Tx/Rx", At(3720, 360), Size(2100, 1920));
     const wchar_t* const uarts[] = {L"Software", L"UART1", L"UART2", L"UART3", L"UART4"};
     for (int i = 0; i < 5; ++i) optUART[static_cast<size_t>(i)] = Option(this, uarts[i], 3840, 660 + 300 * i, i == 0);
-    new wxStaticBox(this, wxID_ANY, L"Data bits", At(5580, 360), Size(1740, 1920));
-    optDataBits[2] = Option(this, L"7", 5700, 660, true);
-    optDataBits[0] = Option(this, L"8", 5700, 960, false);
-    optDataBits[1] = Option(this, L"9", 5700, 1260, false);
-    new wxStaticBox(this, wxID_ANY, L"Char receive type", At(3720, 2400), Size(1740, 960));
+    new wxStaticBox(this, wxID_ANY, L"Data bits", At(5940, 360), Size(2100, 1920));
+    optDataBits[2] = Option(this, L"7", 6060, 660, true);
+    optDataBits[0] = Option(this, L"8", 6060, 960, false);
+    optDataBits[1] = Option(this, L"9", 6060, 1260, false);
+    new wxStaticBox(this, wxID_ANY, L"Char receive type", At(3720, 2400), Size(2100, 960));
     optRetType[0] = Option(this, L"Byte (Legacy)", 3840, 2700, true);
     optRetType[1] = Option(this, L"Int (extended data)", 3840, 3000, false);
-    new wxStaticBox(this, wxID_ANY, L"RX timeout units", At(5580, 2400), Size(1740, 960));
-    optTimeout[0] = Option(this, L"Legacy", 5700, 2700, true);
-    optTimeout[1] = Option(this, L"Milliseconds", 5700, 3000, false);
-    chkRS_ECHO = new pagewidgets::CheckBox(this, wxID_ANY, At(3840, 3480), Size(1800, 300));
+    new wxStaticBox(this, wxID_ANY, L"RX timeout units", At(5940, 2400), Size(2100, 960));
+    optTimeout[0] = Option(this, L"Legacy", 6060, 2700, true);
+    optTimeout[1] = Option(this, L"Milliseconds", 6060, 3000, false);
+    chkRS_ECHO = new pagewidgets::CheckBox(this, wxID_ANY, At(3840, 3480));
     chkRS_ECHO->SetLabel(L"Echo mode");
-    new wxStaticBox(this, wxID_ANY, L"Simulation", At(3720, 3840), Size(3600, 1320));
+    chkRS_ECHO->SetInitialSize();  // as wide as its caption
+    new wxStaticBox(this, wxID_ANY, L"Simulation", At(3720, 3840), Size(4320, 1320));
     new wxStaticBox(this, wxID_ANY, L"Display Characters or Bytes", At(3840, 4080), Size(2100, 960));
     optChars = Option(this, L"Characters", 3960, 4380, true);
     optBytes = Option(this, L"Bytes", 3960, 4680, false);
-    cboShowSim = new pagewidgets::CheckBox(this, wxID_ANY, At(6000, 4380), Size(1260, 300));
+    cboShowSim = new pagewidgets::CheckBox(this, wxID_ANY, At(6060, 4380));
     cboShowSim->SetLabel(L"Show simulation");
+    cboShowSim->SetInitialSize();  // as wide as its caption
 
     QV_NAME_WINDOWS(lblVersion, lblXtal, setRate, setPORT_RTS, setRTS, setPORT_CTS, setCTS, txt_CustomSet, chkRS_ECHO,
                     chkFCHardware, cboShowSim, optChars, optBytes);
