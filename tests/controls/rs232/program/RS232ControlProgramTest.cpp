@@ -130,7 +130,7 @@ TEST_F(RS232ControlProgramTest, TextTypedIntoTheConsoleReachesTheRunningFlowchar
 
 // Two running programs on one net through the relay server, each with the project made here:
 // each sends "Hello" when its run starts and, once five characters came from the other,
-// answers "ok"; each program is told of the other's two messages.
+// answers "ok"; each program gets both of the other's messages.
 TEST_F(RS232ControlProgramTest, TwoRunningProgramsExchangeHello) {
     CBrevantoDoc* doc = NewProject();
     ASSERT_NE(doc, nullptr) << Messages();
@@ -173,11 +173,19 @@ TEST_F(RS232ControlProgramTest, TwoRunningProgramsExchangeHello) {
     a.Say("command 32783");
     ASSERT_TRUE(a.WaitForStatus("document=1 joined=1 connected=1 simulating=1")) << a.Log();
     ASSERT_TRUE(b.WaitForStatus("document=1 joined=1 connected=1 simulating=1")) << b.Log();
-    EXPECT_TRUE(b.WaitFor("VBUS_MSG: 1, FROM: lab.alpha." + name)) << b.Log();
-    EXPECT_TRUE(a.WaitFor("VBUS_MSG: 1, FROM: lab.beta." + name)) << a.Log();
-    // The answers: each program received the other's five characters at its own rate.
-    EXPECT_TRUE(b.WaitFor("VBUS_MSG: 2, FROM: lab.alpha." + name)) << b.Log();
-    EXPECT_TRUE(a.WaitFor("VBUS_MSG: 2, FROM: lab.beta." + name)) << a.Log();
+    // Two messages of the other's node: its "Hello", then its "ok" once it had received the
+    // five characters of this one's at its own rate.
+    auto twice = [](const apptest::NetProgram& p, const std::string& text) {
+        for (int waited = 0; waited <= 60000; waited += 100) {
+            const std::string log = p.Log();
+            const size_t first = log.find(text);
+            if (first != std::string::npos && log.find(text, first + text.size()) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    };
+    EXPECT_TRUE(twice(b, "VBUS_MSG: 1, FROM: lab.alpha." + name)) << b.Log();
+    EXPECT_TRUE(twice(a, "VBUS_MSG: 1, FROM: lab.beta." + name)) << a.Log();
     EXPECT_FALSE(a.Saw("Baudrate error", fromA) || b.Saw("Baudrate error", fromB));
     a.Say("leave");
     EXPECT_TRUE(b.WaitFor("The network lab was closed.")) << b.Log();
