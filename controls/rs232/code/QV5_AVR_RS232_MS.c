@@ -1,5 +1,7 @@
-/* Code file of the RS232 control QV5_AVR_RS232: a serial link on one of the chip's hardware
-   UARTs (%b 1 to 4: USART0 to USART3) or, with %b 0, (on the industrial controller, the UART terminal whose port is %x/%y) a software UART whose transmit pin is
+/* Code file of the RS232 control QV5_AVR_RS232 for the industrial controller: its UART
+   terminal is the pin the host connects (the controller's own UART code is not written yet;
+   this file drives the AVR UARTs as the plain code file does). A serial link on one of the
+   chip's hardware UARTs (%b 1 to 4: USART0 to USART3) or, with %b 0, a software UART whose transmit pin is
    bit %c of port %d and whose receive pin is bit %e of port %f. %l is the rate in baud, %m the
    data bits (7, 8 or 9), %n 1 when the receive macros give the 9-bit data (time-out 512)
    instead of a byte (time-out 255), %o 1 to echo each byte received, %g 1 for hardware flow
