@@ -17,11 +17,11 @@ AccelerometerPropertyPage::AccelerometerPropertyPage(wxWindow* parent) : Control
     cboDataRate = new pagewidgets::ComboBox(this, wxID_ANY, At(1680, 960), Size(1455, 315 + 90), true);
     Label3 = pagekit::Label(this, 120, 1680, 1455, 255, L"Scale:", wxALIGN_RIGHT);
     cboScale = new pagewidgets::ComboBox(this, wxID_ANY, At(1680, 1680), Size(1455, 315 + 90), true);
-    chkSPI = new pagewidgets::CheckBox(this, wxID_ANY, At(4080, 885), Size(765, 255));
+    chkSPI = new pagewidgets::CheckBox(this, wxID_ANY, At(4080, 885), Size(1000, 315));
     chkSPI->SetLabel(L"SPI");
-    chkI2C = new pagewidgets::CheckBox(this, wxID_ANY, At(5220, 900), Size(825, 255));
+    chkI2C = new pagewidgets::CheckBox(this, wxID_ANY, At(5220, 900), Size(1000, 315));
     chkI2C->SetLabel(L"I2C");
-    chkSW = new pagewidgets::CheckBox(this, wxID_ANY, At(4080, 1340), Size(1815, 255));
+    chkSW = new pagewidgets::CheckBox(this, wxID_ANY, At(4080, 1340), Size(2200, 315));
     chkSW->SetLabel(L"Software mode");
     Label4 = pagekit::Label(this, 3585, 1740, 1215, 255, L"HW Channel:", wxALIGN_RIGHT);
     cboHwChannel = new pagewidgets::ComboBox(this, wxID_ANY, At(4905, 1695), Size(1005, 315 + 90), true);

@@ -1,6 +1,6 @@
 /* Code file of the PWM control QV5_AVR_PWM: one pulse-width-modulation output in fast PWM
-   mode with its period register as the timer's top, channel 1 on timer 2 (OC2B, PD3), channel 2
-   on timer 0 (OC0B, PD5). A period is Pr2 + 1 counts of the divided clock and the output is
+   mode with its period register as the timer's top, channel 1 on timer 2 (OC2B: PD3, on the
+   ATmega164/324/644/1284 PD6), channel 2 on timer 0 (OC0B: PD5, there PB4). A period is Pr2 + 1 counts of the divided clock and the output is
    high for the duty's counts. %a is the instance's prefix, %b the channel, %c the alternative
    pin's code (0: none), %d the period register and %e the divider. */
 [Settings]
@@ -66,6 +66,23 @@ Count=2
 #define %a_ALT %c
 #define %a_PR2 %d
 #define %a_PSCA %e
+#if defined(__AVR_ATmega164P__) || defined(__AVR_ATmega164PA__) || defined(__AVR_ATmega324P__) || \
+    defined(__AVR_ATmega324PA__) || defined(__AVR_ATmega644P__) || defined(__AVR_ATmega644PA__) || \
+    defined(__AVR_ATmega1284P__)
+#define %a_OC2B_PORT PORTD
+#define %a_OC2B_DDR DDRD
+#define %a_OC2B_BIT 6
+#define %a_OC0B_PORT PORTB
+#define %a_OC0B_DDR DDRB
+#define %a_OC0B_BIT 4
+#else
+#define %a_OC2B_PORT PORTD
+#define %a_OC2B_DDR DDRD
+#define %a_OC2B_BIT 3
+#define %a_OC0B_PORT PORTD
+#define %a_OC0B_DDR DDRD
+#define %a_OC0B_BIT 5
+#endif
 #if %a_CHANNEL == 2
 #define %a_TCCRA TCCR0A
 #define %a_TCCRB TCCR0B
@@ -74,7 +91,9 @@ Count=2
 #define %a_MODEA ((1 << WGM01) | (1 << WGM00))
 #define %a_MODEB (1 << WGM02)
 #define %a_ON (1 << COM0B1)
-#define %a_BIT 5
+#define %a_OUT %a_OC0B_PORT
+#define %a_DIR %a_OC0B_DDR
+#define %a_BIT %a_OC0B_BIT
 #else
 #define %a_TCCRA TCCR2A
 #define %a_TCCRB TCCR2B
@@ -83,7 +102,9 @@ Count=2
 #define %a_MODEA ((1 << WGM21) | (1 << WGM20))
 #define %a_MODEB (1 << WGM22)
 #define %a_ON (1 << COM2B1)
-#define %a_BIT 3
+#define %a_OUT %a_OC2B_PORT
+#define %a_DIR %a_OC2B_DDR
+#define %a_BIT %a_OC2B_BIT
 #endif
 static KT_UINT8 %a_Duty, %a_Running;
 /* The clock-select bits of a divider (an unknown one divides by 1). */
@@ -118,7 +139,7 @@ static void %a_Apply(void)
 		return;
 	if (%a_Duty == 0) {
 		%a_TCCRA = %a_MODEA;
-		PORTD &= (KT_UINT8)~(1 << %a_BIT);
+		%a_OUT &= (KT_UINT8)~(1 << %a_BIT);
 	} else {
 		%a_OCR = (KT_UINT8)(%a_Duty - 1);
 		%a_TCCRA = %a_MODEA | %a_ON;
@@ -135,8 +156,8 @@ static void %a_Apply(void)
 /*Macro_PWM_Enable_Start*/
 	if (!%a_Select)
 		%a_Select = %a_ClockSelect(%a_PSCA);
-	PORTD &= (KT_UINT8)~(1 << %a_BIT);
-	DDRD |= (1 << %a_BIT);
+	%a_OUT &= (KT_UINT8)~(1 << %a_BIT);
+	%a_DIR |= (1 << %a_BIT);
 	%a_TOP = %a_PR2;
 	%a_Running = 1;
 	%a_Apply();
@@ -147,7 +168,7 @@ static void %a_Apply(void)
 	%a_Running = 0;
 	%a_TCCRB = 0;
 	%a_TCCRA = 0;
-	PORTD &= (KT_UINT8)~(1 << %a_BIT);
+	%a_OUT &= (KT_UINT8)~(1 << %a_BIT);
 /*Macro_PWM_Disable_End*/
 
 /*Macro_PWM_SetDutyCycle_Start*/

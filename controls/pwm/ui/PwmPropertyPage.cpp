@@ -17,17 +17,17 @@ PwmPropertyPage::PwmPropertyPage(wxWindow* parent) : ControlPropertyPage(parent,
     lblPWMCount = pagekit::Label(this, 1575, 390, 630, 300, L"", wxBORDER_SIMPLE);
     Label6 = pagekit::Label(this, 255, 825, 1275, 225, L"PWM Channel = ", wxALIGN_RIGHT);
     cboPwmChannel = new pagewidgets::ComboBox(this, wxID_ANY, At(1560, 780), Size(900, 315 + 90), false);
-    chkUseAltPin = new pagewidgets::CheckBox(this, wxID_ANY, At(585, 1200), Size(1785, 390));
+    chkUseAltPin = new pagewidgets::CheckBox(this, wxID_ANY, At(585, 1200), Size(3000, 390));
     chkUseAltPin->SetLabel(L"Use alternative pin");
     Label5 = pagekit::Label(this, 2925, 480, 675, 225, L"Label:", wxALIGN_RIGHT);
     edtLabel1 = new pagewidgets::TextBox(this, wxID_ANY, At(3765, 435), Size(2415, 315 + 90));
-    chkShowSim = new pagewidgets::CheckBox(this, wxID_ANY, At(4320, 990), Size(1575, 255));
+    chkShowSim = new pagewidgets::CheckBox(this, wxID_ANY, At(3765, 990), Size(2580, 315));
     chkShowSim->SetLabel(L"Show simulation");
     Frame2 = new wxStaticBox(this, wxID_ANY, L"Settings", At(0, 1680), Size(3015, 1515));
     lblPeriodRegister = pagekit::Label(this, 210, 1680 + 390, 1260, 345, L"Period register = ", wxALIGN_RIGHT);
     txt_Pr2 = new pagewidgets::TextBox(this, wxID_ANY, At(1515, 1680 + 345), Size(495, 315 + 90));
     VScroll1 =
-        new pagewidgets::ScrollBar(this, wxID_ANY, At(2025, 1680 + 345), Size(255, 315 + 90), wxSB_VERTICAL, 0, 32767);
+        new pagewidgets::ScrollBar(this, wxID_ANY, At(2025, 1680 + 345), Size(255, 480), wxSB_VERTICAL, 0, 32767);
     lblPrescalerDiv = pagekit::Label(this, 210, 1680 + 885, 1650, 345, L"Prescaler divide = ", wxALIGN_RIGHT);
     cboPrescalerDiv = new pagewidgets::ComboBox(this, wxID_ANY, At(1980, 1680 + 840), Size(900, 315 + 90), false);
     lblClockSource = pagekit::Label(this, 165, 1680 + 1110, 1260, 345, L"Clock source = ", wxALIGN_RIGHT);

@@ -15,7 +15,7 @@ ServoPropertyPage::ServoPropertyPage(wxWindow* parent) : ControlPropertyPage(par
                        pagekit::VersionText(servo::kVersionMajor, servo::kVersionMinor, servo::kVersionRevision));
     lblNumChannels = pagekit::Label(this, 600, 960, 1575, 255, L"Number of channels:");
     cboServoCount = new pagewidgets::ComboBox(this, wxID_ANY, At(840, 1320), Size(855, 315 + 90), false);
-    chkShowSim = new pagewidgets::CheckBox(this, wxID_ANY, At(480, 2280), Size(1575, 255));
+    chkShowSim = new pagewidgets::CheckBox(this, wxID_ANY, At(480, 2280), Size(2100, 315));
     chkShowSim->SetLabel(L"Show Simulation");
     Label1 = pagekit::Label(this, 3840, 600, 855, 255, L"Trim", wxALIGN_CENTRE_HORIZONTAL);
     lblPort = pagekit::Label(this, 5400, 600, 735, 255, L"Port", wxALIGN_CENTRE_HORIZONTAL);
