@@ -4,7 +4,8 @@
 // has registered it. An element has a place and size in twips within its container, shows
 // one picture (PNG, alpha kept) scaled to its size or at the picture's own size, darkened or
 // lightened by a percentage, with an opacity and an optional transparent colour. The
-// container draws it into its own drawing context.
+// container draws it into its own drawing context. The picture may be turned about its
+// centre by whole degrees.
 #include "platform/com/Com.h"
 
 namespace plat {
@@ -60,6 +61,10 @@ public:
     // Draws the element (when visible and with a picture) into dc, whose point (left, top)
     // in pixels is the container's top-left corner.
     virtual HRESULT Draw(plat::DC* dc, LONG left, LONG top) = 0;
+    // Whole degrees the picture is turned about its centre, clockwise on the screen (negative:
+    // anticlockwise); the turned picture is made again only when the angle changes.
+    virtual HRESULT get_Rotation(LONG* pVal) = 0;
+    virtual HRESULT put_Rotation(LONG newVal) = 0;
 
 protected:
     ~IAlphaImage() = default;

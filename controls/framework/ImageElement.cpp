@@ -72,6 +72,13 @@ void ImageElement::SetOwnSize(bool ownSize) {
     }
 }
 
+bool ImageElement::SetRotation(LONG degrees) {
+    if (degrees == m_rotation) return false;
+    m_rotation = degrees;
+    if (m_image) m_image->put_Rotation(degrees);
+    return true;
+}
+
 bool ImageElement::LoadFile(const std::wstring& path) {
     if (!m_image) return false;
     plat::ComBstr file(path);

@@ -47,6 +47,10 @@ public:
     // Fit (stretched to the element's size) or the picture's own size.
     void SetOwnSize(bool ownSize);
     bool OwnSize() const { return m_ownSize; }
+    // Whole degrees the picture is turned about its centre, clockwise; false (and nothing
+    // told to the image control, which then turns nothing again) when the angle is the same.
+    LONG Rotation() const { return m_rotation; }
+    bool SetRotation(LONG degrees);
     // True when the picture was loaded; a file that does not load leaves no picture.
     bool LoadFile(const std::wstring& path);
     void Clear();
@@ -58,5 +62,5 @@ private:
     plat::ComPtr<IAlphaImage> m_image;
     bool m_visible = true, m_ownSize = false;
     LONG m_left = 0, m_top = 0, m_width = 0, m_height = 0, m_lightness = 0, m_opacity = 100,
-         m_transparent = aicNoTransparentColor;
+         m_transparent = aicNoTransparentColor, m_rotation = 0;
 };

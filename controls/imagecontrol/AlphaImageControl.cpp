@@ -2,6 +2,7 @@
 // in twips, drawn through the drawing layer with its lightness, opacity and transparent
 // colour applied.
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <new>
 
@@ -37,6 +38,27 @@ std::shared_ptr<plat::Bitmap> Prepare(const plat::Bitmap& picture, LONG lightnes
             result |= static_cast<std::uint32_t>(std::clamp<LONG>(v, 0, static_cast<LONG>(a))) << shift;
         }
         out->Bits()[i] = result;
+    }
+    out->MarkDirty();
+    return out;
+}
+
+// The picture turned clockwise by whole degrees about its centre, at its own size: each pixel
+// the picture's pixel that the turn brings there (none beyond the picture's edges).
+std::shared_ptr<plat::Bitmap> Turn(const plat::Bitmap& picture, LONG degrees) {
+    const int w = picture.Width(), h = picture.Height();
+    auto out = std::make_shared<plat::Bitmap>(w, h, true);
+    const double angle = static_cast<double>(degrees) * 3.14159265358979323846 / 180.0;
+    const double c = std::cos(angle), s = std::sin(angle), cx = w / 2.0, cy = h / 2.0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+            const int sx = static_cast<int>(std::floor(c * dx + s * dy + cx));
+            const int sy = static_cast<int>(std::floor(-s * dx + c * dy + cy));
+            const bool inside = sx >= 0 && sy >= 0 && sx < w && sy < h;
+            out->Bits()[static_cast<std::size_t>(y) * w + x] =
+                inside ? picture.Bits()[static_cast<std::size_t>(sy) * w + sx] : 0;
+        }
     }
     out->MarkDirty();
     return out;
@@ -112,6 +134,14 @@ public:
         return S_OK;
     }
     HRESULT get_HasImage(VARIANT_BOOL* pVal) override { return Get(pVal, m_picture ? VARIANT_TRUE : VARIANT_FALSE); }
+    HRESULT get_Rotation(LONG* pVal) override { return Get(pVal, m_rotation); }
+    // The same angle again keeps the turned picture.
+    HRESULT put_Rotation(LONG newVal) override {
+        if (newVal == m_rotation) return S_OK;
+        m_rotation = newVal;
+        m_drawn.reset();
+        return S_OK;
+    }
 
     HRESULT Draw(plat::DC* dc, LONG left, LONG top) override {
         if (!dc) return E_POINTER;
@@ -119,7 +149,10 @@ public:
         const int width = static_cast<int>(m_width / kAlphaImageTwipsPerPixel);
         const int height = static_cast<int>(m_height / kAlphaImageTwipsPerPixel);
         if (width <= 0 || height <= 0) return S_OK;
-        if (!m_drawn) m_drawn = Prepare(*m_picture, m_lightness, m_transparent);
+        if (!m_drawn) {
+            m_drawn = Prepare(*m_picture, m_lightness, m_transparent);
+            if (m_rotation % 360 != 0) m_drawn = Turn(*m_drawn, m_rotation);
+        }
         plat::BitmapDC source(m_drawn);
         plat::BLENDFUNCTION blend;
         blend.SourceConstantAlpha = static_cast<BYTE>(m_opacity * 255 / 100);
@@ -152,6 +185,7 @@ private:
     bool m_visible = true;
     LONG m_left = 0, m_top = 0, m_width = 0, m_height = 0;
     LONG m_lightness = 0, m_opacity = 100, m_transparent = aicNoTransparentColor, m_scaleMode = aicScaleFit;
+    LONG m_rotation = 0;
     std::unique_ptr<plat::Bitmap> m_picture;
     std::shared_ptr<plat::Bitmap> m_drawn;  // m_picture as drawn, made on first use
 };

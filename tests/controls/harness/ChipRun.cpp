@@ -5,6 +5,7 @@ extern "C" {
 #include <simavr/avr_eeprom.h>
 #include <simavr/avr_ioport.h>
 #include <simavr/avr_spi.h>
+#include <simavr/avr_timer.h>
 #include <simavr/avr_twi.h>
 #include <simavr/avr_uart.h>
 #include <simavr/sim_avr.h>
@@ -27,6 +28,20 @@ namespace controlcode {
 namespace {
 
 constexpr const char* kPorts = "ABCDEFGHJKL";
+
+// The ATmega328P's compare outputs: the timer, its compare unit, the pin it drives while its
+// COM bits (in TCCRnA at the data address) are set.
+struct CompareOutput {
+    char timer;
+    int unit;
+    char port;
+    int bit;
+    std::uint16_t tccra;
+    std::uint8_t comMask;
+};
+constexpr CompareOutput kCompareOutputs[] = {{'0', 0, 'D', 6, 0x44, 0xC0}, {'0', 1, 'D', 5, 0x44, 0x30},
+                                             {'1', 0, 'B', 1, 0x80, 0xC0}, {'1', 1, 'B', 2, 0x80, 0x30},
+                                             {'2', 0, 'B', 3, 0xB0, 0xC0}, {'2', 1, 'D', 3, 0xB0, 0x30}};
 
 std::string Quoted(const std::string& path) {
     return "'" + path + "'";
@@ -57,7 +72,13 @@ struct ChipRun::State {
         std::uint8_t port = 0, ddr = 0;
         std::uint8_t driveMask = 0, driveLevel = 0, pullUps = 0;
         std::uint8_t levels = 0;
+        // The levels the timers' compare units give the pins they drive.
+        std::uint8_t compareLevel = 0;
         bool exists = false;
+    };
+    struct Compare {
+        ChipRun::State* state = nullptr;
+        const CompareOutput* output = nullptr;
     };
     struct Event {
         ChipRun::State* state;
@@ -67,6 +88,8 @@ struct ChipRun::State {
     ChipRun* run = nullptr;
     avr_t* avr = nullptr;
     std::map<char, Port> ports;
+    std::list<Compare> compares;
+    int mcuCompares = 0;
     std::list<Event> events;
     std::vector<std::pair<std::uint64_t, std::function<void()>>> pending;  // made before the run
     std::function<void(ChipRun&, const PinChange&)> onPinChange;
@@ -89,8 +112,16 @@ struct ChipRun::State {
         p.name = name;
         return p;
     }
-    static int LevelOf(const Port& p, int bit) {
+    // A pin a timer's compare unit drives (its COM bits set) has the unit's level.
+    bool Compared(const Port& p, int bit) const {
+        if (!avr || mcuCompares == 0) return false;
+        for (const CompareOutput& o : kCompareOutputs)
+            if (o.port == p.name && o.bit == bit && (avr->data[o.tccra] & o.comMask)) return true;
+        return false;
+    }
+    int LevelOf(const Port& p, int bit) const {
         const std::uint8_t m = static_cast<std::uint8_t>(1u << bit);
+        if ((p.ddr & m) && Compared(p, bit)) return (p.compareLevel & m) ? 1 : 0;
         if (p.ddr & m) return (p.port & m) ? 1 : 0;
         if (p.driveMask & m) return (p.driveLevel & m) ? 1 : 0;
         return ((p.pullUps | p.port) & m) ? 1 : 0;
@@ -152,6 +183,13 @@ struct ChipRun::State {
         auto* p = static_cast<Port*>(param);
         p->port = static_cast<std::uint8_t>(value);
         p->state->Update(*p);
+    }
+    static void OnCompare(avr_irq_t*, std::uint32_t value, void* param) {
+        auto* c = static_cast<Compare*>(param);
+        Port& p = c->state->PortOf(c->output->port);
+        const std::uint8_t m = static_cast<std::uint8_t>(1u << c->output->bit);
+        p.compareLevel = static_cast<std::uint8_t>(value ? (p.compareLevel | m) : (p.compareLevel & ~m));
+        c->state->Update(p);
     }
     static void OnDirection(avr_irq_t*, std::uint32_t value, void* param) {
         auto* p = static_cast<Port*>(param);
@@ -369,6 +407,15 @@ bool ChipRun::Run() {
                                 &State::OnDirection, &p);
         s.Update(p, true);
     }
+    if (m_options.mcu == "atmega328p") {
+        for (const CompareOutput& o : kCompareOutputs) {
+            avr_irq_t* irq = avr_io_getirq(avr, AVR_IOCTL_TIMER_GETIRQ(o.timer), TIMER_IRQ_OUT_COMP + o.unit);
+            if (!irq) continue;
+            s.compares.push_back({&s, &o});
+            avr_irq_register_notify(irq, &State::OnCompare, &s.compares.back());
+            ++s.mcuCompares;
+        }
+    }
     if (avr_irq_t* out = avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_OUTPUT)) {
         std::uint32_t flags = 0;
         avr_ioctl(avr, AVR_IOCTL_UART_GET_FLAGS('0'), &flags);
@@ -445,7 +492,7 @@ double ChipRun::Microseconds(std::uint64_t cycles) const {
 int ChipRun::Level(char port, int bit) const {
     const auto it = m_state->ports.find(port);
     if (it == m_state->ports.end()) return 0;
-    return State::LevelOf(it->second, bit);
+    return m_state->LevelOf(it->second, bit);
 }
 
 bool ChipRun::Has(const std::string& symbol) const {

@@ -8,7 +8,8 @@
 // sends, answers SPI and TWI as a device on the bus, and gives the converter its inputs; the
 // EEPROM can be filled before and is read after.
 //
-// A pin's level is the chip's output when it drives the pin, otherwise the test's drive, the
+// A pin's level is the chip's output when it drives the pin (on the ATmega328P's compare pins
+// the timer's compare unit's level while its COM bits are set), otherwise the test's drive, the
 // bus's pull-up (PullUp) or the chip's own pull-up, else 0.
 #include <cstdint>
 #include <functional>

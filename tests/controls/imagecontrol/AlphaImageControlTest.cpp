@@ -214,3 +214,29 @@ TEST_F(ImageControlPluginTest, AtThePicturesOwnSizeTheElementSizesItself) {
     EXPECT_EQ(width, 2 * kAlphaImageTwipsPerPixel);
     EXPECT_EQ(height, 2 * kAlphaImageTwipsPerPixel);
 }
+
+// A 2 x 2 picture turned by whole degrees about its centre: 90 brings the top-left red pixel to
+// the top right, 180 to the bottom right, -90 to the bottom left; 360 draws it as it was.
+TEST_F(ImageControlPluginTest, RotationTurnsThePictureAboutItsCentre) {
+    plat::ComPtr<IAlphaImage> image = Create();
+    ASSERT_TRUE(image);
+    ASSERT_EQ(Load(image.Get(), WritePicture()), VARIANT_TRUE);
+    LONG angle = 7;
+    EXPECT_EQ(image->get_Rotation(&angle), S_OK);
+    EXPECT_EQ(angle, 0);
+    struct Turn {
+        LONG degrees;
+        int x, y;  // where the red block lies in the drawn element
+    };
+    for (const Turn& t : {Turn{90, 9, 1}, Turn{180, 9, 6}, Turn{-90, 2, 6}, Turn{360, 2, 1}, Turn{0, 2, 1}}) {
+        EXPECT_EQ(image->put_Rotation(t.degrees), S_OK);
+        image->get_Rotation(&angle);
+        EXPECT_EQ(angle, t.degrees);
+        auto dc = DrawScaled(image.Get());
+        EXPECT_EQ(Rgb(*dc, t.x, t.y), 0xFF0000u) << t.degrees;
+        // The same angle again draws the same pixels.
+        EXPECT_EQ(image->put_Rotation(t.degrees), S_OK);
+        EXPECT_EQ(Rgb(*DrawScaled(image.Get()), t.x, t.y), 0xFF0000u) << t.degrees;
+    }
+    EXPECT_EQ(image->get_Rotation(nullptr), E_POINTER);
+}
