@@ -76,8 +76,9 @@ public:
 [[maybe_unused]] ::testing::Environment* const g_texts = ::testing::AddGlobalTestEnvironment(new EnglishTexts);
 
 // Every test of the program has a bound: one stuck in a dialog or an event loop ends the run
-// with its name instead of hanging it.
-constexpr unsigned kTestSeconds = 180;
+// with its name instead of hanging it. Above every wait's own bound (qvtest::kHangMs), so
+// that a slow machine never reaches it and a bounded wait fails first with its reason.
+constexpr unsigned kTestSeconds = 1200;
 char g_running[256] = "";
 
 void OnStuck(int) {

@@ -154,7 +154,7 @@ using apptest::PumpUntil;
 // Runs show() (a modal loop); act() is called every 20 ms inside it until it returns true. A
 // dialog still open after the time is ended with -999.
 int WithModal(wxDialog& dialog, const std::function<int()>& show, const std::function<bool()>& act,
-              int timeoutMs = 8000) {
+              int timeoutMs = qvtest::kHangMs) {
     wxTimer timer;
     wxStopWatch watch;
     bool done = false, timedOut = false;
@@ -408,7 +408,7 @@ TEST_F(AppWindowTest, DeleteReachesAnEditControlOfAPane) {
     ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == edit; })) << "no focus for the edit control";
     wxUIActionSimulator sim;
     sim.Char(WXK_DELETE);
-    EXPECT_TRUE(PumpUntil([&] { return edit->GetValue() == "bc"; }, 3000)) << edit->GetValue().ToStdString();
+    EXPECT_TRUE(PumpUntil([&] { return edit->GetValue() == "bc"; }, qvtest::kHangMs)) << edit->GetValue().ToStdString();
     // The pane's command hides and shows it.
     wxCommandEvent toggle(wxEVT_MENU, plat::ui::WxIdOf(33225));
     Frame().GetEventHandler()->ProcessEvent(toggle);
@@ -598,7 +598,7 @@ TEST_F(AppWindowTest, CompilerMessagesShowTheBuildAndMarkTheFailingIcon) {
             for (const auto& l : lines) sawBuildingFirst = sawBuildingFirst || (l == L"building" && !finished);
             return finished;
         },
-        15000));
+        qvtest::kHangMs));
     EXPECT_FALSE(success);
     EXPECT_TRUE(sawBuildingFirst || window->GetList()->GetLineCount() > 0);
     ASSERT_EQ(host.doc.lists[0].GetCount(), 1);
@@ -632,7 +632,7 @@ TEST_F(AppWindowTest, CompilerMessagesBuildEndsWhileATimerIsAlwaysDue) {
     bool finished = false, success = false;
     AlwaysDueTimer timer;
     window->StartBuild([&](CCompMsgFrm*, bool ok, void*) { finished = true, success = ok; }, nullptr);
-    EXPECT_TRUE(PumpUntil([&] { return finished; }, 40000));
+    EXPECT_TRUE(PumpUntil([&] { return finished; }, qvtest::kHangMs));
     timer.Stop();
     EXPECT_FALSE(timer.relented) << "the build ended only when the timer relented";
     EXPECT_TRUE(success);
@@ -758,14 +758,14 @@ TEST_F(MainFrameTest, AnIconDraggedFromTheIconToolbarLandsInTheFlowchartAndUndoT
     sim.MouseMove(from);
     PumpUntil([] { return false; }, 50);
     sim.MouseDown();
-    ASSERT_TRUE(PumpUntil([&] { return toolbar->GetHeldCommand() == 32810; }, 3000));
+    ASSERT_TRUE(PumpUntil([&] { return toolbar->GetHeldCommand() == 32810; }, qvtest::kHangMs));
     for (int i = 1; i <= 12; ++i) {
         sim.MouseMove(from + (to - from) * i / 12);
         PumpUntil([] { return false; }, 15);
     }
-    ASSERT_TRUE(PumpUntil([&] { return view->GetInsertMarker().IsShown(); }, 3000));
+    ASSERT_TRUE(PumpUntil([&] { return view->GetInsertMarker().IsShown(); }, qvtest::kHangMs));
     sim.MouseUp();
-    ASSERT_TRUE(PumpUntil([&] { return macro->GetCommands().size() == count + 1; }, 3000));
+    ASSERT_TRUE(PumpUntil([&] { return macro->GetCommands().size() == count + 1; }, qvtest::kHangMs));
     // The new icon is a calculation, right after the icon at the marker.
     const std::vector<BVCommand*> after = macro->GetCommands();
     BVCommand* added = nullptr;
@@ -803,8 +803,8 @@ TEST_F(MainFrameTest, CompileChosenFromTheMenuBuildsTheProjectInTheCompilerMessa
     EXPECT_TRUE(window->IsBusy());
     EXPECT_FALSE(IsEnabled(32792));
     const wxString done = wxString(LanguageText(33354));
-    ASSERT_TRUE(
-        PumpUntil([&] { return !window->GetBuild().IsBusy() && window->GetList()->GetColumnTitle() == done; }, 120000))
+    ASSERT_TRUE(PumpUntil([&] { return !window->GetBuild().IsBusy() && window->GetList()->GetColumnTitle() == done; },
+                          qvtest::kHangMs))
         << window->GetList()->GetAllText();
     probe.Stop();
     EXPECT_TRUE(sawBusy);
@@ -844,7 +844,7 @@ TEST_F(MainFrameTest, ClosingTheProjectDuringABuildStopsTheBuildAndClosesAfterIt
     closer.Start(20);
     wxStopWatch watch;
     Choose(32959);
-    ASSERT_TRUE(PumpUntil([] { return CBrevantoApp::GetDocument() == nullptr; }, 20000));
+    ASSERT_TRUE(PumpUntil([] { return CBrevantoApp::GetDocument() == nullptr; }, qvtest::kHangMs));
     closer.Stop();
     EXPECT_TRUE(tried);
     EXPECT_FALSE(closed);
@@ -920,7 +920,7 @@ TEST_F(MainFrameTest, TheOutsideViewerOfTheSettingsOpensAFile) {
     std::filesystem::create_directories(help.parent_path());
     std::ofstream(help) << "help";
     EXPECT_TRUE(CBrevantoApp::OpenInViewer(plat::FromUtf8(help.string())));
-    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(seen); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(seen); }, qvtest::kHangMs));
     std::ifstream in(seen);
     const std::string args((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(args, "--one|two words|" + help.string() + "|");

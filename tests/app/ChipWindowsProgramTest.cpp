@@ -351,7 +351,7 @@ TEST_F(ChipWindowsProgramTest, TheConfigureDialogsProgramButtonRunsTheProgrammer
     });
     apptest::ChooseCommand(Frame(), 32977);
     EXPECT_TRUE(configured) << "the configuration dialog did not open";
-    ASSERT_TRUE(PumpUntil([&] { return !runs.empty() && !window->IsBusy(); }, 20000)) << "no programming run";
+    ASSERT_TRUE(PumpUntil([&] { return !runs.empty() && !window->IsBusy(); }, qvtest::kHangMs)) << "no programming run";
     AppProfile::WriteInt(L"Compiler", L"AllowProgConfig", allowed);
     window->GetBuild().SetProcessFactory([] { return plat::CreateToolProcess(); });
     EXPECT_EQ(runs.size(), 1u) << "the programmer alone";

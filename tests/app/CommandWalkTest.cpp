@@ -382,7 +382,7 @@ protected:
     void Restore(UINT command, const Snapshot& before, const Snapshot& after) {
         CBrevantoDoc* doc = CBrevantoApp::GetDocument();
         if (CCompMsgFrm* messages = Frame().GetCompilerMessagesIfMade())
-            PumpUntil([&] { return !messages->IsBusy(); }, 60000);
+            PumpUntil([&] { return !messages->IsBusy(); }, qvtest::kHangMs);
         PumpOnce();
         // Every window shown since, also one a build showed after the command returned.
         std::vector<wxWindow*> shown;
@@ -443,7 +443,7 @@ protected:
         };
         apptest::ChooseCommand(Frame(), command);
         // Generous: on a busy machine a build or a window takes its time to show.
-        PumpUntil(seen, 30000);
+        PumpUntil(seen, qvtest::kHangMs);
         PumpOnce();
         const Snapshot after = Take(command);
         const bool effect = seen();
@@ -638,7 +638,7 @@ TEST(WorkspaceRestartTest, TheWindowLayoutComesBackAfterARestart) {
         SCOPED_TRACE("run " + std::to_string(run));
         apptest::Program program({"-ate", script.string()}, settings.path(), settings.path());
         ASSERT_TRUE(program.Started());
-        const int code = program.WaitExit(90000);
+        const int code = program.WaitExit(qvtest::kHangMs);
         std::ifstream log(settings / "run.log");
         ASSERT_EQ(code, 0) << program.Log() << std::string((std::istreambuf_iterator<char>(log)), {});
         std::ifstream in(settings / "user.reg");

@@ -254,7 +254,7 @@ TEST_F(ComponentsProgramTest, TheAdcFromTheBarIsConnectedChangedAndKeptOverSaveA
             Press(dialog, wxID_OK);
             return true;
         },
-        8000);
+        qvtest::kHangMs);
     doc->ShowComponentProperties(true);
     pages.Stop();
     ASSERT_TRUE(pages.done && !pages.timedOut) << "the property frame did not open" << Messages();
@@ -279,9 +279,9 @@ TEST_F(ComponentsProgramTest, TheAdcFromTheBarIsConnectedChangedAndKeptOverSaveA
             mapped = true;
             return true;
         },
-        8000);
+        qvtest::kHangMs);
     apptest::ChooseCommand(Frame(), kCmdKeyMap);
-    ASSERT_TRUE(PumpUntil([&] { return keys.done || keys.timedOut; }, 9000));
+    ASSERT_TRUE(PumpUntil([&] { return keys.done || keys.timedOut; }, qvtest::kHangMs));
     keys.Stop();
     ASSERT_TRUE(mapped && !keys.timedOut) << Messages();
     EXPECT_EQ(doc->GetKeyMap().GetName(3), name);
@@ -578,7 +578,7 @@ TEST_F(ComponentsProgramTest, ComponentCodeIsCustomisedExportedRestoredAndImport
             }
             return false;
         },
-        15000);
+        qvtest::kHangMs);
     messages.clear();
     adc->CustomiseCode(nullptr);
     driver.Stop();
@@ -619,7 +619,7 @@ TEST_F(ComponentsProgramTest, ComponentCodeIsCustomisedExportedRestoredAndImport
             Press(dialog, wxID_OK);
             return true;
         },
-        8000);
+        qvtest::kHangMs);
     adc->CustomiseCode(L"Extra");
     inUse.Stop();
     ASSERT_TRUE(inUse.done && !inUse.timedOut);
@@ -669,7 +669,7 @@ TEST_F(ComponentsProgramTest, CustomisedCodeOfAnotherControlIsKeptWithoutTouchin
             Press(dialog, wxID_OK);
             return true;
         },
-        8000);
+        qvtest::kHangMs);
     doc->GetComponent(0)->CustomiseCode(nullptr);
     driver.Stop();
     CDlgCustomiseCode::SetFileChooser(nullptr);
@@ -745,7 +745,7 @@ TEST_F(ComponentsProgramTest, AMacroAddedInTheCustomiseDialogUsesTheMacroDialog)
                     return true;
             }
         },
-        15000);
+        qvtest::kHangMs);
     messages.clear();
     adc->CustomiseCode(nullptr);
     driver.Stop();
@@ -810,7 +810,7 @@ TEST_F(ComponentsProgramTest, TheComponentListKeepsItsOrderAndHiddenClassesInThe
                 acted = true;
                 return true;
             },
-            8000);
+            qvtest::kHangMs);
         apptest::ChooseCommand(Frame(), 32978);
         driver.Stop();
         EXPECT_TRUE(acted && !driver.timedOut) << "the component list did not open or close";

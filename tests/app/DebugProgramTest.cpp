@@ -374,7 +374,7 @@ TEST_F(DebugProgramTest, AFiveSecondDelayShowsTheDelayWindowAndItsSkipEndsIt) {
     // Skip: the delay ends long before its 5 s and the run goes on to its end.
     PressButton(*window, 2);
     EXPECT_FALSE(window->IsShown());
-    EXPECT_TRUE(PumpUntil([&] { return !doc->IsSimulationRunning(); }, 3000)) << "the run did not go on";
+    EXPECT_TRUE(PumpUntil([&] { return !doc->IsSimulationRunning(); }, qvtest::kHangMs)) << "the run did not go on";
 }
 
 TEST_F(DebugProgramTest, PickingAnArrayAsksForItsElements) {

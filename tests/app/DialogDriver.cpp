@@ -84,11 +84,11 @@ bool CompileToHexInProgram(CBrevantoDoc& doc, std::string& why) {
 int AnswerModal(plat::ui::Dialog& dialog, const std::function<bool(plat::ui::Dialog&)>& act) {
     if (!dialog.CreateFromTemplate()) return -1;
     wxTimer timer;
-    int ticks = 0;
+    wxStopWatch watch;
     bool done = false;
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         if (!dialog.IsModal()) return;
-        if (++ticks > 400) {
+        if (watch.Time() > qvtest::kHangMs) {
             dialog.EndModal(IDCANCEL);
             return;
         }
@@ -205,7 +205,7 @@ bool DropFromIconToolBar(wxUIActionSimulator& sim, unsigned command, CBrevantoVi
     sim.MouseMove(from);
     PumpUntil([] { return false; }, 50);
     sim.MouseDown();
-    if (!PumpUntil([&] { return toolbar->GetHeldCommand() == command; }, 3000)) {
+    if (!PumpUntil([&] { return toolbar->GetHeldCommand() == command; }, qvtest::kHangMs)) {
         sim.MouseUp();
         return false;
     }

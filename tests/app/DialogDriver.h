@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/TestSupport.h"
 #include "platform/types.h"
 
 class BVCommand;
@@ -37,7 +38,7 @@ RECT TailRectOf(CBrevantoView& view, BVCommand* icon);
 wxPoint ScreenBetween(CBrevantoView& view, const RECT& above, const RECT& below);
 
 // Runs the real dialog modally; act is called every 20 ms inside its loop until it returns
-// true. A dialog still open after 8 s is cancelled (and act's work fails the test).
+// true. A dialog still open after qvtest::kHangMs is cancelled (and act's work fails the test).
 int AnswerModal(plat::ui::Dialog& dialog, const std::function<bool(plat::ui::Dialog&)>& act);
 // Presses a button of a dialog as a click would.
 void PressButton(wxWindow& dialog, int id);
@@ -84,9 +85,11 @@ public:
 
     // Runs start; once a dialog is up, runs the steps one by one. True when every dialog
     // closed after the last step.
-    bool RunWithDialogs(const std::function<void()>& start, const std::vector<Step>& steps, int timeoutMs = 15000);
+    bool RunWithDialogs(const std::function<void()>& start, const std::vector<Step>& steps,
+                        int timeoutMs = qvtest::kHangMs);
     // The icon double-clicked in the view opens the dialogs.
-    bool EditByDoubleClick(CBrevantoView& view, BVCommand* icon, const std::vector<Step>& steps, int timeoutMs = 15000);
+    bool EditByDoubleClick(CBrevantoView& view, BVCommand* icon, const std::vector<Step>& steps,
+                           int timeoutMs = qvtest::kHangMs);
     // The window clicked, its text selected and deleted, the text typed ('\n' as Return).
     Step FocusAndReplace(std::function<wxWindow*(wxDialog&)> target, std::string text);
     // The same on the dialog's control of that id.

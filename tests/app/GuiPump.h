@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "common/TestSupport.h"
+
 class wxWindow;
 
 namespace apptest {
@@ -13,7 +15,7 @@ namespace apptest {
 // idle pass.
 void PumpOnce();
 // Pumps until the condition holds; false when it did not within the time.
-bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = qvtest::kHangMs);
 // The pixels of the screen in the rectangle (screen coordinates), as the display shows them.
 wxImage GrabScreen(const wxRect& screen);
 // Sends the numbered menu command to the frame as its menu would.

@@ -87,7 +87,7 @@ protected:
         messages.clear();  // what opening the project said
         return doc;
     }
-    bool EditByDoubleClick(BVCommand* icon, const std::vector<Step>& steps, int timeoutMs = 15000) {
+    bool EditByDoubleClick(BVCommand* icon, const std::vector<Step>& steps, int timeoutMs = qvtest::kHangMs) {
         return DialogDriver::EditByDoubleClick(*view, icon, steps, timeoutMs);
     }
     Step ExpectMessage(std::wstring start) { return ExpectMessageStarting(std::move(start)); }

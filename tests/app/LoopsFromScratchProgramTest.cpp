@@ -239,7 +239,7 @@ TEST_F(LoopsFromScratch, NestedLoopsAreBuiltThroughTheDialogsSavedReopenedSimula
 
     // Simulated: the sum of i * j for j below i, i from 1 to 5.
     apptest::ChooseCommand(Frame(), kCmdRun);
-    EXPECT_TRUE(PumpUntil([&] { return Global(*doc, L"total") == 85 && Global(*doc, L"i") == 5; }, 20000))
+    EXPECT_TRUE(PumpUntil([&] { return Global(*doc, L"total") == 85 && Global(*doc, L"i") == 5; }, qvtest::kHangMs))
         << "total " << Global(*doc, L"total") << ", i " << Global(*doc, L"i");
     if (doc->IsSimulationRunning()) apptest::ChooseCommand(Frame(), kCmdStop);
     ASSERT_TRUE(PumpUntil([&] { return !doc->IsSimulationRunning(); }));

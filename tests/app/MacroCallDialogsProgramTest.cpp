@@ -128,7 +128,7 @@ protected:
         view->RefreshViewsOfSameFlowline(true);
         PumpUntil([] { return false; }, 200);
     }
-    bool EditByDoubleClick(BVCommand* icon, const std::vector<Step>& steps, int timeoutMs = 20000) {
+    bool EditByDoubleClick(BVCommand* icon, const std::vector<Step>& steps, int timeoutMs = qvtest::kHangMs) {
         return DialogDriver::EditByDoubleClick(*view, icon, steps, timeoutMs);
     }
     // The value cell of the grid's row.
@@ -322,7 +322,7 @@ TEST_F(MacroCallDialogsInProgram, AnAdcMacroCallDroppedFromTheToolbarReadsTheKno
 
     // The run reads the knob (at 0) into v after the calculation set it to 77.
     apptest::ChooseCommand(Frame(), kCmdRun);
-    EXPECT_TRUE(PumpUntil([&] { return doc->IsSimulationRunning() && GlobalValue(*doc, L"w") >= 3; }, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return doc->IsSimulationRunning() && GlobalValue(*doc, L"w") >= 3; }, qvtest::kHangMs));
     EXPECT_EQ(GlobalValue(*doc, L"v"), 0) << "the knob's value";
     if (doc->IsSimulationRunning()) apptest::ChooseCommand(Frame(), kCmdStop);
     ASSERT_TRUE(PumpUntil([&] { return !doc->IsSimulationRunning(); }));

@@ -80,7 +80,7 @@ protected:
         });
     }
     // Sends the command and runs the steps in the dialogs it opens.
-    bool RunCommand(unsigned command, const std::vector<Step>& steps, int timeoutMs = 15000) {
+    bool RunCommand(unsigned command, const std::vector<Step>& steps, int timeoutMs = qvtest::kHangMs) {
         return RunWithDialogs([&] { apptest::ChooseCommand(MacroFrame(), command); }, steps, timeoutMs);
     }
 };

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "app/ProgramRunner.h"
+#include "common/TestSupport.h"
 #include "platform/sys/Sys.h"
 #include "platform/text/Text.h"
 
@@ -55,9 +57,12 @@ public:
     RelayServer(const RelayServer&) = delete;
     RelayServer& operator=(const RelayServer&) = delete;
     bool Started() const { return m_pid > 0; }
-    // Waits until the server takes connections (a loaded machine starts it slowly).
-    bool WaitListening(int timeoutMs = 60000) const {
-        for (int waited = 0; m_pid > 0 && waited <= timeoutMs; waited += 50) {
+    // Waits until the server takes connections (a loaded machine starts it slowly); false at
+    // once when it ended.
+    bool WaitListening(int timeoutMs = qvtest::kHangMs) const {
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+             m_pid > 0 && std::chrono::steady_clock::now() < end;) {
+            if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) return false;
             const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
             sockaddr_in a{};
             a.sin_family = AF_INET;
@@ -119,37 +124,44 @@ public:
     std::string Log() const { return m_program->Log(); }
     // Where its output is now: waits from there see only what comes later.
     size_t Mark() const { return Log().size(); }
-    // Waits for the text in the program's output (after the mark).
-    bool WaitFor(const std::string& text, int timeoutMs = 60000, size_t from = 0) const {
-        for (int waited = 0; waited <= timeoutMs; waited += 50) {
-            const std::string log = Log();
-            if (log.size() > from && log.find(text, from) != std::string::npos) return true;
+    // Waits for the text in the program's output (after the mark); false at once when the
+    // program ended without writing it.
+    bool WaitFor(const std::string& text, int timeoutMs = qvtest::kHangMs, size_t from = 0) const {
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);;) {
+            const bool ended = !Running();
+            if (Saw(text, from)) return true;
+            if (ended || std::chrono::steady_clock::now() >= end) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        return false;
     }
     bool Saw(const std::string& text, size_t from) const {
         const std::string log = Log();
         return log.size() > from && log.find(text, from) != std::string::npos;
     }
-    // Asks for the state until the program answers with it (answers from before the call
-    // do not count).
-    bool WaitForStatus(const std::string& state, int timeoutMs = 60000) {
-        const size_t from = Log().size();
-        for (int waited = 0; waited <= timeoutMs; waited += 250) {
+    // Asks for the state until the program answers with it: one question at a time, the next
+    // once the last was answered (a slow program does not gather a queue of them), answers
+    // from before the call not counted.
+    bool WaitForStatus(const std::string& state, int timeoutMs = qvtest::kHangMs) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            const size_t from = Mark();
             Say("status");
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (!WaitFor("VNET: done status", static_cast<int>(std::max<long long>(left.count(), 0)), from))
+                return false;
             if (Saw("VNET: status " + state, from)) return true;
+            if (std::chrono::steady_clock::now() >= end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        return false;
     }
     // A click on the menu bar opens a menu (then closed again): the program answers its user.
-    bool MenuOpens(int timeoutMs = 60000) {
+    bool MenuOpens(int timeoutMs = qvtest::kHangMs) {
         const size_t from = Mark();
         Say("menu");
         return WaitFor("VNET: menu opened", timeoutMs, from) && WaitFor("VNET: menu closed", timeoutMs, from);
     }
-    bool Running() const { return m_program->WaitExit(0) == -1; }
+    bool Running() const { return m_program->Running(); }
     const std::filesystem::path& Project() const { return m_project; }
 
 private:

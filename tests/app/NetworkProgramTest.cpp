@@ -280,7 +280,7 @@ TEST_F(NetworkProgramTest, TheContextMenuFollowsWhatTheRightClickHit) {
         shown.clear();
         MoveTo(c.at);
         sim.MouseClick(wxMOUSE_BTN_RIGHT);
-        ASSERT_TRUE(PumpUntil([&] { return !shown.empty(); }, 3000)) << c.what;
+        ASSERT_TRUE(PumpUntil([&] { return !shown.empty(); }, qvtest::kHangMs)) << c.what;
         EXPECT_EQ(shown.front(), c.subMenu) << c.what;
     }
     // The wire's menu holds its delete, the empty space's the sending of the net.
@@ -297,7 +297,7 @@ TEST_F(NetworkProgramTest, TheContextMenuFollowsWhatTheRightClickHit) {
     shown.clear();
     MoveTo(POINT{100, 330});
     sim.MouseClick(wxMOUSE_BTN_RIGHT);
-    ASSERT_TRUE(PumpUntil([&] { return !shown.empty(); }, 3000));
+    ASSERT_TRUE(PumpUntil([&] { return !shown.empty(); }, qvtest::kHangMs));
     EXPECT_EQ(shown.front(), 4);
     VNetSession::Get()->Client().LeaveNet();
 }
@@ -456,7 +456,7 @@ TEST_F(NetworkProgramTest, TheNodesPaneMovesAComponentOntoTheNetAndRemovingTheCo
     ASSERT_EQ(doc->GetComponentAt(0)->GetVNodeCount(), 1);
     ASSERT_EQ(nodes->GetDocument()->ListNetNodes(false).size(), 1u);
     // Within a refresh the component shows off the net.
-    ASSERT_TRUE(PumpUntil([&] { return nodes->GetList(false)->GetCount() == 1; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return nodes->GetList(false)->GetCount() == 1; }, qvtest::kHangMs));
     EXPECT_EQ(nodes->GetList(false)->GetString(0).ToStdWstring(), name);
     EXPECT_EQ(nodes->GetList(true)->GetCount(), 0u);
     nodes->GetList(false)->SetSelection(0);
@@ -466,7 +466,7 @@ TEST_F(NetworkProgramTest, TheNodesPaneMovesAComponentOntoTheNetAndRemovingTheCo
     EXPECT_TRUE(component->IsNodeOnNet(0));
     const auto& map = VNetSession::Get()->Client().NodeMap();
     EXPECT_EQ(map.count(plat::ToUtf16(name)), 1u);
-    ASSERT_TRUE(PumpUntil([&] { return nodes->GetList(true)->GetCount() == 1; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return nodes->GetList(true)->GetCount() == 1; }, qvtest::kHangMs));
     EXPECT_EQ(nodes->GetList(false)->GetCount(), 0u);
 
     ASSERT_TRUE(doc->RemoveComponent(component, false));
@@ -615,13 +615,13 @@ TEST_F(NetworkProgramTest, TheJoinDialogIsWorkedWithTheMouseAlone) {
                     return true;
             }
         },
-        30000);
+        qvtest::kHangMs);
     apptest::ChooseCommand(NetFrame(), 33016);
-    ASSERT_TRUE(PumpUntil([&] { return stage == done && !apptest::TopModalDialog(); }, 40000))
+    ASSERT_TRUE(PumpUntil([&] { return stage == done && !apptest::TopModalDialog(); }, qvtest::kHangMs))
         << "stage " << stage << (droppedDown ? " (the list dropped down)" : "");
     driver.Stop();
     EXPECT_FALSE(driver.timedOut);
-    ASSERT_TRUE(PumpUntil([&] { return client.IsJoined(); }, 30000));
+    ASSERT_TRUE(PumpUntil([&] { return client.IsJoined(); }, qvtest::kHangMs));
     EXPECT_EQ(client.GetNetName(), L"lab");
     EXPECT_EQ(client.GetInstanceName(), L"beta");
     EXPECT_TRUE(messages.empty()) << messages.front();

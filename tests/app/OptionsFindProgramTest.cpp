@@ -73,7 +73,7 @@ bool RunOptions(const std::function<bool(DlgOptions&)>& act, int page = 0, bool 
             auto* dialog = dynamic_cast<DlgOptions*>(window);
             if (!dialog || !dialog->IsModal()) continue;
             if (!done) done = act(*dialog);
-            if (watch.Time() > 8000) {
+            if (watch.Time() > qvtest::kHangMs) {
                 timedOut = true;
                 dialog->EndModal(IDCANCEL);
             }
@@ -503,7 +503,7 @@ TEST_F(CatalogueInProgram, WebLinksPaneIsFilledAndABadAnswerKeepsIt) {
     ASSERT_NE(pane, nullptr);
     const int arrivals = panes.GetArrivalCount();
     panes.RequestCatalogue();
-    ASSERT_TRUE(PumpUntil([&] { return panes.GetArrivalCount() > arrivals; }, 15000));
+    ASSERT_TRUE(PumpUntil([&] { return panes.GetArrivalCount() > arrivals; }, qvtest::kHangMs));
     EXPECT_EQ(panes.GetCatalogueStatus(), L"");
     ASSERT_TRUE(PumpUntil([&] { return Titles(*pane) == std::vector<std::wstring>{L"Help"}; }));
     const std::vector<std::string> requests = server.Requests();
@@ -514,7 +514,7 @@ TEST_F(CatalogueInProgram, WebLinksPaneIsFilledAndABadAnswerKeepsIt) {
     const XMLTag* tree = panes.GetCatalogue().GetTree();
     body = "Service unavailable";
     panes.RequestCatalogue();
-    ASSERT_TRUE(PumpUntil([&] { return panes.GetArrivalCount() > arrivals + 1; }, 15000));
+    ASSERT_TRUE(PumpUntil([&] { return panes.GetArrivalCount() > arrivals + 1; }, qvtest::kHangMs));
     EXPECT_EQ(panes.GetCatalogue().GetTree(), tree);
     ASSERT_TRUE(PumpUntil([&] { return pane->GetPendingCount() == 0; }));
     EXPECT_EQ(Titles(*pane), std::vector<std::wstring>{L"Help"});

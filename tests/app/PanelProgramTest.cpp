@@ -328,14 +328,14 @@ TEST_F(PanelProgramTest, TheItemsPropertiesCommandOpensThePluginsPageAndOkApplie
             ok->GetEventHandler()->ProcessEvent(click);
             return true;
         },
-        8000);
+        qvtest::kHangMs);
     const RECT r = item->GetRect();
     sim.MouseMove(window->ClientToScreen(wxPoint(r.left + 25, r.top + 25)));
     PumpUntil([] { return false; }, 50);
     sim.MouseClick();
     ASSERT_TRUE(PumpUntil([&] { return window->GetCurrentItem() == item && !wxWindow::GetCapture(); }));
     sim.MouseClick(wxMOUSE_BTN_RIGHT);
-    const bool closed = PumpUntil([&] { return driver.done || driver.timedOut; }, 9000);
+    const bool closed = PumpUntil([&] { return driver.done || driver.timedOut; }, qvtest::kHangMs + 1000);
     driver.Stop();
     CPanelCreatorPaneWnd::SetMenuRunner(nullptr);
     ASSERT_TRUE(offered) << "the context menu offers no Component Properties";

@@ -230,7 +230,7 @@ protected:
         view->RefreshViewsOfSameFlowline(true);
         PumpUntil([] { return false; }, 200);
     }
-    bool EditByDoubleClick(BVCommand* icon, const std::vector<Step>& steps, int timeoutMs = 20000) {
+    bool EditByDoubleClick(BVCommand* icon, const std::vector<Step>& steps, int timeoutMs = qvtest::kHangMs) {
         return DialogDriver::EditByDoubleClick(*view, icon, steps, timeoutMs);
     }
     // Types the text into the expression field with real keys.
@@ -319,7 +319,8 @@ TEST_F(PortInterruptDialogs, ATimerInterruptFromTheDialogsRunsAtTheRateTheyShow)
         // Simulated: the handler runs and PORTB counts.
         apptest::ChooseCommand(Frame(), 32783);
         ASSERT_TRUE(PumpUntil([&] { return doc->IsSimulationRunning() && doc->GetPortState(); }));
-        EXPECT_TRUE(PumpUntil([&] { return doc->GetPortState() && doc->GetPortState()->GetPortValue(1) >= 3; }, 20000))
+        EXPECT_TRUE(PumpUntil([&] { return doc->GetPortState() && doc->GetPortState()->GetPortValue(1) >= 3; },
+                              qvtest::kHangMs))
             << "the simulated handler did not run";
         apptest::ChooseCommand(Frame(), 32785);
         ASSERT_TRUE(PumpUntil([&] { return !doc->IsSimulationRunning(); }));
@@ -372,7 +373,8 @@ TEST_F(PortInterruptDialogs, AnOutputIconSetToOneBitOfPortBDrivesThatBit) {
     EXPECT_EQ(output->GetValue().GetText(), L"1");
 
     apptest::ChooseCommand(Frame(), 32783);
-    EXPECT_TRUE(PumpUntil([&] { return doc->GetPortState() && doc->GetPortState()->GetPortValue(1) == 0x08; }, 20000))
+    EXPECT_TRUE(
+        PumpUntil([&] { return doc->GetPortState() && doc->GetPortState()->GetPortValue(1) == 0x08; }, qvtest::kHangMs))
         << "the simulation did not set PB3 " << Said();
     apptest::ChooseCommand(Frame(), 32785);
     ASSERT_TRUE(PumpUntil([&] { return !doc->IsSimulationRunning(); }));

@@ -32,8 +32,8 @@ protected:
 TEST_F(ProgramRunTest, WithoutAFileTheStartDialogIsShown) {
     Program program({}, settings.path());
     ASSERT_TRUE(program.Started());
-    EXPECT_TRUE(WaitForWindow("Quorvane V5", 20000)) << program.Log();
-    EXPECT_TRUE(WaitForWindow("Quorvane", 10000, m_before + 1)) << program.Log();
+    EXPECT_TRUE(WaitForWindow("Quorvane V5", qvtest::kHangMs)) << program.Log();
+    EXPECT_TRUE(WaitForWindow("Quorvane", qvtest::kHangMs, m_before + 1)) << program.Log();
     EXPECT_EQ(program.WaitExit(0), -1);
 }
 
@@ -81,7 +81,7 @@ TEST_F(ProgramRunTest, AStartPrintsNoToolkitOrDrawingLibraryComplaints) {
         SCOPED_TRACE(c.window);
         Program program(c.args, settings.path());
         ASSERT_TRUE(program.Started());
-        ASSERT_TRUE(apptest::WaitForWindowNamed(c.window, 30000)) << program.Log();
+        ASSERT_TRUE(apptest::WaitForWindowNamed(c.window, qvtest::kHangMs)) << program.Log();
         std::this_thread::sleep_for(std::chrono::seconds(2));
         quiet(program.Log());
     }
@@ -116,9 +116,9 @@ TEST_F(ProgramRunTest, WithATestScriptNoStartDialogIsShownAndTheScriptsEndEndsTh
     Program program({"-atearg", "<const name=\"n\" type=\"int\" init=\"5\"/>", "-ate", script.string()},
                     settings.path(), settings.path());
     ASSERT_TRUE(program.Started());
-    ASSERT_TRUE(WaitForWindow("Quorvane V5", 20000)) << program.Log();
+    ASSERT_TRUE(WaitForWindow("Quorvane V5", qvtest::kHangMs)) << program.Log();
     EXPECT_EQ(CountWindows("Quorvane"), m_before);
-    EXPECT_EQ(program.WaitExit(30000), 0) << program.Log();
+    EXPECT_EQ(program.WaitExit(qvtest::kHangMs), 0) << program.Log();
     std::ifstream log(settings / "run.log");
     const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("] > 5\n"), std::string::npos) << text;
@@ -129,7 +129,7 @@ TEST_F(ProgramRunTest, AScriptThatCannotBeReadIsReportedOnTheErrorOutputAndEndsT
     Program program({"-ate", missing.string()}, settings.path());
     ASSERT_TRUE(program.Started());
     // No box waits for anybody: the program ends by itself.
-    EXPECT_EQ(program.WaitExit(30000), 1) << program.Log();
+    EXPECT_EQ(program.WaitExit(qvtest::kHangMs), 1) << program.Log();
     EXPECT_NE(program.Log().find("Failed to load ATE commands:\r\n" + missing.string()), std::string::npos)
         << program.Log();
 }
@@ -139,7 +139,7 @@ TEST_F(ProgramRunTest, WithAProjectOpenAndNoInputTheProgramUsesNoProcessorTime) 
     std::filesystem::copy_file(plat::ToUtf8(apptest::ProgramFolder()) + "examples/Blink.qvf", project);
     Program program({project.string()}, settings.path());
     ASSERT_TRUE(program.Started());
-    ASSERT_TRUE(apptest::WaitForWindowNamed("Blink", 30000)) << program.Log();
+    ASSERT_TRUE(apptest::WaitForWindowNamed("Blink", qvtest::kHangMs)) << program.Log();
     // The online catalogue's one fetch starts five seconds after the frame: past it too.
     std::this_thread::sleep_for(std::chrono::seconds(7));
     // Past the start's own work (its first paints go on after the title shows, seconds in a
@@ -171,13 +171,13 @@ TEST_F(ProgramRunTest, AProjectThatCannotBeOpenedIsReportedAndEndsTheProgram) {
     ASSERT_TRUE(program.Started());
     // The message box (the program has no project document it could open it with, or the
     // document refuses the file).
-    EXPECT_TRUE(WaitForWindow("Quorvane", 20000, m_before + 1)) << program.Log();
+    EXPECT_TRUE(WaitForWindow("Quorvane", qvtest::kHangMs, m_before + 1)) << program.Log();
 }
 
 TEST_F(ProgramRunTest, TheBenchmarkFlagEndsAfterTheFirstIdle) {
     Program program({"--exit-after-first-idle"}, settings.path());
     ASSERT_TRUE(program.Started());
-    EXPECT_EQ(program.WaitExit(30000), 0) << program.Log();
+    EXPECT_EQ(program.WaitExit(qvtest::kHangMs), 0) << program.Log();
 }
 
 }  // namespace

@@ -59,15 +59,17 @@ Program::~Program() {
 
 int Program::WaitExit(int timeoutMs) {
     if (m_pid <= 0) return -1;
-    for (int waited = 0; waited <= timeoutMs; waited += 20) {
+    if (m_ended) return m_exitCode;
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);;) {
         int status = 0;
         if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
             m_ended = true;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return m_exitCode;
         }
+        if (std::chrono::steady_clock::now() >= end) return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return -1;
 }
 
 double Program::CpuSeconds() const {

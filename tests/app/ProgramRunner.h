@@ -23,14 +23,17 @@ public:
     pid_t Pid() const { return m_pid; }
     // The processor time the program has used so far (user and system), in seconds.
     double CpuSeconds() const;
-    // The exit code once it ended within the time; -1 when it is still running.
+    // The exit code once it ended within the time (as often as asked); -1 when it is still
+    // running.
     int WaitExit(int timeoutMs);
+    bool Running() { return WaitExit(0) == -1; }
     // What the program wrote to its standard output and error.
     std::string Log() const;
 
 private:
     pid_t m_pid = -1;
     bool m_ended = false;
+    int m_exitCode = -1;
     std::filesystem::path m_log;
 };
 

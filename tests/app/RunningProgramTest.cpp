@@ -129,7 +129,7 @@ protected:
         sim.MouseMove(ScreenCentre(icon));
         PumpUntil([] { return false; }, 50);
         sim.MouseClick(wxMOUSE_BTN_RIGHT);
-        EXPECT_TRUE(PumpUntil([&] { return closed; }, 9000)) << "the pop-up did not open or close";
+        EXPECT_TRUE(PumpUntil([&] { return closed; }, qvtest::kHangMs)) << "the pop-up did not open or close";
         timer.Stop();
         view->Unbind(wxEVT_CONTEXT_MENU, onContext);
         EXPECT_EQ(contextEvents, 1);
@@ -235,7 +235,7 @@ TEST_F(RunningProgramTest, AtAChosenSpeedTheViewFollowsTheRunAndScrollsToTheNext
             scrolled = scrolled || ScreenRect(first).y != firstTop;
             return seen.size() >= 4 && scrolled;
         },
-        15000))
+        qvtest::kHangMs))
         << seen.size() << " icons highlighted, scrolled " << scrolled;
     EXPECT_EQ(hidden, 0) << "highlighted icons out of sight";
     EXPECT_TRUE(doc->IsSimulationRunning());
@@ -287,14 +287,14 @@ TEST_F(RunningProgramTest, AStepDrawsTheHighlightRoundTheNextIconOnTheScreen) {
                 stray = RedPixels(apptest::GrabScreen(across(step.plain)));
                 return red > 40 && stray < 5;
             },
-            3000))
+            qvtest::kHangMs))
             << "highlight pixels round the next icon " << red << ", round the other " << stray;
     }
     // Stopped: the run's context and its highlight are gone, on the screen too.
     Choose(kCmdStop);
     ASSERT_TRUE(PumpUntil([&] { return !doc->IsSimulationRunning(); }));
     EXPECT_EQ(Highlighted(main), nullptr);
-    EXPECT_TRUE(PumpUntil([&] { return RedPixels(apptest::GrabScreen(area(second))) < 5; }, 3000))
+    EXPECT_TRUE(PumpUntil([&] { return RedPixels(apptest::GrabScreen(area(second))) < 5; }, qvtest::kHangMs))
         << "the highlight stays on the screen after the run";
 }
 
@@ -410,7 +410,7 @@ TEST_F(RunningProgramTest, TheWindowMenuOpensFirstTimeWithEveryMacroOfTheProject
     });
     timer.Start(100);
     sim.Char('w', wxMOD_ALT);
-    EXPECT_TRUE(PumpUntil([&] { return closed; }, 9000)) << "the Window menu did not open or close";
+    EXPECT_TRUE(PumpUntil([&] { return closed; }, qvtest::kHangMs)) << "the Window menu did not open or close";
     timer.Stop();
     Frame().Unbind(wxEVT_MENU_OPEN, onOpen);
     Frame().Unbind(wxEVT_MENU_CLOSE, onClose);
@@ -482,7 +482,8 @@ TEST_F(RunningProgramTest, ThePrintPreviewShowsTheIconsFilledAndOutlinedAsTheIma
     };
     find(frame);
     ASSERT_NE(canvas, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return canvas->IsShownOnScreen() && canvas->GetClientSize().y > 200; }, 5000));
+    ASSERT_TRUE(
+        PumpUntil([&] { return canvas->IsShownOnScreen() && canvas->GetClientSize().y > 200; }, qvtest::kHangMs));
     PumpUntil([] { return false; }, 500);
     canvas->Update();
     const wxImage shown = apptest::GrabScreen(canvas->GetScreenRect());
@@ -571,14 +572,15 @@ TEST_F(RunningProgramTest, TheTooltipOfADeletedIconLeavesTheScreenWithIt) {
         sim.MouseMove(ScreenCentre(code) + wxPoint(step, 0));
         PumpUntil([] { return false; }, 100);
     }
-    ASSERT_TRUE(PumpUntil([] { return ShownTooltip() != nullptr; }, 5000)) << "no tooltip over the icon";
+    ASSERT_TRUE(PumpUntil([] { return ShownTooltip() != nullptr; }, qvtest::kHangMs)) << "no tooltip over the icon";
     ASSERT_EQ(view->GetTooltipIcon(), code);
     sim.Char(WXK_DELETE);
     ASSERT_TRUE(PumpUntil([&] {
         const std::vector<BVCommand*> icons = main->GetCommands();
         return std::find(icons.begin(), icons.end(), code) == icons.end();
     }));
-    EXPECT_TRUE(PumpUntil([] { return ShownTooltip() == nullptr; }, 2000)) << "the tooltip stays on the screen";
+    EXPECT_TRUE(PumpUntil([] { return ShownTooltip() == nullptr; }, qvtest::kHangMs))
+        << "the tooltip stays on the screen";
     EXPECT_EQ(view->GetTooltipIcon(), nullptr);
 }
 
@@ -599,10 +601,11 @@ TEST_F(RunningProgramTest, ThePropertiesPaneDockedIntoANarrowFrameTakesItsFirstW
     };
     find(&Frame());
     ASSERT_NE(pane, nullptr) << "the example's panel has no properties pane";
-    ASSERT_TRUE(PumpUntil([&] { return pane->IsShownOnScreen(); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return pane->IsShownOnScreen(); }, qvtest::kHangMs));
     Frame().SetSize(wxSize(1200, 900));
     // Its first width is 200 px, less the gripper and the borders for the window.
-    const bool wide = PumpUntil([&] { return Frame().GetClientSize().x >= 1100 && pane->GetSize().x >= 180; }, 5000);
+    const bool wide =
+        PumpUntil([&] { return Frame().GetClientSize().x >= 1100 && pane->GetSize().x >= 180; }, qvtest::kHangMs);
     const int width = pane->GetSize().x, frameWidth = Frame().GetClientSize().x;
     // Every label of the grid inside the label column.
     CPanelPropertyGridCtrl* grid = pane->GetGrid();

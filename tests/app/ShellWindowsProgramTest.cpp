@@ -76,7 +76,7 @@ void WithOptionsDialog(const std::function<bool(DlgOptions&)>& act) {
             auto* dialog = dynamic_cast<DlgOptions*>(window);
             if (!dialog || !dialog->IsModal()) continue;
             if (!done && dialog->IsShownOnScreen()) done = act(*dialog);
-            if (watch.Time() > 10000) {
+            if (watch.Time() > qvtest::kHangMs) {
                 timedOut = true;
                 dialog->EndModal(IDCANCEL);
             }
@@ -315,7 +315,7 @@ TEST_F(ShellWindowsTest, HelpOpensTheBookAtItsContentsOrAWindowsSectionInTheView
     const std::string bookText = ReadAll(book);
     const std::filesystem::path opened = dir.path() / "opened";
     auto asked = [&](const std::string& section) {
-        const bool came = PumpUntil([&] { return ReadAll(opened).find('\n') != std::string::npos; }, 10000);
+        const bool came = PumpUntil([&] { return ReadAll(opened).find('\n') != std::string::npos; }, qvtest::kHangMs);
         const std::string line = ReadAll(opened);
         std::filesystem::remove(opened);
         EXPECT_TRUE(came) << "the viewer was not started";

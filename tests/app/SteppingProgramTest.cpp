@@ -58,7 +58,8 @@ protected:
     // The icon the run shows as the next one, once the run has come to rest (paused or
     // stopped); null when it is stopped or did not rest within the bound.
     static BVCommand* RestingAt(CBrevantoDoc& doc) {
-        if (!PumpUntil([&] { return !doc.IsSimulationRunning() || doc.IsSimulationPaused(); }, 10000)) return nullptr;
+        if (!PumpUntil([&] { return !doc.IsSimulationRunning() || doc.IsSimulationPaused(); }, qvtest::kHangMs))
+            return nullptr;
         BVExecContext* run = doc.IsSimulationRunning() ? doc.GetExecContext() : nullptr;
         return run ? run->GetHighlighted() : nullptr;
     }

@@ -64,7 +64,7 @@ protected:
     }
 
     // Brings the switch into view, double-clicks it and runs the steps in its dialog.
-    bool EditSwitchIcon(BVSwitchCmd* icon, const std::vector<Step>& steps, int timeoutMs = 20000) {
+    bool EditSwitchIcon(BVSwitchCmd* icon, const std::vector<Step>& steps, int timeoutMs = qvtest::kHangMs) {
         Frame().SelectCommandInView(doc->GetFirstMacro(), icon, 0, true);
         PumpUntil([] { return false; }, 200);
         return EditByDoubleClick(*view, icon, steps, timeoutMs);

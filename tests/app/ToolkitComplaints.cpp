@@ -129,11 +129,9 @@ private:
 // Complaints of windows whose fault is known and not yet mended: each is still printed, with
 // a note, but fails no test. Remove a line once its window is mended.
 constexpr const char* kKnownComplaints[] = {
-    // A scroll bar given less than no room: the component code dialogs, the industrial
-    // controller's pin dialog, and the debug windows after them.
+    // A scroll bar given less than no room: the properties pane's grid (191 x 22) and the call
+    // stack's list squeezed when the debug panes fill the right dock during a run.
     "gtk_box_gadget_distribute: assertion 'size >= 0' failed in GtkScrollbar",
-    // The variable dialog's type buttons, squeezed below their labels.
-    "gtk_box_gadget_distribute: assertion 'size >= 0' failed in GtkRadioButton",
     // The file chooser's list of places, in the open and save dialogs.
     "assertion 'GTK_IS_TREE_VIEW (tree_view)' failed",
     "assertion 'GTK_IS_TREE_SELECTION (selection)' failed",

@@ -115,7 +115,8 @@ protected:
     }
 
     // Presses the key on the line and runs the steps in the dialogs it opens.
-    bool WithDialog(const std::wstring& path, int key, const std::vector<Step>& steps, int timeoutMs = 20000) {
+    bool WithDialog(const std::wstring& path, int key, const std::vector<Step>& steps,
+                    int timeoutMs = qvtest::kHangMs) {
         return RunWithDialogs([&] { PressOn(path, key); }, steps, timeoutMs);
     }
     // The name typed into the name field, replacing what it held.

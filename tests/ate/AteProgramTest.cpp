@@ -50,7 +50,7 @@ TEST_F(AteProgramTest, AScriptLoadsAProjectChangesItsChipSavesAndChecksTheFiles)
                               ScriptOf("project_chip.xml").string()},
                              settings.path(), work.path());
     ASSERT_TRUE(program.Started());
-    ASSERT_EQ(program.WaitExit(120000), 0) << program.Log();
+    ASSERT_EQ(program.WaitExit(qvtest::kHangMs), 0) << program.Log();
     const auto lines = ReadLog(work / "logs" / "run.log");
     EXPECT_EQ(PrintedOf(lines), (std::vector<std::wstring>{L"loaded", L"unknown chip refused", L"saved", L"saved.qvf",
                                                            L"one project saved", L"file is not empty", L"reloaded"}));
@@ -65,7 +65,7 @@ TEST_F(AteProgramTest, AScriptLoadsAProjectChangesItsChipSavesAndChecksTheFiles)
 TEST_F(AteProgramTest, AnUnknownCommandEndsTheRunWithALogLineAndAFailure) {
     apptest::Program program({"-ate", ScriptOf("bad_command.xml").string()}, settings.path(), work.path());
     ASSERT_TRUE(program.Started());
-    EXPECT_EQ(program.WaitExit(60000), 1) << program.Log();
+    EXPECT_EQ(program.WaitExit(qvtest::kHangMs), 1) << program.Log();
     const auto lines = ReadLog(work / "run.log");
     EXPECT_EQ(PrintedOf(lines), std::vector<std::wstring>{L"before"});
     EXPECT_NE(std::find(lines.begin(), lines.end(), L": Program terminated: Error in frobnicate: Bad tag name"),
@@ -118,7 +118,7 @@ TEST_F(AteProgramTest, EveryExampleProjectIsDocumented) {
     ASSERT_FALSE(projects.empty());
     apptest::Program program({"-ate", ScriptOf("examples_document.xml").string()}, settings.path(), work.path());
     ASSERT_TRUE(program.Started());
-    ASSERT_EQ(program.WaitExit(300000), 0) << program.Log();
+    ASSERT_EQ(program.WaitExit(qvtest::kHangMs), 0) << program.Log();
     const auto printed = PrintedOf(ReadLog(work / "run.log"));
     ASSERT_FALSE(printed.empty());
     EXPECT_EQ(printed.back(), L"0");
@@ -140,7 +140,7 @@ TEST_F(AteProgramTest, AProjectSavedUnderARelativeNameBuildsInItsFolder) {
                                work / "Blink.qvf");
     apptest::Program program({"-ate", ScriptOf("save_relative.xml").string()}, settings.path(), work.path());
     ASSERT_TRUE(program.Started());
-    ASSERT_EQ(program.WaitExit(300000), 0) << program.Log();
+    ASSERT_EQ(program.WaitExit(qvtest::kHangMs), 0) << program.Log();
     EXPECT_EQ(PrintedOf(ReadLog(work / "run.log")), (std::vector<std::wstring>{L"saved", L"generated", L"compiled"}));
     EXPECT_TRUE(std::filesystem::is_regular_file(work / "out" / "Blink_m32.hex"));
 }

@@ -6,6 +6,10 @@
 
 namespace qvtest {
 
+// The bound of a wait for an event that must come: reached only when something hangs, never
+// by a slow machine (a wait that ends on its event returns at once).
+inline constexpr int kHangMs = 300000;
+
 // A fresh folder under TMPDIR, removed with everything in it when the object goes.
 class TempDir {
 public:

@@ -61,7 +61,12 @@ class ModalDriver : public wxTimer {
 public:
     ModalDriver(const std::function<bool()>& act, int timeoutMs) : m_act(act), m_timeout(timeoutMs) {}
     void Notify() override {
-        if (!m_done && m_act()) m_done = true;
+        if (!m_done) {
+            // The time act takes (it may wait for something itself) is not the dialog's.
+            m_watch.Pause();
+            m_done = m_act();
+            m_watch.Resume();
+        }
         if (m_watch.Time() > m_timeout) {
             m_timedOut = true;
             while (wxWindow* dialog = OpenModalDialog()) static_cast<wxDialog*>(dialog)->EndModal(kTimedOut);

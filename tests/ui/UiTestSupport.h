@@ -10,10 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "common/TestSupport.h"
+
 namespace uitest {
 
 // Runs the event loop until the condition holds; false when it did not within the time.
-bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = qvtest::kHangMs);
 // Lets pending events, repaints and idle work run for a moment.
 void Pump(int milliseconds = 50);
 
@@ -21,8 +23,8 @@ void Pump(int milliseconds = 50);
 inline constexpr int kTimedOut = -999;
 // Calls show (which runs a modal dialog and returns its result); while it runs, act is called
 // every 20 ms inside the modal loop until it returns true. A dialog still open after timeoutMs
-// is ended with kTimedOut.
-int WithModal(const std::function<int()>& show, const std::function<bool()>& act, int timeoutMs = 8000);
+// is ended with kTimedOut (the time act itself takes is not counted).
+int WithModal(const std::function<int()>& show, const std::function<bool()>& act, int timeoutMs = qvtest::kHangMs);
 // The innermost modal dialog open now, or null.
 wxWindow* OpenModalDialog();
 

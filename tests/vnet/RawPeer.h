@@ -7,11 +7,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/TestSupport.h"
 #include "platform/text/Text.h"
 #include "vnet/client/VNetPacket.h"
 
@@ -92,6 +94,22 @@ public:
         return m_closed;
     }
     bool Closed() const { return m_closed; }
+
+    // For a server on a thread of its own: the next whole message, waited for until it comes,
+    // the connection closes or the limit (only a hang reaches it) has passed.
+    std::optional<RawMessage> NextWithin(std::chrono::milliseconds limit = std::chrono::milliseconds(qvtest::kHangMs)) {
+        for (const auto end = std::chrono::steady_clock::now() + limit;
+             !m_closed && std::chrono::steady_clock::now() < end;)
+            if (auto m = Next({}, 1, 50)) return m;
+        return TakeWhole();
+    }
+    // The same for the server's close of the connection.
+    bool ClosedWithin(std::chrono::milliseconds limit = std::chrono::milliseconds(qvtest::kHangMs)) {
+        for (const auto end = std::chrono::steady_clock::now() + limit;
+             !m_closed && std::chrono::steady_clock::now() < end;)
+            Next({}, 1, 50);
+        return m_closed;
+    }
 
 private:
     std::optional<RawMessage> TakeWhole() {

@@ -48,7 +48,9 @@ protected:
         stop = true;
         if (thread.joinable()) thread.join();
     }
-    bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s) {
+    // Until the condition holds; the limit is only a hang's.
+    bool WaitFor(const std::function<bool()>& done,
+                 std::chrono::milliseconds limit = std::chrono::milliseconds(qvtest::kHangMs)) {
         for (const auto end = Clock::now() + limit; Clock::now() < end; std::this_thread::sleep_for(5ms))
             if (done()) return true;
         return done();
@@ -56,7 +58,7 @@ protected:
     std::unique_ptr<RawPeer> Member(const std::wstring& name, bool create) {
         auto p = std::make_unique<RawPeer>(server->Port());
         p->SendText(create ? vnet::msgCreate : vnet::msgJoin, name);
-        auto reply = p->Next();
+        auto reply = p->NextWithin();
         EXPECT_TRUE(reply && reply->Text() == name) << plat::ToUtf8(name);
         return p;
     }
@@ -72,6 +74,10 @@ protected:
 TEST_F(ServerAttack, UnreadRepliesAndFloodedQueuesKeepMemoryBounded) {
     VNetServerOptions o;
     o.maxClientsPerAddress = 1100;
+    // However slowly the machine runs the test, no client is dropped for the time it took
+    // (the asker that reads nothing would be, and its drop taken for the sink's): the only
+    // drops are those the queues cause.
+    o.writeStallMs = o.partialTimeoutMs = o.unjoinedTimeoutMs = o.reclaimIdleMs = qvtest::kHangMs * 10;
     Start(o);
     std::vector<std::unique_ptr<RawPeer>> owners;
     for (int i = 0; i < 1000; ++i) {
@@ -106,7 +112,7 @@ TEST_F(ServerAttack, UnreadRepliesAndFloodedQueuesKeepMemoryBounded) {
     {
         RawPeer honest(server->Port());
         honest.SendText(vnet::msgListNets, L"");
-        auto list = honest.Next({}, 2000);
+        auto list = honest.NextWithin();
         ASSERT_TRUE(list);
         EXPECT_EQ(std::count(list->body.begin(), list->body.end(), ','), 1000);
         EXPECT_EQ(list->body.size(), 256u * 1000u);
@@ -126,10 +132,9 @@ TEST_F(ServerAttack, UnreadRepliesAndFloodedQueuesKeepMemoryBounded) {
     EXPECT_LE(server->PeakQueuedBytes(), (size_t(4) << 20) + 64 * 1076);
     peak = std::max(peak, ResidentBytes());
     EXPECT_LT(peak - before, size_t(64) << 20) << "grew from " << before << " to " << peak;
-    // Under a loaded sanitizer run the close can take a while to be seen.
-    EXPECT_TRUE(sink->ClosedByServer({}, 20000));
+    EXPECT_TRUE(sink->ClosedWithin());
     sender->SendText(vnet::msgListNets, L"");
-    EXPECT_TRUE(sender->Next({}, 2000));
+    EXPECT_TRUE(sender->NextWithin());
 }
 
 // Two clients flood their nets with valid bus messages as fast as they can, for as long as
@@ -193,7 +198,7 @@ TEST_F(ServerAttack, FloodingClientsDoNotDelayHonestMessages) {
 
     for (int k = 0; k < 20; ++k) {
         ASSERT_TRUE(a->SendBus(L"lab.a.rs", "honest " + std::to_string(k)));
-        auto m = b->Next({}, 3000, 10);  // up to 30 s
+        auto m = b->NextWithin();
         ASSERT_TRUE(m) << k;
         vnet::BusRecord record;
         ASSERT_TRUE(vnet::ParseBusRecord(m->body.data(), m->body.size(), record));

@@ -63,7 +63,7 @@ TEST(ServerLimits, FiveHundredHalfMessagesStayUnderTheServersCap) {
 
     RawPeer honest(server.Port());
     ASSERT_TRUE(honest.SendText(vnet::msgCreate, L"lab.one"));
-    auto reply = honest.Next();
+    auto reply = honest.NextWithin();
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->Text(), L"lab.one");
     stop = true;

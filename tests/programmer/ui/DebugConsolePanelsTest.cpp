@@ -93,10 +93,10 @@ struct ConsoleRig {
         form->CreateConfigScreen();
         window = new QLPMainWindow(*form, dialogs);
         window->Show();
-        uitest::PumpUntil([&] { return window->IsShown(); }, 3000);
+        uitest::PumpUntil([&] { return window->IsShown(); }, qvtest::kHangMs);
         window->RunAction(QLPAction::DebugScreen);
         console = window->DebugScreen();
-        uitest::PumpUntil([&] { return console && console->IsShown(); }, 3000);
+        uitest::PumpUntil([&] { return console && console->IsShown(); }, qvtest::kHangMs);
     }
     ~ConsoleRig() {
         window->Destroy();
@@ -226,7 +226,7 @@ TEST(DebugConsolePanels, TheNewFirmwareBoxSelectsTheTransportAndTheTimeoutStaysW
     rig.Tick("chkDevBoard", true);
     rig.form->Engine().Transport = rig.form->Engine().PipeTransport();
     rig.console->Show();
-    ASSERT_TRUE(uitest::PumpUntil([&] { return rig.Find<wxCheckBox>("chkNewFirmware")->GetValue(); }, 3000));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return rig.Find<wxCheckBox>("chkNewFirmware")->GetValue(); }, qvtest::kHangMs));
 }
 
 TEST(DebugConsolePanels, TheOldBoardsTimeoutIsChangedAndItsIdentityAndSupplyLogged) {
@@ -281,7 +281,7 @@ TEST(DebugConsolePanels, TheDataLinesAreOneLatchWrittenToThePort) {
     // Shown again: the latch starts from nothing.
     rig.console->Hide();
     rig.console->Show();
-    ASSERT_TRUE(uitest::PumpUntil([&] { return rig.console->IsShown(); }, 3000));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return rig.console->IsShown(); }, qvtest::kHangMs));
     EXPECT_EQ(rig.console->Console().Latch(), 0);
     EXPECT_TRUE(rig.Find<wxRadioButton>("btnD0Off")->GetValue());
 }

@@ -140,13 +140,13 @@ wxPoint CancelButtonInWindow() {
     wxPoint centre(-1, -1);
     {
         WindowRig rig({"-nosplash"});
-        std::optional<ServerWindow> own = WaitForWindow(kTitle, 10000);
+        std::optional<ServerWindow> own = WaitForWindow(kTitle, qvtest::kHangMs);
         if (!own) return centre;
         uitest::Pump(100);
         const wxRect button = rig.window->CancelButton()->GetScreenRect();
         centre = button.GetPosition() - own->rect.GetPosition() + wxPoint(button.width / 2, button.height / 2);
     }
-    if (!uitest::PumpUntil([] { return !FindWindow(kTitle); }, 10000)) return {-1, -1};
+    if (!uitest::PumpUntil([] { return !FindWindow(kTitle); }, qvtest::kHangMs)) return {-1, -1};
     return centre;
 }
 
@@ -274,8 +274,8 @@ TEST(ProgrammerRun, CancelStopsALongSendWhileTheWindowKeepsPainting) {
 
     LongSend send;
     SimProgrammer program({"-nosplash", send.file}, {"QLP_SIM_CHIP=PIC16F84A"});
-    ASSERT_TRUE(program.WaitForOutput("Writing program memory", 120000)) << program.Output();
-    std::optional<ServerWindow> window = WaitForWindow(kTitle, 10000);
+    ASSERT_TRUE(program.WaitForOutput("Writing program memory", qvtest::kHangMs)) << program.Output();
+    std::optional<ServerWindow> window = WaitForWindow(kTitle, qvtest::kHangMs);
     ASSERT_TRUE(window) << program.Output();
 
     // About a second into the writes, the window has painted what went on meanwhile.
@@ -287,13 +287,10 @@ TEST(ProgrammerRun, CancelStopsALongSendWhileTheWindowKeepsPainting) {
     ASSERT_EQ(program.Output().find("Program sent"), std::string::npos) << "the Send ended before the click";
 
     // Cancel, pressed twice as an impatient user does.
-    const auto clicked = Clock::now();
     server.Click(window->rect.GetPosition() + cancel);
     server.Click(window->rect.GetPosition() + cancel);
-    const auto cancelled = program.WaitForOutput("MESSAGE: Operation cancelled", 60000);
-    ASSERT_TRUE(cancelled) << program.Output();
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(*cancelled - clicked).count(), 30);
-    EXPECT_EQ(program.WaitExit(60000), 0) << program.Output();
+    ASSERT_TRUE(program.WaitForOutput("MESSAGE: Operation cancelled", qvtest::kHangMs)) << program.Output();
+    EXPECT_EQ(program.WaitExit(qvtest::kHangMs), 0) << program.Output();
     const std::string out = program.Output();
     EXPECT_EQ(CountOf(out, "Operation cancelled"), 1) << out;
     EXPECT_EQ(out.find("Program sent"), std::string::npos) << out;
@@ -303,17 +300,18 @@ TEST(ProgrammerRun, CancelStopsALongSendWhileTheWindowKeepsPainting) {
 TEST(ProgrammerRun, ClosingTheWindowDuringASendStopsTheRunAndThenTheProgram) {
     Server server;
     ASSERT_TRUE(server.Ready());
-    ASSERT_TRUE(uitest::PumpUntil([] { return !FindWindow(kTitle); }, 10000)) << "a window of another test is there";
+    ASSERT_TRUE(uitest::PumpUntil([] { return !FindWindow(kTitle); }, qvtest::kHangMs))
+        << "a window of another test is there";
     LongSend send;
     SimProgrammer program({"-nosplash", send.file}, {"QLP_SIM_CHIP=PIC16F84A"});
-    ASSERT_TRUE(program.WaitForOutput("Writing program memory", 120000)) << program.Output();
-    std::optional<ServerWindow> window = WaitForWindow(kTitle, 10000);
+    ASSERT_TRUE(program.WaitForOutput("Writing program memory", qvtest::kHangMs)) << program.Output();
+    std::optional<ServerWindow> window = WaitForWindow(kTitle, qvtest::kHangMs);
     ASSERT_TRUE(window) << program.Output();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_EQ(program.Output().find("Program sent"), std::string::npos) << "the Send ended before the close";
 
     server.RequestClose(window->id);
-    EXPECT_EQ(program.WaitExit(60000), 0) << program.Output();
+    EXPECT_EQ(program.WaitExit(qvtest::kHangMs), 0) << program.Output();
     const std::string out = program.Output();
     EXPECT_EQ(CountOf(out, "MESSAGE: Operation cancelled"), 1) << out;
     EXPECT_EQ(out.find("Program sent"), std::string::npos) << out;

@@ -48,7 +48,7 @@ struct RecordingOpener {
                 for (std::string line; std::getline(text, line);) lines.push_back(line);
                 return lines.size() >= count;
             },
-            10000);
+            qvtest::kHangMs);
         return lines;
     }
 };

@@ -37,7 +37,7 @@ struct SimRun {
 
 // Runs the simulated-board programmer with the arguments and environment; killed after the time.
 SimRun RunSimProgrammer(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                        int timeoutMs = 60000) {
+                        int timeoutMs = qvtest::kHangMs) {
     qvtest::TempDir dir;
     std::string log = (dir / "out.txt").string();
     std::string program = std::string(QV_TESTS_BIN) + "/qlpv3_simboard";
@@ -101,8 +101,8 @@ TEST(ProgrammerProgram, AnUnattendedRunProgramsTheChipAndEndsWithItsExitCode) {
 
 TEST(ProgrammerWindow, MenusFollowTheEnableRules) {
     WindowRig rig({"-nosplash"});
-    ASSERT_TRUE(
-        uitest::PumpUntil([&] { return !rig.window->TimerRunning() && rig.form->StartupTag() == kPlainStart; }, 3000));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !rig.window->TimerRunning() && rig.form->StartupTag() == kPlainStart; },
+                                  qvtest::kHangMs));
     EXPECT_EQ(rig.window->GetTitle(), "QLP v3 - Vantrel PICmicro Programmer");
     EXPECT_EQ(rig.window->FileLabel()->GetLabel(), "Filename: <none>");
     ASSERT_NE(rig.Item(QLPAction::Send), nullptr);
@@ -187,13 +187,13 @@ TEST(ProgrammerWindow, ChipChoiceDialogAndAboutBox) {
     rig.hid->attached = false;
     about->Show();
     EXPECT_TRUE(uitest::PumpUntil(
-        [&] { return about->lblFirmwareVersion->GetLabel() == "(no USB programmer connected)"; }, 3000));
+        [&] { return about->lblFirmwareVersion->GetLabel() == "(no USB programmer connected)"; }, qvtest::kHangMs));
     EXPECT_EQ(about->Version->GetLabel().rfind("Version ", 0), 0u);
     rig.hid->attached = true;
     about->Hide();
     about->Show();
     EXPECT_TRUE(uitest::PumpUntil(
-        [&] { return about->lblFirmwareVersion->GetLabel().StartsWith("Firmware version = "); }, 3000));
+        [&] { return about->lblFirmwareVersion->GetLabel().StartsWith("Firmware version = "); }, qvtest::kHangMs));
     about->Hide();
 }
 
@@ -331,7 +331,7 @@ TEST(ProgrammerWindow, TheDebugScreenShowsTheLogWhileItIsShownAndForcedLinesAlwa
     rig.window->RunAction(QLPAction::DebugScreen);
     TfrmDebugScreen* console = rig.window->DebugScreen();
     ASSERT_NE(console, nullptr);
-    ASSERT_TRUE(uitest::PumpUntil([&] { return console->IsShown(); }, 3000));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return console->IsShown(); }, qvtest::kHangMs));
     EXPECT_EQ(console->GetTitle(), "QLP v3 - Debug Screen");
     log.AddDebugLine("while shown");
     console->Hide();

@@ -74,7 +74,7 @@ struct WindowRig {
         window = new QLPMainWindow(*form, dialogs);
         if (!show) return;
         window->Show();
-        uitest::PumpUntil([&] { return window->IsShown(); }, 3000);
+        uitest::PumpUntil([&] { return window->IsShown(); }, qvtest::kHangMs);
     }
     ~WindowRig() {
         window->Destroy();
