@@ -445,7 +445,12 @@ bool CBrevantoApp::ProcessIdle() {
 void CBrevantoApp::OnIdleEvent(wxIdleEvent& event) {
     event.Skip();
     if (m_idle->OnIdle(m_idleCount++, plat::TickCount())) event.RequestMore();
-    if (m_exitAfterFirstIdle && !m_exitScheduled && m_mainFrame && m_mainFrame->IsShownOnScreen()) {
+    // Only the main loop's idle counts: a message box's own loop (one shown while a project
+    // given at start opens, say) holds a dialog on its stack that closing the frame under it
+    // would destroy.
+    const wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (m_exitAfterFirstIdle && !m_exitScheduled && loop && loop->IsMain() && m_mainFrame &&
+        m_mainFrame->IsShownOnScreen()) {
         m_exitScheduled = true;
         std::fflush(stdout);
         m_mainFrame->Close(true);

@@ -7,13 +7,13 @@
 // within 3 times the document's own open, and under 1.5 KB an icon; a missed goal fails the
 // program.
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -41,18 +41,39 @@ struct ProgramRun {
     double peakBytes = 0;
 };
 
-// The program from its start to its end after the first idle call, with the arguments.
+// The high-water mark of the process's resident memory (its own, from its exec on), in
+// bytes; 0 when it cannot be read.
+double ResidentPeak(pid_t pid) {
+    std::FILE* status = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (!status) return 0;
+    char line[256];
+    double kb = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::atof(line + 6);
+    std::fclose(status);
+    return kb * 1024.0;
+}
+
+// The program from its start to its end after the first idle call, with the arguments. The
+// peak is read from the running process: a spawned child's own maximum resident size counts
+// the spawning process's memory from before the exec.
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args) {
     std::vector<std::string> all{program, "--exit-after-first-idle"};
     all.insert(all.end(), args.begin(), args.end());
     ProgramRun r;
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = bench::Spawn(all);
+    if (pid < 0) return r;
     int status = 0;
-    rusage usage{};
-    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return r;
+    for (;;) {
+        const double peak = ResidentPeak(pid);
+        if (peak > r.peakBytes) r.peakBytes = peak;
+        const pid_t ended = waitpid(pid, &status, WNOHANG);
+        if (ended == pid) break;
+        if (ended < 0) return r;
+        usleep(2000);
+    }
     r.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    r.peakBytes = static_cast<double>(usage.ru_maxrss) * 1024.0;
     r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return r;
 }

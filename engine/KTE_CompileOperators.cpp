@@ -271,7 +271,7 @@ bool KTE_Compile::Unary(GS_PARSE_LINE* node, int kind) {
     const std::uint32_t flags = (IsConstant(op) ? KTE_FLAG_CONSTANT : 0) + 2;
     KTE_CText ctext;
     if (m_ctextMode) ctext = UnaryCText(text, type, oneDim, flags, &op);
-    PushTemp(slot, type, oneDim ? 20 : 0, flags, ctext);
+    PushTemp(slot, type, oneDim ? 20 : 0, flags, std::move(ctext));
     ReleaseTemps(slot, true);
     return true;
 }
@@ -307,7 +307,7 @@ bool KTE_Compile::Logical(GS_PARSE_LINE* node, bool orElse) {
     const std::uint32_t type = static_cast<std::uint32_t>(types[1]);
     KTE_CText ctext;
     if (m_ctextMode) ctext = BinaryCText(text, type, marks[1], flags, ops);
-    PushTemp(slot, type, marks[1] ? 20 : 0, flags, ctext);
+    PushTemp(slot, type, marks[1] ? 20 : 0, flags, std::move(ctext));
     ReleaseTemps(slot, true);
     return true;
 }

@@ -180,4 +180,16 @@ TEST_F(ProgramRunTest, TheBenchmarkFlagEndsAfterTheFirstIdle) {
     EXPECT_EQ(program.WaitExit(qvtest::kHangMs), 0) << program.Log();
 }
 
+// A message box shown while the project given at start opens runs a loop of its own: its
+// idle calls are not the main loop's, so the frame (the box's parent) is not closed under it.
+TEST_F(ProgramRunTest, TheBenchmarkFlagLeavesAMessageBoxOfTheOpenStanding) {
+    const auto project = settings / "broken.qvf";
+    std::ofstream(project) << "not a project";
+    Program program({"--exit-after-first-idle", project.string()}, settings.path());
+    ASSERT_TRUE(program.Started());
+    EXPECT_TRUE(WaitForWindow("Quorvane", 20000, m_before + 1)) << program.Log();
+    EXPECT_EQ(program.WaitExit(5000), -1) << program.Log();
+    EXPECT_TRUE(WaitForWindow("Quorvane", 1000, m_before + 1)) << program.Log();
+}
+
 }  // namespace
