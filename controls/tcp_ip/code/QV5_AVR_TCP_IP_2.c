@@ -183,19 +183,6 @@ volatile KT_UINT8 KT_NET_NoPort;
 #endif
 #define %a_SELECT() (%a_CS_PORT &= (KT_UINT8)~%a_CS_MASK)
 #define %a_DESELECT() (%a_CS_PORT |= %a_CS_MASK)
-void %a_Reset(void)
-{
-	KT_UINT8 wait;
-	%a_CS_PORT |= %a_CS_MASK;
-	%a_CS_DDR |= %a_CS_MASK;
-	%a_RST_DDR |= %a_RST_MASK;
-	%a_RST_PORT &= (KT_UINT8)~%a_RST_MASK;
-	_delay_us(10);
-	%a_RST_PORT |= %a_RST_MASK;
-	for (wait = 0; wait < 10; wait++)
-		_delay_ms(1);
-	%a_BusStart();
-}
 KT_UINT8 %a_Spi(KT_UINT8 out)
 {
 #if %a_CHANNEL == 0
@@ -231,6 +218,19 @@ void %a_BusStart(void)
 	DDRB |= (1 << DDB2) | (1 << DDB3) | (1 << DDB5);
 	SPCR = (1 << SPE) | (1 << MSTR);
 #endif
+}
+void %a_Reset(void)
+{
+	KT_UINT8 wait;
+	%a_CS_PORT |= %a_CS_MASK;
+	%a_CS_DDR |= %a_CS_MASK;
+	%a_RST_DDR |= %a_RST_MASK;
+	%a_RST_PORT &= (KT_UINT8)~%a_RST_MASK;
+	_delay_us(10);
+	%a_RST_PORT |= %a_RST_MASK;
+	for (wait = 0; wait < 10; wait++)
+		_delay_ms(1);
+	%a_BusStart();
 }
 void %a_Write(KT_UINT16 address, KT_UINT8 data)
 {

@@ -118,10 +118,6 @@ volatile KT_UINT8 KT_NET_NoPort;
 /* The controller's module bus on its SPI: the module's bus and number select it. */
 #define %a_SELECT() (%a_Spi(%a_MODULE_BUS), %a_Spi(%a_MODULE))
 #define %a_DESELECT() ((void)0)
-void %a_Reset(void)
-{
-	%a_BusStart();
-}
 KT_UINT8 %a_Spi(KT_UINT8 out)
 {
 #if %a_CHANNEL == 0
@@ -157,6 +153,10 @@ void %a_BusStart(void)
 	DDRB |= (1 << DDB2) | (1 << DDB3) | (1 << DDB5);
 	SPCR = (1 << SPE) | (1 << MSTR);
 #endif
+}
+void %a_Reset(void)
+{
+	%a_BusStart();
 }
 void %a_Write(KT_UINT16 address, KT_UINT8 data)
 {
