@@ -62,7 +62,9 @@ protected:
 }  // namespace
 
 const framework::ControlModule& framework::ThisModule() {
-    static const ControlModule module{tcp_ip::kClsidTCP_IP, L"TCP_IP", tcp_ip::kVersionMajor, tcp_ip::kVersionMinor,
-                                      tcp_ip::StringTable,  {},        &ServeControl<TCP_IP>};
+    static const ControlModule module{tcp_ip::kClsidTCP_IP,  L"TCP_IP",
+                                      tcp_ip::kVersionMajor, tcp_ip::kVersionMinor,
+                                      tcp_ip::StringTable,   {{tcp_ip::kClsidPpgProperties, L"Properties"}},
+                                      &ServeControl<TCP_IP>};
     return module;
 }

@@ -72,8 +72,16 @@ protected:
 }  // namespace
 
 const framework::ControlModule& framework::ThisModule() {
-    static const ControlModule module{webserver::kClsidWebServer, L"WebServer",           webserver::kVersionMajor,
-                                      webserver::kVersionMinor,   webserver::StringTable, {},
+    static const ControlModule module{webserver::kClsidWebServer,
+                                      L"WebServer",
+                                      webserver::kVersionMajor,
+                                      webserver::kVersionMinor,
+                                      webserver::StringTable,
+                                      {{webserver::kClsidPpgInternetProperties, L"Internet_Properties"},
+                                       {webserver::kClsidPpgWebPage1, L"WebPage1"},
+                                       {webserver::kClsidPpgWebPage2, L"WebPage2"},
+                                       {webserver::kClsidPpgWebPage3, L"WebPage3"},
+                                       {webserver::kClsidPpgWebPage4, L"WebPage4"}},
                                       &ServeControl<WebServer>};
     return module;
 }
