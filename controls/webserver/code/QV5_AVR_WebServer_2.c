@@ -1,0 +1,396 @@
+/* Code file of the WebServer control QV5_AVR_WebServer for the TK711-2 board (WIZ810MJ) on the SPI bus.
+   It serves up to four web pages on port 80.
+   %a is the instance's prefix, %b the bus channel (0: software on the pins), %h the board's
+   address lines, %k to %n the address defines, %o the number of pages, %p to %s their
+   names and %t to %w their C; the pins' port letters and bits: %i/%j the first pin, %d/%e,
+   %f/%g, %za/%zb and %zc/%zd the others of the wiring, %x/%y the module of an industrial
+   target. */
+[Settings]
+Description=Ethernet web server
+IsAnalogue=0
+MultipleAllowed=1
+
+[Pins]
+Count=5
+1=CS
+2=Reset
+3=SCK
+4=MOSI
+5=MISO
+
+[PinPort]
+1=0
+2=0
+3=0
+4=0
+5=0
+
+[PinDesiredBit]
+1=0
+2=1
+3=2
+4=3
+5=4
+
+[PinDirection]
+1=1
+2=1
+3=1
+4=1
+5=0
+
+[PinMustUsePort]
+1=0
+2=0
+3=0
+4=0
+5=0
+
+[PinMustUsePin]
+1=0
+2=0
+3=0
+4=0
+5=0
+
+[SamePortAsPinX]
+1=-1
+2=-1
+3=-1
+4=-1
+5=-1
+
+[PinValue]
+1=1
+2=1
+3=1
+4=1
+5=1
+
+[MacroNames]
+Count=3
+1=StartServer
+2=Connected
+3=SendPage
+
+[MacroReturns]
+1=void
+2=KT_UINT8
+3=void
+
+[MacroIsPrivate]
+1=0
+2=0
+3=0
+
+[MacroParameters_SendPage]
+Count=1
+1=Page
+
+[MacroParamTypes_SendPage]
+1=KT_UINT8
+
+[CodeBlocks]
+/* The code below is no keyed section: its assignments land here, unused. */
+
+/*DefinesCode_Start*/
+#include <avr/io.h>
+#include <util/delay.h>
+#ifndef KT_NET_PORTS
+#define KT_NET_PORTS
+/* A port letter as its registers; "0" (a pin not connected) as a register of its own. */
+volatile KT_UINT8 KT_NET_NoPort;
+#define KT_NET_PORT_0 KT_NET_NoPort
+#define KT_NET_DDR_0 KT_NET_NoPort
+#define KT_NET_PIN_0 KT_NET_NoPort
+#ifdef PORTA
+#define KT_NET_PORT_a PORTA
+#define KT_NET_DDR_a DDRA
+#define KT_NET_PIN_a PINA
+#endif
+#ifdef PORTB
+#define KT_NET_PORT_b PORTB
+#define KT_NET_DDR_b DDRB
+#define KT_NET_PIN_b PINB
+#endif
+#ifdef PORTC
+#define KT_NET_PORT_c PORTC
+#define KT_NET_DDR_c DDRC
+#define KT_NET_PIN_c PINC
+#endif
+#ifdef PORTD
+#define KT_NET_PORT_d PORTD
+#define KT_NET_DDR_d DDRD
+#define KT_NET_PIN_d PIND
+#endif
+#ifdef PORTE
+#define KT_NET_PORT_e PORTE
+#define KT_NET_DDR_e DDRE
+#define KT_NET_PIN_e PINE
+#endif
+#ifdef PORTF
+#define KT_NET_PORT_f PORTF
+#define KT_NET_DDR_f DDRF
+#define KT_NET_PIN_f PINF
+#endif
+#ifdef PORTG
+#define KT_NET_PORT_g PORTG
+#define KT_NET_DDR_g DDRG
+#define KT_NET_PIN_g PING
+#endif
+#ifdef PORTH
+#define KT_NET_PORT_h PORTH
+#define KT_NET_DDR_h DDRH
+#define KT_NET_PIN_h PINH
+#endif
+#endif
+#define %a_CS_PORT KT_NET_PORT_%i
+#define %a_CS_DDR KT_NET_DDR_%i
+#define %a_CS_PIN KT_NET_PIN_%i
+#define %a_CS_MASK ((KT_UINT8)(1u << ((%j) & 7)))
+#define %a_RST_PORT KT_NET_PORT_%zc
+#define %a_RST_DDR KT_NET_DDR_%zc
+#define %a_RST_PIN KT_NET_PIN_%zc
+#define %a_RST_MASK ((KT_UINT8)(1u << ((%zd) & 7)))
+#define %a_CHANNEL %b
+#if %a_CHANNEL == 0
+#define %a_SCK_PORT KT_NET_PORT_%f
+#define %a_SCK_DDR KT_NET_DDR_%f
+#define %a_SCK_PIN KT_NET_PIN_%f
+#define %a_SCK_MASK ((KT_UINT8)(1u << ((%g) & 7)))
+#define %a_MOSI_PORT KT_NET_PORT_%d
+#define %a_MOSI_DDR KT_NET_DDR_%d
+#define %a_MOSI_PIN KT_NET_PIN_%d
+#define %a_MOSI_MASK ((KT_UINT8)(1u << ((%e) & 7)))
+#define %a_MISO_PORT KT_NET_PORT_%za
+#define %a_MISO_DDR KT_NET_DDR_%za
+#define %a_MISO_PIN KT_NET_PIN_%za
+#define %a_MISO_MASK ((KT_UINT8)(1u << ((%zb) & 7)))
+#elif %a_CHANNEL != 1
+#error "This chip has one SPI channel"
+#endif
+#define %a_SELECT() (%a_CS_PORT &= (KT_UINT8)~%a_CS_MASK)
+#define %a_DESELECT() (%a_CS_PORT |= %a_CS_MASK)
+KT_UINT8 %a_Spi(KT_UINT8 out)
+{
+#if %a_CHANNEL == 0
+	KT_UINT8 in = 0, i;
+	for (i = 0; i < 8; i++) {
+		if (out & 0x80)
+			%a_MOSI_PORT |= %a_MOSI_MASK;
+		else
+			%a_MOSI_PORT &= (KT_UINT8)~%a_MOSI_MASK;
+		out <<= 1;
+		%a_SCK_PORT |= %a_SCK_MASK;
+		in <<= 1;
+		if (%a_MISO_PIN & %a_MISO_MASK)
+			in |= 1;
+		%a_SCK_PORT &= (KT_UINT8)~%a_SCK_MASK;
+	}
+	return in;
+#else
+	SPDR = out;
+	while (!(SPSR & (1 << SPIF)))
+		;
+	return SPDR;
+#endif
+}
+void %a_BusStart(void)
+{
+#if %a_CHANNEL == 0
+	%a_SCK_PORT &= (KT_UINT8)~%a_SCK_MASK;
+	%a_SCK_DDR |= %a_SCK_MASK;
+	%a_MOSI_DDR |= %a_MOSI_MASK;
+	%a_MISO_DDR &= (KT_UINT8)~%a_MISO_MASK;
+#else
+	DDRB |= (1 << DDB2) | (1 << DDB3) | (1 << DDB5);
+	SPCR = (1 << SPE) | (1 << MSTR);
+#endif
+}
+void %a_Reset(void)
+{
+	KT_UINT8 wait;
+	%a_CS_PORT |= %a_CS_MASK;
+	%a_CS_DDR |= %a_CS_MASK;
+	%a_RST_DDR |= %a_RST_MASK;
+	%a_RST_PORT &= (KT_UINT8)~%a_RST_MASK;
+	_delay_us(10);
+	%a_RST_PORT |= %a_RST_MASK;
+	for (wait = 0; wait < 10; wait++)
+		_delay_ms(1);
+	%a_BusStart();
+}
+void %a_Write(KT_UINT16 address, KT_UINT8 data)
+{
+	%a_SELECT();
+	%a_Spi(0xF0);
+	%a_Spi((KT_UINT8)(address >> 8));
+	%a_Spi((KT_UINT8)address);
+	%a_Spi(data);
+	%a_DESELECT();
+}
+KT_UINT8 %a_Read(KT_UINT16 address)
+{
+	KT_UINT8 data;
+	%a_SELECT();
+	%a_Spi(0x0F);
+	%a_Spi((KT_UINT8)(address >> 8));
+	%a_Spi((KT_UINT8)address);
+	data = %a_Spi(0);
+	%a_DESELECT();
+	return data;
+}
+%k
+%l
+%m
+%n
+/* The module's registers: mode, the addresses, socket 0 (mode, command, status, port,
+   transmit pointer) and its transmit memory. */
+#define %a_MR 0x0000
+#define %a_S0_MR 0x0400
+#define %a_S0_CR 0x0401
+#define %a_S0_SR 0x0403
+#define %a_S0_PORT 0x0404
+#define %a_S0_TX_WR 0x0424
+#define %a_TX_BASE 0x4000
+#define %a_TX_MASK 0x07FF
+static KT_UINT16 %a_TxWrite;
+void %a_Command(KT_UINT8 command)
+{
+	%a_Write(%a_S0_CR, command);
+}
+void %a_Addresses(void)
+{
+	%a_Write(%a_MR, 0x80);
+	%a_Write(0x0001, %a_GAR_0);
+	%a_Write(0x0002, %a_GAR_1);
+	%a_Write(0x0003, %a_GAR_2);
+	%a_Write(0x0004, %a_GAR_3);
+	%a_Write(0x0005, %a_SMR_0);
+	%a_Write(0x0006, %a_SMR_1);
+	%a_Write(0x0007, %a_SMR_2);
+	%a_Write(0x0008, %a_SMR_3);
+	%a_Write(0x0009, %a_SHAR_0);
+	%a_Write(0x000A, %a_SHAR_1);
+	%a_Write(0x000B, %a_SHAR_2);
+	%a_Write(0x000C, %a_SHAR_3);
+	%a_Write(0x000D, %a_SHAR_4);
+	%a_Write(0x000E, %a_SHAR_5);
+	%a_Write(0x000F, %a_SIPR_0);
+	%a_Write(0x0010, %a_SIPR_1);
+	%a_Write(0x0011, %a_SIPR_2);
+	%a_Write(0x0012, %a_SIPR_3);
+}
+void %a_Listen(KT_UINT16 port)
+{
+	%a_Write(%a_S0_MR, 0x01);
+	%a_Write(%a_S0_PORT, (KT_UINT8)(port >> 8));
+	%a_Write(%a_S0_PORT + 1, (KT_UINT8)port);
+	%a_Command(0x01);
+	%a_Command(0x02);
+}
+void %a_PutByte(KT_UINT8 c)
+{
+	%a_Write((KT_UINT16)(%a_TX_BASE + (%a_TxWrite & %a_TX_MASK)), c);
+	%a_TxWrite++;
+}
+void %a_BeginSend(void)
+{
+	%a_TxWrite = (KT_UINT16)(((KT_UINT16)%a_Read(%a_S0_TX_WR) << 8) | %a_Read(%a_S0_TX_WR + 1));
+}
+void %a_Send(void)
+{
+	%a_Write(%a_S0_TX_WR, (KT_UINT8)(%a_TxWrite >> 8));
+	%a_Write(%a_S0_TX_WR + 1, (KT_UINT8)%a_TxWrite);
+	%a_Command(0x20);
+}
+#define %a_PAGES %o
+const char %a_PAGE_NAME1[] = "%p";
+const char %a_PAGE_NAME2[] = "%q";
+const char %a_PAGE_NAME3[] = "%r";
+const char %a_PAGE_NAME4[] = "%s";
+/* The flowchart variables of the line being sent; %1 to %4 in a line stand for them. */
+long %a_SUB_VAL[4];
+void %a_PutNumber(long v)
+{
+	char digits[11];
+	KT_UINT8 n = 0;
+	unsigned long u = v < 0 ? 0UL - (unsigned long)v : (unsigned long)v;
+	if (v < 0)
+		%a_PutByte('-');
+	do {
+		digits[n++] = (char)('0' + (char)(u - (u / 10UL) * 10UL));
+		u /= 10UL;
+	} while (u);
+	while (n)
+		%a_PutByte((KT_UINT8)digits[--n]);
+}
+void %a_WriteString(const char* s)
+{
+	for (; *s; s++) {
+		if (*s == '%' && s[1] >= '1' && s[1] <= '4') {
+			%a_PutNumber(%a_SUB_VAL[s[1] - '1']);
+			s++;
+		} else if (*s == '%' && s[1] == '%') {
+			%a_PutByte('%');
+			s++;
+		} else {
+			%a_PutByte((KT_UINT8)*s);
+		}
+	}
+	%a_PutByte('\r');
+	%a_PutByte('\n');
+}
+void %a_Page1(void)
+{
+%t}
+void %a_Page2(void)
+{
+%u}
+void %a_Page3(void)
+{
+%v}
+void %a_Page4(void)
+{
+%w}
+/*DefinesCode_End*/
+
+/*InitialisationCode_Start*/
+/*InitialisationCode_End*/
+
+/*InterruptCode_Start*/
+/*InterruptCode_End*/
+
+/*Macro_StartServer_Start*/
+	%a_Reset();
+	%a_Addresses();
+	%a_Listen(80);
+/*Macro_StartServer_End*/
+
+/*Macro_Connected_Start*/
+	return %a_Read(%a_S0_SR) == 0x17;
+/*Macro_Connected_End*/
+
+/*Macro_SendPage_Start*/
+	if (Page < 1 || Page > %a_PAGES)
+		return;
+	%a_BeginSend();
+	switch (Page) {
+	case 1:
+		%a_Page1();
+		break;
+	case 2:
+		%a_Page2();
+		break;
+	case 3:
+		%a_Page3();
+		break;
+	default:
+		%a_Page4();
+		break;
+	}
+	%a_Send();
+	%a_Command(0x08);
+	%a_Command(0x10);
+	%a_Listen(80);
+/*Macro_SendPage_End*/
