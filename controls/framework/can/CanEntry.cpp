@@ -42,7 +42,29 @@ std::optional<double> DecimalNumber(const std::wstring& text) {
     return std::wcstod(t.c_str(), nullptr);
 }
 
+std::optional<double> UnsignedHex(const std::wstring& digits) {
+    if (digits.empty() || digits.size() > 16) return std::nullopt;
+    double v = 0;
+    for (wchar_t ch : digits) {
+        if (!std::iswxdigit(ch)) return std::nullopt;
+        v = v * 16 + (std::iswdigit(ch) ? ch - L'0' : std::towupper(ch) - L'A' + 10);
+    }
+    return v;
+}
+
 }  // namespace
+
+std::optional<std::int32_t> CheckLong(const std::wstring& text, long limit, bool hex) {
+    std::optional<double> n;
+    if (hex) {
+        n = text == L"0" || text == L"0x" ? std::optional<double>(0)
+                                          : UnsignedHex(text.size() > 2 ? text.substr(2) : L"");
+    } else {
+        n = DecimalNumber(text);
+    }
+    if (!n || *n < 0 || *n > static_cast<double>(limit)) return std::nullopt;
+    return static_cast<std::int32_t>(std::nearbyint(*n));
+}
 
 std::optional<std::int16_t> CheckValue(const std::wstring& text, int limit, bool hex) {
     std::optional<double> n;
