@@ -27,6 +27,8 @@
 
 namespace {
 
+using apptest::Frame;
+
 class RS232ControlProgramTest : public apptest::ControlProgramFixture {
 protected:
     static constexpr UINT kCommunication = 661;
@@ -150,7 +152,7 @@ TEST_F(RS232ControlProgramTest, TwoRunningProgramsExchangeHello) {
     const auto project = dir / "hello.qvf";
     ASSERT_TRUE(doc->OnSaveDocument(plat::FromUtf8(project.string()))) << plat::ToUtf8(doc->GetLastError());
     doc->SetModifiedFlag(false);
-    Template().CloseDocument();
+    apptest::Template().CloseDocument();
 
     const int port = apptest::FreeLoopbackPort();
     apptest::RelayServer server(port);
