@@ -52,6 +52,18 @@ public:
         return S_OK;
     }
 
+    // The pins the host is offered are connected (the software pins only in software mode).
+    HRESULT get_ConnectedOK(LONG* v) override {
+        if (!v) return E_POINTER;
+        LONG count = 0;
+        get_PinCount(&count);
+        bool ok = true;
+        for (size_t i = 0; i < Pins().size() && i < static_cast<size_t>(count); ++i)
+            ok = ok && Pins()[i].Port != -1 && Pins()[i].Bit != -1;
+        *v = ok ? -1 : 0;
+        return S_OK;
+    }
+
     HRESULT get_MacroNames(VARIANT* v) override {
         if (!v) return E_POINTER;
         if (!MacroTableLoaded()) return NotInitialised(v, plat::ComVariant::String(L""));

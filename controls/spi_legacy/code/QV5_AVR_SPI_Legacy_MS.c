@@ -158,19 +158,29 @@ Count=0
 #define %a_CPOL (((%a_MODE) & 1) ? 0 : 1)
 #define %a_CPHA (((%a_MODE) & 2) ? 1 : 0)
 #define %a_ROUTINE static __attribute__((unused))
+/* The SPI control register's bits, alike on every AVR. */
+#define %a_SPE 6
+#define %a_MSTR 4
+#define %a_CPOL_BIT 3
+#define %a_CPHA_BIT 2
+#define %a_SPR0 0
+#define %a_SPR1 1
+#define %a_SPIF 7
 /* The hardware SPI's registers and its pins on port B (MOSI, SCK, SS) by chip family. */
 #if %a_CHANNEL == 1 && defined(SPCR)
 #define %a_SPCR SPCR
 #define %a_SPSR SPSR
 #define %a_SPDR SPDR
-#elif %a_CHANNEL == 1 && defined(SPCR0)
+#elif (%a_CHANNEL == 1 && defined(SPCR0)) || (%a_CHANNEL == 2 && defined(SPCR1))
+#if %a_CHANNEL == 1
 #define %a_SPCR SPCR0
 #define %a_SPSR SPSR0
 #define %a_SPDR SPDR0
-#elif %a_CHANNEL == 2 && defined(SPCR1)
+#else
 #define %a_SPCR SPCR1
 #define %a_SPSR SPSR1
 #define %a_SPDR SPDR1
+#endif
 #elif %a_CHANNEL != 0
 #error "SPI: the target has no such SPI channel"
 #endif
@@ -187,9 +197,9 @@ Count=0
 #endif
 #endif
 #if %a_DIVIDER == 64
-#define %a_SPR (1 << SPR1)
+#define %a_SPR (1 << %a_SPR1)
 #elif %a_DIVIDER == 16
-#define %a_SPR (1 << SPR0)
+#define %a_SPR (1 << %a_SPR0)
 #else
 #define %a_SPR 0
 #endif
@@ -220,7 +230,7 @@ Count=0
 {
 #if %a_CHANNEL != 0
 	%a_SPDR = out;
-	while (!(%a_SPSR & (1 << SPIF)))
+	while (!(%a_SPSR & (1 << %a_SPIF)))
 		;
 	return %a_SPDR;
 #else
@@ -257,7 +267,7 @@ Count=0
 	QVSPI_DDR_%o |= (KT_UINT8)(1 << %n);
 #if %a_CHANNEL != 0
 	DDRB |= (KT_UINT8)%a_HW_PINS;
-	%a_SPCR = (KT_UINT8)((1 << SPE) | (1 << MSTR) | (%a_CPOL << CPOL) | (%a_CPHA << CPHA) | %a_SPR);
+	%a_SPCR = (KT_UINT8)((1 << %a_SPE) | (1 << %a_MSTR) | (%a_CPOL << %a_CPOL_BIT) | (%a_CPHA << %a_CPHA_BIT) | %a_SPR);
 #else
 	%a_Clock(%a_CPOL);
 	%a_SCK_DDR |= (KT_UINT8)(1 << %a_SCK_BIT);

@@ -62,6 +62,7 @@ TEST_F(SPILegacyControlTest, ANewControlPlacesItsEnablePinsOnTheDataInputPort) {
     EXPECT_EQ(c.GetBit(0), 7);
     EXPECT_EQ(c.GetPort(1), 1);
     EXPECT_EQ(c.GetBit(1), 6);
+    EXPECT_TRUE(c.ConnectedOK());
     EXPECT_EQ(c.MacroCodeOverride(L"%a%a|%b|%i|%j|%k|%l|%m|%n|%o|%c|%d|%x|%y|%A"),
               L"SPI_3SPI_3|1|5|4|0|7|b|6|b|-1|0|dummy|dummy|%A");
     EXPECT_EQ(c.MultipleAllowed(), 0);

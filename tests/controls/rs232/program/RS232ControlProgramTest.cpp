@@ -150,7 +150,7 @@ TEST_F(RS232ControlProgramTest, TwoRunningProgramsExchangeHello) {
     const auto project = dir / "hello.qvf";
     ASSERT_TRUE(doc->OnSaveDocument(plat::FromUtf8(project.string()))) << plat::ToUtf8(doc->GetLastError());
     doc->SetModifiedFlag(false);
-    Template().CloseDocument();
+    apptest::Template().CloseDocument();
 
     const int port = apptest::FreeLoopbackPort();
     apptest::RelayServer server(port);
