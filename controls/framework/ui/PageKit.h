@@ -3,8 +3,10 @@
 // page's language (captions with their fallbacks, list texts, the language's label font),
 // a picture box that shows one picture scaled to its size, and a box that takes dropped
 // files.
+#include <wx/checkbox.h>
 #include <wx/dnd.h>
 #include <wx/image.h>
+#include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/window.h>
 
@@ -92,6 +94,21 @@ private:
     void OnPaint(wxPaintEvent& event);
     wxImage m_picture;
 };
+
+// Option buttons and check boxes placed in twips grown to the toolkit's least size (the page's
+// and its panels'), so that a box of 255 twips still holds its mark and the toolkit does not
+// complain of a negative size.
+inline void FitChoiceBoxes(wxWindow* page) {
+    for (wxWindow* child : page->GetChildren()) {
+        if (dynamic_cast<wxRadioButton*>(child) || dynamic_cast<wxCheckBox*>(child)) {
+            wxSize size = child->GetSize();
+            size.IncTo(child->GetBestSize());
+            child->SetSize(size);
+        } else {
+            FitChoiceBoxes(child);
+        }
+    }
+}
 
 }  // namespace pagekit
 QV_FRAMEWORK_UI_API_END

@@ -4,7 +4,6 @@
 
 #include "controls/framework/DeviceFile.h"
 #include "controls/framework/PropertyAccess.h"
-#include "controls/framework/radio/RadioPages.h"
 #include "controls/framework/ui/PageKit.h"
 #include "controls/gps/GPSTexts.h"
 
@@ -28,7 +27,7 @@ GPSPropertyPage::GPSPropertyPage(wxWindow* parent) : ControlPropertyPage(parent,
     cboHwChannel = new pagewidgets::ComboBox(this, wxID_ANY, At(3000 + 1215, 525 + 750), Size(1005, 315), false);
     QV_NAME_WINDOWS(lblVersion, lblBaudRate, lblDefaults, lblRate1, lblRate2, lblHwChannel, frmUART_HW, cboBaudRate,
                     cboHwChannel, chkSW);
-    radio::FitChoiceBoxes(this);
+    pagekit::FitChoiceBoxes(this);
     cboBaudRate->Click = [this] { Edited(); };
     chkSW->Click = [this] {
         ShowMode();

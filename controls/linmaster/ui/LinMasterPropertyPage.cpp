@@ -44,6 +44,7 @@ LinMasterPropertyPage::LinMasterPropertyPage(wxWindow* parent) : ControlProperty
                           {bps, "bps"}});
     txt_CustomSet->Change = [this] { Edited(); };
     EnableCustom(false);
+    pagekit::FitChoiceBoxes(this);
 }
 
 void LinMasterPropertyPage::EnableCustom(bool on) {

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "controls/framework/PropertyAccess.h"
-#include "controls/framework/radio/RadioPages.h"
 #include "controls/framework/ui/PageKit.h"
 #include "controls/rc5/RC5Texts.h"
 
@@ -91,7 +90,7 @@ RC5PropertyPage::RC5PropertyPage(wxWindow* parent) : ControlPropertyPage(parent,
         clicked(optPWM[static_cast<size_t>(i)], [] {});
         clicked(optAddrSel[static_cast<size_t>(i)], [this, i] { AddressBitsShown(i == 1); });
     }
-    radio::FitChoiceBoxes(this);
+    pagekit::FitChoiceBoxes(this);
     chkInvert->Click = [this] { Edited(); };
     for (pagewidgets::CheckBox* box : chkAddrBits)
         box->Click = [this] {

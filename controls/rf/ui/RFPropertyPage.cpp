@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "controls/framework/PropertyAccess.h"
-#include "controls/framework/radio/RadioPages.h"
 #include "controls/framework/ui/PageKit.h"
 #include "controls/rf/RFTexts.h"
 
@@ -119,7 +118,7 @@ RFPropertyPage::RFPropertyPage(wxWindow* parent) : ControlPropertyPage(parent, S
     QV_NAME_WINDOWS(lblVersion, Label1, lblCtrFreqLbl, lblCtrFreqVal, lblMHz, lblBaud, lblSync, Label2, Label3, Label4,
                     Label5, Label6, Label7, Label8, frmModuleFreq, frmSPI, frmDataMode, Line1, Line2, Line3,
                     sldCentreFreq, cboBaud, cboBandwidth, cboGain, cboThreshold, cboFreqDev, cboPower, chkExtSync);
-    radio::FitChoiceBoxes(this);
+    pagekit::FitChoiceBoxes(this);
     NameIndexed("optBaseFreq", optBaseFreq);
     NameIndexed("optSPI", optSPI);
     NameIndexed("optData", optData);

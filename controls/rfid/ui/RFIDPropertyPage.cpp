@@ -1,7 +1,6 @@
 #include "controls/rfid/ui/RFIDPropertyPage.h"
 
 #include "controls/framework/PropertyAccess.h"
-#include "controls/framework/radio/RadioPages.h"
 #include "controls/framework/ui/PageKit.h"
 #include "controls/rfid/RFIDTexts.h"
 
@@ -35,7 +34,7 @@ RFIDPropertyPage::RFIDPropertyPage(wxWindow* parent) : ControlPropertyPage(paren
     cboHwChannel = new pagewidgets::ComboBox(this, wxID_ANY, At(3800, 3200), Size(1005, 315), true);
     for (const wchar_t* channel : {L"1", L"2", L"3", L"4"}) cboHwChannel->AddItem(channel);
     QV_NAME_WINDOWS(lblVersion, Label1, Label2, Label3, lblHwChannel, chkSW, cboHwChannel);
-    radio::FitChoiceBoxes(this);
+    pagekit::FitChoiceBoxes(this);
     chkSW->Click = [this] {
         ShowMode();
         Edited();

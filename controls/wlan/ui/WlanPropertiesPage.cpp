@@ -181,6 +181,7 @@ WlanPropertiesPage::WlanPropertiesPage(wxWindow* parent) : ControlPropertyPage(p
     for (pagewidgets::ComboBox* list : {cboChannel, cboPower, cboDataRate}) list->Click = [this] { Edited(); };
     txtSSID->Change = [this] { Edited(); };
     chkSSID->Click = [this] { Edited(); };
+    pagekit::FitChoiceBoxes(this);
 }
 
 // A refused text shows the box and puts the control's stored value back (a change again,

@@ -5,6 +5,7 @@
 // console's add button reaching the flowchart, the HEX built, the project saved and reopened.
 #include <gtest/gtest.h>
 #include <wx/aui/framemanager.h>
+#include <wx/radiobut.h>
 #include <wx/textdlg.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -50,16 +51,25 @@ TEST_F(RS232ControlProgramTest, TextTypedIntoTheConsoleReachesTheRunningFlowchar
     ASSERT_NE(doc, nullptr) << Messages();
     BVComponent* serial = Place(*doc, kCommunication, rs232::kClsidRS232);
     ASSERT_NE(serial, nullptr);
-    ASSERT_EQ(serial->GetInterface().PinCount(), 2);
-    Connect(*doc, serial, {{0, qvexamples::kPortB, 0}, {1, qvexamples::kPortB, 1}});
-    EXPECT_TRUE(serial->GetInterface().ConnectedOK());
+    // The new project's chip has two UARTs: the first is taken, with no pins to connect.
+    EXPECT_EQ(serial->GetInterface().PinCount(), 0);
+    // The software UART on two lines of port B, at 19200.
     ASSERT_TRUE(OpenPages(*doc, serial, [](PropertyFrame& frame) {
         auto* rate = dynamic_cast<pagewidgets::ComboBox*>(wxWindow::FindWindowByName("setRate", &frame));
-        if (!rate) return false;
+        auto* software = dynamic_cast<wxRadioButton*>(wxWindow::FindWindowByName("optUART0", &frame));
+        if (!rate || !software) return false;
         rate->SetListIndex(1);
+        software->SetValue(true);
+        wxCommandEvent click(wxEVT_RADIOBUTTON, software->GetId());
+        click.SetEventObject(software);
+        click.SetInt(1);
+        software->GetEventHandler()->ProcessEvent(click);
         return true;
     }));
     EXPECT_EQ(vb::GetLongProperty(Control(serial).Get(), L"BAUD_RATE"), 19200);
+    ASSERT_EQ(serial->GetInterface().PinCount(), 2);
+    Connect(*doc, serial, {{0, qvexamples::kPortB, 0}, {1, qvexamples::kPortB, 1}});
+    EXPECT_TRUE(serial->GetInterface().ConnectedOK());
 
     // Each turn: a character received into r; one that came (not 255) kept in t and sent back;
     // the turns counted in n.
@@ -138,7 +148,8 @@ TEST_F(RS232ControlProgramTest, TwoRunningProgramsExchangeHello) {
     ASSERT_NE(doc, nullptr) << Messages();
     BVComponent* serial = Place(*doc, kCommunication, rs232::kClsidRS232);
     ASSERT_NE(serial, nullptr);
-    Connect(*doc, serial, {{0, qvexamples::kPortB, 0}, {1, qvexamples::kPortB, 1}});
+    // The chip's first UART: nothing to connect.
+    EXPECT_EQ(serial->GetInterface().PinCount(), 0);
     const std::string name = plat::ToUtf8(serial->FormatName(1));
     qvexamples::Global(*doc, L"c", VAR_BYTE);
     qvexamples::Global(*doc, L"n", VAR_INT);
