@@ -115,10 +115,12 @@ TEST_F(LampControlProgramTest, AnLedSwitchedByItsMacroIconsLightsBuildsAndIsKept
     }));
     EXPECT_EQ(vb::GetLongProperty(Control(placed).Get(), L"LEDColour"), 2);
 
-    // On, then off and on again every turn: the pin is high at the end of each turn.
-    BVFlowline* body = qvexamples::WhileLoop(doc->GetFirstMacro(), L"1")->GetBody();
-    CallMacro(body, placed, L"LED_OFF");
-    CallMacro(body, placed, L"LED_ON");
+    // Off, then on, then a loop doing nothing: the pin stays high however the run's slices fall
+    // (one that switched it off and on every turn could be sampled after each off).
+    BVFlowline* main = doc->GetFirstMacro();
+    CallMacro(main, placed, L"LED_OFF");
+    CallMacro(main, placed, L"LED_ON");
+    qvexamples::WhileLoop(main, L"1");
     messages.clear();
     EXPECT_TRUE(RunUntil(*doc, [&] { return SimPins(placed) == std::vector<bool>{true}; })) << Messages();
     ASSERT_TRUE(StopRun(*doc));
