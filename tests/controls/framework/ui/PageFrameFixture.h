@@ -75,12 +75,17 @@ protected:
         if (text.empty()) sim.Char(WXK_DELETE);
         return uitest::PumpUntil([&] { return box->GetValue().utf8_string() == text; });
     }
-    // Tab away from the box, as a user leaves it: its focus goes and its lost-focus rule runs.
-    static bool Leave(pagewidgets::TextBox* box) {
+    // The tab key pressed in the box, waiting for nothing (a box that refuses its text takes
+    // the focus back, so its leaving may never be seen).
+    static bool TabAway(pagewidgets::TextBox* box) {
         if (!box || !box->HasFocus()) return false;
         wxUIActionSimulator sim;
         sim.Char(WXK_TAB);
-        return uitest::PumpUntil([&] { return !box->HasFocus(); });
+        return true;
+    }
+    // Tab away from the box, as a user leaves it: its focus goes and its lost-focus rule runs.
+    static bool Leave(pagewidgets::TextBox* box) {
+        return TabAway(box) && uitest::PumpUntil([&] { return !box->HasFocus(); });
     }
     static bool TypeAndLeave(pagewidgets::TextBox* box, const std::string& text) {
         return Type(box, text) && Leave(box);

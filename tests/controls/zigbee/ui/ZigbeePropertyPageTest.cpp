@@ -93,7 +93,7 @@ TEST_F(ZigbeePageTest, TheBufferTimeIsCheckedWhenItsBoxIsLeft) {
     EXPECT_EQ(buffer->Text(), L"20");
     EXPECT_TRUE(buffer->IsEnabled());
     ASSERT_TRUE(Type(buffer, "0.31"));
-    Leave(buffer);  // refused: the focus comes back, so the leaving may not be seen
+    ASSERT_TRUE(TabAway(buffer));  // refused: the focus comes back
     ASSERT_TRUE(uitest::PumpUntil([&] { return !boxes.empty(); }));
     EXPECT_EQ(boxes, std::vector<std::wstring>{L"Invalid value. Please enter a number between 0.32 and 28.00"});
     EXPECT_EQ(buffer->Text(), L"20");
