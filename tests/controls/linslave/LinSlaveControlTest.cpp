@@ -16,7 +16,7 @@ namespace {
 const std::wstring kDefault = L"1,1,1,2,2,1,2,3,1,2,4,1,2,5,1,2,6,1,2,7,1,2,8,1,2";
 const std::wstring kAll = L"%a|%b|%c|%d|%e|%f|%g|%h|%i|%j|%k|%l|%m|%n|%o|%p|%A|%q";
 
-// The protected identifier as the LIN specification gives it, bit by bit.
+// The protected identifier worked out bit by bit: the six identifier bits and their two parity bits.
 int ParityOf(int id) {
     const auto b = [id](int n) { return (id >> n) & 1; };
     const int p0 = b(0) ^ b(1) ^ b(2) ^ b(4);
