@@ -111,14 +111,21 @@ TEST_F(IrDAChipTest, HardwareFlowControlUsesRtsAndCts) {
     ASSERT_EQ(run.UartSent().size(), 1u);
     EXPECT_GE(run.UartSent()[0].cycle, clear);
     EXPECT_EQ(run.Unsigned("got", 1), 'R');
-    std::vector<int> rts;
-    for (const PinChange& p : run.Changes('B', 0))
-        if (p.driven) rts.push_back(p.level);
-    // Closed at the start, open while receiving, closed again.
-    ASSERT_GE(rts.size(), 3u);
-    EXPECT_EQ(rts.front(), 1);
-    EXPECT_EQ(rts.back(), 1);
-    EXPECT_NE(std::find(rts.begin(), rts.end(), 0), rts.end());
+    // RTS high (closed) up to the send, driven low only after it (the program then waits for
+    // the reply), high again at the end.
+    const std::uint64_t sent = run.UartSent()[0].cycle;
+    int before = 0;
+    bool opened = false;
+    for (const PinChange& p : run.Changes('B', 0)) {
+        if (p.cycle <= sent) before = p.level;
+        if (p.driven && p.level == 0) {
+            EXPECT_GT(p.cycle, sent);
+            opened = true;
+        }
+    }
+    EXPECT_EQ(before, 1);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(run.Level('B', 0), 1);
 }
 
 TEST_F(IrDAChipTest, SettingsTheCodeCannotRunWithStopTheCompile) {

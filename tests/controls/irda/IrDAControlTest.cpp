@@ -184,13 +184,14 @@ TEST_F(IrDAControlTest, ThePortWidthShapesTheUnconnectedBits) {
         // The code file is the same on an industrial controller.
         EXPECT_EQ(c.CodeFilename(), plat::ProgramPath(L"QV5_AVR_IrDA.c"));
     }
-    // A 16-bit port: the second port of the wide one.
+    // 16-bit ports: the host's second port is the high byte of the first wide one, letter and
+    // bit mapped alike.
     plat::ComPtr<IUnknown> o = Placed("16");
     IQuorvaneComponentV5Ptr c(o.Get());
     Put(o.Get(), L"FCHardware", -1);
-    c.PutPort(0, 0);
-    c.PutBit(0, 11);
-    EXPECT_EQ(c.MacroCodeOverride(L"%h|%i"), L"3|b");
+    c.PutPort(0, 1);
+    c.PutBit(0, 3);
+    EXPECT_EQ(c.MacroCodeOverride(L"%h|%i"), L"11|a");
 }
 
 TEST_F(IrDAControlTest, TheBagKeepsTheSettings) {

@@ -29,6 +29,9 @@
 
 namespace {
 
+using apptest::Frame;
+using apptest::PumpUntil;
+
 class IrDAControlProgramTest : public apptest::ControlProgramFixture {
 protected:
     static constexpr UINT kCommunication = 661;
