@@ -92,6 +92,7 @@ std::string WriteAndReadBack() {
            "\tr[14] = QVD_FAT1_FAT_Open_File(\"DATA.BIN\", 20);\n"
            "\tfor (sum = 0, count = 0; !QVD_FAT1_FAT_End_Of_File(); ++count)\n"
            "\t\tsum += QVD_FAT1_FAT_Read_Byte();\n"
+           "\tQVD_FAT1_FAT_Close_File();\n"
            "\tr[15] = QVD_FAT1_FAT_Open_File(\"NONE.TXT\", 20);\n";
 }
 

@@ -87,19 +87,23 @@ TEST_F(FAT16ControlProgramTest, ACardFileIsWrittenByTheFlowchartBuiltAndKept) {
              {3, qvexamples::kPortB, 4}});
     EXPECT_TRUE(card->GetInterface().ConnectedOK());
 
-    // The card started into r, a file made and ten bytes written to it each turn, closed; the
-    // turns counted in n.
+    // The card started into r and a file made, five turns of a text and a byte written to it,
+    // the file closed; then the turns of an idle loop counted in m.
     qvexamples::Global(*doc, L"r", VAR_BYTE);
     qvexamples::Global(*doc, L"n", VAR_INT);
-    CallMacro(doc->GetFirstMacro(), card, L"FAT_Initialise", {}, L"r");
-    CallMacro(doc->GetFirstMacro(), card, L"FAT_Create_File", {L"\"LOG.TXT\""}, L"r");
-    BVFlowline* body = qvexamples::WhileLoop(doc->GetFirstMacro(), L"1")->GetBody();
+    qvexamples::Global(*doc, L"m", VAR_INT);
+    BVFlowline* top = doc->GetFirstMacro();
+    CallMacro(top, card, L"FAT_Initialise", {}, L"r");
+    CallMacro(top, card, L"FAT_Create_File", {L"\"LOG.TXT\""}, L"r");
+    BVFlowline* body = qvexamples::WhileLoop(top, L"n < 5")->GetBody();
     CallMacro(body, card, L"FAT_Write_String", {L"\"reading \""}, L"r");
-    CallMacro(body, card, L"FAT_Write_Byte", {L"n + 48"}, L"r");
-    CallMacro(body, card, L"FAT_Close_File", {}, L"r");
+    CallMacro(body, card, L"FAT_Write_Byte", {L"65"}, L"r");
     qvexamples::Calc(body, {L"n = n + 1"});
+    CallMacro(top, card, L"FAT_Close_File", {}, L"r");
+    qvexamples::Calc(qvexamples::WhileLoop(top, L"1")->GetBody(), {L"m = m + 1"});
     messages.clear();
-    ASSERT_TRUE(RunUntil(*doc, [&] { return Global(*doc, L"n") >= 5; })) << Messages();
+    ASSERT_TRUE(RunUntil(*doc, [&] { return Global(*doc, L"m") >= 3; })) << Messages();
+    EXPECT_EQ(Global(*doc, L"n"), 5);
     ASSERT_TRUE(StopRun(*doc));
     EXPECT_TRUE(messages.empty()) << Messages();
 
