@@ -177,6 +177,57 @@ TEST_F(FAT16ChipTest, AVolumeOfTheOtherSystemIsNotMounted) {
     EXPECT_EQ(card.BlocksWritten(), 0u);
 }
 
+// Software SPI on port B: the card shifts its answer out on SDI (B4) while it reads SDO (B3) at
+// each rising edge of the clock (B5), SPI mode 0.
+TEST_F(FAT16ChipTest, TheSoftwareSpiSpeaksToTheCardOnItsFourPins) {
+    const std::string path = Image("soft.img", "-F 16", 16384);
+    fat16test::SdCard card(qvtest::ReadAll(path), true);
+    plat::ComPtr<IUnknown> o = Fat(0);
+    IQuorvaneComponentV5Ptr c(o.Get());
+    vb::PutIntegerProperty(Dispatch(o.Get()).Get(), L"prop_bSW", 1);
+    ASSERT_EQ(c.PinCount(), 4);
+    const LONG bits[] = {2, 5, 3, 4};  // CS, SCK, SDO, SDI
+    for (LONG i = 0; i < 4; ++i) {
+        c.PutPort(i, 1);
+        c.PutBit(i, bits[i]);
+    }
+    ChipRun run;
+    run.Declare(kDeclarations);
+    run.AddComponent(c, L"FAT1");
+    std::uint8_t in = 0, out = 0xFF;
+    int count = 0;
+    run.Drive('B', 4, 1);
+    run.OnPinChange([&](ChipRun& chip, const controlcode::PinChange& p) {
+        if (p.port != 'B' || p.bit != 5 || !p.driven) return;
+        if (p.level == 1) {
+            in = static_cast<std::uint8_t>((in << 1) | chip.Level('B', 3));
+            if (++count == 8) {
+                card.Transfer(in);
+                count = 0;
+                in = 0;
+            }
+            return;
+        }
+        if (count == 0) out = card.Next();
+        chip.Drive('B', 4, (out >> (7 - count)) & 1, chip.Now());
+    });
+    run.Main(
+        "\tr[0] = QVD_FAT1_FAT_Initialise();\n"
+        "\tr[1] = QVD_FAT1_FAT_Create_File(\"SOFT.TXT\", 9);\n"
+        "\tr[2] = QVD_FAT1_FAT_Write_String(\"by hand\", 8);\n"
+        "\tr[3] = QVD_FAT1_FAT_Close_File();\n");
+    ASSERT_TRUE(run.Run()) << run.Log();
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(run.Unsigned("r", 1, i), 0u) << "step " << i;
+    // The select pin went low around the commands.
+    bool selected = false;
+    for (const controlcode::PinChange& p : run.Changes('B', 2)) selected = selected || (p.driven && p.level == 0);
+    EXPECT_TRUE(selected);
+    qvtest::WriteAll(path, card.Image());
+    const std::string listing = Tool("mdir -i " + path + " ::");
+    EXPECT_NE(listing.find("SOFT     TXT         7 2026-12-13  22:49"), std::string::npos) << listing;
+    EXPECT_EQ(Tool("mtype -i " + path + " ::SOFT.TXT"), "by hand");
+}
+
 // No card on the bus: every byte reads 0xFF.
 TEST_F(FAT16ChipTest, NoCardIsReported) {
     plat::ComPtr<IUnknown> o = Fat(2);

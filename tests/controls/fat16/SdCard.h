@@ -15,6 +15,8 @@ public:
     SdCard(std::vector<std::uint8_t> image, bool highCapacity);
     // The answer to one byte the chip clocks out.
     std::uint8_t Transfer(std::uint8_t sent);
+    // The answer the next byte gets (a software SPI shifts it out while the byte comes in).
+    std::uint8_t Next() const { return m_answer.empty() ? 0xFF : m_answer.front(); }
     const std::vector<std::uint8_t>& Image() const { return m_image; }
     // The commands in the order they came ("CMD0", "ACMD41", ...) and the blocks written.
     const std::vector<std::string>& Commands() const { return m_commands; }
