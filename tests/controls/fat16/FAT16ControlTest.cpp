@@ -269,4 +269,20 @@ TEST_F(FAT16ControlTest, TheBagKeepsEveryPinAndTheSettings) {
     EXPECT_EQ(Get(fresh.Get(), L"prop_iHW_Channel"), 1);
 }
 
+// Nothing is simulated: the frame stands blank during a run and macro calls change nothing.
+TEST_F(FAT16ControlTest, ARunHidesTheFrameAndSimulatesNothing) {
+    plat::ComPtr<IUnknown> o = Placed();
+    IQuorvaneComponentV5Ptr c(o.Get());
+    const auto before = Render(o.Get());
+    EXPECT_NE(before->Pixel(1, 1) & 0xFFFFFF, 0xFFFFFFu);  // a red corner mark
+    c.StartSimulation();
+    EXPECT_EQ(Render(o.Get())->Pixel(1, 1) & 0xFFFFFF, 0xFFFFFFu);
+    const auto call = c.SimMacroCall(0, {});
+    EXPECT_EQ(call.result, 0);
+    EXPECT_EQ(call.cycles, 0);
+    EXPECT_TRUE(boxes.empty());
+    c.StopSimulation();
+    EXPECT_EQ(Render(o.Get())->Pixel(1, 1), before->Pixel(1, 1));
+}
+
 }  // namespace
