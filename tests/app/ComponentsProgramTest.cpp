@@ -182,7 +182,7 @@ TEST_F(ComponentsProgramTest, EveryShippedControlIsOnTheBarUnderItsCategory) {
         EXPECT_TRUE(tool->HasDropDown());
         EXPECT_EQ(plat::FromUtf8(tool->GetShortHelp().utf8_string()), LanguageText(text) + LanguageText(668));
     }
-    EXPECT_LT(ButtonIndex([](const Button& b) { return b.text == LanguageText(664); }), 0);  // no storage control
+    EXPECT_GE(ButtonIndex([](const Button& b) { return b.text == LanguageText(664); }), 0);  // the FAT16 control
     // The panel objects' drop-down lists the five panel commands.
     const int objects = ButtonIndex([](const Button& b) { return b.text == LanguageText(667); });
     std::unique_ptr<wxMenu> panel(Bar().MakeDropDownMenu(objects));
