@@ -66,10 +66,18 @@ std::wstring CodeFile::GetFullPath() const {
     return m_folder + L"/" + GetFileName();
 }
 
+bool CodeFile::Exists() const {
+    return FileExists(GetFullPath());
+}
+
 bool CodeFile::CheckFileExists() const {
     const std::wstring path = GetFullPath();
-    if (FileExists(path)) return true;
-    ControlMessageBox(L"Error - cannot find C code file:\r\n\r\n" + path);
+    if (FileExists(path)) {
+        m_reported.clear();
+        return true;
+    }
+    if (!m_reportOnce || m_reported != path) ControlMessageBox(L"Error - cannot find C code file:\r\n\r\n" + path);
+    m_reported = path;
     return false;
 }
 
@@ -80,7 +88,7 @@ std::wstring CodeFile::GetIniKeyValue(const std::wstring& section, const std::ws
 }
 
 std::wstring CodeFile::GetCodeFromFile(const std::wstring& codeName, const std::wstring& description) const {
-    CheckFileExists();
+    if (!CheckFileExists() && m_reportOnce) return std::wstring();
     const std::wstring path = GetFullPath();
     std::ifstream in(plat::ToPath(path), std::ios::binary);
     if (!in) {

@@ -24,6 +24,11 @@ public:
     bool IsIndustrialTarget() const { return m_industrial; }
     int GetPortBits() const { return m_portBits; }
 
+    // A missing file is reported once, until a read finds it again, and a block read from it
+    // adds no box of its own (for a control that moves between variant files).
+    void ReportMissingOnce(bool once) { m_reportOnce = once; }
+    bool Exists() const;
+
     std::wstring GetFileName() const;
     // The library's folder, "/" and the file name.
     std::wstring GetFullPath() const;
@@ -43,6 +48,8 @@ private:
     bool CheckFileExists() const;
 
     std::wstring m_folder, m_baseName, m_variant;
+    mutable std::wstring m_reported;
+    bool m_reportOnce = false;
     bool m_industrial = false;
     int m_portBits = 8;
 };

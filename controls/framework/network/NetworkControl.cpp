@@ -14,6 +14,14 @@ ControlIdentity AsNetworkControl(ControlIdentity identity) {
     return identity;
 }
 
+HRESULT NetworkText(BSTR* v, const std::wstring& text) {
+    if (!v) return E_POINTER;
+    BSTR fresh = plat::ToBstr(text);
+    if (!fresh) return E_OUTOFMEMORY;
+    *v = fresh;
+    return S_OK;
+}
+
 // The code answer with a missing block as a compile error.
 HRESULT NetworkCodeAnswer(HRESULT hr, BSTR* v) {
     if (FAILED(hr) || !v || !*v) return hr;
@@ -31,7 +39,9 @@ HRESULT NetworkCodeAnswer(HRESULT hr, BSTR* v) {
 
 NetworkControl::NetworkControl(plat::ModuleLockCount& locks, std::wstring libraryPath, ControlIdentity identity,
                                Language::StringTable strings)
-    : TemplateControl(locks, std::move(libraryPath), AsNetworkControl(std::move(identity)), strings) {}
+    : TemplateControl(locks, std::move(libraryPath), AsNetworkControl(std::move(identity)), strings) {
+    MutableCode().ReportMissingOnce(true);
+}
 
 HRESULT NetworkControl::get_ConnectedOK(LONG* v) {
     if (!v) return E_POINTER;
@@ -56,16 +66,28 @@ HRESULT NetworkControl::SimMacroCall(LONG, VARIANT, LONG* ret, VARIANT* affected
     return S_OK;
 }
 
+// Without its code file the control still has start-up code: the line that stops the compile.
+HRESULT NetworkControl::get_HasInitialisation(LONG* v) {
+    if (!v) return E_POINTER;
+    if (Code().Exists()) return TemplateControl::get_HasInitialisation(v);
+    *v = -1;
+    return S_OK;
+}
 HRESULT NetworkControl::get_InitialisationCode(BSTR* v) {
+    if (!Code().Exists()) return NetworkText(v, network::MissingFileAsError(Code().GetFullPath()));
     return NetworkCodeAnswer(TemplateControl::get_InitialisationCode(v), v);
 }
 HRESULT NetworkControl::get_InterruptCode(BSTR* v) {
+    if (!Code().Exists()) return NetworkText(v, network::MissingFileAsError(Code().GetFullPath()));
     return NetworkCodeAnswer(TemplateControl::get_InterruptCode(v), v);
 }
 HRESULT NetworkControl::get_MacroCode(LONG id, BSTR* v) {
+    if (MacroTableLoaded() && !Code().Exists())
+        return NetworkText(v, network::MissingFileAsError(Code().GetFullPath()));
     return NetworkCodeAnswer(TemplateControl::get_MacroCode(id, v), v);
 }
 HRESULT NetworkControl::get_DefinesCode(BSTR* v) {
+    if (!Code().Exists()) return NetworkText(v, network::MissingFileAsError(Code().GetFullPath()));
     return NetworkCodeAnswer(TemplateControl::get_DefinesCode(v), v);
 }
 

@@ -4,6 +4,8 @@
 // as far as the host asks, it reads one false pin, a macro call before its macros were loaded
 // says so, a code block the code file lacks stops the compile, and the code texts get the
 // control's placeholders in one pass (ReplaceOnce), built in full before the text changes.
+// A missing code file is reported once when the control comes to it, and every code text
+// asked of it then stops the compile with the file's path.
 #include <cstdint>
 
 #include "controls/framework/TemplateControl.h"
@@ -15,6 +17,7 @@ public:
     HRESULT SimReadPins(VARIANT* pVal) override;
     HRESULT SimWritePins(VARIANT pVal) override;
     HRESULT SimMacroCall(LONG lMacroID, VARIANT vParams, LONG* pRetVal, VARIANT* pvAffected, LONG* pCycles) override;
+    HRESULT get_HasInitialisation(LONG* pVal) override;
     HRESULT get_InitialisationCode(BSTR* pVal) override;
     HRESULT get_InterruptCode(BSTR* pVal) override;
     HRESULT get_MacroCode(LONG lMacroID, BSTR* pVal) override;

@@ -59,4 +59,8 @@ std::wstring MissingBlockAsError(const std::wstring& code) {
     return L"#error \"" + CStringText(what) + L"\"\r\n";
 }
 
+std::wstring MissingFileAsError(const std::wstring& path) {
+    return L"#error \"" + CStringText(L"Error - cannot find C code file: " + path) + L"\"\r\n";
+}
+
 }  // namespace network

@@ -38,4 +38,7 @@ std::wstring CStringText(const std::wstring& text);
 // the compile with that text; any other text unchanged.
 std::wstring MissingBlockAsError(const std::wstring& code);
 
+// The line that stops the compile when the code file at path is missing.
+std::wstring MissingFileAsError(const std::wstring& path);
+
 }  // namespace network

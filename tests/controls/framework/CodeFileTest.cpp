@@ -128,6 +128,27 @@ TEST_F(CodeFileTest, MissingFileShowsItsPathAndGivesDefaults) {
     EXPECT_EQ(boxes[2], L"No such file or directory");
 }
 
+// A control moving between variant files: a missing one is shown once, until a read finds
+// the file again, and its blocks come back empty without a box of their own.
+TEST_F(CodeFileTest, MissingVariantReportedOnceUntilFound) {
+    qvtest::WriteAll(dir / "QV5_AVR_X_1.c", "[S]\r\nk=one\r\n");
+    CodeFile file(plat::FromPath(dir.path()), L"QV5_AVR_X");
+    file.ReportMissingOnce(true);
+    file.SetVariant(L"_2");
+    EXPECT_FALSE(file.Exists());
+    const std::wstring box = L"Error - cannot find C code file:\r\n\r\n" + file.GetFullPath();
+    EXPECT_EQ(file.GetIniKeyValue(L"S", L"k", L"none"), L"none");
+    EXPECT_EQ(file.GetCodeFromFile(L"DefinesCode", L"X"), L"");
+    EXPECT_EQ(file.GetIniKeyValue(L"S", L"k", L"none"), L"none");
+    EXPECT_EQ(boxes, std::vector<std::wstring>{box});
+    file.SetVariant(L"_1");
+    EXPECT_TRUE(file.Exists());
+    EXPECT_EQ(file.GetIniKeyValue(L"S", L"k", L"none"), L"one");
+    file.SetVariant(L"_2");
+    EXPECT_EQ(file.GetIniKeyValue(L"S", L"k", L"none"), L"none");
+    EXPECT_EQ(boxes, (std::vector<std::wstring>{box, box}));
+}
+
 TEST_F(CodeFileTest, TargetFileChoosesTheIndustrialFileAndThePortWidth) {
     Write("[S]\r\nk=plain\r\n");
     CodeFile file = Write("[S]\r\nk=industrial\r\n", "QV5_AVR_X_MS.c");

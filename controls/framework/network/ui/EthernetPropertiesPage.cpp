@@ -114,6 +114,7 @@ EthernetPropertiesPage::EthernetPropertiesPage(wxWindow* parent, bool webServer,
         UpdateChannel();
         SetChanged();
     };
+    pagekit::FitChoiceBoxes(this);
 }
 
 // A refused text shows the box and puts the control's stored value back (a change again,
