@@ -1,0 +1,125 @@
+// The speech control in the running program as a new user meets it: placed from the outputs
+// drop-down, three phonemes ticked on its page with the memory they take shown and the
+// suggested base address taken, the whole of port D chosen as the output, a flowchart that
+// says a phoneme in a loop during a run, the HEX built (the data placed by the assembler), the
+// project saved and opened again with its settings.
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/stattext.h>
+
+#include <string>
+
+#include "app/ControlProgramFixture.h"
+#include "components/host/BVComponent.h"
+#include "controls/framework/IQuorvaneComponentV5Ptr.h"
+#include "controls/framework/PropertyAccess.h"
+#include "controls/framework/ui/PageWidgets.h"
+#include "controls/speech/PhonemeData.h"
+#include "controls/speech/SpeechTexts.h"
+#include "document/CBrevantoDoc.h"
+#include "engine/KTE_Core.h"
+#include "model/BVExecContext.h"
+#include "model/BVLoopCmd.h"
+#include "model/Variable.h"
+#include "platform/sys/Sys.h"
+#include "tools/ProjectBuilder.h"
+
+namespace {
+
+using apptest::Frame;
+
+class SpeechControlProgramTest : public apptest::ControlProgramFixture {
+protected:
+    static plat::ComPtr<IDispatch> Control(BVComponent* c) {
+        plat::ComPtr<IDispatch> d;
+        if (c) d.QueryFrom(c->GetControlUnknown());
+        return d;
+    }
+    static std::int64_t Global(CBrevantoDoc& doc, const wchar_t* name) {
+        BVExecContext* context = doc.GetExecContext();
+        KTE_Var* v = context ? context->GetCore().GetGlobals().Find(name) : nullptr;
+        return v ? v->GetInt64(0) : -1;
+    }
+    template <typename T>
+    static T* Find(PropertyFrame& frame, const std::string& name) {
+        return dynamic_cast<T*>(wxWindow::FindWindowByName(name, &frame));
+    }
+};
+
+TEST_F(SpeechControlProgramTest, PhonemesPickedOnThePageAreSaidInARunBuiltAndKept) {
+    CBrevantoDoc* doc = NewProject();
+    ASSERT_NE(doc, nullptr) << Messages();
+    BVComponent* voice = Place(*doc, kOutputs, speech::kClsidSpeech);
+    ASSERT_NE(voice, nullptr);
+    EXPECT_EQ(voice->GetInterface().PinCount(), 0);
+
+    speech::PhonemeSizes sizes;
+    ASSERT_TRUE(speech::ReadPhonemeSizes(plat::ProgramPath(L"phonemes.raw"), sizes).empty());
+    const int used = sizes.size[5] + sizes.size[7] + sizes.size[9];
+    std::string shownUsed, shownMax, suggested;
+    ASSERT_TRUE(OpenPages(*doc, voice, [&](PropertyFrame& frame) {
+        for (int n : {5, 7, 9}) {
+            auto* box = Find<pagewidgets::CheckBox>(frame, "chkPhonemeSelect" + std::to_string(n));
+            if (!box) return false;
+            box->SetValue(true);
+        }
+        auto* output = Find<pagewidgets::ComboBox>(frame, "cboOutput");
+        auto* port = Find<pagewidgets::ComboBox>(frame, "cboPort");
+        auto* use = Find<wxButton>(frame, "cmdUseBase");
+        auto* usedLabel = Find<wxStaticText>(frame, "lblMemoryUsed");
+        auto* maxLabel = Find<wxStaticText>(frame, "lblMemoryMax");
+        auto* suggestion = Find<wxStaticText>(frame, "lblBaseSuggestion");
+        if (!output || !port || !use || !usedLabel || !maxLabel || !suggestion) return false;
+        output->SetListIndex(0);
+        port->SetListIndex(3);
+        shownUsed = usedLabel->GetLabel().utf8_string();
+        shownMax = maxLabel->GetLabel().utf8_string();
+        suggested = suggestion->GetLabel().utf8_string();
+        if (!use->IsEnabled()) return false;
+        wxCommandEvent click(wxEVT_BUTTON, use->GetId());
+        click.SetEventObject(use);
+        use->GetEventHandler()->ProcessEvent(click);
+        return true;
+    }));
+    EXPECT_EQ(shownUsed, std::to_string(used));
+    EXPECT_EQ(shownMax, "8192");
+    EXPECT_EQ(suggested, std::to_string(8192 - used - 1));
+    plat::ComPtr<IDispatch> d = Control(voice);
+    EXPECT_EQ(vb::GetLongProperty(d.Get(), L"BaseAddress"), 8192 - used - 1);
+    EXPECT_EQ(vb::GetIntegerProperty(d.Get(), L"Output"), 0);
+    EXPECT_EQ(vb::GetLongProperty(d.Get(), L"Port"), 3);
+    EXPECT_EQ(vb::GetIntegerProperty(d.Get(), L"PhonemeSelect0"), (1 << 1) | (1 << 3) | (1 << 5));
+
+    qvexamples::Global(*doc, L"n", VAR_BYTE);
+    BVFlowline* body = qvexamples::WhileLoop(doc->GetFirstMacro(), L"1")->GetBody();
+    CallMacro(body, voice, L"SayPhoneme", {L"7"});
+    CallMacro(body, voice, L"SayPhoneme", {L"2"});
+    qvexamples::Calc(body, {L"n = n + 1"});
+    messages.clear();
+    EXPECT_TRUE(RunUntil(*doc, [&] { return Global(*doc, L"n") >= 10; })) << "n " << Global(*doc, L"n") << Messages();
+    ASSERT_TRUE(StopRun(*doc));
+    EXPECT_TRUE(messages.empty()) << Messages();
+
+    std::string why;
+    EXPECT_TRUE(BuildHex(*doc, "speech.qvf", why)) << why;
+    // The addresses the build gave the macro code: phoneme 7 after phoneme 5, 6 not chosen.
+    const LONG base = 8192 - used - 1;
+    IQuorvaneComponentV5Ptr c(voice->GetControlUnknown());
+    EXPECT_EQ(c.MacroCodeOverride(L"%aa|%ab|%ac|%ae"), std::to_wstring(base) + L"|-1|" +
+                                                           std::to_wstring(base + sizes.size[5]) + L"|" +
+                                                           std::to_wstring(base + sizes.size[5] + sizes.size[7]));
+    const std::wstring name = voice->FormatName(1);
+    doc = SaveAndReopen(*doc, "speech.qvf");
+    ASSERT_NE(doc, nullptr);
+    BVComponent* again = doc->FindComponent(name);
+    ASSERT_NE(again, nullptr);
+    plat::ComPtr<IDispatch> a = Control(again);
+    EXPECT_EQ(vb::GetIntegerProperty(a.Get(), L"PhonemeSelect0"), (1 << 1) | (1 << 3) | (1 << 5));
+    EXPECT_EQ(vb::GetLongProperty(a.Get(), L"BaseAddress"), base);
+    EXPECT_EQ(vb::GetIntegerProperty(a.Get(), L"Output"), 0);
+    EXPECT_EQ(vb::GetLongProperty(a.Get(), L"Port"), 3);
+    EXPECT_EQ(vb::GetIntegerProperty(a.Get(), L"Pitch"), 1);
+    EXPECT_TRUE(messages.empty()) << Messages();
+}
+
+}  // namespace
