@@ -103,7 +103,7 @@ TEST_F(SpeechControlTest, TheDefinesRebuildTheAddressesTheMacroCodeGets) {
     Choose(o.Get(), {7});
     vb::PutLongProperty(Dispatch(o.Get()).Get(), L"BaseAddress", 100);
     plat::ComVariant none = vb::GetProperty(Dispatch(o.Get()).Get(), L"GetPhonemesFromFile");
-    EXPECT_EQ(none.Get().vt, VT_EMPTY);
+    EXPECT_TRUE(none.IsEmpty());
     EXPECT_EQ(c.MacroCodeOverride(L"%aa|%ac"), L"-1|100");
     EXPECT_TRUE(boxes.empty());
 }
@@ -175,9 +175,9 @@ TEST_F(SpeechControlTest, TheBagKeepsTheSettingsAfterThePins) {
     EXPECT_EQ(vb::GetLongProperty(l, L"Port"), 3);
     // Values the page cannot show load as a new instance's.
     plat::ComPtr<plat::PropertyBag> odd = plat::PropertyBag::Create();
-    framework::WriteBag(odd.Get(), L"Pitch", plat::ComVariant::Short(7).Get());
-    framework::WriteBag(odd.Get(), L"Output", plat::ComVariant::Short(-1).Get());
-    framework::WriteBag(odd.Get(), L"Port", plat::ComVariant::Long(300).Get());
+    framework::WriteBag(odd.Get(), L"Pitch", plat::ComVariant::Short(7));
+    framework::WriteBag(odd.Get(), L"Output", plat::ComVariant::Short(-1));
+    framework::WriteBag(odd.Get(), L"Port", plat::ComVariant::Long(300));
     plat::ComPtr<IUnknown> again = Create();
     Control(again.Get())->LoadFromBag(odd.Get());
     IDispatch* a = Dispatch(again.Get()).Get();
