@@ -7,6 +7,8 @@
 #include <wx/button.h>
 #include <wx/stattext.h>
 
+#include <fstream>
+#include <map>
 #include <string>
 
 #include "app/ControlProgramFixture.h"
@@ -14,7 +16,6 @@
 #include "controls/framework/IQuorvaneComponentV5Ptr.h"
 #include "controls/framework/PropertyAccess.h"
 #include "controls/framework/ui/PageWidgets.h"
-#include "controls/speech/PhonemeData.h"
 #include "controls/speech/SpeechTexts.h"
 #include "document/CBrevantoDoc.h"
 #include "engine/KTE_Core.h"
@@ -22,11 +23,24 @@
 #include "model/BVLoopCmd.h"
 #include "model/Variable.h"
 #include "platform/sys/Sys.h"
+#include "platform/text/Text.h"
 #include "tools/ProjectBuilder.h"
 
 namespace {
 
 using apptest::Frame;
+
+// The data sizes that the headers of the shipped data file give, by phoneme.
+std::map<int, int> ShippedSizes() {
+    std::map<int, int> sizes;
+    std::ifstream in(plat::ToUtf8(plat::ProgramPath(L"phonemes.raw")));
+    for (std::string line; std::getline(in, line);) {
+        const size_t open = line.find('[');
+        if (line.rfind("PhonemeData", 0) != 0 || open == std::string::npos) continue;
+        sizes[std::stoi(line.substr(11, open - 11))] = std::stoi(line.substr(open + 3, 4), nullptr, 16);
+    }
+    return sizes;
+}
 
 class SpeechControlProgramTest : public apptest::ControlProgramFixture {
 protected:
@@ -53,9 +67,9 @@ TEST_F(SpeechControlProgramTest, PhonemesPickedOnThePageAreSaidInARunBuiltAndKep
     ASSERT_NE(voice, nullptr);
     EXPECT_EQ(voice->GetInterface().PinCount(), 0);
 
-    speech::PhonemeSizes sizes;
-    ASSERT_TRUE(speech::ReadPhonemeSizes(plat::ProgramPath(L"phonemes.raw"), sizes).empty());
-    const int used = sizes.size[5] + sizes.size[7] + sizes.size[9];
+    std::map<int, int> sizes = ShippedSizes();
+    ASSERT_EQ(sizes.size(), 59u);
+    const int used = sizes[5] + sizes[7] + sizes[9];
     std::string shownUsed, shownMax, suggested;
     ASSERT_TRUE(OpenPages(*doc, voice, [&](PropertyFrame& frame) {
         for (int n : {5, 7, 9}) {
@@ -106,8 +120,8 @@ TEST_F(SpeechControlProgramTest, PhonemesPickedOnThePageAreSaidInARunBuiltAndKep
     const LONG base = 8192 - used - 1;
     IQuorvaneComponentV5Ptr c(voice->GetControlUnknown());
     EXPECT_EQ(c.MacroCodeOverride(L"%aa|%ab|%ac|%ae"), std::to_wstring(base) + L"|-1|" +
-                                                           std::to_wstring(base + sizes.size[5]) + L"|" +
-                                                           std::to_wstring(base + sizes.size[5] + sizes.size[7]));
+                                                           std::to_wstring(base + sizes[5]) + L"|" +
+                                                           std::to_wstring(base + sizes[5] + sizes[7]));
     const std::wstring name = voice->FormatName(1);
     doc = SaveAndReopen(*doc, "speech.qvf");
     ASSERT_NE(doc, nullptr);
