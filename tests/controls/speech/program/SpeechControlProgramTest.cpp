@@ -7,9 +7,12 @@
 #include <wx/button.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/ControlProgramFixture.h"
 #include "components/host/BVComponent.h"
@@ -40,6 +43,46 @@ std::map<int, int> ShippedSizes() {
         sizes[std::stoi(line.substr(11, open - 11))] = std::stoi(line.substr(open + 3, 4), nullptr, 16);
     }
     return sizes;
+}
+
+// The bytes of phoneme n's block in the shipped data file.
+std::vector<int> ShippedBytes(int phoneme) {
+    std::ifstream in(plat::ToUtf8(plat::ProgramPath(L"phonemes.raw")));
+    const std::string header = "PhonemeData" + std::to_string(phoneme) + "[";
+    std::vector<int> bytes;
+    bool inside = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!inside) {
+            inside = line.rfind(header, 0) == 0;
+        } else if (line == "//") {
+            break;
+        } else {
+            for (size_t at = line.find("0x"); at != std::string::npos; at = line.find("0x", at + 2))
+                bytes.push_back(std::stoi(line.substr(at + 2, 2), nullptr, 16));
+        }
+    }
+    return bytes;
+}
+
+// The program memory an Intel HEX file fills, in address order (gaps closed up).
+std::vector<int> HexBytes(const std::filesystem::path& file) {
+    std::map<unsigned, int> memory;
+    std::ifstream in(file);
+    unsigned upper = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.size() < 11 || line[0] != ':') continue;
+        const unsigned count = std::stoul(line.substr(1, 2), nullptr, 16);
+        const unsigned address = std::stoul(line.substr(3, 4), nullptr, 16);
+        const unsigned type = std::stoul(line.substr(7, 2), nullptr, 16);
+        if (type == 4) upper = std::stoul(line.substr(9, 4), nullptr, 16) << 16;
+        if (type != 0) continue;
+        for (unsigned i = 0; i < count && 9 + 2 * i + 2 <= line.size(); ++i)
+            memory[upper + address + i] = std::stoi(line.substr(9 + 2 * i, 2), nullptr, 16);
+    }
+    std::vector<int> bytes;
+    for (const auto& [address, value] : memory) bytes.push_back(value);
+    return bytes;
 }
 
 class SpeechControlProgramTest : public apptest::ControlProgramFixture {
@@ -116,6 +159,15 @@ TEST_F(SpeechControlProgramTest, PhonemesPickedOnThePageAreSaidInARunBuiltAndKep
 
     std::string why;
     EXPECT_TRUE(BuildHex(*doc, "speech.qvf", why)) << why;
+    // The HEX holds the data of the chosen phonemes 5, 7 and 9 back to back.
+    std::vector<int> data = ShippedBytes(5);
+    for (int n : {7, 9}) {
+        const std::vector<int> more = ShippedBytes(n);
+        data.insert(data.end(), more.begin(), more.end());
+    }
+    ASSERT_EQ(data.size(), static_cast<size_t>(used));
+    const std::vector<int> hex = HexBytes(dir / "speech.hex");
+    EXPECT_NE(std::search(hex.begin(), hex.end(), data.begin(), data.end()), hex.end());
     // The addresses the build gave the macro code: phoneme 7 after phoneme 5, 6 not chosen.
     const LONG base = 8192 - used - 1;
     IQuorvaneComponentV5Ptr c(voice->GetControlUnknown());
