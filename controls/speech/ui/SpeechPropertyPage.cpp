@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "controls/framework/ControlMessages.h"
+#include "controls/framework/ControlModule.h"
 #include "controls/framework/PropertyAccess.h"
 #include "controls/framework/VbRuntime.h"
 #include "controls/framework/ui/PageKit.h"
@@ -116,7 +117,7 @@ SpeechPropertyPage::SpeechPropertyPage(wxWindow* parent) : ControlPropertyPage(p
 
     // The sizes of the data file beside the control library.
     for (const std::wstring& message :
-         speech::ReadPhonemeSizes(speech::DataFileBeside(pagekit::LibraryPath(L"Speech")), m_sizes))
+         speech::ReadPhonemeSizes(speech::DataFileBeside(framework::ThisLibraryPath()), m_sizes))
         ControlMessageBox(message);
 }
 

@@ -1,18 +1,22 @@
 // Property, the speech control's page, in the property frame on the shipped data file: a new
 // control shown, phonemes ticked against a flash of 8192 bytes with the suggestion on its
 // colour and "Use" that takes it, Select All and Clear All, the port list of the PORT output,
-// the settings applied in order and a base address the control cannot hold refused.
+// the settings applied in order and a base address the control cannot hold refused; and, with
+// the library beside a data file of the test's, a phoneme without a size and a missing file.
+#include <unistd.h>
 #include <wx/button.h>
 #include <wx/settings.h>
 #include <wx/stattext.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "common/TestSupport.h"
 #include "controls/framework/IQuorvaneComponentV5Ptr.h"
 #include "controls/framework/ui/PageWidgets.h"
 #include "controls/speech/PhonemeData.h"
 #include "controls/speech/SpeechTexts.h"
+#include "platform/sys/Sys.h"
 #include "platform/text/Text.h"
 #include "tests/controls/framework/ui/PageFrameFixture.h"
 
@@ -198,6 +202,87 @@ TEST_F(SpeechPageTest, TheBaseAddressText) {
         EXPECT_EQ(Long(L"BaseAddress"), k.refused ? 77 : k.stored) << plat::ToUtf8(k.text);
         EXPECT_EQ(boxes.size(), k.refused ? 1u : 0u);
     }
+}
+
+// The control library copied into a folder of the program folder with the test's data file
+// beside it (none: no data file), and a control of it given a flash of 8192 bytes.
+class SpeechOwnDataPageTest : public SpeechPageTest {
+protected:
+    void UseData(const std::string& data) {
+        folder =
+            std::filesystem::path(plat::ToUtf8(plat::ProgramFolder())) / ("speech-page-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+        for (const char* file : {"QV5_AVR_Speech.so", "QV5_AVR_Speech.c", "QV5_AVR_Speech.bmp"})
+            std::filesystem::copy_file(plat::ToUtf8(plat::ProgramPath(plat::FromUtf8(file))), folder / file,
+                                       std::filesystem::copy_options::overwrite_existing);
+        if (!data.empty()) qvtest::WriteAll(folder / "phonemes.raw", data);
+        ASSERT_EQ(plat::RegisterServer(plat::FromPath(folder / "QV5_AVR_Speech.so")), S_OK);
+        ASSERT_EQ(CoCreateInstance(speech::kClsidSpeech, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, own.OutVoid()),
+                  S_OK);
+        IQuorvaneComponentV5Ptr c(own.Get());
+        c.PutQuorVaneVersion(5 * 256 + 1);
+        c.PutQvdFilename(plat::FromPath(dir / "chip.qvd"));
+    }
+    void TearDown() override {
+        own.Reset();
+        SpeechPageTest::TearDown();
+        // The program folder's own library registered again for the tests after this one.
+        plat::RegisterServer(plat::ProgramPath(L"QV5_AVR_Speech.so"));
+        CoFreeUnusedLibraries();
+        std::error_code ec;
+        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+    }
+
+    plat::ComPtr<IDispatch> ComDispatch() {
+        plat::ComPtr<IDispatch> d;
+        d.QueryFrom(own.Get());
+        return d;
+    }
+
+    std::filesystem::path folder;
+    plat::ComPtr<IUnknown> own;
+};
+
+// Phoneme 6's size is written in lower-case digits: ticking it names it, leaves no suggestion
+// and no "Use"; unticking it brings both back.
+TEST_F(SpeechOwnDataPageTest, APhonemeWithoutASizeLeavesNoSuggestion) {
+    UseData("//OY - nOIse\r\nPhonemeData5[0x0F00]\r\n//\r\n//AY - skY\r\nPhonemeData6[0x00ff]\r\n//\r\n");
+    PropertyFrame pf(frame.get(), L"QuorvaneV5", own.Get());
+    pf.Show();
+    EXPECT_TRUE(boxes.empty());
+    auto* use = Widget<wxButton>(pf, "cmdUseBase");
+    Box(pf, 5)->SetValue(true);
+    EXPECT_EQ(Text(pf, "lblMemoryUsed"), "3840");
+    EXPECT_EQ(Text(pf, "lblBaseSuggestion"), std::to_string(8192 - 3840 - 1));
+    EXPECT_TRUE(use->IsEnabled());
+    Box(pf, 6)->SetValue(true);
+    ASSERT_EQ(boxes, std::vector<std::wstring>{L"Phoneme 6 data size error"});
+    EXPECT_EQ(Text(pf, "lblMemoryUsed"), "0");
+    EXPECT_EQ(Text(pf, "lblBaseSuggestion"), "");
+    EXPECT_FALSE(use->IsEnabled());
+    Box(pf, 6)->SetValue(false);
+    EXPECT_EQ(Text(pf, "lblBaseSuggestion"), std::to_string(8192 - 3840 - 1));
+    EXPECT_TRUE(use->IsEnabled());
+}
+
+// Without the data file the page says so once, and stays usable: a control with two phonemes
+// ticks them, each tick naming the lowest ticked phoneme, and the settings are applied.
+TEST_F(SpeechOwnDataPageTest, WithoutTheDataFileThePageStaysUsable) {
+    UseData("");
+    vb::PutIntegerProperty(ComDispatch().Get(), L"PhonemeSelect0", (1 << 2) | (1 << 4));
+    PropertyFrame pf(frame.get(), L"QuorvaneV5", own.Get());
+    pf.Show();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0], L"Error - cannot find phoneme data file:\r\n\r\n" + plat::FromPath(folder / "phonemes.raw"));
+    EXPECT_EQ(boxes[1], L"Phoneme 6 data size error");
+    EXPECT_EQ(boxes[2], L"Phoneme 6 data size error");
+    EXPECT_FALSE(Widget<wxButton>(pf, "cmdUseBase")->IsEnabled());
+    Widget<pagewidgets::ComboBox>(pf, "cboPitch")->SetListIndex(0);
+    Widget<pagewidgets::TextBox>(pf, "txtBaseAddress")->SetText(L"4000");
+    ASSERT_TRUE(pf.ApplyPages());
+    EXPECT_EQ(vb::GetIntegerProperty(ComDispatch().Get(), L"Pitch"), 0);
+    EXPECT_EQ(vb::GetLongProperty(ComDispatch().Get(), L"BaseAddress"), 4000);
+    EXPECT_EQ(vb::GetIntegerProperty(ComDispatch().Get(), L"PhonemeSelect0"), (1 << 2) | (1 << 4));
 }
 
 }  // namespace
