@@ -1,10 +1,12 @@
 // The speech control as the host meets it, on its shipped data file: a new instance's settings
 // and placeholders, the tables and addresses rebuilt by the defines and used by the macro code
 // asked for after them, the 68 placeholders in their order, the flash size and the port width of
-// the device file, and the bag.
+// the device file, and the bag; beside data files of the test's: none, one cut short, and one
+// whose lines hold placeholders.
 #include "controls/speech/PhonemeData.h"
 #include "controls/speech/SpeechTexts.h"
 #include "tests/controls/framework/ControlFixture.h"
+#include "tests/controls/speech/SpeechLibraryCopy.h"
 
 namespace {
 
@@ -196,6 +198,51 @@ TEST_F(SpeechControlTest, TheFrameHidesWhileSimulating) {
     c.StopSimulation();
     EXPECT_EQ(Render(o.Get())->Pixel(1, 1), before->Pixel(1, 1));
     EXPECT_NE(before->Pixel(1, 1) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+// Without the data file the defines still come, after the two boxes, and the addresses stay
+// those of the last build; a file cut inside a block says so and keeps what it placed.
+TEST_F(SpeechControlTest, BesideABadDataFileTheDefinesStillCome) {
+    for (const std::string data : {std::string(), std::string("//OY - nOIse\r\nPhonemeData5[0x0018]\r\n0x01, 0x02,")}) {
+        SCOPED_TRACE(data.empty() ? "missing" : "cut");
+        boxes.clear();
+        speechtest::LibraryCopy copy(data);
+        ASSERT_EQ(copy.Registered(), S_OK);
+        {
+            plat::ComPtr<IUnknown> o = Placed();
+            IQuorvaneComponentV5Ptr c(o.Get());
+            Choose(o.Get(), {5, 6});
+            vb::PutLongProperty(Dispatch(o.Get()).Get(), L"BaseAddress", 300);
+            const std::wstring defines = c.DefinesCode();
+            EXPECT_NE(defines.find(L"__asm__"), std::wstring::npos);
+            if (data.empty()) {
+                ASSERT_EQ(boxes.size(), 2u);
+                EXPECT_EQ(boxes[0], L"Error - cannot find phoneme data file:\r\n\r\n" + copy.DataPath());
+                EXPECT_EQ(c.MacroCodeOverride(L"%aa|%ab|[%h]"), L"0|0|[]");
+            } else {
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_NE(boxes[0].find(L"ends inside the data of phoneme 5"), std::wstring::npos);
+                EXPECT_EQ(c.MacroCodeOverride(L"%aa|%h"),
+                          L"300| PSECT OY,class=CODE,abs\nORG 300\nlookupOY:\nDB 0x01, 0x02\n");
+            }
+        }
+    }
+}
+
+// A data line holding the tables' own placeholders ends its pass; a later placeholder in it is
+// replaced in that one's own pass, an earlier one is not.
+TEST_F(SpeechControlTest, DataLinesHoldingPlaceholders) {
+    speechtest::LibraryCopy copy("//OY - nOIse\r\nPhonemeData5[0x0003]\r\n0x01, %g %h %i %a,\r\n//\r\n");
+    ASSERT_EQ(copy.Registered(), S_OK);
+    plat::ComPtr<IUnknown> o = Placed();
+    IQuorvaneComponentV5Ptr c(o.Get());
+    Choose(o.Get(), {5});
+    c.DefinesCode();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(c.MacroCodeOverride(L"%h"), L" PSECT OY,class=CODE,abs\nORG 0\nlookupOY:\nDB 0x01, %g %h 11 %a\n\n");
+    const std::wstring both = c.MacroCodeOverride(L"%g|%h");
+    EXPECT_NE(both.find(L"#pragma DATA 0,0x01, %g "), std::wstring::npos) << plat::ToUtf8(both);
+    EXPECT_EQ(both.find(L"Speech_2"), std::wstring::npos);
 }
 
 }  // namespace

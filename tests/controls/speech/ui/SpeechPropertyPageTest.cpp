@@ -19,6 +19,7 @@
 #include "platform/sys/Sys.h"
 #include "platform/text/Text.h"
 #include "tests/controls/framework/ui/PageFrameFixture.h"
+#include "tests/controls/speech/SpeechLibraryCopy.h"
 
 namespace {
 
@@ -204,19 +205,12 @@ TEST_F(SpeechPageTest, TheBaseAddressText) {
     }
 }
 
-// The control library copied into a folder of the program folder with the test's data file
-// beside it (none: no data file), and a control of it given a flash of 8192 bytes.
+// A control of the library copied beside the test's data file, given a flash of 8192 bytes.
 class SpeechOwnDataPageTest : public SpeechPageTest {
 protected:
     void UseData(const std::string& data) {
-        folder =
-            std::filesystem::path(plat::ToUtf8(plat::ProgramFolder())) / ("speech-page-" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
-        for (const char* file : {"QV5_AVR_Speech.so", "QV5_AVR_Speech.c", "QV5_AVR_Speech.bmp"})
-            std::filesystem::copy_file(plat::ToUtf8(plat::ProgramPath(plat::FromUtf8(file))), folder / file,
-                                       std::filesystem::copy_options::overwrite_existing);
-        if (!data.empty()) qvtest::WriteAll(folder / "phonemes.raw", data);
-        ASSERT_EQ(plat::RegisterServer(plat::FromPath(folder / "QV5_AVR_Speech.so")), S_OK);
+        copy.emplace(data);
+        ASSERT_EQ(copy->Registered(), S_OK);
         ASSERT_EQ(CoCreateInstance(speech::kClsidSpeech, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, own.OutVoid()),
                   S_OK);
         IQuorvaneComponentV5Ptr c(own.Get());
@@ -226,20 +220,15 @@ protected:
     void TearDown() override {
         own.Reset();
         SpeechPageTest::TearDown();
-        // The program folder's own library registered again for the tests after this one.
-        plat::RegisterServer(plat::ProgramPath(L"QV5_AVR_Speech.so"));
-        CoFreeUnusedLibraries();
-        std::error_code ec;
-        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+        copy.reset();
     }
-
     plat::ComPtr<IDispatch> ComDispatch() {
         plat::ComPtr<IDispatch> d;
         d.QueryFrom(own.Get());
         return d;
     }
 
-    std::filesystem::path folder;
+    std::optional<speechtest::LibraryCopy> copy;
     plat::ComPtr<IUnknown> own;
 };
 
@@ -273,7 +262,7 @@ TEST_F(SpeechOwnDataPageTest, WithoutTheDataFileThePageStaysUsable) {
     PropertyFrame pf(frame.get(), L"QuorvaneV5", own.Get());
     pf.Show();
     ASSERT_EQ(boxes.size(), 3u);
-    EXPECT_EQ(boxes[0], L"Error - cannot find phoneme data file:\r\n\r\n" + plat::FromPath(folder / "phonemes.raw"));
+    EXPECT_EQ(boxes[0], L"Error - cannot find phoneme data file:\r\n\r\n" + copy->DataPath());
     EXPECT_EQ(boxes[1], L"Phoneme 6 data size error");
     EXPECT_EQ(boxes[2], L"Phoneme 6 data size error");
     EXPECT_FALSE(Widget<wxButton>(pf, "cmdUseBase")->IsEnabled());
