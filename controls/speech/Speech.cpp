@@ -44,6 +44,16 @@ public:
         Initialise();
     }
 
+    // Only the pins the host sees must be connected: with none, the filler pin does not count.
+    HRESULT get_ConnectedOK(LONG* v) override {
+        if (!v) return E_POINTER;
+        bool ok = true;
+        for (LONG i = 0; i < PinCountValue() && static_cast<size_t>(i) < Pins().size(); ++i)
+            ok = ok && Pins()[static_cast<size_t>(i)].Port != -1 && Pins()[static_cast<size_t>(i)].Bit != -1;
+        *v = ok ? -1 : 0;
+        return S_OK;
+    }
+
     // The block as read; the tables are rebuilt in between, so the macro code asked for next
     // gets the addresses of this build.
     HRESULT get_DefinesCode(BSTR* v) override {

@@ -56,6 +56,7 @@ TEST_F(SpeechControlTest, ANewInstanceAndItsPlaceholdersBeforeAnyBuild) {
     IQuorvaneComponentV5Ptr c(o.Get());
     EXPECT_EQ(c.ComponentVersion(), 1280);
     EXPECT_EQ(c.PinCount(), 0);
+    EXPECT_TRUE(c.ConnectedOK());
     EXPECT_EQ(c.Description(), L"Speech");
     EXPECT_FALSE(c.MultipleAllowed());
     IDispatch* d = Dispatch(o.Get()).Get();

@@ -274,4 +274,16 @@ TEST_F(SpeechOwnDataPageTest, WithoutTheDataFileThePageStaysUsable) {
     EXPECT_EQ(vb::GetIntegerProperty(ComDispatch().Get(), L"PhonemeSelect0"), (1 << 2) | (1 << 4));
 }
 
+// A data file of one line of 10 MB: the page says what is wrong with it and stays usable.
+TEST_F(SpeechOwnDataPageTest, ADataFileOfOneHugeLineIsReported) {
+    UseData("PhonemeData5[0x0018]" + std::string(10 * 1024 * 1024, ' ') + "\r\n");
+    PropertyFrame pf(frame.get(), L"QuorvaneV5", own.Get());
+    pf.Show();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].find(L"Error - phoneme data file has a line longer than 32767 characters:"), 0u);
+    Widget<pagewidgets::ComboBox>(pf, "cboOutput")->SetListIndex(2);
+    ASSERT_TRUE(pf.ApplyPages());
+    EXPECT_EQ(vb::GetIntegerProperty(ComDispatch().Get(), L"Output"), 2);
+}
+
 }  // namespace
