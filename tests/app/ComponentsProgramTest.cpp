@@ -182,7 +182,16 @@ TEST_F(ComponentsProgramTest, EveryShippedControlIsOnTheBarUnderItsCategory) {
         EXPECT_TRUE(tool->HasDropDown());
         EXPECT_EQ(plat::FromUtf8(tool->GetShortHelp().utf8_string()), LanguageText(text) + LanguageText(668));
     }
-    EXPECT_GE(ButtonIndex([](const Button& b) { return b.text == LanguageText(664); }), 0);  // the FAT16 control
+    EXPECT_GE(ButtonIndex([](const Button& b) { return b.text == LanguageText(664); }), 0);  // the storage controls
+    // A category no shipped control names has no drop-down.
+    std::vector<std::wstring> named;
+    for (const BVComponentBarItem& item : content.GetItems())
+        for (const GUID& category : item.categories) named.push_back(comptb::GetComponentCategoryName(category));
+    for (UINT text = 659; text <= 666; ++text) {
+        const std::wstring name = LanguageText(text);
+        if (std::find(named.begin(), named.end(), name) != named.end()) continue;
+        EXPECT_LT(ButtonIndex([&](const Button& b) { return b.text == name; }), 0) << plat::ToUtf8(name);
+    }
     // The panel objects' drop-down lists the five panel commands.
     const int objects = ButtonIndex([](const Button& b) { return b.text == LanguageText(667); });
     std::unique_ptr<wxMenu> panel(Bar().MakeDropDownMenu(objects));
