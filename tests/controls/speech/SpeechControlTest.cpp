@@ -67,8 +67,8 @@ TEST_F(SpeechControlTest, ANewInstanceAndItsPlaceholdersBeforeAnyBuild) {
     EXPECT_EQ(vb::GetIntegerProperty(d, L"Pitch"), 1);
     EXPECT_EQ(vb::GetIntegerProperty(d, L"Output"), 1);
     EXPECT_EQ(vb::GetLongProperty(d, L"Port"), 1);
-    // The shipped chip has no FlashSize: 8192.
-    EXPECT_EQ(vb::GetLongProperty(d, L"TargetFlashSize"), 8192);
+    // The shipped chip's own program memory.
+    EXPECT_EQ(vb::GetLongProperty(d, L"TargetFlashSize"), 32768);
     EXPECT_EQ(vb::GetStringProperty(d, L"QvdFile"), plat::ProgramPath(L"QVD/ATMEGA328P.qvd"));
     EXPECT_EQ(c.MacroCodeOverride(AllAddresses()), Repeat(L"0"));
     EXPECT_EQ(c.MacroCodeOverride(L"%a|%b|%c|%d|%e|%f|[%g]|[%h]|%i|%j"), L"Speech_2|1|0x04|0x0c|b|B|[]|[]|11|%j");

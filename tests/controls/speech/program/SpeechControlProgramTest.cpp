@@ -139,10 +139,10 @@ TEST_F(SpeechControlProgramTest, PhonemesPickedOnThePageAreSaidInARunBuiltAndKep
         return true;
     }));
     EXPECT_EQ(shownUsed, std::to_string(used));
-    EXPECT_EQ(shownMax, "8192");
-    EXPECT_EQ(suggested, std::to_string(8192 - used - 1));
+    EXPECT_EQ(shownMax, "32768");  // the chip's program memory
+    EXPECT_EQ(suggested, std::to_string(32768 - used - 1));
     plat::ComPtr<IDispatch> d = Control(voice);
-    EXPECT_EQ(vb::GetLongProperty(d.Get(), L"BaseAddress"), 8192 - used - 1);
+    EXPECT_EQ(vb::GetLongProperty(d.Get(), L"BaseAddress"), 32768 - used - 1);
     EXPECT_EQ(vb::GetIntegerProperty(d.Get(), L"Output"), 0);
     EXPECT_EQ(vb::GetLongProperty(d.Get(), L"Port"), 3);
     EXPECT_EQ(vb::GetIntegerProperty(d.Get(), L"PhonemeSelect0"), (1 << 1) | (1 << 3) | (1 << 5));
@@ -169,7 +169,7 @@ TEST_F(SpeechControlProgramTest, PhonemesPickedOnThePageAreSaidInARunBuiltAndKep
     const std::vector<int> hex = HexBytes(dir / "speech.hex");
     EXPECT_NE(std::search(hex.begin(), hex.end(), data.begin(), data.end()), hex.end());
     // The addresses the build gave the macro code: phoneme 7 after phoneme 5, 6 not chosen.
-    const LONG base = 8192 - used - 1;
+    const LONG base = 32768 - used - 1;
     IQuorvaneComponentV5Ptr c(voice->GetControlUnknown());
     EXPECT_EQ(c.MacroCodeOverride(L"%aa|%ab|%ac|%ae"), std::to_wstring(base) + L"|-1|" +
                                                            std::to_wstring(base + sizes[5]) + L"|" +
