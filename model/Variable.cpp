@@ -361,6 +361,9 @@ void Variable::Serialize(plat::Archive& ar) {
         } else {
             m_value.Parse(m_type, formatted);
         }
+        // A C string holds bytes and a code above 255 is stored as its low 8 bits: read it as
+        // them, or the next load would give another text and each save other bytes.
+        for (wchar_t& c : m_value.text) c = static_cast<wchar_t>(static_cast<std::uint32_t>(c) & 0xFF);
         ar >> m_valueText;
     }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "common/ArchiveBytes.h"
@@ -357,4 +358,44 @@ TEST(VariableFile, NamesWithDotsSurviveSaving) {
     const auto bytes = Store(local);
     const auto name = Str(L"Main..x");
     EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + name.size()), name);
+}
+
+TEST(VariableFile, TextValuesAboveByteCodesSaveTheSameBytesEachTime) {
+    // A byte array's or string's value is C bytes: a code above 255 in the file is read as its
+    // low 8 bits, the form it is stored in, so a second save gives the first one's bytes.
+    struct Case {
+        const char* what;
+        std::int32_t size;
+        std::int32_t type;
+        qvtest::Bytes value;  // the formatted value as the file holds it
+        std::wstring text;    // the value read
+    };
+    const Case cases[] = {
+        // An ANSI literal: 0x8C is U+0152 in code page 1252.
+        {"byte array, code page byte", 1, VAR_BYTE, {0x03, '\'', 0x8C, '\''}, L"R"},
+        {"string, raw character", 0, VAR_STRING, Str(L"\"a\u0152\u20ac\""), L"aR\xac"},
+        {"string, octal escape above 255", 0, VAR_STRING, Str(L"\"\\522\\777\""), L"R\xff"},
+        {"byte array, low line feed", 2, VAR_BYTE, Str(L"\"\u010a\""), L"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto record = Cat({Str(L""),
+                                 Long(c.size),
+                                 Long(c.type),
+                                 Long(0),
+                                 std::vector<std::uint8_t>(std::max(c.size, 1), 0x00),
+                                 Str(L""),
+                                 {0x00, 0x01, 0x00},
+                                 c.value,
+                                 Str(L"")});
+        const plat::ModifiedFlagsScope flags(true);
+        Variable v;
+        EXPECT_EQ(Load(v, record, 42), 0u);
+        EXPECT_EQ(v.GetInitialValue().text, c.text);
+        const auto once = Store(v);
+        Variable again;
+        Load(again, once);
+        EXPECT_EQ(again.GetInitialValue().text, c.text);
+        EXPECT_EQ(Store(again), once);
+    }
 }
