@@ -7,14 +7,14 @@
 #include "controls/framework/ControlModule.h"
 #include "controls/framework/PlaceholderValues.h"
 #include "controls/framework/scripts/ScriptLiteral.h"
-#include "platform/com/ComError.h"
-#include "platform/text/Text.h"
 
 namespace {
 
 ControlIdentity Identity() {
     ControlIdentity id;
     id.fixedName = L"Bluetooth";
+    // The scripts' literals are never searched for another placeholder.
+    id.placeholdersReplaceOnce = true;
     return id;
 }
 
@@ -25,16 +25,6 @@ public:
         Initialise();
     }
 
-    HRESULT MacroCodeOverride(BSTR* v) override {
-        if (!v) return E_POINTER;
-        return plat::ComBoundary([&] {
-            BSTR fresh = plat::ToBstr(placeholders::ReplaceOnce(plat::FromBstr(*v), Placeholders()));
-            if (!fresh) return E_OUTOFMEMORY;
-            SysFreeString(*v);
-            *v = fresh;
-            return S_OK;
-        });
-    }
     HRESULT get_ConnectedOK(LONG* v) override {
         if (!v) return E_POINTER;
         *v = -1;

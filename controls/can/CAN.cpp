@@ -9,8 +9,8 @@
 #include "controls/framework/ControlMessages.h"
 #include "controls/framework/ControlModule.h"
 #include "controls/framework/MacroArguments.h"
-#include "controls/framework/PlaceholderValues.h"
 #include "controls/framework/VNodeMessage.h"
+#include "controls/framework/can/CanController.h"
 #include "controls/framework/can/CanIdentifiers.h"
 #include "platform/com/ComError.h"
 
@@ -100,34 +100,19 @@ public:
 
 protected:
     PlaceholderTable Placeholders() override {
-        const QVPin& pin = Pins().at(0);
         const Registers& r = m_regs;
-        PlaceholderTable t{{L"%a", InstancePrefix(L"CAN_")},
-                           {L"%b", r.useInternal ? L"1" : L"0"},
-                           {L"%c", canbus::TransmitBlock(r, 0)},
-                           {L"%d", canbus::TransmitBlock(r, 1)},
-                           {L"%e", canbus::TransmitBlock(r, 2)},
-                           {L"%f", canbus::ReceiveBlock0(r)},
-                           {L"%g", canbus::ReceiveBlock1(r)},
-                           {L"%h", std::to_wstring(r.cnf1)},
-                           {L"%i", std::to_wstring(r.cnf2)},
-                           {L"%j", std::to_wstring(r.cnf3)},
-                           {L"%k", L"1"},
-                           {L"%l", L"0"},
-                           {L"%m", L"a"},
-                           {L"%n", L"0"},
-                           {L"%o", L"a"},
-                           {L"%p", L"0"},
-                           {L"%q", L"a"},
-                           {L"%r", L"(hardcoded)"},
-                           {L"%s", L"(hardcoded)"},
-                           {L"%t", L"(hardcoded)"},
-                           {L"%u", placeholders::BitNumber(Wide(), pin.Bit, pin.Port, m_portWidth)},
-                           {L"%v", pin.Port == -1 ? L"0" : placeholders::PortLetter(Wide(), pin.Port, m_portWidth)},
-                           {L"%w", canbus::BfpctrlValue(r.bfpctrl)},
-                           {L"%x", canbus::TxrtsctrlValue(r.txrtsctrl)},
-                           {L"%y", L"1"}};
-        return t;
+        return can::ControllerPlaceholders(
+            {InstancePrefix(L"CAN_"),
+             r.useInternal,
+             {canbus::TransmitBlock(r, 0), canbus::TransmitBlock(r, 1), canbus::TransmitBlock(r, 2)},
+             canbus::ReceiveBlock0(r),
+             canbus::ReceiveBlock1(r),
+             r.cnf1,
+             r.cnf2,
+             r.cnf3,
+             r.bfpctrl,
+             r.txrtsctrl},
+            Wide(), Pins().at(0), m_portWidth);
     }
 
     HRESULT OnSimMacroCall(LONG macro, const std::vector<BYTE>& block, LONG& result) override {
@@ -220,11 +205,7 @@ protected:
     void DeviceFileGiven() override {
         m_canCount = static_cast<std::int16_t>(Device().Number(L"CANCount"));
         m_portWidth = static_cast<std::int16_t>(Device().PortBits());
-        QVPin& cs = Pin(0);
-        if (cs.Port == -1 && m_regs.chipSel != -2) {
-            cs.Port = PortNameToNumber(Device().GetDefineValue(L"KT_SPI_1_MISO_PORT"));
-            cs.Bit = m_regs.chipSel;
-        }
+        can::PlaceChipSelect(Pin(0), Device(), m_regs.chipSel);
         SetPinCount(Device().Text(L"AltChipName") == L"DORN" ? 0 : 1);
     }
 

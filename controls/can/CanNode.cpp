@@ -96,30 +96,6 @@ std::wstring ReceiveBlock1(const Registers& r) {
     return s + MaskLines(r, 1);
 }
 
-std::wstring BfpctrlValue(int setting) {
-    switch (setting) {
-        case 0:
-            return L"0";
-        case 1:
-            return L"12";
-        case 2:
-            return L"15";
-        default:
-            return L"";
-    }
-}
-
-std::wstring TxrtsctrlValue(int setting) {
-    switch (setting) {
-        case 0:
-            return L"7";
-        case 1:
-            return L"0";
-        default:
-            return L"";
-    }
-}
-
 void Node::CopyAcceptance(const Registers& r) {
     for (size_t k = 0; k < 6; ++k) {
         filter[k] = r.filter[k];

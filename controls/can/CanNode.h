@@ -43,9 +43,6 @@ int ReceiveControl0(int mode, int rollover);
 std::wstring TransmitBlock(const Registers& r, int n);
 std::wstring ReceiveBlock0(const Registers& r);
 std::wstring ReceiveBlock1(const Registers& r);
-// "%w" and "%x".
-std::wstring BfpctrlValue(int setting);
-std::wstring TxrtsctrlValue(int setting);
 
 struct SimBuffer {
     int id = 0, dlc = 0;

@@ -9,7 +9,7 @@
 #include "controls/can2/Can2Registers.h"
 #include "controls/framework/ControlMessages.h"
 #include "controls/framework/ControlModule.h"
-#include "controls/framework/PlaceholderValues.h"
+#include "controls/framework/can/CanController.h"
 #include "platform/com/ComError.h"
 
 namespace {
@@ -65,44 +65,25 @@ protected:
     }
 
     PlaceholderTable Placeholders() override {
-        const QVPin& pin = Pins().at(0);
         const Settings& s = m_s;
-        PlaceholderTable t{{L"%a", InstancePrefix(L"CAN2_")},
-                           {L"%b", s.useInternal ? L"1" : L"0"},
-                           {L"%c", can2::TransmitBlock(s, 0)},
-                           {L"%d", can2::TransmitBlock(s, 1)},
-                           {L"%e", can2::TransmitBlock(s, 2)},
-                           {L"%f", can2::ReceiveBlock0(s)},
-                           {L"%g", can2::ReceiveBlock1(s)},
-                           {L"%h", std::to_wstring(s.cnf1)},
-                           {L"%i", std::to_wstring(s.cnf2)},
-                           {L"%j", std::to_wstring(s.cnf3)},
-                           {L"%k", L"1"},
-                           {L"%l", L"0"},
-                           {L"%m", L"a"},
-                           {L"%n", L"0"},
-                           {L"%o", L"a"},
-                           {L"%p", L"0"},
-                           {L"%q", L"a"},
-                           {L"%r", L"(hardcoded)"},
-                           {L"%s", L"(hardcoded)"},
-                           {L"%t", L"(hardcoded)"},
-                           {L"%u", placeholders::BitNumber(Wide(), pin.Bit, pin.Port, m_portWidth)},
-                           {L"%v", pin.Port == -1 ? L"0" : placeholders::PortLetter(Wide(), pin.Port, m_portWidth)},
-                           {L"%w", can2::BfpctrlValue(s.bfpctrl)},
-                           {L"%x", can2::TxrtsctrlValue(s.txrtsctrl)},
-                           {L"%y", L"1"}};
-        return t;
+        return can::ControllerPlaceholders(
+            {InstancePrefix(L"CAN2_"),
+             s.useInternal,
+             {can2::TransmitBlock(s, 0), can2::TransmitBlock(s, 1), can2::TransmitBlock(s, 2)},
+             can2::ReceiveBlock0(s),
+             can2::ReceiveBlock1(s),
+             s.cnf1,
+             s.cnf2,
+             s.cnf3,
+             s.bfpctrl,
+             s.txrtsctrl},
+            Wide(), Pins().at(0), m_portWidth);
     }
 
     // A new control's chip-select pin goes to the SPI port once; a restored one (-2) never.
     void DeviceFileGiven() override {
         m_portWidth = static_cast<std::int16_t>(Device().PortBits());
-        QVPin& cs = Pin(0);
-        if (cs.Port == -1 && m_s.chipSel != -2) {
-            cs.Port = PortNameToNumber(Device().GetDefineValue(L"KT_SPI_1_MISO_PORT"));
-            cs.Bit = m_s.chipSel;
-        }
+        can::PlaceChipSelect(Pin(0), Device(), m_s.chipSel);
     }
 
 private:

@@ -161,30 +161,6 @@ std::wstring ReceiveBlock1(const Settings& s) {
     return out;
 }
 
-std::wstring BfpctrlValue(int setting) {
-    switch (setting) {
-        case 0:
-            return L"0";
-        case 1:
-            return L"12";
-        case 2:
-            return L"15";
-        default:
-            return L"";
-    }
-}
-
-std::wstring TxrtsctrlValue(int setting) {
-    switch (setting) {
-        case 0:
-            return L"7";
-        case 1:
-            return L"0";
-        default:
-            return L"";
-    }
-}
-
 std::wstring BitString(long value, int n) {
     std::int32_t v = static_cast<std::int32_t>(value);
     std::wstring out;

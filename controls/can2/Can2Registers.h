@@ -80,9 +80,6 @@ int GetRXBCTRL(int mode, int rollover);
 std::wstring TransmitBlock(const Settings& s, int n);
 std::wstring ReceiveBlock0(const Settings& s);
 std::wstring ReceiveBlock1(const Settings& s);
-// "%w" and "%x".
-std::wstring BfpctrlValue(int setting);
-std::wstring TxrtsctrlValue(int setting);
 
 // A transmit buffer's frame as the details dialog shows it: a heading line and a bit line.
 struct FrameLines {

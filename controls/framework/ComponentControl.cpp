@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "controls/framework/ControlMessages.h"
+#include "controls/framework/PlaceholderValues.h"
 #include "controls/framework/PropertyAccess.h"
 #include "controls/framework/VbRuntime.h"
 #include "platform/com/ComError.h"
@@ -424,7 +425,16 @@ HRESULT ComponentControl::get_CodeFilename(BSTR* v) {
 HRESULT ComponentControl::MacroCodeOverride(BSTR* v) {
     if (!v) return E_POINTER;
     return plat::ComBoundary([&] {
-        BSTR fresh = plat::ToBstr(ReplacePlaceholders(plat::FromBstr(*v), Placeholders()));
+        // The text is kept while the table is built; a failure leaves the host's text whole.
+        m_placeholderText = plat::FromBstr(*v);
+        struct Forget {
+            std::wstring& text;
+            ~Forget() { text.clear(); }
+        } forget{m_placeholderText};
+        const PlaceholderTable table = Placeholders();
+        BSTR fresh =
+            plat::ToBstr(m_identity.placeholdersReplaceOnce ? placeholders::ReplaceOnce(m_placeholderText, table)
+                                                            : ReplacePlaceholders(m_placeholderText, table));
         if (!fresh) return E_OUTOFMEMORY;
         SysFreeString(*v);
         *v = fresh;

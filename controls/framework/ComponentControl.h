@@ -86,6 +86,9 @@ struct ControlIdentity {
     // Template controls: QvdFilename reads the device file's DORNSystem (the "_MS.c" code
     // file) and PortBits; otherwise it keeps the path and reads nothing of the file.
     bool deviceSelectsCodeFile = true;
+    // The placeholder pass in one scan (placeholders::ReplaceOnce): values put in are never
+    // searched again; otherwise ReplacePlaceholders, placeholder by placeholder.
+    bool placeholdersReplaceOnce = false;
 };
 
 // One simulated macro call as the control sees it: the macro's index, its argument block
@@ -247,6 +250,7 @@ protected:
     virtual void PropertyRepaint() { InvalidateView(); }
     // After a stored state was read.
     virtual void StateLoaded() {}
+    // The placeholder pass's table, built in full before the text changes.
     virtual PlaceholderTable Placeholders() { return {}; }
     // Macro calls; the defaults show "Error in <SimMacroCall>" / "...2>".
     virtual HRESULT OnSimMacroCall(LONG macro, const std::vector<BYTE>& params, LONG& result);
@@ -297,6 +301,9 @@ protected:
     LONG ConverterMask() const { return m_converterMask; }
     LONG ClockSpeedValue() const { return m_clockSpeed; }
     const CodeFile& Code() const { return m_code; }
+    // The text the placeholder pass substitutes, while Placeholders() builds its table (empty
+    // outside the pass).
+    const std::wstring& PlaceholderText() const { return m_placeholderText; }
     // The code file's variant ("_1", "_2", ...) chosen by the control's own settings.
     void SetCodeVariant(const std::wstring& suffix) { m_code.SetVariant(suffix); }
     const WidePort& Wide() const { return m_widePort; }
@@ -350,6 +357,7 @@ private:
     std::vector<QVMacro> m_macros;
     std::vector<std::wstring> m_customImages;
     std::wstring m_description, m_instance = L"0", m_qvdPath, m_targetName;
+    std::wstring m_placeholderText;
     std::wstring m_captureCode, m_readHighCode, m_readLowCode, m_readIntCode;
     std::wstring m_initialisation, m_interrupt;
     std::wstring m_languageCode, m_localeText, m_helpFile;

@@ -7,14 +7,14 @@
 #include "controls/framework/PlaceholderValues.h"
 #include "controls/framework/scripts/ScriptLiteral.h"
 #include "controls/gsm/GSMTexts.h"
-#include "platform/com/ComError.h"
-#include "platform/text/Text.h"
 
 namespace {
 
 ControlIdentity Identity() {
     ControlIdentity id;
     id.fixedName = L"GSM";
+    // The scripts' literals are never searched for another placeholder.
+    id.placeholdersReplaceOnce = true;
     return id;
 }
 
@@ -25,17 +25,6 @@ public:
         Initialise();
     }
 
-    // The scripts' literals are put in after every other placeholder was looked for.
-    HRESULT MacroCodeOverride(BSTR* v) override {
-        if (!v) return E_POINTER;
-        return plat::ComBoundary([&] {
-            BSTR fresh = plat::ToBstr(placeholders::ReplaceOnce(plat::FromBstr(*v), Placeholders()));
-            if (!fresh) return E_OUTOFMEMORY;
-            SysFreeString(*v);
-            *v = fresh;
-            return S_OK;
-        });
-    }
     // The modem's pins are the host's to connect as the mode needs: none is checked.
     HRESULT get_ConnectedOK(LONG* v) override {
         if (!v) return E_POINTER;

@@ -11,6 +11,7 @@
 #include "controls/framework/VNodeMessage.h"
 #include "controls/framework/VbRuntime.h"
 #include "controls/framework/console/ConsoleFace.h"
+#include "controls/framework/console/ConsoleMethods.h"
 #include "controls/rs232/RS232Texts.h"
 #include "platform/com/ComError.h"
 #include "platform/com/ComHolders.h"
@@ -413,25 +414,7 @@ private:
         DISPID id = 60;
         for (const wchar_t* name : {L"setRTS", L"setCTS", L"setRS_DEBUG", L"setRS_ECHO", L"SetBAUD_RATE"})
             DispatchTable().Add(name, id++, nothing);
-        DispatchTable().Add(L"MyHex", id++, [](WORD, std::vector<VARIANT*>& a, VARIANT* r) {
-            LONG value = 0;
-            const HRESULT hr = plat::DispatchArgLong(a, 0, value);
-            if (FAILED(hr)) return hr;
-            if (r) *r = plat::ComVariant::String(console::MyHex(static_cast<BYTE>(value))).Detach();
-            return S_OK;
-        });
-        DispatchTable().Add(L"MyHexToInt", id++, [](WORD, std::vector<VARIANT*>& a, VARIANT* r) {
-            std::wstring text;
-            const HRESULT hr = plat::DispatchArgText(a, 0, text);
-            if (FAILED(hr)) return hr;
-            const std::int16_t value = console::MyHexToInt(text);
-            if (r) {
-                VariantInit(r);
-                r->vt = VT_I2;
-                r->iVal = value;
-            }
-            return S_OK;
-        });
+        console::AddHexMethods(DispatchTable(), id);
         vb::AddIntegerProperty(
             DispatchTable(), L"iDORNSys", id++, [this] { return static_cast<std::int16_t>(DornTarget() ? 1 : 0); },
             [](std::int16_t) {});

@@ -8,6 +8,7 @@
 #include "controls/framework/PropertyAccess.h"
 #include "controls/framework/VbRuntime.h"
 #include "controls/framework/console/ConsoleFace.h"
+#include "controls/framework/console/ConsoleMethods.h"
 #include "controls/spi_legacy/SPI_LegacyTexts.h"
 #include "platform/com/ComError.h"
 #include "platform/com/ComHolders.h"
@@ -246,25 +247,7 @@ private:
 
     void AddMethods() {
         DISPID id = 60;
-        DispatchTable().Add(L"MyHex", id++, [](WORD, std::vector<VARIANT*>& a, VARIANT* r) {
-            LONG value = 0;
-            const HRESULT hr = plat::DispatchArgLong(a, 0, value);
-            if (FAILED(hr)) return hr;
-            if (r) *r = plat::ComVariant::String(console::MyHex(static_cast<BYTE>(value))).Detach();
-            return S_OK;
-        });
-        DispatchTable().Add(L"MyHexToInt", id++, [](WORD, std::vector<VARIANT*>& a, VARIANT* r) {
-            std::wstring text;
-            const HRESULT hr = plat::DispatchArgText(a, 0, text);
-            if (FAILED(hr)) return hr;
-            const std::int16_t value = console::MyHexToInt(text);
-            if (r) {
-                VariantInit(r);
-                r->vt = VT_I2;
-                r->iVal = value;
-            }
-            return S_OK;
-        });
+        console::AddHexMethods(DispatchTable(), id);
     }
 
     static framework::PropertyTable Properties() {

@@ -24,7 +24,7 @@ public:
     }
 
 protected:
-    network::Placeholders NetworkPlaceholders() override {
+    PlaceholderTable Placeholders() override {
         const std::wstring prefix = InstancePrefix(L"TCPIP_");
         const bool sw = SoftwareWiring();
         const bool second = m_hwVersion != 0;

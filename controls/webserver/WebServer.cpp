@@ -24,7 +24,7 @@ public:
     }
 
 protected:
-    network::Placeholders NetworkPlaceholders() override {
+    PlaceholderTable Placeholders() override {
         using network::CStringText;
         const std::wstring prefix = InstancePrefix(L"WEBSERVER_");
         const bool sw = SoftwareWiring();
@@ -32,7 +32,7 @@ protected:
         const bool dorn = DornBoard();
         const size_t dataPin = second ? 3 : 1;
         const auto [dornHigh, dornLow] = DornPair(L"#error ");
-        network::Placeholders table{
+        PlaceholderTable table{
             {L"%a", prefix},
             {L"%b", m_softwareBus != 0 ? std::wstring(L"0") : Dec(m_channel)},
             {L"%c", L"9600"},

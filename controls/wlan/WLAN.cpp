@@ -45,36 +45,36 @@ protected:
         m_commsOpt = network::LimitCommsOpt(m_commsOpt, m_uartCount);
     }
 
-    network::Placeholders NetworkPlaceholders() override {
+    PlaceholderTable Placeholders() override {
         using network::CStringText;
         const std::wstring prefix = InstancePrefix(L"WLAN_");
         static constexpr std::array<int, 8> kRates{1, 2, 5, 11, 24, 36, 48, 54};
         const int rate = m_dataRate >= 0 && m_dataRate < 8 ? kRates[static_cast<size_t>(m_dataRate)] : 48;
         const std::wstring ssid = CStringText(m_ssid);
-        network::Placeholders table{{L"%a", prefix},
-                                    {L"%b", Dec(m_commsOpt)},
-                                    {L"%c", PinBitText(0)},
-                                    {L"%d", PinPortLetter(0)},
-                                    {L"%e", PinBitText(1)},
-                                    {L"%f", PinPortLetter(1)},
-                                    {L"%g", Dec(Checked16(m_mode * 3))},
-                                    {L"%h", m_broadcastSSID == 0 ? L"1" : L"0"},
-                                    {L"%i", Dec(m_channel)},
-                                    {L"%j", Dec(m_power)},
-                                    {L"%k", Dec(rate)},
-                                    {L"%l", Dec(Checked16(1 - m_dhcp))},
-                                    {L"%m", Dec(m_serverPort)},
-                                    {L"%n", ssid},
-                                    {L"%o", ssid},
-                                    {L"%p", Dec(m_timeout)},
-                                    {L"%q", Dec(m_security)},
-                                    {L"%r", AddressBlock()},
-                                    {L"%s", Dec(m_maxPages)},
-                                    {L"%t", PinPortLetter(0)},
-                                    {L"%u", PinBitText(0)},
-                                    {L"%v", PinPortLetter(1)},
-                                    {L"%w", PinBitText(1)},
-                                    {L"%x", PageBlock()}};
+        PlaceholderTable table{{L"%a", prefix},
+                               {L"%b", Dec(m_commsOpt)},
+                               {L"%c", PinBitText(0)},
+                               {L"%d", PinPortLetter(0)},
+                               {L"%e", PinBitText(1)},
+                               {L"%f", PinPortLetter(1)},
+                               {L"%g", Dec(Checked16(m_mode * 3))},
+                               {L"%h", m_broadcastSSID == 0 ? L"1" : L"0"},
+                               {L"%i", Dec(m_channel)},
+                               {L"%j", Dec(m_power)},
+                               {L"%k", Dec(rate)},
+                               {L"%l", Dec(Checked16(1 - m_dhcp))},
+                               {L"%m", Dec(m_serverPort)},
+                               {L"%n", ssid},
+                               {L"%o", ssid},
+                               {L"%p", Dec(m_timeout)},
+                               {L"%q", Dec(m_security)},
+                               {L"%r", AddressBlock()},
+                               {L"%s", Dec(m_maxPages)},
+                               {L"%t", PinPortLetter(0)},
+                               {L"%u", PinBitText(0)},
+                               {L"%v", PinPortLetter(1)},
+                               {L"%w", PinBitText(1)},
+                               {L"%x", PageBlock()}};
         const std::array<const std::wstring*, 4> pages{&m_html[0], &m_html[1], &m_html[2], &m_html[3]};
         const std::array<const wchar_t*, 4> names{L"%y", L"%za", L"%zb", L"%zc"};
         for (size_t n = 0; n < 4; ++n)

@@ -139,6 +139,7 @@ bool KtDesktopAlertWnd::Create(wxWindow* owner, UINT icon, const wxString& text)
         if (m_autoClose) m_closeTimer.StartOnce(static_cast<int>(m_autoClose));
     }
     ShowWithoutActivating();
+    m_fullyShown = m_step >= kAnimationSteps;
     return true;
 }
 
@@ -171,6 +172,7 @@ void KtDesktopAlertWnd::OnTimer(wxTimerEvent& event) {
         SetSize(m_finalRect);
         if (m_alpha != 255 || m_animation == FADE) SetTransparent(m_alpha);
         if (m_autoClose) m_closeTimer.StartOnce(static_cast<int>(m_autoClose));
+        m_fullyShown = true;
     }
 }
 

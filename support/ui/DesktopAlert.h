@@ -62,6 +62,8 @@ public:
     bool Contains(const wxWindow* window) const;
     // The close button's rectangle in client coordinates.
     wxRect GetCloseButtonRect() const;
+    // The alert stands in full: its animation has ended (at once without one).
+    bool IsFullyShown() const { return m_fullyShown; }
 
 private:
     class ClickFilter;
@@ -89,6 +91,7 @@ private:
     wxPoint m_dragOffset;
     ClickFilter* m_filter = nullptr;
     bool m_closing = false;
+    bool m_fullyShown = false;
 };
 
 QV_SUPPORT_API KtDesktopAlertWnd* ShowDesktopAlert(wxWindow* parent, const wxString& text, int animationType,

@@ -327,8 +327,7 @@ TEST_F(RunningProgramTest, TheAlertAtTheEndOfARunIsReadable) {
     ASSERT_NE(label, nullptr);
     EXPECT_NE(label->GetLabel().Find("Simulation stopped"), wxNOT_FOUND) << label->GetLabel();
     // Once its animation has ended it is drawn in full.
-    wxStopWatch shown;
-    ASSERT_TRUE(PumpUntil([&] { return alert->IsShownOnScreen() && shown.Time() > 800; }));
+    ASSERT_TRUE(PumpUntil([&] { return alert->IsShownOnScreen() && alert->IsFullyShown(); }));
     alert->Update();
     const wxImage picture = apptest::GrabScreen(label->GetScreenRect());
     ASSERT_TRUE(picture.IsOk());

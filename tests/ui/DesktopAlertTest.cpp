@@ -1,5 +1,5 @@
-// The single desktop alert: its settings, closing on an outside click that still reaches the
-// clicked window, and staying open for clicks inside it.
+// The single desktop alert: its settings, its animation's end, closing on an outside click that
+// still reaches the clicked window, and staying open for clicks inside it.
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/uiaction.h>
@@ -43,6 +43,7 @@ TEST_F(DesktopAlertTest, SettingsAndTheOneOpenAlert) {
     KtDesktopAlertWnd* first = ShowDesktopAlert(frame.get(), "one", NO_ANIMATION, 30, 255, true, true, 4, IDI_WARNING);
     EXPECT_EQ(first->GetAutoCloseTime(), 4000u);
     EXPECT_TRUE(first->HasSmallCaption());
+    EXPECT_TRUE(first->IsFullyShown()) << "no animation: in full at once";
     // Centred over its owner.
     uitest::Pump(30);
     const wxPoint owner = Centre(frame->GetScreenRect());
@@ -52,6 +53,9 @@ TEST_F(DesktopAlertTest, SettingsAndTheOneOpenAlert) {
     wxWeakRef<KtDesktopAlertWnd> firstRef(first);
     KtDesktopAlertWnd* second = ShowDesktopAlert(frame.get(), "two", FADE, 10, 255, false, false, 0, IDI_ERROR);
     EXPECT_EQ(GetDesktopAlert(), second);
+    // A fading alert stands in full once its steps have run.
+    EXPECT_FALSE(second->IsFullyShown());
+    EXPECT_TRUE(uitest::PumpUntil([&] { return second->IsFullyShown(); }));
     EXPECT_TRUE(uitest::PumpUntil([&] { return !firstRef; })) << "showing a new alert closes the last one";
     EXPECT_TRUE(CloseDesktopAlert());
     EXPECT_EQ(GetDesktopAlert(), nullptr);

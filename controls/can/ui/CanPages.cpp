@@ -1,11 +1,7 @@
 #include "controls/can/ui/CanPages.h"
 
-#include <algorithm>
-
 #include "controls/can/CANTexts.h"
-#include "controls/framework/ControlMessages.h"
 #include "controls/framework/PropertyAccess.h"
-#include "controls/framework/can/CanEntry.h"
 #include "controls/framework/can/CanTiming.h"
 #include "controls/framework/can/ui/CanDetails.h"
 #include "controls/framework/ui/PageKit.h"
@@ -14,92 +10,10 @@ using pagekit::At;
 using pagekit::Label;
 using pagekit::Size;
 
-namespace {
-
-const wchar_t* const kIdMessage =
-    L"Invalid value. Please enter a number between 0 and 2047, or between 0x0 and 0x7FF if using Hex.";
-const wchar_t* const kByteMessage =
-    L"Invalid value. Please enter a number between 0 and 255, or between 0x0 and 0xFF if using Hex.";
-
-void RefuseEntry(int limit) {
-    ControlMessageBox(limit == 255 ? kByteMessage : kIdMessage);
-}
-
-// A check box's caption, the box as wide as the caption needs.
-void CaptionBox(pagewidgets::CheckBox* box, const wchar_t* text) {
-    box->SetLabel(text);
-    box->SetSize(wxSize(std::max(box->GetSize().x, box->GetBestSize().x), box->GetBestSize().y));
-}
-
-}  // namespace
-
-// --- Shared ---------------------------------------------------------------------------------
-
-CanPage::CanPage(wxWindow* parent, const wxSize& size) : ControlPropertyPage(parent, size) {
-    chkHex = new pagewidgets::CheckBox(this, wxID_ANY, At(3840, 120), Size(2295, 360));
-    CaptionBox(chkHex, L"Use Hex notation (0xFF)");
-    chkHex->SetName(L"chkHex");
-}
-
-pagewidgets::TextBox* CanPage::AddEntry(Entry& entry, int limit, const wxPoint& at, const wxSize& size,
-                                        std::function<void()> accepted, std::function<void()> refused) {
-    entry.limit = limit;
-    entry.box = new pagewidgets::TextBox(this, wxID_ANY, at, size);
-    Entry* e = &entry;
-    entry.box->Change = [this, e, accepted, refused] {
-        const std::optional<std::int16_t> v = can::CheckValue(e->box->Text(), e->limit, Hex());
-        if (v) {
-            e->value = *v;
-            if (accepted) accepted();
-            Edited();
-            return;
-        }
-        RefuseEntry(e->limit);
-        if (refused) refused();
-    };
-    return entry.box;
-}
-
-void CanPage::Show(Entry& entry) {
-    entry.box->SetText(can::ShowNumber(entry.value, Hex()));
-}
-
-bool CanPage::ReadFlag(const wchar_t* name) const {
-    return (vb::GetIntegerProperty(Object(), name) & 1) != 0;
-}
-std::int16_t CanPage::ReadInteger(const wchar_t* name) const {
-    return vb::GetIntegerProperty(Object(), name);
-}
-void CanPage::WriteFlag(const wchar_t* name, bool value) const {
-    vb::PutBooleanProperty(Object(), name, value);
-}
-void CanPage::WriteInteger(const wchar_t* name, int value) const {
-    vb::PutIntegerProperty(Object(), name, static_cast<std::int16_t>(value));
-}
-
-void CanPage::Choose(pagewidgets::ComboBox* list, int position) {
-    list->SetListIndex(position >= 0 && position < list->ListCount() ? position : -1);
-}
-
-void CanPage::FollowHexOnTab() {
-    if (m_following || !GetParent()) return;
-    auto* book = dynamic_cast<wxBookCtrlBase*>(GetParent()->GetParent());
-    if (!book) return;
-    book->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &CanPage::TabChosen, this);
-    m_following = true;
-}
-
-void CanPage::TabChosen(wxBookCtrlEvent& event) {
-    event.Skip();
-    auto* book = dynamic_cast<wxBookCtrlBase*>(event.GetEventObject());
-    if (!Object() || !book || event.GetSelection() < 0) return;
-    if (book->GetPage(static_cast<size_t>(event.GetSelection())) != GetParent()) return;
-    chkHex->SetValue(ReadFlag(L"UseHex"));
-}
-
 // --- TX Buffer pages ------------------------------------------------------------------------
 
-TxBufferPage::TxBufferPage(wxWindow* parent, int buffer) : CanPage(parent, Size(5925, 3495)), m_buffer(buffer) {
+TxBufferPage::TxBufferPage(wxWindow* parent, int buffer)
+    : CanPage(parent, Size(5925, 3495), Fields::Short, At(3840, 120), Size(2295, 360)), m_buffer(buffer) {
     Command1 = new wxButton(this, wxID_ANY, L"Transmit buffer details", At(3240, 480), Size(2535, 375));
     Label(this, 120, 240, 1200, 255, L"Message ID:");
     txtSID = AddEntry(m_sid, 2047, At(1440, 240), Size(1260, 330), {}, [this] { ShowAll(); });
@@ -177,7 +91,9 @@ void TxBufferPage::Details() {
 // --- RX Buffer pages ------------------------------------------------------------------------
 
 RxBufferPage::RxBufferPage(wxWindow* parent, int buffer)
-    : CanPage(parent, Size(5925, 3495)), m_buffer(buffer), m_filters(buffer == 0 ? 2 : 4) {
+    : CanPage(parent, Size(5925, 3495), Fields::Short, At(3840, 120), Size(2295, 360)),
+      m_buffer(buffer),
+      m_filters(buffer == 0 ? 2 : 4) {
     optSimple = new pagewidgets::CheckBox(this, wxID_ANY, At(120, 240), Size(2295, 360));
     CaptionBox(optSimple, L"Simple settings");
     optSimple->SetName(L"optSimple");
@@ -334,8 +250,8 @@ void RxBufferPage::Details() {
 
 // --- General --------------------------------------------------------------------------------
 
-General::General(wxWindow* parent) : CanPage(parent, Size(6645, 4215)) {
-    chkHex->Move(At(4200, 360));
+General::General(wxWindow* parent)
+    : CanTimingPage(parent, Size(6645, 4215), Fields::Short, At(4200, 360), Size(2295, 360)) {
     lblVersion = Label(this, 0, 120, 1695, 255,
                        pagekit::VersionText(canbus::kVersionMajor, canbus::kVersionMinor, canbus::kVersionRevision));
     Label9 = Label(this, 120, 360, 2535, 255, L"General CAN settings:");
@@ -384,30 +300,8 @@ General::General(wxWindow* parent) : CanPage(parent, Size(6645, 4215)) {
                     lblCNF3_VAL, lblBUS_RATE, lblSAMPLE_POINT, lblSJW, lblTQ, lblIntlTimings, lblIntlConfigBits,
                     lblIntlWarnings, chkUseSuggested, chkOVERRIDE, chkIntlCAN, cmbBUS_RATE, cmbSAMPLE_POINT, cmbSJW,
                     cmbINPUTS, cmbOUTPUTS, txtCNF1_VAL, txtCNF2_VAL, txtCNF3_VAL);
-    for (const wchar_t* item : {L"Request to Send", L"General i/p"}) cmbINPUTS->AddItem(item);
-    for (const wchar_t* item : {L"Disabled", L"General o/p", L"Buffer Full Status"}) cmbOUTPUTS->AddItem(item);
-    for (const wchar_t* item : {L"1000", L"500", L"250", L"125"}) cmbBUS_RATE->AddItem(item);
-    for (const wchar_t* item : {L"50%", L"60%", L"70%", L"80%"}) cmbSAMPLE_POINT->AddItem(item);
-    for (const wchar_t* item : {L"1", L"2", L"3", L"4"}) cmbSJW->AddItem(item);
-    for (pagewidgets::ComboBox* list : {cmbBUS_RATE, cmbSAMPLE_POINT, cmbSJW})
-        list->Click = [this] {
-            CalcRegisters();
-            Edited();
-        };
-    for (pagewidgets::ComboBox* list : {cmbINPUTS, cmbOUTPUTS}) list->Click = [this] { Edited(); };
-    chkHex->Click = [this] {
-        ShowRegisters();
-        if (Object()) WriteFlag(L"UseHex", Hex());
-        Edited();
-    };
-    chkOVERRIDE->Click = [this] { OverrideClicked(); };
-    chkUseSuggested->Click = [this] { UseSuggestedClicked(); };
+    WireTiming();
     chkIntlCAN->Click = [this] { ModeSwitch(true); };
-    for (pagewidgets::TextBox* box : {txtCNF1_VAL, txtCNF2_VAL, txtCNF3_VAL}) box->SetText(L"0");
-}
-
-void General::ShowRegisters() {
-    for (Entry& e : m_cnf) Show(e);
 }
 
 void General::CalcRegisters() {
@@ -416,35 +310,11 @@ void General::CalcRegisters() {
     if (position < 0) return;
     const int sjw = position + 1;
     const can::TimingBytes t = can::CalcRegisters(cmbBUS_RATE->ListIndex(), cmbSAMPLE_POINT->ListIndex(), sjw);
-    m_cnf[0].value = static_cast<std::int16_t>(t.cnf1);
-    m_cnf[1].value = static_cast<std::int16_t>(t.cnf2);
-    m_cnf[2].value = static_cast<std::int16_t>(t.cnf3);
+    m_cnf[0].value = t.cnf1;
+    m_cnf[1].value = t.cnf2;
+    m_cnf[2].value = t.cnf3;
     Edited();
     ShowRegisters();
-}
-
-void General::OverrideClicked() {
-    const bool typed = chkOVERRIDE->Value();
-    for (pagewidgets::TextBox* box : {txtCNF1_VAL, txtCNF2_VAL, txtCNF3_VAL}) box->Enable(typed);
-    for (pagewidgets::ComboBox* list : {cmbBUS_RATE, cmbSAMPLE_POINT, cmbSJW}) list->Enable(!typed);
-    CalcRegisters();
-    Edited();
-}
-
-void General::UseSuggestedClicked() {
-    if (chkUseSuggested->Value()) {
-        cmbBUS_RATE->SetListIndex(3);
-        cmbSAMPLE_POINT->SetListIndex(1);
-        cmbSJW->SetListIndex(0);
-        for (pagewidgets::TextBox* box : {txtCNF1_VAL, txtCNF2_VAL, txtCNF3_VAL}) box->Disable();
-        for (pagewidgets::ComboBox* list : {cmbBUS_RATE, cmbSAMPLE_POINT, cmbSJW}) list->Disable();
-        chkOVERRIDE->Disable();
-    } else {
-        chkOVERRIDE->Enable();
-        OverrideClicked();
-    }
-    CalcRegisters();
-    Edited();
 }
 
 void General::ModeSwitch(bool clicked) {
@@ -486,18 +356,7 @@ void General::ShowInternalTimings() {
 }
 
 void General::SelectionChanged() {
-    m_cnf[0].value = ReadInteger(L"CNF1_VAL");
-    m_cnf[1].value = ReadInteger(L"CNF2_VAL");
-    m_cnf[2].value = ReadInteger(L"CNF3_VAL");
-    Choose(cmbOUTPUTS, ReadInteger(L"BFPCTRL_VAL"));
-    Choose(cmbINPUTS, ReadInteger(L"TXRTSCTRL_VAL"));
-    chkOVERRIDE->SetValue(ReadFlag(L"OVERRIDE_VAL"));
-    chkHex->SetValue(ReadFlag(L"UseHex"));
-    chkUseSuggested->SetValue(ReadFlag(L"UseSuggested"));
-    Choose(cmbBUS_RATE, ReadInteger(L"BUS_RATE"));
-    Choose(cmbSAMPLE_POINT, ReadInteger(L"SAMPLE_POINT"));
-    Choose(cmbSJW, ReadInteger(L"sjw"));
-    UseSuggestedClicked();
+    ReadTiming();
     m_fosc = vb::GetLongProperty(Object(), L"Fosc_VAL");
     if (ReadInteger(L"InternalCANCount") <= 0) {
         chkIntlCAN->Hide();
@@ -514,16 +373,8 @@ void General::SelectionChanged() {
 }
 
 void General::ApplyChanges() {
-    WriteInteger(L"CNF1_VAL", m_cnf[0].value);
-    WriteInteger(L"CNF2_VAL", m_cnf[1].value);
-    WriteInteger(L"CNF3_VAL", m_cnf[2].value);
-    WriteFlag(L"UseHex", Hex());
-    WriteInteger(L"OVERRIDE_VAL", chkOVERRIDE->Value() ? -1 : 0);
-    WriteFlag(L"UseSuggested", chkUseSuggested->Value());
+    WriteTiming();
     WriteInteger(L"BFPCTRL_VAL", cmbOUTPUTS->ListIndex());
     WriteInteger(L"TXRTSCTRL_VAL", cmbINPUTS->ListIndex());
-    WriteInteger(L"BUS_RATE", cmbBUS_RATE->ListIndex());
-    WriteInteger(L"SAMPLE_POINT", cmbSAMPLE_POINT->ListIndex());
-    WriteInteger(L"sjw", cmbSJW->ListIndex());
     WriteFlag(L"UseInternalCAN", chkIntlCAN->Value());
 }

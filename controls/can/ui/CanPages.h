@@ -3,51 +3,16 @@
 // TX Buffer 0 to 2 (a transmit frame), RX Buffer 0 and RX Buffer 1 (modes, masks, filters).
 // Every value box is checked at each change; a refused entry is answered with a message and
 // the page's last valid values. Their widgets carry their names as window names.
-#include <wx/bookctrl.h>
 #include <wx/button.h>
 #include <wx/stattext.h>
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "controls/framework/ui/ControlPropertyPage.h"
+#include "controls/framework/can/ui/CanPage.h"
 #include "controls/framework/ui/PageWidgets.h"
-
-// What the CAN pages share: the notation box, the value boxes and their check.
-class CanPage : public ControlPropertyPage {
-public:
-    CanPage(wxWindow* parent, const wxSize& size);
-
-    pagewidgets::CheckBox* chkHex;
-
-protected:
-    struct Entry {
-        pagewidgets::TextBox* box = nullptr;
-        std::int16_t value = 0;
-        int limit = 0;
-    };
-    // A value box whose change is checked against its limit; after a refused entry refused runs.
-    pagewidgets::TextBox* AddEntry(Entry& entry, int limit, const wxPoint& at, const wxSize& size,
-                                   std::function<void()> accepted, std::function<void()> refused);
-    void Show(Entry& entry);
-    bool Hex() const { return chkHex->Value(); }
-    bool ReadFlag(const wchar_t* name) const;
-    std::int16_t ReadInteger(const wchar_t* name) const;
-    void WriteFlag(const wchar_t* name, bool value) const;
-    void WriteInteger(const wchar_t* name, int value) const;
-    // The list at position, -1 for one beyond it.
-    static void Choose(pagewidgets::ComboBox* list, int position);
-    // From the first reading on, the notation box follows the control's UseHex each time the
-    // page's tab is chosen (the other pages write it too).
-    void FollowHexOnTab();
-
-private:
-    void TabChosen(wxBookCtrlEvent& event);
-    bool m_following = false;
-};
 
 class TxBufferPage : public CanPage {
 public:
@@ -127,7 +92,7 @@ public:
     explicit RXBuffer1(wxWindow* parent) : RxBufferPage(parent, 1) {}
 };
 
-class General : public CanPage {
+class General : public CanTimingPage {
 public:
     explicit General(wxWindow* parent);
     std::wstring Caption() const override { return L"General"; }
@@ -135,22 +100,16 @@ public:
     wxStaticText *lblVersion, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9;
     wxStaticText *lblCNF1_VAL, *lblCNF2_VAL, *lblCNF3_VAL;
     wxStaticText *lblBUS_RATE, *lblSAMPLE_POINT, *lblSJW, *lblTQ, *lblIntlTimings, *lblIntlConfigBits, *lblIntlWarnings;
-    pagewidgets::CheckBox *chkUseSuggested, *chkOVERRIDE, *chkIntlCAN;
-    pagewidgets::ComboBox *cmbBUS_RATE, *cmbSAMPLE_POINT, *cmbSJW, *cmbINPUTS, *cmbOUTPUTS;
-    pagewidgets::TextBox *txtCNF1_VAL, *txtCNF2_VAL, *txtCNF3_VAL;
+    pagewidgets::CheckBox* chkIntlCAN;
 
 protected:
     void SelectionChanged() override;
     void ApplyChanges() override;
+    void CalcRegisters() override;
 
 private:
-    void CalcRegisters();
-    void ShowRegisters();
-    void OverrideClicked();
-    void UseSuggestedClicked();
     void ModeSwitch(bool clicked);
     void ShowInternalTimings();
 
-    std::array<Entry, 3> m_cnf;
     long m_fosc = 0;
 };

@@ -6,8 +6,6 @@
 #include "controls/can2/Can2Registers.h"
 #include "controls/can2/ui/Can2Details.h"
 #include "controls/framework/ControlMessages.h"
-#include "controls/framework/PropertyAccess.h"
-#include "controls/framework/can/CanEntry.h"
 #include "controls/framework/can/CanTiming.h"
 #include "controls/framework/ui/PageKit.h"
 
@@ -17,99 +15,16 @@ using pagekit::Size;
 
 namespace {
 
-// "Invalid value. Please enter a number between 0 and 2047, or between 0x0 and 0x7FF if using Hex."
-void RefuseCan2Entry(long limit) {
-    ControlMessageBox(L"Invalid value. Please enter a number between 0 and " + std::to_wstring(limit) +
-                      L", or between 0x0 and " + can::ShowNumber(limit, true) + L" if using Hex.");
-}
-
-// A check box's caption, the box as wide as the caption needs.
-void Can2CaptionBox(pagewidgets::CheckBox* box, const wchar_t* text) {
-    box->SetLabel(text);
-    box->SetSize(wxSize(std::max(box->GetSize().x, box->GetBestSize().x), box->GetBestSize().y));
-}
-
 wxPoint Inside(const wxStaticBox* frame, int left, int top) {
     return frame->GetPosition() + At(left, top);
 }
 
 }  // namespace
 
-// --- Shared ---------------------------------------------------------------------------------
-
-Can2Page::Can2Page(wxWindow* parent, const wxSize& size) : ControlPropertyPage(parent, size) {
-    chkHex = new pagewidgets::CheckBox(this, wxID_ANY, At(3510, 60), Size(2295, 255));
-    Can2CaptionBox(chkHex, L"Use Hex notation (0xFF)");
-    chkHex->SetName(L"chkHex");
-}
-
-pagewidgets::TextBox* Can2Page::AddEntry(Entry& entry, long limit, const wxPoint& at, const wxSize& size,
-                                         std::function<void()> accepted, std::function<void()> refused) {
-    entry.limit = limit;
-    entry.box = new pagewidgets::TextBox(this, wxID_ANY, at, size);
-    Entry* e = &entry;
-    entry.box->Change = [this, e, accepted, refused] {
-        const std::optional<std::int32_t> v = can::CheckLong(e->box->Text(), e->limit, Hex());
-        if (v) {
-            const long caret = e->box->GetInsertionPoint();
-            e->value = *v;
-            if (accepted) accepted();
-            e->box->SetInsertionPoint(std::min(caret, e->box->GetLastPosition()));
-            Edited();
-            return;
-        }
-        RefuseCan2Entry(e->limit);
-        if (refused) refused();
-    };
-    return entry.box;
-}
-
-void Can2Page::Show(Entry& entry) {
-    entry.box->SetText(can::ShowNumber(entry.value, Hex()));
-}
-
-bool Can2Page::ReadFlag(const std::wstring& name) const {
-    return (vb::GetIntegerProperty(Object(), name.c_str()) & 1) != 0;
-}
-std::int16_t Can2Page::ReadInteger(const std::wstring& name) const {
-    return vb::GetIntegerProperty(Object(), name.c_str());
-}
-std::int32_t Can2Page::ReadLong(const std::wstring& name) const {
-    return vb::GetLongProperty(Object(), name.c_str());
-}
-void Can2Page::WriteFlag(const std::wstring& name, bool value) const {
-    vb::PutBooleanProperty(Object(), name.c_str(), value);
-}
-void Can2Page::WriteInteger(const std::wstring& name, long value) const {
-    vb::PutIntegerProperty(Object(), name.c_str(), static_cast<std::int16_t>(value));
-}
-void Can2Page::WriteLong(const std::wstring& name, long value) const {
-    vb::PutLongProperty(Object(), name.c_str(), static_cast<std::int32_t>(value));
-}
-
-void Can2Page::Choose(pagewidgets::ComboBox* list, int position) {
-    list->SetListIndex(position >= 0 && position < list->ListCount() ? position : -1);
-}
-
-void Can2Page::FollowHexOnTab() {
-    if (m_following || !GetParent()) return;
-    auto* book = dynamic_cast<wxBookCtrlBase*>(GetParent()->GetParent());
-    if (!book) return;
-    book->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &Can2Page::TabChosen, this);
-    m_following = true;
-}
-
-void Can2Page::TabChosen(wxBookCtrlEvent& event) {
-    event.Skip();
-    auto* book = dynamic_cast<wxBookCtrlBase*>(event.GetEventObject());
-    if (!Object() || !book || event.GetSelection() < 0) return;
-    if (book->GetPage(static_cast<size_t>(event.GetSelection())) != GetParent()) return;
-    chkHex->SetValue(ReadFlag(L"UseHex"));
-}
-
 // --- TX Buffer pages ------------------------------------------------------------------------
 
-TxBufferPage::TxBufferPage(wxWindow* parent, int buffer) : Can2Page(parent, Size(5925, 3585)), m_buffer(buffer) {
+TxBufferPage::TxBufferPage(wxWindow* parent, int buffer)
+    : CanPage(parent, Size(5925, 3585), Fields::Long, At(3510, 60), Size(2295, 255)), m_buffer(buffer) {
     Label1 = Label(this, 750, 60, 855, 255, L"Priority:", wxALIGN_RIGHT);
     cmbPriority = new pagewidgets::ComboBox(this, wxID_ANY, At(1710, 0), Size(1335, 315), false);
     Label1->Hide();
@@ -273,7 +188,7 @@ const wchar_t* const kCan2Modes[] = {L"Simple settings - standard",
 }  // namespace
 
 RxBufferPage::RxBufferPage(wxWindow* parent, int buffer)
-    : Can2Page(parent, Size(5925, 3585)),
+    : CanPage(parent, Size(5925, 3585), Fields::Long, At(3510, 60), Size(2295, 255)),
       m_buffer(buffer),
       m_sid(buffer == 0 ? 2 : 4),
       m_eid(buffer == 0 ? 2 : 4),
@@ -504,15 +419,15 @@ void RxBufferPage::Details() {
 
 // --- General --------------------------------------------------------------------------------
 
-General::General(wxWindow* parent) : Can2Page(parent, Size(5925, 3975)) {
-    chkHex->Move(At(3840, 480));
+General::General(wxWindow* parent)
+    : CanTimingPage(parent, Size(5925, 3975), Fields::Long, At(3840, 480), Size(2295, 255)) {
     lblVersion = Label(this, 120, 120, 2415, 255,
                        pagekit::VersionText(can2::kVersionMajor, can2::kVersionMinor, can2::kVersionRevision));
     Label9 = Label(this, 120, 480, 2535, 255, L"General CAN settings:");
     chkUseSuggested = new pagewidgets::CheckBox(this, wxID_ANY, At(120, 840), Size(2055, 255));
-    Can2CaptionBox(chkUseSuggested, L"Use Suggested settings");
+    CaptionBox(chkUseSuggested, L"Use Suggested settings");
     chkOVERRIDE = new pagewidgets::CheckBox(this, wxID_ANY, At(3240, 840), Size(2295, 195));
-    Can2CaptionBox(chkOVERRIDE, L"Override register values");
+    CaptionBox(chkOVERRIDE, L"Override register values");
     Label3 = Label(this, 120, 1200, 1215, 255, L"Bus Rate (kbps):", wxALIGN_RIGHT);
     cmbBUS_RATE = new pagewidgets::ComboBox(this, wxID_ANY, At(1440, 1200), Size(1095, 315), false);
     lblCNF1_VAL = Label(this, 2880, 1200, 780, 240, L"CNF1:", wxALIGN_RIGHT);
@@ -545,30 +460,7 @@ General::General(wxWindow* parent) : Can2Page(parent, Size(5925, 3975)) {
     QV_NAME_WINDOWS(lblVersion, Label3, Label4, Label5, Label6, Label7, Label8, Label9, lblCNF1_VAL, lblCNF2_VAL,
                     lblCNF3_VAL, chkUseSuggested, chkOVERRIDE, chkHasInternalCan, chkUseInternalCan, cmbBUS_RATE,
                     cmbSAMPLE_POINT, cmbSJW, cmbINPUTS, cmbOUTPUTS, txtCNF1_VAL, txtCNF2_VAL, txtCNF3_VAL);
-    for (const wchar_t* item : {L"Request to Send", L"General i/p"}) cmbINPUTS->AddItem(item);
-    for (const wchar_t* item : {L"Disabled", L"General o/p", L"Buffer Full Status"}) cmbOUTPUTS->AddItem(item);
-    for (const wchar_t* item : {L"1000", L"500", L"250", L"125"}) cmbBUS_RATE->AddItem(item);
-    for (const wchar_t* item : {L"50%", L"60%", L"70%", L"80%"}) cmbSAMPLE_POINT->AddItem(item);
-    for (const wchar_t* item : {L"1", L"2", L"3", L"4"}) cmbSJW->AddItem(item);
-    for (pagewidgets::ComboBox* list : {cmbBUS_RATE, cmbSAMPLE_POINT, cmbSJW})
-        list->Click = [this] {
-            CalcRegisters();
-            Edited();
-        };
-    for (pagewidgets::ComboBox* list : {cmbINPUTS, cmbOUTPUTS}) list->Click = [this] { Edited(); };
-    // The notation goes to the control at once: the other pages read it when chosen.
-    chkHex->Click = [this] {
-        ShowRegisters();
-        if (Object()) WriteFlag(L"UseHex", Hex());
-        Edited();
-    };
-    chkOVERRIDE->Click = [this] { OverrideClicked(); };
-    chkUseSuggested->Click = [this] { UseSuggestedClicked(); };
-    for (pagewidgets::TextBox* box : {txtCNF1_VAL, txtCNF2_VAL, txtCNF3_VAL}) box->SetText(L"0");
-}
-
-void General::ShowRegisters() {
-    for (Entry& e : m_cnf) Show(e);
+    WireTiming();
 }
 
 void General::CalcRegisters() {
@@ -588,43 +480,8 @@ void General::CalcRegisters() {
     ShowRegisters();
 }
 
-void General::OverrideClicked() {
-    const bool typed = chkOVERRIDE->Value();
-    for (pagewidgets::TextBox* box : {txtCNF1_VAL, txtCNF2_VAL, txtCNF3_VAL}) box->Enable(typed);
-    for (pagewidgets::ComboBox* list : {cmbBUS_RATE, cmbSAMPLE_POINT, cmbSJW}) list->Enable(!typed);
-    CalcRegisters();
-    Edited();
-}
-
-void General::UseSuggestedClicked() {
-    if (chkUseSuggested->Value()) {
-        cmbBUS_RATE->SetListIndex(3);
-        cmbSAMPLE_POINT->SetListIndex(1);
-        cmbSJW->SetListIndex(0);
-        for (pagewidgets::TextBox* box : {txtCNF1_VAL, txtCNF2_VAL, txtCNF3_VAL}) box->Disable();
-        for (pagewidgets::ComboBox* list : {cmbBUS_RATE, cmbSAMPLE_POINT, cmbSJW}) list->Disable();
-        chkOVERRIDE->Disable();
-    } else {
-        chkOVERRIDE->Enable();
-        OverrideClicked();
-    }
-    CalcRegisters();
-    Edited();
-}
-
 void General::SelectionChanged() {
-    m_cnf[0].value = ReadInteger(L"CNF1_VAL");
-    m_cnf[1].value = ReadInteger(L"CNF2_VAL");
-    m_cnf[2].value = ReadInteger(L"CNF3_VAL");
-    Choose(cmbOUTPUTS, ReadInteger(L"BFPCTRL_VAL"));
-    Choose(cmbINPUTS, ReadInteger(L"TXRTSCTRL_VAL"));
-    chkOVERRIDE->SetValue(ReadFlag(L"OVERRIDE_VAL"));
-    chkHex->SetValue(ReadFlag(L"UseHex"));
-    chkUseSuggested->SetValue(ReadFlag(L"UseSuggested"));
-    Choose(cmbBUS_RATE, ReadInteger(L"BUS_RATE"));
-    Choose(cmbSAMPLE_POINT, ReadInteger(L"SAMPLE_POINT"));
-    Choose(cmbSJW, ReadInteger(L"sjw"));
-    UseSuggestedClicked();
+    ReadTiming();
     ShowRegisters();
     chkHasInternalCan->SetValue(ReadFlag(L"HasInternalCan"));
     chkUseInternalCan->SetValue(ReadFlag(L"UseInternalCan"));
@@ -634,17 +491,9 @@ void General::SelectionChanged() {
 }
 
 void General::ApplyChanges() {
-    WriteInteger(L"CNF1_VAL", m_cnf[0].value);
-    WriteInteger(L"CNF2_VAL", m_cnf[1].value);
-    WriteInteger(L"CNF3_VAL", m_cnf[2].value);
-    WriteFlag(L"UseHex", Hex());
-    WriteInteger(L"OVERRIDE_VAL", chkOVERRIDE->Value() ? -1 : 0);
-    WriteFlag(L"UseSuggested", chkUseSuggested->Value());
+    WriteTiming();
     if (cmbOUTPUTS->ListIndex() >= 0) WriteInteger(L"BFPCTRL_VAL", cmbOUTPUTS->ListIndex());
     if (cmbINPUTS->ListIndex() >= 0) WriteInteger(L"TXRTSCTRL_VAL", cmbINPUTS->ListIndex());
-    WriteInteger(L"BUS_RATE", cmbBUS_RATE->ListIndex());
-    WriteInteger(L"SAMPLE_POINT", cmbSAMPLE_POINT->ListIndex());
-    WriteInteger(L"sjw", cmbSJW->ListIndex());
     WriteFlag(L"HasInternalCan", chkHasInternalCan->Value());
     WriteFlag(L"UseInternalCan", chkUseInternalCan->Value());
 }

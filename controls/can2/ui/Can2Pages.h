@@ -4,7 +4,6 @@
 // (receive mode, mask and filters, each identifier as standard part, extension and full
 // identifier kept in step). Every value box is checked at each change; a refused entry is
 // answered with a message and the page's last valid values.
-#include <wx/bookctrl.h>
 #include <wx/button.h>
 #include <wx/radiobut.h>
 #include <wx/statbox.h>
@@ -12,49 +11,13 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "controls/framework/ui/ControlPropertyPage.h"
+#include "controls/framework/can/ui/CanPage.h"
 #include "controls/framework/ui/PageWidgets.h"
 
-// What the pages share: the notation box, the value boxes and their check.
-class Can2Page : public ControlPropertyPage {
-public:
-    Can2Page(wxWindow* parent, const wxSize& size);
-
-    pagewidgets::CheckBox* chkHex;
-
-protected:
-    struct Entry {
-        pagewidgets::TextBox* box = nullptr;
-        std::int32_t value = 0;
-        long limit = 0;
-    };
-    // A value box whose change is checked against its limit: accepted runs after the value is
-    // stored (the caret kept where it was), refused after the message.
-    pagewidgets::TextBox* AddEntry(Entry& entry, long limit, const wxPoint& at, const wxSize& size,
-                                   std::function<void()> accepted, std::function<void()> refused);
-    void Show(Entry& entry);
-    bool Hex() const { return chkHex->Value(); }
-    bool ReadFlag(const std::wstring& name) const;
-    std::int16_t ReadInteger(const std::wstring& name) const;
-    std::int32_t ReadLong(const std::wstring& name) const;
-    void WriteFlag(const std::wstring& name, bool value) const;
-    void WriteInteger(const std::wstring& name, long value) const;
-    void WriteLong(const std::wstring& name, long value) const;
-    // The list at position, none for one beyond it.
-    static void Choose(pagewidgets::ComboBox* list, int position);
-    // The notation box follows the control's UseHex each time the page's tab is chosen.
-    void FollowHexOnTab();
-
-private:
-    void TabChosen(wxBookCtrlEvent& event);
-    bool m_following = false;
-};
-
-class TxBufferPage : public Can2Page {
+class TxBufferPage : public CanPage {
 public:
     TxBufferPage(wxWindow* parent, int buffer);
     std::wstring Caption() const override { return L"TX Buffer " + std::to_wstring(m_buffer); }
@@ -101,7 +64,7 @@ public:
 };
 
 // RX Buffer 0 (filters 0 and 1, the roll-over) and RX Buffer 1 (filters 2 to 5).
-class RxBufferPage : public Can2Page {
+class RxBufferPage : public CanPage {
 public:
     RxBufferPage(wxWindow* parent, int buffer);
     std::wstring Caption() const override { return L"RX Buffer " + std::to_wstring(m_buffer); }
@@ -143,26 +106,17 @@ public:
     explicit RXBuffer1(wxWindow* parent) : RxBufferPage(parent, 1) {}
 };
 
-class General : public Can2Page {
+class General : public CanTimingPage {
 public:
     explicit General(wxWindow* parent);
     std::wstring Caption() const override { return L"General"; }
 
     wxStaticText *lblVersion, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9;
     wxStaticText *lblCNF1_VAL, *lblCNF2_VAL, *lblCNF3_VAL;
-    pagewidgets::CheckBox *chkUseSuggested, *chkOVERRIDE, *chkHasInternalCan, *chkUseInternalCan;
-    pagewidgets::ComboBox *cmbBUS_RATE, *cmbSAMPLE_POINT, *cmbSJW, *cmbINPUTS, *cmbOUTPUTS;
-    pagewidgets::TextBox *txtCNF1_VAL, *txtCNF2_VAL, *txtCNF3_VAL;
+    pagewidgets::CheckBox *chkHasInternalCan, *chkUseInternalCan;
 
 protected:
     void SelectionChanged() override;
     void ApplyChanges() override;
-
-private:
-    void CalcRegisters();
-    void ShowRegisters();
-    void OverrideClicked();
-    void UseSuggestedClicked();
-
-    std::array<Entry, 3> m_cnf;
+    void CalcRegisters() override;
 };

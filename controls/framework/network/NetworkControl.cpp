@@ -1,7 +1,6 @@
 #include "controls/framework/network/NetworkControl.h"
 
 #include "controls/framework/ControlMessages.h"
-#include "controls/framework/PlaceholderValues.h"
 #include "platform/com/ComError.h"
 #include "platform/com/ComHolders.h"
 #include "platform/text/Text.h"
@@ -11,6 +10,8 @@ namespace {
 ControlIdentity AsNetworkControl(ControlIdentity identity) {
     // The code file is the control's own choice, never the device file's.
     identity.deviceSelectsCodeFile = false;
+    // A user's value put into the C is never searched for another placeholder.
+    identity.placeholdersReplaceOnce = true;
     return identity;
 }
 
@@ -89,19 +90,6 @@ HRESULT NetworkControl::get_MacroCode(LONG id, BSTR* v) {
 HRESULT NetworkControl::get_DefinesCode(BSTR* v) {
     if (!Code().Exists()) return NetworkText(v, network::MissingFileAsError(Code().GetFullPath()));
     return NetworkCodeAnswer(TemplateControl::get_DefinesCode(v), v);
-}
-
-// Every value is built before the text changes: a failure leaves the host's text whole.
-HRESULT NetworkControl::MacroCodeOverride(BSTR* v) {
-    if (!v) return E_POINTER;
-    return plat::ComBoundary([&] {
-        const network::Placeholders table = NetworkPlaceholders();
-        BSTR fresh = plat::ToBstr(placeholders::ReplaceOnce(plat::FromBstr(*v), table));
-        if (!fresh) return E_OUTOFMEMORY;
-        SysFreeString(*v);
-        *v = fresh;
-        return S_OK;
-    });
 }
 
 void NetworkControl::DeviceFileGiven() {

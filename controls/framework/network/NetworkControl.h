@@ -3,7 +3,7 @@
 // icon frame (hidden while simulating) that simulates nothing. Its pins are always connected
 // as far as the host asks, it reads one false pin, a macro call before its macros were loaded
 // says so, a code block the code file lacks stops the compile, and the code texts get the
-// control's placeholders in one pass (ReplaceOnce), built in full before the text changes.
+// control's placeholders (Placeholders) in one pass: values put in are never searched again.
 // A missing code file is reported once when the control comes to it, and every code text
 // asked of it then stops the compile with the file's path.
 #include <cstdint>
@@ -22,14 +22,11 @@ public:
     HRESULT get_InterruptCode(BSTR* pVal) override;
     HRESULT get_MacroCode(LONG lMacroID, BSTR* pVal) override;
     HRESULT get_DefinesCode(BSTR* pVal) override;
-    HRESULT MacroCodeOverride(BSTR* pVal) override;
 
 protected:
     NetworkControl(plat::ModuleLockCount& locks, std::wstring libraryPath, ControlIdentity identity,
                    Language::StringTable strings);
 
-    // The control's placeholders, in table order.
-    virtual network::Placeholders NetworkPlaceholders() = 0;
     // The device file's port width: 8, 16 or 32 once a device file was given, 0 before.
     std::int16_t NetworkPortBits() const { return m_portBits; }
     // Reads the port width; a control that reads more of the device file calls it first.

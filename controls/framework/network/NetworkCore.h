@@ -1,10 +1,9 @@
 #pragma once
 // What the network controls share of their code file and target: the code-file variant of a
-// board, the pin names of a wiring, the UART choice a target can give, the one-pass
-// placeholder substitution and the C string text of a user's value.
+// board, the pin names of a wiring, the UART choice a target can give and the C string text
+// of a user's value.
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "controls/framework/CodeFile.h"
@@ -26,8 +25,6 @@ inline constexpr int kMaxPins = 5;
 // The UART choice kept once the target's UART count is known: a choice beyond the count
 // becomes 1, or 0 on a target without a UART.
 std::int16_t LimitCommsOpt(std::int16_t commsOpt, int uartCount);
-
-using Placeholders = std::vector<std::pair<std::wstring, std::wstring>>;
 
 // The text as the inside of a C string constant: backslash and double quote escaped,
 // control characters and characters beyond 7 bits as octal escapes of their low byte

@@ -27,14 +27,6 @@ inline std::wstring ChannelText(std::int16_t software, std::int16_t channel) {
 
 class RadioControl : public TemplateModuleControl {
 public:
-    // The text being substituted is kept while the pass runs (see PortLetterIn).
-    HRESULT MacroCodeOverride(BSTR* v) override {
-        m_text = v && *v ? plat::FromBstr(*v) : std::wstring();
-        const HRESULT hr = TemplateModuleControl::MacroCodeOverride(v);
-        m_text.clear();
-        return hr;
-    }
-
     // True when every pin the host is offered (the first PinCount of the table) is connected;
     // pins kept beyond them for another mode do not count.
     HRESULT get_ConnectedOK(LONG* v) override {
@@ -56,7 +48,7 @@ protected:
     // letter, fails only a text that asks for one.
     std::wstring PortLetterIn(const wchar_t* placeholder, const QVPin& pin, std::int16_t bits) const {
         if (pin.Port == -1) return L"0";
-        if (m_text.find(placeholder) == std::wstring::npos) return std::wstring();
+        if (PlaceholderText().find(placeholder) == std::wstring::npos) return std::wstring();
         return placeholders::PortLetter(Wide(), pin.Port, bits);
     }
     // The port width: 0 until the device file is given.
@@ -68,5 +60,4 @@ protected:
 
 private:
     std::int16_t m_bits = 0;
-    std::wstring m_text;
 };

@@ -5,7 +5,11 @@
 #include "support/MessageBox.h"
 
 ControlPropertyPage::ControlPropertyPage(wxWindow* parent, const wxSize& size)
-    : wxPanel(parent, wxID_ANY, wxDefaultPosition, size) {}
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, size) {
+    wxEvtHandler::Bind(pagewidgets::EVT_VALUE_CHANGED, [this](wxCommandEvent&) {
+        if (m_object) Edited();
+    });
+}
 
 void ControlPropertyPage::SetObject(IDispatch* control) {
     m_object = plat::ComPtr<IDispatch>(control);

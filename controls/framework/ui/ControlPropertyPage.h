@@ -2,8 +2,9 @@
 // The page kit a control plug-in builds its property pages with. A page is a wx panel that
 // reads the selected control's properties when it is given the control (its widgets bound to
 // rows of the control's property table, then its own read hook), marks itself changed when
-// the user edits it, and writes the properties back when it is applied (the bound widgets,
-// then its own apply hook). PropertyPageServer is the page's object of the platform's property-page
+// a widget of its own changes value once it has its control (pagewidgets::EVT_VALUE_CHANGED),
+// except while it reads, and writes the properties back when it is applied (the bound
+// widgets, then its own apply hook). PropertyPageServer is the page's object of the platform's property-page
 // interface: the plug-in's class factory makes one per page class id, and the frame drives
 // it (site, objects, window, apply) without knowing the page's class.
 #include <wx/panel.h>
@@ -47,7 +48,8 @@ protected:
     }
     // True while the page reads the control (its bound widgets and its read hook).
     bool Reading() const { return m_reading; }
-    // An edit of the user (not the page's own reading) marks the page changed.
+    // An edit of the user (not the page's own reading) marks the page changed; the page's
+    // widgets' changes do so by themselves, so only a change no widget shows needs it.
     void Edited() {
         if (!m_reading) SetChanged();
     }

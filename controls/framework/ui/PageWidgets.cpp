@@ -8,6 +8,23 @@ namespace {
 constexpr HRESULT kInvalidPropertyValue = static_cast<HRESULT>(0x800A017Cu);
 }  // namespace
 
+wxDEFINE_EVENT(EVT_VALUE_CHANGED, wxCommandEvent);
+
+void SendValueChanged(wxWindow* widget) {
+    wxCommandEvent changed(EVT_VALUE_CHANGED, widget->GetId());
+    changed.SetEventObject(widget);
+    widget->ProcessWindowEvent(changed);
+}
+
+OptionButton::OptionButton(wxWindow* parent, wxWindowID id, const wxString& label, const wxPoint& pos,
+                           const wxSize& size, long style)
+    : wxRadioButton(parent, id, label, pos, size, style) {}
+
+bool OptionButton::TryBefore(wxEvent& event) {
+    if (event.GetEventType() == wxEVT_RADIOBUTTON && event.GetEventObject() == this) SendValueChanged(this);
+    return wxRadioButton::TryBefore(event);
+}
+
 ScrollBar::ScrollBar(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style, int min,
                      int max)
     : wxScrollBar(parent, id, pos, size, style), m_min(min), m_max(max), m_value(min) {
@@ -28,6 +45,7 @@ void ScrollBar::SetValue(int value) {
     m_value = value;
     SetThumbPosition(value - m_min);
     if (Change) Change();
+    SendValueChanged(this);
 }
 
 void ScrollBar::OnScroll(wxScrollEvent& event) {
@@ -35,6 +53,7 @@ void ScrollBar::OnScroll(wxScrollEvent& event) {
     if (value != m_value && value >= m_min && value <= m_max) {
         m_value = value;
         if (Change) Change();
+        SendValueChanged(this);
     }
     event.Skip();
 }
@@ -49,6 +68,7 @@ void CheckBox::SetValue(bool value) {
     if (value == m_value) return;
     m_value = value;
     if (Click) Click();
+    SendValueChanged(this);
 }
 
 void CheckBox::OnClick(wxCommandEvent& event) {
@@ -56,6 +76,7 @@ void CheckBox::OnClick(wxCommandEvent& event) {
     if (value != m_value) {
         m_value = value;
         if (Click) Click();
+        SendValueChanged(this);
     }
     event.Skip();
 }
@@ -73,6 +94,7 @@ void TextBox::SetText(const std::wstring& text) {
     ChangeValue(text);
     m_setting = false;
     if (Change) Change();
+    SendValueChanged(this);
 }
 
 void TextBox::OnText(wxCommandEvent& event) {
@@ -81,6 +103,7 @@ void TextBox::OnText(wxCommandEvent& event) {
         if (text != m_text) {
             m_text = text;
             if (Change) Change();
+            SendValueChanged(this);
         }
     }
     event.Skip();
@@ -111,6 +134,7 @@ void ComboBox::SetListIndex(int index) {
     if (index == m_index) return;
     m_index = index;
     if (Click) Click();
+    SendValueChanged(this);
 }
 
 void ComboBox::OnSelect(wxCommandEvent& event) {
@@ -118,6 +142,7 @@ void ComboBox::OnSelect(wxCommandEvent& event) {
     if (index != m_index) {
         m_index = index;
         if (Click) Click();
+        SendValueChanged(this);
     }
     event.Skip();
 }

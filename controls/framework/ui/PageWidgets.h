@@ -1,10 +1,14 @@
 #pragma once
 // The widgets of the controls' property pages. Like the controls' own widgets they run
 // their change or click handler whenever their value changes, also when code sets it, and
-// only when it really changes; what the user does runs the same handler.
+// only when it really changes; what the user does runs the same handler. Each such change
+// (and each click on an option button) then sends EVT_VALUE_CHANGED up to the page, which
+// marks itself changed unless it is reading its control.
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/event.h>
+#include <wx/radiobut.h>
 #include <wx/scrolbar.h>
 #include <wx/textctrl.h>
 
@@ -19,6 +23,20 @@ QV_FRAMEWORK_UI_API_BEGIN
 namespace pagewidgets {
 
 using Handler = std::function<void()>;
+
+// A widget's value changed: sent to the widget's window and on up through its parents.
+wxDECLARE_EXPORTED_EVENT(QV_FRAMEWORK_UI_API, EVT_VALUE_CHANGED, wxCommandEvent);
+void SendValueChanged(wxWindow* widget);
+
+// An option button whose clicks are changes too (its own click handlers run as bound).
+class OptionButton : public wxRadioButton {
+public:
+    OptionButton(wxWindow* parent, wxWindowID id, const wxString& label, const wxPoint& pos,
+                 const wxSize& size = wxDefaultSize, long style = 0);
+
+protected:
+    bool TryBefore(wxEvent& event) override;
+};
 
 // A scroll bar with a value range (Min to Max); Change runs when the value changes.
 class ScrollBar : public wxScrollBar {

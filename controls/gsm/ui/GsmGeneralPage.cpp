@@ -32,12 +32,7 @@ GsmGeneralPage::GsmGeneralPage(wxWindow* parent) : ControlPropertyPage(parent, S
                     lblBLU_SCRIPT_COUNT, cmboBLU_232_Num_Scripts);
     FillOneToFour(cboHwChannel);
     FillOneToFour(cmboBLU_232_Num_Scripts);
-    chkSW->Click = [this] {
-        ShowMode();
-        Edited();
-    };
-    chkBLU_232_HARDWARE->Click = [this] { Edited(); };
-    cmboBLU_232_Num_Scripts->Click = [this] { Edited(); };
+    chkSW->Click = [this] { ShowMode(); };
 }
 
 // The channel is the hardware UART's: not chosen in software mode.

@@ -60,8 +60,8 @@ WlanPropertiesPage::WlanPropertiesPage(wxWindow* parent) : ControlPropertyPage(p
         frame = new wxStaticBox(this, wxID_ANY, caption, At(x, y), Size(w, h));
     };
     auto radio = [this](int frameX, int frameY, int y, const wchar_t* caption, bool first, const std::string& name) {
-        auto* b = new wxRadioButton(this, wxID_ANY, caption, At(frameX + 120, frameY + y), Size(1300, 255),
-                                    first ? wxRB_GROUP : 0);
+        auto* b = new pagewidgets::OptionButton(this, wxID_ANY, caption, At(frameX + 120, frameY + y), Size(1300, 255),
+                                                first ? wxRB_GROUP : 0);
         b->SetName(name);
         return b;
     };
@@ -149,38 +149,23 @@ WlanPropertiesPage::WlanPropertiesPage(wxWindow* parent) : ControlPropertyPage(p
     m_checked.push_back(
         {txtServerPort, L"ServerPort", 65535, L"Invalid value\nPlease enter a value between 0 and 65535"});
     for (const Checked& c : m_checked) c.box->Change = [this, c] { Check(c); };
-    txtMAX_BUFFER_CHECKS->Change = [this] { SetChanged(); };
 
     for (size_t i = 0; i < 2; ++i) {
         const int index = static_cast<int>(i);
         optMode[i]->Bind(wxEVT_RADIOBUTTON, [this, index](wxCommandEvent&) {
             mode = index;
             UpdateModeLayout();
-            Edited();
         });
         optDHCP[i]->Bind(wxEVT_RADIOBUTTON, [this, index](wxCommandEvent&) {
             dhcpChoice = index;
             UpdateDhcpLayout();
-            SetChanged();
         });
-        optSecurity[i]->Bind(wxEVT_RADIOBUTTON, [this, index](wxCommandEvent&) {
-            securityChoice = index;
-            SetChanged();
-        });
+        optSecurity[i]->Bind(wxEVT_RADIOBUTTON, [this, index](wxCommandEvent&) { securityChoice = index; });
     }
     for (size_t i = 0; i < 4; ++i) {
         const int index = static_cast<int>(i);
-        Option1[i]->Bind(wxEVT_RADIOBUTTON, [this, index](wxCommandEvent&) {
-            uartChoice = index + 1;
-            SetChanged();
-        });
+        Option1[i]->Bind(wxEVT_RADIOBUTTON, [this, index](wxCommandEvent&) { uartChoice = index + 1; });
     }
-    // The page is not changed by its own reading: every edit of the user marks it, so that
-    // Apply writes it.
-    cmboMAX_PAGES->Click = [this] { Edited(); };
-    for (pagewidgets::ComboBox* list : {cboChannel, cboPower, cboDataRate}) list->Click = [this] { Edited(); };
-    txtSSID->Change = [this] { Edited(); };
-    chkSSID->Click = [this] { Edited(); };
     pagekit::FitChoiceBoxes(this);
 }
 
@@ -188,15 +173,12 @@ WlanPropertiesPage::WlanPropertiesPage(wxWindow* parent) : ControlPropertyPage(p
 // checked again).
 void WlanPropertiesPage::Check(const Checked& c) {
     long value = 0;
-    if (ParseNumber(c.box->Text(), 0, c.high, value)) {
-        SetChanged();
-        return;
-    }
+    if (ParseNumber(c.box->Text(), 0, c.high, value)) return;
     ControlMessageBox(c.message);
     if (Object()) c.box->SetText(std::to_wstring(vb::GetLongProperty(Object(), c.property)));
 }
 
-void WlanPropertiesPage::ChooseRadio(std::array<wxRadioButton*, 2>& group, int index) {
+void WlanPropertiesPage::ChooseRadio(std::array<pagewidgets::OptionButton*, 2>& group, int index) {
     if (index >= 0 && index < 2) group[static_cast<size_t>(index)]->SetValue(true);
 }
 

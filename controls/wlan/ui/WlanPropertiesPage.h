@@ -33,8 +33,8 @@ public:
     pagewidgets::CheckBox* chkSSID;
     pagewidgets::ComboBox *cboChannel, *cboPower, *cboDataRate, *cmboMAX_PAGES;
     wxStaticBox *frmMode, *frmDHCP, *frmSecurity, *frmComms;
-    std::array<wxRadioButton*, 2> optMode, optDHCP, optSecurity;
-    std::array<wxRadioButton*, 4> Option1;
+    std::array<pagewidgets::OptionButton*, 2> optMode, optDHCP, optSecurity;
+    std::array<pagewidgets::OptionButton*, 4> Option1;
 
     // The page's own state.
     int uartChoice = 0, mode = 0, dhcpChoice = 0, securityChoice = 0, uartCount = 0;
@@ -55,7 +55,7 @@ private:
     void UpdateDhcpLayout();
     void ShowAddressFields(bool show);
     void ShowPoolFields(bool show);
-    void ChooseRadio(std::array<wxRadioButton*, 2>& group, int index);
+    void ChooseRadio(std::array<pagewidgets::OptionButton*, 2>& group, int index);
 
     std::vector<Checked> m_checked;
     // The hidden member of the UART buttons' group: chosen when none of them is.

@@ -3,10 +3,13 @@
 // on the console (read back from what the face draws) and its network node, alone and two
 // controls talking to each other.
 #include <algorithm>
+#include <utility>
 
 #include "controls/framework/VNodeMessage.h"
 #include "controls/rs232/RS232Texts.h"
+#include "platform/com/Dispatch.h"
 #include "platform/gfx/RecordingDC.h"
+#include "platform/text/Text.h"
 #include "tests/controls/framework/ControlFixture.h"
 
 namespace {
@@ -402,6 +405,23 @@ TEST_F(RS232ControlTest, TwoControlsTalk) {
     cb.VNodeMsgWrite(0, m->Bytes());
     EXPECT_EQ(plat::FromBstr(cb.SimMacroCall2(kReceiveString, Arguments({0, 5, 0, 0})).value.bstrVal), L"Hello");
     EXPECT_TRUE(boxes.empty());
+}
+
+// The console's conversions answer by name: MyHex of a Long, MyHexToInt of a text ("FFFF" is
+// -1; no hexadecimal number gives 255).
+TEST_F(RS232ControlTest, TheConsolesHexMethodsAnswerByName) {
+    plat::ComPtr<IUnknown> o = Create();
+    plat::ComPtr<IDispatch> d = Dispatch(o.Get());
+    plat::ComVariant value = plat::ComVariant::Long(171);
+    const plat::ComVariant hex = plat::DispatchCall(d.Get(), L"MyHex", {&value});
+    ASSERT_EQ(hex.vt, VT_BSTR);
+    EXPECT_EQ(plat::FromBstr(hex.bstrVal), L"AB");
+    for (const auto& [text, number] : {std::pair{L"1F", 31}, std::pair{L"FFFF", -1}, std::pair{L"xyz", 255}}) {
+        plat::ComVariant arg = plat::ComVariant::String(text);
+        const plat::ComVariant back = plat::DispatchCall(d.Get(), L"MyHexToInt", {&arg});
+        ASSERT_EQ(back.vt, VT_I2) << plat::ToUtf8(text);
+        EXPECT_EQ(back.iVal, number) << plat::ToUtf8(text);
+    }
 }
 
 }  // namespace

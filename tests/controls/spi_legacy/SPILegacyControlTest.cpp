@@ -2,10 +2,13 @@
 // software pins, the enable pins placed on the port of the chip's SPI data input, its bag, the
 // industrial target and back, and the simulated macros on the console.
 #include <algorithm>
+#include <utility>
 
 #include "controls/framework/PropertyAccess.h"
 #include "controls/spi_legacy/SPI_LegacyTexts.h"
+#include "platform/com/Dispatch.h"
 #include "platform/gfx/RecordingDC.h"
+#include "platform/text/Text.h"
 #include "tests/controls/framework/ControlFixture.h"
 
 namespace {
@@ -244,6 +247,23 @@ TEST_F(SPILegacyControlTest, TheMacroQueriesWaitForTheHostVersion) {
     EXPECT_EQ(boxes, (std::vector<std::wstring>{L"Error: <MacroArray> has not been initialised"}));
     const plat::ComVariant pins = c.SimReadPins();
     ASSERT_TRUE(pins.IsArrayOf(VT_BOOL));
+}
+
+// The console's conversions answer by name: MyHex of a Long, MyHexToInt of a text ("FFFF" is
+// -1; no hexadecimal number gives 255).
+TEST_F(SPILegacyControlTest, TheConsolesHexMethodsAnswerByName) {
+    plat::ComPtr<IUnknown> o = Create();
+    plat::ComPtr<IDispatch> d = Dispatch(o.Get());
+    plat::ComVariant value = plat::ComVariant::Long(171);
+    const plat::ComVariant hex = plat::DispatchCall(d.Get(), L"MyHex", {&value});
+    ASSERT_EQ(hex.vt, VT_BSTR);
+    EXPECT_EQ(plat::FromBstr(hex.bstrVal), L"AB");
+    for (const auto& [text, number] : {std::pair{L"1F", 31}, std::pair{L"FFFF", -1}, std::pair{L"xyz", 255}}) {
+        plat::ComVariant arg = plat::ComVariant::String(text);
+        const plat::ComVariant back = plat::DispatchCall(d.Get(), L"MyHexToInt", {&arg});
+        ASSERT_EQ(back.vt, VT_I2) << plat::ToUtf8(text);
+        EXPECT_EQ(back.iVal, number) << plat::ToUtf8(text);
+    }
 }
 
 }  // namespace

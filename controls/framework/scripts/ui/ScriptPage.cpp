@@ -38,7 +38,6 @@ ScriptPage::ScriptPage(wxWindow* parent, int number, const std::wstring& heading
     const std::string n = std::to_string(number);
     const std::string label = "lblBLU_SCRIPT_" + n, box = "txtBLU_SCRIPT_" + n;
     pagekit::NameWindows({{lblScript, label.c_str()}, {txtScript, box.c_str()}, {Label1, "Label1"}});
-    txtScript->Change = [this] { Edited(); };
 }
 
 void ScriptPage::SelectionChanged() {

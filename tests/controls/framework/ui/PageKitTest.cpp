@@ -1,14 +1,18 @@
 // The page kit's property-page object driven through the platform's interface, as the
 // frame drives a plug-in's page: the site hears of a dirty page, Apply writes by name, a
 // value the control refuses is shown and leaves the page dirty, and Deactivate destroys the
-// page's window; the kit's window names, labels and version text.
+// page's window; a page's own widgets mark it changed outside its reading; the kit's window
+// names, labels and version text.
 #include <gtest/gtest.h>
 #include <wx/textctrl.h>
+
+#include <functional>
 
 #include "controls/framework/ControlMessages.h"
 #include "controls/framework/PropertyAccess.h"
 #include "controls/framework/ui/ControlPropertyPage.h"
 #include "controls/framework/ui/PageKit.h"
+#include "controls/framework/ui/PageWidgets.h"
 #include "platform/com/ComError.h"
 #include "platform/sys/Sys.h"
 #include "platform/text/Text.h"
@@ -168,6 +172,82 @@ TEST(PageKitTest, ThePageObjectRunsThePageThroughThePlatformsInterface) {
     EXPECT_EQ(knob.refs, 1u);
     EXPECT_EQ(site.refs, 1u);
     SetControlMessageSink(before);
+}
+
+// A page that marks nothing itself: its widgets tell it of their changes.
+class PlainPage final : public ControlPropertyPage {
+public:
+    explicit PlainPage(wxWindow* parent) : ControlPropertyPage(parent, wxSize(200, 140)) {
+        text = new pagewidgets::TextBox(this, wxID_ANY, wxPoint(0, 0), wxSize(60, 24));
+        check = new pagewidgets::CheckBox(this, wxID_ANY, wxPoint(0, 30));
+        list = new pagewidgets::ComboBox(this, wxID_ANY, wxPoint(0, 60), wxSize(60, 24), false);
+        list->AddItem(L"a");
+        list->AddItem(L"b");
+        first = new pagewidgets::OptionButton(this, wxID_ANY, L"1", wxPoint(0, 90), wxDefaultSize, wxRB_GROUP);
+        second = new pagewidgets::OptionButton(this, wxID_ANY, L"2", wxPoint(60, 90));
+        // Before the page has its control a change marks nothing.
+        text->SetText(L"0");
+    }
+    std::wstring Caption() const override { return L"Plain"; }
+    pagewidgets::TextBox* text;
+    pagewidgets::CheckBox* check;
+    pagewidgets::ComboBox* list;
+    pagewidgets::OptionButton *first, *second;
+
+protected:
+    void SelectionChanged() override {
+        text->SetText(std::to_wstring(vb::GetIntegerProperty(Object(), L"Level")));
+        check->SetValue(true);
+        list->SetListIndex(1);
+        first->SetValue(true);
+    }
+    void ApplyChanges() override {
+        vb::PutIntegerProperty(Object(), L"Level", static_cast<std::int16_t>(std::stoi(text->Text())));
+    }
+};
+
+TEST(PageKitTest, APagesWidgetsMarkItChangedOutsideItsReading) {
+    uitest::TestFrame frame;
+    Knob knob;
+    auto* page = new PlainPage(frame.get());
+    EXPECT_FALSE(page->IsChanged());
+    int told = 0;
+    page->OnChanged = [&] { ++told; };
+    page->SetObject(&knob);
+    EXPECT_FALSE(page->IsChanged());
+    EXPECT_EQ(page->text->Text(), L"3");
+    struct Edit {
+        const char* what;
+        std::function<void()> edit;
+    };
+    const Edit edits[] = {
+        {"typing", [&] { page->text->SetValue(L"5"); }},
+        {"a check box", [&] { page->check->SetValue(false); }},
+        {"a list", [&] { page->list->SetListIndex(0); }},
+        {"an option button",
+         [&] {
+             page->second->SetValue(true);
+             wxCommandEvent click(wxEVT_RADIOBUTTON, page->second->GetId());
+             click.SetEventObject(page->second);
+             click.SetInt(1);
+             page->second->GetEventHandler()->ProcessEvent(click);
+         }},
+    };
+    for (const Edit& e : edits) {
+        e.edit();
+        EXPECT_TRUE(page->IsChanged()) << e.what;
+        page->Apply();
+        EXPECT_FALSE(page->IsChanged()) << e.what;
+    }
+    EXPECT_EQ(told, 4);
+    EXPECT_EQ(knob.level, 5);
+    // Reading the control again leaves the page unchanged.
+    knob.level = 6;
+    page->SetObject(&knob);
+    EXPECT_FALSE(page->IsChanged());
+    EXPECT_EQ(page->text->Text(), L"6");
+    page->SetObject(nullptr);
+    page->Destroy();
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST_F(GsmPagesTest, TheGeneralPageShowsTheControlAndAppliesIt) {
     EXPECT_EQ(pf.Page(0)->IsPageDirty(), S_FALSE);
 
     channel->SetListIndex(2);
-    EXPECT_EQ(pf.Page(0)->IsPageDirty(), S_FALSE);  // choosing a channel marks nothing
+    EXPECT_EQ(pf.Page(0)->IsPageDirty(), S_OK);  // choosing a channel is an edit to apply too
     software->SetValue(true);
     EXPECT_FALSE(channel->IsEnabled());
     EXPECT_FALSE(Widget<wxStaticText>(pf, "lblHwChannel")->IsEnabled());

@@ -4,17 +4,13 @@
 // receives and sends during a run, text typed with real keys into the input box of the
 // console's add button reaching the flowchart, the HEX built, the project saved and reopened.
 #include <gtest/gtest.h>
-#include <wx/aui/framemanager.h>
 #include <wx/radiobut.h>
-#include <wx/textdlg.h>
-#include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include "app/ConsoleTyping.h"
 #include "app/ControlProgramFixture.h"
 #include "app/NetRelay.h"
 #include "components/host/BVComponent.h"
-#include "components/host/CPanelComponent.h"
-#include "components/host/ui/CPanelCreatorPaneWnd.h"
 #include "controls/framework/PropertyAccess.h"
 #include "controls/framework/ui/PageWidgets.h"
 #include "controls/rs232/RS232Texts.h"
@@ -87,42 +83,11 @@ TEST_F(RS232ControlProgramTest, TextTypedIntoTheConsoleReachesTheRunningFlowchar
     EXPECT_EQ(Global(*doc, L"t"), 0);
 
     // The console's add button under the mouse; the input box answered with real keys.
-    auto* window = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanelPane());
-    ASSERT_NE(window, nullptr);
-    auto* item = dynamic_cast<CPanelComponent*>(window->FindItem(serial->FormatName(1)));
-    ASSERT_NE(item, nullptr);
-    const RECT r = item->GetRect();
-    // The whole console in view: the panel's pane taken out of the frame at a larger size, as
-    // the user drags it out.
-    wxAuiManager* manager = wxAuiManager::GetManager(window);
-    ASSERT_NE(manager, nullptr);
-    manager->GetPane(window).Float().FloatingSize(wxSize(640, 560)).FloatingPosition(wxPoint(200, 100));
-    manager->Update();
-    ASSERT_TRUE(PumpUntil([&] {
-        const wxSize client = window->GetClientSize();
-        return window->IsShownOnScreen() && client.x >= r.left + 240 && client.y >= r.top + 240;
-    })) << "the panel does not show the console: "
-        << window->GetClientSize().x << "x" << window->GetClientSize().y << " for the console at " << r.left << ","
-        << r.top;
-    bool typed = false;
-    int ticks = 0;
-    wxTimer timer;
-    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        auto* box = dynamic_cast<wxTextEntryDialog*>(wxWindow::FindWindowByName("ControlInputBox"));
-        if (++ticks > 500 && box && box->IsModal()) box->EndModal(wxID_CANCEL);
-        if (!box || !box->IsModal() || typed || !box->IsShownOnScreen()) return;
-        typed = true;
-        box->Raise();
-        sim.Text("Hi");
-        sim.Char(WXK_RETURN);
-    });
-    timer.Start(30);
-    sim.MouseMove(window->ClientToScreen(wxPoint(r.left + 230, r.top + 228)));
-    PumpUntil([] { return false; }, 50);
-    sim.MouseClick();
-    EXPECT_TRUE(PumpUntil([&] { return Global(*doc, L"t") == 'i'; })) << "t is " << Global(*doc, L"t");
-    timer.Stop();
-    EXPECT_TRUE(typed);
+    const apptest::ConsoleTyping typing =
+        apptest::TypeIntoConsole(sim, Frame().GetPanelPane(), *serial, "Hi", [&] { return Global(*doc, L"t") == 'i'; });
+    ASSERT_TRUE(typing.shown) << typing.why;
+    EXPECT_TRUE(typing.arrived) << "t is " << Global(*doc, L"t");
+    EXPECT_TRUE(typing.typed);
     ASSERT_TRUE(StopRun(*doc));
     EXPECT_TRUE(messages.empty()) << Messages();
 
