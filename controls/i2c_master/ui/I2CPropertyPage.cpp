@@ -111,6 +111,9 @@ I2CPropertyPage::I2CPropertyPage(wxWindow* parent) : ControlPropertyPage(parent,
     optCustom = new wxRadioButton(this, wxID_ANY, L"Custom value:", At(4080, 1560), wxDefaultSize, 0);
     scrollBaud = new pagewidgets::ScrollBar(this, wxID_ANY, At(4320, 1920), Size(2400, 255), wxSB_HORIZONTAL, 0, 127);
     scrollBaud->SetScrollbar(0, 1, 128, 16);
+    wxSize least = scrollBaud->GetSize();  // the toolkit's least size for its arrows
+    least.IncTo(scrollBaud->GetBestSize());
+    scrollBaud->SetSize(least);
     txtBaud = new pagewidgets::TextBox(this, wxID_ANY, At(6840, 1890), Size(1200, 315), wxTE_READONLY);
     txtBaud->SetText(L"0 kHz");
     chkShowSim = I2CCheck(this, L"Show Simulation", 3960, 3000);
