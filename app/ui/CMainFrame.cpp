@@ -775,8 +775,8 @@ void CMainFrame::SetDocumentMenu(UINT menu, UINT accelerators) {
     if (m_hasDocumentMenu) ReloadMenus();
 }
 
-std::vector<BVDocumentFrame::RoleHandler> CMainFrame::GetRoleHandlers() const {
-    std::vector<BVDocumentFrame::RoleHandler> roles = m_documentFrame.GetRoleHandlers();
+std::vector<FrameRoleHandler> CMainFrame::GetRoleHandlers() const {
+    std::vector<FrameRoleHandler> roles = m_documentRoles.GetRoleHandlers();
     for (const auto& role : m_flowViewHost.GetRoleHandlers()) roles.push_back(role);
     for (const auto& role : m_simulationViews.GetRoleHandlers()) roles.push_back(role);
     return roles;

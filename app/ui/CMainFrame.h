@@ -23,7 +23,6 @@
 #include "app/ui/FramePanel.h"
 #include "app/ui/FramePanes.h"
 #include "app/ui/FrameSimulationViews.h"
-#include "app/ui/MainDocumentFrame.h"
 #include "app/ui/MainFlowViewHost.h"
 #include "app/ui/WindowPlacements.h"
 #include "document/BVDocumentFrame.h"
@@ -52,7 +51,7 @@ class wxStatusBar;
 
 // The frame holds its windows (menus, bars, notebook, panes) and routes its commands; each role
 // it offers the document, the flowchart views and a simulation run is held by an object it
-// owns (README's layout section lists them). The document is handed GetDocumentFrame(), the
+// owns (README's layout section lists them). The document is handed GetDocumentRoles(), the
 // views GetFlowViewHost(); the methods below that only forward are kept for their callers.
 class CMainFrame : public wxFrame, private FrameOwner {
 public:
@@ -64,9 +63,9 @@ public:
 
     // What the project document and the flowchart views are handed, each role answered by the
     // object holding it; GetRoleHandlers names them all, the simulation run's roles included.
-    BVDocumentFrame& GetDocumentFrame() { return m_documentFrame; }
+    const DocumentRoles& GetDocumentRoles() const { return m_documentRoles; }
     FlowViewHost& GetFlowViewHost() { return m_flowViewHost; }
-    std::vector<BVDocumentFrame::RoleHandler> GetRoleHandlers() const;
+    std::vector<FrameRoleHandler> GetRoleHandlers() const;
 
     // The role holders.
     FrameDialogs& GetDialogs() { return m_dialogs; }
@@ -254,9 +253,9 @@ private:
     std::unique_ptr<DebugWindows> m_debugWindows;
     std::unique_ptr<ExplorerPanes> m_explorerPanes;
     FrameSimulationViews m_simulationViews{*m_debugWindows, m_chip, *m_explorerPanes, m_views, m_panel, m_panes};
-    MainDocumentFrame m_documentFrame{{m_dialogs, m_dialogs, m_views, *m_explorerPanes, m_chip, m_simulationViews,
-                                       *m_debugWindows, m_dialogs, m_components, m_network, m_build, *m_debugWindows,
-                                       m_components}};
+    DocumentRoles m_documentRoles{m_dialogs,         m_dialogs,       m_views,     *m_explorerPanes, m_chip,
+                                  m_simulationViews, *m_debugWindows, m_dialogs,   m_components,     m_network,
+                                  m_build,           *m_debugWindows, m_components};
     MainFlowViewHost m_flowViewHost{
         {m_views, m_views, *m_explorerPanes, m_dialogs, m_panel, m_bars, m_components, m_chip, m_views}};
     std::unique_ptr<IconDragRouter> m_dragRouter;

@@ -31,7 +31,10 @@ CMultiViewSingleDocTemplate::~CMultiViewSingleDocTemplate() {
 void CMultiViewSingleDocTemplate::SetFrame(CMainFrame* frame) {
     m_frame = frame;
     if (m_document) {
-        m_document->SetFrame(frame ? &frame->GetDocumentFrame() : nullptr);
+        if (frame)
+            m_document->SetRoles(frame->GetDocumentRoles());
+        else
+            m_document->ClearRoles();
         m_document->SetPanelHost(frame ? frame->GetPanelHost() : nullptr);
     }
 }
@@ -58,7 +61,10 @@ CBrevantoDoc* CMultiViewSingleDocTemplate::OpenDocumentFile(const std::wstring& 
     CBrevantoApp* app = CBrevantoApp::Get();
     bool ok = doc != nullptr;
     if (ok) {
-        doc->SetFrame(m_frame ? &m_frame->GetDocumentFrame() : nullptr);
+        if (m_frame)
+            doc->SetRoles(m_frame->GetDocumentRoles());
+        else
+            doc->ClearRoles();
         doc->SetPanelHost(m_frame ? m_frame->GetPanelHost() : nullptr);
         // The components' controls show their pictures through the image control.
         if (!path.empty()) RegisterImageControl(CBrevantoApp::GetAppFolder());

@@ -490,7 +490,8 @@ TEST_F(AppWindowTest, NewAndOpenedProjectsWorkThroughTheMainFrame) {
     EXPECT_NE(std::find(offered.begin(), offered.end(), wxString("ATMEGA328P")), offered.end());
     ASSERT_NE(doc->GetDevice(), nullptr);
     EXPECT_EQ(doc->GetDevice()->GetRequestedName(), L"ATTINY85");
-    EXPECT_EQ(doc->GetFrame(), &Frame().GetDocumentFrame());
+    ASSERT_NE(doc->GetRoles(), nullptr);
+    EXPECT_EQ(&doc->GetRoles()->views, &Frame().GetDocumentRoles().views);
     ASSERT_EQ(Frame().GetNotebook()->GetPageCount(), 1u);
     BVFlowline* main = doc->GetFirstMacro();
     // The views the document asks for.

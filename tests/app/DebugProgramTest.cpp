@@ -93,7 +93,7 @@ protected:
             MegaFrame frame;
             CPanelHost panel;
             CBrevantoDoc made;
-            made.SetFrame(&frame);
+            made.SetRoles(frame.Roles());
             made.SetPanelHost(&panel);
             if (!made.OnNewDocument()) return nullptr;
             build(made);

@@ -108,7 +108,7 @@ protected:
             CPanelHost panel;
             NetAcceptingFrame frame;
             auto doc = std::make_unique<CBrevantoDoc>();
-            doc->SetFrame(&frame);
+            doc->SetRoles(frame.Roles());
             doc->SetPanelHost(&panel);
             ASSERT_TRUE(doc->OnNewDocument());
             ASSERT_TRUE(doc->OnSaveDocument(plat::FromUtf8(file.string()))) << plat::ToUtf8(doc->GetLastError());
@@ -169,7 +169,7 @@ protected:
             CPanelHost panel;
             NetAcceptingFrame frame;
             auto doc = std::make_unique<CBrevantoDoc>();
-            doc->SetFrame(&frame);
+            doc->SetRoles(frame.Roles());
             doc->SetPanelHost(&panel);
             if (!doc->OnNewDocument()) return nullptr;
             CPanelCreatorPane* panelPane = panel.GetPanelPane();

@@ -191,7 +191,7 @@ protected:
             frame.chip = chip;
             CPanelHost panel;
             std::unique_ptr<CBrevantoDoc> fresh = CreateProjectDocument();
-            fresh->SetFrame(&frame);
+            fresh->SetRoles(frame.Roles());
             fresh->SetPanelHost(&panel);
             if (!fresh->OnNewDocument()) return Failed("no new project");
             const std::vector<std::uint8_t> image = fresh->SaveToMemory();

@@ -254,7 +254,7 @@ TEST_F(ChipChangeProgramTest, AChipWithoutThePortOfAnOutputIconIsRefusedAndTheIc
         MegaFrame frame;
         CPanelHost panel;
         CBrevantoDoc made;
-        made.SetFrame(&frame);
+        made.SetRoles(frame.Roles());
         made.SetPanelHost(&panel);
         ASSERT_TRUE(made.OnNewDocument());
         BVFlowline& other = qvexamples::NewMacro(made, L"Lights", L"");
