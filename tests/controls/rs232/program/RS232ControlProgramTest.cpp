@@ -87,7 +87,7 @@ TEST_F(RS232ControlProgramTest, TextTypedIntoTheConsoleReachesTheRunningFlowchar
     EXPECT_EQ(Global(*doc, L"t"), 0);
 
     // The console's add button under the mouse; the input box answered with real keys.
-    auto* window = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanelPane());
+    auto* window = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanel().GetPanelPane());
     ASSERT_NE(window, nullptr);
     auto* item = dynamic_cast<CPanelComponent*>(window->FindItem(serial->FormatName(1)));
     ASSERT_NE(item, nullptr);
