@@ -86,7 +86,7 @@ CBrevantoApp::CBrevantoApp() : m_factory([] { return CreateProjectDocument(); })
     AppIdle::Hooks hooks;
     hooks.refreshPanes = [this] {
         for (CBrevantoView* view : GetFlowViews(false)) view->RequestRelayout();
-        if (m_mainFrame) m_mainFrame->IdleUpdateExplorer();
+        if (m_mainFrame) m_mainFrame->GetExplorerPanes().IdleUpdate();
     };
     hooks.documentIdle = [this] {
         CBrevantoDoc* doc = GetDocument();
@@ -512,9 +512,9 @@ void CBrevantoApp::OnCompilerOptions() {
     ::CloseDesktopAlert();
     CMainFrame* frame = GetMainFrame();
     CBrevantoDoc* document = GetDocument();
-    if (!frame || !frame->GetActiveFlowView() || !document || !document->GetDevice()) return;
+    if (!frame || !frame->GetMacroViews().GetActiveFlowView() || !document || !document->GetDevice()) return;
     const BVPICDevice* chip = document->GetDevice();
-    frame->RunCompilerOptions(chip->HasProgrammerOverride(), chip->HasConfigOverride());
+    frame->GetDialogs().RunCompilerOptions(chip->HasProgrammerOverride(), chip->HasConfigOverride());
 }
 
 void CBrevantoApp::OnAppAbout() {

@@ -49,7 +49,8 @@ void CBrevantoApp::OnOpenAndRename() {
 
 void CBrevantoApp::OnWebLinks() {
     ::CloseDesktopAlert();
-    if (m_mainFrame && m_mainFrame->HasPane(ExplorerPanes::kPaneNames[2])) m_mainFrame->ShowExplorerPane(2, true);
+    if (m_mainFrame && m_mainFrame->GetPanes().HasPane(ExplorerPanes::kPaneNames[2]))
+        m_mainFrame->GetExplorerPanes().ShowExplorerPane(2, true);
 }
 
 bool CBrevantoApp::LoadWorkspace(CMainFrame* frame) {
@@ -59,16 +60,16 @@ bool CBrevantoApp::LoadWorkspace(CMainFrame* frame) {
     bool applied = false;
     if (state == kWorkspaceComplete && frame == m_mainFrame) {
         applied = ApplyWorkspaceXml(frame->GetAuiManager(), AppProfile::GetString(kWorkspace, kDockable, L""));
-        if (applied) frame->ReloadComponentsToolBar();
+        if (applied) frame->GetComponents().ReloadToolBar();
     }
     AppProfile::WriteInt(kWorkspace, kLoading, kWorkspaceComplete);
     if (!applied) {
-        frame->ShowExplorerPane(1, false);
-        frame->ShowExplorerPane(0, true);
-        frame->ShowExplorerPane(2, true);
-        if (!frame->IsPanelVisible()) frame->ShowPanel(true);
-        frame->ShowPanelProperties(false);
-        frame->ReloadComponentsToolBar();
+        frame->GetExplorerPanes().ShowExplorerPane(1, false);
+        frame->GetExplorerPanes().ShowExplorerPane(0, true);
+        frame->GetExplorerPanes().ShowExplorerPane(2, true);
+        if (!frame->GetPanel().IsPanelVisible()) frame->GetPanel().ShowPanel(true);
+        frame->GetPanel().ShowPanelProperties(false);
+        frame->GetComponents().ReloadToolBar();
         ResetWorkspace();
     }
     return applied;

@@ -38,11 +38,11 @@ BVProject* DocumentBuildHost::GetProject() {
 }
 
 void DocumentBuildHost::ShowErrorList() {
-    if (BVDocumentFrame* frame = m_document.GetFrame()) frame->ShowExplorerList(1, 0);
+    if (const DocumentRoles* frame = m_document.GetRoles()) frame->explorer.ShowExplorerList(1, 0);
 }
 
 void DocumentBuildHost::InvalidateExplorer() {
-    if (BVDocumentFrame* frame = m_document.GetFrame()) frame->InvalidateExplorer();
+    if (const DocumentRoles* frame = m_document.GetRoles()) frame->explorer.InvalidateExplorer();
 }
 
 void DocumentBuildHost::GoToCommand(BVCommand* icon) {

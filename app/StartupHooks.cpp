@@ -66,7 +66,7 @@ std::vector<InstalledHook> ListStartupHooks(const CBrevantoApp& app) {
         hooks.push_back({"BVIconDialogs::EditIcon " + name,
                          iconDialogs && icondlg::EditorIconDialogs::HasIconDialog(dialogTemplate)});
     if (const CMainFrame* frame = app.GetMainFrame()) {
-        for (const BVDocumentFrame::RoleHandler& role : frame->GetRoleHandlers())
+        for (const FrameRoleHandler& role : frame->GetRoleHandlers())
             hooks.push_back({role.role, role.handler != nullptr});
     }
     return hooks;

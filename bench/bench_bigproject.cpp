@@ -88,7 +88,7 @@ int main() {
     CPanelHost panel;
     {
         CBrevantoDoc doc;
-        doc.SetFrame(&frame);
+        doc.SetRoles(frame.Roles());
         doc.SetPanelHost(&panel);
         if (!doc.OnNewDocument()) {
             std::printf("bench_bigproject: the new project has no chip\n");
@@ -111,7 +111,7 @@ int main() {
 
     const std::string file = plat::ToUtf8(path);
     auto loaded = std::make_unique<CBrevantoDoc>();
-    loaded->SetFrame(&frame);
+    loaded->SetRoles(frame.Roles());
     loaded->SetPanelHost(&panel);
     bool ok = RunProgram(program, {}).ok;  // warms the caches
     if (!ok) std::printf("bench_bigproject: the program did not start and end cleanly\n");

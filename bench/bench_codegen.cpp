@@ -97,7 +97,7 @@ struct Project {
         });
         char pattern[] = "/tmp/qv_bench_codegenXXXXXX";
         folder = mkdtemp(pattern);
-        document.SetFrame(&frame);
+        document.SetRoles(frame.Roles());
         document.SetPanelHost(&panel);
         document.OnNewDocument();
         document.GetVarManager().AddVariable(L"total", VAR_LONG, L"");

@@ -76,7 +76,7 @@ struct Project {
             std::fprintf(stderr, "message: %s\n", plat::ToUtf8(text).c_str());
             return IDYES;
         });
-        document.SetFrame(&frame);
+        document.SetRoles(frame.Roles());
         document.SetPanelHost(&panel);
         document.OnNewDocument();
         for (const wchar_t* name : {L"i", L"s", L"odd"}) document.GetVarManager().AddVariable(name, VAR_LONG, L"");

@@ -33,7 +33,7 @@ struct Host {
 
 std::wstring SaveProject(Host& host, int globals, const std::wstring& folder) {
     CBrevantoDoc doc;
-    doc.SetFrame(&host.frame);
+    doc.SetRoles(host.frame.Roles());
     doc.SetPanelHost(&host.panel);
     if (!doc.OnNewDocument()) {
         std::printf("bench_globals: the new project has no chip\n");
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     const std::wstring small = SaveProject(host, 10000, folder), large = SaveProject(host, 100000, folder);
     CBrevantoDoc smallDoc, largeDoc;
     for (CBrevantoDoc* doc : {&smallDoc, &largeDoc}) {
-        doc->SetFrame(&host.frame);
+        doc->SetRoles(host.frame.Roles());
         doc->SetPanelHost(&host.panel);
     }
     // Once each first: the memory the rounds reuse is faulted in.

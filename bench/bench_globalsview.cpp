@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
         bench::ChipFrame chipFrame;
         bench::EmptyPanel panel;
         CBrevantoDoc doc;
-        doc.SetFrame(&chipFrame);
+        doc.SetRoles(chipFrame.Roles());
         doc.SetPanelHost(&panel);
         if (!doc.OnNewDocument()) {
             std::printf("bench_globalsview: the new project has no chip\n");

@@ -97,7 +97,7 @@ constexpr double kSaveLimit = 6.0;
 
 // A new project on the frame and panel, holding the generated icons.
 void StartGenerated(CBrevantoDoc& doc, ChipFrame& frame, CPanelHost& panel, int icons) {
-    doc.SetFrame(&frame);
+    doc.SetRoles(frame.Roles());
     doc.SetPanelHost(&panel);
     if (!doc.OnNewDocument()) {
         std::printf("bench_project: the new project has no chip\n");
@@ -179,7 +179,7 @@ Figures Measure(int icons, const std::wstring& folder, int roundsWanted, bool ve
     f.save = TimeRounds(
         rounds, [&] { ok = doc.OnSaveDocument(path) && ok; }, verbose, "save");
     auto loaded = std::make_unique<CBrevantoDoc>();
-    loaded->SetFrame(&frame);
+    loaded->SetRoles(frame.Roles());
     loaded->SetPanelHost(&panel);
     f.open = TimeRounds(
         rounds, [&] { ok = loaded->OnOpenDocument(path) && ok; }, verbose, "open");
@@ -256,7 +256,7 @@ Growth MeasureGrowth(const std::wstring& folder, int rounds, bool verbose) {
     };
     CBrevantoDoc smallDoc, largeDoc;
     for (CBrevantoDoc* doc : {&smallDoc, &largeDoc}) {
-        doc->SetFrame(&frame);
+        doc->SetRoles(frame.Roles());
         doc->SetPanelHost(&panel);
     }
     // Once each first: the memory the rounds reuse is faulted in.

@@ -40,7 +40,7 @@ struct Project {
 std::unique_ptr<Project> MakeProject(int icons) {
     auto p = std::make_unique<Project>();
     p->icons = icons;
-    p->doc.SetFrame(&p->frame);
+    p->doc.SetRoles(p->frame.Roles());
     p->doc.SetPanelHost(&p->panel);
     if (!p->doc.OnNewDocument()) {
         std::printf("bench_search: the new project has no chip\n");

@@ -2,9 +2,9 @@
 // What the project document needs of the windows around it, one role interface per kind of
 // work: its dialogs, the flowchart views, the explorer, the chip picture, the run's windows,
 // the debugger's views, the pop-up alerts, the loading of component controls, the network
-// link and the build windows. BVDocumentFrame is all of them together. The main frame
-// implements each role or hands it to a small object it owns (batch runs too); tools and
-// tests use the one headless implementation (document/HeadlessDocumentFrame.h).
+// link and the build windows. The document is handed DocumentRoles, a reference to the
+// object answering each; the main frame hands it the small objects it owns, tools and tests
+// the one headless implementation (document/HeadlessDocumentFrame.h).
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -227,25 +227,37 @@ public:
                                          bool& isPrivate, void* parent) = 0;
 };
 
-// Everything the document asks of the windows around it.
-class BVDocumentFrame : public BVProjectDialogs,
-                        public BVMacroExchangeDialogs,
-                        public BVDocumentViews,
-                        public BVDocumentExplorer,
-                        public BVChipPicture,
-                        public BVRunWindows,
-                        public BVDebugViews,
-                        public BVDocumentAlerts,
-                        public BVComponentLoading,
-                        public BVNetworkLink,
-                        public BVBuildWindows,
-                        public BVCodeViewer,
-                        public BVComponentCommands {
-public:
-    // Who answers each role (the frame itself or an object it owns), named as the role.
-    struct RoleHandler {
-        const char* role;
-        const BVFrameRole* handler;
-    };
-    virtual std::vector<RoleHandler> GetRoleHandlers() const = 0;
+// Everything the document asks of the windows around it: one reference per role, each to the
+// object that answers it.
+struct DocumentRoles {
+    BVProjectDialogs& dialogs;
+    BVMacroExchangeDialogs& exchange;
+    BVDocumentViews& views;
+    BVDocumentExplorer& explorer;
+    BVChipPicture& chip;
+    BVRunWindows& run;
+    BVDebugViews& debug;
+    BVDocumentAlerts& alerts;
+    BVComponentLoading& loading;
+    BVNetworkLink& network;
+    BVBuildWindows& build;
+    BVCodeViewer& code;
+    BVComponentCommands& components;
+
+    // Who answers each role, named as the role.
+    std::vector<FrameRoleHandler> GetRoleHandlers() const {
+        return {{"BVProjectDialogs", &dialogs},
+                {"BVMacroExchangeDialogs", &exchange},
+                {"BVDocumentViews", &views},
+                {"BVDocumentExplorer", &explorer},
+                {"BVChipPicture", &chip},
+                {"BVRunWindows", &run},
+                {"BVDebugViews", &debug},
+                {"BVDocumentAlerts", &alerts},
+                {"BVComponentLoading", &loading},
+                {"BVNetworkLink", &network},
+                {"BVBuildWindows", &build},
+                {"BVCodeViewer", &code},
+                {"BVComponentCommands", &components}};
+    }
 };

@@ -61,6 +61,14 @@ CBrevantoDoc::CBrevantoDoc()
     m_p->globals->SetDocument(this);
 }
 
+void CBrevantoDoc::SetRoles(const DocumentRoles& roles) {
+    m_roles = std::make_unique<DocumentRoles>(roles);
+}
+
+void CBrevantoDoc::ClearRoles() {
+    m_roles.reset();
+}
+
 CBrevantoDoc::~CBrevantoDoc() {
     m_run.SetRunning(false);
     m_run.ResetContext();
@@ -149,7 +157,7 @@ CommandRefList* CBrevantoDoc::GetCommandRefList(int index) {
 }
 
 void CBrevantoDoc::SelectCommandInView(BVCommand* icon, int part, BVFlowline* macro, bool scroll) {
-    if (m_frame) m_frame->SelectCommandInView(macro, icon, part, scroll);
+    if (m_roles) m_roles->views.SelectCommandInView(macro, icon, part, scroll);
 }
 
 void CBrevantoDoc::SetProgramModified(bool newProgramId, bool saveUndo) {
@@ -164,9 +172,9 @@ void CBrevantoDoc::SetProgramModified(bool newProgramId, bool saveUndo) {
 }
 
 void CBrevantoDoc::UpdateCaption() {
-    if (!m_frame) return;
-    m_frame->SetCaption(GetTitle() + (m_file.IsModified() ? L" *" : L""));
-    m_frame->InvalidateExplorer();
+    if (!m_roles) return;
+    m_roles->views.SetCaption(GetTitle() + (m_file.IsModified() ? L" *" : L""));
+    m_roles->explorer.InvalidateExplorer();
 }
 
 // --- Program id, numbering, time stamps ------------------------------------------------------------
@@ -294,12 +302,12 @@ void CBrevantoDoc::RegisterMacroVariables() {
 bool CBrevantoDoc::FindMacroView(BVFlowline* macro, int viewKind, bool show, bool open) {
     if (!macro) return false;
     bool shown = false;
-    if (m_frame) {
+    if (m_roles) {
         if (!show)
-            m_frame->CloseMacroViews(macro, viewKind);
+            m_roles->views.CloseMacroViews(macro, viewKind);
         else
-            shown = m_frame->ShowMacroView(macro, viewKind, open, nullptr);
-        m_frame->InvalidateExplorer();
+            shown = m_roles->views.ShowMacroView(macro, viewKind, open, nullptr);
+        m_roles->explorer.InvalidateExplorer();
     }
     return shown;
 }
@@ -312,7 +320,7 @@ void CBrevantoDoc::GoToCommand(BVFlowline* macro, BVCommand* icon) {
     if (!macro) macro = FindMacroOfCommand(icon);
     if (!macro) return;
     FindMacroView(macro, -1, true, true);
-    if (m_frame) m_frame->SelectCommandInView(macro, icon, 0, true);
+    if (m_roles) m_roles->views.SelectCommandInView(macro, icon, 0, true);
     for (BVCommand* c = macro->GetFirstCommand(); c; c = GetNextCommand(c, nullptr, kWalkAll)) c->SetSelected(false);
     if (icon && !m_run.IsRunning() && icon->IsSelectable()) {
         icon->SetSelected(true);
@@ -322,17 +330,17 @@ void CBrevantoDoc::GoToCommand(BVFlowline* macro, BVCommand* icon) {
 }
 
 void CBrevantoDoc::RefreshViews(BVFlowline* macro, bool relayout) {
-    if (!m_frame) return;
-    m_frame->RefreshViews(macro, relayout);
-    m_frame->InvalidateExplorer();
+    if (!m_roles) return;
+    m_roles->views.RefreshViews(macro, relayout);
+    m_roles->explorer.InvalidateExplorer();
 }
 
 void CBrevantoDoc::ReopenStoredViews() {
-    if (!m_frame) return;
+    if (!m_roles) return;
     BVFlowline* main = GetFirstMacro();
     for (const ViewPlacement& record : m_p->viewPlacements) {
         BVFlowline* macro = FindMacro(record.macroName, true);
-        if (macro && macro != main) m_frame->ShowMacroView(macro, record.viewKind, true, &record);
+        if (macro && macro != main) m_roles->views.ShowMacroView(macro, record.viewKind, true, &record);
     }
 }
 
@@ -340,12 +348,12 @@ void CBrevantoDoc::ApplyViewPlacements(bool withWindowPlacements) {
     ViewPlacementList list = std::move(m_p->viewPlacements);
     m_p->viewPlacements.clear();
     std::reverse(list.begin(), list.end());
-    if (!m_frame) return;
+    if (!m_roles) return;
     for (ViewPlacement& record : list) {
         BVFlowline* macro = FindMacro(record.macroName, true);
         if (!macro) continue;
         if (!withWindowPlacements) record.placement = WindowPlacement{};
-        m_frame->ShowMacroView(macro, record.viewKind, true, &record);
+        m_roles->views.ShowMacroView(macro, record.viewKind, true, &record);
     }
 }
 
@@ -498,7 +506,7 @@ void CBrevantoDoc::ListVariableUses(const std::wstring& name, int descriptionKin
     list->Clear();
     for (const VarUsage& u : kept)
         if (u.command) list->SetForCommand(u.command, L"");
-    if (m_frame) m_frame->ShowExplorerList(1, 1);
+    if (m_roles) m_roles->explorer.ShowExplorerList(1, 1);
 }
 
 // --- Undo ------------------------------------------------------------------------------------------

@@ -2,7 +2,7 @@
 // The project document: the macros, the placed components, the global variables, the
 // target chip, the key map and the project options, with what lives only while the
 // project is open (the simulation run, the command lists, the undo history). It holds no
-// window: dialogs and views go through the BVDocumentFrame its caller hands it, the panel
+// window: dialogs and views go through the DocumentRoles its caller hands it, the panel
 // record through a BVPanelHost; the flowchart model and the engine see it as a BVProject.
 #include <array>
 #include <cstdint>
@@ -34,7 +34,6 @@ class TextFile;
 }  // namespace plat
 class BVComponent;
 class BVComponentLoading;
-class BVDocumentFrame;
 class BVExecContext;
 class BVPanelHost;
 class CICD;
@@ -44,6 +43,7 @@ class VarUsageSet;
 struct LoadedProjectProgram;
 class ProjectArchive;
 struct ProjectOptionsData;
+struct DocumentRoles;
 
 class CBrevantoDoc : public BVProject, public CUndo {
 public:
@@ -60,8 +60,10 @@ public:
 
     // The windows and the panel the document works with; both may be null (no dialogs,
     // no panel record: a project file then cannot be written or read).
-    void SetFrame(BVDocumentFrame* frame) { m_frame = frame; }
-    BVDocumentFrame* GetFrame() const { return m_frame; }
+    // The roles are copied: each reference must outlive the document or ClearRoles.
+    void SetRoles(const DocumentRoles& roles);
+    void ClearRoles();
+    const DocumentRoles* GetRoles() const { return m_roles.get(); }
     void SetPanelHost(BVPanelHost* panel) { m_panel = panel; }
     BVPanelHost* GetPanelHost() const { return m_panel; }
     // Makes the controls of the components a project file holds: the factory given (null:
@@ -408,7 +410,7 @@ private:
     void ApplyOptions(const ProjectOptionsData& data);
 
     std::unique_ptr<Project> m_p;
-    BVDocumentFrame* m_frame = nullptr;
+    std::unique_ptr<DocumentRoles> m_roles;
     BVPanelHost* m_panel = nullptr;
     BVComponentLoading* m_factory = nullptr;
     std::unique_ptr<BVComponentLoading> m_registryFactory;

@@ -26,7 +26,7 @@ GUID ControllerClsid() {
 
 void CBrevantoDoc::OnAddComponent(UINT commandId) {
     GUID clsid{};
-    if (!m_frame || !m_frame->GetComponentClsid(commandId, clsid)) return;
+    if (!m_roles || !m_roles->components.GetComponentClsid(commandId, clsid)) return;
     const BVPICDevice* chip = GetDevice();
     const bool industrial = chip && chip->IsIndustrialController();
 
@@ -88,7 +88,7 @@ void CBrevantoDoc::OnAddComponent(UINT commandId) {
     LONG instance = 0;
     if (existing) {
         instance = NextInstanceNumber(clsid);
-        const std::wstring display = m_frame->GetComponentDisplayName(clsid);
+        const std::wstring display = m_roles->loading.GetComponentDisplayName(clsid);
         if (!existing->IsMultipleAllowed()) {
             DocMessage(192, {L"1", display}, MB_OK | MB_ICONEXCLAMATION);
             return;
@@ -99,7 +99,7 @@ void CBrevantoDoc::OnAddComponent(UINT commandId) {
         }
     }
 
-    if (BVComponent* placed = m_frame->AddComponent(*this, clsid, instance)) {
+    if (BVComponent* placed = m_roles->components.AddComponent(*this, clsid, instance)) {
         AutoConnectPins(placed);
         if (newRecord == kDornSlave) connection = DornConnectionValue(static_cast<int>(instance), kDornSlave);
         if (connection != -1) {
@@ -124,7 +124,7 @@ void CBrevantoDoc::EditPinConnections() {
         DocMessage(293, {}, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    if (m_frame) m_frame->RunPinConnections(*this, *component);
+    if (m_roles) m_roles->components.RunPinConnections(*this, *component);
     SetProgramModified(true, false);
 }
 
@@ -138,7 +138,7 @@ bool CBrevantoDoc::EditKeyMap(void* parent) {
         DocMessage(265, {}, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    if (!m_frame || !m_frame->RunKeyMap(*this, parent)) return false;
+    if (!m_roles || !m_roles->components.RunKeyMap(*this, parent)) return false;
     SetProgramModified(false, false);
     SaveUndoStep();
     return true;

@@ -67,7 +67,7 @@ public:
     }
     void SetupComponentsForTarget() override { m_document.SetupComponentsForTarget(); }
     void SetWaitCursor(bool on) override {
-        if (m_document.m_frame) m_document.m_frame->SetWaitCursor(on);
+        if (m_document.m_roles) m_document.m_roles->views.SetWaitCursor(on);
     }
 
 private:
@@ -87,14 +87,14 @@ bool CBrevantoDoc::GenerateCCode(bool report, bool stamp, CodeBuffer* output) {
     if (!m_generator.Generate(CodeSources(), host, out, written)) return false;
     if (report) {
         if (out.GetErrorCount() == 0) {
-            if (m_frame) m_frame->ShowDesktopAlert(DocText(150, {written}));
-        } else if (m_frame) {
-            BVDocumentFrame::BuildRequest request;
+            if (m_roles) m_roles->alerts.ShowDesktopAlert(DocText(150, {written}));
+        } else if (m_roles) {
+            BVBuildWindows::BuildRequest request;
             request.chip = m_p->chip.get();
             request.code = out;
             request.code.SetListener(nullptr);
             request.finished = [this](bool success) { OnBuildFinished(success, false); };
-            m_frame->StartBuild(*this, std::move(request));
+            m_roles->build.StartBuild(*this, std::move(request));
         }
     }
     if (stamp) StampTime(2);
@@ -141,7 +141,7 @@ void CBrevantoDoc::GenerateDelayCode(std::wstring& out, int unit, BVFlowline* ma
 
 bool CBrevantoDoc::DoFileSave() {
     std::wstring path = GetPathName();
-    if (path.empty() && (!m_frame || !m_frame->AskSaveFile(L".qvf", GetTitle(), 129, path) || path.empty()))
+    if (path.empty() && (!m_roles || !m_roles->dialogs.AskSaveFile(L".qvf", GetTitle(), 129, path) || path.empty()))
         return false;
     if (OnSaveDocument(path)) return true;
     if (!GetLastError().empty()) ShowMessageBox(GetLastError(), MB_OK | MB_ICONEXCLAMATION);
@@ -210,12 +210,12 @@ std::wstring CBrevantoDoc::ExpandToolSwitches(const std::wstring& text, bool con
 namespace {
 
 void StartToolBuild(CBrevantoDoc& document, bool program) {
-    BVDocumentFrame* frame = document.GetFrame();
-    if (frame) frame->CloseDesktopAlert();
+    const DocumentRoles* frame = document.GetRoles();
+    if (frame) frame->alerts.CloseDesktopAlert();
     CodeBuffer& code = document.GetCodeBuffer();
     code.SetListener(nullptr);
     if (!document.GenerateCCode(false, true, &code) || !frame) return;
-    BVDocumentFrame::BuildRequest request;
+    BVBuildWindows::BuildRequest request;
     request.chip = document.GetDevice();
     request.compile = true;
     request.link = true;
@@ -223,7 +223,7 @@ void StartToolBuild(CBrevantoDoc& document, bool program) {
     request.configuration = false;
     request.code = code;
     request.finished = [&document, program](bool success) { document.OnBuildFinished(success, program); };
-    frame->StartBuild(document, std::move(request));
+    frame->build.StartBuild(document, std::move(request));
 }
 
 }  // namespace
@@ -243,14 +243,14 @@ void CBrevantoDoc::OnBuildFinished(bool success, bool programStep) {
 }
 
 void CBrevantoDoc::OnCheckCode() {
-    if (m_frame) m_frame->CloseDesktopAlert();
+    if (m_roles) m_roles->alerts.CloseDesktopAlert();
     CodeBuffer& code = GetCodeBuffer();
     code.SetListener(nullptr);
     GenerateCCode(true, true, &code);
     if (!m_generator.ListCodeErrors(*GetCommandRefList(0))) return;
-    if (m_frame) {
-        m_frame->ShowExplorerList(1, 0);
-        m_frame->InvalidateExplorer();
+    if (m_roles) {
+        m_roles->explorer.ShowExplorerList(1, 0);
+        m_roles->explorer.InvalidateExplorer();
     }
 }
 
@@ -274,7 +274,7 @@ void CBrevantoDoc::ViewFile(const std::wstring& path, bool cFile) {
         CodeBuffer shown(&sink);
         if (GenerateCCode(false, false, &shown)) {
             shown.SetListener(nullptr);
-            if (m_frame) m_frame->ShowCodeViewer(*this, shown);
+            if (m_roles) m_roles->code.ShowCodeViewer(*this, shown);
         } else {
             DocMessage(315, {path}, MB_OK | MB_ICONEXCLAMATION);
         }
@@ -294,5 +294,5 @@ void CBrevantoDoc::ViewFile(const std::wstring& path, bool cFile) {
 }
 
 void CBrevantoDoc::RebuildMenu() {
-    if (m_frame) m_frame->SetDocumentMenu(428, 128);
+    if (m_roles) m_roles->views.SetDocumentMenu(428, 128);
 }

@@ -70,7 +70,7 @@ bool CBrevantoDoc::RemoveComponent(BVComponent* component, bool ask) {
     std::unique_ptr<BVComponent> removed = m_p->components.Take(component);
     m_p->keyMap.ClearComponent(name);
     if (m_panel) m_panel->RemovePanelComponent(component);
-    if (m_frame) m_frame->RemoveNetNode(name);
+    if (m_roles) m_roles->network.RemoveNetNode(name);
     removed.reset();
     if (m_panel) m_panel->RedrawPanel();
     SetProgramModified(true, false);

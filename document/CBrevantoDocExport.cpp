@@ -124,7 +124,7 @@ bool CBrevantoDoc::ImportPanel(const std::wstring& path) {
 
 void CBrevantoDoc::OnExportPanel() {
     std::wstring path;
-    if (m_frame && m_frame->AskSaveFile(L".qvp", L"*.qvp", 613, path)) ExportPanel(path);
+    if (m_roles && m_roles->dialogs.AskSaveFile(L".qvp", L"*.qvp", 613, path)) ExportPanel(path);
 }
 
 void CBrevantoDoc::OnImportPanel() {
@@ -133,7 +133,7 @@ void CBrevantoDoc::OnImportPanel() {
         return;
     }
     std::wstring path;
-    if (m_frame && m_frame->AskOpenFile(L".qvp", L"*.qvp", 613, path)) ImportPanel(path);
+    if (m_roles && m_roles->dialogs.AskOpenFile(L".qvp", L"*.qvp", 613, path)) ImportPanel(path);
 }
 
 // --- Macros ------------------------------------------------------------------------------------------
@@ -218,7 +218,7 @@ bool CBrevantoDoc::ImportMacro(const std::wstring& path) {
     if (MacroExists(macro->GetName())) {
         DocMessage(160, {macro->GetName()}, MB_OK);
         std::wstring newName = macro->GetName();
-        if (m_frame && m_frame->RunNewMacro(*this, newName) && IsProgramName(newName) && !MacroExists(newName))
+        if (m_roles && m_roles->dialogs.RunNewMacro(*this, newName) && IsProgramName(newName) && !MacroExists(newName))
             macro->SetMacroName(newName);
         else
             rejected = true;
@@ -248,12 +248,13 @@ bool CBrevantoDoc::ImportMacro(const std::wstring& path) {
         const auto takenInImport = [&imported, &additions](const std::wstring& name) {
             return imported.HasVariable(name) || additions.HasVariable(name);
         };
-        const auto choice = m_frame ? m_frame->RunVariableConflict(existing->GetQualifiedName(true),
-                                                                   v.GetQualifiedName(true), takenInImport, newName)
-                                    : BVDocumentFrame::ConflictChoice::cancel;
-        if (choice == BVDocumentFrame::ConflictChoice::cancel) {
+        const auto choice =
+            m_roles ? m_roles->exchange.RunVariableConflict(existing->GetQualifiedName(true), v.GetQualifiedName(true),
+                                                            takenInImport, newName)
+                    : BVMacroExchangeDialogs::ConflictChoice::cancel;
+        if (choice == BVMacroExchangeDialogs::ConflictChoice::cancel) {
             rejected = true;
-        } else if (choice == BVDocumentFrame::ConflictChoice::rename) {
+        } else if (choice == BVMacroExchangeDialogs::ConflictChoice::rename) {
             newName = StripArrayIndex(newName);
             if (!IsProgramName(newName) || globals.HasVariable(newName) || takenInImport(newName)) {
                 rejected = true;
@@ -281,18 +282,18 @@ bool CBrevantoDoc::ImportMacro(const std::wstring& path) {
 }
 
 void CBrevantoDoc::OnExportMacro() {
-    if (!m_frame) return;
-    BVFlowline* active = m_frame->GetActiveMacro();
+    if (!m_roles) return;
+    BVFlowline* active = m_roles->views.GetActiveMacro();
     std::wstring name = active ? active->GetName() : std::wstring();
     bool optionA = false, optionB = false;
-    if (!m_frame->RunExportMacro(*this, name, optionA, optionB)) return;
+    if (!m_roles->exchange.RunExportMacro(*this, name, optionA, optionB)) return;
     BVFlowline* macro = FindMacro(name, true);
     if (!macro) return;
     std::wstring path;
-    if (m_frame->AskSaveFile(L"QVM", macro->GetName(), 298, path)) ExportMacro(path, macro, optionA, optionB);
+    if (m_roles->dialogs.AskSaveFile(L"QVM", macro->GetName(), 298, path)) ExportMacro(path, macro, optionA, optionB);
 }
 
 void CBrevantoDoc::OnImportMacro() {
     std::wstring path;
-    if (m_frame && m_frame->AskOpenFile(L"QVM", L"", 298, path)) ImportMacro(path);
+    if (m_roles && m_roles->dialogs.AskOpenFile(L"QVM", L"", 298, path)) ImportMacro(path);
 }

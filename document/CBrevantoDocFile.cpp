@@ -32,7 +32,7 @@ void CBrevantoDoc::LoadedProgramDeleter::operator()(LoadedProjectProgram* p) con
 
 BVComponentLoading& CBrevantoDoc::ComponentFactory() {
     if (m_factory) return *m_factory;
-    if (m_frame) return *m_frame;
+    if (m_roles) return m_roles->loading;
     if (!m_registryFactory) m_registryFactory = std::make_unique<HeadlessComponentLoading>();
     return *m_registryFactory;
 }
@@ -193,7 +193,7 @@ bool CBrevantoDoc::CanCloseDocument() {
 
 void CBrevantoDoc::OnCloseDocument() {
     if (!CanCloseDocument()) return;
-    if (m_frame) m_frame->DestroyChipView();
+    if (m_roles) m_roles->chip.DestroyChipView();
     m_run.ResetContext();
     Reset();
     ClearUndo();

@@ -29,7 +29,7 @@ void CBrevantoDoc::SetTargetBreakpoint(int marker, bool on) {
 }
 
 void CBrevantoDoc::HighlightMarker(int marker) {
-    m_icd.Highlight({*this, m_frame}, marker);
+    m_icd.Highlight({*this, m_roles.get()}, marker);
 }
 
 bool CBrevantoDoc::IsIcdLinkOpen() const {

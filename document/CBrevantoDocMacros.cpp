@@ -22,7 +22,7 @@ bool InUse(Variable& slot) {
 }  // namespace
 
 void CBrevantoDoc::NewMacro(const std::wstring& name) {
-    if (!m_frame) return;
+    if (!m_roles) return;
     BVFlowline* from = name.empty() ? nullptr : FindMacro(name, true);
     BVFlowline macro;
     macro.InitEmpty(L"");
@@ -31,7 +31,7 @@ void CBrevantoDoc::NewMacro(const std::wstring& name) {
         macro.SetMacroName(L"");
     }
     bool nameChanged = false;
-    if (!m_frame->RunMacroProperties(*this, macro, false, false, nameChanged)) return;
+    if (!m_roles->dialogs.RunMacroProperties(*this, macro, false, false, nameChanged)) return;
     if (from) {
         macro.CopyCommands(*from);
         macro.Rename(macro.GetName(), from->GetName());
@@ -48,13 +48,13 @@ void CBrevantoDoc::NewMacro(const std::wstring& name) {
 }
 
 void CBrevantoDoc::EditCurrentMacro() {
-    BVFlowline* macro = m_frame ? m_frame->GetActiveMacro() : nullptr;
+    BVFlowline* macro = m_roles ? m_roles->views.GetActiveMacro() : nullptr;
     if (!macro) return;
     BVFlowline edited;
     edited.InitEmpty(L"");
     edited.CopyHeader(*macro);
     bool nameChanged = false;
-    if (!m_frame->RunMacroProperties(*this, edited, macro == GetFirstMacro(), false, nameChanged)) return;
+    if (!m_roles->dialogs.RunMacroProperties(*this, edited, macro == GetFirstMacro(), false, nameChanged)) return;
     const std::wstring oldName = macro->GetName(), newName = edited.GetName();
     if (oldName != newName)
         for (int i = 0; i < GetMacroCount(); ++i) GetMacro(i)->RenameMacroCalls(oldName, newName);
@@ -80,10 +80,10 @@ void CBrevantoDoc::EditCurrentMacro() {
 }
 
 void CBrevantoDoc::OnDeleteMacro() {
-    if (!m_frame) return;
-    m_frame->CloseDesktopAlert();
+    if (!m_roles) return;
+    m_roles->alerts.CloseDesktopAlert();
     std::wstring name;
-    if (m_frame->RunDeleteMacro(*this, name)) DeleteMacro(name);
+    if (m_roles->dialogs.RunDeleteMacro(*this, name)) DeleteMacro(name);
 }
 
 void CBrevantoDoc::DeleteMacro(const std::wstring& name) {
@@ -116,13 +116,13 @@ void CBrevantoDoc::DeleteMacro(const std::wstring& name) {
 }
 
 void CBrevantoDoc::OnEditMacroDescription() {
-    if (m_frame) EditMacroDescription(m_frame->GetActiveMacro());
+    if (m_roles) EditMacroDescription(m_roles->views.GetActiveMacro());
 }
 
 void CBrevantoDoc::EditMacroDescription(BVFlowline* macro) {
-    if (!macro || !m_frame) return;
+    if (!macro || !m_roles) return;
     std::wstring description = macro->GetDescription();
-    if (!m_frame->RunMacroDescription(*this, description)) return;
+    if (!m_roles->dialogs.RunMacroDescription(*this, description)) return;
     macro->SetDescription(description);
     RefreshViews(macro, false);
     SetProgramModified(false, false);

@@ -64,7 +64,7 @@ int CBrevantoDoc::EditProjectOptions() {
     data.icdPins = p.icd.pins;
     if (p.chip) data.hasConfig = p.chip->GetConfigWords(data.configValues, data.configNames, data.configOptions);
 
-    if (!m_frame || !m_frame->RunProjectOptions(*this, data)) return -1;
+    if (!m_roles || !m_roles->dialogs.RunProjectOptions(*this, data)) return -1;
 
     if (p.chip) {
         if (data.chipName != p.chip->GetRequestedName() && ChangeTargetChip(data.chipName))
@@ -77,7 +77,7 @@ int CBrevantoDoc::EditProjectOptions() {
             DocMessage(262, {data.chipName, std::to_wstring(error)}, MB_OK);
             return error;
         }
-        if (m_frame) m_frame->CreateChipView();
+        if (m_roles) m_roles->chip.CreateChipView();
         p.globals->AddChipVariables(this);
         data.fixedClock = p.chip->GetClockOverrideValue();
     }
@@ -168,9 +168,9 @@ bool CBrevantoDoc::ChangeTargetChip(const std::wstring& name) {
     }
     // Pins the new chip lacks were disconnected by the check: say so once the change stands.
     if (!message.empty()) ShowMessageBox(message, MB_OK | MB_ICONEXCLAMATION);
-    if (m_frame) m_frame->DestroyChipView();
+    if (m_roles) m_roles->chip.DestroyChipView();
     p.chip = std::move(chip);
-    if (m_frame) m_frame->CreateChipView();
+    if (m_roles) m_roles->chip.CreateChipView();
     p.globals->RemoveChipVariables();
     p.globals->AddChipVariables(this);
     AdaptCommandsToTarget(p.chip.get());

@@ -26,7 +26,7 @@ bool CBrevantoDoc::CheckLabels() {
         m->CheckConnectionPoints(doubled, missing);
         if (!doubled.empty() || !missing.empty()) {
             DocMessage(doubled.empty() ? 249 : 248, {doubled.empty() ? missing : doubled, m->GetName()}, MB_OK);
-            if (m_frame) m_frame->SelectCommandInView(m.get(), nullptr, 0, true);
+            if (m_roles) m_roles->views.SelectCommandInView(m.get(), nullptr, 0, true);
             return false;
         }
     }
@@ -67,15 +67,15 @@ bool CBrevantoDoc::StartSimulation(bool pausedAtStart) {
     ProjectRun& run = RunInUse();
     if (!run.Start()) return false;
     BVCommand* failed = m_run.Prepare(
-        std::make_unique<BVExecContext>(this, run.OnTarget(), m_frame ? m_frame->GetSimulationViews() : nullptr));
+        std::make_unique<BVExecContext>(this, run.OnTarget(), m_roles ? m_roles->run.GetSimulationViews() : nullptr));
     scope.End();
     if (failed) {
-        if (m_frame) m_frame->ShowExplorerList(1, 0);
+        if (m_roles) m_roles->explorer.ShowExplorerList(1, 0);
         if (ShowMessageBox(DocText(33367) + L"\n\n" + DocText(33368), MB_YESNO | MB_ICONQUESTION) == IDYES)
             GoToCommand(failed->GetTopFlowline(), failed);
         return false;
     }
-    if (m_frame) m_frame->InvalidateExplorer();
+    if (m_roles) m_roles->explorer.InvalidateExplorer();
     m_run.Arm(pausedAtStart, Now());
     if (m_p->chip) m_p->chip->ResetSimState();
     try {
@@ -86,7 +86,7 @@ bool CBrevantoDoc::StartSimulation(bool pausedAtStart) {
         ShowMessageBox(e.ErrorMessage(), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    if (m_frame) m_frame->SetPanelSimulationMode(1);
+    if (m_roles) m_roles->run.SetPanelSimulationMode(1);
     m_run.Begin();
     return true;
 }
@@ -130,13 +130,13 @@ void CBrevantoDoc::StopSimulation() {
             // The run ends for every other component all the same.
         }
     }
-    if (m_frame) m_frame->SetPanelSimulationMode(0);
+    if (m_roles) m_roles->run.SetPanelSimulationMode(0);
     if (m_p->chip) m_p->chip->ClearPortsChanged();
     const std::uint32_t steps = m_run.EndContext();
     m_p->globals->RemoveLocals();
     RunInUse().End();
     const std::wstring& report = m_run.Report(steps);
-    if (m_frame) m_frame->ShowDesktopAlert(report);
+    if (m_roles) m_roles->alerts.ShowDesktopAlert(report);
 }
 
 void CBrevantoDoc::OnSimStepInto() {

@@ -16,19 +16,3 @@ bool HeadlessComponentLoading::PlaceLoadedComponent(BVComponent* component, cons
                                                     int, bool) {
     return component->CreateControl(clsid, storage, nullptr, component->GetDocument(), false);
 }
-
-std::vector<BVDocumentFrame::RoleHandler> HeadlessDocumentFrame::GetRoleHandlers() const {
-    return {{"BVProjectDialogs", static_cast<const BVProjectDialogs*>(this)},
-            {"BVMacroExchangeDialogs", &m_exchange},
-            {"BVDocumentViews", static_cast<const BVDocumentViews*>(this)},
-            {"BVDocumentExplorer", &m_explorer},
-            {"BVChipPicture", &m_chip},
-            {"BVRunWindows", static_cast<const BVRunWindows*>(this)},
-            {"BVDebugViews", &m_debug},
-            {"BVDocumentAlerts", static_cast<const BVDocumentAlerts*>(this)},
-            {"BVComponentLoading", static_cast<const BVComponentLoading*>(this)},
-            {"BVNetworkLink", &m_network},
-            {"BVBuildWindows", static_cast<const BVBuildWindows*>(this)},
-            {"BVCodeViewer", &m_code},
-            {"BVComponentCommands", static_cast<const BVComponentCommands*>(this)}};
-}

@@ -3,7 +3,7 @@
 // counts as cancelled, there are no views, explorer, chip picture, debugger views, network
 // or build windows, alerts go nowhere, and loaded components get their class migrated and
 // their control made without a panel. Tests derive from it and answer what they need. Some
-// of its roles are answered by the small objects below, which it owns.
+// of its roles come from the small objects below, which it derives from.
 #include "document/BVDocumentFrame.h"
 
 class HeadlessMacroExchangeDialogs : public BVMacroExchangeDialogs {
@@ -66,8 +66,30 @@ public:
     }
 };
 
-class HeadlessDocumentFrame : public BVDocumentFrame {
+// Every role in one object; Roles() hands the document a reference to it for each.
+class HeadlessDocumentFrame : public BVProjectDialogs,
+                              public HeadlessMacroExchangeDialogs,
+                              public BVDocumentViews,
+                              public HeadlessExplorer,
+                              public HeadlessChipPicture,
+                              public BVRunWindows,
+                              public HeadlessDebugViews,
+                              public BVDocumentAlerts,
+                              public HeadlessComponentLoading,
+                              public HeadlessNetworkLink,
+                              public BVBuildWindows,
+                              public HeadlessCodeViewer,
+                              public BVComponentCommands {
 public:
+    HeadlessDocumentFrame() = default;
+    // Roles() refers to the object itself: a copy would answer for the original.
+    HeadlessDocumentFrame(const HeadlessDocumentFrame&) = delete;
+    HeadlessDocumentFrame& operator=(const HeadlessDocumentFrame&) = delete;
+
+    DocumentRoles Roles() {
+        return {*this, *this, *this, *this, *this, *this, *this, *this, *this, *this, *this, *this, *this};
+    }
+
     // --- BVProjectDialogs
     bool RunProjectOptions(CBrevantoDoc&, ProjectOptionsData&) override { return false; }
     bool RunNewMacro(CBrevantoDoc&, std::wstring&) override { return false; }
@@ -76,14 +98,6 @@ public:
     bool RunMacroDescription(CBrevantoDoc&, std::wstring&) override { return false; }
     bool AskSaveFile(const std::wstring&, const std::wstring&, UINT, std::wstring&) override { return false; }
     bool AskOpenFile(const std::wstring&, const std::wstring&, UINT, std::wstring&) override { return false; }
-    // --- BVMacroExchangeDialogs
-    bool RunExportMacro(CBrevantoDoc& d, std::wstring& name, bool& a, bool& b) override {
-        return m_exchange.RunExportMacro(d, name, a, b);
-    }
-    ConflictChoice RunVariableConflict(const std::wstring& existing, const std::wstring& imported,
-                                       const NameTaken& takenInImport, std::wstring& newName) override {
-        return m_exchange.RunVariableConflict(existing, imported, takenInImport, newName);
-    }
     // --- BVDocumentViews
     BVFlowline* GetActiveMacro() override { return nullptr; }
     ViewPlacementList GetViewPlacements() override { return {}; }
@@ -97,56 +111,19 @@ public:
     void SetDocumentMenu(UINT, UINT) override {}
     void SetWaitCursor(bool) override {}
     void ApplySettings(bool) override {}
-    // --- BVDocumentExplorer
-    void InvalidateExplorer() override { m_explorer.InvalidateExplorer(); }
-    void ShowExplorerList(int pane, int list) override { m_explorer.ShowExplorerList(pane, list); }
-    // --- BVChipPicture
-    void CreateChipView() override { m_chip.CreateChipView(); }
-    void DestroyChipView() override { m_chip.DestroyChipView(); }
     // --- BVRunWindows
     void SetPanelSimulationMode(int) override {}
     BVSimulationViews* GetSimulationViews() override { return nullptr; }
-    // --- BVDebugViews
-    void ShowTargetCallStack(const IcdCallStack& stack) override { m_debug.ShowTargetCallStack(stack); }
     // --- BVDocumentAlerts
     void ShowDesktopAlert(const std::wstring&) override {}
     void CloseDesktopAlert() override {}
     void ShowLoadReport(const std::wstring&) override {}
-    // --- BVComponentLoading
-    GUID MigrateComponentClsid(const GUID& clsid, const std::function<void(const std::wstring&)>& report) override {
-        return m_loading.MigrateComponentClsid(clsid, report);
-    }
-    // The control is made for the component's document, with no panel to show it.
-    bool PlaceLoadedComponent(BVComponent* component, const GUID& clsid, plat::IStorage* storage, int counter,
-                              bool converted) override {
-        return m_loading.PlaceLoadedComponent(component, clsid, storage, counter, converted);
-    }
-    std::wstring GetComponentDisplayName(const GUID& clsid) override {
-        return m_loading.GetComponentDisplayName(clsid);
-    }
-    // --- BVNetworkLink
-    bool IsNetJoined() override { return m_network.IsNetJoined(); }
-    void SendBusMessage(const std::wstring& node, LONG protocol, const std::vector<BYTE>& message) override {
-        m_network.SendBusMessage(node, protocol, message);
-    }
-    // --- BVBuildWindows, BVCodeViewer
+    // --- BVBuildWindows
     bool StartBuild(CBrevantoDoc&, BuildRequest) override { return false; }
-    bool ShowCodeViewer(CBrevantoDoc& d, const CodeBuffer& code) override { return m_code.ShowCodeViewer(d, code); }
     // --- BVComponentCommands: no toolbar and no dialogs
     bool GetComponentClsid(UINT, GUID&) override { return false; }
     BVComponent* AddComponent(CBrevantoDoc&, const GUID&, LONG) override { return nullptr; }
     void RunPinConnections(CBrevantoDoc&, BVComponent&) override {}
     bool RunKeyMap(CBrevantoDoc&, void*) override { return false; }
     bool RunComponentMacroDialog(CBrevantoDoc&, BVFlowline&, CCustomCode&, bool&, void*) override { return false; }
-
-    std::vector<RoleHandler> GetRoleHandlers() const override;
-
-private:
-    HeadlessMacroExchangeDialogs m_exchange;
-    HeadlessExplorer m_explorer;
-    HeadlessChipPicture m_chip;
-    HeadlessDebugViews m_debug;
-    HeadlessNetworkLink m_network;
-    HeadlessCodeViewer m_code;
-    HeadlessComponentLoading m_loading;
 };

@@ -86,7 +86,7 @@ BVFlowline* IcdMacroByNumber(BVProject& project, int number) {
 }
 
 BVSimulationViews* IcdViews(const IcdSession::Context& context) {
-    return context.frame ? context.frame->GetSimulationViews() : nullptr;
+    return context.frame ? context.frame->run.GetSimulationViews() : nullptr;
 }
 
 }  // namespace
@@ -145,7 +145,7 @@ void IcdSession::Run(const Context& context) {
     CICD& icd = Link();
     icd.QueryStatus();
     icd.SetStepMode(false);
-    if (context.frame) context.frame->ApplySettings(false);
+    if (context.frame) context.frame->views.ApplySettings(false);
     icd.Go();
     if (BVSimulationViews* views = IcdViews(context)) {
         views->SetCallStackViewActive(false);
@@ -197,7 +197,7 @@ IcdSession::TickResult IcdSession::Tick(const Context& context, bool running, LO
         BVFlowline* registered = nullptr;
         IcdCallStack stack;
         if (icd.ReadCallStack(stack)) {
-            if (context.frame) context.frame->ShowTargetCallStack(stack);
+            if (context.frame) context.frame->debug.ShowTargetCallStack(stack);
             const int depth = UsableStackDepth(stackSize, stack);
             if (depth > 0) {
                 registered = IcdMacroByNumber(context.project, stack.macros[static_cast<size_t>(depth - 1)]);
@@ -221,5 +221,5 @@ IcdSession::TickResult IcdSession::Tick(const Context& context, bool running, LO
 void IcdSession::Stop(const Context& context, bool icdMode) {
     if (!icdMode && !IsOpen()) return;
     Link().Close();
-    if (context.frame) context.frame->ApplySettings(false);
+    if (context.frame) context.frame->views.ApplySettings(false);
 }

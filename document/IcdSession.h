@@ -11,7 +11,7 @@
 
 #include "platform/types.h"
 
-class BVDocumentFrame;
+struct DocumentRoles;
 class BVProject;
 class CBrevantoDoc;
 class CICD;
@@ -23,7 +23,7 @@ public:
     // (null: none).
     struct Context {
         BVProject& project;
-        BVDocumentFrame* frame;
+        const DocumentRoles* frame;
     };
 
     // The document is handed to the link, which reads the project's stack size from it.

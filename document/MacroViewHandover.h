@@ -9,12 +9,12 @@
 #include "model/BVFlowline.h"
 
 inline void HandMacroViewsOver(CBrevantoDoc& doc, const std::vector<std::unique_ptr<BVFlowline>>& old) {
-    BVDocumentFrame* frame = doc.GetFrame();
+    const DocumentRoles* frame = doc.GetRoles();
     if (!frame) return;
     for (const auto& previous : old) {
         if (BVFlowline* replacement = doc.FindMacro(previous->GetName(), false))
-            frame->ReplaceMacroInViews(previous.get(), replacement);
+            frame->views.ReplaceMacroInViews(previous.get(), replacement);
         else
-            frame->CloseMacroViews(previous.get(), -1);
+            frame->views.CloseMacroViews(previous.get(), -1);
     }
 }

@@ -251,8 +251,8 @@ void ProjectArchive::WriteArchive(plat::Archive& ar, plat::IStorage* storage) {
     // A file without its panel record would not open again.
     if (!m_panel->SerializePanel(ar)) throw plat::ArchiveException(plat::ArchiveException::genericException);
     WriteComponentStorages(ar, storage);
-    BVDocumentFrame* frame = m_document.GetFrame();
-    StoreViewPlacements(ar, frame ? frame->GetViewPlacements() : p.viewPlacements);
+    const DocumentRoles* frame = m_document.GetRoles();
+    StoreViewPlacements(ar, frame ? frame->views.GetViewPlacements() : p.viewPlacements);
     ar.Write(p.programId.data(), p.programId.size());
     m_document.SetupComponentsForTarget();
     SerializeMacros(ar, m_document, p);
@@ -316,8 +316,8 @@ void ProjectArchive::ReadArchive(plat::Archive& ar, plat::IStorage* storage) {
         }
         if (m_document.EditProjectOptions() != 0 || !p.chip) throw LoadAborted{};
     }
-    BVDocumentFrame* frame = m_document.GetFrame();
-    if (frame) frame->CreateChipView();
+    const DocumentRoles* frame = m_document.GetRoles();
+    if (frame) frame->chip.CreateChipView();
     if (p.chip->GetClockOverrideValue() > 0) p.clock = p.chip->GetClockOverrideValue();
     if (!m_file.IsOpeningForeign()) {
         p.chip->ParseConfigText(configText);
@@ -353,7 +353,7 @@ void ProjectArchive::ReadArchive(plat::Archive& ar, plat::IStorage* storage) {
     bool componentFixups = false;
     for (auto& m : p.macros) componentFixups = FixupAfterLoad(m.get()) || componentFixups;
     if (componentFixups && m_reading) m_reading->componentCalls = WriteComponentCalls(p.macros);
-    if (!m_file.GetLoadReport().empty() && frame) frame->ShowLoadReport(DocText(612) + m_file.GetLoadReport());
+    if (!m_file.GetLoadReport().empty() && frame) frame->alerts.ShowLoadReport(DocText(612) + m_file.GetLoadReport());
     CBrevantoDoc::SetLoadedVersion(version);
 }
 

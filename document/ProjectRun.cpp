@@ -31,7 +31,7 @@ void DocumentRunHost::Tick() {
 }
 
 void DocumentRunHost::DeliverNetMessages() {
-    if (BVDocumentFrame* frame = m_document.GetFrame()) frame->DeliverNetMessages(m_document);
+    if (const DocumentRoles* frame = m_document.GetRoles()) frame->network.DeliverNetMessages(m_document);
 }
 
 // --- The simulated run ---------------------------------------------------------------------------
@@ -67,13 +67,13 @@ bool SimulatedRun::IsPaused() const {
 
 void SimulatedRun::End() {
     // A link to the board that an in-circuit start left open is closed.
-    m_board.Stop({m_document, m_document.GetFrame()}, false);
+    m_board.Stop({m_document, m_document.GetRoles()}, false);
 }
 
 // --- The run on the board ------------------------------------------------------------------------
 
 bool InCircuitRun::Start() {
-    if (!m_board.Start({m_document, m_document.GetFrame()}, m_document.GetIcdSettings().delay,
+    if (!m_board.Start({m_document, m_document.GetRoles()}, m_document.GetIcdSettings().delay,
                        m_document.GetProgramId()))
         return false;
     m_run.SetTickInterval(100);
@@ -83,7 +83,7 @@ bool InCircuitRun::Start() {
 void InCircuitRun::Run(bool) {
     const bool started = !m_run.IsRunning();
     if (started && !m_document.StartSimulation(true)) return;
-    m_board.Run({m_document, m_document.GetFrame()});
+    m_board.Run({m_document, m_document.GetRoles()});
     if (started) {
         m_run.SetTickInterval(0);
         m_run.OweTick();
@@ -94,19 +94,19 @@ void InCircuitRun::Run(bool) {
 void InCircuitRun::Step(bool over) {
     const bool started = !m_run.IsRunning();
     if (started && !m_document.StartSimulation(true)) return;
-    m_board.Step({m_document, m_document.GetFrame()}, over);
+    m_board.Step({m_document, m_document.GetRoles()}, over);
     if (started) m_run.SetPendingTicks(1);
     m_document.RefreshComponents();
 }
 
 void InCircuitRun::Pause() {
     if (!m_run.IsRunning()) return;
-    m_board.Pause({m_document, m_document.GetFrame()});
+    m_board.Pause({m_document, m_document.GetRoles()});
 }
 
 void InCircuitRun::Tick() {
     switch (
-        m_board.Tick({m_document, m_document.GetFrame()}, m_run.IsRunning(), m_document.GetIcdSettings().stackSize)) {
+        m_board.Tick({m_document, m_document.GetRoles()}, m_run.IsRunning(), m_document.GetIcdSettings().stackSize)) {
         case IcdSession::TickResult::Idle:
             return;
         case IcdSession::TickResult::Ended:
@@ -124,5 +124,5 @@ bool InCircuitRun::IsPaused() const {
 }
 
 void InCircuitRun::End() {
-    m_board.Stop({m_document, m_document.GetFrame()}, true);
+    m_board.Stop({m_document, m_document.GetRoles()}, true);
 }

@@ -70,7 +70,7 @@ struct Document {
         document.SetPanelHost(&panel);
         frame.pane = panel.GetPanelPane();
         frame.document = &document;
-        document.SetFrame(&frame);
+        document.SetRoles(frame.Roles());
     }
     // Opens the example project of the program folder ("Blink.qvf").
     void OpenExample(const wchar_t* name) {

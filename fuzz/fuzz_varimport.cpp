@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     document.SetPanelHost(&panel);
     frame.pane = panel.GetPanelPane();
     frame.document = &document;
-    document.SetFrame(&frame);
+    document.SetRoles(frame.Roles());
     if (!document.OnNewDocument()) std::abort();
     VarManager& globals = document.GetVarManager();
     globals.AddVariable(L"count", VAR_BYTE, L"");

@@ -6,3 +6,9 @@ class BVFrameRole {
 public:
     virtual ~BVFrameRole() = default;
 };
+
+// A role and the object that answers it, named as the role.
+struct FrameRoleHandler {
+    const char* role;
+    const BVFrameRole* handler;
+};

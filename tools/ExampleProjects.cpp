@@ -166,7 +166,7 @@ bool WriteExample(const Example& example, const std::wstring& path, std::wstring
     ExampleFrame frame;
     CPanelHost panel;
     CBrevantoDoc document;
-    document.SetFrame(&frame);
+    document.SetRoles(frame.Roles());
     document.SetPanelHost(&panel);
     if (!document.OnNewDocument()) {
         error = L"no new project for the chip " + std::wstring(kChip);

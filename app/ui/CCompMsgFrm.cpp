@@ -122,7 +122,7 @@ void CCompMsgFrm::EndTestOperation(bool ok) {
     KT_ATE::EndOperation(ok);
 }
 
-void CCompMsgFrm::StartDocumentBuild(CBrevantoDoc& document, BVDocumentFrame::BuildRequest request) {
+void CCompMsgFrm::StartDocumentBuild(CBrevantoDoc& document, BVBuildWindows::BuildRequest request) {
     if (IsBusy()) return;
     if (!m_documentHost || &m_documentHost->GetDocument() != &document)
         m_documentHost = std::make_unique<DocumentBuildHost>(document);

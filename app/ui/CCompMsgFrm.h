@@ -47,7 +47,7 @@ public:
     void StartBuild(Callback callback, void* user);
     // A document's build (BVDocumentFrame::StartBuild): the document becomes the host, the
     // request gives the chip, the steps and the code copy; its callback gets the result.
-    void StartDocumentBuild(CBrevantoDoc& document, BVDocumentFrame::BuildRequest request);
+    void StartDocumentBuild(CBrevantoDoc& document, BVBuildWindows::BuildRequest request);
     // The document is about to close: the window lets it go. False while a build of it still
     // runs: that build is aborted, and the document must stay until it has ended.
     bool ForgetDocument(CBrevantoDoc& document);

@@ -405,7 +405,7 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
     m_dialogs.CloseDesktopAlert();
     for (const MainFramePane& pane : GetMainFramePanes()) {
         if (pane.toggleCommand && pane.toggleCommand == id) {
-            ShowPane(pane.name, !IsPaneVisible(pane.name));
+            m_panes.ShowPane(pane.name, !m_panes.IsPaneVisible(pane.name));
             return;
         }
     }
@@ -441,10 +441,10 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
             Close();
             return;
         case ID_VIEW_TOOLBAR:
-            ShowMainToolBar(!IsMainToolBarVisible());
+            m_bars.ShowMainToolBar(!m_bars.IsMainToolBarVisible());
             return;
         case flowcmd::kIconToolbar:
-            ShowIconToolBar(!IsIconToolBarVisible());
+            m_bars.ShowIconToolBar(!m_bars.IsIconToolBarVisible());
             return;
         case ID_VIEW_STATUS_BAR:
             if (GetStatusBar()) {
@@ -465,11 +465,11 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
             if (app) app->OnWebLinks();
             return;
         case kCmdProjectExplorer:
-            ShowExplorerPane(0, !IsExplorerPaneVisible(0));
+            m_explorerPanes->ShowExplorerPane(0, !m_explorerPanes->IsExplorerPaneVisible(0));
             return;
         case kCmdMarkers:
             // The markers pane is rebuilt at once.
-            ShowExplorerList(1, !IsExplorerPaneVisible(1), -1, true);
+            m_explorerPanes->ShowExplorerList(1, !m_explorerPanes->IsExplorerPaneVisible(1), -1, true);
             return;
         case kCmdNewHorizontalGroup:
         case kCmdNewVerticalGroup:
@@ -491,7 +491,7 @@ void CMainFrame::OnCommand(wxCommandEvent& event) {
     }
     if (network_panes::Execute(*this, static_cast<UINT>(id))) return;
     if (m_components.ExecuteCommand(static_cast<UINT>(id))) return;
-    CBrevantoView* view = GetActiveFlowView();
+    CBrevantoView* view = m_views.GetActiveFlowView();
     if (view && view->ExecuteCommand(static_cast<UINT>(id))) return;
     if (ExecuteDocumentCommand(static_cast<UINT>(id))) return;
     event.Skip();
@@ -505,8 +505,8 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
     }
     for (const MainFramePane& pane : GetMainFramePanes()) {
         if (pane.toggleCommand && pane.toggleCommand == id) {
-            event.Enable(HasPane(pane.name));
-            event.Check(IsPaneVisible(pane.name));
+            event.Enable(m_panes.HasPane(pane.name));
+            event.Check(m_panes.IsPaneVisible(pane.name));
             return;
         }
     }
@@ -519,10 +519,10 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
     }
     switch (id) {
         case ID_VIEW_TOOLBAR:
-            event.Check(IsMainToolBarVisible());
+            event.Check(m_bars.IsMainToolBarVisible());
             return;
         case flowcmd::kIconToolbar:
-            event.Check(IsIconToolBarVisible());
+            event.Check(m_bars.IsIconToolBarVisible());
             return;
         case ID_VIEW_STATUS_BAR:
             event.Check(GetStatusBar() && GetStatusBar()->IsShown());
@@ -542,13 +542,13 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
             event.Enable(CanRunWithoutSimulation());
             return;
         case kCmdWebLinks:
-            event.Enable(HasPane(ExplorerPanes::kPaneNames[2]));
+            event.Enable(m_panes.HasPane(ExplorerPanes::kPaneNames[2]));
             return;
         case kCmdProjectExplorer:
         case kCmdMarkers: {
             const int pane = id == kCmdProjectExplorer ? 0 : 1;
-            event.Enable(HasPane(ExplorerPanes::kPaneNames[pane]));
-            event.Check(IsExplorerPaneVisible(pane));
+            event.Enable(m_panes.HasPane(ExplorerPanes::kPaneNames[pane]));
+            event.Check(m_explorerPanes->IsExplorerPaneVisible(pane));
             return;
         }
         case kCmdNewHorizontalGroup:
@@ -560,7 +560,7 @@ void CMainFrame::OnUpdateCommand(wxUpdateUIEvent& event) {
     }
     if (network_panes::Update(*this, static_cast<UINT>(id), event)) return;
     if (m_components.UpdateCommand(static_cast<UINT>(id), event)) return;
-    if (CBrevantoView* view = GetActiveFlowView()) {
+    if (CBrevantoView* view = m_views.GetActiveFlowView()) {
         plat::ui::CmdUI ui(id, event);
         if (view->UpdateCommand(static_cast<UINT>(id), ui)) return;
     }
@@ -691,7 +691,8 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
     SavePlacements();
     if (tmpl && tmpl->GetDocument()) {
         // A build of the project is stopped first; the frame closes once it has ended.
-        if (!CanCloseDocument(*tmpl->GetDocument(), AfterBuild::closeFrame) && event.CanVeto()) {
+        if (!m_build.CanCloseDocument(*tmpl->GetDocument(), FrameBuildWindows::AfterBuild::closeFrame) &&
+            event.CanVeto()) {
             event.Veto();
             return;
         }
@@ -775,8 +776,8 @@ void CMainFrame::SetDocumentMenu(UINT menu, UINT accelerators) {
     if (m_hasDocumentMenu) ReloadMenus();
 }
 
-std::vector<BVDocumentFrame::RoleHandler> CMainFrame::GetRoleHandlers() const {
-    std::vector<BVDocumentFrame::RoleHandler> roles = m_documentFrame.GetRoleHandlers();
+std::vector<FrameRoleHandler> CMainFrame::GetRoleHandlers() const {
+    std::vector<FrameRoleHandler> roles = m_documentRoles.GetRoleHandlers();
     for (const auto& role : m_flowViewHost.GetRoleHandlers()) roles.push_back(role);
     for (const auto& role : m_simulationViews.GetRoleHandlers()) roles.push_back(role);
     return roles;

@@ -23,7 +23,6 @@
 #include "app/ui/FramePanel.h"
 #include "app/ui/FramePanes.h"
 #include "app/ui/FrameSimulationViews.h"
-#include "app/ui/MainDocumentFrame.h"
 #include "app/ui/MainFlowViewHost.h"
 #include "app/ui/WindowPlacements.h"
 #include "document/BVDocumentFrame.h"
@@ -52,8 +51,8 @@ class wxStatusBar;
 
 // The frame holds its windows (menus, bars, notebook, panes) and routes its commands; each role
 // it offers the document, the flowchart views and a simulation run is held by an object it
-// owns (README's layout section lists them). The document is handed GetDocumentFrame(), the
-// views GetFlowViewHost(); the methods below that only forward are kept for their callers.
+// owns (README's layout section lists them). The document is handed GetDocumentRoles(), the
+// views GetFlowViewHost(); callers reach the role holders through the getters below.
 class CMainFrame : public wxFrame, private FrameOwner {
 public:
     CMainFrame();
@@ -64,9 +63,9 @@ public:
 
     // What the project document and the flowchart views are handed, each role answered by the
     // object holding it; GetRoleHandlers names them all, the simulation run's roles included.
-    BVDocumentFrame& GetDocumentFrame() { return m_documentFrame; }
+    const DocumentRoles& GetDocumentRoles() const { return m_documentRoles; }
     FlowViewHost& GetFlowViewHost() { return m_flowViewHost; }
-    std::vector<BVDocumentFrame::RoleHandler> GetRoleHandlers() const;
+    std::vector<FrameRoleHandler> GetRoleHandlers() const;
 
     // The role holders.
     FrameDialogs& GetDialogs() { return m_dialogs; }
@@ -83,8 +82,6 @@ public:
 
     // The start dialog; after OK the chosen command is posted to the frame.
     void ShowStartDialog();
-    void SetStatusText(const std::wstring& text) { m_views.SetStatusText(text); }
-    std::wstring GetStatusText() const { return m_views.GetStatusText(); }
     // The lock keys are asked again at the next idle pass (a key went down or up, or the
     // program was activated).
     void MarkIndicatorsStale() { m_indicatorsStale = true; }
@@ -103,11 +100,8 @@ public:
     BVCommandsToolBar* GetIconToolBar() const { return m_iconToolBar; }
     IconDragRouter& GetDragRouter() { return *m_dragRouter; }
 
-    // The document template tells the frame about the project. False from
-    // CanCloseDocument while a build of the document runs: the build is aborted, and what
-    // the caller wanted is done once it has ended.
-    using AfterBuild = FrameBuildWindows::AfterBuild;
-    bool CanCloseDocument(CBrevantoDoc& doc, AfterBuild then) { return m_build.CanCloseDocument(doc, then); }
+    // The document template tells the frame about the project (whether it may close: the
+    // build windows' CanCloseDocument).
     void OnDocumentOpened(CBrevantoDoc* doc);
     void OnDocumentClosing();
     void OnDocumentTitleChanged();
@@ -116,87 +110,8 @@ public:
     bool ExecuteDocumentCommand(UINT command);
     bool UpdateDocumentCommand(UINT command, wxUpdateUIEvent& event);
 
-    // --- Forwarders to the role holders, for the callers that know the frame.
-    // Macro windows.
-    CChildFrame* CreateChildFrame(BVFlowline* macro) { return m_views.CreateChildFrame(macro); }
-    CChildFrame* GetActiveChild() const { return m_views.GetActiveChild(); }
+    // The macro windows' notebook.
     wxAuiNotebook* GetNotebook() const { return m_notebook; }
-    std::vector<CChildFrame*> GetChildFrames() const { return m_views.GetChildFrames(); }
-    std::vector<CBrevantoView*> GetFlowViews() { return m_views.GetFlowViews(); }
-    CBrevantoView* GetActiveFlowView() { return m_views.GetActiveFlowView(); }
-    // The first flowchart view whose window holds the screen point, or null.
-    CBrevantoView* FindViewAtPoint(int x, int y) { return m_views.FindViewAtPoint(x, y); }
-    BVFlowline* GetActiveMacro() { return m_views.GetActiveMacro(); }
-    ViewPlacementList GetViewPlacements() { return m_views.GetViewPlacements(); }
-    bool ShowMacroView(BVFlowline* macro, int viewKind, bool open, const ViewPlacement* placement) {
-        return m_views.ShowMacroView(macro, viewKind, open, placement);
-    }
-    void CloseMacroViews(BVFlowline* macro, int viewKind) { m_views.CloseMacroViews(macro, viewKind); }
-    bool HasMacroViews(BVFlowline* macro) { return m_views.HasMacroViews(macro); }
-    void RefreshViews(BVFlowline* macro, bool relayout) { m_views.RefreshViews(macro, relayout); }
-    bool SelectCommandInView(BVFlowline* macro, BVCommand* icon, int part, bool whole) {
-        return m_views.SelectCommandInView(macro, icon, part, whole);
-    }
-    void SetCaption(const std::wstring& text) { m_views.SetCaption(text); }
-    // Panes (registered in MainFramePanes.h), by name.
-    bool HasPane(const std::string& name) const { return m_panes.HasPane(name); }
-    bool IsPaneVisible(const std::string& name) const { return m_panes.IsPaneVisible(name); }
-    bool ShowPane(const std::string& name, bool show) { return m_panes.ShowPane(name, show); }
-    wxWindow* GetPane(const std::string& name) const { return m_panes.GetPane(name); }
-    // Bars.
-    void ShowMainToolBar(bool show) { m_bars.ShowMainToolBar(show); }
-    bool IsMainToolBarVisible() { return m_bars.IsMainToolBarVisible(); }
-    void ShowIconToolBar(bool show) { m_bars.ShowIconToolBar(show); }
-    bool IsIconToolBarVisible() { return m_bars.IsIconToolBarVisible(); }
-    // The explorer panes and the chip view.
-    void InvalidateExplorer() { m_explorerPanes->InvalidateExplorer(); }
-    bool IsExplorerPaneVisible(int pane) { return m_explorerPanes->IsExplorerPaneVisible(pane); }
-    void ShowExplorerPane(int pane, bool show) { m_explorerPanes->ShowExplorerPane(pane, show); }
-    void ShowExplorerList(int pane, bool show, int page, bool atOnce) {
-        m_explorerPanes->ShowExplorerList(pane, show, page, atOnce);
-    }
-    void ShowExplorerList(int pane, int list) { m_explorerPanes->ShowExplorerList(pane, list); }
-    // Each explorer pane marked for a rebuild rebuilds once.
-    void IdleUpdateExplorer() { m_explorerPanes->IdleUpdate(); }
-    bool IsChipViewVisible() { return m_chip.IsChipViewVisible(); }
-    void ShowChipView(bool show) { m_chip.ShowChipView(show); }
-    // Dialogs.
-    bool AskSaveFile(const std::wstring& defaultExt, const std::wstring& initialName, UINT filterText,
-                     std::wstring& path) {
-        return m_dialogs.AskSaveFile(defaultExt, initialName, filterText, path);
-    }
-    bool RunCompilerOptions(bool programmerLocked, bool configLocked) {
-        return m_dialogs.RunCompilerOptions(programmerLocked, configLocked);
-    }
-    // The chip and text dialogs of the document; tests answer them.
-    using TextDialogRunner = FrameDialogs::TextDialogRunner;
-    static void SetTextDialogRunner(TextDialogRunner runner) { FrameDialogs::SetTextDialogRunner(std::move(runner)); }
-    static const TextDialogRunner& GetTextDialogRunner() { return FrameDialogs::GetTextDialogRunner(); }
-    // The components toolbar and the loaded components.
-    BVComponentsToolbar* GetComponentsToolBar() const { return m_components.GetToolBar(); }
-    void ReloadComponentsToolBar() { m_components.ReloadToolBar(); }
-    bool IsComponentsToolBarVisible() { return m_components.IsComponentsToolBarVisible(); }
-    bool GetComponentClsid(UINT command, GUID& clsid) { return m_components.GetComponentClsid(command, clsid); }
-    BVComponent* AddComponent(const GUID& clsid, CBrevantoDoc* document, LONG instance = -1) {
-        return m_components.AddComponent(clsid, document, instance);
-    }
-    BVComponent* AddComponent(CBrevantoDoc& document, const GUID& clsid, LONG instance) {
-        return m_components.AddComponent(document, clsid, instance);
-    }
-    GUID MigrateComponentClsid(const GUID& clsid, const std::function<void(const std::wstring&)>& report) {
-        return m_components.MigrateComponentClsid(clsid, report);
-    }
-    std::wstring GetComponentDisplayName(const GUID& clsid) { return m_components.GetComponentDisplayName(clsid); }
-    // The simulation panel.
-    CPanelHost* GetPanelHost() { return m_panel.GetPanelHost(); }
-    CPanelCreatorPane* GetPanelPane() { return m_panel.GetPanelPane(); }
-    bool ShowPanel(bool show) { return m_panel.ShowPanel(show); }
-    bool ShowPanelProperties(bool show) { return m_panel.ShowPanelProperties(show); }
-    bool IsPanelVisible() { return m_panel.IsPanelVisible(); }
-    // The compiler-messages window, made hidden on first use.
-    CCompMsgFrm* GetCompilerMessages() { return m_build.GetCompilerMessages(); }
-    CCompMsgFrm* GetCompilerMessagesIfMade() const { return m_build.GetCompilerMessagesIfMade(); }
-    void DestroyCompilerMessages() { m_build.DestroyCompilerMessages(); }
 
 private:
     void BuildMainToolBar();
@@ -254,9 +169,9 @@ private:
     std::unique_ptr<DebugWindows> m_debugWindows;
     std::unique_ptr<ExplorerPanes> m_explorerPanes;
     FrameSimulationViews m_simulationViews{*m_debugWindows, m_chip, *m_explorerPanes, m_views, m_panel, m_panes};
-    MainDocumentFrame m_documentFrame{{m_dialogs, m_dialogs, m_views, *m_explorerPanes, m_chip, m_simulationViews,
-                                       *m_debugWindows, m_dialogs, m_components, m_network, m_build, *m_debugWindows,
-                                       m_components}};
+    DocumentRoles m_documentRoles{m_dialogs,         m_dialogs,       m_views,     *m_explorerPanes, m_chip,
+                                  m_simulationViews, *m_debugWindows, m_dialogs,   m_components,     m_network,
+                                  m_build,           *m_debugWindows, m_components};
     MainFlowViewHost m_flowViewHost{
         {m_views, m_views, *m_explorerPanes, m_dialogs, m_panel, m_bars, m_components, m_chip, m_views}};
     std::unique_ptr<IconDragRouter> m_dragRouter;

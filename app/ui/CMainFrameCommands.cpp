@@ -55,15 +55,15 @@ struct DocumentCommand {
 };
 
 bool IsPaneShown(CMainFrame& frame, const char* pane) {
-    return frame.IsPaneVisible(pane);
+    return frame.GetPanes().IsPaneVisible(pane);
 }
 
 void TogglePane(CMainFrame& frame, const char* pane) {
-    frame.ShowPane(pane, !frame.IsPaneVisible(pane));
+    frame.GetPanes().ShowPane(pane, !frame.GetPanes().IsPaneVisible(pane));
 }
 
 void RunDocumentDialog(wxDialog& dialog) {
-    const CMainFrame::TextDialogRunner& runner = CMainFrame::GetTextDialogRunner();
+    const FrameDialogs::TextDialogRunner& runner = FrameDialogs::GetTextDialogRunner();
     if (runner)
         runner(dialog);
     else
@@ -80,7 +80,7 @@ void ClearAllBreakpoints(CBrevantoDoc& doc) {
 // The other view kind of the active window: another window of the macro showing it, or the
 // active window itself turned to it.
 void SwitchViewKind(CBrevantoDoc& doc, CMainFrame& frame) {
-    CBrevantoView* view = frame.GetActiveFlowView();
+    CBrevantoView* view = frame.GetMacroViews().GetActiveFlowView();
     if (!view || !view->GetMacro()) return;
     const int other = view->GetViewKind() != 1 ? 1 : 0;
     if (!doc.FindMacroView(view->GetMacro(), other, true, false)) view->SetViewKind(other);
@@ -94,14 +94,14 @@ const DocumentCommand kCommands[] = {
     {32970, [](CBrevantoDoc& d, CMainFrame&) { d.OnViewListing(); }, Rule::WithPath},
     {32934,
      [](CBrevantoDoc&, CMainFrame& f) {
-         if (CCompMsgFrm* window = f.GetCompilerMessages()) window->Show();
+         if (CCompMsgFrm* window = f.GetBuildWindows().GetCompilerMessages()) window->Show();
      },
      Rule::Always},
     {32977, [](CBrevantoDoc& d, CMainFrame&) { d.OnProjectOptions(); }, Rule::NoSimulationNoBuild},
     {32779, [](CBrevantoDoc& d, CMainFrame&) { d.OnNewMacro(); }, Rule::NoSimulationNoBuild},
     {33010,
      [](CBrevantoDoc& d, CMainFrame& f) {
-         if (BVFlowline* active = f.GetActiveMacro()) d.NewMacro(active->GetName());
+         if (BVFlowline* active = f.GetMacroViews().GetActiveMacro()) d.NewMacro(active->GetName());
      },
      Rule::ActiveMacro},
     {32780, [](CBrevantoDoc& d, CMainFrame&) { d.EditCurrentMacro(); }, Rule::ActiveMacro},
@@ -143,13 +143,13 @@ const DocumentCommand kCommands[] = {
      [](CBrevantoDoc& d, CMainFrame& f) {
          DlgBrowseVar dialog(&d, false, &f);
          RunDocumentDialog(dialog);
-         f.InvalidateExplorer();
+         f.GetExplorerPanes().InvalidateExplorer();
      },
      Rule::NoSimulationNoBuild},
     {32961, [](CBrevantoDoc& d, CMainFrame&) { ClearAllBreakpoints(d); }, Rule::Always},
     {33211, SwitchViewKind, Rule::FlowView,
      [](CBrevantoDoc&, CMainFrame& f) {
-         CBrevantoView* view = f.GetActiveFlowView();
+         CBrevantoView* view = f.GetMacroViews().GetActiveFlowView();
          return view && view->GetViewKind() == 1;
      }},
     {33004, [](CBrevantoDoc& d, CMainFrame&) { d.OnExportPanel(); }, Rule::PanelVisible},
@@ -174,13 +174,13 @@ bool IsAvailable(Rule rule, CBrevantoDoc& doc, CMainFrame& frame) {
         case Rule::NotSimulating:
             return !simulating;
         case Rule::NoSimulationNoBuild: {
-            CCompMsgFrm* window = frame.GetCompilerMessagesIfMade();
+            CCompMsgFrm* window = frame.GetBuildWindows().GetCompilerMessagesIfMade();
             return !simulating && !(window && window->IsBusy());
         }
         case Rule::SeveralMacros:
             return !simulating && doc.GetMacroCount() > 1;
         case Rule::ActiveMacro:
-            return !simulating && frame.GetActiveMacro() != nullptr;
+            return !simulating && frame.GetMacroViews().GetActiveMacro() != nullptr;
         case Rule::WithPath:
             return !simulating && !doc.GetPathName().empty();
         case Rule::ViewCFile:
@@ -204,9 +204,9 @@ bool IsAvailable(Rule rule, CBrevantoDoc& doc, CMainFrame& frame) {
             return simulating && chip && chip->GetADCCount() > 0;
         }
         case Rule::FlowView:
-            return frame.GetActiveFlowView() != nullptr;
+            return frame.GetMacroViews().GetActiveFlowView() != nullptr;
         case Rule::PanelVisible:
-            return !simulating && frame.IsPanelVisible();
+            return !simulating && frame.GetPanel().IsPanelVisible();
     }
     return false;
 }

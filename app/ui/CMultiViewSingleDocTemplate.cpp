@@ -31,8 +31,11 @@ CMultiViewSingleDocTemplate::~CMultiViewSingleDocTemplate() {
 void CMultiViewSingleDocTemplate::SetFrame(CMainFrame* frame) {
     m_frame = frame;
     if (m_document) {
-        m_document->SetFrame(frame ? &frame->GetDocumentFrame() : nullptr);
-        m_document->SetPanelHost(frame ? frame->GetPanelHost() : nullptr);
+        if (frame)
+            m_document->SetRoles(frame->GetDocumentRoles());
+        else
+            m_document->ClearRoles();
+        m_document->SetPanelHost(frame ? frame->GetPanel().GetPanelHost() : nullptr);
     }
 }
 
@@ -58,8 +61,11 @@ CBrevantoDoc* CMultiViewSingleDocTemplate::OpenDocumentFile(const std::wstring& 
     CBrevantoApp* app = CBrevantoApp::Get();
     bool ok = doc != nullptr;
     if (ok) {
-        doc->SetFrame(m_frame ? &m_frame->GetDocumentFrame() : nullptr);
-        doc->SetPanelHost(m_frame ? m_frame->GetPanelHost() : nullptr);
+        if (m_frame)
+            doc->SetRoles(m_frame->GetDocumentRoles());
+        else
+            doc->ClearRoles();
+        doc->SetPanelHost(m_frame ? m_frame->GetPanel().GetPanelHost() : nullptr);
         // The components' controls show their pictures through the image control.
         if (!path.empty()) RegisterImageControl(CBrevantoApp::GetAppFolder());
         if (app) app->SetOpening(true);
@@ -83,7 +89,7 @@ CBrevantoDoc* CMultiViewSingleDocTemplate::OpenDocumentFile(const std::wstring& 
         // The project's windows as they were stored; tabs take no window placements.
         const bool tabs = app ? app->GetOptions().GetUseTabs() : true;
         m_document->ApplyViewPlacements(!tabs);
-        if (CBrevantoView* view = m_frame->GetActiveFlowView()) view->Refresh(true);
+        if (CBrevantoView* view = m_frame->GetMacroViews().GetActiveFlowView()) view->Refresh(true);
     }
     return m_document.get();
 }
@@ -125,8 +131,9 @@ bool CMultiViewSingleDocTemplate::DoSave(std::wstring path, bool askForName) {
 
 bool CMultiViewSingleDocTemplate::CloseDocument(bool closeAfterBuild) {
     if (!m_document) return true;
-    if (m_frame && !m_frame->CanCloseDocument(*m_document, closeAfterBuild ? CMainFrame::AfterBuild::closeDocument
-                                                                           : CMainFrame::AfterBuild::nothing))
+    if (m_frame && !m_frame->GetBuildWindows().CanCloseDocument(
+                       *m_document, closeAfterBuild ? FrameBuildWindows::AfterBuild::closeDocument
+                                                    : FrameBuildWindows::AfterBuild::nothing))
         return false;
     if (m_frame) m_frame->OnDocumentClosing();
     m_document->OnCloseDocument();

@@ -219,13 +219,13 @@ void ChipViewRole::UpdateChipView() {
 bool StartConfigurationProgramming(CBrevantoDoc* document) {
     // The document may have closed in between: only the open one is programmed.
     if (!document || CBrevantoApp::GetDocument() != document) return false;
-    BVDocumentFrame* frame = document->GetFrame();
+    const DocumentRoles* frame = document->GetRoles();
     if (!frame || !document->GetDevice()) return false;
-    BVDocumentFrame::BuildRequest request;
+    BVBuildWindows::BuildRequest request;
     request.chip = document->GetDevice();
     request.program = true;
     request.configuration = true;
-    return frame->StartBuild(*document, std::move(request));
+    return frame->build.StartBuild(*document, std::move(request));
 }
 
 bool RunProjectOptionsDialog(wxWindow* parent, CBrevantoDoc& document, ProjectOptionsData& data,

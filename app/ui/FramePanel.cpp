@@ -1,6 +1,7 @@
 #include "app/ui/FramePanel.h"
 
 #include <wx/menu.h>
+#include <wx/weakref.h>
 
 #include "app/ui/FramePanes.h"
 #include "app/ui/MainFramePanes.h"
@@ -62,8 +63,13 @@ void FramePanel::RegisterPanelPane() {
         auto* panel = doc ? dynamic_cast<CPanelHost*>(doc->GetPanelHost()) : nullptr;
         CPanelCreatorPaneWnd* window = PaneWindow(panel ? panel->GetPanelPane() : nullptr);
         if (!window || !window->IsWindow()) return nullptr;
-        // The frame adds the pane; then it takes the place its record gives.
-        window->CallAfter([window, &host] { window->DockInto(host.GetDockManager()); });
+        // The frame adds the pane; then it takes the place its record gives. Docking makes the
+        // properties pane, which takes the focus: the window the user was in keeps it.
+        window->CallAfter([window, &host] {
+            wxWeakRef<wxWindow> focus(wxWindow::FindFocus());
+            window->DockInto(host.GetDockManager());
+            if (focus && wxWindow::FindFocus() != focus.get() && focus->IsShownOnScreen()) focus->SetFocus();
+        });
         return window;
     };
     pane.info = wxAuiPaneInfo().Caption(wxString(LanguageText(554))).Bottom().BestSize(300, 160).MinSize(100, 50);

@@ -6,7 +6,7 @@
 #include "components/host/ui/CPanelCreatorPaneWnd.h"
 #include "document/ui/DebugWindows.h"
 
-std::vector<BVDocumentFrame::RoleHandler> FrameSimulationViews::GetRoleHandlers() const {
+std::vector<FrameRoleHandler> FrameSimulationViews::GetRoleHandlers() const {
     return {{"BVRunDebugViews", static_cast<const BVRunDebugViews*>(this)},
             {"BVRunChipView", &m_chip},
             {"BVRunExplorer", &m_explorer},

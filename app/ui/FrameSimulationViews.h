@@ -19,7 +19,7 @@ public:
         : m_debug(debug), m_chip(chip), m_explorer(explorer), m_views(views), m_panel(panel), m_panes(panes) {}
 
     // Who answers each of the run's roles: this object, the chip view and the explorer panes.
-    std::vector<BVDocumentFrame::RoleHandler> GetRoleHandlers() const;
+    std::vector<FrameRoleHandler> GetRoleHandlers() const;
 
     // --- BVRunDebugViews
     void UpdateVariableView(VarManager& variables) override;

@@ -1,6 +1,6 @@
 #include "app/ui/MainFlowViewHost.h"
 
-std::vector<BVDocumentFrame::RoleHandler> MainFlowViewHost::GetRoleHandlers() const {
+std::vector<FrameRoleHandler> MainFlowViewHost::GetRoleHandlers() const {
     return {{"FlowViewList", &m_roles.list},
             {"FlowViewTexts", &m_roles.texts},
             {"FlowViewExplorer", &m_roles.explorer},

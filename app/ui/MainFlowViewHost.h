@@ -21,7 +21,7 @@ public:
     };
     explicit MainFlowViewHost(const Roles& roles) : m_roles(roles) {}
 
-    std::vector<BVDocumentFrame::RoleHandler> GetRoleHandlers() const;
+    std::vector<FrameRoleHandler> GetRoleHandlers() const;
 
     // --- FlowViewList
     std::vector<CBrevantoView*> GetFlowViews() override { return m_roles.list.GetFlowViews(); }

@@ -103,7 +103,7 @@ void Register() {
 void Start(CMainFrame& frame) {
     VNetSession& session = VNetSession::Start(&frame);
     session.Windows().SetDiagramAccess([&frame]() -> IVNetDiagram* { return GetDiagramPane(frame); },
-                                       [&frame](bool show) { frame.ShowPane(kDiagramPane, show); });
+                                       [&frame](bool show) { frame.GetPanes().ShowPane(kDiagramPane, show); });
     SetVNetHelpHandler([](DWORD context) {
         if (CBrevantoApp* app = CBrevantoApp::Get()) app->ShowHelp(context, 15);
     });
@@ -119,7 +119,7 @@ void End() {
 }
 
 CVNetDiagramPane* GetDiagramPane(CMainFrame& frame) {
-    return dynamic_cast<CVNetDiagramPane*>(frame.GetPane(kDiagramPane));
+    return dynamic_cast<CVNetDiagramPane*>(frame.GetPanes().GetPane(kDiagramPane));
 }
 
 bool Execute(CMainFrame&, UINT command) {

@@ -13,7 +13,7 @@ BVFlowView* ProgramExportHost::FindFlowView(BVFlowline* macro) {
     if (CBrevantoView* view = CBrevantoApp::FindFlowView(macro, -1)) return view;
     CBrevantoApp* app = CBrevantoApp::Get();
     CMainFrame* frame = app ? app->GetMainFrame() : nullptr;
-    return frame ? frame->GetActiveFlowView() : nullptr;
+    return frame ? frame->GetMacroViews().GetActiveFlowView() : nullptr;
 }
 
 std::wstring ProgramExportHost::GetCompilerSetting(const std::wstring& key) {

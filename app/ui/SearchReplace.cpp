@@ -285,7 +285,7 @@ std::uint32_t SearchReplace::ReplaceFlags() const {
 bool SearchReplace::Start(BVFlowline*& macro) {
     CBrevantoApp* app = CBrevantoApp::Get();
     CMainFrame* frame = app ? app->GetMainFrame() : nullptr;
-    CBrevantoView* view = frame ? frame->GetActiveFlowView() : nullptr;
+    CBrevantoView* view = frame ? frame->GetMacroViews().GetActiveFlowView() : nullptr;
     macro = view ? view->GetMacro() : nullptr;
     // Only for the document the dialog was made for, while it is open.
     if (!macro || !m_document || m_document != CBrevantoApp::GetDocument()) return false;
@@ -321,8 +321,8 @@ void SearchReplace::OnFindNext() {
 void SearchReplace::ShowResults() {
     CBrevantoApp* app = CBrevantoApp::Get();
     if (CMainFrame* frame = app ? app->GetMainFrame() : nullptr) {
-        frame->ShowExplorerList(kMarkersPane, kFindResults);
-        frame->InvalidateExplorer();
+        frame->GetExplorerPanes().ShowExplorerList(kMarkersPane, kFindResults);
+        frame->GetExplorerPanes().InvalidateExplorer();
         frame->Refresh();
     }
 }

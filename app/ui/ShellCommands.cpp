@@ -79,7 +79,7 @@ bool ExecuteShellCommand(CMainFrame& frame, int id) {
             OpenWebPortal(1, 0);
             return true;
         case kWebLinksCommand:
-            if (frame.GetExplorerPanes().GetPane(2)) frame.ShowExplorerPane(2, true);
+            if (frame.GetExplorerPanes().GetPane(2)) frame.GetExplorerPanes().ShowExplorerPane(2, true);
             return true;
         case kCatalogueArrivedCommand:
             frame.GetExplorerPanes().OnCatalogueArrived();

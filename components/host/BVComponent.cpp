@@ -595,15 +595,15 @@ std::vector<std::int16_t> ComponentMacroSource::ReadPins() {
 void ComponentMacroSource::ForwardNetworkMessage() {
     if (!m_component) return;
     CBrevantoDoc* document = m_component->GetDocument();
-    BVDocumentFrame* frame = document ? document->GetFrame() : nullptr;
-    if (!frame || !frame->IsNetJoined()) return;
+    const DocumentRoles* frame = document ? document->GetRoles() : nullptr;
+    if (!frame || !frame->network.IsNetJoined()) return;
     if (m_component->GetVNodeCount() != 1 || !m_component->IsNodeOnNet(0)) return;
     LONG length = 0;
     std::unique_ptr<BYTE[]> buffer;
     m_component->FetchVNodeMessage(0, length, buffer);
     if (length <= 0 || !buffer) return;
-    frame->SendBusMessage(m_component->FormatName(1), m_component->GetVNodeProtocol(0),
-                          std::vector<BYTE>(buffer.get(), buffer.get() + length));
+    frame->network.SendBusMessage(m_component->FormatName(1), m_component->GetVNodeProtocol(0),
+                                  std::vector<BYTE>(buffer.get(), buffer.get() + length));
 }
 
 std::vector<std::pair<std::wstring, std::wstring>> ComponentMacroSource::CustomFunctions() {

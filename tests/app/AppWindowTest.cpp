@@ -246,10 +246,10 @@ TEST_F(AppWindowTest, MainFrameIsUpWithItsMenusToolbarAndStatusBar) {
     EXPECT_EQ(Frame().GetMenuBar()->GetMenuLabelText(0), "File");
     EXPECT_NE(Frame().GetMenuBar()->FindItem(plat::ui::WxIdOf(0xE101)), nullptr);
     EXPECT_EQ(Frame().GetMenuBar()->FindItem(plat::ui::WxIdOf(0xE102)), nullptr);  // no project: menu 128
-    EXPECT_TRUE(Frame().IsMainToolBarVisible());
+    EXPECT_TRUE(Frame().GetBars().IsMainToolBarVisible());
     EXPECT_EQ(Frame().GetMainToolBar()->GetId(), 128);
-    Frame().SetStatusText(L"ready");
-    EXPECT_EQ(Frame().GetStatusText(), L"ready");
+    Frame().GetMacroViews().SetStatusText(L"ready");
+    EXPECT_EQ(Frame().GetMacroViews().GetStatusText(), L"ready");
     EXPECT_EQ(g_app->GetColourTable().size(), 64u);
     EXPECT_EQ(AppProfile::GetString(L"Info", L"CurrentLanguage"), g_app->GetLanguageCode());
 }
@@ -398,9 +398,9 @@ TEST_F(AppWindowTest, DeleteReachesAnEditControlOfAPane) {
     pane.toggleCommand = 33225;
     RegisterMainFramePane(pane);
     ASSERT_NE(Open(), nullptr);
-    ASSERT_TRUE(Frame().HasPane("testedit"));
-    EXPECT_TRUE(Frame().IsPaneVisible("testedit"));
-    auto* edit = dynamic_cast<wxTextCtrl*>(Frame().GetPane("testedit"));
+    ASSERT_TRUE(Frame().GetPanes().HasPane("testedit"));
+    EXPECT_TRUE(Frame().GetPanes().IsPaneVisible("testedit"));
+    auto* edit = dynamic_cast<wxTextCtrl*>(Frame().GetPanes().GetPane("testedit"));
     ASSERT_NE(edit, nullptr);
     Frame().Raise();
     edit->SetFocus();
@@ -412,9 +412,9 @@ TEST_F(AppWindowTest, DeleteReachesAnEditControlOfAPane) {
     // The pane's command hides and shows it.
     wxCommandEvent toggle(wxEVT_MENU, plat::ui::WxIdOf(33225));
     Frame().GetEventHandler()->ProcessEvent(toggle);
-    EXPECT_FALSE(Frame().IsPaneVisible("testedit"));
+    EXPECT_FALSE(Frame().GetPanes().IsPaneVisible("testedit"));
     Template().CloseDocument();
-    EXPECT_FALSE(Frame().HasPane("testedit"));
+    EXPECT_FALSE(Frame().GetPanes().HasPane("testedit"));
     UnregisterMainFramePane("testedit");
 }
 
@@ -461,7 +461,7 @@ TEST_F(AppWindowTest, ALanguageSwitchReloadsTheMenus) {
 TEST_F(AppWindowTest, NewAndOpenedProjectsWorkThroughTheMainFrame) {
     g_app->SetDocumentFactory([] { return CreateProjectDocument(); });
     std::vector<wxString> offered;
-    CMainFrame::SetTextDialogRunner([&](wxDialog& d) {
+    FrameDialogs::SetTextDialogRunner([&](wxDialog& d) {
         if (auto* options = dynamic_cast<DlgProjectOptions*>(&d)) {
             // The chip is chosen in the real dialog, shown modally, within a bounded time.
             wxTimer timer;
@@ -490,19 +490,20 @@ TEST_F(AppWindowTest, NewAndOpenedProjectsWorkThroughTheMainFrame) {
     EXPECT_NE(std::find(offered.begin(), offered.end(), wxString("ATMEGA328P")), offered.end());
     ASSERT_NE(doc->GetDevice(), nullptr);
     EXPECT_EQ(doc->GetDevice()->GetRequestedName(), L"ATTINY85");
-    EXPECT_EQ(doc->GetFrame(), &Frame().GetDocumentFrame());
+    ASSERT_NE(doc->GetRoles(), nullptr);
+    EXPECT_EQ(&doc->GetRoles()->views, &Frame().GetDocumentRoles().views);
     ASSERT_EQ(Frame().GetNotebook()->GetPageCount(), 1u);
     BVFlowline* main = doc->GetFirstMacro();
     // The views the document asks for.
-    EXPECT_TRUE(Frame().HasMacroViews(main));
-    Frame().CloseMacroViews(main, -1);
+    EXPECT_TRUE(Frame().GetMacroViews().HasMacroViews(main));
+    Frame().GetMacroViews().CloseMacroViews(main, -1);
     EXPECT_EQ(Frame().GetNotebook()->GetPageCount(), 0u);
-    EXPECT_FALSE(Frame().ShowMacroView(main, -1, false, nullptr));
-    EXPECT_TRUE(Frame().ShowMacroView(main, -1, true, nullptr));
-    const ViewPlacementList placements = Frame().GetViewPlacements();
+    EXPECT_FALSE(Frame().GetMacroViews().ShowMacroView(main, -1, false, nullptr));
+    EXPECT_TRUE(Frame().GetMacroViews().ShowMacroView(main, -1, true, nullptr));
+    const ViewPlacementList placements = Frame().GetMacroViews().GetViewPlacements();
     ASSERT_EQ(placements.size(), 1u);
     EXPECT_EQ(placements[0].macroName, L"Main");
-    Frame().SetCaption(L"demo *");
+    Frame().GetMacroViews().SetCaption(L"demo *");
     EXPECT_EQ(Frame().GetTitle(), "demo * - Quorvane V5");
     // The file choosers take the document's filter text and extension.
     wxString wildcard;
@@ -512,7 +513,7 @@ TEST_F(AppWindowTest, NewAndOpenedProjectsWorkThroughTheMainFrame) {
         return wxID_OK;
     });
     std::wstring path;
-    EXPECT_TRUE(Frame().AskSaveFile(L"QVM", L"Main", 298, path));
+    EXPECT_TRUE(Frame().GetDialogs().AskSaveFile(L"QVM", L"Main", 298, path));
     EXPECT_EQ(wildcard, "Macro files (*.qvm)|*.qvm");
     EXPECT_EQ(path, plat::FromUtf8((dir / "macro.qvm").string()));
     CBrevantoDocManager::SetDialogRunner({});
@@ -525,7 +526,7 @@ TEST_F(AppWindowTest, NewAndOpenedProjectsWorkThroughTheMainFrame) {
     EXPECT_EQ(again->GetDevice()->GetRequestedName(), L"ATTINY85");
     EXPECT_EQ(Frame().GetNotebook()->GetPageCount(), 1u);
     EXPECT_EQ(Frame().GetNotebook()->GetPageText(0), "Main");
-    CMainFrame::SetTextDialogRunner({});
+    FrameDialogs::SetTextDialogRunner({});
 }
 
 class WindowHost : public CompilerBuildHost {
@@ -570,7 +571,7 @@ CCompMsgFrm* CompileWith(WindowHost& host, const std::filesystem::path& folder, 
     std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
     AppProfile::WriteString(L"Compiler", L"Compiler", plat::FromUtf8(tool.string()));
     AppProfile::WriteString(L"Compiler", L"CompilerSwitches", L"\"%d/%f.c\"");
-    CCompMsgFrm* window = Frame().GetCompilerMessages();
+    CCompMsgFrm* window = Frame().GetBuildWindows().GetCompilerMessages();
     if (!window) return nullptr;
     window->SetHost(&host);
     window->GetBuild().linkStep = window->GetBuild().programStep = false;
@@ -667,7 +668,7 @@ protected:
     // Shown, laid out and in front.
     CBrevantoView* ReadyView() {
         Frame().Raise();
-        CBrevantoView* view = Frame().GetActiveFlowView();
+        CBrevantoView* view = Frame().GetMacroViews().GetActiveFlowView();
         if (!view || !view->GetMacro()) return nullptr;
         const std::vector<BVCommand*> icons = view->GetMacro()->GetCommands();
         if (icons.size() < 2) return nullptr;
@@ -703,7 +704,7 @@ TEST_F(MainFrameTest, AnExampleProjectShowsItsFlowchartTheProjectMenuAndTheIconT
     CBrevantoView* view = ReadyView();
     ASSERT_NE(view, nullptr) << "the macro window shows no laid-out flowchart";
     EXPECT_EQ(view->GetHost(), &Frame().GetFlowViewHost());
-    EXPECT_EQ(Frame().GetFlowViews().size(), Frame().GetNotebook()->GetPageCount());
+    EXPECT_EQ(Frame().GetMacroViews().GetFlowViews().size(), Frame().GetNotebook()->GetPageCount());
     // Every icon of the macro has its place in the view.
     for (BVCommand* icon : view->GetMacro()->GetCommands()) {
         const RECT r = view->GetPainter()->GetIconRect(icon);
@@ -718,12 +719,12 @@ TEST_F(MainFrameTest, AnExampleProjectShowsItsFlowchartTheProjectMenuAndTheIconT
     EXPECT_EQ(copy->GetItemLabel().AfterFirst('\t'), "Ctrl+C");
     // The icon toolbar is docked at the left; its command hides and shows it.
     ASSERT_NE(Frame().GetIconToolBar(), nullptr);
-    EXPECT_TRUE(Frame().IsIconToolBarVisible());
+    EXPECT_TRUE(Frame().GetBars().IsIconToolBarVisible());
     EXPECT_EQ(Frame().GetAuiManager().GetPane(Frame().GetIconToolBar()).dock_direction, wxAUI_DOCK_LEFT);
     Choose(32798);
-    EXPECT_FALSE(Frame().IsIconToolBarVisible());
+    EXPECT_FALSE(Frame().GetBars().IsIconToolBarVisible());
     Choose(32798);
-    EXPECT_TRUE(Frame().IsIconToolBarVisible());
+    EXPECT_TRUE(Frame().GetBars().IsIconToolBarVisible());
     // A command the view handles reaches it through the frame: zoom.
     Choose(32956);
     EXPECT_EQ(view->GetZoom(), 50);
@@ -731,8 +732,8 @@ TEST_F(MainFrameTest, AnExampleProjectShowsItsFlowchartTheProjectMenuAndTheIconT
     EXPECT_EQ(view->GetZoom(), 100);
     // A refresh the document asks for lays the views out again; the project's stored zoom
     // comes back with the window.
-    Frame().RefreshViews(nullptr, true);
-    const ViewPlacementList placements = Frame().GetViewPlacements();
+    Frame().GetMacroViews().RefreshViews(nullptr, true);
+    const ViewPlacementList placements = Frame().GetMacroViews().GetViewPlacements();
     ASSERT_FALSE(placements.empty());
     EXPECT_EQ(placements[0].zoom, 100);
 }
@@ -778,7 +779,7 @@ TEST_F(MainFrameTest, AnIconDraggedFromTheIconToolbarLandsInTheFlowchartAndUndoT
     // Undo from the menu goes to the document.
     EXPECT_TRUE(IsEnabled(57643));
     Choose(57643);
-    EXPECT_EQ(Frame().GetActiveFlowView()->GetMacro()->GetCommands().size(), count);
+    EXPECT_EQ(Frame().GetMacroViews().GetActiveFlowView()->GetMacro()->GetCommands().size(), count);
 }
 
 TEST_F(MainFrameTest, CompileChosenFromTheMenuBuildsTheProjectInTheCompilerMessagesWindow) {
@@ -789,14 +790,14 @@ TEST_F(MainFrameTest, CompileChosenFromTheMenuBuildsTheProjectInTheCompilerMessa
     bool sawBusy = false, enabledWhileBusy = false;
     wxTimer probe;
     probe.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        CCompMsgFrm* window = Frame().GetCompilerMessagesIfMade();
+        CCompMsgFrm* window = Frame().GetBuildWindows().GetCompilerMessagesIfMade();
         if (!window || !window->GetBuild().IsBusy()) return;
         sawBusy = true;
         enabledWhileBusy = enabledWhileBusy || IsEnabled(32959) || IsEnabled(32792);
     });
     probe.Start(20);
     Choose(32959);
-    CCompMsgFrm* window = Frame().GetCompilerMessagesIfMade();
+    CCompMsgFrm* window = Frame().GetBuildWindows().GetCompilerMessagesIfMade();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->IsShown());
     // Asked for and not yet begun is busy too: a second build chosen now would be dropped.
@@ -834,7 +835,7 @@ TEST_F(MainFrameTest, ClosingTheProjectDuringABuildStopsTheBuildAndClosesAfterIt
     bool tried = false, closed = true, stillOpen = false;
     wxTimer closer;
     closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        CCompMsgFrm* window = Frame().GetCompilerMessagesIfMade();
+        CCompMsgFrm* window = Frame().GetBuildWindows().GetCompilerMessagesIfMade();
         if (tried || !window || !window->GetBuild().IsBusy() || !window->GetList()->GetAllText().Contains("working"))
             return;
         tried = true;

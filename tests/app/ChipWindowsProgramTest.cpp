@@ -71,7 +71,7 @@ protected:
         if (CBrevantoDoc* d = CBrevantoApp::GetDocument(); d && d->IsSimulationRunning())
             apptest::ChooseCommand(Frame(), 32785);
         PumpUntil([] { return !CBrevantoApp::GetDocument() || !CBrevantoApp::GetDocument()->IsSimulationRunning(); });
-        CMainFrame::SetTextDialogRunner({});
+        FrameDialogs::SetTextDialogRunner({});
         ProgramProjectTest::TearDown();
         // The places these tests gave the chip window are no later test's.
         AppProfile::DeleteEntry(L"WindowPlacement", ChipViewRole::kPlacementName);
@@ -106,7 +106,7 @@ TEST_F(ChipWindowsProgramTest, TheOptionsDialogChangesTheChipAndTheProgramBuilds
     const std::filesystem::path hex = dir / "Blink.hex";
     for (const std::wstring chip : {L"ATTINY85", L"ATMEGA328P"}) {
         SCOPED_TRACE(plat::ToUtf8(chip));
-        CMainFrame::SetTextDialogRunner([&](wxDialog& d) { return ChooseChip(d, chip); });
+        FrameDialogs::SetTextDialogRunner([&](wxDialog& d) { return ChooseChip(d, chip); });
         apptest::ChooseCommand(Frame(), 32977);
         ASSERT_EQ(doc->GetDevice()->GetRequestedName(), chip);
         ASSERT_NE(ChipWindow(), nullptr);
@@ -182,13 +182,13 @@ TEST_F(ChipWindowsProgramTest, TheChipWindowStartsAtTheFlowchartsTopRightAndIsSh
     EXPECT_TRUE(PumpUntil([&] { return view->GetPosition() == expected(); }))
         << view->GetPosition().x << " " << expected().x;
     // The flowchart views' and the print preview's role.
-    EXPECT_TRUE(Frame().IsChipViewVisible());
-    Frame().ShowChipView(false);
+    EXPECT_TRUE(Frame().GetChipView().IsChipViewVisible());
+    Frame().GetChipView().ShowChipView(false);
     EXPECT_FALSE(view->IsShown());
-    EXPECT_FALSE(Frame().IsChipViewVisible());
-    Frame().ShowChipView(true);
+    EXPECT_FALSE(Frame().GetChipView().IsChipViewVisible());
+    Frame().GetChipView().ShowChipView(true);
     EXPECT_TRUE(PumpUntil([&] { return view->IsShownOnScreen(); }));
-    EXPECT_TRUE(Frame().IsChipViewVisible());
+    EXPECT_TRUE(Frame().GetChipView().IsChipViewVisible());
 }
 
 // Placements kept in memory, as the profile keeps them between runs.
@@ -275,7 +275,7 @@ TEST_F(ChipWindowsProgramTest, TheChipWindowsPlacementIsKeptInTheProfile) {
                      : c.at;
         EXPECT_EQ(view->GetPosition(), expected);
         EXPECT_EQ(view->GetSize(), size);
-        EXPECT_EQ(Frame().IsChipViewVisible(), c.shown);
+        EXPECT_EQ(Frame().GetChipView().IsChipViewVisible(), c.shown);
         doc->SetModifiedFlag(false);
         CBrevantoApp::Get()->GetDocTemplate()->CloseDocument();
         EXPECT_EQ(AppProfile::GetString(L"WindowPlacement", L"PicWindow", L""),
@@ -316,13 +316,13 @@ bool PressButton(wxWindow& dialog, int id) {
 TEST_F(ChipWindowsProgramTest, TheConfigureDialogsProgramButtonRunsTheProgrammersConfigurationStepAlone) {
     const INT allowed = AppProfile::GetInt(L"Compiler", L"AllowProgConfig", 0);
     AppProfile::WriteInt(L"Compiler", L"AllowProgConfig", 0);  // the configuration dialog, not the outside program
-    CCompMsgFrm* window = Frame().GetCompilerMessages();
+    CCompMsgFrm* window = Frame().GetBuildWindows().GetCompilerMessages();
     ASSERT_NE(window, nullptr);
     std::vector<std::vector<std::wstring>> runs;
     window->GetBuild().SetProcessFactory([&runs] { return std::make_unique<RecordedTool>(runs); });
 
     bool configured = false;
-    CMainFrame::SetTextDialogRunner([&](wxDialog& d) {
+    FrameDialogs::SetTextDialogRunner([&](wxDialog& d) {
         auto* options = dynamic_cast<DlgProjectOptions*>(&d);
         if (!options) return static_cast<int>(wxID_CANCEL);
         wxTimer timer;
@@ -424,7 +424,7 @@ TEST_F(ChipWindowsProgramTest, CompilerOptionsShowTheProfileExportImportAndOkWri
             d.OnOK();
             return true;
         }};
-    CMainFrame::SetTextDialogRunner([&](wxDialog& d) { return DriveCompilerOptions(d, steps); });
+    FrameDialogs::SetTextDialogRunner([&](wxDialog& d) { return DriveCompilerOptions(d, steps); });
     messages.clear();
     apptest::ChooseCommand(Frame(), 32800);
     EXPECT_EQ(messages.size(), 1u);
@@ -474,7 +474,7 @@ TEST_F(ChipWindowsProgramTest, SupplementaryCodeFromTheProjectOptionsReachesTheG
     bool edited = false, cancelledKept = false;
     // The options dialog: tick the supplementary code, open its editor twice (once cancelled
     // after an edit, once confirmed), then OK.
-    CMainFrame::SetTextDialogRunner([&](wxDialog& dialog) {
+    FrameDialogs::SetTextDialogRunner([&](wxDialog& dialog) {
         auto* options = dynamic_cast<DlgProjectOptions*>(&dialog);
         if (!options) return static_cast<int>(wxID_CANCEL);
         wxTimer timer;

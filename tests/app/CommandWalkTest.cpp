@@ -295,7 +295,7 @@ protected:
     void SetUp() override {
         ProgramProjectTest::SetUp();
         if (HasFatalFailure()) return;
-        CMainFrame::SetTextDialogRunner([this](wxDialog&) {
+        FrameDialogs::SetTextDialogRunner([this](wxDialog&) {
             ++dialogs;
             return static_cast<int>(wxID_CANCEL);
         });
@@ -312,9 +312,9 @@ protected:
         AppProfile::WriteString(L"Compiler", L"Programmer", L"/bin/false");
     }
     void TearDown() override {
-        Frame().ShowMainToolBar(true);
-        Frame().ShowIconToolBar(true);
-        CMainFrame::SetTextDialogRunner({});
+        Frame().GetBars().ShowMainToolBar(true);
+        Frame().GetBars().ShowIconToolBar(true);
+        FrameDialogs::SetTextDialogRunner({});
         CBrevantoDocManager::SetDialogRunner({});
         if (CBrevantoDoc* doc = CBrevantoApp::GetDocument(); doc && doc->IsSimulationRunning()) doc->OnSimStop();
         ProgramProjectTest::TearDown();
@@ -334,7 +334,7 @@ protected:
 
     // The first icon after the start selected in the active view.
     void SelectAnIcon() {
-        CBrevantoView* view = Frame().GetActiveFlowView();
+        CBrevantoView* view = Frame().GetMacroViews().GetActiveFlowView();
         if (!view || !view->GetMacro()) return;
         const std::vector<BVCommand*> icons = view->GetMacro()->GetCommands();
         view->GetMacro()->ClearSelection();
@@ -367,7 +367,7 @@ protected:
             s.macros = doc->GetMacroCount();
         }
         s.pages = static_cast<int>(Frame().GetNotebook()->GetPageCount());
-        if (CBrevantoView* view = Frame().GetActiveFlowView()) {
+        if (CBrevantoView* view = Frame().GetMacroViews().GetActiveFlowView()) {
             s.zoom = view->GetZoom();
             s.kind = view->GetViewKind();
             if (view->GetMacro()) s.icons = static_cast<int>(view->GetMacro()->GetCommands().size());
@@ -381,7 +381,7 @@ protected:
     // a change of the project is undone, a run or build ends.
     void Restore(UINT command, const Snapshot& before, const Snapshot& after) {
         CBrevantoDoc* doc = CBrevantoApp::GetDocument();
-        if (CCompMsgFrm* messages = Frame().GetCompilerMessagesIfMade())
+        if (CCompMsgFrm* messages = Frame().GetBuildWindows().GetCompilerMessagesIfMade())
             PumpUntil([&] { return !messages->IsBusy(); }, qvtest::kHangMs);
         PumpOnce();
         // Every window shown since, also one a build showed after the command returned.
@@ -402,7 +402,8 @@ protected:
                              (before.status != after.status && after.status.find("hidden") != std::string::npos);
         if (toggled && before.hasDoc == after.hasDoc) apptest::ChooseCommand(Frame(), command);
         if (doc && after.icons != before.icons && doc->CanEditUndo()) doc->OnEditUndo();
-        if (CBrevantoView* view = Frame().GetActiveFlowView(); view && view->GetZoom() != before.zoom && before.zoom)
+        if (CBrevantoView* view = Frame().GetMacroViews().GetActiveFlowView();
+            view && view->GetZoom() != before.zoom && before.zoom)
             view->SetZoom(before.zoom);
         PumpOnce();
     }
@@ -415,15 +416,15 @@ protected:
         // What a command needs to show its effect: a zoom other than its own, a project to
         // save, a breakpoint to clear, a hidden pane or window to show, an empty
         // clipboard to fill.
-        CBrevantoView* active = Frame().GetActiveFlowView();
+        CBrevantoView* active = Frame().GetMacroViews().GetActiveFlowView();
         if (active && command == 32954) active->SetZoom(50);
         if (active && command == 32972) active->SetZoom(37);
         if (command == 57603)
             if (CBrevantoDoc* doc = CBrevantoApp::GetDocument()) doc->SetModifiedFlag(true);
         if (command == 32961) SetABreakpoint();
-        if (command == 33061) Frame().ShowExplorerPane(2, false);
+        if (command == 33061) Frame().GetExplorerPanes().ShowExplorerPane(2, false);
         if (command == 32934)
-            if (CCompMsgFrm* messages = Frame().GetCompilerMessagesIfMade()) messages->Hide();
+            if (CCompMsgFrm* messages = Frame().GetBuildWindows().GetCompilerMessagesIfMade()) messages->Hide();
         if (command == 57634) wxTheClipboard->Clear();
         std::filesystem::remove(viewed);
         SelectAnIcon();
@@ -465,12 +466,12 @@ protected:
     }
 
     void SetABreakpoint() {
-        if (CBrevantoView* view = Frame().GetActiveFlowView())
+        if (CBrevantoView* view = Frame().GetMacroViews().GetActiveFlowView())
             if (view->GetMacro() && view->GetMacro()->GetCommands().size() > 1)
                 view->GetMacro()->GetCommands()[1]->SetBreakpoint(true, 0);
     }
     bool HasABreakpoint() {
-        CBrevantoView* view = Frame().GetActiveFlowView();
+        CBrevantoView* view = Frame().GetMacroViews().GetActiveFlowView();
         if (!view || !view->GetMacro()) return false;
         for (BVCommand* icon : view->GetMacro()->GetCommands())
             if (icon->HasBreakpoint(0, nullptr)) return true;
@@ -497,8 +498,10 @@ TEST_F(CommandWalkTest, EveryMenuCommandIsEnabledByItsRuleAndDoesItsJob) {
     ASSERT_NE(doc, nullptr);
     ASSERT_GT(doc->GetMacroCount(), 1);
     Frame().Raise();
-    ASSERT_TRUE(
-        PumpUntil([] { return Frame().GetActiveFlowView() && Frame().GetActiveFlowView()->IsShownOnScreen(); }));
+    ASSERT_TRUE(PumpUntil([] {
+        return Frame().GetMacroViews().GetActiveFlowView() &&
+               Frame().GetMacroViews().GetActiveFlowView()->IsShownOnScreen();
+    }));
     SelectAnIcon();
 
     std::vector<UINT> commands;
@@ -588,7 +591,7 @@ TEST_F(CommandWalkTest, InCircuitStopIsOfferedWhileTheLinkToTheBoardIsOpen) {
 
     // A component that fails to start ends the start after the board answered.
     ASSERT_EQ(plat::RegisterServer(plat::ProgramPath(L"QV5_AVR_HostTest.so")), S_OK);
-    ASSERT_NE(Frame().AddComponent(CLSID_HostTestControl, doc), nullptr);
+    ASSERT_NE(Frame().GetComponents().AddComponent(CLSID_HostTestControl, doc), nullptr);
     doc->SetProgramModified(true, false);
     board.programId = doc->GetProgramId();
     {

@@ -199,7 +199,7 @@ TEST_F(ComponentsProgramTest, EveryShippedControlIsOnTheBarUnderItsCategory) {
     EXPECT_EQ(panel->GetMenuItemCount(), 5u);
     EXPECT_NE(panel->FindItem(plat::ui::WxIdOf(32996)), nullptr);
 
-    EXPECT_TRUE(Frame().IsComponentsToolBarVisible());
+    EXPECT_TRUE(Frame().GetComponents().IsComponentsToolBarVisible());
     wxUpdateUIEvent update(plat::ui::WxIdOf(32799));
     ASSERT_TRUE(Frame().GetComponents().UpdateCommand(32799, update));
     EXPECT_TRUE(update.GetEnabled());
@@ -214,15 +214,15 @@ TEST_F(ComponentsProgramTest, EveryShippedControlIsOnTheBarUnderItsCategory) {
         return out;
     };
     const auto first = tools();
-    Frame().ReloadComponentsToolBar();
-    Frame().ReloadComponentsToolBar();
+    Frame().GetComponents().ReloadToolBar();
+    Frame().GetComponents().ReloadToolBar();
     EXPECT_EQ(tools(), first);
 }
 
 TEST_F(ComponentsProgramTest, TheAdcFromTheBarIsConnectedChangedAndKeptOverSaveAndOpen) {
     CBrevantoDoc* doc = NewProject();
     ASSERT_NE(doc, nullptr) << Messages();
-    ASSERT_TRUE(PumpUntil([&] { return Frame().GetActiveFlowView() != nullptr; }));
+    ASSERT_TRUE(PumpUntil([&] { return Frame().GetMacroViews().GetActiveFlowView() != nullptr; }));
     PlaceFromTheBar(665, CommandOf(adc::kClsidADC));
     ASSERT_EQ(doc->GetComponentCount(), 1) << Messages();
     BVComponent* adc = doc->GetComponent(0);
@@ -303,7 +303,7 @@ TEST_F(ComponentsProgramTest, TheAdcFromTheBarIsConnectedChangedAndKeptOverSaveA
     read->SetComponentName(name);
     read->SetCall(L"ReadAsByte", {}, L"v");
     qvexamples::Add(body, read);
-    auto* panel = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanelPane());
+    auto* panel = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanel().GetPanelPane());
     ASSERT_NE(panel, nullptr);
     Frame().Raise();
     ASSERT_TRUE(PumpUntil([&] { return panel->IsShownOnScreen(); }));
@@ -340,7 +340,7 @@ TEST_F(ComponentsProgramTest, TheAdcFromTheBarIsConnectedChangedAndKeptOverSaveA
 TEST_F(ComponentsProgramTest, LedsFromTheOutputsGoToPortBitsAndTwoOnOneBitAreReported) {
     CBrevantoDoc* doc = NewProject();
     ASSERT_NE(doc, nullptr) << Messages();
-    ASSERT_TRUE(PumpUntil([&] { return Frame().GetActiveFlowView() != nullptr; }));
+    ASSERT_TRUE(PumpUntil([&] { return Frame().GetMacroViews().GetActiveFlowView() != nullptr; }));
     const UINT ledCommand = CommandOf(led::kClsidLED);
     PlaceFromTheBar(659, ledCommand);
     ASSERT_TRUE(PumpUntil([&] { return doc->GetComponentCount() == 1; })) << Messages();
@@ -404,7 +404,7 @@ TEST_F(ComponentsProgramTest, LedsFromTheOutputsGoToPortBitsAndTwoOnOneBitAreRep
 TEST_F(ComponentsProgramTest, TheLampsFromTheOutputsLightInARunAndAreKeptOverSaveAndOpen) {
     CBrevantoDoc* doc = NewProject();
     ASSERT_NE(doc, nullptr) << Messages();
-    ASSERT_TRUE(PumpUntil([&] { return Frame().GetActiveFlowView() != nullptr; }));
+    ASSERT_TRUE(PumpUntil([&] { return Frame().GetMacroViews().GetActiveFlowView() != nullptr; }));
     const std::vector<CLSID> lamps = {led::kClsidLED, ledrgb::kClsidLEDRGB, ledarray::kClsidLEDarray};
     for (size_t i = 0; i < lamps.size(); ++i) {
         const UINT command = CommandOf(lamps[i]);
@@ -442,7 +442,7 @@ TEST_F(ComponentsProgramTest, TheLampsFromTheOutputsLightInARunAndAreKeptOverSav
     BVFlowline* body = qvexamples::WhileLoop(doc->GetFirstMacro(), L"1")->GetBody();
     qvexamples::Output(body, qvexamples::kPortB, L"255");
     qvexamples::Output(body, qvexamples::kPortD, L"255");
-    auto* panel = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanelPane());
+    auto* panel = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanel().GetPanelPane());
     ASSERT_NE(panel, nullptr);
     Frame().Raise();
     ASSERT_TRUE(PumpUntil([&] { return panel->IsShownOnScreen(); }));
@@ -499,7 +499,7 @@ TEST_F(ComponentsProgramTest, TheKeyMapIsRefusedWithoutAComponentThatTakesKeys) 
 TEST_F(ComponentsProgramTest, ComponentCodeIsCustomisedExportedRestoredAndImported) {
     CBrevantoDoc* doc = NewProject();
     ASSERT_NE(doc, nullptr) << Messages();
-    ASSERT_TRUE(PumpUntil([&] { return Frame().GetActiveFlowView() != nullptr; }));
+    ASSERT_TRUE(PumpUntil([&] { return Frame().GetMacroViews().GetActiveFlowView() != nullptr; }));
     ChooseFromDropDown(665, CommandOf(adc::kClsidADC));
     ASSERT_EQ(doc->GetComponentCount(), 1) << Messages();
     BVComponent* adc = doc->GetComponent(0);
@@ -643,7 +643,7 @@ TEST_F(ComponentsProgramTest, ComponentCodeIsCustomisedExportedRestoredAndImport
 TEST_F(ComponentsProgramTest, CustomisedCodeOfAnotherControlIsKeptWithoutTouchingThisControlsOwn) {
     CBrevantoDoc* doc = NewProject();
     ASSERT_NE(doc, nullptr) << Messages();
-    ASSERT_TRUE(PumpUntil([&] { return Frame().GetActiveFlowView() != nullptr; }));
+    ASSERT_TRUE(PumpUntil([&] { return Frame().GetMacroViews().GetActiveFlowView() != nullptr; }));
     ChooseFromDropDown(665, CommandOf(adc::kClsidADC));
     ASSERT_EQ(doc->GetComponentCount(), 1) << Messages();
     CCustomCode& store = doc->GetComponent(0)->GetCustomCode();
@@ -703,7 +703,7 @@ TEST_F(ComponentsProgramTest, CustomisedCodeOfAnotherControlIsKeptWithoutTouchin
 TEST_F(ComponentsProgramTest, AMacroAddedInTheCustomiseDialogUsesTheMacroDialog) {
     CBrevantoDoc* doc = NewProject();
     ASSERT_NE(doc, nullptr) << Messages();
-    ASSERT_TRUE(PumpUntil([&] { return Frame().GetActiveFlowView() != nullptr; }));
+    ASSERT_TRUE(PumpUntil([&] { return Frame().GetMacroViews().GetActiveFlowView() != nullptr; }));
     ChooseFromDropDown(665, CommandOf(adc::kClsidADC));
     ASSERT_EQ(doc->GetComponentCount(), 1) << Messages();
     BVComponent* adc = doc->GetComponent(0);
@@ -897,10 +897,10 @@ protected:
         qvtest::WriteAll(dir / "dorn-machine.reg", machine.str());
         m_machine.reset();  // the base's value comes back first
         m_machine = std::make_unique<qvtest::ScopedEnv>("QV_MACHINE_REGISTRY", (dir / "dorn-machine.reg").string());
-        Frame().ReloadComponentsToolBar();
+        Frame().GetComponents().ReloadToolBar();
         for (size_t i = 0; i < classes.size(); ++i) {
             GUID clsid{};
-            ASSERT_TRUE(Frame().GetComponentClsid(32825 + static_cast<UINT>(i), clsid));
+            ASSERT_TRUE(Frame().GetComponents().GetComponentClsid(32825 + static_cast<UINT>(i), clsid));
             ASSERT_EQ(clsid, classes[i]) << i;
         }
 
@@ -943,7 +943,7 @@ protected:
     }
     // The component's panel item selected, then Delete pressed on the panel.
     void SelectAndDelete(BVComponent* component) {
-        auto* panel = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanelPane());
+        auto* panel = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanel().GetPanelPane());
         ASSERT_NE(panel, nullptr);
         Frame().Raise();
         ASSERT_TRUE(PumpUntil([&] { return panel->IsShownOnScreen(); }));
@@ -967,7 +967,7 @@ protected:
 TEST_F(IndustrialControllerProgramTest, ModulesAreGuardedAndComponentsConnectToThemWhenPlaced) {
     CBrevantoDoc* doc = NewProject();
     ASSERT_NE(doc, nullptr) << Messages();
-    ASSERT_TRUE(PumpUntil([&] { return Frame().GetActiveFlowView() != nullptr; }));
+    ASSERT_TRUE(PumpUntil([&] { return Frame().GetMacroViews().GetActiveFlowView() != nullptr; }));
     EXPECT_EQ(Place(*doc, kCmdBasic), 0);
     EXPECT_EQ(messages, Said(33490));
 
@@ -1033,7 +1033,7 @@ TEST_F(IndustrialControllerProgramTest, ModulesAreGuardedAndComponentsConnectToT
 TEST_F(IndustrialControllerProgramTest, ThePinDialogConnectsAnLedToAModuleTerminal) {
     CBrevantoDoc* doc = NewProject();
     ASSERT_NE(doc, nullptr) << Messages();
-    ASSERT_TRUE(PumpUntil([&] { return Frame().GetActiveFlowView() != nullptr; }));
+    ASSERT_TRUE(PumpUntil([&] { return Frame().GetMacroViews().GetActiveFlowView() != nullptr; }));
     ASSERT_TRUE(ToTheController(*doc)) << Messages();
     for (UINT command : {kCmdController, kCmdBasic, kCmdSlave, kCmdLed})
         ASSERT_EQ(Place(*doc, command), 1) << command << Messages();

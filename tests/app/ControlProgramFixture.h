@@ -58,16 +58,16 @@ protected:
     void SetUp() override {
         ProgramProjectTest::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_NE(Frame().GetComponentsToolBar(), nullptr);
+        ASSERT_NE(Frame().GetComponents().GetToolBar(), nullptr);
         CBrevantoDoc::SetDefaultChip(L"", true);  // the ATmega328P, with its converter
         CBrevantoDoc::ResetDefaultChipCache();
         // The program folder's own machine root and the controls it registered at start-up.
-        Frame().ReloadComponentsToolBar();
+        Frame().GetComponents().ReloadToolBar();
     }
     void TearDown() override {
         ProgramProjectTest::TearDown();
-        CMainFrame::SetTextDialogRunner(nullptr);
-        Frame().ReloadComponentsToolBar();
+        FrameDialogs::SetTextDialogRunner(nullptr);
+        Frame().GetComponents().ReloadToolBar();
         PumpOnce();
     }
     // The answer to a question (yes or no, with or without Cancel); OK to the rest.
@@ -75,7 +75,7 @@ protected:
         return (type & 0xF) == MB_YESNOCANCEL || (type & 0xF) == MB_YESNO ? answer : IDOK;
     }
 
-    static BVComponentsToolbar& Bar() { return *Frame().GetComponentsToolBar(); }
+    static BVComponentsToolbar& Bar() { return *Frame().GetComponents().GetToolBar(); }
     // A control of one of our dialogs by its number.
     static wxWindow* Item(wxDialog& dialog, int id) {
         auto* ours = dynamic_cast<plat::ui::Dialog*>(&dialog);
@@ -109,7 +109,7 @@ protected:
 
     // A new project on the default chip, the project options taken as proposed.
     CBrevantoDoc* NewProject() {
-        CMainFrame::SetTextDialogRunner([](wxDialog& d) {
+        FrameDialogs::SetTextDialogRunner([](wxDialog& d) {
             auto* options = dynamic_cast<DlgProjectOptions*>(&d);
             if (!options) return static_cast<int>(wxID_OK);
             wxTimer timer;
@@ -125,7 +125,7 @@ protected:
             return result;
         });
         CBrevantoDoc* doc = Template().OpenDocumentFile({});
-        CMainFrame::SetTextDialogRunner(nullptr);
+        FrameDialogs::SetTextDialogRunner(nullptr);
         if (doc) Frame().Raise();
         return doc;
     }
@@ -317,7 +317,7 @@ protected:
     // or the run did not start). The bounds only catch a run that hangs: on a machine whose
     // cores are all busy a run's slices come late.
     bool RunUntil(CBrevantoDoc& doc, const std::function<bool()>& condition, int timeoutMs = 120000) {
-        auto* panel = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanelPane());
+        auto* panel = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanel().GetPanelPane());
         if (!panel) return false;
         Frame().Raise();
         if (!PumpUntil([&] { return panel->IsShownOnScreen(); }, 60000)) return false;

@@ -93,7 +93,7 @@ protected:
             MegaFrame frame;
             CPanelHost panel;
             CBrevantoDoc made;
-            made.SetFrame(&frame);
+            made.SetRoles(frame.Roles());
             made.SetPanelHost(&panel);
             if (!made.OnNewDocument()) return nullptr;
             build(made);
@@ -539,7 +539,7 @@ TEST_F(DebugProgramTest, OutsideARunTheBrowserCopiesTheListedNamesOneALine) {
     });
     ASSERT_NE(doc, nullptr);
     bool okShown = true, opened = false;
-    CMainFrame::SetTextDialogRunner([&](wxDialog& d) {
+    FrameDialogs::SetTextDialogRunner([&](wxDialog& d) {
         auto* browse = dynamic_cast<DlgBrowseVar*>(&d);
         if (!browse) return static_cast<int>(wxID_CANCEL);
         opened = true;
@@ -557,7 +557,7 @@ TEST_F(DebugProgramTest, OutsideARunTheBrowserCopiesTheListedNamesOneALine) {
         wxTheClipboard->Close();
     }
     Choose(32821);
-    CMainFrame::SetTextDialogRunner({});
+    FrameDialogs::SetTextDialogRunner({});
     EXPECT_TRUE(opened);
     EXPECT_FALSE(okShown) << "browsing only copies";
     std::wstring copied;

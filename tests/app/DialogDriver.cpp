@@ -67,15 +67,15 @@ bool CompileToHexInProgram(CBrevantoDoc& doc, std::string& why) {
     ChooseCommand(frame, 32959);
     const bool made = PumpUntil(
         [&] {
-            CCompMsgFrm* window = frame.GetCompilerMessagesIfMade();
+            CCompMsgFrm* window = frame.GetBuildWindows().GetCompilerMessagesIfMade();
             return window && !window->IsBusy() && std::filesystem::exists(hex);
         },
         90000);
-    if (CCompMsgFrm* window = frame.GetCompilerMessagesIfMade(); window && made) window->Hide();
+    if (CCompMsgFrm* window = frame.GetBuildWindows().GetCompilerMessagesIfMade(); window && made) window->Hide();
     frame.Raise();
     if (!made) {
         why = "no HEX file:\n";
-        if (CCompMsgFrm* window = frame.GetCompilerMessagesIfMade())
+        if (CCompMsgFrm* window = frame.GetBuildWindows().GetCompilerMessagesIfMade())
             for (const std::wstring& line : window->GetLines()) why += plat::ToUtf8(line) + "\n";
     }
     return made;

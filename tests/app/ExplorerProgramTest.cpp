@@ -67,7 +67,7 @@ protected:
     }
     // Pane index shown and rebuilt by the idle passes.
     MacroTree_Pane* ShowPane(int index) {
-        Frame().ShowExplorerPane(index, true);
+        Frame().GetExplorerPanes().ShowExplorerPane(index, true);
         MacroTree_Pane* pane = Frame().GetExplorerPanes().GetPane(index);
         if (!pane || !PumpUntil([&] { return pane->IsShownOnScreen() && pane->GetPendingCount() == 0; }))
             return nullptr;
@@ -97,10 +97,10 @@ TEST_F(ExplorerInProgram, ThePanesComeWithTheProjectAndRebuildOnceForManyNotices
     ASSERT_NE(OpenExample("Interrupt.qvf"), nullptr);
     for (int index = 0; index < ExplorerPanes::kPaneCount; ++index)
         EXPECT_NE(Frame().GetExplorerPanes().GetPane(index), nullptr) << index;
-    EXPECT_FALSE(Frame().IsExplorerPaneVisible(0));
+    EXPECT_FALSE(Frame().GetExplorerPanes().IsExplorerPaneVisible(0));
     MacroTree_Pane* pane = ShowPane(0);
     ASSERT_NE(pane, nullptr);
-    EXPECT_TRUE(Frame().IsExplorerPaneVisible(0));
+    EXPECT_TRUE(Frame().GetExplorerPanes().IsExplorerPaneVisible(0));
     // The current style is the first the pane has; the macros are listed under their heading.
     pane->GetTool().SelectStyle(pane->GetTool().GetStyleCount() - 2);
     ASSERT_TRUE(PumpUntil([&] { return Child(Tree(*pane), L"Tick") != nullptr; }));
@@ -108,13 +108,13 @@ TEST_F(ExplorerInProgram, ThePanesComeWithTheProjectAndRebuildOnceForManyNotices
     ASSERT_TRUE(PumpUntil([&] { return pane->GetPendingCount() == 0; }));
     PumpUntil([] { return false; }, 300);
     const int before = macros.GetPopulateCount();
-    for (int i = 0; i < 10; ++i) Frame().InvalidateExplorer();
+    for (int i = 0; i < 10; ++i) Frame().GetExplorerPanes().InvalidateExplorer();
     EXPECT_EQ(pane->GetPendingCount(), 10);
     ASSERT_TRUE(PumpUntil([&] { return pane->GetPendingCount() == 0; }));
     PumpUntil([] { return false; }, 300);
     EXPECT_EQ(macros.GetPopulateCount(), before + 1);
-    Frame().ShowExplorerPane(0, false);
-    EXPECT_FALSE(Frame().IsExplorerPaneVisible(0));
+    Frame().GetExplorerPanes().ShowExplorerPane(0, false);
+    EXPECT_FALSE(Frame().GetExplorerPanes().IsExplorerPaneVisible(0));
 }
 
 TEST_F(ExplorerInProgram, MacroCommandsOpenRefuseAndDelete) {
@@ -128,7 +128,7 @@ TEST_F(ExplorerInProgram, MacroCommandsOpenRefuseAndDelete) {
     // Open: the macro's flowchart becomes the active view.
     EXPECT_TRUE(tree.GetView().DoCommand(Child(tree, L"Tick"), 0));
     ASSERT_TRUE(PumpUntil([&] {
-        CBrevantoView* active = Frame().GetActiveFlowView();
+        CBrevantoView* active = Frame().GetMacroViews().GetActiveFlowView();
         return active && active->GetMacro() && active->GetMacro()->GetName() == L"Tick";
     }));
     // Delete: the interrupt icons call it, so it stays, with the message naming the caller.
@@ -194,7 +194,7 @@ TEST_F(ExplorerInProgram, MarkerCommandsListSetAndClearBookmarks) {
     BVFlowline* main = doc->GetFirstMacro();
     BVCommand* marked = main->GetCommands()[1];
     marked->SetFlag(kFlagBookmark, true, 0);
-    Frame().ShowExplorerList(1, true, -1, true);
+    Frame().GetExplorerPanes().ShowExplorerList(1, true, -1, true);
     MacroTree_Pane* pane = ShowPane(1);
     ASSERT_NE(pane, nullptr);
     ASSERT_EQ(pane->GetTool().GetCurrentStyle(), 0);  // the bookmarks
@@ -215,14 +215,14 @@ TEST_F(ExplorerInProgram, MarkerCommandsListSetAndClearBookmarks) {
     ASSERT_TRUE(PumpUntil([&] { return apptest::ChildTexts(tree, tree.GetFirstChild(nullptr)).empty(); }));
     // The error list: the pane's icon-list style of kind 0, rebuilt at once with the entry.
     doc->GetCommandRefList(0)->SetForCommand(marked, L"an error");
-    Frame().ShowExplorerList(1, true, 0, true);
+    Frame().GetExplorerPanes().ShowExplorerList(1, true, 0, true);
     auto* style = dynamic_cast<MacroTreeStyle_Iconlist*>(pane->GetTool().GetStyle());
     ASSERT_NE(style, nullptr);
     EXPECT_EQ(style->GetListKind(), 0);
     EXPECT_EQ(apptest::ChildTexts(Tree(*pane), Tree(*pane).GetFirstChild(nullptr)),
               (std::vector<std::wstring>{L"an error"}));
     // A kind no list style has: the last icon-list style.
-    Frame().ShowExplorerList(1, true, 7, true);
+    Frame().GetExplorerPanes().ShowExplorerList(1, true, 7, true);
     EXPECT_EQ(pane->GetTool().GetCurrentStyle(), pane->GetTool().GetStyleCount() - 1);
 }
 
@@ -230,7 +230,7 @@ TEST_F(ExplorerInProgram, APlacedControlIsListedWithItsPublicMacrosAndDeletedFro
     ASSERT_EQ(plat::RegisterServer(plat::ProgramPath(L"QV5_AVR_ADC.so")), S_OK);
     CBrevantoDoc* doc = OpenExample("Blink.qvf");
     ASSERT_NE(doc, nullptr);
-    BVComponent* adc = Frame().AddComponent(adc::kClsidADC, doc);
+    BVComponent* adc = Frame().GetComponents().AddComponent(adc::kClsidADC, doc);
     ASSERT_NE(adc, nullptr);
     doc->SetupComponentsForTarget();  // the control reads its macro table for the chip
     const std::wstring name = adc->FormatName(1);

@@ -43,7 +43,7 @@ protected:
         return d;
     }
     static CPanelComponent* PanelItem(BVComponent* c) {
-        auto* window = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanelPane());
+        auto* window = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanel().GetPanelPane());
         return window ? dynamic_cast<CPanelComponent*>(window->FindItem(c->FormatName(1))) : nullptr;
     }
 };
@@ -71,7 +71,7 @@ TEST_F(LampControlProgramTest, AnLedOnPortBBitZeroLightsWhileAnOutputIconDrivesT
     BVFlowline* body = qvexamples::WhileLoop(doc->GetFirstMacro(), L"1")->GetBody();
     qvexamples::Output(body, qvexamples::kPortB, L"1", 1);
 
-    auto* window = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanelPane());
+    auto* window = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanel().GetPanelPane());
     ASSERT_NE(window, nullptr);
     CPanelComponent* item = PanelItem(placed);
     ASSERT_NE(item, nullptr);

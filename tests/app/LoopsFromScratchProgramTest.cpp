@@ -80,7 +80,7 @@ protected:
     static std::wstring Heading() { return LoadNumberedText(33372) + L"/" + LoadNumberedText(222); }
     TreeItem Item(const std::wstring& path) { return apptest::ItemAtPath(*pane->GetTool().GetViewCtrl(), path); }
     bool ShowGlobals() {
-        Frame().ShowExplorerPane(0, true);
+        Frame().GetExplorerPanes().ShowExplorerPane(0, true);
         pane = Frame().GetExplorerPanes().GetPane(0);
         if (!pane || !PumpUntil([&] { return pane->IsShownOnScreen() && pane->GetPendingCount() == 0; })) return false;
         for (int i = 0; i < pane->GetTool().GetStyleCount(); ++i) {
@@ -186,7 +186,7 @@ TEST_F(LoopsFromScratch, NestedLoopsAreBuiltThroughTheDialogsSavedReopenedSimula
         ASSERT_TRUE(NewGlobal(name)) << name;
         ASSERT_NE(doc->GetVarManager().FindVariable(plat::FromUtf8(name)), nullptr) << name;
     }
-    Frame().ShowExplorerPane(0, false);
+    Frame().GetExplorerPanes().ShowExplorerPane(0, false);
     PumpUntil([] { return false; }, 200);
 
     // total = 0 and i = 0; five passes of: i = i + 1, j = 0, and while j < i: total = total + i * j, j = j + 1.
@@ -235,7 +235,7 @@ TEST_F(LoopsFromScratch, NestedLoopsAreBuiltThroughTheDialogsSavedReopenedSimula
     ASSERT_NE(outer, nullptr);
     EXPECT_EQ(kinds(outer->GetBody()), outerKinds);
     EXPECT_EQ(outer->GetCount(), 5);
-    ASSERT_TRUE(view = Frame().GetActiveFlowView());
+    ASSERT_TRUE(view = Frame().GetMacroViews().GetActiveFlowView());
 
     // Simulated: the sum of i * j for j below i, i from 1 to 5.
     apptest::ChooseCommand(Frame(), kCmdRun);

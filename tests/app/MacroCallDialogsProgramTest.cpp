@@ -265,7 +265,7 @@ TEST_F(MacroCallDialogsInProgram, AnAdcMacroCallDroppedFromTheToolbarReadsTheKno
     doc = CBrevantoApp::GetDocument();
     ASSERT_NE(doc, nullptr);
     ASSERT_TRUE(ShowView());
-    BVComponent* adc = Frame().AddComponent(*doc, adc::kClsidADC, -1);
+    BVComponent* adc = Frame().GetComponents().AddComponent(*doc, adc::kClsidADC, -1);
     ASSERT_NE(adc, nullptr);
     doc->SetupComponentsForTarget();    // the control reads its macro table for the chip
     adc->GetInterface().PutPort(0, 0);  // its pin on converter channel 0
@@ -350,7 +350,7 @@ TEST_F(MacroCallDialogsInProgram, AnAdcMacroCallDroppedFromTheToolbarReadsTheKno
 TEST_F(MacroCallDialogsInProgram, AComponentCallsArgumentsFollowTheAddedMacrosParametersByRow) {
     CBrevantoDoc* doc = OpenExample("Macros.qvf");
     ASSERT_NE(doc, nullptr);
-    BVComponent* adc = Frame().AddComponent(*doc, adc::kClsidADC, -1);
+    BVComponent* adc = Frame().GetComponents().AddComponent(*doc, adc::kClsidADC, -1);
     ASSERT_NE(adc, nullptr);
     doc->SetupComponentsForTarget();
     const std::wstring adcName = adc->FormatName(1);

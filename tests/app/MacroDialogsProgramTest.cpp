@@ -75,7 +75,7 @@ protected:
     bool Activate(CBrevantoDoc& doc, const std::wstring& macro) {
         doc.FindMacroViewByName(macro, 0, true, true);
         return PumpUntil([&] {
-            BVFlowline* active = MacroFrame().GetActiveMacro();
+            BVFlowline* active = MacroFrame().GetMacroViews().GetActiveMacro();
             return active && active->GetName() == macro;
         });
     }
@@ -109,7 +109,8 @@ TEST_F(MacroDialogsInProgram, NewMacroRefusesABadOrTakenNameAndAddsTheTypedOne) 
     BVFlowline* added = doc->FindMacro(L"Flash", true);
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(added->GetDescription(), L"blinks twice");
-    EXPECT_TRUE(PumpUntil([&] { return MacroFrame().GetActiveMacro() == added; })) << "its window opens";
+    EXPECT_TRUE(PumpUntil([&] { return MacroFrame().GetMacroViews().GetActiveMacro() == added; }))
+        << "its window opens";
 
     // Cancel adds nothing.
     ASSERT_TRUE(RunCommand(32779, {Type(D::kNameId, "Other"), Click(plat::ui::kIdCancel)}));

@@ -108,7 +108,7 @@ protected:
             CPanelHost panel;
             NetAcceptingFrame frame;
             auto doc = std::make_unique<CBrevantoDoc>();
-            doc->SetFrame(&frame);
+            doc->SetRoles(frame.Roles());
             doc->SetPanelHost(&panel);
             ASSERT_TRUE(doc->OnNewDocument());
             ASSERT_TRUE(doc->OnSaveDocument(plat::FromUtf8(file.string()))) << plat::ToUtf8(doc->GetLastError());
@@ -133,7 +133,7 @@ protected:
         ASSERT_TRUE(VNetSession::Get()->Client().OnCreateReply(static_cast<DWORD>(body.size()), body.data()));
         ASSERT_TRUE(VNetSession::Get()->Client().IsNetOwner());
         ASSERT_NE(pane->GetNet(), nullptr);
-        NetFrame().ShowPane(network_panes::kDiagramPane, true);
+        NetFrame().GetPanes().ShowPane(network_panes::kDiagramPane, true);
         NetFrame().Raise();
         ASSERT_TRUE(PumpUntil([&] {
             const wxSize size = pane->GetClientSize();
@@ -169,7 +169,7 @@ protected:
             CPanelHost panel;
             NetAcceptingFrame frame;
             auto doc = std::make_unique<CBrevantoDoc>();
-            doc->SetFrame(&frame);
+            doc->SetRoles(frame.Roles());
             doc->SetPanelHost(&panel);
             if (!doc->OnNewDocument()) return nullptr;
             CPanelCreatorPane* panelPane = panel.GetPanelPane();
@@ -292,7 +292,7 @@ TEST_F(NetworkProgramTest, TheContextMenuFollowsWhatTheRightClickHit) {
     VNetSession::Get()->Client().OnJoinReply(static_cast<DWORD>(body.size()), body.data());
     ASSERT_FALSE(VNetSession::Get()->Client().IsNetOwner());
     CloseDesktopAlert();
-    NetFrame().ShowPane(network_panes::kDiagramPane, true);
+    NetFrame().GetPanes().ShowPane(network_panes::kDiagramPane, true);
     ASSERT_TRUE(PumpUntil([&] { return pane->IsShownOnScreen(); }));
     shown.clear();
     MoveTo(POINT{100, 330});
@@ -434,19 +434,19 @@ TEST_F(NetworkProgramTest, TheNetworkMenuCommandsFollowTheClientsState) {
     EXPECT_FALSE(VNetSession::Get()->Client().IsConnected());
     // The log pane's command shows it.
     apptest::ChooseCommand(NetFrame(), 33019);
-    EXPECT_TRUE(PumpUntil([&] { return NetFrame().IsPaneVisible(network_panes::kClientPane); }));
+    EXPECT_TRUE(PumpUntil([&] { return NetFrame().GetPanes().IsPaneVisible(network_panes::kClientPane); }));
     apptest::ChooseCommand(NetFrame(), 33019);
-    EXPECT_TRUE(PumpUntil([&] { return !NetFrame().IsPaneVisible(network_panes::kClientPane); }));
+    EXPECT_TRUE(PumpUntil([&] { return !NetFrame().GetPanes().IsPaneVisible(network_panes::kClientPane); }));
 }
 
 TEST_F(NetworkProgramTest, TheNodesPaneMovesAComponentOntoTheNetAndRemovingTheComponentDropsItsNode) {
     std::wstring name;
     CBrevantoDoc* doc = OpenProjectWithNode(name, false);
     ASSERT_NE(doc, nullptr);
-    auto* nodes = dynamic_cast<CVNetNodesManagerPane*>(NetFrame().GetPane(network_panes::kNodesPane));
+    auto* nodes = dynamic_cast<CVNetNodesManagerPane*>(NetFrame().GetPanes().GetPane(network_panes::kNodesPane));
     ASSERT_NE(nodes, nullptr);
     apptest::ChooseCommand(NetFrame(), 33020);
-    ASSERT_TRUE(PumpUntil([&] { return NetFrame().IsPaneVisible(network_panes::kNodesPane); }));
+    ASSERT_TRUE(PumpUntil([&] { return NetFrame().GetPanes().IsPaneVisible(network_panes::kNodesPane); }));
     ASSERT_NE(nodes->GetDocument(), nullptr);
     ASSERT_EQ(doc->GetComponentCount(), 1) << [&] {
         std::string all;

@@ -72,7 +72,7 @@ protected:
         CPanelHost panel;
         TwoNetFrame frame;
         auto doc = std::make_unique<CBrevantoDoc>();
-        doc->SetFrame(&frame);
+        doc->SetRoles(frame.Roles());
         doc->SetPanelHost(&panel);
         EXPECT_TRUE(doc->OnNewDocument());
         CPanelCreatorPane* pane = panel.GetPanelPane();

@@ -306,7 +306,7 @@ protected:
         CBrevantoDoc* doc = OpenExampleCopy(name);
         if (!doc) return nullptr;
         OptFrame().Raise();
-        CBrevantoView* view = OptFrame().GetActiveFlowView();
+        CBrevantoView* view = OptFrame().GetMacroViews().GetActiveFlowView();
         if (!view || !PumpUntil([&] { return view->IsShownOnScreen(); })) return nullptr;
         messages.clear();
         return doc;
@@ -363,7 +363,7 @@ TEST_F(FindInProgram, FindAllAndFindNextThroughEveryMacro) {
         visited.push_back(selected);
         BVFlowline* macro = doc->FindMacroOfCommand(selected);
         EXPECT_TRUE(PumpUntil([&] {
-            CBrevantoView* view = OptFrame().GetActiveFlowView();
+            CBrevantoView* view = OptFrame().GetMacroViews().GetActiveFlowView();
             return view && view->GetMacro() == macro;
         }));
     }
@@ -428,7 +428,7 @@ TEST_F(FindInProgram, ReplaceWithAnEmptyTextOnTheSelectedIcon) {
     BVFlowline* macro = doc->FindMacroOfCommand(icons[0]);
     if (macro->GetFirstSelected() != icons[0]) macro->SelectCommand(icons[0]);
     ASSERT_TRUE(PumpUntil([&] {
-        CBrevantoView* view = OptFrame().GetActiveFlowView();
+        CBrevantoView* view = OptFrame().GetMacroViews().GetActiveFlowView();
         return view && view->GetMacro() == macro;
     }));
     SearchReplace* find = OpenFind(kReplaceCommand);
@@ -498,7 +498,7 @@ protected:
 TEST_F(CatalogueInProgram, WebLinksPaneIsFilledAndABadAnswerKeepsIt) {
     ASSERT_NE(OpenExample("Blink.qvf"), nullptr);
     ExplorerPanes& panes = OptFrame().GetExplorerPanes();
-    OptFrame().ShowExplorerPane(2, true);
+    OptFrame().GetExplorerPanes().ShowExplorerPane(2, true);
     MacroTree_Pane* pane = panes.GetPane(2);
     ASSERT_NE(pane, nullptr);
     const int arrivals = panes.GetArrivalCount();

@@ -104,7 +104,7 @@ protected:
         CPanelHost panel;
         AcceptingFrame frame;
         auto doc = std::make_unique<CBrevantoDoc>();
-        doc->SetFrame(&frame);
+        doc->SetRoles(frame.Roles());
         doc->SetPanelHost(&panel);
         EXPECT_TRUE(doc->OnNewDocument());
         CPanelCreatorPane* pane = panel.GetPanelPane();
@@ -157,7 +157,7 @@ TEST_F(PanelProgramTest, TheKnobTurnedWithTheMouseIsReadByTheRunningFlowchart) {
     CBrevantoDoc* doc = Template().OpenDocumentFile(plat::FromUtf8(file.string()));
     ASSERT_NE(doc, nullptr);
     ASSERT_EQ(doc->GetComponentCount(), 1);
-    auto* window = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanelPane());
+    auto* window = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanel().GetPanelPane());
     ASSERT_NE(window, nullptr);
     auto* item = dynamic_cast<CPanelComponent*>(window->FindItem(name));
     ASSERT_NE(item, nullptr);
@@ -217,7 +217,7 @@ TEST_F(PanelProgramTest, ThePanelsMenuEntriesAndDeleteOnTheControlsItem) {
     const std::wstring name = WriteProject(file);
     CBrevantoDoc* doc = Template().OpenDocumentFile(plat::FromUtf8(file.string()));
     ASSERT_NE(doc, nullptr);
-    auto* window = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanelPane());
+    auto* window = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanel().GetPanelPane());
     ASSERT_NE(window, nullptr);
     wxMenuBar* bar = Frame().GetMenuBar();
     for (UINT command : kPanelMenuCommands) EXPECT_NE(bar->FindItem(plat::ui::WxIdOf(command)), nullptr) << command;
@@ -290,7 +290,7 @@ TEST_F(PanelProgramTest, TheItemsPropertiesCommandOpensThePluginsPageAndOkApplie
     const std::wstring name = WriteProject(file);
     CBrevantoDoc* doc = Template().OpenDocumentFile(plat::FromUtf8(file.string()));
     ASSERT_NE(doc, nullptr);
-    auto* window = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanelPane());
+    auto* window = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanel().GetPanelPane());
     ASSERT_NE(window, nullptr);
     auto* item = dynamic_cast<CPanelComponent*>(window->FindItem(name));
     ASSERT_NE(item, nullptr);
@@ -359,7 +359,7 @@ TEST_F(PanelProgramTest, DigitKeysF8AndF5ReachTheRunningSimulationThroughTheInst
     // Key 5 drives the knob's second element: one step up.
     doc->GetKeyMap().SetName(5, name);
     doc->GetKeyMap().SetValue(5, 2);
-    auto* window = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanelPane());
+    auto* window = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanel().GetPanelPane());
     ASSERT_NE(window, nullptr);
     Frame().Raise();
     ASSERT_TRUE(PumpUntil([&] { return window->IsShownOnScreen(); }));

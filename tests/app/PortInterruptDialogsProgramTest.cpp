@@ -177,7 +177,7 @@ protected:
         if (CBrevantoDoc* d = CBrevantoApp::GetDocument(); d && d->IsSimulationRunning())
             apptest::ChooseCommand(Frame(), 32785);
         PumpUntil([] { return !CBrevantoApp::GetDocument() || !CBrevantoApp::GetDocument()->IsSimulationRunning(); });
-        CMainFrame::SetTextDialogRunner({});
+        FrameDialogs::SetTextDialogRunner({});
         ProgramProjectTest::TearDown();
     }
     int Answer(const std::wstring&, UINT) override { return IDYES; }  // also: save before the C code is written
@@ -191,7 +191,7 @@ protected:
             frame.chip = chip;
             CPanelHost panel;
             std::unique_ptr<CBrevantoDoc> fresh = CreateProjectDocument();
-            fresh->SetFrame(&frame);
+            fresh->SetRoles(frame.Roles());
             fresh->SetPanelHost(&panel);
             if (!fresh->OnNewDocument()) return Failed("no new project");
             const std::vector<std::uint8_t> image = fresh->SaveToMemory();
@@ -344,7 +344,7 @@ TEST_F(PortInterruptDialogs, ATimerInterruptFromTheDialogsRunsAtTheRateTheyShow)
             EXPECT_NEAR(static_cast<double>(run.writes[i].cycle - run.writes[i - 1].cycle), periodCycles, timerTick)
                 << "between calls " << i - 1 << " and " << i;
         }
-        CMainFrame::SetTextDialogRunner({});
+        FrameDialogs::SetTextDialogRunner({});
         doc->SetModifiedFlag(false);
         CBrevantoApp::Get()->GetDocTemplate()->CloseDocument();
     }
@@ -585,7 +585,8 @@ TEST_F(PortInterruptDialogs, NewHandlerMacroThroughTheMacroDialog) {
     ASSERT_NE(handler, nullptr);
     EXPECT_EQ(handler->GetDescription(), L"counts");
     EXPECT_EQ(interrupt->GetSettings().handlerMacro, L"Handler");
-    EXPECT_TRUE(PumpUntil([&] { return Frame().GetActiveMacro() == handler; })) << "the handler's view is shown";
+    EXPECT_TRUE(PumpUntil([&] { return Frame().GetMacroViews().GetActiveMacro() == handler; }))
+        << "the handler's view is shown";
 }
 
 TEST_F(PortInterruptDialogs, EachDialogAsksForItsOwnHelpTopic) {

@@ -82,7 +82,7 @@ protected:
     static CBrevantoView* ShownFlowView() {
         CMainFrame& frame = *CBrevantoApp::Get()->GetMainFrame();
         frame.Raise();
-        CBrevantoView* view = frame.GetActiveFlowView();
+        CBrevantoView* view = frame.GetMacroViews().GetActiveFlowView();
         if (!view || !PumpUntil([&] { return view->IsShownOnScreen() && view->GetClientSize().y > 100; }))
             return nullptr;
         return view;

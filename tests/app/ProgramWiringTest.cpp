@@ -152,7 +152,7 @@ TEST_F(ViewFramesProgramTest, APreviewMaximisesTheViewsFrameAndTheTabGroupsComeB
     FrameMacroViews& views = Frame().GetMacroViews();
     const auto before = GroupSets(views.GetTabGroups());
     ASSERT_EQ(before.size(), 2u);
-    CBrevantoView* view = Frame().GetActiveFlowView();
+    CBrevantoView* view = Frame().GetMacroViews().GetActiveFlowView();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return view->IsShownOnScreen(); }));
     EXPECT_FALSE(views.IsViewFrameMaximized(*view));
@@ -180,7 +180,7 @@ TEST_F(ViewFramesProgramTest, APreviewMaximisesTheViewsFrameAndTheTabGroupsComeB
     ASSERT_TRUE(PumpUntil([&] { return !view->IsPrintPreview(); })) << "the preview did not end";
     EXPECT_EQ(GroupSets(views.GetTabGroups()), before);
     EXPECT_FALSE(views.IsViewFrameMaximized(*view));
-    EXPECT_EQ(Frame().GetActiveFlowView(), view);
+    EXPECT_EQ(Frame().GetMacroViews().GetActiveFlowView(), view);
 }
 
 TEST(ProgramWiringTest, TheFrameMigratesLoadedClassesAndNamesThem) {
@@ -188,16 +188,17 @@ TEST(ProgramWiringTest, TheFrameMigratesLoadedClassesAndNamesThem) {
     const GUID someClass{0x12345678, 0x1234, 0x5678, {1, 2, 3, 4, 5, 6, 7, 8}};
     std::vector<std::wstring> lines;
     const auto report = [&](const std::wstring& line) { lines.push_back(line); };
-    EXPECT_EQ(Frame().MigrateComponentClsid(someClass, report), someClass);
-    EXPECT_EQ(Frame().MigrateComponentClsid(GUID{}, report), GUID{});
+    EXPECT_EQ(Frame().GetComponents().MigrateComponentClsid(someClass, report), someClass);
+    EXPECT_EQ(Frame().GetComponents().MigrateComponentClsid(GUID{}, report), GUID{});
     // The frame's answers are the registry's, in the program's language.
     for (const auto& rule : ComponentMigrationRules()) {
         for (const GUID& entry : rule.entries) {
             if (entry == GUID{}) continue;
-            EXPECT_EQ(Frame().MigrateComponentClsid(entry, {}), RegistryComponentClasses::Migrate(entry, {}));
+            EXPECT_EQ(Frame().GetComponents().MigrateComponentClsid(entry, {}),
+                      RegistryComponentClasses::Migrate(entry, {}));
         }
         if (!(rule.result == GUID{})) {
-            EXPECT_EQ(Frame().GetComponentDisplayName(rule.result),
+            EXPECT_EQ(Frame().GetComponents().GetComponentDisplayName(rule.result),
                       RegistryComponentClasses::DisplayName(rule.result, CBrevantoApp::Get()->GetLanguageCode()));
         }
     }
@@ -215,7 +216,7 @@ public:
 class ChipChangeProgramTest : public apptest::ProgramProjectTest {
 protected:
     void TearDown() override {
-        CMainFrame::SetTextDialogRunner({});
+        FrameDialogs::SetTextDialogRunner({});
         ProgramProjectTest::TearDown();  // the program's own boxes again
     }
     int Answer(const std::wstring&, UINT) override { return answer; }
@@ -254,7 +255,7 @@ TEST_F(ChipChangeProgramTest, AChipWithoutThePortOfAnOutputIconIsRefusedAndTheIc
         MegaFrame frame;
         CPanelHost panel;
         CBrevantoDoc made;
-        made.SetFrame(&frame);
+        made.SetRoles(frame.Roles());
         made.SetPanelHost(&panel);
         ASSERT_TRUE(made.OnNewDocument());
         BVFlowline& other = qvexamples::NewMacro(made, L"Lights", L"");
@@ -275,7 +276,7 @@ TEST_F(ChipChangeProgramTest, AChipWithoutThePortOfAnOutputIconIsRefusedAndTheIc
     Frame().Raise();
 
     int dialogs = 0;
-    CMainFrame::SetTextDialogRunner([&](wxDialog& d) {
+    FrameDialogs::SetTextDialogRunner([&](wxDialog& d) {
         ++dialogs;
         return ChooseChip(d, "ATTINY85");
     });

@@ -201,7 +201,7 @@ TEST_F(RunningProgramTest, AFileThatIsNoProjectLeavesTheOpenProjectOpenAndSaysWh
         EXPECT_NE(messages[0].find(L"could not be opened"), std::wstring::npos) << plat::ToUtf8(messages[0]);
         EXPECT_NE(messages[0].find(c.reason), std::wstring::npos) << plat::ToUtf8(messages[0]);
         EXPECT_EQ(CBrevantoApp::GetDocument(), doc);
-        EXPECT_EQ(Frame().GetActiveFlowView(), view);
+        EXPECT_EQ(Frame().GetMacroViews().GetActiveFlowView(), view);
         EXPECT_EQ(view->GetMacro(), doc->GetFirstMacro());
     }
 }

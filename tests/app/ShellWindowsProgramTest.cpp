@@ -449,7 +449,7 @@ TEST_F(ShellWindowsTest, TheCodeViewerOpensLargeWithEachIconBesideItsLinesAsTheT
 }
 
 TEST_F(ShellWindowsTest, CompilerMessagesScrollSidewaysToTheEndOfALongLine) {
-    CCompMsgFrm* messagesWindow = Frame().GetCompilerMessages();
+    CCompMsgFrm* messagesWindow = Frame().GetBuildWindows().GetCompilerMessages();
     ASSERT_NE(messagesWindow, nullptr);
     messagesWindow->Show();
     CListBoxCutCopy* list = messagesWindow->GetList();
@@ -468,10 +468,10 @@ TEST_F(ShellWindowsTest, ThePrintPreviewPutsThePanelsPropertiesBackAsTheyWere) {
     ASSERT_NE(OpenShown("Blink.qvf"), nullptr);
     for (bool propertiesShown : {false, true}) {
         SCOPED_TRACE(propertiesShown);
-        Frame().ShowPanel(true);
-        Frame().ShowPanelProperties(propertiesShown);
+        Frame().GetPanel().ShowPanel(true);
+        Frame().GetPanel().ShowPanelProperties(propertiesShown);
         PumpOnce();
-        ASSERT_TRUE(Frame().IsPanelVisible());
+        ASSERT_TRUE(Frame().GetPanel().IsPanelVisible());
         ASSERT_EQ(Frame().GetFlowViewHost().IsPanelPropertiesVisible(), propertiesShown);
         view->PrintPreview();
         wxPreviewFrame* preview = nullptr;
@@ -483,7 +483,7 @@ TEST_F(ShellWindowsTest, ThePrintPreviewPutsThePanelsPropertiesBackAsTheyWere) {
         preview->Close(true);
         ASSERT_TRUE(PumpUntil([&] { return !view->IsPrintPreview(); }));
         PumpOnce();
-        EXPECT_TRUE(Frame().IsPanelVisible());
+        EXPECT_TRUE(Frame().GetPanel().IsPanelVisible());
         EXPECT_EQ(Frame().GetFlowViewHost().IsPanelPropertiesVisible(), propertiesShown);
     }
 }

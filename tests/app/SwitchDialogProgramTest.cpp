@@ -65,7 +65,7 @@ protected:
 
     // Brings the switch into view, double-clicks it and runs the steps in its dialog.
     bool EditSwitchIcon(BVSwitchCmd* icon, const std::vector<Step>& steps, int timeoutMs = qvtest::kHangMs) {
-        Frame().SelectCommandInView(doc->GetFirstMacro(), icon, 0, true);
+        Frame().GetMacroViews().SelectCommandInView(doc->GetFirstMacro(), icon, 0, true);
         PumpUntil([] { return false; }, 200);
         return EditByDoubleClick(*view, icon, steps, timeoutMs);
     }
@@ -113,7 +113,7 @@ TEST_F(SwitchDialogInProgram, CasesAreRetypedAddedAndRemovedAndUndoGivesThemBack
     ASSERT_NE(icon, nullptr);
     ASSERT_EQ(CaseTexts(icon), (std::vector<std::wstring>{L"1", L"3", L"6"}));
     // The icon is brought into view (and selected) before the document is taken.
-    Frame().SelectCommandInView(doc->GetFirstMacro(), icon, 0, true);
+    Frame().GetMacroViews().SelectCommandInView(doc->GetFirstMacro(), icon, 0, true);
     PumpUntil([] { return false; }, 200);
     const std::vector<std::uint8_t> before = doc->SaveToMemory();
     bool lockedWithIcons = false;

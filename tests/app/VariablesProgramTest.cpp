@@ -201,13 +201,13 @@ TEST_F(VariablesInProgram, AGlobalIsCreatedRenamedAndDeletedThroughTheExplorer) 
     apptest::ChooseCommand(Frame(), 32959);  // compile to HEX
     ASSERT_TRUE(PumpUntil(
         [&] {
-            CCompMsgFrm* window = Frame().GetCompilerMessagesIfMade();
+            CCompMsgFrm* window = Frame().GetBuildWindows().GetCompilerMessagesIfMade();
             return window && !window->IsBusy() && std::filesystem::exists(hex);
         },
         90000))
         << "no HEX file: " << [&] {
                std::wstring all;
-               if (CCompMsgFrm* window = Frame().GetCompilerMessagesIfMade())
+               if (CCompMsgFrm* window = Frame().GetBuildWindows().GetCompilerMessagesIfMade())
                    for (const std::wstring& line : window->GetLines()) all += line + L"\n";
                for (const std::wstring& m : messages) all += L"box: " + m + L"\n";
                return plat::ToUtf8(all);

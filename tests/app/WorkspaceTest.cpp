@@ -199,7 +199,7 @@ TEST_F(WorkspaceXmlTest, ElementsApplyPassByPassAndFloatAtTheirRectangle) {
 TEST(WorkspaceProfileTest, WithoutAStoredWorkspaceTheDefaultLayoutAndTheMarkerUntilTheNextSave) {
     CBrevantoApp* app = CBrevantoApp::Get();
     ASSERT_NE(app->GetMainFrame(), nullptr);
-    app->GetMainFrame()->ShowMainToolBar(true);
+    app->GetMainFrame()->GetBars().ShowMainToolBar(true);
     AppProfile::WriteString(L"Workspace", nullptr, nullptr);
     EXPECT_FALSE(app->LoadWorkspace(app->GetMainFrame()));
     EXPECT_EQ(AppProfile::GetInt(L"Workspace", L"WorkspaceLoading", -1), 0);

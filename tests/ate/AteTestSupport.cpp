@@ -29,7 +29,7 @@ ScriptHost::~ScriptHost() {
 CBrevantoDoc* ScriptHost::OpenDocument(const std::wstring& path) {
     CloseAllDocuments();
     std::unique_ptr<CBrevantoDoc> opened = CreateProjectDocument();
-    opened->SetFrame(&frame);
+    opened->SetRoles(frame.Roles());
     opened->SetPanelHost(&panel);
     if (!opened->OnOpenDocument(path)) return nullptr;
     doc = std::move(opened);
@@ -121,7 +121,7 @@ void WriteProject(const std::filesystem::path& path, const std::wstring& chip,
     ChipFrame frame;
     frame.chip = chip;
     CPanelHost panel;
-    doc->SetFrame(&frame);
+    doc->SetRoles(frame.Roles());
     doc->SetPanelHost(&panel);
     ASSERT_TRUE(doc->OnNewDocument());
     if (!calculation.empty()) {

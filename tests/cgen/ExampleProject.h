@@ -20,7 +20,7 @@ public:
             messages += plat::ToUtf8(text) + "\n";
             return IDNO;
         });
-        document.SetFrame(&frame);
+        document.SetRoles(frame.Roles());
         document.SetPanelHost(&panel);
     }
     ~ExampleProject() {

@@ -68,7 +68,7 @@ TEST(HeadlessExamples, EveryExampleOpensSavesAndGeneratesWithNoFrame) {
             CBrevantoDoc doc;
             doc.SetPanelHost(&panel);
             ASSERT_TRUE(doc.OnOpenDocument(W(example))) << plat::ToUtf8(doc.GetLastError());
-            EXPECT_EQ(doc.GetFrame(), nullptr);
+            EXPECT_EQ(doc.GetRoles(), nullptr);
             EXPECT_GT(doc.GetMacroCount(), 0);
             ASSERT_TRUE(doc.OnSaveDocument(W(saved))) << plat::ToUtf8(doc.GetLastError());
             doc.OnCloseDocument();

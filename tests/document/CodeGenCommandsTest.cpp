@@ -26,7 +26,7 @@ class CommandsTest : public qvdoc::ProjectTest {
 protected:
     void SetUp() override {
         ProjectTest::SetUp();
-        doc->SetFrame(&commands);
+        doc->SetRoles(commands.Roles());
     }
     void SaveAs(const fs::path& path) {
         fs::create_directories(path.parent_path());

@@ -59,7 +59,7 @@ class CodeGenTest : public qvdoc::ProjectTest {
 protected:
     void SetUp() override {
         ProjectTest::SetUp();
-        doc->SetFrame(&gen);
+        doc->SetRoles(gen.Roles());
         project = dir / "prog.qvf";
         main = doc->GetMacro(0);
     }
@@ -183,7 +183,7 @@ TEST_F(CodeGenTest, TypeUsageLinesTellPlainAndArrayUseOfEveryType) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         doc->OnNewDocument();
-        doc->SetFrame(&gen);
+        doc->SetRoles(gen.Roles());
         c.setup(*doc);
         const std::wstring text = Generate();
         for (const std::wstring& line : c.lines) EXPECT_NE(text.find(line), std::wstring::npos) << plat::ToUtf8(text);

@@ -155,7 +155,7 @@ TEST_F(ProjectTest, MacroExportThenImportWithNameAndVariableClashes) {
 
     // A new name, then the clash question answered Yes and the variable renamed.
     frame.newMacroName = L"Work2";
-    frame.conflictChoice = BVDocumentFrame::ConflictChoice::rename;
+    frame.conflictChoice = BVMacroExchangeDialogs::ConflictChoice::rename;
     frame.renameTo = L"level2";
     messages.answers = {IDOK, IDYES};
     ASSERT_TRUE(other->ImportMacro(W(file)));

@@ -59,7 +59,7 @@ class IcdSessionTest : public ProjectTest {
 protected:
     void SetUp() override {
         ProjectTest::SetUp();
-        doc->SetFrame(&icdFrame);
+        doc->SetRoles(icdFrame.Roles());
         doc->SetPathName(W(dir.path() / "prog.qvf"));
         doc->SetIcdMode(true);
         VarManager& g = doc->GetVarManager();

@@ -598,7 +598,7 @@ TEST_F(ProjectTest, FailedSaveKeepsThePreviousFile) {
 
 TEST_F(ProjectTest, ComponentsGoIntoNumberedSubStoragesAndADroppedOneKeepsTheRestAligned) {
     PlacingFrame placing;
-    doc->SetFrame(&placing);
+    doc->SetRoles(placing.Roles());
     doc->AddComponent(Component(1, L"one"));
     doc->AddComponent(Component(2, L"two", 0xDEAD));  // migrates to the null class: dropped
     doc->AddComponent(Component(3, L"three"));
@@ -616,7 +616,7 @@ TEST_F(ProjectTest, ComponentsGoIntoNumberedSubStoragesAndADroppedOneKeepsTheRes
 
     CBrevantoDoc loaded;
     Attach(loaded);
-    loaded.SetFrame(&placing);
+    loaded.SetRoles(placing.Roles());
     ASSERT_TRUE(loaded.OnOpenDocument(W(file)));
     EXPECT_EQ(placing.placed, (std::vector<std::string>{"1:state1", "3:state3"}));
     ASSERT_EQ(loaded.GetComponentCount(), 2);
@@ -624,12 +624,12 @@ TEST_F(ProjectTest, ComponentsGoIntoNumberedSubStoragesAndADroppedOneKeepsTheRes
     EXPECT_EQ(loaded.FindComponent(L"TEST(3)"), loaded.GetComponent(1));
     EXPECT_EQ(loaded.GetMacroCount(), 1);
     EXPECT_THROW(loaded.GetComponentAt(2), std::out_of_range);
-    doc->SetFrame(&frame);
+    doc->SetRoles(frame.Roles());
 }
 
 TEST_F(ProjectTest, PanelExportAndImportCarryTheComponents) {
     PlacingFrame placing;
-    doc->SetFrame(&placing);
+    doc->SetRoles(placing.Roles());
     doc->AddComponent(Component(4, L"four"));
     panel.value = 99;
     const fs::path file = dir / "panel.qvp";
@@ -638,7 +638,7 @@ TEST_F(ProjectTest, PanelExportAndImportCarryTheComponents) {
 
     auto other = std::make_unique<CBrevantoDoc>();
     Attach(*other);
-    other->SetFrame(&placing);
+    other->SetRoles(placing.Roles());
     ASSERT_TRUE(other->OnNewDocument());
     other->AddComponent(Component(9, L"old"));
     panel.value = 0;
@@ -646,7 +646,7 @@ TEST_F(ProjectTest, PanelExportAndImportCarryTheComponents) {
     EXPECT_EQ(panel.value, 99);
     ASSERT_EQ(other->GetComponentCount(), 1);
     EXPECT_EQ(static_cast<TestComponent*>(other->GetComponent(0))->code, L"four");
-    doc->SetFrame(&frame);
+    doc->SetRoles(frame.Roles());
 }
 
 // --- The first undo step after opening ------------------------------------------------------------------

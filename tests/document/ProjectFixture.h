@@ -163,7 +163,7 @@ protected:
         ASSERT_TRUE(doc->OnNewDocument());
     }
     void Attach(CBrevantoDoc& d) {
-        d.SetFrame(&frame);
+        d.SetRoles(frame.Roles());
         d.SetPanelHost(&panel);
         d.SetTickSource([this] { return now; });
     }

@@ -86,7 +86,7 @@ class ProjectNames : public qvdoc::ProjectTest {
 protected:
     void SetUp() override {
         ProjectTest::SetUp();
-        doc->SetFrame(&gen);
+        doc->SetRoles(gen.Roles());
     }
     qvdoc::CodeGenFrame gen;
 };
@@ -99,7 +99,7 @@ TEST_F(ProjectNames, AFileWithANameThatIsNoIdentifierIsRefusedAndNoCIsWritten) {
             const fs::path project = dir / ("bad" + std::to_string(index++) + ".qvf");
             auto made = std::make_unique<CBrevantoDoc>();
             Attach(*made);
-            made->SetFrame(&gen);
+            made->SetRoles(gen.Roles());
             ASSERT_TRUE(made->OnNewDocument());
             place.put(*made, bad);
             ASSERT_TRUE(made->OnSaveDocument(W(project))) << plat::ToUtf8(made->GetLastError());

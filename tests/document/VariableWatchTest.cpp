@@ -295,7 +295,7 @@ TEST_F(ProjectTest, LongDelaysShowTheirWindowWithTheirLengthRounded) {
     for (const auto& r : rows) {
         SCOPED_TRACE(plat::ToUtf8(r.length));
         CBrevantoDoc made;
-        made.SetFrame(&frame);
+        made.SetRoles(frame.Roles());
         made.SetPanelHost(&panel);
         ASSERT_TRUE(made.OnNewDocument());
         auto* delay = new BVDelayCmd;

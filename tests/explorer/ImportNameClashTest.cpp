@@ -18,7 +18,7 @@
 
 namespace {
 
-using Choice = BVDocumentFrame::ConflictChoice;
+using Choice = BVMacroExchangeDialogs::ConflictChoice;
 
 class ImportNameClash : public qvdoc::ProjectTest {
 protected:
@@ -53,7 +53,8 @@ protected:
     };
     void AnswerAsTheDialog(std::vector<Answer> answers) {
         frame.answerConflict = [this, answers](const std::wstring& existing, const std::wstring& imported,
-                                               const BVDocumentFrame::NameTaken& takenInImport, std::wstring& newName) {
+                                               const BVMacroExchangeDialogs::NameTaken& takenInImport,
+                                               std::wstring& newName) {
             const auto inDocument = [this](const std::wstring& n) { return doc->GetVarManager().HasVariable(n); };
             Met m{existing, imported, macrodlg::ProposeConflictName(imported, inDocument),
                   macrodlg::SameDimensions(existing, imported)};

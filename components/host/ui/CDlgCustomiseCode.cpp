@@ -217,10 +217,10 @@ bool CDlgCustomiseCode::ChooseFile(bool open, std::wstring& path) {
 }
 
 void CDlgCustomiseCode::OnAddMacro() {
-    BVDocumentFrame* frame = m_document.GetFrame();
+    const DocumentRoles* frame = m_document.GetRoles();
     BVFlowline macro;
     bool isPrivate = false;
-    if (!frame || !frame->RunComponentMacroDialog(m_document, macro, m_store, isPrivate, this)) return;
+    if (!frame || !frame->components.RunComponentMacroDialog(m_document, macro, m_store, isPrivate, this)) return;
     const int id = m_store.AddFunction(macro.GetName());
     m_store.UpdateFunction(SignatureOf(macro, id, isPrivate));
     m_selectedName = macro.GetName();
@@ -231,7 +231,7 @@ void CDlgCustomiseCode::OnAddMacro() {
 void CDlgCustomiseCode::OnEditMacro() {
     if (m_selectedId == 0 || m_store.IsFromCodeFile(m_selectedId)) return;
     if (IsInUse(m_selectedName)) return;
-    BVDocumentFrame* frame = m_document.GetFrame();
+    const DocumentRoles* frame = m_document.GetRoles();
     BVFlowline macro;
     macro.SetMacroName(m_selectedName);
     macro.SetDescription(m_store.GetSecondText(m_selectedId));
@@ -243,7 +243,7 @@ void CDlgCustomiseCode::OnEditMacro() {
         macro.GetParam(i)->SetType(m_store.GetParamTypeCode(m_selectedId, i));
     }
     bool isPrivate = m_store.IsPrivate(m_selectedId);
-    if (!frame || !frame->RunComponentMacroDialog(m_document, macro, m_store, isPrivate, this)) return;
+    if (!frame || !frame->components.RunComponentMacroDialog(m_document, macro, m_store, isPrivate, this)) return;
     m_store.UpdateFunction(SignatureOf(macro, m_selectedId, isPrivate));
     FillList();
 }

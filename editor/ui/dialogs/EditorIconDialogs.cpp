@@ -114,12 +114,13 @@ class DocumentLinks : public InterruptDialogDocument {
 public:
     explicit DocumentLinks(BVProject* document) : m_document(dynamic_cast<CBrevantoDoc*>(document)) {}
     std::wstring AddNewMacro() override {
-        if (!m_document || !m_document->GetFrame()) return {};
+        if (!m_document || !m_document->GetRoles()) return {};
         // The dialog edits the fresh macro itself, so its parameters and return type stay.
         BVFlowline fresh;
         fresh.InitEmpty(L"");
         bool nameChanged = false;
-        if (!m_document->GetFrame()->RunMacroProperties(*m_document, fresh, false, true, nameChanged)) return {};
+        if (!m_document->GetRoles()->dialogs.RunMacroProperties(*m_document, fresh, false, true, nameChanged))
+            return {};
         const std::wstring name = fresh.GetName();
         if (name.empty() || m_document->MacroExists(name)) return {};
         BVFlowline* added = m_document->AddMacro(fresh);

@@ -43,7 +43,7 @@ protected:
     void SetUp() override {
         comptest::ComponentTest::SetUp();
         commands.document = doc.get();
-        doc->SetFrame(&commands);
+        doc->SetRoles(commands.Roles());
         commands.commands[32825] = CLSID_HostTestControl;
         commands.commands[32826] = DornModuleTable()[1].clsid;
     }

@@ -101,7 +101,7 @@ protected:
         CoFreeUnusedLibraries();
     }
     void Attach(CBrevantoDoc& d) {
-        d.SetFrame(&frame);
+        d.SetRoles(frame.Roles());
         d.SetPanelHost(&panel);
         d.SetTickSource([this] { return now; });
         frame.document = &d;

@@ -193,14 +193,14 @@ TEST_F(ComponentTest, AProjectWithComponentsOpensAndSavesWithoutAFrame) {
     } factory;
     CBrevantoDoc handed;
     handed.SetPanelHost(&panel);
-    handed.SetFrame(&frame);
+    handed.SetRoles(frame.Roles());
     handed.SetComponentFactory(&factory);
     ASSERT_TRUE(handed.OnOpenDocument(qvdoc::W(again)));
     EXPECT_EQ(factory.counters, (std::vector<int>{1, 2}));
     ASSERT_EQ(handed.GetComponentCount(), 1);  // the one the factory refused is dropped
     EXPECT_EQ(handed.GetComponent(0)->FormatName(0), L"HOSTTEST1");
     EXPECT_TRUE(frame.placed.empty());  // the factory handed in wins over the frame's
-    handed.SetFrame(nullptr);
+    handed.ClearRoles();
 }
 
 TEST_F(ComponentTest, ForeignOrMissingClassIdsDropTheComponentAndKeepTheRest) {

@@ -63,7 +63,7 @@ protected:
     void SetUp() override {
         texts = std::make_unique<paneltest::PanelTexts>();
         ProjectTest::SetUp();
-        doc->SetFrame(&panelFrame);
+        doc->SetRoles(panelFrame.Roles());
         panelFrame.views.pane = &pane;
         pane.InitBackground(L"Panel");
         VarManager& vars = doc->GetVarManager();

@@ -112,7 +112,7 @@ protected:
         SetMessageBoxHook([](const std::wstring&, UINT, UINT) { return IDOK; });
         frame = new PreviewHostFrame;
         doc = CreateProjectDocument();
-        doc->SetFrame(frame);
+        doc->SetRoles(frame->Roles());
         ASSERT_TRUE(doc->OnNewDocument());
         frame->Show();
         frame->view->SetFlowline(doc->GetFirstMacro());
@@ -121,7 +121,7 @@ protected:
     void TearDown() override {
         if (wxPreviewFrame* preview = OpenPreviewFrame()) preview->Close(true);
         Pump(20);
-        doc->SetFrame(nullptr);
+        doc->ClearRoles();
         frame->view->SetFlowline(nullptr);
         frame->Destroy();
         Pump(20);

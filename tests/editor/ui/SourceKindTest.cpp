@@ -43,7 +43,7 @@ protected:
         });
         frame = new ViewFrame;
         frame->doc = CreateProjectDocument();
-        frame->doc->SetFrame(frame);
+        frame->doc->SetRoles(frame->Roles());
         frame->doc->SetPanelHost(&panel);
         ASSERT_TRUE(frame->doc->OnOpenDocument(plat::ProgramPath(L"examples/Decisions.qvf")))
             << plat::ToUtf8(frame->doc->GetLastError());
@@ -59,7 +59,7 @@ protected:
     }
     void TearDown() override {
         if (!frame) return;
-        frame->doc->SetFrame(nullptr);
+        frame->doc->ClearRoles();
         frame->doc->SetPanelHost(nullptr);
         frame->left->SetFlowline(nullptr);
         frame->right->SetFlowline(nullptr);

@@ -29,7 +29,7 @@ ViewFrame::ViewFrame() : wxFrame(nullptr, wxID_ANY, "Flowchart views", wxPoint(3
 }
 
 ViewFrame::~ViewFrame() {
-    if (doc) doc->SetFrame(nullptr);
+    if (doc) doc->ClearRoles();
 }
 
 bool ViewFrame::RunProjectOptions(CBrevantoDoc&, ProjectOptionsData& data) {
@@ -67,7 +67,7 @@ void ViewTest::SetUp() {
     });
     frame = new ViewFrame;
     frame->doc = CreateProjectDocument();
-    frame->doc->SetFrame(frame);
+    frame->doc->SetRoles(frame->Roles());
     ASSERT_TRUE(frame->doc->OnNewDocument());
     CBrevantoDoc& doc = *frame->doc;
     main = doc.GetFirstMacro();
@@ -94,7 +94,7 @@ void ViewTest::SetUp() {
 
 void ViewTest::TearDown() {
     if (frame) {
-        frame->doc->SetFrame(nullptr);
+        frame->doc->ClearRoles();
         frame->left->SetFlowline(nullptr);
         frame->right->SetFlowline(nullptr);
         std::unique_ptr<CBrevantoDoc> doc = std::move(frame->doc);

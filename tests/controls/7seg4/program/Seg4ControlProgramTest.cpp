@@ -98,7 +98,7 @@ TEST_F(Seg4ControlProgramTest, ADisplayFromTheBarCountsInARunBuildsAndIsKept) {
     // Then the program idles, the run going on.
     qvexamples::WhileLoop(main, L"1");
 
-    auto* window = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanelPane());
+    auto* window = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanel().GetPanelPane());
     ASSERT_NE(window, nullptr);
     auto* item = dynamic_cast<CPanelComponent*>(window->FindItem(placed->FormatName(1)));
     ASSERT_NE(item, nullptr);

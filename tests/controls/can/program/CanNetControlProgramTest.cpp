@@ -60,7 +60,7 @@ protected:
         CPanelHost panel;
         CanNetFrame frame;
         auto doc = std::make_unique<CBrevantoDoc>();
-        doc->SetFrame(&frame);
+        doc->SetRoles(frame.Roles());
         doc->SetPanelHost(&panel);
         EXPECT_TRUE(doc->OnNewDocument());
         CPanelCreatorPane* pane = panel.GetPanelPane();

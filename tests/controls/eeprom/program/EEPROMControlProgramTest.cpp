@@ -94,7 +94,7 @@ TEST_F(EEPROMControlProgramTest, ACellEditedInTheGridReachesTheRunningFlowchart)
     EXPECT_NE(Global(*doc, L"s"), 123);
 
     // Row 6's value under the mouse; the input box answered with real keys.
-    auto* window = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanelPane());
+    auto* window = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanel().GetPanelPane());
     ASSERT_NE(window, nullptr);
     auto* item = dynamic_cast<CPanelComponent*>(window->FindItem(memory->FormatName(1)));
     ASSERT_NE(item, nullptr);

@@ -81,7 +81,7 @@ TEST_F(GlcdControlProgramTest, AGraphicalLcdFromTheBarFillsABoxInARunBuildsAndIs
     CallMacro(main, placed, L"BOX", {L"10", L"10", L"40", L"40", L"0", L"1"});
     qvexamples::WhileLoop(main, L"1");
 
-    auto* window = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanelPane());
+    auto* window = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanel().GetPanelPane());
     ASSERT_NE(window, nullptr);
     auto* item = dynamic_cast<CPanelComponent*>(window->FindItem(placed->FormatName(1)));
     ASSERT_NE(item, nullptr);

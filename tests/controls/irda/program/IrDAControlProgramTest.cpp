@@ -108,7 +108,7 @@ TEST_F(IrDAControlProgramTest, TextTypedIntoTheConsoleReachesTheRunningFlowchart
     EXPECT_TRUE(Shows(irda, L"Characters received"));
 
     // The console's add button under the mouse; the input box answered with real keys.
-    auto* window = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanelPane());
+    auto* window = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanel().GetPanelPane());
     ASSERT_NE(window, nullptr);
     auto* item = dynamic_cast<CPanelComponent*>(window->FindItem(irda->FormatName(1)));
     ASSERT_NE(item, nullptr);

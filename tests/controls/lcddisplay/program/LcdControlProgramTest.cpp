@@ -71,7 +71,7 @@ TEST_F(LcdControlProgramTest, ALcdFromTheBarPrintsACounterInARunBuildsAndIsKept)
     CallMacro(body, placed, L"PRINT_NUM", {L"count"});
     qvexamples::Calc(body, {L"count = count + 1"});
 
-    auto* window = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanelPane());
+    auto* window = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanel().GetPanelPane());
     ASSERT_NE(window, nullptr);
     auto* item = dynamic_cast<CPanelComponent*>(window->FindItem(placed->FormatName(1)));
     ASSERT_NE(item, nullptr);

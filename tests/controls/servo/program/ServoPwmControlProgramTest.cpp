@@ -94,7 +94,7 @@ TEST_F(ServoPwmControlProgramTest, AServoAndAPwmFromTheBarTurnAndTraceInARunBuil
     CallMacro(body, wheel, L"Servo_SetPosition", {L"0", L"255"});
     qvexamples::Calc(body, {L"n = n + 1"});
 
-    auto* window = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanelPane());
+    auto* window = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanel().GetPanelPane());
     ASSERT_NE(window, nullptr);
     auto* wheelItem = dynamic_cast<CPanelComponent*>(window->FindItem(wheel->FormatName(1)));
     auto* outputItem = dynamic_cast<CPanelComponent*>(window->FindItem(output->FormatName(1)));

@@ -48,7 +48,7 @@ protected:
         ASSERT_NE(module, nullptr);
         plat::ui::SetResourceModule(module);
         doc = CreateProjectDocument();
-        doc->SetFrame(&frame);
+        doc->SetRoles(frame.Roles());
         ASSERT_TRUE(doc->OnNewDocument());
         def.section = L"TMRR";
         def.Name = L"Timer with rollover";
