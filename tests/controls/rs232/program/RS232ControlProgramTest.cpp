@@ -83,8 +83,8 @@ TEST_F(RS232ControlProgramTest, TextTypedIntoTheConsoleReachesTheRunningFlowchar
     EXPECT_EQ(Global(*doc, L"t"), 0);
 
     // The console's add button under the mouse; the input box answered with real keys.
-    const apptest::ConsoleTyping typing =
-        apptest::TypeIntoConsole(sim, Frame().GetPanel().GetPanelPane(), *serial, "Hi", [&] { return Global(*doc, L"t") == 'i'; });
+    const apptest::ConsoleTyping typing = apptest::TypeIntoConsole(
+        sim, apptest::Frame().GetPanel().GetPanelPane(), *serial, "Hi", [&] { return Global(*doc, L"t") == 'i'; });
     ASSERT_TRUE(typing.shown) << typing.why;
     EXPECT_TRUE(typing.arrived) << "t is " << Global(*doc, L"t");
     EXPECT_TRUE(typing.typed);
