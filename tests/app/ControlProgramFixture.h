@@ -170,6 +170,14 @@ protected:
         ASSERT_NE(tool, nullptr);
         Frame().Raise();
         ASSERT_TRUE(PumpUntil([&] { return Bar().IsShownOnScreen(); }));
+        // A drop-down the bar has no room for at the window's first size: the window widened to
+        // the screen, as its user does.
+        const int index = Bar().GetToolIndex(tool->GetId());
+        if (!Bar().GetToolFitsByIndex(index)) {
+            Frame().SetSize(wxSize(wxGetDisplaySize().x, Frame().GetSize().y));
+            Frame().Move(0, Frame().GetPosition().y);
+            PumpUntil([&] { return Bar().GetToolFitsByIndex(index); }, 10000);
+        }
         ASSERT_TRUE(PumpUntil([&] { return Bar().GetToolEnabled(tool->GetId()); }));
         const wxRect rect = Bar().GetToolRect(tool->GetId());
         ASSERT_FALSE(rect.IsEmpty());
@@ -195,7 +203,9 @@ protected:
         sim.MouseClick();
         PumpUntil([&] { return CBrevantoApp::GetDocument()->GetComponentCount() != before || ticks > 500; }, 20000);
         timer.Stop();
-        ASSERT_TRUE(opened) << "the drop-down's menu did not open";
+        ASSERT_TRUE(opened) << "the drop-down's menu did not open (the tool at " << rect.x << " to "
+                            << rect.x + rect.width << " of a bar " << Bar().GetClientSize().x << " wide, "
+                            << (Bar().GetToolFitsByIndex(index) ? "shown" : "not shown") << ")";
         ASSERT_TRUE(PumpUntil([&] { return !tool->IsSticky(); })) << "the menu stays up";
     }
     // The control of the class placed from its category's drop-down with the mouse; the new
