@@ -10,6 +10,7 @@
 #include "controls/eeprom/EepromTexts.h"
 #include "controls/framework/ControlMessages.h"
 #include "controls/framework/ControlModule.h"
+#include "controls/framework/MacroArguments.h"
 #include "controls/framework/PropertyAccess.h"
 #include "controls/framework/face/FaceDialogs.h"
 #include "platform/com/ComError.h"
@@ -105,9 +106,7 @@ public:
         }
         if (id < 0 || static_cast<size_t>(id) >= Macros().size()) return S_OK;
         if (id != kRead && id != kWrite) return S_OK;
-        std::vector<BYTE> block;
-        if (params.vt == (VT_ARRAY | VT_UI1)) plat::ReadByteArray(params.parray, block);
-        if (params.vt == (VT_ARRAY | VT_UI1 | VT_BYREF) && params.pparray) plat::ReadByteArray(*params.pparray, block);
+        const std::vector<BYTE> block = MacroArgumentBlock(params);
         // The address is a signed 16-bit number: a high byte of 128 or more overflows.
         if (block.size() < (id == kRead ? 2u : 4u)) return CTL_E_SUBSCRIPTOUTOFRANGE;
         if (block[0] >= 128) return CTL_E_OVERFLOW;

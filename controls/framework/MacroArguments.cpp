@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/com/ComError.h"
+#include "platform/com/ComHolders.h"
 #include "platform/text/Text.h"
 
 namespace {
@@ -109,4 +110,11 @@ MacroArgument MacroArgumentReader::Read(int type) {
             break;
     }
     return a;
+}
+
+std::vector<BYTE> MacroArgumentBlock(const VARIANT& v) {
+    std::vector<BYTE> block;
+    if (v.vt == (VT_ARRAY | VT_UI1)) plat::ReadByteArray(v.parray, block);
+    if (v.vt == (VT_ARRAY | VT_UI1 | VT_BYREF) && v.pparray) plat::ReadByteArray(*v.pparray, block);
+    return block;
 }

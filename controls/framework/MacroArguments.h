@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "controls/framework/FrameworkApi.h"
+#include "platform/com/Com.h"
 #include "platform/types.h"
 
 // One argument's value; the parameter's type says which part counts.
@@ -44,6 +45,10 @@ QV_FRAMEWORK_API size_t MacroArgumentSize(int type);
 // parameters without an argument stay zero.
 QV_FRAMEWORK_API std::vector<BYTE> PackMacroArguments(const std::vector<int>& types,
                                                       const std::vector<MacroArgument>& arguments);
+
+// The block a simulated macro call was sent, as a byte array by value or by reference; empty
+// for anything else.
+QV_FRAMEWORK_API std::vector<BYTE> MacroArgumentBlock(const VARIANT& v);
 
 // A control's reading of a block, parameter by parameter. Reading past the end of the block
 // fails the call (ComError E_INVALIDARG).

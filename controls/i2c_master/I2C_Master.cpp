@@ -88,7 +88,7 @@ public:
         if (!ret || !affected || !cycles) return E_POINTER;
         if (!InMacroTable(id) || id > kI2CReadTransaction) return S_OK;
         return plat::ComBoundary([&] {
-            const std::vector<BYTE> block = ArgumentsOf(params);
+            const std::vector<BYTE> block = MacroArgumentBlock(params);
             auto arg = [&](size_t i) { return i < block.size() ? static_cast<int>(block[i]) : 0; };
             auto address = [&] { return std::to_wstring((arg(0) & 127) * 2); };
             LONG result = 0;
@@ -188,13 +188,6 @@ protected:
 
 private:
     bool InMacroTable(LONG id) const { return id >= 0 && static_cast<size_t>(id) < Macros().size(); }
-
-    static std::vector<BYTE> ArgumentsOf(const VARIANT& v) {
-        std::vector<BYTE> block;
-        if (v.vt == (VT_ARRAY | VT_UI1)) plat::ReadByteArray(v.parray, block);
-        if (v.vt == (VT_ARRAY | VT_UI1 | VT_BYREF) && v.pparray) plat::ReadByteArray(*v.pparray, block);
-        return block;
-    }
 
     // The next queued byte (255 off an empty queue), logged as read.
     LONG ReadByte() {

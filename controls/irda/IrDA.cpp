@@ -3,6 +3,7 @@
 // console, its simulation the bytes sent and the bytes read off the queue.
 #include "controls/framework/ControlMessages.h"
 #include "controls/framework/ControlModule.h"
+#include "controls/framework/MacroArguments.h"
 #include "controls/framework/PlaceholderValues.h"
 #include "controls/framework/PropertyAccess.h"
 #include "controls/framework/VbRuntime.h"
@@ -84,7 +85,7 @@ public:
         if (id < 0 || static_cast<size_t>(id) >= Macros().size()) return S_OK;
         return plat::ComBoundary([&] {
             if (id == kIrDASend) {
-                SendByte(ArgumentsOf(params));
+                SendByte(MacroArgumentBlock(params));
                 *cycles = 2;
             } else if (id == kIrDAReceive) {
                 *ret = ReceiveByte();
@@ -156,13 +157,6 @@ protected:
     }
 
 private:
-    static std::vector<BYTE> ArgumentsOf(const VARIANT& v) {
-        std::vector<BYTE> block;
-        if (v.vt == (VT_ARRAY | VT_UI1)) plat::ReadByteArray(v.parray, block);
-        if (v.vt == (VT_ARRAY | VT_UI1 | VT_BYREF) && v.pparray) plat::ReadByteArray(*v.pparray, block);
-        return block;
-    }
-
     void ApplyVisibility() {
         const bool visible = !(Simulating() && !m_showSim);
         if (visible == m_face.Visible()) return;

@@ -6,6 +6,7 @@
 
 #include "controls/framework/ControlMessages.h"
 #include "controls/framework/ControlModule.h"
+#include "controls/framework/MacroArguments.h"
 #include "controls/framework/PlaceholderValues.h"
 #include "controls/framework/PropertyAccess.h"
 #include "controls/framework/VNodeMessage.h"
@@ -107,7 +108,7 @@ public:
         }
         if (id < 0 || static_cast<size_t>(id) >= Macros().size()) return S_OK;
         return plat::ComBoundary([&] {
-            const std::vector<BYTE> block = BlockOf(params);
+            const std::vector<BYTE> block = MacroArgumentBlock(params);
             if (id == kSendChar) {
                 SendChar(block);
                 *cycles = 2;
@@ -125,7 +126,7 @@ public:
         if (!ret || !affected || !cycles) return E_POINTER;
         if (id != kReceiveString || static_cast<size_t>(id) >= Macros().size()) return S_OK;
         return plat::ComBoundary([&] {
-            const std::vector<BYTE> block = BlockOf(params);
+            const std::vector<BYTE> block = MacroArgumentBlock(params);
             const std::wstring text = ReceiveString(block.size() > 1 ? block[1] : 0);
             VariantClear(ret);
             *ret = plat::ComVariant::String(text).Detach();
@@ -162,7 +163,7 @@ public:
     HRESULT put_VNodeMsgWrite(LONG, LONG size, VARIANT* message) override {
         if (!message) return E_POINTER;
         return plat::ComBoundary([&] {
-            ReceiveMessage(BlockOf(*message), size);
+            ReceiveMessage(MacroArgumentBlock(*message), size);
             return S_OK;
         });
     }
@@ -264,12 +265,6 @@ protected:
     }
 
 private:
-    static std::vector<BYTE> BlockOf(const VARIANT& v) {
-        std::vector<BYTE> block;
-        if (v.vt == (VT_ARRAY | VT_UI1)) plat::ReadByteArray(v.parray, block);
-        if (v.vt == (VT_ARRAY | VT_UI1 | VT_BYREF) && v.pparray) plat::ReadByteArray(*v.pparray, block);
-        return block;
-    }
     static HRESULT Answer(LONG* v, LONG value) {
         if (!v) return E_POINTER;
         *v = value;

@@ -4,6 +4,7 @@
 #include "controls/framework/ControlMessages.h"
 #include "controls/framework/ControlModule.h"
 #include "controls/framework/DeviceFile.h"
+#include "controls/framework/MacroArguments.h"
 #include "controls/framework/PlaceholderValues.h"
 #include "controls/framework/PropertyAccess.h"
 #include "controls/framework/VbRuntime.h"
@@ -122,7 +123,7 @@ public:
         if (id < 0 || static_cast<size_t>(id) >= Macros().size()) return S_OK;
         return plat::ComBoundary([&] {
             if (id == kSpiSendByte) {
-                SendByte(ArgumentsOf(params));
+                SendByte(MacroArgumentBlock(params));
                 *cycles = 2;
             } else if (id == kSpiReceiveByte) {
                 *ret = ReceiveByte();
@@ -212,13 +213,6 @@ private:
         VariantClear(v);
         *v = empty.Detach();
         return S_OK;
-    }
-
-    static std::vector<BYTE> ArgumentsOf(const VARIANT& v) {
-        std::vector<BYTE> block;
-        if (v.vt == (VT_ARRAY | VT_UI1)) plat::ReadByteArray(v.parray, block);
-        if (v.vt == (VT_ARRAY | VT_UI1 | VT_BYREF) && v.pparray) plat::ReadByteArray(*v.pparray, block);
-        return block;
     }
 
     void RefreshConsole() {
