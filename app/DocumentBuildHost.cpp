@@ -10,7 +10,7 @@ std::wstring DocumentBuildHost::GetHeaderText() {
 }
 
 std::wstring DocumentBuildHost::GetCFilePath() {
-    return m_document.GetCFilePath();
+    return ProgramGenerator::CFilePath(m_document.GetPathName());
 }
 
 std::wstring DocumentBuildHost::ExpandToolSwitches(const std::wstring& argument, bool configuration) {
@@ -22,7 +22,7 @@ std::wstring DocumentBuildHost::GetDocumentFolder() {
 }
 
 int DocumentBuildHost::CompareTimeStamps(int first, int second) {
-    return m_document.CompareTimeStamps(first, second);
+    return m_document.GetGenerator().CompareTimeStamps(first, second);
 }
 
 void DocumentBuildHost::StampTime(int slot) {

@@ -112,7 +112,7 @@ struct Project {
         }
         if (!document.GetDevice()) std::fprintf(stderr, "the chip ATMEGA328P is not in the program folder\n");
         if (!document.OnSaveDocument(plat::FromUtf8(folder + "/bench.qvf")))
-            std::fprintf(stderr, "saving failed: %s\n", plat::ToUtf8(document.GetLastError()).c_str());
+            std::fprintf(stderr, "saving failed: %s\n", plat::ToUtf8(document.GetFileIO().GetLastError()).c_str());
     }
     ~Project() {
         SetMessageBoxHook(nullptr);
@@ -132,7 +132,7 @@ struct Project {
 
 void BM_GenerateTenThousandIcons(benchmark::State& state) {
     Project project;
-    CodeBuffer& out = project.document.GetCodeBuffer();
+    CodeBuffer& out = project.document.GetGenerator().GetCodeBuffer();
     // On a shared machine wall time measures the neighbours too: the goal is checked on the
     // thread's processor time.
     std::vector<double> cpu, wall;

@@ -206,10 +206,6 @@ void CBrevantoDoc::StampTime(int slot) {
     m_generator.StampTime(slot, Now());
 }
 
-int CBrevantoDoc::CompareTimeStamps(int a, int b) const {
-    return m_generator.CompareTimeStamps(a, b);
-}
-
 LONG CBrevantoDoc::DefaultIcdDelay(LONG clockHz) {
     // A clock of 0 (a chip without a maximum clock, an old file) would divide by zero.
     const std::int64_t clock = clockHz > 0 ? clockHz : kDefaultClock;

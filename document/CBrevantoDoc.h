@@ -78,10 +78,8 @@ public:
     virtual bool OnNewDocument();
     virtual bool OnOpenDocument(const std::wstring& path);
     // Whether the file can be a project (a compound file with the project's stream), read
-    // before the open project is closed; false with GetLastError saying why.
+    // before the open project is closed; false with the file's last error saying why.
     virtual bool CheckProjectFile(const std::wstring& path);
-    // The file the check opened is closed (it may be written before the open).
-    void ReleaseCheckedFile() { m_file.ReleaseCheckedFile(); }
     virtual bool OnSaveDocument(const std::wstring& path);
     virtual void OnCloseDocument();
     virtual bool IsModified() const { return m_file.IsModified(); }
@@ -97,15 +95,15 @@ public:
     void Serialize(plat::Archive& ar, plat::IStorage* storage);
     // Lines collected while an old file is converted.
     void AppendLoadReport(const std::wstring& text) override { m_file.AppendLoadReport(text); }
-    const std::wstring& GetLoadReport() const { return m_file.GetLoadReport(); }
-    // The text of the last refused load or save (empty after success).
-    const std::wstring& GetLastError() const { return m_file.GetLastError(); }
+    // The project file's path, flags, load report, last refused load or save and the file a
+    // check opened (document/ProjectFileIO.h).
+    ProjectFileIO& GetFileIO() { return m_file; }
 
     // --- Project files held in memory (document/CBrevantoDocMemory.cpp)
     // Opens a project file image as OnOpenDocument opens a file; the path name is cleared.
     bool OpenFromMemory(std::vector<std::uint8_t> image);
     // The image OnSaveDocument would write, without backups; the path name and the modified
-    // flag stay. Empty, with GetLastError, when it could not be written.
+    // flag stay. Empty, with the file's last error, when it could not be written.
     std::vector<std::uint8_t> SaveToMemory();
     // The halves of the file operations: reading an opened root storage (opened is the
     // status of opening it; the root is released) and writing the compound file at path.
@@ -214,10 +212,8 @@ public:
     // --- Program ids, time stamps, helpers
     void NewProgramId();
     void RenumberMacros();
+    // The generator's stamp of the slot set to the document's tick count (Now()).
     void StampTime(int slot);
-    void ClearTimeStamps() { m_generator.ClearTimeStamps(); }
-    int CompareTimeStamps(int a, int b) const;
-    DWORD GetTimeStamp(int slot) const { return m_generator.GetTimeStamp(slot); }
     // 1000000000 / (clock x 6) + 1; a clock of 0 or less counts as the default clock.
     static LONG DefaultIcdDelay(LONG clockHz);
     std::wstring GetDocumentFolder() const;
@@ -330,18 +326,16 @@ public:
     // unless output has a listener (a viewer's buffer). False when a check failed, saving
     // was declined or failed, or the C file could not be created.
     bool GenerateCCode(bool report, bool stamp, CodeBuffer* output);
-    bool GenerateCCodeInto(CodeBuffer* output) { return GenerateCCode(false, false, output); }
     // The generated file's opening comment block (framed) or its plain-text form; out is replaced.
     std::wstring& WriteCFileHeader(std::wstring& out, bool framed);
-    // The project path with its extension replaced by ".c".
-    std::wstring GetCFilePath() const { return ProgramGenerator::CFilePath(GetPathName()); }
     // The placed components' sections of the program: defines and prototypes (definesPass)
     // or functions, the initialisation, the interrupt code.
     void WriteComponentCode(CodeBuffer& out, bool definesPass);
     void WriteComponentInitialisation(CodeBuffer& out);
     void WriteInterruptCode(CodeBuffer& out);
-    // The document's own code buffer (the program of the last generation).
-    CodeBuffer& GetCodeBuffer() { return m_generator.GetCodeBuffer(); }
+    // The generator: the program of the last generation (its code buffer), the code rules and
+    // the build steps' time stamps (document/ProgramGenerator.h).
+    ProgramGenerator& GetGenerator() { return m_generator; }
     void OnCompileAndProgram();
     void OnCompileToHex();
     void OnCheckCode();

@@ -102,7 +102,7 @@ bool CBrevantoDoc::GenerateCCode(bool report, bool stamp, CodeBuffer* output) {
 }
 
 std::wstring& CBrevantoDoc::WriteCFileHeader(std::wstring& out, bool framed) {
-    return ProgramGenerator::WriteFileHeader(*m_p, GetCFilePath(), out, framed);
+    return ProgramGenerator::WriteFileHeader(*m_p, ProgramGenerator::CFilePath(GetPathName()), out, framed);
 }
 
 void CBrevantoDoc::WriteComponentCode(CodeBuffer& out, bool definesPass) {
@@ -144,14 +144,14 @@ bool CBrevantoDoc::DoFileSave() {
     if (path.empty() && (!m_roles || !m_roles->dialogs.AskSaveFile(L".qvf", GetTitle(), 129, path) || path.empty()))
         return false;
     if (OnSaveDocument(path)) return true;
-    if (!GetLastError().empty()) ShowMessageBox(GetLastError(), MB_OK | MB_ICONEXCLAMATION);
+    if (!m_file.GetLastError().empty()) ShowMessageBox(m_file.GetLastError(), MB_OK | MB_ICONEXCLAMATION);
     return false;
 }
 
 std::wstring CBrevantoDoc::GetFileBaseName(bool shortForm) const {
     if (!shortForm) return BaseOf(GetPathName());
     // Short names are the names themselves here; like a short-name look-up, it needs the file.
-    const std::wstring cFile = GetCFilePath();
+    const std::wstring cFile = ProgramGenerator::CFilePath(GetPathName());
     return IsFile(cFile) ? BaseOf(cFile) : std::wstring();
 }
 
@@ -212,7 +212,7 @@ namespace {
 void StartToolBuild(CBrevantoDoc& document, bool program) {
     const DocumentRoles* frame = document.GetRoles();
     if (frame) frame->alerts.CloseDesktopAlert();
-    CodeBuffer& code = document.GetCodeBuffer();
+    CodeBuffer& code = document.GetGenerator().GetCodeBuffer();
     code.SetListener(nullptr);
     if (!document.GenerateCCode(false, true, &code) || !frame) return;
     BVBuildWindows::BuildRequest request;
@@ -244,7 +244,7 @@ void CBrevantoDoc::OnBuildFinished(bool success, bool programStep) {
 
 void CBrevantoDoc::OnCheckCode() {
     if (m_roles) m_roles->alerts.CloseDesktopAlert();
-    CodeBuffer& code = GetCodeBuffer();
+    CodeBuffer& code = m_generator.GetCodeBuffer();
     code.SetListener(nullptr);
     GenerateCCode(true, true, &code);
     if (!m_generator.ListCodeErrors(*GetCommandRefList(0))) return;

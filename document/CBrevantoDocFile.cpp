@@ -139,7 +139,7 @@ bool CBrevantoDoc::OnSaveDocument(const std::wstring& path) {
     m_file.ClearLastError();
     if (ProjectFileIO::WriteBackups(path, LoadedVersion(), kFileVersion)) SetLoadedVersion(kFileVersion);
     if (!WriteProjectFile(path)) return false;
-    if (path != m_file.GetPath()) ClearTimeStamps();
+    if (path != m_file.GetPath()) m_generator.ClearTimeStamps();
     m_file.SetPath(path);
     m_file.SetModified(false);
     RefreshViews(nullptr, false);

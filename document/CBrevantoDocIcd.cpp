@@ -13,7 +13,7 @@ CICD& CBrevantoDoc::GetIcd() {
 }
 
 bool CBrevantoDoc::ReadCoffSymbols() {
-    std::wstring path = GetCFilePath();
+    std::wstring path = ProgramGenerator::CFilePath(GetPathName());
     if (path.size() >= 2 && path.compare(path.size() - 2, 2, L".c") == 0) path.resize(path.size() - 2);
     return GetIcd().ReadCoffFile(path + L".cof", *m_p->globals);
 }

@@ -180,7 +180,7 @@ bool WriteExample(const Example& example, const std::wstring& path, std::wstring
     for (size_t i = 0; i < example.file.size() && i < id.size(); ++i) id[i] = static_cast<BYTE>(example.file[i]);
     document.SetProgramId(id);
     if (!document.OnSaveDocument(path)) {
-        error = document.GetLastError();
+        error = document.GetFileIO().GetLastError();
         return false;
     }
     return true;

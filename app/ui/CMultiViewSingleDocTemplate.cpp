@@ -50,12 +50,12 @@ CBrevantoDoc* CMultiViewSingleDocTemplate::OpenDocumentFile(const std::wstring& 
     std::unique_ptr<CBrevantoDoc> doc = m_factory ? m_factory() : nullptr;
     // A file that cannot be a project leaves the open one as it is.
     if (doc && !path.empty() && !doc->CheckProjectFile(path)) {
-        Report(61697, path, doc->GetLastError());
+        Report(61697, path, doc->GetFileIO().GetLastError());
         return nullptr;
     }
     if (m_document) {
         // A save of the open project may write the checked file: it is opened again then.
-        if (doc && m_document->IsModified()) doc->ReleaseCheckedFile();
+        if (doc && m_document->IsModified()) doc->GetFileIO().ReleaseCheckedFile();
         if (!SaveModified() || !CloseDocument(false)) return nullptr;
     }
     CBrevantoApp* app = CBrevantoApp::Get();

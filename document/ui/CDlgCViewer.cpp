@@ -59,7 +59,7 @@ public:
     explicit Document(DocumentSource source) : m_source(std::move(source)) {}
     const CodeBuffer* GetCodeBuffer() override {
         CBrevantoDoc* doc = m_source ? m_source() : nullptr;
-        return doc ? &doc->GetCodeBuffer() : nullptr;
+        return doc ? &doc->GetGenerator().GetCodeBuffer() : nullptr;
     }
     BVProject* GetProject() override { return m_source ? m_source() : nullptr; }
     void GoToCommand(BVCommand* icon) override {
@@ -169,7 +169,7 @@ void CDlgCViewer::Regenerate() {
     plat::MemFile memory(1024);
     CDualFile sink(&memory);
     CodeBuffer code(&sink);
-    if (!doc->GenerateCCodeInto(&code)) return;
+    if (!doc->GenerateCCode(false, false, &code)) return;
     code.SetListener(nullptr);
     const int line = m_editor ? m_editor->GetFirstVisibleLine() : 0;
     ShowCode(code);

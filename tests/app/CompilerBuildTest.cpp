@@ -367,12 +367,12 @@ protected:
     bool Build(const std::string& name, bool compile, bool link, bool program) {
         project = dir / name;
         EXPECT_TRUE(doc->OnSaveDocument(qvdoc::W(project)));
-        EXPECT_TRUE(doc->GenerateCCode(false, true, &doc->GetCodeBuffer()));
+        EXPECT_TRUE(doc->GenerateCCode(false, true, &doc->GetGenerator().GetCodeBuffer()));
         DocumentBuildHost documentHost(*doc);
         CompilerBuild documentBuild(view, &documentHost);
         documentBuild.SetProgramFolder(plat::ProgramFolder() + L"/");
         documentBuild.SetDevice(doc->GetDevice());
-        documentBuild.code = doc->GetCodeBuffer();
+        documentBuild.code = doc->GetGenerator().GetCodeBuffer();
         documentBuild.compileStep = compile;
         documentBuild.linkStep = link;
         documentBuild.programStep = program;
@@ -399,8 +399,8 @@ TEST_F(DocumentBuildTest, TheGeneratedProgramCompilesAndLinksIntoAHexFile) {
     EXPECT_NE(all.find(L"Compiling the C file"), std::wstring::npos);
     EXPECT_NE(all.find(L"Linking"), std::wstring::npos);
     EXPECT_EQ(doc->GetCommandRefList(0)->GetCount(), 0);
-    EXPECT_GT(doc->GetTimeStamp(3), 0u);
-    EXPECT_GT(doc->GetTimeStamp(4), 0u);
+    EXPECT_GT(doc->GetGenerator().GetTimeStamp(3), 0u);
+    EXPECT_GT(doc->GetGenerator().GetTimeStamp(4), 0u);
 }
 
 TEST_F(DocumentBuildTest, ABadCCodeIconFailsTheCompileAndIsMarkedFromTheCompilersOutput) {

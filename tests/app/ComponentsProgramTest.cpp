@@ -321,7 +321,7 @@ TEST_F(ComponentsProgramTest, TheAdcFromTheBarIsConnectedChangedAndKeptOverSaveA
     ASSERT_TRUE(PumpUntil([&] { return !doc->IsSimulationRunning(); }));
 
     const auto file = dir / "placed.qvf";
-    ASSERT_TRUE(doc->OnSaveDocument(plat::FromUtf8(file.string()))) << plat::ToUtf8(doc->GetLastError());
+    ASSERT_TRUE(doc->OnSaveDocument(plat::FromUtf8(file.string()))) << plat::ToUtf8(doc->GetFileIO().GetLastError());
     doc->SetModifiedFlag(false);
     Template().CloseDocument();
 
@@ -468,7 +468,7 @@ TEST_F(ComponentsProgramTest, TheLampsFromTheOutputsLightInARunAndAreKeptOverSav
         for (LONG pin = 0; pin < lamp.PinCount(); ++pin) pins.back().emplace_back(lamp.GetPort(pin), lamp.GetBit(pin));
     }
     const auto file = dir / "lamps-placed.qvf";
-    ASSERT_TRUE(doc->OnSaveDocument(plat::FromUtf8(file.string()))) << plat::ToUtf8(doc->GetLastError());
+    ASSERT_TRUE(doc->OnSaveDocument(plat::FromUtf8(file.string()))) << plat::ToUtf8(doc->GetFileIO().GetLastError());
     doc->SetModifiedFlag(false);
     Template().CloseDocument();
 

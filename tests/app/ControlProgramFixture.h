@@ -348,7 +348,7 @@ protected:
     // The program's compile-to-HEX command after the project is saved in the temp folder.
     bool BuildHex(CBrevantoDoc& doc, const std::string& name, std::string& why) {
         if (!doc.OnSaveDocument(plat::FromUtf8((dir / name).string()))) {
-            why = "not saved: " + plat::ToUtf8(doc.GetLastError());
+            why = "not saved: " + plat::ToUtf8(doc.GetFileIO().GetLastError());
             return false;
         }
         return CompileToHexInProgram(doc, why);
@@ -356,7 +356,7 @@ protected:
     // Saved in the temp folder, closed and opened again; the reopened project or null.
     CBrevantoDoc* SaveAndReopen(CBrevantoDoc& doc, const std::string& name) {
         const auto file = dir / name;
-        EXPECT_TRUE(doc.OnSaveDocument(plat::FromUtf8(file.string()))) << plat::ToUtf8(doc.GetLastError());
+        EXPECT_TRUE(doc.OnSaveDocument(plat::FromUtf8(file.string()))) << plat::ToUtf8(doc.GetFileIO().GetLastError());
         doc.SetModifiedFlag(false);
         Template().CloseDocument();
         return Template().OpenDocumentFile(plat::FromUtf8(file.string()));

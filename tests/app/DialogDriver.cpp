@@ -61,7 +61,8 @@ wxPoint ScreenBetween(CBrevantoView& view, const RECT& a, const RECT& b) {
 }
 
 bool CompileToHexInProgram(CBrevantoDoc& doc, std::string& why) {
-    const std::filesystem::path hex = std::filesystem::path(plat::ToUtf8(doc.GetCFilePath())).replace_extension(".hex");
+    const std::filesystem::path hex =
+        std::filesystem::path(plat::ToUtf8(ProgramGenerator::CFilePath(doc.GetPathName()))).replace_extension(".hex");
     std::filesystem::remove(hex);
     CMainFrame& frame = *CBrevantoApp::Get()->GetMainFrame();
     ChooseCommand(frame, 32959);

@@ -111,7 +111,8 @@ protected:
             doc->SetRoles(frame.Roles());
             doc->SetPanelHost(&panel);
             ASSERT_TRUE(doc->OnNewDocument());
-            ASSERT_TRUE(doc->OnSaveDocument(plat::FromUtf8(file.string()))) << plat::ToUtf8(doc->GetLastError());
+            ASSERT_TRUE(doc->OnSaveDocument(plat::FromUtf8(file.string())))
+                << plat::ToUtf8(doc->GetFileIO().GetLastError());
             panel.DestroyPanel();
         }
         ASSERT_NE(CBrevantoApp::Get()->GetDocTemplate()->OpenDocumentFile(plat::FromUtf8(file.string())), nullptr);

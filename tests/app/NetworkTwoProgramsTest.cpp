@@ -93,7 +93,8 @@ protected:
             qvexamples::Add(loop->GetBody(), send);
             qvexamples::Delay(loop->GetBody(), L"50", BVDelayCmd::kMilliseconds);
         }
-        EXPECT_TRUE(doc->OnSaveDocument(plat::FromUtf8(file.string()))) << plat::ToUtf8(doc->GetLastError());
+        EXPECT_TRUE(doc->OnSaveDocument(plat::FromUtf8(file.string())))
+            << plat::ToUtf8(doc->GetFileIO().GetLastError());
         panel.DestroyPanel();
         return name;
     }

@@ -123,7 +123,8 @@ protected:
         read->SetComponentName(name);
         read->SetCall(L"ReadAsByte", {}, L"v");
         qvexamples::Add(body, read);
-        EXPECT_TRUE(doc->OnSaveDocument(plat::FromUtf8(file.string()))) << plat::ToUtf8(doc->GetLastError());
+        EXPECT_TRUE(doc->OnSaveDocument(plat::FromUtf8(file.string())))
+            << plat::ToUtf8(doc->GetFileIO().GetLastError());
         panel.DestroyPanel();
         return name;
     }

@@ -218,7 +218,8 @@ protected:
     // The program's C file as the generation writes it (the project saved first).
     static bool GenerateC(CBrevantoDoc& doc, std::wstring& text) {
         if (!doc.GenerateCCode(false, false, nullptr)) return false;
-        const std::vector<unsigned char> bytes = qvtest::ReadAll(plat::ToUtf8(doc.GetCFilePath()));
+        const std::vector<unsigned char> bytes =
+            qvtest::ReadAll(plat::ToUtf8(ProgramGenerator::CFilePath(doc.GetPathName())));
         text = plat::FromUtf8(std::string(bytes.begin(), bytes.end()));
         return !text.empty();
     }

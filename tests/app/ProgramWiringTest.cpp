@@ -261,7 +261,8 @@ TEST_F(ChipChangeProgramTest, AChipWithoutThePortOfAnOutputIconIsRefusedAndTheIc
         BVFlowline& other = qvexamples::NewMacro(made, L"Lights", L"");
         qvexamples::Output(made.GetFirstMacro(), qvexamples::kPortB, L"1");
         qvexamples::Output(&other, qvexamples::kPortD, L"255");
-        ASSERT_TRUE(made.OnSaveDocument(plat::FromUtf8(file.string()))) << plat::ToUtf8(made.GetLastError());
+        ASSERT_TRUE(made.OnSaveDocument(plat::FromUtf8(file.string())))
+            << plat::ToUtf8(made.GetFileIO().GetLastError());
         panel.DestroyPanel();
     }
     CBrevantoDoc* doc = Template().OpenDocumentFile(plat::FromUtf8(file.string()));

@@ -34,7 +34,7 @@ TEST(CFileEncoding, TheFileIsUtf8AndStringConstantsKeepTheirBytes) {
     ASSERT_TRUE(doc.OnSaveDocument(plat::FromUtf8(copy.string())));
     ASSERT_TRUE(doc.GenerateCCode(false, false, nullptr)) << project.messages;
 
-    const fs::path c = plat::ToUtf8(doc.GetCFilePath());
+    const fs::path c = plat::ToUtf8(ProgramGenerator::CFilePath(doc.GetPathName()));
     ASSERT_EQ(c.parent_path(), folder);
     const std::vector<unsigned char> bytes = qvtest::ReadAll(c);
     const std::string text(bytes.begin(), bytes.end());

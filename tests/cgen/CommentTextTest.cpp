@@ -27,7 +27,7 @@ TEST(CommentText, HostileProjectTextsBuildAsComments) {
     ASSERT_TRUE(project.document.OnSaveDocument(plat::FromUtf8(copy.string())));
     ASSERT_TRUE(project.document.GenerateCCode(false, false, nullptr)) << project.messages;
 
-    const fs::path c = plat::ToUtf8(project.document.GetCFilePath());
+    const fs::path c = plat::ToUtf8(ProgramGenerator::CFilePath(project.document.GetPathName()));
     const std::vector<unsigned char> bytes = qvtest::ReadAll(c);
     const std::string text(bytes.begin(), bytes.end());
     ASSERT_NE(text.find("#error title"), std::string::npos) << text;

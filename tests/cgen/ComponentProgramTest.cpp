@@ -60,7 +60,7 @@ TEST_F(ComponentProgram, TheGeneratedProjectWithItsComponentsRunsOnTheChipAsInTh
     ComponentCall(main, L"HOSTTEST(0)", L"SetPin", {L"0"});
 
     const fs::path file = dir / "components.qvf";
-    ASSERT_TRUE(doc->OnSaveDocument(qvdoc::W(file))) << plat::ToUtf8(doc->GetLastError());
+    ASSERT_TRUE(doc->OnSaveDocument(qvdoc::W(file))) << plat::ToUtf8(doc->GetFileIO().GetLastError());
     const examplechip::Observation sim = examplechip::RunInSimulation(*doc, watches, "B", 0, 100000);
     ASSERT_TRUE(sim.ended) << examplechip::Describe(sim) << Messages();
     // The values worked out by hand: totals 2, 6, 12 and 30, 90, 180 (a byte: 180).
@@ -70,7 +70,7 @@ TEST_F(ComponentProgram, TheGeneratedProjectWithItsComponentsRunsOnTheChipAsInTh
     ASSERT_EQ(sim.changes.size(), 2u) << examplechip::Describe(sim);
 
     ASSERT_TRUE(doc->GenerateCCode(false, false, nullptr)) << Messages();
-    const fs::path c = plat::ToUtf8(doc->GetCFilePath());
+    const fs::path c = plat::ToUtf8(ProgramGenerator::CFilePath(doc->GetPathName()));
     const std::vector<unsigned char> bytes = qvtest::ReadAll(c);
     const std::string text(bytes.begin(), bytes.end());
     for (const char* piece : {"static KT_UINT8 total_0 = 0;", "static KT_UINT8 total_1 = 0;", "QVD_HOSTTEST0_Add(",

@@ -65,7 +65,7 @@ Tally Check(const flowgen::Program& program) {
         made.document.SetClock(qvexamples::kClockHz);
         flowgen::Build(program, made.document);
         if (!made.document.OnSaveDocument(plat::FromUtf8(file.string()))) {
-            tally.failure = "not saved: " + plat::ToUtf8(made.document.GetLastError());
+            tally.failure = "not saved: " + plat::ToUtf8(made.document.GetFileIO().GetLastError());
             return tally;
         }
     }
@@ -86,7 +86,7 @@ Tally Check(const flowgen::Program& program) {
         tally.failure = "no program generated\n" + project.messages;
         return tally;
     }
-    const fs::path c = plat::ToUtf8(project.document.GetCFilePath());
+    const fs::path c = plat::ToUtf8(ProgramGenerator::CFilePath(project.document.GetPathName()));
     const fs::path elf = fs::path(c).replace_extension(".elf"), hex = fs::path(c).replace_extension(".hex");
     const std::vector<unsigned char> bytes = qvtest::ReadAll(c);
     const std::string text(bytes.begin(), bytes.end());

@@ -298,7 +298,7 @@ TEST_P(ExamplePrograms, GeneratedProgramOnTheChipAgreesWithTheSimulation) {
     // A run leaves the project as it was: generation then neither asks to save nor saves.
     EXPECT_FALSE(project.document.IsModified());
     ASSERT_TRUE(project.document.GenerateCCode(false, false, nullptr)) << "no program generated\n" << project.messages;
-    const fs::path c = plat::ToUtf8(project.document.GetCFilePath());
+    const fs::path c = plat::ToUtf8(ProgramGenerator::CFilePath(project.document.GetPathName()));
     ASSERT_TRUE(fs::exists(c)) << c;
     EXPECT_EQ(c, fs::path(copy).replace_extension(".c"));
     const std::vector<unsigned char> bytes = qvtest::ReadAll(c);

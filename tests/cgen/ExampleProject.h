@@ -32,7 +32,7 @@ public:
 
     bool Open(const std::filesystem::path& path) {
         if (document.OnOpenDocument(plat::FromUtf8(path.string()))) return true;
-        messages += "not opened: " + plat::ToUtf8(document.GetLastError()) + "\n";
+        messages += "not opened: " + plat::ToUtf8(document.GetFileIO().GetLastError()) + "\n";
         return false;
     }
 

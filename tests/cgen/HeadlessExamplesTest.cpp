@@ -67,10 +67,10 @@ TEST(HeadlessExamples, EveryExampleOpensSavesAndGeneratesWithNoFrame) {
             CPanelHost panel;
             CBrevantoDoc doc;
             doc.SetPanelHost(&panel);
-            ASSERT_TRUE(doc.OnOpenDocument(W(example))) << plat::ToUtf8(doc.GetLastError());
+            ASSERT_TRUE(doc.OnOpenDocument(W(example))) << plat::ToUtf8(doc.GetFileIO().GetLastError());
             EXPECT_EQ(doc.GetRoles(), nullptr);
             EXPECT_GT(doc.GetMacroCount(), 0);
-            ASSERT_TRUE(doc.OnSaveDocument(W(saved))) << plat::ToUtf8(doc.GetLastError());
+            ASSERT_TRUE(doc.OnSaveDocument(W(saved))) << plat::ToUtf8(doc.GetFileIO().GetLastError());
             doc.OnCloseDocument();
         }
         std::string headless;
@@ -78,10 +78,10 @@ TEST(HeadlessExamples, EveryExampleOpensSavesAndGeneratesWithNoFrame) {
             CPanelHost panel;
             CBrevantoDoc doc;
             doc.SetPanelHost(&panel);
-            ASSERT_TRUE(doc.OnOpenDocument(W(saved))) << plat::ToUtf8(doc.GetLastError());
+            ASSERT_TRUE(doc.OnOpenDocument(W(saved))) << plat::ToUtf8(doc.GetFileIO().GetLastError());
             ASSERT_TRUE(doc.GenerateCCode(false, false, nullptr));
             EXPECT_FALSE(doc.IsModified());
-            headless = CodeOf(plat::ToUtf8(doc.GetCFilePath()));
+            headless = CodeOf(plat::ToUtf8(ProgramGenerator::CFilePath(doc.GetPathName())));
             doc.OnCloseDocument();
         }
         SetMessageBoxHook(nullptr);
@@ -89,7 +89,7 @@ TEST(HeadlessExamples, EveryExampleOpensSavesAndGeneratesWithNoFrame) {
         examplechip::ExampleProject framed;
         ASSERT_TRUE(framed.Open(folder / "framed" / example.filename())) << framed.messages;
         ASSERT_TRUE(framed.document.GenerateCCode(false, false, nullptr)) << framed.messages;
-        EXPECT_EQ(headless, CodeOf(plat::ToUtf8(framed.document.GetCFilePath())));
+        EXPECT_EQ(headless, CodeOf(plat::ToUtf8(ProgramGenerator::CFilePath(framed.document.GetPathName()))));
         EXPECT_NE(headless.find("int main"), std::string::npos);
     }
     EXPECT_TRUE(messages.empty()) << plat::ToUtf8(messages.front());

@@ -160,7 +160,7 @@ TEST_F(IconRename, ARenamedGlobalAndMacroReachEveryIconAndTheProgramStillBuilds)
     qvtest::TempDir dir;
     ASSERT_TRUE(doc().OnSaveDocument(plat::FromUtf8((dir / "renamed.qvf").string())));
     ASSERT_TRUE(doc().GenerateCCode(false, false, nullptr)) << project.messages;
-    const fs::path c = plat::ToUtf8(doc().GetCFilePath());
+    const fs::path c = plat::ToUtf8(ProgramGenerator::CFilePath(doc().GetPathName()));
     const std::vector<unsigned char> bytes = qvtest::ReadAll(c);
     const std::string text(bytes.begin(), bytes.end());
     EXPECT_EQ(text.find("QVV_X"), std::string::npos) << text;

@@ -30,7 +30,7 @@ protected:
     }
     void SaveAs(const fs::path& path) {
         fs::create_directories(path.parent_path());
-        ASSERT_TRUE(doc->OnSaveDocument(W(path))) << plat::ToUtf8(doc->GetLastError());
+        ASSERT_TRUE(doc->OnSaveDocument(W(path))) << plat::ToUtf8(doc->GetFileIO().GetLastError());
     }
     CommandFrame commands;
 };
@@ -47,7 +47,7 @@ TEST_F(CommandsTest, OutputNamesComeFromTheFileNameOnly) {
     };
     for (const Case& c : cases) {
         doc->SetPathName(c.project);
-        EXPECT_EQ(doc->GetCFilePath(), c.cFile) << plat::ToUtf8(c.project);
+        EXPECT_EQ(ProgramGenerator::CFilePath(doc->GetPathName()), c.cFile) << plat::ToUtf8(c.project);
         EXPECT_EQ(doc->GetFileBaseName(false), c.base) << plat::ToUtf8(c.project);
     }
 }
@@ -100,7 +100,7 @@ TEST_F(CommandsTest, CompileCommandsGenerateThenHandTheWindowAChipStepsAndACopy)
         // A listener left on the document's buffer is taken off first.
         plat::MemFile memory;
         CDualFile sink(&memory);
-        doc->GetCodeBuffer().SetListener(&sink);
+        doc->GetGenerator().GetCodeBuffer().SetListener(&sink);
         (doc.get()->*c.command)();
         ASSERT_EQ(commands.builds.size(), 1u);
         const auto& build = commands.builds[0];
@@ -109,10 +109,10 @@ TEST_F(CommandsTest, CompileCommandsGenerateThenHandTheWindowAChipStepsAndACopy)
         EXPECT_EQ(build.program, c.program);
         EXPECT_FALSE(build.configuration);
         EXPECT_EQ(build.chip, doc->GetDevice());
-        EXPECT_EQ(build.code.GetText(), doc->GetCodeBuffer().GetText());
+        EXPECT_EQ(build.code.GetText(), doc->GetGenerator().GetCodeBuffer().GetText());
         EXPECT_TRUE(fs::exists(dir / "prog.c"));
         EXPECT_EQ(memory.GetLength(), 0u);
-        EXPECT_GT(doc->GetTimeStamp(2), 0u);
+        EXPECT_GT(doc->GetGenerator().GetTimeStamp(2), 0u);
         ASSERT_TRUE(build.finished);
     }
     EXPECT_EQ(commands.alertsClosed, 2);
@@ -160,7 +160,7 @@ TEST_F(CommandsTest, CheckCodeListsEachFaultyIconOnceWithItsLastError) {
     SaveAs(dir / "prog.qvf");
     messages.answers = {IDYES, IDYES, IDYES};  // go on although expressions have errors
     doc->OnCheckCode();
-    const CodeBuffer& code = doc->GetCodeBuffer();
+    const CodeBuffer& code = doc->GetGenerator().GetCodeBuffer();
     ASSERT_GE(code.GetErrorCount(), 3);
     CommandRefList& list = *doc->GetCommandRefList(0);
     ASSERT_EQ(list.GetCount(), 2);

@@ -63,12 +63,12 @@ protected:
         project = dir / "prog.qvf";
         main = doc->GetMacro(0);
     }
-    void Save() { ASSERT_TRUE(doc->OnSaveDocument(W(project))) << plat::ToUtf8(doc->GetLastError()); }
+    void Save() { ASSERT_TRUE(doc->OnSaveDocument(W(project))) << plat::ToUtf8(doc->GetFileIO().GetLastError()); }
     // Saves, generates into the document's buffer and answers its text.
     std::wstring Generate() {
         Save();
-        EXPECT_TRUE(doc->GenerateCCode(false, true, &doc->GetCodeBuffer()));
-        return doc->GetCodeBuffer().GetText();
+        EXPECT_TRUE(doc->GenerateCCode(false, true, &doc->GetGenerator().GetCodeBuffer()));
+        return doc->GetGenerator().GetCodeBuffer().GetText();
     }
     qvfix::TestMacro* AddMacro(const std::wstring& name) {
         auto macro = std::make_unique<qvfix::TestMacro>(name);
@@ -109,19 +109,19 @@ TEST_F(CodeGenTest, AProjectBecomesOneProgramInTheFileAndTheBufferAlike) {
                          L"//Interrupt service routines\n//End of interrupt service routines\n\n\n"});
     EXPECT_EQ(text.find(L"[402]"), std::wstring::npos);  // the main macro has no members of its own
     EXPECT_EQ(loop->GetCounterNumber(), 1);
-    EXPECT_EQ(doc->GetCodeBuffer().GetErrorCount(), 0);
+    EXPECT_EQ(doc->GetGenerator().GetCodeBuffer().GetErrorCount(), 0);
     // The file holds what the buffer holds; the buffer no longer listens to it.
     EXPECT_EQ(ReadText(dir / "prog.c"), Narrow(text));
-    EXPECT_EQ(doc->GetCodeBuffer().GetListener(), nullptr);
+    EXPECT_EQ(doc->GetGenerator().GetCodeBuffer().GetListener(), nullptr);
     // The line map leads from a line of the program back to its icon.
     int index = -1;
-    const CodeSpan span = doc->GetCodeBuffer().FindSpan(CodeBuffer::MakeRef(loop), 0, index);
+    const CodeSpan span = doc->GetGenerator().GetCodeBuffer().FindSpan(CodeBuffer::MakeRef(loop), 0, index);
     ASSERT_GE(index, 0);
-    EXPECT_EQ(doc->GetCodeBuffer().FindSpanAt(span.startLine).command, CodeBuffer::MakeRef(loop));
+    EXPECT_EQ(doc->GetGenerator().GetCodeBuffer().FindSpanAt(span.startLine).command, CodeBuffer::MakeRef(loop));
     // The macros' members were only borrowed; the cursor is back.
     EXPECT_EQ(Members(g), before);
     EXPECT_EQ(gen.cursor, 0);
-    EXPECT_GT(doc->GetTimeStamp(2), 0u);
+    EXPECT_GT(doc->GetGenerator().GetTimeStamp(2), 0u);
 }
 
 TEST_F(CodeGenTest, TheMainMacrosMembersAreDeclaredUnderTheirHeading) {
@@ -258,7 +258,7 @@ TEST_F(CodeGenTest, AViewerBufferNeverAsksToSaveNorTouchesTheCFile) {
     plat::MemFile memory(1024);
     CDualFile sink(&memory);
     CodeBuffer viewer(&sink);
-    ASSERT_TRUE(doc->GenerateCCodeInto(&viewer));
+    ASSERT_TRUE(doc->GenerateCCode(false, false, &viewer));
     EXPECT_TRUE(messages.texts.empty());
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(ReadText(dir / "prog.c"), "old");
@@ -295,7 +295,7 @@ TEST_F(CodeGenTest, EveryFailureLeavesTheVariableSetTheListenerAndTheCursorAsThe
     sub->AddParam(L"p", VAR_INT);
     sub->AddLocal(L"q", VAR_STRING, 8);
     sub->SetReturnType(VAR_FLOAT);
-    CodeBuffer& out = doc->GetCodeBuffer();
+    CodeBuffer& out = doc->GetGenerator().GetCodeBuffer();
     Save();
     const std::vector<std::wstring> before = Members(g);
 
@@ -333,7 +333,7 @@ TEST_F(CodeGenTest, EveryFailureLeavesTheVariableSetTheListenerAndTheCursorAsThe
     doc->RemoveAllComponents();
     // The next generation starts clean (a stale scope would keep the old core).
     const std::wstring text = Generate();
-    EXPECT_EQ(doc->GetCodeBuffer().GetErrorCount(), 0);
+    EXPECT_EQ(doc->GetGenerator().GetCodeBuffer().GetErrorCount(), 0);
     EXPECT_EQ(ReadText(dir / "prog.c"), Narrow(text));
     EXPECT_EQ(Members(g), before);
 }
@@ -357,7 +357,7 @@ TEST_F(CodeGenTest, ASavedProjectIsGeneratedWithoutAQuestionAndANewOneIsSavedWhe
 
 TEST_F(CodeGenTest, TheReportShowsAnAlertOrListsTheErrorsInTheMessagesWindow) {
     Save();
-    ASSERT_TRUE(doc->GenerateCCode(true, false, &doc->GetCodeBuffer()));
+    ASSERT_TRUE(doc->GenerateCCode(true, false, &doc->GetGenerator().GetCodeBuffer()));
     ASSERT_EQ(gen.alerts.size(), 1u);
     EXPECT_EQ(gen.alerts[0], L"[150] " + W(dir / "prog.c"));
     EXPECT_TRUE(gen.builds.empty());
@@ -366,14 +366,14 @@ TEST_F(CodeGenTest, TheReportShowsAnAlertOrListsTheErrorsInTheMessagesWindow) {
     flowtest::Add(main, flowtest::Calc({L"undeclared = 1"}));
     messages.answers = {IDYES};  // generate although an expression has an error
     Save();
-    ASSERT_TRUE(doc->GenerateCCode(true, false, &doc->GetCodeBuffer()));
-    ASSERT_GT(doc->GetCodeBuffer().GetErrorCount(), 0);
+    ASSERT_TRUE(doc->GenerateCCode(true, false, &doc->GetGenerator().GetCodeBuffer()));
+    ASSERT_GT(doc->GetGenerator().GetCodeBuffer().GetErrorCount(), 0);
     ASSERT_EQ(gen.builds.size(), 1u);
     const auto& build = gen.builds[0];
     EXPECT_FALSE(build.compile || build.link || build.program || build.configuration);
     EXPECT_EQ(build.chip, doc->GetDevice());
-    EXPECT_EQ(build.code.GetText(), doc->GetCodeBuffer().GetText());
-    EXPECT_EQ(build.code.GetErrorCount(), doc->GetCodeBuffer().GetErrorCount());
+    EXPECT_EQ(build.code.GetText(), doc->GetGenerator().GetCodeBuffer().GetText());
+    EXPECT_EQ(build.code.GetErrorCount(), doc->GetGenerator().GetCodeBuffer().GetErrorCount());
     EXPECT_EQ(build.code.GetListener(), nullptr);
 }
 
@@ -397,7 +397,7 @@ TEST_F(CodeGenTest, EveryExpressionIsWrittenAsItsOwnTranslationAndAnEditShowsInT
     const std::wstring second = Generate();
     EXPECT_NE(second.find(after), std::wstring::npos) << plat::ToUtf8(second);
     EXPECT_EQ(second.find(before), std::wstring::npos) << plat::ToUtf8(second);
-    EXPECT_EQ(doc->GetCodeBuffer().GetErrorCount(), 0);
+    EXPECT_EQ(doc->GetGenerator().GetCodeBuffer().GetErrorCount(), 0);
 }
 
 TEST_F(CodeGenTest, SupplementaryCodeGoesBeforeAndAfterTheMacros) {

@@ -164,9 +164,9 @@ TEST(ProjectDocument, SmallRulesOfTheDocument) {
     doc.StampTime(1);
     t = 9;
     doc.StampTime(2);
-    EXPECT_EQ(doc.CompareTimeStamps(1, 2), -1);
-    EXPECT_EQ(doc.CompareTimeStamps(2, 1), 1);
-    EXPECT_EQ(doc.CompareTimeStamps(2, 7), 0);
+    EXPECT_EQ(doc.GetGenerator().CompareTimeStamps(1, 2), -1);
+    EXPECT_EQ(doc.GetGenerator().CompareTimeStamps(2, 1), 1);
+    EXPECT_EQ(doc.GetGenerator().CompareTimeStamps(2, 7), 0);
     for (int i = 0; i < 200; ++i) {
         doc.NewProgramId();
         for (BYTE b : doc.GetProgramId()) ASSERT_NE(b, 0);
@@ -180,7 +180,7 @@ TEST_F(ProjectTest, SavedProjectReloadsAndSavesAgainByteIdentical) {
     BuildProject(*doc);
     frame.views = {ViewPlacement{0, L"Helper", 1, {2, 1, {-1, -1}, {5, 6}, {10, 20, 300, 400}}, 150, 7, 8, 0}};
     const fs::path first = dir / "project.qvf", second = dir / "again.qvf";
-    ASSERT_TRUE(doc->OnSaveDocument(W(first))) << plat::ToUtf8(doc->GetLastError());
+    ASSERT_TRUE(doc->OnSaveDocument(W(first))) << plat::ToUtf8(doc->GetFileIO().GetLastError());
     EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(doc->GetTitle(), L"project.qvf");
 
@@ -436,7 +436,7 @@ TEST_F(ProjectTest, EveryVersionWithComponentsReadsToItsLastRecord) {
         WriteMainStream(file, BuildOldArchive(f));
         CBrevantoDoc d;
         Attach(d);
-        ASSERT_TRUE(d.OnOpenDocument(W(file))) << plat::ToUtf8(d.GetLastError());
+        ASSERT_TRUE(d.OnOpenDocument(W(file))) << plat::ToUtf8(d.GetFileIO().GetLastError());
         EXPECT_EQ(d.GetComponentCount(), 0);
         EXPECT_EQ(d.GetProjectTitle(), version >= 38 ? L"T" : L"");
         const std::array<BYTE, 8> id{1, 2, 3, 4, 5, 6, 7, 8};

@@ -170,7 +170,7 @@ protected:
     std::unique_ptr<CBrevantoDoc> Reload(const std::filesystem::path& file) {
         auto other = std::make_unique<CBrevantoDoc>();
         Attach(*other);
-        EXPECT_TRUE(other->OnOpenDocument(W(file))) << plat::ToUtf8(other->GetLastError());
+        EXPECT_TRUE(other->OnOpenDocument(W(file))) << plat::ToUtf8(other->GetFileIO().GetLastError());
         return other;
     }
 

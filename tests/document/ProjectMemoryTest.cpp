@@ -46,7 +46,7 @@ TEST_F(ProjectTest, MemoryImageIsTheSavedFileAndOpensAsItDoes) {
     CBrevantoDoc other;
     Attach(other);
     other.SetPathName(L"/elsewhere/old.qvf");
-    ASSERT_TRUE(other.OpenFromMemory(image)) << plat::ToUtf8(other.GetLastError());
+    ASSERT_TRUE(other.OpenFromMemory(image)) << plat::ToUtf8(other.GetFileIO().GetLastError());
     EXPECT_EQ(other.GetPathName(), L"");
     EXPECT_FALSE(other.IsModified());
     EXPECT_EQ(other.GetProjectTitle(), L"In memory");
@@ -99,7 +99,7 @@ TEST_F(ProjectTest, RefusedMemoryImagesLeaveTheOpenProjectAsItWas) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(doc->OpenFromMemory(c.bytes));
-        EXPECT_FALSE(doc->GetLastError().empty());
+        EXPECT_FALSE(doc->GetFileIO().GetLastError().empty());
         EXPECT_EQ(doc->GetDevice(), chip);
         EXPECT_EQ(doc->GetCurrentSnapshot(), before);
     }

@@ -102,7 +102,7 @@ TEST_F(ProjectNames, AFileWithANameThatIsNoIdentifierIsRefusedAndNoCIsWritten) {
             made->SetRoles(gen.Roles());
             ASSERT_TRUE(made->OnNewDocument());
             place.put(*made, bad);
-            ASSERT_TRUE(made->OnSaveDocument(W(project))) << plat::ToUtf8(made->GetLastError());
+            ASSERT_TRUE(made->OnSaveDocument(W(project))) << plat::ToUtf8(made->GetFileIO().GetLastError());
 
             // The C writer refuses the name: no C file, no save question.
             messages.texts.clear();
@@ -122,7 +122,7 @@ TEST_F(ProjectNames, AFileWithANameThatIsNoIdentifierIsRefusedAndNoCIsWritten) {
             Attach(*opened);
             ASSERT_TRUE(opened->OnNewDocument());
             EXPECT_FALSE(opened->OnOpenDocument(W(project)));
-            const std::wstring& error = opened->GetLastError();
+            const std::wstring& error = opened->GetFileIO().GetLastError();
             EXPECT_NE(error.find(L"The project cannot be opened."), std::wstring::npos) << plat::ToUtf8(error);
             EXPECT_NE(error.find(L"\"" + PrintableName(bad) + L"\""), std::wstring::npos) << plat::ToUtf8(error);
             EXPECT_EQ(opened->GetMacroCount(), 1);

@@ -174,7 +174,7 @@ TEST_F(ComponentTest, AProjectWithComponentsOpensAndSavesWithoutAFrame) {
 
     CBrevantoDoc bare;
     bare.SetPanelHost(&panel);
-    ASSERT_TRUE(bare.OnOpenDocument(qvdoc::W(file))) << plat::ToUtf8(bare.GetLastError());
+    ASSERT_TRUE(bare.OnOpenDocument(qvdoc::W(file))) << plat::ToUtf8(bare.GetFileIO().GetLastError());
     ASSERT_EQ(bare.GetComponentCount(), 2);
     EXPECT_TRUE(bare.GetComponent(0)->HasControl());
     EXPECT_EQ(bare.GetComponent(0)->GetInterface().GetPort(1), 2);

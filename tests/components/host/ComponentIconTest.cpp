@@ -82,7 +82,7 @@ TEST_F(ComponentIconTest, TheConvertersSamplingCallIsReportedAndDisabled) {
     sample->FixupAfterLoad();
     EXPECT_EQ(sample->GetMacroName(), L"SampleADC");
     EXPECT_TRUE(sample->GetFlag(kFlagDisabled, 0));
-    EXPECT_NE(doc->GetLoadReport().find(L"ADC(0)::SampleADC\n\n"), std::wstring::npos);
+    EXPECT_NE(doc->GetFileIO().GetLoadReport().find(L"ADC(0)::SampleADC\n\n"), std::wstring::npos);
     EXPECT_TRUE(sample->IsUnsupportedComponentCall());
 
     BVMacroCallCmd* other = OldCall(L"ADC1", L"ReadLow", {});

@@ -218,7 +218,7 @@ TEST_F(PanelComponentRemovalTest, ACutPanelFileLeavesAnEmptyPanelThatSavesAndOpe
     EXPECT_FALSE(doc->ImportPanel(qvdoc::W(cut)));
     ASSERT_NE(host.GetPanelPane(), nullptr);
     const std::vector<std::uint8_t> saved = doc->SaveToMemory();
-    ASSERT_FALSE(saved.empty()) << plat::ToUtf8(doc->GetLastError());
+    ASSERT_FALSE(saved.empty()) << plat::ToUtf8(doc->GetFileIO().GetLastError());
     CPanelHost otherHost;
     CBrevantoDoc again;
     Attach(again);

@@ -46,7 +46,7 @@ protected:
         frame->doc->SetRoles(frame->Roles());
         frame->doc->SetPanelHost(&panel);
         ASSERT_TRUE(frame->doc->OnOpenDocument(plat::ProgramPath(L"examples/Decisions.qvf")))
-            << plat::ToUtf8(frame->doc->GetLastError());
+            << plat::ToUtf8(frame->doc->GetFileIO().GetLastError());
         main = frame->doc->GetFirstMacro();
         ASSERT_NE(main, nullptr);
         frame->Show();

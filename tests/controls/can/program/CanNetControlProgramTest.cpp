@@ -91,7 +91,8 @@ protected:
             Call(yes, name, L"SendBuffer", {L"1"});
             qvexamples::Delay(body, L"10", BVDelayCmd::kMilliseconds);
         }
-        EXPECT_TRUE(doc->OnSaveDocument(plat::FromUtf8(file.string()))) << plat::ToUtf8(doc->GetLastError());
+        EXPECT_TRUE(doc->OnSaveDocument(plat::FromUtf8(file.string())))
+            << plat::ToUtf8(doc->GetFileIO().GetLastError());
         panel.DestroyPanel();
         return name;
     }

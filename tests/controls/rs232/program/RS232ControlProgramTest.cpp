@@ -126,7 +126,7 @@ TEST_F(RS232ControlProgramTest, TwoRunningProgramsExchangeHello) {
     BVDecisionCmd* all = qvexamples::Decision(got->GetTrueBranch(), L"n = 5");
     CallMacro(all->GetTrueBranch(), serial, L"SendRS232String", {L"\"ok\""});
     const auto project = dir / "hello.qvf";
-    ASSERT_TRUE(doc->OnSaveDocument(plat::FromUtf8(project.string()))) << plat::ToUtf8(doc->GetLastError());
+    ASSERT_TRUE(doc->OnSaveDocument(plat::FromUtf8(project.string()))) << plat::ToUtf8(doc->GetFileIO().GetLastError());
     doc->SetModifiedFlag(false);
     apptest::Template().CloseDocument();
 
