@@ -203,7 +203,7 @@ CMainFrame::CMainFrame()
               wxDEFAULT_FRAME_STYLE | wxCLIP_CHILDREN),
       m_debugWindows(std::make_unique<DebugWindows>(this, [] { return CBrevantoApp::GetDocument(); })),
       m_explorerPanes(std::make_unique<ExplorerPanes>(*this, m_aui)),
-      m_dragRouter(std::make_unique<IconDragRouter>(m_flowViewHost)) {
+      m_dragRouter(std::make_unique<IconDragRouter>(m_views)) {
     SetDebugWindowHelp([](DWORD context) {
         if (CBrevantoApp* app = CBrevantoApp::Get()) app->ShowHelp(context, 15);
     });

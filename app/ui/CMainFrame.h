@@ -23,7 +23,6 @@
 #include "app/ui/FramePanel.h"
 #include "app/ui/FramePanes.h"
 #include "app/ui/FrameSimulationViews.h"
-#include "app/ui/MainFlowViewHost.h"
 #include "app/ui/WindowPlacements.h"
 #include "document/BVDocumentFrame.h"
 #include "document/HeadlessDocumentFrame.h"
@@ -172,7 +171,7 @@ private:
     DocumentRoles m_documentRoles{m_dialogs,         m_dialogs,       m_views,     *m_explorerPanes, m_chip,
                                   m_simulationViews, *m_debugWindows, m_dialogs,   m_components,     m_network,
                                   m_build,           *m_debugWindows, m_components};
-    MainFlowViewHost m_flowViewHost{
-        {m_views, m_views, *m_explorerPanes, m_dialogs, m_panel, m_bars, m_components, m_chip, m_views}};
+    FlowViewHost m_flowViewHost{m_views, m_views,      *m_explorerPanes, m_dialogs, m_panel,
+                                m_bars,  m_components, m_chip,           m_views};
     std::unique_ptr<IconDragRouter> m_dragRouter;
 };

@@ -189,26 +189,21 @@ CBrevantoView::~CBrevantoView() {
     if (m_flowline) m_flowline->SetFocusPart(nullptr, true);
 }
 
-FlowViewHost* CBrevantoView::GetHost() const {
-    if (m_host) return m_host;
-    return dynamic_cast<FlowViewHost*>(wxGetTopLevelParent(const_cast<CBrevantoView*>(this)));
-}
-
 std::vector<CBrevantoView*> CBrevantoView::GetDocumentViews() const {
     std::vector<CBrevantoView*> views;
-    if (FlowViewHost* host = GetHost()) views = host->GetFlowViews();
+    if (FlowViewHost* host = GetHost()) views = host->list.GetFlowViews();
     auto* self = const_cast<CBrevantoView*>(this);
     if (std::find(views.begin(), views.end(), self) == views.end()) views.push_back(self);
     return views;
 }
 
 CBrevantoView* CBrevantoView::GetActiveFlowView(FlowViewHost* host) {
-    return host ? host->GetActiveFlowView() : nullptr;
+    return host ? host->list.GetActiveFlowView() : nullptr;
 }
 
 void CBrevantoView::RefreshViews(FlowViewHost* host, bool relayout, BVFlowline* flowline) {
     if (!host) return;
-    for (CBrevantoView* view : host->GetFlowViews())
+    for (CBrevantoView* view : host->list.GetFlowViews())
         if (!flowline || view->GetMacro() == flowline) view->Refresh(relayout);
 }
 
@@ -240,7 +235,7 @@ void CBrevantoView::SetFlowline(BVFlowline* flowline) {
         OnInitialUpdate();
         return;
     }
-    if (FlowViewHost* host = GetHost(); host && m_flowline) host->SetViewTitle(*this, m_flowline->GetName());
+    if (FlowViewHost* host = GetHost(); host && m_flowline) host->texts.SetViewTitle(*this, m_flowline->GetName());
     SetDrawingSizeFromExtent();
 }
 
@@ -254,7 +249,7 @@ void CBrevantoView::OnInitialUpdate() {
         m_marker.SetImage(std::shared_ptr<plat::Bitmap>(std::move(marker)));
     else
         m_marker.SetImage(MakeDefaultMarkerImage());
-    if (FlowViewHost* host = GetHost(); host && m_flowline) host->SetViewTitle(*this, m_flowline->GetName());
+    if (FlowViewHost* host = GetHost(); host && m_flowline) host->texts.SetViewTitle(*this, m_flowline->GetName());
     SetDrawingSizeFromExtent();
     ApplyZoomFactor(m_zoomValue * kZoomUnit);
     if (m_flowline) RefreshViewsOfSameFlowline(false);
@@ -299,7 +294,7 @@ void CBrevantoView::Refresh(bool relayout) {
     if (relayout) {
         DropTooltipOfRemovedIcon();
         UpdateCodeView();
-        if (FlowViewHost* host = GetHost()) host->InvalidateExplorer();
+        if (FlowViewHost* host = GetHost()) host->explorer.InvalidateExplorer();
         m_layoutValid = false;
         SetDrawingSizeFromExtent();
     }
@@ -430,7 +425,8 @@ void CBrevantoView::OnDeferredUpdate() {
 void CBrevantoView::ShowZoomStatus() {
     FlowViewHost* host = GetHost();
     if (!host) return;
-    host->SetStatusText(FormatMessageText(LoadNumberedText(flowtext::kZoomStatus), {std::to_wstring(m_zoomValue)}));
+    host->texts.SetStatusText(
+        FormatMessageText(LoadNumberedText(flowtext::kZoomStatus), {std::to_wstring(m_zoomValue)}));
 }
 
 // --- Layout and drawing ---------------------------------------------------------------------------
@@ -492,7 +488,7 @@ void CBrevantoView::OnDraw(plat::DC& dc, bool printing, SIZE corner) {
     if (!printing) {
         if (FlowViewHost* host = GetHost()) {
             if (CBrevantoDoc* doc = GetDocument())
-                host->SetMainTitle(doc->GetTitle() + (doc->IsModified() ? L" *" : L""));
+                host->texts.SetMainTitle(doc->GetTitle() + (doc->IsModified() ? L" *" : L""));
         }
     }
     if (m_kind == kViewFlowchart) {

@@ -52,8 +52,9 @@ public:
     static CBrevantoView* GetActiveFlowView(FlowViewHost* host);
     // Refresh of every view of the flowline (every view when null).
     static void RefreshViews(FlowViewHost* host, bool relayout, BVFlowline* flowline);
+    // The roles of the frame around the view (null: none).
     void SetHost(FlowViewHost* host) { m_host = host; }
-    FlowViewHost* GetHost() const;
+    FlowViewHost* GetHost() const { return m_host; }
     // This view and the other views of the document (just this one without a host).
     std::vector<CBrevantoView*> GetDocumentViews() const;
 

@@ -221,7 +221,8 @@ void CBrevantoView::OnMouseMove(wxMouseEvent& event) {
     }
     const wxPoint screen = ClientToScreen(client);
     FlowViewHost* host = GetHost();
-    CBrevantoView* under = host ? host->FindViewAtPoint(screen) : (GetScreenRect().Contains(screen) ? this : nullptr);
+    CBrevantoView* under =
+        host ? host->list.FindViewAtPoint(screen) : (GetScreenRect().Contains(screen) ? this : nullptr);
     BVCommand* icon = nullptr;
     int part = 0;
     if (under == this) icon = m_flowline->CommandAt(p.x, p.y, *this, part);
@@ -305,7 +306,7 @@ void CBrevantoView::FinishIconDrag(wxPoint client, bool copy) {
     CBrevantoView* targetView = this;
     const wxPoint screen = ClientToScreen(client);
     FlowViewHost* host = GetHost();
-    CBrevantoView* under = host ? host->FindViewAtPoint(screen) : nullptr;
+    CBrevantoView* under = host ? host->list.FindViewAtPoint(screen) : nullptr;
     if (under && under != this) {
         under->DragOver(false, screen.x, screen.y);
         if (under->GetMacro()) {
@@ -421,7 +422,7 @@ void CBrevantoView::OnDoubleClick(wxMouseEvent& event) {
             EditCommand(target, &point, part);
         }
     } else if (p.y > GetDrawingOrigin(kViewFlowchart).y) {
-        if (FlowViewHost* host = GetHost()) host->EditMacroDescription(m_flowline);
+        if (FlowViewHost* host = GetHost()) host->description.EditMacroDescription(m_flowline);
     }
     event.Skip();
 }
@@ -721,8 +722,8 @@ bool CBrevantoView::ExecuteCommand(UINT command) {
         case kDeleteMenu: {
             if (simulating) return true;
             FlowViewHost* host = GetHost();
-            if (host && host->PanelHasFocusedSelection()) {
-                host->DeletePanelSelection();
+            if (host && host->panel.PanelHasFocusedSelection()) {
+                host->panel.DeletePanelSelection();
                 return true;
             }
             if (HasSelection() && m_flowline->DeleteSelected()) Commit();
@@ -757,12 +758,12 @@ bool CBrevantoView::ExecuteCommand(UINT command) {
         case kBreakpoint:
         case kBreakpointMenu:
             m_flowline->ToggleBreakpoints(m_hit);
-            if (FlowViewHost* host = GetHost()) host->InvalidateExplorer();
+            if (FlowViewHost* host = GetHost()) host->explorer.InvalidateExplorer();
             RefreshViewsOfSameFlowline(false);
             return true;
         case kBookmark:
             m_flowline->ToggleBookmarks(m_hit);
-            if (FlowViewHost* host = GetHost()) host->InvalidateExplorer();
+            if (FlowViewHost* host = GetHost()) host->explorer.InvalidateExplorer();
             RefreshViewsOfSameFlowline(false);
             return true;
         case kNextBookmark:
@@ -845,7 +846,7 @@ bool CBrevantoView::UpdateCommand(UINT command, plat::ui::CmdUI& ui) {
             return true;
         case kDelete: {
             FlowViewHost* host = GetHost();
-            ui.Enable(!simulating && ((host && host->PanelHasFocusedSelection()) || (focused && selected)));
+            ui.Enable(!simulating && ((host && host->panel.PanelHasFocusedSelection()) || (focused && selected)));
             return true;
         }
         case kEditIcon:

@@ -174,37 +174,37 @@ private:
 
 PreviewRecord PutAwayFrameBars(FlowViewHost& host) {
     PreviewRecord record;
-    record.shown[0] = host.IsComponentsToolBarVisible();
-    record.shown[1] = host.IsIconToolBarVisible();
-    record.shown[2] = host.IsMainToolBarVisible();
-    record.shown[3] = host.IsChipViewVisible();
-    record.shown[4] = host.IsPanelVisible();
-    record.panelPropertiesShown = host.IsPanelPropertiesVisible();
-    record.shown[5] = host.IsExplorerPaneVisible(0);
-    record.shown[6] = host.IsExplorerPaneVisible(1);
-    record.webLinksShown = host.IsExplorerPaneVisible(2);
-    host.ShowComponentsToolBar(false);
-    host.ShowIconToolBar(false);
-    host.ShowMainToolBar(false);
-    host.ShowChipView(false);
-    host.ShowPanel(false);
-    for (int pane = 0; pane < 3; ++pane) host.ShowExplorerPane(pane, false);
-    host.EnableMenuBar(false);
+    record.shown[0] = host.components.IsComponentsToolBarVisible();
+    record.shown[1] = host.bars.IsIconToolBarVisible();
+    record.shown[2] = host.bars.IsMainToolBarVisible();
+    record.shown[3] = host.chip.IsChipViewVisible();
+    record.shown[4] = host.panel.IsPanelVisible();
+    record.panelPropertiesShown = host.panel.IsPanelPropertiesVisible();
+    record.shown[5] = host.explorer.IsExplorerPaneVisible(0);
+    record.shown[6] = host.explorer.IsExplorerPaneVisible(1);
+    record.webLinksShown = host.explorer.IsExplorerPaneVisible(2);
+    host.components.ShowComponentsToolBar(false);
+    host.bars.ShowIconToolBar(false);
+    host.bars.ShowMainToolBar(false);
+    host.chip.ShowChipView(false);
+    host.panel.ShowPanel(false);
+    for (int pane = 0; pane < 3; ++pane) host.explorer.ShowExplorerPane(pane, false);
+    host.bars.EnableMenuBar(false);
     return record;
 }
 
 void RestoreFrameBars(FlowViewHost& host, const PreviewRecord& record) {
-    host.ShowComponentsToolBar(record.shown[0]);
-    host.ShowIconToolBar(record.shown[1]);
-    host.ShowMainToolBar(record.shown[2]);
-    host.ShowChipView(record.shown[3]);
-    host.ShowPanel(record.shown[4]);
+    host.components.ShowComponentsToolBar(record.shown[0]);
+    host.bars.ShowIconToolBar(record.shown[1]);
+    host.bars.ShowMainToolBar(record.shown[2]);
+    host.chip.ShowChipView(record.shown[3]);
+    host.panel.ShowPanel(record.shown[4]);
     // Showing the panel shows its properties too: they come back only when they were shown.
-    if (record.shown[4] && !record.panelPropertiesShown) host.ShowPanelProperties(false);
-    host.ShowExplorerPane(0, record.shown[5]);
-    host.ShowExplorerList(1, record.shown[6], -1, true);
-    host.ShowExplorerPane(2, record.webLinksShown);
-    host.EnableMenuBar(true);
+    if (record.shown[4] && !record.panelPropertiesShown) host.panel.ShowPanelProperties(false);
+    host.explorer.ShowExplorerPane(0, record.shown[5]);
+    host.explorer.ShowExplorerList(1, record.shown[6], -1, true);
+    host.explorer.ShowExplorerPane(2, record.webLinksShown);
+    host.bars.EnableMenuBar(true);
 }
 
 int CBrevantoView::CountPages(SIZE pagePixels, int printScale) {
@@ -221,18 +221,18 @@ void CBrevantoView::Print(bool withDialog) {
 void CBrevantoView::PrintPreview() {
     if (m_preview) return;
     FlowViewHost* host = GetHost();
-    m_frameWasMaximized = host && host->IsViewFrameMaximized(*this);
-    if (host) host->MaximizeViewFrame(*this);
+    m_frameWasMaximized = host && host->frames.IsViewFrameMaximized(*this);
+    if (host) host->frames.MaximizeViewFrame(*this);
     auto* preview = new wxPrintPreview(new FlowchartPrintout(*this), new FlowchartPrintout(*this));
     if (!preview->IsOk()) {
         delete preview;
-        if (host && !m_frameWasMaximized) host->RestoreViewFrame(*this);
+        if (host && !m_frameWasMaximized) host->frames.RestoreViewFrame(*this);
         return;
     }
     m_preview = true;
     if (host) {
         m_previewRecord = std::make_unique<PreviewRecord>(PutAwayFrameBars(*host));
-        host->ReshowMainWindow();
+        host->frames.ReshowMainWindow();
     }
     auto* frame = new FlowPreviewFrame(preview, wxGetTopLevelParent(this), *this);
     frame->Initialize();
@@ -244,9 +244,9 @@ void CBrevantoView::PrintPreview() {
 void CBrevantoView::OnEndPrintPreview() {
     if (!m_preview) return;
     if (FlowViewHost* host = GetHost()) {
-        if (!m_frameWasMaximized) host->RestoreViewFrame(*this);
+        if (!m_frameWasMaximized) host->frames.RestoreViewFrame(*this);
         if (m_previewRecord) RestoreFrameBars(*host, *m_previewRecord);
-        host->ReshowMainWindow();
+        host->frames.ReshowMainWindow();
     }
     m_previewRecord.reset();
     m_preview = false;

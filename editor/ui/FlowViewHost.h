@@ -1,11 +1,10 @@
 #pragma once
 // What a flowchart view needs of the frame around it, one role interface per kind of work:
 // the document's other views, the frame's texts, the explorer, the macro's description
-// editor, the panel, the bars a print preview puts away, and the child frames. FlowViewHost
-// is all of them together. The main frame implements each role or hands it to a small object
-// it owns (a view finds it as its top-level window or is given one); tests use the one
-// headless implementation (editor/ui/HeadlessFlowViewHost.h). Without a host a view works on
-// its own.
+// editor, the panel, the bars a print preview puts away, and the child frames. A view is
+// handed FlowViewHost, a reference to the object answering each role, and asks the role by
+// name. The main frame hands it the small objects it owns; tests use the one headless
+// implementation (editor/ui/HeadlessFlowViewHost.h). Without a host a view works on its own.
 #include <wx/gdicmn.h>
 
 #include <string>
@@ -106,13 +105,29 @@ public:
     virtual void RestoreViewFrame(CBrevantoView& view) = 0;
 };
 
-// Everything a flowchart view asks of the frame around it.
-class FlowViewHost : public FlowViewList,
-                     public FlowViewTexts,
-                     public FlowViewExplorer,
-                     public FlowViewDescriptionEditor,
-                     public FlowViewPanel,
-                     public FlowViewBars,
-                     public FlowViewComponentsBar,
-                     public FlowViewChipView,
-                     public FlowViewFrames {};
+// Everything a flowchart view asks of the frame around it: one reference per role, each to the
+// object that answers it.
+struct FlowViewHost {
+    FlowViewList& list;
+    FlowViewTexts& texts;
+    FlowViewExplorer& explorer;
+    FlowViewDescriptionEditor& description;
+    FlowViewPanel& panel;
+    FlowViewBars& bars;
+    FlowViewComponentsBar& components;
+    FlowViewChipView& chip;
+    FlowViewFrames& frames;
+
+    // Who answers each role, named as the role.
+    std::vector<FrameRoleHandler> GetRoleHandlers() const {
+        return {{"FlowViewList", &list},
+                {"FlowViewTexts", &texts},
+                {"FlowViewExplorer", &explorer},
+                {"FlowViewDescriptionEditor", &description},
+                {"FlowViewPanel", &panel},
+                {"FlowViewBars", &bars},
+                {"FlowViewComponentsBar", &components},
+                {"FlowViewChipView", &chip},
+                {"FlowViewFrames", &frames}};
+    }
+};

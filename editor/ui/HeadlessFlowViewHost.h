@@ -1,11 +1,27 @@
 #pragma once
-// The host of flowchart views that has no frame around them (tests): no views, texts go
-// nowhere, no explorer, description editor, panel, bars or child frames. Tests derive from it
-// and answer what they need.
+// The roles of flowchart views that have no frame around them (tests), all in one object: no
+// views, texts go nowhere, no explorer, description editor, panel, bars or child frames.
+// Tests derive from it and answer what they need; ViewHost() is what their views are handed.
 #include "editor/ui/FlowViewHost.h"
 
-class HeadlessFlowViewHost : public FlowViewHost {
+class HeadlessFlowViewHost : public FlowViewList,
+                             public FlowViewTexts,
+                             public FlowViewExplorer,
+                             public FlowViewDescriptionEditor,
+                             public FlowViewPanel,
+                             public FlowViewBars,
+                             public FlowViewComponentsBar,
+                             public FlowViewChipView,
+                             public FlowViewFrames {
 public:
+    HeadlessFlowViewHost() = default;
+    // ViewHost() refers to the object itself: a copy would answer for the original.
+    HeadlessFlowViewHost(const HeadlessFlowViewHost&) = delete;
+    HeadlessFlowViewHost& operator=(const HeadlessFlowViewHost&) = delete;
+
+    // Every role answered by this object.
+    FlowViewHost& ViewHost() { return m_host; }
+
     // --- FlowViewList
     std::vector<CBrevantoView*> GetFlowViews() override { return {}; }
     CBrevantoView* FindViewAtPoint(const wxPoint& screen) override {
@@ -45,4 +61,7 @@ public:
     bool IsViewFrameMaximized(CBrevantoView&) override { return false; }
     void MaximizeViewFrame(CBrevantoView&) override {}
     void RestoreViewFrame(CBrevantoView&) override {}
+
+private:
+    FlowViewHost m_host{*this, *this, *this, *this, *this, *this, *this, *this, *this};
 };

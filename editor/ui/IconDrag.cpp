@@ -38,11 +38,11 @@ void IconDragRouter::Handle(int message, long wParam, long lParam) {
             int x = 0, y = 0;
             UnpackScreenPoint(lParam, x, y);
             m_last = {x, y};
-            if (CBrevantoView* view = m_host.FindViewAtPoint(m_last)) view->DragOver(wParam != 0, x, y);
+            if (CBrevantoView* view = m_views.FindViewAtPoint(m_last)) view->DragOver(wParam != 0, x, y);
             break;
         }
         case kMsgDropIcon: {
-            CBrevantoView* view = m_host.FindViewAtPoint(m_last);
+            CBrevantoView* view = m_views.FindViewAtPoint(m_last);
             if (!view) break;
             BVFlowline* macro = view->GetMacro();
             BVProject* project = macro ? macro->GetDocument() : nullptr;
@@ -52,7 +52,7 @@ void IconDragRouter::Handle(int message, long wParam, long lParam) {
             break;
         }
         case kMsgDragStarted:
-            if (CBrevantoView* view = m_host.GetActiveFlowView()) view->SetDragStarting();
+            if (CBrevantoView* view = m_views.GetActiveFlowView()) view->SetDragStarting();
             break;
         default:
             break;

@@ -9,7 +9,7 @@
 #include "platform/types.h"
 
 class CBrevantoView;
-class FlowViewHost;
+class FlowViewList;
 class BVProject;
 
 inline constexpr int kMsgDropIcon = 1124;      // WM_USER + 100
@@ -26,13 +26,13 @@ void PostIconDragMessage(wxEvtHandler& target, int message, long wParam, long lP
 // The main frame's half: keeps the last drag point and calls the view under it.
 class IconDragRouter {
 public:
-    explicit IconDragRouter(FlowViewHost& host) : m_host(host) {}
+    explicit IconDragRouter(FlowViewList& views) : m_views(views) {}
     // Handles the messages that reach the frame.
     void Attach(wxEvtHandler& frame);
     void Handle(int message, long wParam, long lParam);
     wxPoint GetLastPoint() const { return m_last; }
 
 private:
-    FlowViewHost& m_host;
+    FlowViewList& m_views;
     wxPoint m_last{0, 0};
 };

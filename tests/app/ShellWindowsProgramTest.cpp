@@ -472,19 +472,19 @@ TEST_F(ShellWindowsTest, ThePrintPreviewPutsThePanelsPropertiesBackAsTheyWere) {
         Frame().GetPanel().ShowPanelProperties(propertiesShown);
         PumpOnce();
         ASSERT_TRUE(Frame().GetPanel().IsPanelVisible());
-        ASSERT_EQ(Frame().GetFlowViewHost().IsPanelPropertiesVisible(), propertiesShown);
+        ASSERT_EQ(Frame().GetFlowViewHost().panel.IsPanelPropertiesVisible(), propertiesShown);
         view->PrintPreview();
         wxPreviewFrame* preview = nullptr;
         for (wxWindow* w : wxTopLevelWindows)
             if (auto* f = dynamic_cast<wxPreviewFrame*>(w)) preview = f;
         ASSERT_NE(preview, nullptr) << "no preview window";
         PumpUntil([&] { return preview->IsShownOnScreen(); });
-        EXPECT_FALSE(Frame().GetFlowViewHost().IsPanelPropertiesVisible()) << "put away for the preview";
+        EXPECT_FALSE(Frame().GetFlowViewHost().panel.IsPanelPropertiesVisible()) << "put away for the preview";
         preview->Close(true);
         ASSERT_TRUE(PumpUntil([&] { return !view->IsPrintPreview(); }));
         PumpOnce();
         EXPECT_TRUE(Frame().GetPanel().IsPanelVisible());
-        EXPECT_EQ(Frame().GetFlowViewHost().IsPanelPropertiesVisible(), propertiesShown);
+        EXPECT_EQ(Frame().GetFlowViewHost().panel.IsPanelPropertiesVisible(), propertiesShown);
     }
 }
 

@@ -152,7 +152,7 @@ TEST_F(ViewTest, TheViewTakesItsPicturesFromTheLanguageArchive) {
     EXPECT_EQ(loaded->Pixel(0, 0) & 0xFFFFFF, 0xFF00FFu);  // the marker's transparent colour
     EXPECT_EQ(LoadResourceBitmap(1), nullptr);
 
-    auto* view = new CBrevantoView(frame, frame);
+    auto* view = new CBrevantoView(frame, &frame->ViewHost());
     view->SetSize(400, 400);
     view->SetFlowline(main);
     EXPECT_EQ(view->GetInsertMarker().GetImage()->Width(), 32);

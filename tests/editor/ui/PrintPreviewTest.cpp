@@ -31,7 +31,7 @@ public:
             bars[static_cast<std::size_t>(i)] = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(-1, 12));
             sizer->Add(bars[static_cast<std::size_t>(i)], 0, wxEXPAND);
         }
-        view = new CBrevantoView(this, this);
+        view = new CBrevantoView(this, &ViewHost());
         sizer->Add(view, 1, wxEXPAND);
         SetSizer(sizer);
         auto* menus = new wxMenuBar;
@@ -190,14 +190,14 @@ TEST(PreviewRecordTest, RecordsTheSevenStatesInOrder) {
         std::vector<int> shownPanes;
         std::vector<bool> menus;
     } host;
-    const PreviewRecord record = PutAwayFrameBars(host);
+    const PreviewRecord record = PutAwayFrameBars(host.ViewHost());
     const bool expected[7] = {true, false, true, false, true, false, true};
     for (int i = 0; i < 7; ++i) EXPECT_EQ(record.shown[i], expected[i]) << i;
     EXPECT_FALSE(record.webLinksShown);
     EXPECT_EQ(host.shownPanes, (std::vector<int>{0, 10, 20}));
     EXPECT_EQ(host.menus, (std::vector<bool>{false}));
     host.shownPanes.clear();
-    RestoreFrameBars(host, record);
+    RestoreFrameBars(host.ViewHost(), record);
     EXPECT_EQ(host.shownPanes, (std::vector<int>{0, 20}));  // pane 1 goes through the explorer list
     EXPECT_EQ(host.menus, (std::vector<bool>{false, true}));
 }

@@ -14,8 +14,8 @@ namespace viewtest {
 ViewFrame::ViewFrame() : wxFrame(nullptr, wxID_ANY, "Flowchart views", wxPoint(30, 30), wxSize(1000, 700)) {
     toolbar = new BVCommandsToolBar;
     toolbar->Create(this);
-    left = new CBrevantoView(this, this);
-    right = new CBrevantoView(this, this);
+    left = new CBrevantoView(this, &ViewHost());
+    right = new CBrevantoView(this, &ViewHost());
     auto* views = new wxBoxSizer(wxHORIZONTAL);
     views->Add(left, 1, wxEXPAND | wxRIGHT, 8);
     views->Add(right, 1, wxEXPAND);

@@ -33,7 +33,9 @@ public:
     // BVDocumentFrame
     bool RunProjectOptions(CBrevantoDoc& document, ProjectOptionsData& data) override;
     void ReplaceMacroInViews(BVFlowline* from, BVFlowline* to) override;
-    void RefreshViews(BVFlowline* macro, bool relayout) override { CBrevantoView::RefreshViews(this, relayout, macro); }
+    void RefreshViews(BVFlowline* macro, bool relayout) override {
+        CBrevantoView::RefreshViews(&ViewHost(), relayout, macro);
+    }
     bool SelectCommandInView(BVFlowline* macro, BVCommand* icon, int part, bool whole) override;
 
     std::unique_ptr<CBrevantoDoc> doc;
