@@ -491,7 +491,7 @@ KTE_CText KTE_CodeRules::ExpandCode(const std::wstring& format, size_t pos, cons
         out.passThrough = DoublePercent(text);
         out.text = std::move(text);
         out.plain = out.text.find(L'%') == std::wstring::npos;
-        return out;
+        return std::move(out);  // every caller returns it at once
     };
     const wchar_t c = format[pos];
     if (c == L'[') {
