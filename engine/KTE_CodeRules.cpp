@@ -20,6 +20,8 @@ constexpr int kMaxReexpansions = 4096;
 // may produce text in proportion to its own length.
 constexpr size_t kMaxExpandedChars = size_t{1} << 16;
 constexpr size_t kExpandedCharsPerSourceChar = 32;
+// Formats from this length on have their result's room made at once.
+constexpr size_t kReserveFrom = 256;
 
 // The value of a hexadecimal digit; 0 for any other character.
 std::uint32_t HexValue(wchar_t c) {
@@ -332,20 +334,26 @@ KTE_CText KTE_CodeRules::ApplyRule(int r, const std::wstring& prefix, std::uint3
                                    const KTE_Operand* ops) const {
     const std::vector<KTE_CodeRule>& table = Rules().Table();
     if (r < 0 || static_cast<size_t>(r) >= table.size()) return KTE_CText();
-    const KTE_CodeRule rule = table[r];  // a copy: expansion never reloads, but stays safe if it did
-    const bool firstLink = count == 0 || ops[0].ctext.group != rule.group;
-    const bool continued = rule.name == parentOperation;
-    std::wstring format = firstLink ? (continued ? rule.first : rule.only) : (continued ? rule.mid : rule.last);
-    if (format.empty()) format = rule.only.empty() ? rule.first : rule.only;
+    // Copies of what the expansion reads: it never reloads the table, but stays safe if it did.
+    const KTE_CodeRule& chosen = table[r];
+    const std::wstring name = chosen.name;
+    const std::int32_t group = chosen.group;
+    const std::uint32_t flags = chosen.flags;
+    const bool firstLink = count == 0 || ops[0].ctext.group != group;
+    const bool continued = name == parentOperation;
+    const std::wstring* pick =
+        firstLink ? (continued ? &chosen.first : &chosen.only) : (continued ? &chosen.mid : &chosen.last);
+    if (pick->empty()) pick = chosen.only.empty() ? &chosen.first : &chosen.only;
+    const std::wstring format = *pick;
     struct Take {
         std::uint32_t& mask;
         std::uint32_t saved;
         ~Take() { mask = saved; }
     } take{m_take, m_take};
     m_take = consumeOperands ? TakeableOperands(format, count) : 0;
-    KTE_CText out = ExpandFormat(format, rule.name, prefix, count, ops, rule.flags);
+    KTE_CText out = ExpandFormat(format, name, prefix, count, ops, flags);
     out.ruleIndex = r;
-    out.group = rule.group;
+    out.group = group;
     return out;
 }
 
@@ -381,6 +389,12 @@ KTE_CText KTE_CodeRules::ExpandFormat(const std::wstring& format, const std::wst
     } outermost(*this);
     KTE_CText out;
     out.plain = true;
+    // A long format (a statement's whole text going through again) gives about as much text:
+    // room for it at once instead of growing it a character at a time.
+    if (format.size() >= kReserveFrom) {
+        out.text.reserve(format.size());
+        out.passThrough.reserve(format.size());
+    }
     // A piece appended to an empty result is moved in, so a long operand text is not copied.
     auto append = [&out](KTE_CText& piece) {
         if (out.text.empty() && out.passThrough.empty()) {
@@ -477,7 +491,7 @@ KTE_CText KTE_CodeRules::ExpandCode(const std::wstring& format, size_t pos, cons
         out.passThrough = DoublePercent(text);
         out.text = std::move(text);
         out.plain = out.text.find(L'%') == std::wstring::npos;
-        return out;
+        return std::move(out);  // every caller returns it at once
     };
     const wchar_t c = format[pos];
     if (c == L'[') {
@@ -565,7 +579,7 @@ KTE_CText KTE_CodeRules::ExpandCode(const std::wstring& format, size_t pos, cons
             throw;
         }
         --m_depth;
-        return finish(again.text);
+        return finish(std::move(again.text));
     }
     consumed = 1;
     return finish(std::wstring(1, c));

@@ -207,7 +207,7 @@ bool KTE_Compile::Binary(GS_PARSE_LINE* node, int kind) {
         GS_PARSE_LINE* node;
         int kind;
         std::uint32_t slot;
-        std::wstring saved;  // parent operation around this operator
+        const wchar_t* saved;  // parent operation around this operator; null: the chain's own
     };
     std::vector<Level> spine;
     struct Restore {
@@ -216,7 +216,7 @@ bool KTE_Compile::Binary(GS_PARSE_LINE* node, int kind) {
         ~Restore() { rules.parentOperation = saved; }
     } restore{m_rules, m_rules.parentOperation};
     for (GS_PARSE_LINE* n = node; kind >= 0; n = FirstChild(n), kind = BinaryKind(n)) {
-        spine.push_back({n, kind, AllocTemp(), m_rules.parentOperation});
+        spine.push_back({n, kind, AllocTemp(), spine.empty() ? nullptr : kBinaryForms[spine.back().kind]->text});
         m_rules.parentOperation = kBinaryForms[kind]->text;
     }
     KTE_Operand left = CompileChild(FirstChild(spine.back().node));
@@ -225,7 +225,10 @@ bool KTE_Compile::Binary(GS_PARSE_LINE* node, int kind) {
         KTE_Operand ops[2];
         ops[0] = std::move(left);
         ops[1] = CompileChild(LastChild(level.node));
-        m_rules.parentOperation = level.saved;
+        if (level.saved)
+            m_rules.parentOperation = level.saved;
+        else
+            m_rules.parentOperation = restore.saved;
         FinishBinary(level.kind, level.slot, ops);
         if (j > 0) left = Pop();
     }

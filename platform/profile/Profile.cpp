@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <filesystem>
 #include <optional>
-#include <unordered_map>
 
 #include "platform/file/ReplaceLock.h"
+#include "platform/text/NoCaseIndex.h"
 #include "platform/text/Text.h"
 
 namespace plat {
@@ -174,15 +174,29 @@ bool Save(const std::wstring& file, const Document& doc) {
 
 enum class Kind { Other, Comment, Section, Entry };
 
-struct Parsed {
+// What a line is, as views of its text.
+struct ParsedView {
     Kind kind = Kind::Other;
-    std::wstring name;   // section or key, trimmed
-    std::wstring value;  // entry value, trimmed
-    size_t valueAt = 0;  // where the value starts in the line's text
+    std::wstring_view name;   // section or key, trimmed
+    std::wstring_view value;  // entry value, trimmed
+    size_t valueAt = 0;       // where the value starts in the line's text
 };
 
-Parsed Classify(const std::wstring& text) {
-    Parsed p;
+std::wstring_view TrimRightView(std::wstring_view text) {
+    size_t n = text.size();
+    while (n > 0 && IsSpace(text[n - 1])) --n;
+    return text.substr(0, n);
+}
+
+std::wstring_view TrimView(std::wstring_view text) {
+    text = TrimRightView(text);
+    size_t i = 0;
+    while (i < text.size() && IsSpace(text[i])) ++i;
+    return text.substr(i);
+}
+
+ParsedView ClassifyView(std::wstring_view text) {
+    ParsedView p;
     size_t first = 0;
     while (first < text.size() && IsSpace(text[first])) ++first;
     if (first == text.size()) return p;
@@ -192,21 +206,33 @@ Parsed Classify(const std::wstring& text) {
     }
     if (text[first] == L'[') {
         const size_t close = text.rfind(L']');
-        if (close != std::wstring::npos && close > first) {
+        if (close != std::wstring_view::npos && close > first) {
             p.kind = Kind::Section;
-            p.name = Trim(std::wstring_view(text).substr(first + 1, close - first - 1));
+            p.name = TrimView(text.substr(first + 1, close - first - 1));
             return p;
         }
     }
     const size_t eq = text.find(L'=', first);
-    if (eq == std::wstring::npos) return p;
+    if (eq == std::wstring_view::npos) return p;
     p.kind = Kind::Entry;
-    p.name = TrimRight(std::wstring_view(text).substr(first, eq - first));
+    p.name = TrimRightView(text.substr(first, eq - first));
     size_t v = eq + 1;
     while (v < text.size() && IsSpace(text[v])) ++v;
     p.valueAt = v;
-    p.value = TrimRight(std::wstring_view(text).substr(v));
+    p.value = TrimRightView(text.substr(v));
     return p;
+}
+
+struct Parsed {
+    Kind kind = Kind::Other;
+    std::wstring name;   // section or key, trimmed
+    std::wstring value;  // entry value, trimmed
+    size_t valueAt = 0;  // where the value starts in the line's text
+};
+
+Parsed Classify(const std::wstring& text) {
+    const ParsedView v = ClassifyView(text);
+    return Parsed{v.kind, std::wstring(v.name), std::wstring(v.value), v.valueAt};
 }
 
 struct Range {
@@ -238,6 +264,12 @@ std::optional<size_t> FindKey(const Document& doc, Range r, std::wstring_view ke
 }
 
 std::wstring Unquote(std::wstring value) {
+    if (value.size() >= 2 && (value[0] == L'"' || value[0] == L'\'') && value.back() == value[0])
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+std::wstring_view UnquoteView(std::wstring_view value) {
     if (value.size() >= 2 && (value[0] == L'"' || value[0] == L'\'') && value.back() == value[0])
         return value.substr(1, value.size() - 2);
     return value;
@@ -495,43 +527,139 @@ INT ReadProfileInt(const std::wstring& file, std::wstring_view section, std::wst
 
 // --- ProfileSnapshot ------------------------------------------------------------------------------
 
-// Sections and entries classified once and indexed by their lower-cased names, so that a
-// file read key by key (a chip's many defines) costs no more than reading it.
+// Sections and entries classified once into one text of names and values, with a flat
+// index of names per section, so that a file read key by key (a chip's many defines) costs
+// no more than reading it, and little memory for each entry.
 struct ProfileSnapshot::Impl {
-    struct Section {
-        std::unordered_map<std::wstring, std::wstring> entries;  // the first of each key, unquoted
+    struct Entry {
+        std::uint32_t name = 0, nameLength = 0;  // in pool
+        std::uint32_t value = 0, valueLength = 0;
     };
-    std::vector<Section> sections;                          // in file order
-    std::unordered_map<std::wstring, size_t> firstSection;  // the first of each name
+    struct Section {
+        std::vector<Entry> entries;  // the first of each key, unquoted
+        NoCaseIndex index;           // of entries
+    };
+    std::wstring pool;                // the names and values
+    std::vector<Section> sections;    // in file order
+    std::vector<Entry> sectionNames;  // of sections (values unused)
+    NoCaseIndex firstSection;         // the first of each name, of sectionNames
+    std::wstring_view Text(std::uint32_t at, std::uint32_t length) const { return {pool.data() + at, length}; }
+    std::uint32_t Add(std::wstring_view text) {
+        const auto at = static_cast<std::uint32_t>(pool.size());
+        pool.append(text);
+        return at;
+    }
 };
 
-ProfileSnapshot::ProfileSnapshot(const std::wstring& file) : m_impl(std::make_unique<Impl>()) {
-    const std::optional<Document> doc = Load(file);
-    if (!doc) return;
-    // Entries above the first section belong to none.
-    for (const Line& l : doc->lines) {
-        Parsed p = Classify(l.text);
-        if (p.kind == Kind::Section) {
-            m_impl->firstSection.emplace(MakeLower(p.name), m_impl->sections.size());
-            m_impl->sections.emplace_back();
-        } else if (p.kind == Kind::Entry && !m_impl->sections.empty()) {
-            m_impl->sections.back().entries.emplace(MakeLower(p.name), Unquote(std::move(p.value)));
-        }
+namespace {
+
+// Each line of the file's bytes as Parse splits them, decoded; fn(text) for every line.
+template <typename Fn>
+bool ForEachLine(const std::wstring& file, Fn fn) {
+    if (file.empty()) return false;
+    const int fd = ::open(ToUtf8(file).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::string all;
+    char buf[65536];
+    bool ok = true;
+    while (true) {
+        const ssize_t got = ::read(fd, buf, sizeof buf);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) ok = false;
+        if (got <= 0) break;
+        all.append(buf, static_cast<size_t>(got));
     }
+    ::close(fd);
+    if (!ok) return false;
+    std::string_view bytes = all;
+    Encoding encoding = Encoding::Utf8;
+    size_t bom = 0;
+    if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {
+        encoding = Encoding::Utf16LE;
+        bom = 2;
+    } else if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        bom = 3;
+    } else if (!IsValidUtf8(bytes)) {
+        encoding = Encoding::Cp1252;
+    }
+    bytes.remove_prefix(bom);
+    const size_t unit = encoding == Encoding::Utf16LE ? 2 : 1;
+    auto unitAt = [&](size_t i) -> char {
+        if (unit == 1) return bytes[i];
+        return bytes[i + 1] == '\0' ? bytes[i] : 'x';
+    };
+    size_t start = 0, i = 0;
+    const size_t n = bytes.size() - bytes.size() % unit;
+    while (i < n) {
+        const char c = unitAt(i);
+        if (c != '\n' && c != '\r') {
+            i += unit;
+            continue;
+        }
+        size_t endLen = unit;
+        if (c == '\r' && i + unit < n && unitAt(i + unit) == '\n') endLen = 2 * unit;
+        fn(Decode(encoding, bytes.substr(start, i - start)));
+        i += endLen;
+        start = i;
+    }
+    if (start < n) fn(Decode(encoding, bytes.substr(start, n - start)));
+    return true;
+}
+
+}  // namespace
+
+ProfileSnapshot::ProfileSnapshot(const std::wstring& file) : m_impl(std::make_unique<Impl>()) {
+    Impl& impl = *m_impl;
+    // Entries above the first section belong to none.
+    ForEachLine(file, [&impl](const std::wstring& text) {
+        const ParsedView p = ClassifyView(text);
+        if (p.kind == Kind::Section) {
+            const std::uint32_t hash = NoCaseIndex::Hash(p.name);
+            const auto nameAt = [&impl](size_t k) {
+                return impl.Text(impl.sectionNames[k].name, impl.sectionNames[k].nameLength);
+            };
+            if (impl.firstSection.FindHashed(p.name, hash, nameAt) == NoCaseIndex::kNone)
+                impl.firstSection.Insert(hash, impl.sectionNames.size());
+            Impl::Entry name;
+            name.name = impl.Add(p.name);
+            name.nameLength = static_cast<std::uint32_t>(p.name.size());
+            impl.sectionNames.push_back(name);
+            impl.sections.emplace_back();
+        } else if (p.kind == Kind::Entry && !impl.sections.empty()) {
+            Impl::Section& section = impl.sections.back();
+            const std::uint32_t hash = NoCaseIndex::Hash(p.name);
+            const auto nameAt = [&impl, &section](size_t k) {
+                return impl.Text(section.entries[k].name, section.entries[k].nameLength);
+            };
+            if (section.index.FindHashed(p.name, hash, nameAt) != NoCaseIndex::kNone) return;
+            const std::wstring_view value = UnquoteView(p.value);
+            Impl::Entry entry;
+            entry.name = impl.Add(p.name);
+            entry.nameLength = static_cast<std::uint32_t>(p.name.size());
+            entry.value = impl.Add(value);
+            entry.valueLength = static_cast<std::uint32_t>(value.size());
+            section.index.Insert(hash, section.entries.size());
+            section.entries.push_back(entry);
+        }
+    });
 }
 
 ProfileSnapshot::~ProfileSnapshot() = default;
 
 // As LookUp: the first section of that name, and in it the first entry of that key.
 std::optional<std::wstring> ProfileSnapshot::LookUp(std::wstring_view section, std::wstring_view key) const {
-    const std::wstring wantSection = Trim(section), wantKey = Trim(key);
+    const Impl& impl = *m_impl;
+    const std::wstring_view wantSection = TrimView(section), wantKey = TrimView(key);
     if (wantSection.empty() || wantKey.empty()) return std::nullopt;
-    const auto s = m_impl->firstSection.find(MakeLower(wantSection));
-    if (s == m_impl->firstSection.end()) return std::nullopt;
-    const auto& entries = m_impl->sections[s->second].entries;
-    const auto e = entries.find(MakeLower(wantKey));
-    if (e == entries.end()) return std::nullopt;
-    return e->second;
+    const size_t s = impl.firstSection.Find(wantSection, [&impl](size_t k) {
+        return impl.Text(impl.sectionNames[k].name, impl.sectionNames[k].nameLength);
+    });
+    if (s == NoCaseIndex::kNone) return std::nullopt;
+    const Impl::Section& found = impl.sections[s];
+    const size_t e = found.index.Find(
+        wantKey, [&impl, &found](size_t k) { return impl.Text(found.entries[k].name, found.entries[k].nameLength); });
+    if (e == NoCaseIndex::kNone) return std::nullopt;
+    return std::wstring(impl.Text(found.entries[e].value, found.entries[e].valueLength));
 }
 
 std::wstring ProfileSnapshot::ReadString(std::wstring_view section, std::wstring_view key,

@@ -29,22 +29,31 @@ constexpr size_t kIndexFrom = 8;
 
 void Key::IndexSubkeys() {
     if (m_subkeysIndexed) return;
-    m_subkeyIndex.clear();
-    for (size_t i = 0; i < subkeys.size(); ++i) m_subkeyIndex.emplace(MakeLower(subkeys[i]->name), i);
+    m_subkeyIndex.Clear();
+    const auto nameAt = [this](size_t i) -> std::wstring_view { return subkeys[i]->name; };
+    for (size_t i = 0; i < subkeys.size(); ++i) {
+        const std::uint32_t hash = NoCaseIndex::Hash(subkeys[i]->name);
+        if (m_subkeyIndex.FindHashed(subkeys[i]->name, hash, nameAt) == NoCaseIndex::kNone)
+            m_subkeyIndex.Insert(hash, i);
+    }
     m_subkeysIndexed = true;
 }
 
 void Key::IndexValues() {
     if (m_valuesIndexed) return;
-    m_valueIndex.clear();
-    for (size_t i = 0; i < values.size(); ++i) m_valueIndex.emplace(MakeLower(values[i].name), i);
+    m_valueIndex.Clear();
+    const auto nameAt = [this](size_t i) -> std::wstring_view { return values[i].name; };
+    for (size_t i = 0; i < values.size(); ++i) {
+        const std::uint32_t hash = NoCaseIndex::Hash(values[i].name);
+        if (m_valueIndex.FindHashed(values[i].name, hash, nameAt) == NoCaseIndex::kNone) m_valueIndex.Insert(hash, i);
+    }
     m_valuesIndexed = true;
 }
 
 Key* Key::FindSubkey(std::wstring_view n) const {
     if (m_subkeysIndexed) {
-        const auto it = m_subkeyIndex.find(MakeLower(n));
-        return it == m_subkeyIndex.end() ? nullptr : subkeys[it->second].get();
+        const size_t i = m_subkeyIndex.Find(n, [this](size_t k) -> std::wstring_view { return subkeys[k]->name; });
+        return i == NoCaseIndex::kNone ? nullptr : subkeys[i].get();
     }
     for (const auto& k : subkeys)
         if (EqualsNoCase(k->name, n)) return k.get();
@@ -57,8 +66,8 @@ Value* Key::FindValue(std::wstring_view n) {
 
 const Value* Key::FindValue(std::wstring_view n) const {
     if (m_valuesIndexed) {
-        const auto it = m_valueIndex.find(MakeLower(n));
-        return it == m_valueIndex.end() ? nullptr : &values[it->second];
+        const size_t i = m_valueIndex.Find(n, [this](size_t k) -> std::wstring_view { return values[k].name; });
+        return i == NoCaseIndex::kNone ? nullptr : &values[i];
     }
     for (const auto& v : values)
         if (EqualsNoCase(v.name, n)) return &v;
@@ -73,7 +82,7 @@ Key* Key::AddSubkey(std::wstring_view n, bool* created) {
     }
     auto k = std::make_unique<Key>();
     k->name = std::wstring(n);
-    if (m_subkeysIndexed) m_subkeyIndex.emplace(MakeLower(n), subkeys.size());
+    if (m_subkeysIndexed) m_subkeyIndex.Insert(NoCaseIndex::Hash(n), subkeys.size());
     subkeys.push_back(std::move(k));
     if (created) *created = true;
     return subkeys.back().get();
@@ -82,7 +91,7 @@ Key* Key::AddSubkey(std::wstring_view n, bool* created) {
 bool Key::AddValue(Value value) {
     if (values.size() >= kIndexFrom) IndexValues();
     if (FindValue(value.name)) return false;
-    if (m_valuesIndexed) m_valueIndex.emplace(MakeLower(value.name), values.size());
+    if (m_valuesIndexed) m_valueIndex.Insert(NoCaseIndex::Hash(value.name), values.size());
     values.push_back(std::move(value));
     return true;
 }
@@ -209,7 +218,17 @@ std::string Quote(std::wstring_view text) {
 }
 
 std::vector<BYTE> StringBytes(std::wstring_view text) {
-    std::vector<BYTE> bytes = ToUtf16LEBytes(text);
+    std::vector<BYTE> bytes;
+    bytes.reserve(2 * text.size() + 2);
+    for (const wchar_t wc : text) {
+        const auto cp = static_cast<std::uint32_t>(wc);
+        if (cp >= 0xD800) {  // surrogates and characters beyond one unit: the converter's way
+            bytes = ToUtf16LEBytes(text);
+            break;
+        }
+        bytes.push_back(static_cast<BYTE>(cp & 0xFF));
+        bytes.push_back(static_cast<BYTE>(cp >> 8));
+    }
     bytes.push_back(0);
     bytes.push_back(0);
     return bytes;
@@ -350,6 +369,11 @@ bool ReadHexUpTo(Cursor& c, int maxDigits, std::uint64_t& out) {
 void TakeUtf8(Cursor& c, std::wstring& out) {
     size_t len = 1;
     const auto b = static_cast<unsigned char>(c.s[c.i]);
+    if (b < 0x80) {
+        out.push_back(static_cast<wchar_t>(b));
+        ++c.i;
+        return;
+    }
     if (b >= 0xF0)
         len = 4;
     else if (b >= 0xE0)
@@ -370,6 +394,10 @@ void TakeUtf8(Cursor& c, std::wstring& out) {
 bool ReadQuoted(Cursor& c, std::wstring& out) {
     out.clear();
     if (!c.Eat('"')) return false;
+    // At most one character for each byte up to the closing quote.
+    size_t end = c.i;
+    while (end < c.s.size() && c.s[end] != '"') end += c.s[end] == '\\' ? 2 : 1;
+    out.reserve(std::min(end, c.s.size()) - c.i);
     while (!c.AtEnd()) {
         const char ch = c.Peek();
         if (ch == '"') {
@@ -426,6 +454,7 @@ bool ReadQuoted(Cursor& c, std::wstring& out) {
 bool ReadKeyName(std::string_view text, std::wstring& out) {
     Cursor c{text};
     out.clear();
+    out.reserve(text.size());
     while (!c.AtEnd()) {
         if (c.Peek() != '%') {
             TakeUtf8(c, out);
@@ -445,11 +474,26 @@ bool ReadKeyName(std::string_view text, std::wstring& out) {
     return true;
 }
 
+// The parent key of the last key line read, by the bytes of its path: the lines of a file
+// name their keys in full, and siblings follow each other.
+struct LastParent {
+    std::string_view path;  // the line's path up to its last separator
+    Key* key = nullptr;
+};
+
 // "[a\b\c]" → the key, or null when the line cannot be read.
-Key* ReadKeyLine(std::string_view line, Key& root) {
+Key* ReadKeyLine(std::string_view line, Key& root, LastParent& last) {
     if (line.size() < 2 || line.back() != ']') return nullptr;
     const std::string_view inner = line.substr(1, line.size() - 2);
     if (inner.empty()) return &root;
+    const size_t lastSeparator = inner.rfind('\\');
+    if (last.key && lastSeparator != std::string_view::npos && inner.substr(0, lastSeparator) == last.path) {
+        // The same parent as the line before: only the last name is new.
+        const std::string_view tail = inner.substr(lastSeparator + 1);
+        std::wstring name;
+        if (tail.empty() || !ReadKeyName(tail, name)) return nullptr;
+        return last.key->AddSubkey(name);
+    }
     std::vector<std::wstring> names;
     size_t start = 0;
     while (true) {
@@ -462,8 +506,9 @@ Key* ReadKeyLine(std::string_view line, Key& root) {
         start = end + 1;
     }
     Key* k = &root;
-    for (const auto& n : names) k = k->AddSubkey(n);
-    return k;
+    for (size_t i = 0; i + 1 < names.size(); ++i) k = k->AddSubkey(names[i]);
+    if (names.size() > 1) last = LastParent{inner.substr(0, lastSeparator), k};
+    return k->AddSubkey(names.back());
 }
 
 bool ReadHexList(Cursor& c, std::vector<BYTE>& out) {
@@ -549,6 +594,7 @@ void ReadValueLine(std::string_view line, Key& key) {
 std::unique_ptr<Key> ParseText(std::string_view text) {
     auto root = std::make_unique<Key>();
     Key* current = root.get();
+    LastParent last;
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
@@ -560,7 +606,7 @@ std::unique_ptr<Key> ParseText(std::string_view text) {
             line.remove_suffix(1);
         if (line.empty() || line.front() == ';') continue;
         if (line.front() == '[') {
-            current = ReadKeyLine(line, *root);
+            current = ReadKeyLine(line, *root, last);
         } else if (current) {
             ReadValueLine(line, *current);
         }

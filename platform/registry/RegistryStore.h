@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/PlatformApi.h"
+#include "platform/text/NoCaseIndex.h"
 #include "platform/types.h"
 
 QV_PLATFORM_API_BEGIN
@@ -47,8 +47,8 @@ struct Key {
     bool RemoveValue(std::wstring_view name);
 
 private:
-    // Lower-cased name -> position of its first entry; valid while the flag is set.
-    std::unordered_map<std::wstring, size_t> m_subkeyIndex, m_valueIndex;
+    // Names -> position of their first entry; valid while the flag is set.
+    NoCaseIndex m_subkeyIndex, m_valueIndex;
     bool m_subkeysIndexed = false, m_valuesIndexed = false;
     void IndexSubkeys();
     void IndexValues();

@@ -52,6 +52,9 @@ TEST(LongExpressions, TenThousandTermsParseCompileRunAndTranslate) {
     EXPECT_EQ(Count(c, L" + "), static_cast<size_t>(kTerms - 1));
     EXPECT_EQ(c.substr(0, 18), L"QVV_G1 + QVV_G2 + ");
     EXPECT_TRUE(c.ends_with(L"QVV_G9999 + QVV_G10000"));
+    std::wstring expected = L"QVV_G1";
+    for (int k = 2; k <= kTerms; ++k) expected += L" + QVV_G" + std::to_wstring(k);
+    EXPECT_EQ(c, expected);
 }
 
 TEST(LongExpressions, MixedChainsKeepPrecedenceAndOrder) {

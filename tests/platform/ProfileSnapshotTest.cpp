@@ -71,4 +71,39 @@ TEST(ProfileSnapshotTest, AnswersAsTheFunctionsDo) {
     EXPECT_EQ(none.ReadInt(L"Device", L"Pins", -1), -1);
 }
 
+// Many keys and sections, with other spellings of the same names: the first of each still
+// answers, as the per-call functions find it, in the file's encodings.
+TEST(ProfileSnapshotTest, ManyNamesAnswerAsTheFunctionsDo) {
+    qvtest::TempDir dir;
+    std::string text = "[Defines]\r\n";
+    for (int i = 0; i < 300; ++i) {
+        text += "Define" + std::to_string(i) + " = #define D" + std::to_string(i) + "\r\n";
+        if (i % 7 == 0) text += "DEFINE" + std::to_string(i) + "=later spelling\r\n";
+    }
+    for (int s = 0; s < 40; ++s) text += "[Section" + std::to_string(s) + "]\r\nKey=" + std::to_string(s) + "\r\n";
+    text += "[defines]\r\nDefine1=second section\r\nExtra=x\r\n";
+    for (const bool wide : {false, true}) {
+        std::string bytes = text;
+        if (wide) {
+            bytes = "\xFF\xFE";
+            for (const char c : text) bytes += std::string{c, '\0'};
+        }
+        qvtest::WriteAll(dir / "many.qvd", bytes);
+        const std::wstring file = plat::FromPath(dir / "many.qvd");
+        const plat::ProfileSnapshot snapshot(file);
+        for (int i = 0; i < 302; i += 1) {
+            const std::wstring key = (i % 2 ? L"define" : L"Define") + std::to_wstring(i);
+            EXPECT_EQ(snapshot.ReadString(L"DEFINES", key, L"NOTFOUND"),
+                      plat::ReadProfileString(file, L"DEFINES", key, L"NOTFOUND"))
+                << wide << " " << i;
+        }
+        EXPECT_EQ(snapshot.ReadString(L"Defines", L"define7"), L"#define D7");
+        EXPECT_EQ(snapshot.ReadString(L"Defines", L"Extra", L"NOTFOUND"), L"NOTFOUND");
+        for (int s = 0; s < 41; ++s) {
+            const std::wstring section = L"section" + std::to_wstring(s);
+            EXPECT_EQ(snapshot.ReadInt(section, L"KEY", -1), plat::ReadProfileInt(file, section, L"KEY", -1)) << s;
+        }
+    }
+}
+
 }  // namespace

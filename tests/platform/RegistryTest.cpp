@@ -513,6 +513,40 @@ TEST_F(RegistryTest, ManySiblingsAreFoundByNameAfterEveryChange) {
     EXPECT_EQ(k0->FindValue(L"N19")->name, L"n19");
 }
 
+TEST_F(RegistryTest, KeyLinesReadAsTheirFullPaths) {
+    // Lines that share their parent with the line before, and lines that only look alike:
+    // an escaped separator, a bad last name, another spelling of the parent, a deeper path.
+    const std::string text =
+        "[A\\B]\n"
+        "[A\\B\\C1]\n\"s\"=\"caf\xc3\xa9 \\\\ \xf0\x9f\x98\x80\"\n"
+        "[A\\B\\C2]\n\"n\"=dword:2\n"
+        "[A\\B\\%zz]\n\"lost\"=dword:0\n"
+        "[A\\B\\]\n\"lost\"=dword:0\n"
+        "[A\\B\\C1]\n\"t\"=dword:3\n"
+        "[A\\B%5cC3]\n\"odd\"=dword:4\n"
+        "[a\\b\\C4]\n"
+        "[A\\B\\C2\\D]\n"
+        "[A\\X\\C1]\n"
+        "[A\\B\\\xc3\xa9]\n";
+    const auto tree = reg::ParseText(text);
+    const reg::Key* a = tree->FindSubkey(L"A");
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->subkeys.size(), 3u);  // B, "B\C3" and X
+    const reg::Key* b = a->FindSubkey(L"b");
+    ASSERT_NE(b, nullptr);
+    std::vector<std::wstring> names;
+    for (const auto& k : b->subkeys) names.push_back(k->name);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"C1", L"C2", L"C4", L"\u00e9"}));
+    const reg::Key* c1 = b->FindSubkey(L"c1");
+    ASSERT_EQ(c1->values.size(), 2u);
+    const std::wstring expected = L"caf\u00e9 \\ \U0001F600";
+    EXPECT_EQ(c1->FindValue(L"s")->data, plat::ToUtf16LEBytes(expected + L'\0'));
+    EXPECT_EQ(b->FindSubkey(L"C2")->FindSubkey(L"d")->name, L"D");
+    EXPECT_EQ(a->FindSubkey(L"B\\C3")->FindValue(L"odd")->data, Bytes({4, 0, 0, 0}));
+    EXPECT_EQ(a->FindSubkey(L"X")->FindSubkey(L"C1")->values.size(), 0u);
+    EXPECT_EQ(reg::FormatText(*reg::ParseText(reg::FormatText(*tree))), reg::FormatText(*tree));
+}
+
 TEST_F(RegistryTest, ReadsSeeTheFileAsItIsNow) {
     // Whatever tree was read before: a file changed in place (same inode and size), replaced
     // or removed is read as it is now.
