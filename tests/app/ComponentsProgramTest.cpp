@@ -47,6 +47,7 @@
 #include "components/host/ui/DlgKeyMaps.h"
 #include "components/host/ui/DlgPinConnections.h"
 #include "controls/adc/AdcTexts.h"
+#include "controls/custom/CustomTexts.h"
 #include "controls/framework/PropertyAccess.h"
 #include "controls/framework/ui/PageWidgets.h"
 #include "controls/framework/ui/PropertyFrame.h"
@@ -217,6 +218,57 @@ TEST_F(ComponentsProgramTest, EveryShippedControlIsOnTheBarUnderItsCategory) {
     Frame().GetComponents().ReloadToolBar();
     Frame().GetComponents().ReloadToolBar();
     EXPECT_EQ(tools(), first);
+}
+
+// The window at its first size, and narrower: the drop-downs the bar has no room for are
+// submenus of its chevron, with the same entries; a new user opens the chevron with the mouse
+// and places a custom component from the miscellaneous submenu, the bar's last drop-down.
+TEST_F(ComponentsProgramTest, EveryCategoryIsReachedAtTheFirstWindowSizeThroughTheChevron) {
+    CBrevantoDoc* doc = NewProject();
+    ASSERT_NE(doc, nullptr) << Messages();
+    constexpr UINT kMiscellaneous = 666;
+    auto entries = [](wxMenu& menu) {
+        std::vector<int> out;
+        for (wxMenuItem* item : menu.GetMenuItems()) out.push_back(item->GetId());
+        return out;
+    };
+    for (const int width : {640, 1024}) {
+        SCOPED_TRACE(width);
+        Frame().SetSize(wxSize(width, 720));  // 1024 x 720: the size the frame is made at
+        ASSERT_TRUE(PumpUntil([&] {
+            return Frame().GetSize().x == width && Bar().IsShownOnScreen() && Bar().GetClientSize().x < width;
+        }));
+        PumpUntil([] { return false; }, 300);  // the dock laid out again
+        std::unique_ptr<wxMenu> overflow(Bar().MakeOverflowMenu());
+        int hidden = 0;
+        const auto& buttons = Bar().GetContent().GetButtons();
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            if (buttons[i].kind != Button::Kind::dropDown || !buttons[i].visible) continue;
+            wxAuiToolBarItem* tool = Bar().GetToolOfButton(static_cast<int>(i));
+            ASSERT_NE(tool, nullptr);
+            SCOPED_TRACE(tool->GetLabel().utf8_string());
+            if (Bar().GetToolFitsByIndex(Bar().GetToolIndex(tool->GetId()))) continue;
+            ++hidden;
+            ASSERT_NE(overflow, nullptr);
+            wxMenuItem* sub = nullptr;
+            for (wxMenuItem* item : overflow->GetMenuItems())
+                if (item->GetItemLabelText() == tool->GetLabel()) sub = item;
+            ASSERT_NE(sub, nullptr) << "neither on the bar nor in its chevron's menu";
+            ASSERT_NE(sub->GetSubMenu(), nullptr);
+            std::unique_ptr<wxMenu> own(Bar().MakeDropDownMenu(static_cast<int>(i)));
+            EXPECT_EQ(entries(*sub->GetSubMenu()), entries(*own));
+        }
+        EXPECT_GT(hidden, 0) << "the bar fits: the chevron is not tried";
+        EXPECT_GE(overflow ? static_cast<int>(overflow->GetMenuItemCount()) : 0, hidden);
+    }
+    const int misc = ButtonIndex([&](const Button& b) { return b.text == LanguageText(kMiscellaneous); });
+    ASSERT_GE(misc, 0);
+    wxAuiToolBarItem* last = Bar().GetToolOfButton(misc);
+    ASSERT_NE(last, nullptr);
+    ASSERT_FALSE(Bar().GetToolFitsByIndex(Bar().GetToolIndex(last->GetId())));
+    BVComponent* placed = Place(*doc, kMiscellaneous, custom::kClsidCustom);
+    ASSERT_NE(placed, nullptr) << Messages();
+    EXPECT_EQ(doc->GetComponentCount(), 1);
 }
 
 TEST_F(ComponentsProgramTest, TheAdcFromTheBarIsConnectedChangedAndKeptOverSaveAndOpen) {
