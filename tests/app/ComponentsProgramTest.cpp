@@ -43,6 +43,8 @@
 #include "components/host/ui/CDlgCompCodeEdit.h"
 #include "components/host/ui/CDlgCustomiseCode.h"
 #include "components/host/ui/CPanelCreatorPaneWnd.h"
+#include "components/host/ui/CPanelPropertyGrid.h"
+#include "components/host/ui/CPropertiesPane.h"
 #include "components/host/ui/DlgComponents.h"
 #include "components/host/ui/DlgKeyMaps.h"
 #include "components/host/ui/DlgPinConnections.h"
@@ -269,6 +271,39 @@ TEST_F(ComponentsProgramTest, EveryCategoryIsReachedAtTheFirstWindowSizeThroughT
     BVComponent* placed = Place(*doc, kMiscellaneous, custom::kClsidCustom);
     ASSERT_NE(placed, nullptr) << Messages();
     EXPECT_EQ(doc->GetComponentCount(), 1);
+}
+
+// The properties pane of a new project's panel, at the first window size and in a low window:
+// its grid keeps four rows above the description box, which gives way first (it took all but
+// 44 px of the pane's grid at the first size).
+TEST_F(ComponentsProgramTest, ThePropertiesGridKeepsItsRowsAboveTheDescription) {
+    CBrevantoDoc* doc = NewProject();
+    ASSERT_NE(doc, nullptr) << Messages();
+    CPropertiesPane* pane = nullptr;
+    std::function<void(wxWindow*)> find = [&](wxWindow* w) {
+        if (auto* p = dynamic_cast<CPropertiesPane*>(w)) pane = p;
+        for (wxWindow* child : w->GetChildren()) find(child);
+    };
+    ASSERT_TRUE(PumpUntil([&] {
+        find(&Frame());
+        return pane && pane->IsShownOnScreen();
+    })) << "no properties pane";
+    CPanelPropertyGridCtrl* manager = pane->GetGrid();
+    ASSERT_NE(manager, nullptr);
+    wxPropertyGrid* grid = manager->GetGrid();
+    for (const int height : {720, 480}) {
+        SCOPED_TRACE(height);
+        Frame().SetSize(wxSize(1024, height));  // 1024 x 720: the size the frame is made at
+        ASSERT_TRUE(PumpUntil([&] { return Frame().GetSize().y == height; }));
+        PumpUntil([] { return false; }, 300);  // the dock laid out again
+        // Four rows, or all the manager has below the column titles (less the splitter).
+        const int room = manager->GetClientSize().y - grid->GetPosition().y - 8;
+        EXPECT_GE(grid->GetSize().y, std::min(4 * grid->GetRowHeight(), room))
+            << "a grid " << grid->GetSize().y << " px high in a manager " << manager->GetClientSize().y << " px high";
+        EXPECT_LE(grid->GetPosition().y + grid->GetSize().y, manager->GetClientSize().y);
+    }
+    Frame().SetSize(wxSize(1024, 720));
+    PumpUntil([&] { return Frame().GetSize().y == 720; });
 }
 
 TEST_F(ComponentsProgramTest, TheAdcFromTheBarIsConnectedChangedAndKeptOverSaveAndOpen) {
