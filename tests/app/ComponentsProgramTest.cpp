@@ -43,10 +43,13 @@
 #include "components/host/ui/CDlgCompCodeEdit.h"
 #include "components/host/ui/CDlgCustomiseCode.h"
 #include "components/host/ui/CPanelCreatorPaneWnd.h"
+#include "components/host/ui/CPanelPropertyGrid.h"
+#include "components/host/ui/CPropertiesPane.h"
 #include "components/host/ui/DlgComponents.h"
 #include "components/host/ui/DlgKeyMaps.h"
 #include "components/host/ui/DlgPinConnections.h"
 #include "controls/adc/AdcTexts.h"
+#include "controls/custom/CustomTexts.h"
 #include "controls/framework/PropertyAccess.h"
 #include "controls/framework/ui/PageWidgets.h"
 #include "controls/framework/ui/PropertyFrame.h"
@@ -217,6 +220,90 @@ TEST_F(ComponentsProgramTest, EveryShippedControlIsOnTheBarUnderItsCategory) {
     Frame().GetComponents().ReloadToolBar();
     Frame().GetComponents().ReloadToolBar();
     EXPECT_EQ(tools(), first);
+}
+
+// The window at its first size, and narrower: the drop-downs the bar has no room for are
+// submenus of its chevron, with the same entries; a new user opens the chevron with the mouse
+// and places a custom component from the miscellaneous submenu, the bar's last drop-down.
+TEST_F(ComponentsProgramTest, EveryCategoryIsReachedAtTheFirstWindowSizeThroughTheChevron) {
+    CBrevantoDoc* doc = NewProject();
+    ASSERT_NE(doc, nullptr) << Messages();
+    constexpr UINT kMiscellaneous = 666;
+    auto entries = [](wxMenu& menu) {
+        std::vector<int> out;
+        for (wxMenuItem* item : menu.GetMenuItems()) out.push_back(item->GetId());
+        return out;
+    };
+    for (const int width : {640, 1024}) {
+        SCOPED_TRACE(width);
+        Frame().SetSize(wxSize(width, 720));  // 1024 x 720: the size the frame is made at
+        ASSERT_TRUE(PumpUntil([&] {
+            return Frame().GetSize().x == width && Bar().IsShownOnScreen() && Bar().GetClientSize().x < width;
+        }));
+        PumpUntil([] { return false; }, 300);  // the dock laid out again
+        std::unique_ptr<wxMenu> overflow(Bar().MakeOverflowMenu());
+        int hidden = 0;
+        const auto& buttons = Bar().GetContent().GetButtons();
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            if (buttons[i].kind != Button::Kind::dropDown || !buttons[i].visible) continue;
+            wxAuiToolBarItem* tool = Bar().GetToolOfButton(static_cast<int>(i));
+            ASSERT_NE(tool, nullptr);
+            SCOPED_TRACE(tool->GetLabel().utf8_string());
+            if (Bar().GetToolFitsByIndex(Bar().GetToolIndex(tool->GetId()))) continue;
+            ++hidden;
+            ASSERT_NE(overflow, nullptr);
+            wxMenuItem* sub = nullptr;
+            for (wxMenuItem* item : overflow->GetMenuItems())
+                if (item->GetItemLabelText() == tool->GetLabel()) sub = item;
+            ASSERT_NE(sub, nullptr) << "neither on the bar nor in its chevron's menu";
+            ASSERT_NE(sub->GetSubMenu(), nullptr);
+            std::unique_ptr<wxMenu> own(Bar().MakeDropDownMenu(static_cast<int>(i)));
+            EXPECT_EQ(entries(*sub->GetSubMenu()), entries(*own));
+        }
+        EXPECT_GT(hidden, 0) << "the bar fits: the chevron is not tried";
+        EXPECT_GE(overflow ? static_cast<int>(overflow->GetMenuItemCount()) : 0, hidden);
+    }
+    const int misc = ButtonIndex([&](const Button& b) { return b.text == LanguageText(kMiscellaneous); });
+    ASSERT_GE(misc, 0);
+    wxAuiToolBarItem* last = Bar().GetToolOfButton(misc);
+    ASSERT_NE(last, nullptr);
+    ASSERT_FALSE(Bar().GetToolFitsByIndex(Bar().GetToolIndex(last->GetId())));
+    BVComponent* placed = Place(*doc, kMiscellaneous, custom::kClsidCustom);
+    ASSERT_NE(placed, nullptr) << Messages();
+    EXPECT_EQ(doc->GetComponentCount(), 1);
+}
+
+// The properties pane of a new project's panel, at the first window size and in a low window:
+// its grid keeps four rows above the description box, which gives way first (it took all but
+// 44 px of the pane's grid at the first size).
+TEST_F(ComponentsProgramTest, ThePropertiesGridKeepsItsRowsAboveTheDescription) {
+    CBrevantoDoc* doc = NewProject();
+    ASSERT_NE(doc, nullptr) << Messages();
+    CPropertiesPane* pane = nullptr;
+    std::function<void(wxWindow*)> find = [&](wxWindow* w) {
+        if (auto* p = dynamic_cast<CPropertiesPane*>(w)) pane = p;
+        for (wxWindow* child : w->GetChildren()) find(child);
+    };
+    ASSERT_TRUE(PumpUntil([&] {
+        find(&Frame());
+        return pane && pane->IsShownOnScreen();
+    })) << "no properties pane";
+    CPanelPropertyGridCtrl* manager = pane->GetGrid();
+    ASSERT_NE(manager, nullptr);
+    wxPropertyGrid* grid = manager->GetGrid();
+    for (const int height : {720, 480}) {
+        SCOPED_TRACE(height);
+        Frame().SetSize(wxSize(1024, height));  // 1024 x 720: the size the frame is made at
+        ASSERT_TRUE(PumpUntil([&] { return Frame().GetSize().y == height; }));
+        PumpUntil([] { return false; }, 300);  // the dock laid out again
+        // Four rows, or all the manager has below the column titles (less the splitter).
+        const int room = manager->GetClientSize().y - grid->GetPosition().y - 8;
+        EXPECT_GE(grid->GetSize().y, std::min(4 * grid->GetRowHeight(), room))
+            << "a grid " << grid->GetSize().y << " px high in a manager " << manager->GetClientSize().y << " px high";
+        EXPECT_LE(grid->GetPosition().y + grid->GetSize().y, manager->GetClientSize().y);
+    }
+    Frame().SetSize(wxSize(1024, 720));
+    PumpUntil([&] { return Frame().GetSize().y == 720; });
 }
 
 TEST_F(ComponentsProgramTest, TheAdcFromTheBarIsConnectedChangedAndKeptOverSaveAndOpen) {

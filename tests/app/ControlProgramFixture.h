@@ -155,8 +155,9 @@ protected:
         return 0;
     }
     // The entry of a category's drop-down chosen as a user does: a mouse click on the drop-down
-    // and, while its menu is up, the arrow keys to the entry and Return. A menu that does not
-    // take them is closed again.
+    // (or, when the bar has no room for it, on the bar's chevron and then the arrow keys into the
+    // category's submenu) and, while its menu is up, the arrow keys to the entry and Return. A
+    // menu that does not take them is closed again.
     void PlaceFromTheBar(UINT categoryText, UINT command) {
         const int drop = ButtonIndex([&](const Button& b) { return b.text == LanguageText(categoryText); });
         ASSERT_GE(drop, 0);
@@ -170,29 +171,44 @@ protected:
         ASSERT_NE(tool, nullptr);
         Frame().Raise();
         ASSERT_TRUE(PumpUntil([&] { return Bar().IsShownOnScreen(); }));
-        // A drop-down the bar has no room for at the window's first size: the window widened to
-        // the screen, as its user does.
-        const int index = Bar().GetToolIndex(tool->GetId());
-        if (!Bar().GetToolFitsByIndex(index)) {
-            Frame().SetSize(wxSize(wxGetDisplaySize().x, Frame().GetSize().y));
-            Frame().Move(0, Frame().GetPosition().y);
-            PumpUntil([&] { return Bar().GetToolFitsByIndex(index); }, 10000);
-        }
         ASSERT_TRUE(PumpUntil([&] { return Bar().GetToolEnabled(tool->GetId()); }));
-        const wxRect rect = Bar().GetToolRect(tool->GetId());
+        const int index = Bar().GetToolIndex(tool->GetId());
+        const bool fits = Bar().GetToolFitsByIndex(index);
+        // Off the bar: the category's place in the chevron's menu.
+        int submenu = -1;
+        if (!fits) {
+            std::unique_ptr<wxMenu> overflow(Bar().MakeOverflowMenu());
+            ASSERT_NE(overflow, nullptr) << "the tool is off the bar and the chevron offers nothing";
+            for (size_t i = 0; i < overflow->GetMenuItemCount(); ++i)
+                if (overflow->FindItemByPosition(i)->GetItemLabelText() == tool->GetLabel())
+                    submenu = static_cast<int>(i);
+            ASSERT_GE(submenu, 0) << "the chevron's menu does not offer the category";
+        }
+        const wxRect rect = fits ? Bar().GetToolRect(tool->GetId()) : Bar().GetOverflowButtonRect();
         ASSERT_FALSE(rect.IsEmpty());
         sim.MouseMove(Bar().ClientToScreen(wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2)));
         PumpOnce();
         bool opened = false, sent = false;
         int ticks = 0;
+        auto onOpen = [&](wxMenuEvent& event) {
+            opened = true;
+            event.Skip();
+        };
+        if (!fits) Bar().Bind(wxEVT_MENU_OPEN, onOpen);
         wxTimer timer;
         timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
             ++ticks;
-            if (!tool->IsSticky()) return;
+            if (fits ? !tool->IsSticky() : !opened) return;
             opened = true;
             if (!sent) {
                 sent = true;
-                for (int i = 0; i <= position; ++i) sim.Char(WXK_DOWN);
+                if (!fits) {
+                    for (int i = 0; i <= submenu; ++i) sim.Char(WXK_DOWN);
+                    sim.Char(WXK_RIGHT);  // the submenu opens on its first entry
+                    for (int i = 0; i < position; ++i) sim.Char(WXK_DOWN);
+                } else {
+                    for (int i = 0; i <= position; ++i) sim.Char(WXK_DOWN);
+                }
                 sim.Char(WXK_RETURN);
             } else if (ticks > 400) {
                 sim.Char(WXK_ESCAPE);
@@ -203,9 +219,9 @@ protected:
         sim.MouseClick();
         PumpUntil([&] { return CBrevantoApp::GetDocument()->GetComponentCount() != before || ticks > 500; }, 20000);
         timer.Stop();
-        ASSERT_TRUE(opened) << "the drop-down's menu did not open (the tool at " << rect.x << " to "
-                            << rect.x + rect.width << " of a bar " << Bar().GetClientSize().x << " wide, "
-                            << (Bar().GetToolFitsByIndex(index) ? "shown" : "not shown") << ")";
+        if (!fits) Bar().Unbind(wxEVT_MENU_OPEN, onOpen);
+        ASSERT_TRUE(opened) << "the " << (fits ? "drop-down's" : "chevron's") << " menu did not open (at " << rect.x
+                            << " to " << rect.x + rect.width << " of a bar " << Bar().GetClientSize().x << " wide)";
         ASSERT_TRUE(PumpUntil([&] { return !tool->IsSticky(); })) << "the menu stays up";
     }
     // The control of the class placed from its category's drop-down with the mouse; the new

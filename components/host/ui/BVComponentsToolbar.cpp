@@ -1,5 +1,6 @@
 #include "components/host/ui/BVComponentsToolbar.h"
 
+#include <wx/aui/framemanager.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/menu.h>
@@ -30,13 +31,15 @@ wxImage ResourceImage(int bitmap) {
 }  // namespace
 
 bool BVComponentsToolbar::Create(wxWindow* parent, const std::wstring& languageCode) {
-    if (!wxAuiToolBar::Create(parent, kWindowId, wxDefaultPosition, wxDefaultSize,
-                              wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_GRIPPER | wxAUI_TB_TEXT | wxAUI_TB_HORZ_LAYOUT))
+    if (!wxAuiToolBar::Create(
+            parent, kWindowId, wxDefaultPosition, wxDefaultSize,
+            wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_GRIPPER | wxAUI_TB_TEXT | wxAUI_TB_HORZ_LAYOUT | wxAUI_TB_OVERFLOW))
         return false;
     m_languageCode = languageCode;
     SetName(wxString(LanguageText(comptb::kToolbarTitleText)));
     SetToolBitmapSize(wxSize(kPictureSize, kPictureSize));
     Bind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, &BVComponentsToolbar::OnDropDown, this);
+    Bind(wxEVT_AUITOOLBAR_OVERFLOW_CLICK, &BVComponentsToolbar::OnOverflow, this);
     Bind(wxEVT_UPDATE_UI, &BVComponentsToolbar::OnUpdateTool, this);
     Reload();
     return true;
@@ -150,6 +153,40 @@ wxMenu* BVComponentsToolbar::MakeDropDownMenu(int index) const {
         if (IsUnservedItem(static_cast<int>(entry.command))) item->Enable(false);
     }
     return menu;
+}
+
+wxMenu* BVComponentsToolbar::MakeOverflowMenu() {
+    auto menu = std::make_unique<wxMenu>();
+    for (size_t i = 0; i < GetToolCount(); ++i) {
+        if (GetToolFitsByIndex(static_cast<int>(i))) continue;
+        wxAuiToolBarItem* tool = FindToolByIndex(static_cast<int>(i));
+        auto it = tool ? m_toolButtons.find(tool->GetId()) : m_toolButtons.end();
+        if (it == m_toolButtons.end()) continue;
+        const BVComponentBarButton& b = m_content.GetButtons()[static_cast<size_t>(it->second)];
+        wxMenuItem* item = nullptr;
+        if (b.kind == BVComponentBarButton::Kind::dropDown) {
+            wxMenu* entries = MakeDropDownMenu(it->second);
+            if (!entries) continue;
+            item = new wxMenuItem(menu.get(), wxID_ANY, tool->GetLabel(), wxString(), wxITEM_NORMAL, entries);
+        } else {
+            item = new wxMenuItem(menu.get(), tool->GetId(), tool->GetShortHelp());
+        }
+        if (const wxBitmap picture = GetPicture(b.image); picture.IsOk()) item->SetBitmap(picture);
+        menu->Append(item);
+        if (b.kind == BVComponentBarButton::Kind::command && IsUnservedItem(b.command)) item->Enable(false);
+    }
+    return menu->GetMenuItemCount() > 0 ? menu.release() : nullptr;
+}
+
+void BVComponentsToolbar::OnOverflow(wxAuiToolBarEvent&) {
+    std::unique_ptr<wxMenu> menu(MakeOverflowMenu());
+    if (!menu) return;
+    const wxRect rect = GetOverflowRect();
+    m_overflowState = wxAUI_BUTTON_STATE_PRESSED;
+    Refresh(false);
+    PopupMenu(menu.get(), rect.GetBottomLeft());
+    m_overflowState = 0;
+    Refresh(false);
 }
 
 bool BVComponentsToolbar::IsUnservedItem(int command) const {

@@ -2,7 +2,9 @@
 // The components toolbar: a button per installed component control and a drop-down per
 // component category (components/host/ComponentsToolbarContent.h decides which), plus the
 // panel-objects drop-down. A button or menu entry sends its command to the parent window,
-// which places the component (commands 32825 to 32925) or the panel object.
+// which places the component (commands 32825 to 32925) or the panel object. A bar cut short by
+// its dock shows a chevron whose menu holds the tools it has no room for, each drop-down as a
+// submenu of its entries.
 #include <wx/aui/auibar.h>
 #include <wx/bitmap.h>
 
@@ -34,6 +36,11 @@ public:
     wxMenu* MakeDropDownMenu(int index) const;
     // The picture of an image index; an invalid bitmap for -1.
     wxBitmap GetPicture(int image) const;
+    // The chevron's menu: the tools the bar has no room for (null when every tool is shown);
+    // the caller owns it.
+    wxMenu* MakeOverflowMenu();
+    // Where the chevron is, in client coordinates.
+    wxRect GetOverflowButtonRect() const { return GetOverflowRect(); }
 
 private:
     int AddComponentPicture(const GUID& clsid) override;
@@ -42,6 +49,7 @@ private:
     int AddPicture(wxImage image);
     void Fill();
     void OnDropDown(wxAuiToolBarEvent& event);
+    void OnOverflow(wxAuiToolBarEvent& event);
     void OnUpdateTool(wxUpdateUIEvent& event);
     // An item's command past those the frame serves (the 102nd item on).
     bool IsUnservedItem(int command) const;

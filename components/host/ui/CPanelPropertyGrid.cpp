@@ -97,6 +97,19 @@ CPanelPropertyGridCtrl::CPanelPropertyGridCtrl(wxWindow* parent, wxWindowID id)
     SetColumnTitle(1, "Value");
     Bind(wxEVT_PG_CHANGED, &CPanelPropertyGridCtrl::OnChanged, this);
     Bind(wxEVT_CHAR_HOOK, &CPanelPropertyGridCtrl::OnKey, this);
+    // Before the manager's own handler, which lays the children out at the new size.
+    Bind(wxEVT_SIZE, &CPanelPropertyGridCtrl::OnSize, this);
+}
+
+void CPanelPropertyGridCtrl::OnSize(wxSizeEvent& event) {
+    event.Skip();
+    const int height = GetClientSize().y;
+    const int header = GetGrid()->GetPosition().y;  // the column titles above the grid
+    const int row = GetGrid()->GetRowHeight();
+    const int lines = 3 * GetCharHeight() + 8;
+    // Four rows, as much as a scroll bar beside them needs.
+    const int grid = std::max(4 * row, 64);
+    SetDescBoxHeight(std::clamp(height - header - grid - m_splitterHeight, 0, lines), false);
 }
 
 void CPanelPropertyGridCtrl::OnKey(wxKeyEvent& key) {

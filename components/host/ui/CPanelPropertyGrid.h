@@ -40,6 +40,9 @@ public:
 
 private:
     void OnKey(wxKeyEvent& key);
+    // The description box keeps a few lines while the grid has room for its rows; squeezed,
+    // the grid keeps its least height first.
+    void OnSize(wxSizeEvent& event);
     void Rebuild();
     void Append(wxPGProperty* parent, CPanelProperty* entry, bool flatten);
     wxPGProperty* MakeProperty(CPanelProperty* entry) const;

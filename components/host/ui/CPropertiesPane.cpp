@@ -120,7 +120,7 @@ bool CPropertiesPane::CreatePane(wxAuiManager& manager, const RECT& rect, bool f
         .PinButton(true)
         .Floatable(true)
         .Dockable(true)
-        .MinSize(wxSize(100, 150))
+        .MinSize(wxSize(100, 200))
         .BestSize(size)
         .Direction(direction)
         .Position(position);
@@ -230,7 +230,7 @@ bool CPropertiesPane::CreateChildren() {
     sizer->Add(m_toolbar, 0, wxEXPAND);
     sizer->Add(m_grid, 1, wxEXPAND);
     SetSizer(sizer);
-    SetMinSize(wxSize(100, 150));
+    SetMinSize(wxSize(100, 200));
 
     m_list->Bind(wxEVT_COMBOBOX_DROPDOWN, &CPropertiesPane::OnListDropDown, this);
     m_list->Bind(wxEVT_COMBOBOX, &CPropertiesPane::OnListSelected, this);
