@@ -205,9 +205,11 @@ std::wstring TrimExpressionText(const std::wstring& text, bool dropComment) {
 }
 
 bool IsEmptyExpressionText(const std::wstring& text) {
+    // Most texts start with a visible ASCII character other than a slash.
+    if (!text.empty() && text[0] > L' ' && text[0] < 0x7F && text[0] != L'/') return false;
     size_t i = 0;
     while (i < text.size() && plat::IsSpace(text[i])) ++i;
-    return i == text.size() || text.compare(i, 2, L"//") == 0;
+    return i == text.size() || (i + 1 < text.size() && text[i] == L'/' && text[i + 1] == L'/');
 }
 
 // --- Construction ------------------------------------------------------------------------
