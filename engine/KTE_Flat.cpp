@@ -1355,15 +1355,15 @@ private:
     std::vector<KTE_Var*> m_varHeap;
     KTE_Var** m_vars = m_varBuffer;
     Reg m_regBuffer[kBufferRegs];
-    std::vector<Reg> m_regHeap;
+    std::unique_ptr<Reg[]> m_regHeap;
 
 public:
     Reg* regs = m_regBuffer;
     void AllocateRegisters() {
         const size_t n = m_flat.init.size();
         if (n > kBufferRegs) {
-            m_regHeap.resize(n);
-            regs = m_regHeap.data();
+            m_regHeap.reset(new Reg[n]);  // filled from init below
+            regs = m_regHeap.get();
         }
         if (n) std::memcpy(regs, m_flat.init.data(), n * sizeof(Reg));
     }

@@ -49,6 +49,7 @@ struct StatementKeyHash {
 // ends, so that no edit after the generation meets a kept form.
 struct ParseScope {
     int count = 0;
+    std::uint64_t number = 0;            // of the scope opened last
     std::uint64_t declarations = 0;      // the number of the core's declarations
     std::vector<std::uint8_t> declared;  // their bytes, for the next scope to compare
     KTE_Core core;
@@ -502,6 +503,8 @@ int Calculation::Execute(const std::wstring& text, const std::wstring& grammar, 
 void BeginCodeScope(BVProject* document, CodeBuffer* buffer) {
     ParseScope& scope = Scope();
     if (scope.count == 0) {
+        static std::uint64_t opened = 0;
+        scope.number = ++opened;
         scope.compiled.clear();
         scope.core.Reset();
         DeclareDocument(scope.core, document);
@@ -519,6 +522,11 @@ void BeginCodeScope(BVProject* document, CodeBuffer* buffer) {
 
 void BeginParseScope(BVProject* document) {
     BeginCodeScope(document, nullptr);
+}
+
+std::uint64_t OpenParseScopeNumber() {
+    const ParseScope& scope = Scope();
+    return scope.count > 0 && !scope.buffer ? scope.number : 0;
 }
 
 void EndParseScope() {
