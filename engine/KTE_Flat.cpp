@@ -189,8 +189,9 @@ struct FlatOp {
     std::uint32_t nextSteps = 0;  // steps a fused branch's copy counts when it goes on at next
 };
 
-// An operation as the interpreter reads it: what every run of it uses, with its handler.
-struct RunOp {
+// An operation as the interpreter reads it: what every run of it uses, with its handler. One
+// to a cache line; a jump finds its operation with one shift.
+struct alignas(64) RunOp {
     const void* handler = nullptr;
     std::uint16_t code = 0;
     bool expected = false;
@@ -202,7 +203,7 @@ struct RunOp {
     std::uint32_t icons = 0;
     std::uint32_t nextSteps = 0;
 };
-static_assert(sizeof(RunOp) == 48);
+static_assert(sizeof(RunOp) == 64);
 
 // What only a fault or the end of the icons granted reads, beside the operation.
 struct ColdOp {
