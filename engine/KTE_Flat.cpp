@@ -168,7 +168,6 @@ enum Code : std::uint16_t {
 };
 
 struct FlatOp {
-    const void* handler = nullptr;  // the interpreter's handler of code, filled in before the first run
     std::uint16_t code = 0;
     bool expected = false;  // branches: the truth of (value == number) that jumps
     std::uint8_t sub = 0;   // conversion, the repr a reference is read as, or kFallback's flags
@@ -188,6 +187,28 @@ struct FlatOp {
     std::uint32_t icon2 = 0xFFFFFFFFu;
     std::uint32_t icon2Steps = 0;
     std::uint32_t nextSteps = 0;  // steps a fused branch's copy counts when it goes on at next
+};
+
+// An operation as the interpreter reads it: what every run of it uses, with its handler. One
+// to a cache line; a jump finds its operation with one shift.
+struct alignas(64) RunOp {
+    const void* handler = nullptr;
+    std::uint16_t code = 0;
+    bool expected = false;
+    std::uint8_t sub = 0;
+    std::uint32_t n = 0;
+    std::uint32_t d = 0, a = 0, b = 0, x = 0;
+    std::uint32_t type = 0;
+    std::uint32_t next = 0;
+    std::uint32_t icons = 0;
+    std::uint32_t nextSteps = 0;
+};
+static_assert(sizeof(RunOp) == 64);
+
+// What only a fault or the end of the icons granted reads, beside the operation.
+struct ColdOp {
+    std::uint32_t at = 0, pre = 0;
+    std::uint32_t icon = 0, iconSteps = 0, icon2 = 0, icon2Steps = 0;
 };
 
 constexpr std::uint8_t kClassicAfter = 1;  // kFallback: the instructions go on by themselves
@@ -239,7 +260,9 @@ public:
     const KTE_Code* code = nullptr;
     std::uint32_t size = 0;
     std::uint32_t localCount = 0;
-    std::vector<FlatOp> ops;
+    std::vector<FlatOp> ops;  // as lowered; moved into run and cold before the first run
+    std::vector<RunOp> run;
+    std::vector<ColdOp> cold;
     std::vector<FlatVar> vars;
     std::vector<FlatRef> refs;
     std::vector<Entry> entries;  // materialised states and operands of faults
@@ -491,6 +514,7 @@ private:
     bool CondJump(std::uint32_t i, std::uint32_t number, bool expected, std::uint32_t target, bool clears);
     void Jump(std::uint32_t i, const KTE_Instr_Jump& jump);
     void DropUnreadResults();
+    void Compact();
     void PushVar(std::uint32_t id, bool hooked, std::uint32_t shift, std::uint32_t mask);
 
     const KTE_Code& m_code;
@@ -1139,6 +1163,7 @@ std::shared_ptr<KTE_FlatCode> Lowerer::Lower() {
             op.nextSteps += jump.n;
         }
         DropUnreadResults();
+        Compact();
     } catch (const Refused& refused) {
         m_lasting = refused.lasting;
         return nullptr;
@@ -1167,6 +1192,71 @@ void Lowerer::DropUnreadResults() {
         if (IsUnkeptBranch(op.code)) continue;
         if (op.d < read.size() && !read[op.d]) op.code = static_cast<std::uint16_t>(op.code + kUnkept);
     }
+}
+
+// Operations nothing reaches (the icon starts that the operation after them took over) are
+// dropped, and so is a jump to the operation that then follows it when the jump counts no
+// steps or nothing else goes there: that operation counts the jump's steps before its own. A run of icons then runs
+// its operations one after another.
+void Lowerer::Compact() {
+    std::vector<FlatOp>& ops = m_flat->ops;
+    const auto size = static_cast<std::uint32_t>(ops.size());
+    if (size < 2) return;
+    auto isCopy = [](std::uint16_t code) { return code > 0 && IsFusedBranch(static_cast<std::uint16_t>(code - 1)); };
+    auto jumpsTo = [&](std::uint16_t code) {
+        return code == kJump || code == kBranch || IsFusedBranch(code) || isCopy(code);
+    };
+    auto goesOnAt = [&](std::uint16_t code) { return code == kIconJump || isCopy(code); };
+    // Whether the operation may go on at the one after it.
+    auto fallsThrough = [&](std::uint16_t code) {
+        return code != kJump && code != kExit && code != kIconJump && !isCopy(code);
+    };
+    std::vector<std::uint32_t> entries(size, 0);  // jumps and labels to each operation
+    entries[0] = 1;                               // a run starts there
+    for (const FlatOp& op : ops) {
+        if (jumpsTo(op.code) && op.x < size) ++entries[op.x];
+        if (goesOnAt(op.code) && op.next < size) ++entries[op.next];
+    }
+    for (std::uint32_t label : m_flat->labelOp)
+        if (label < size) ++entries[label];
+    std::vector<bool> keep(size, false);
+    for (std::uint32_t k = 0; k < size; ++k)
+        keep[k] = entries[k] > 0 || (k > 0 && keep[k - 1] && fallsThrough(ops[k - 1].code));
+    for (std::uint32_t k = 0; k < size; ++k) {
+        FlatOp& jump = ops[k];
+        if (!keep[k] || jump.code != kJump || jump.icons != 0) continue;
+        std::uint32_t t = k + 1;
+        while (t < size && !keep[t]) ++t;
+        // A jump of no steps leaves every other way there as it was.
+        if (t >= size || jump.x != t || (jump.n != 0 && entries[t] != 1)) continue;
+        FlatOp& after = ops[t];
+        after.n += jump.n;
+        after.pre += jump.n;
+        if (after.icons >= 1) after.iconSteps += jump.n;
+        if (after.icons >= 2) after.icon2Steps += jump.n;
+        keep[k] = false;
+    }
+    // Each operation's new place; a dropped one's is that of the next kept one.
+    std::vector<std::uint32_t> moved(size + 1);
+    std::uint32_t kept = 0;
+    for (std::uint32_t k = 0; k < size; ++k) kept += keep[k] ? 1 : 0;
+    if (kept == size) return;
+    moved[size] = kept;
+    for (std::uint32_t k = size, at = kept; k-- > 0;) {
+        if (keep[k]) --at;
+        moved[k] = at;
+    }
+    std::uint32_t to = 0;
+    for (std::uint32_t k = 0; k < size; ++k) {
+        if (!keep[k]) continue;
+        FlatOp op = ops[k];
+        if (jumpsTo(op.code) && op.x < size) op.x = moved[op.x];
+        if (goesOnAt(op.code) && op.next < size) op.next = moved[op.next];
+        ops[to++] = op;
+    }
+    ops.resize(kept);
+    for (std::uint32_t& label : m_flat->labelOp)
+        if (label < size) label = moved[label];
 }
 
 // An icon's start (a kIcon) is done by the operation after it when nothing else goes to that
@@ -1229,7 +1319,7 @@ public:
 
     // Division or remainder by zero: the core's fault handler decides. The step count the
     // run goes on with is left in faultSteps.
-    void DivideByZero(const FlatOp& op, std::uint32_t steps);
+    void DivideByZero(const RunOp& op, std::uint32_t steps);
     bool faulted = false;
     std::uint32_t faultSteps = 0;
 
@@ -1237,17 +1327,19 @@ private:
     void WriteBack();
     // Everything the instructions would show at op's failing point: the frame index, the
     // step count and the variables.
-    void SyncOut(const FlatOp& op, std::uint32_t steps) {
-        m_frame.SetIndex(op.at + 1);
-        m_core.m_steps = steps - op.n + op.pre;
+    void SyncOut(const RunOp& op, std::uint32_t steps) {
+        const ColdOp& cold = Cold(op);
+        m_frame.SetIndex(cold.at + 1);
+        m_core.m_steps = steps - op.n + cold.pre;
         WriteBack();
     }
+    const ColdOp& Cold(const RunOp& op) const { return m_flat.cold[static_cast<std::size_t>(&op - m_flat.run.data())]; }
     KTE_VarRef RefOf(std::uint32_t ref) const;
     KTE_VarRef RefOfEntry(const Entry& e);
     void Materialize(std::uint32_t state);
-    void LoadRef(const FlatOp& op, std::uint32_t steps);
-    void StoreRef(const FlatOp& op, std::uint32_t steps);
-    bool JumpAfterFallback(std::uint32_t index, const FlatOp*& pc);
+    void LoadRef(const RunOp& op, std::uint32_t steps);
+    void StoreRef(const RunOp& op, std::uint32_t steps);
+    bool JumpAfterFallback(std::uint32_t index, const RunOp*& pc);
     // Ends the block before the icon of op starts, with the icon as the next command.
     KTE_FlatOutcome StopAtIcon(std::uint32_t instr, std::uint32_t steps);
     // Asks the run of icons for more icons, with the core's step count that of the point
@@ -1264,15 +1356,15 @@ private:
     std::vector<KTE_Var*> m_varHeap;
     KTE_Var** m_vars = m_varBuffer;
     Reg m_regBuffer[kBufferRegs];
-    std::vector<Reg> m_regHeap;
+    std::unique_ptr<Reg[]> m_regHeap;
 
 public:
     Reg* regs = m_regBuffer;
     void AllocateRegisters() {
         const size_t n = m_flat.init.size();
         if (n > kBufferRegs) {
-            m_regHeap.resize(n);
-            regs = m_regHeap.data();
+            m_regHeap.reset(new Reg[n]);  // filled from init below
+            regs = m_regHeap.get();
         }
         if (n) std::memcpy(regs, m_flat.init.data(), n * sizeof(Reg));
     }
@@ -1390,15 +1482,15 @@ void KTE_FlatRun::Materialize(std::uint32_t state) {
     }
 }
 
-void KTE_FlatRun::DivideByZero(const FlatOp& op, std::uint32_t steps) {
+void KTE_FlatRun::DivideByZero(const RunOp& op, std::uint32_t steps) {
     SyncOut(op, steps);
     KTE_VarRef right = RefOfEntry(m_flat.entries[op.x]);
-    if (!m_core.OnRuntimeError(5, op.at, right)) KTE_RaiseError(5, 33287);
-    faultSteps = m_core.m_steps + op.n - op.pre;
+    if (!m_core.OnRuntimeError(5, Cold(op).at, right)) KTE_RaiseError(5, 33287);
+    faultSteps = m_core.m_steps + op.n - Cold(op).pre;
     faulted = true;
 }
 
-void KTE_FlatRun::LoadRef(const FlatOp& op, std::uint32_t steps) {
+void KTE_FlatRun::LoadRef(const RunOp& op, std::uint32_t steps) {
     SyncOut(op, steps);
     KTE_VarRef ref = RefOf(op.x);
     if (!(ref.var && (ref.var->GetFlags() & KTE_FLAGS_READABLE))) ref = m_core.Unreadable(ref);
@@ -1411,7 +1503,7 @@ void KTE_FlatRun::LoadRef(const FlatOp& op, std::uint32_t steps) {
         d.f = ref.GetFloat();
 }
 
-void KTE_FlatRun::StoreRef(const FlatOp& op, std::uint32_t steps) {
+void KTE_FlatRun::StoreRef(const RunOp& op, std::uint32_t steps) {
     SyncOut(op, steps);
     KTE_VarRef source = RefOfEntry(m_flat.entries[op.a]);
     KTE_VarRef target = RefOf(op.x);
@@ -1421,15 +1513,15 @@ void KTE_FlatRun::StoreRef(const FlatOp& op, std::uint32_t steps) {
 
 // After an instruction moved the index itself: the operation of that label, when the
 // lowering knows its stack as the one the frame has.
-bool KTE_FlatRun::JumpAfterFallback(std::uint32_t index, const FlatOp*& pc) {
+bool KTE_FlatRun::JumpAfterFallback(std::uint32_t index, const RunOp*& pc) {
     if (index == 0) {
         m_frame.GetStack().Clear();
-        pc = m_flat.ops.data();
+        pc = m_flat.run.data();
         return true;
     }
     if (index >= m_flat.size || m_flat.labelOp[index] == kNoOp) return false;
     if (m_flat.labelDepth[index] != m_frame.GetStack().GetDepth()) return false;
-    pc = m_flat.ops.data() + m_flat.labelOp[index];
+    pc = m_flat.run.data() + m_flat.labelOp[index];
     return true;
 }
 
@@ -1451,7 +1543,7 @@ namespace {
 // step count, so that the run's count can stay in a register.
 struct Ctx {
     KTE_FlatRun& run;
-    const FlatOp& op;
+    const RunOp& op;
     std::uint32_t steps;
     void DivideByZero() const { run.DivideByZero(op, steps); }
 };
@@ -1469,7 +1561,7 @@ inline __attribute__((always_inline)) void AfterFault(KTE_FlatRun& run, std::uin
 }
 
 template <template <class, class, class> class I, class Rk, class Lk, class Rtk>
-inline __attribute__((always_inline)) void DoBinary(Reg* R, const FlatOp& op, KTE_FlatRun& run, std::uint32_t& steps) {
+inline __attribute__((always_inline)) void DoBinary(Reg* R, const RunOp& op, KTE_FlatRun& run, std::uint32_t& steps) {
     if constexpr (ReprOf<Rk>() != kNone && ReprOf<Lk>() != kNone && ReprOf<Rtk>() != kNone) {
         Put<Rk>(R[op.d], BinaryOf<I>::Op::Apply(Ctx{run, op, steps}, F<Lk>(R[op.a]), F<Rtk>(R[op.b])));
         AfterFault<I>(run, steps);
@@ -1479,7 +1571,7 @@ inline __attribute__((always_inline)) void DoBinary(Reg* R, const FlatOp& op, KT
 // An integer operation whose result is kept (when keep) and then tested by a jump: to x when
 // (result == type) is the expected truth; for a comparison, when its truth is expected.
 template <template <class, class, class> class I, class Rk, class Lk, class Rtk, bool keep = true>
-inline __attribute__((always_inline)) bool DoFused(Reg* R, const FlatOp& op, KTE_FlatRun& run, std::uint32_t& steps) {
+inline __attribute__((always_inline)) bool DoFused(Reg* R, const RunOp& op, KTE_FlatRun& run, std::uint32_t& steps) {
     using Op = typename BinaryOf<I>::Op;
     if constexpr (kFlatComparison<Op> && ReprOf<Lk>() != kNone && ReprOf<Rtk>() != kNone) {
         const bool truth = Op::Apply(Ctx{run, op, steps}, F<Lk>(R[op.a]), F<Rtk>(R[op.b])) != 0;
@@ -1531,8 +1623,8 @@ KTE_FlatOutcome KTE_FlatRun::Run(std::uint32_t start) {
         s_handlers = kHandlers;
         return KTE_FlatOutcome::NotRun;
     }
-    const FlatOp* const ops = m_flat.ops.data();
-    const FlatOp* pc = ops + start;
+    const RunOp* const ops = m_flat.run.data();
+    const RunOp* pc = ops + start;
     Reg* const R = regs;
     KTE_IconRun* const icons = m_flat.iconRun;
     // The icons the run may still start, kept here and handed back whenever the run leaves
@@ -1605,7 +1697,7 @@ MulAddU : {
     KTE_FLAT_NEXT();
 }
 Conv : {
-    const FlatOp& op = *pc;
+    const RunOp& op = *pc;
     const Reg a = R[op.a];
     Reg& d = R[op.d];
     const std::uint32_t t = op.type;
@@ -1665,7 +1757,7 @@ ClearReal:
     m_frame.GetStack().Clear();
     KTE_FLAT_NEXT();
 Fallback : {
-    const FlatOp& op = *pc;
+    const RunOp& op = *pc;
     SyncOut(op, steps);
     Materialize(op.a);
     KTE_Instr* instr = m_flat.code->At(op.x);
@@ -1709,15 +1801,15 @@ CarriedIconOut : {
     // before the first that gets none.
     left += pc->icons;
     if (left == 0) {
-        const std::uint32_t at = steps + pc->iconSteps;
-        if (!MoreIcons(at)) return StopAtIcon(pc->icon, at);
+        const std::uint32_t at = steps + Cold(*pc).iconSteps;
+        if (!MoreIcons(at)) return StopAtIcon(Cold(*pc).icon, at);
         left = icons->left;
     }
     --left;
     if (pc->icons == 2) {
         if (left == 0) {
-            const std::uint32_t at = steps + pc->icon2Steps;
-            if (!MoreIcons(at)) return StopAtIcon(pc->icon2, at);
+            const std::uint32_t at = steps + Cold(*pc).icon2Steps;
+            if (!MoreIcons(at)) return StopAtIcon(Cold(*pc).icon2, at);
             left = icons->left;
         }
         --left;
@@ -1755,11 +1847,41 @@ bool KTE_IsPlainInstr(const KTE_Instr& instr) {
 
 KTE_FlatStats KTE_GetFlatStats(const KTE_FlatCode& flat) {
     KTE_FlatStats stats;
-    stats.ops = static_cast<std::uint32_t>(flat.ops.size());
+    stats.ops = static_cast<std::uint32_t>(flat.run.empty() ? flat.ops.size() : flat.run.size());
     stats.fallbacks = flat.fallbacks;
     stats.registers = static_cast<std::uint32_t>(flat.init.size());
     return stats;
 }
+
+namespace {
+
+// The operations in the interpreter's form, each with its handler, and what only faults
+// and icon ends read beside them.
+void PrepareFlatRun(KTE_FlatCode& flat) {
+    flat.run.resize(flat.ops.size());
+    flat.cold.resize(flat.ops.size());
+    for (std::size_t k = 0; k < flat.ops.size(); ++k) {
+        const FlatOp& op = flat.ops[k];
+        RunOp& r = flat.run[k];
+        r.handler = KTE_FlatRun::s_handlers[op.code];
+        r.code = op.code;
+        r.expected = op.expected;
+        r.sub = op.sub;
+        r.n = op.n;
+        r.d = op.d;
+        r.a = op.a;
+        r.b = op.b;
+        r.x = op.x;
+        r.type = op.type;
+        r.next = op.next;
+        r.icons = op.icons;
+        r.nextSteps = op.nextSteps;
+        flat.cold[k] = ColdOp{op.at, op.pre, op.icon, op.iconSteps, op.icon2, op.icon2Steps};
+    }
+    std::vector<FlatOp>().swap(flat.ops);
+}
+
+}  // namespace
 
 KTE_FlatOutcome KTE_RunFlat(KTE_Core& core, KTE_Frame& frame) {
     KTE_Code* code = frame.GetCode();
@@ -1779,7 +1901,7 @@ KTE_FlatOutcome KTE_RunFlat(KTE_Core& core, KTE_Frame& frame) {
                 return KTE_FlatOutcome::NotRun;
             }
             if (!KTE_FlatRun::s_handlers) KTE_FlatRun(core, frame, *flat).Run(kNoOp);
-            for (FlatOp& op : flat->ops) op.handler = KTE_FlatRun::s_handlers[op.code];
+            PrepareFlatRun(*flat);
             code->SetFlat(flat);
         }
         if (index != 0 && (flat->labelOp[index] == kNoOp || flat->labelDepth[index] != frame.GetStack().GetDepth()))

@@ -52,6 +52,7 @@ BVCalculationCmd::~BVCalculationCmd() {
 }
 
 void BVCalculationCmd::ClearCalculations() {
+    m_joinedIn = 0;
     for (Calculation* c : m_calculations) delete c;
     m_calculations.clear();
 }
@@ -60,12 +61,14 @@ Calculation& BVCalculationCmd::AddCalculation(const std::wstring& text) {
     auto* c = new Calculation();
     c->SetText(text, kGrammarSet);
     m_calculations.push_back(c);
+    m_joinedIn = 0;
     return *c;
 }
 
 // --- Archive -----------------------------------------------------------------------------
 
 void BVCalculationCmd::SerializeCalculations(plat::Archive& ar) {
+    m_joinedIn = 0;
     if (ar.IsStoring()) {
         ar.WriteCount(m_calculations.size());
         for (Calculation* c : m_calculations) ar.WriteObject(c);
@@ -151,6 +154,7 @@ bool BVCalculationCmd::GetSearchTexts(ValidatorList& list) {
 }
 
 bool BVCalculationCmd::SetSearchTexts(ValidatorList& list) {
+    m_joinedIn = 0;
     BVCommand::SetSearchTexts(list);
     for (Calculation* c : m_calculations) {
         ValidatorData record;
@@ -163,10 +167,11 @@ bool BVCalculationCmd::SetSearchTexts(ValidatorList& list) {
 // --- Simulation ------------------------------------------------------------------------------------
 
 bool BVCalculationCmd::Compile(BVExecContext&, BVPICDevice*, BVProject*, std::wstring& error) {
+    const std::uint64_t scope = OpenParseScopeNumber();
+    if (scope != 0 && m_joinedIn == scope && m_joined.size() == m_calculations.size()) return true;
+    m_joinedIn = 0;
     BVFlowline* macro = GetTopFlowline();
-    bool same = m_joined.size() == m_calculations.size() && !m_joined.empty();
-    for (size_t k = 0; k < m_calculations.size(); ++k) {
-        Calculation* c = m_calculations[k];
+    for (Calculation* c : m_calculations) {
         if (!IsEmptyExpressionText(c->GetText()) && c->Compile(macro) != 0) {
             m_program.Clear();
             m_program.SetLocalCount(0);
@@ -174,7 +179,17 @@ bool BVCalculationCmd::Compile(BVExecContext&, BVPICDevice*, BVProject*, std::ws
             error = c->GetErrorText();
             return false;
         }
-        same = same && m_joined[k].first == c && m_joined[k].second == c->GetProgramVersion();
+    }
+    Join();
+    return true;
+}
+
+// Joins the compiled calculations' programs into the icon's, unless it holds them already.
+bool BVCalculationCmd::Join() {
+    bool same = m_joined.size() == m_calculations.size() && !m_joined.empty();
+    for (size_t k = 0; k < m_calculations.size() && same; ++k) {
+        const Calculation* c = m_calculations[k];
+        same = m_joined[k].first == c && m_joined[k].second == c->GetProgramVersion();
     }
     if (same) return true;
     m_program.Clear();
@@ -200,6 +215,7 @@ void BVCalculationCmd::ResetSimulation(BVExecContext&, BVPICDevice*, BVProject*)
 }
 
 int BVCalculationCmd::FindExpressionError(BVCommand*& icon, std::wstring& text) {
+    m_joinedIn = 0;
     BVFlowline* macro = GetTopFlowline();
     for (Calculation* c : m_calculations) {
         if (const int code = c->Compile(macro); code != 0) {
@@ -208,12 +224,18 @@ int BVCalculationCmd::FindExpressionError(BVCommand*& icon, std::wstring& text) 
             return code;
         }
     }
+    // In the start's scope the icon's program is joined here, with everything in cache.
+    if (const std::uint64_t scope = OpenParseScopeNumber()) {
+        Join();
+        m_joinedIn = scope;
+    }
     return 0;
 }
 
 // --- Editing -------------------------------------------------------------------------------------
 
 bool BVCalculationCmd::EditProperties(BVProject* document, bool, BVPoint) {
+    m_joinedIn = 0;
     BVIconDialogs* dialogs = GetIconDialogs();
     if (!dialogs) return false;
     std::wstring description = m_description, comment = m_comment;

@@ -51,6 +51,10 @@ private:
     // The calculations and the versions of their programs that m_program was joined from: an
     // icon compiled again with nothing changed keeps its program.
     std::vector<std::pair<const Calculation*, std::uint64_t>> m_joined;
+    // The parse scope in which the expression check compiled and joined the program: the
+    // start's compile in that scope has nothing left to do.
+    std::uint64_t m_joinedIn = 0;
+    bool Join();
 };
 
 // The string calculation of files before version 36: read into an ordinary calculation.

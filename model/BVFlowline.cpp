@@ -66,7 +66,7 @@ bool IsUnusedSlot(const Variable& slot) {
 // Whether a goto icon lies in the flowline or its icons' branches (as HasGotoTo walks them).
 bool HasGotoIcon(const BVFlowline& flowline) {
     for (BVCommand* icon : flowline.Commands()) {
-        if (auto* point = dynamic_cast<BVConPtCmd*>(icon); point && !point->IsLabel()) return true;
+        if (icon->GetKind() == kKindGoto) return true;
         for (int i = 0; i < icon->GetBranchCount(); ++i) {
             if (BVFlowline* b = icon->GetBranch(i); b && HasGotoIcon(*b)) return true;
         }
@@ -566,9 +566,18 @@ bool BVFlowline::CheckConnectionPoints(std::wstring& doubled, std::wstring& miss
     doubled.clear();
     missing.clear();
     int counts[26] = {};
-    CountLabels(counts);
     // Only gotos answer HasGotoTo: without one, no letter needs its walk over the macro.
-    const bool gotos = HasGotoIcon(*this);
+    bool gotos = false;
+    for (BVCommand* icon : Commands()) {
+        icon->CountLabels(counts);
+        if (gotos || icon->GetKind() == kKindGoto) {
+            gotos = true;
+            continue;
+        }
+        for (int i = 0; i < icon->GetBranchCount() && !gotos; ++i) {
+            if (BVFlowline* b = icon->GetBranch(i); b && HasGotoIcon(*b)) gotos = true;
+        }
+    }
     for (int i = 0; i < kMaxConnectionPoints; ++i) {
         const std::wstring letter(1, static_cast<wchar_t>(L'A' + i));
         if (counts[i] > 1) doubled += letter;

@@ -108,6 +108,7 @@ public:
     void UnmapCommand(const BVCommand* icon);
     BVCommand* LookupCommand(std::uint32_t id) const;
     int GetIdMapCount() const { return static_cast<int>(m_idMap.Size()); }
+    std::uint64_t GetIdMapChanges() const { return m_idMap.Changes(); }
 
     // --- Header
     const std::wstring& GetName() const { return m_name; }

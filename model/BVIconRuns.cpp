@@ -81,12 +81,17 @@ void BVIconRuns::Clear() {
 
 void BVIconRuns::Revalidate(const BVFlowline& macro, std::uint64_t run) {
     m_checkedFor = run;
+    // While the macro's id map stands, every icon it held is there still.
+    const std::uint64_t idChanges = macro.GetIdMapChanges();
+    const bool sameIcons = idChanges == m_idChanges;
+    m_idChanges = idChanges;
     auto holds = [&](const Run& run) {
-        for (size_t k = 0; k < run.excluded.size(); ++k)
+        for (size_t k = 0; k < run.excluded.size() && !sameIcons; ++k)
             if (macro.LookupCommand(run.excludedIds[k]) != run.excluded[k]) return false;
         for (const Node& n : run.nodes) {
             // Jumps to other icons are made again with their targets.
-            if (n.jumps || macro.LookupCommand(n.id) != n.icon || !n.icon->IsActive(n.part)) return false;
+            if (n.jumps || (!sameIcons && macro.LookupCommand(n.id) != n.icon) || !n.icon->IsActive(n.part))
+                return false;
             const KTE_Code* code = CodeOf(n.icon, n.part);
             if (code != n.code || code->GetVersion() != n.version) return false;
             int p = 0;

@@ -66,6 +66,7 @@ private:
 
     KTE_IconRun m_iconRun;
     std::uint64_t m_checkedFor = 0;
+    std::uint64_t m_idChanges = 0;  // the macro's id map changes when the runs were last checked
     std::vector<std::unique_ptr<Run>> m_runs;
     std::unordered_map<std::uintptr_t, Start> m_starts;  // a null run: not plain
 };

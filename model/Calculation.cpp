@@ -49,6 +49,7 @@ struct StatementKeyHash {
 // ends, so that no edit after the generation meets a kept form.
 struct ParseScope {
     int count = 0;
+    std::uint64_t number = 0;            // of the scope opened last
     std::uint64_t declarations = 0;      // the number of the core's declarations
     std::vector<std::uint8_t> declared;  // their bytes, for the next scope to compare
     KTE_Core core;
@@ -205,9 +206,11 @@ std::wstring TrimExpressionText(const std::wstring& text, bool dropComment) {
 }
 
 bool IsEmptyExpressionText(const std::wstring& text) {
+    // Most texts start with a visible ASCII character other than a slash.
+    if (!text.empty() && text[0] > L' ' && text[0] < 0x7F && text[0] != L'/') return false;
     size_t i = 0;
     while (i < text.size() && plat::IsSpace(text[i])) ++i;
-    return i == text.size() || text.compare(i, 2, L"//") == 0;
+    return i == text.size() || (i + 1 < text.size() && text[i] == L'/' && text[i + 1] == L'/');
 }
 
 // --- Construction ------------------------------------------------------------------------
@@ -500,6 +503,8 @@ int Calculation::Execute(const std::wstring& text, const std::wstring& grammar, 
 void BeginCodeScope(BVProject* document, CodeBuffer* buffer) {
     ParseScope& scope = Scope();
     if (scope.count == 0) {
+        static std::uint64_t opened = 0;
+        scope.number = ++opened;
         scope.compiled.clear();
         scope.core.Reset();
         DeclareDocument(scope.core, document);
@@ -517,6 +522,11 @@ void BeginCodeScope(BVProject* document, CodeBuffer* buffer) {
 
 void BeginParseScope(BVProject* document) {
     BeginCodeScope(document, nullptr);
+}
+
+std::uint64_t OpenParseScopeNumber() {
+    const ParseScope& scope = Scope();
+    return scope.count > 0 && !scope.buffer ? scope.number : 0;
 }
 
 void EndParseScope() {

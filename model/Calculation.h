@@ -111,3 +111,6 @@ void BeginParseScope(BVProject* document);
 // The same; translation errors are also added to buffer.
 void BeginCodeScope(BVProject* document, CodeBuffer* buffer);
 void EndParseScope();
+// A number of the open parse scope, never the same for two scopes, while it is not a code
+// scope; 0 otherwise.
+std::uint64_t OpenParseScopeNumber();

@@ -29,6 +29,7 @@ public:
         while (m_slots[i].id != 0 && m_slots[i].id != id) i = (i + 1) & m_mask;
         if (m_slots[i].id == 0) ++m_count;
         m_slots[i] = Slot{id, icon};
+        ++m_changes;
     }
 
     void Erase(std::uint32_t id) {
@@ -49,9 +50,12 @@ public:
         }
         m_slots[hole] = Slot{};
         --m_count;
+        ++m_changes;
     }
 
     std::size_t Size() const { return m_count; }
+    // Grows with every entry set or erased: while it stands, each id finds the icon it found.
+    std::uint64_t Changes() const { return m_changes; }
 
     // Room for that many entries in all without growing again.
     void Reserve(std::size_t entries) {
@@ -66,6 +70,7 @@ public:
         m_mask = 0;
         m_shift = 0;
         m_count = 0;
+        ++m_changes;
     }
 
 private:
@@ -99,4 +104,5 @@ private:
     std::size_t m_mask = 0;
     int m_shift = 0;
     std::size_t m_count = 0;
+    std::uint64_t m_changes = 0;
 };

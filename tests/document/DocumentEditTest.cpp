@@ -548,6 +548,33 @@ TEST_F(ProjectTest, AFullSpeedSliceEndsWhenItsBudgetHasPassed) {
 
 // At full speed a breakpoint inside a loop pauses the slice before the icon on every pass,
 // with the values and the step count of that point.
+// Each start checks and compiles the expressions in one scope: a text edited, an expression
+// added, all replaced between runs are what the next run performs.
+TEST_F(ProjectTest, EachRunPerformsTheCalculationsAsEditedSinceTheLast) {
+    VarManager& g = doc->GetVarManager();
+    g.AddVariable(L"x", VAR_INT, L"");
+    BVCalculationCmd* icon = AddCalculation(*doc->GetFirstMacro(), {L"x = 5"});
+    AddCalculation(*doc->GetFirstMacro(), {L"x = x"})->SetBreakpoint(true, 0);
+    doc->SetSliceBudget(30);
+    auto runToTheBreakpoint = [&] {
+        doc->RunSimulation(true);
+        EXPECT_TRUE(doc->RunTimeSlice(30));
+        EXPECT_TRUE(doc->IsSimulationPaused());
+        const std::int64_t x = g.GetIntValue(L"x");
+        doc->StopSimulation();
+        return x;
+    };
+    EXPECT_EQ(runToTheBreakpoint(), 5);
+    EXPECT_EQ(runToTheBreakpoint(), 5);
+    icon->GetCalculations()[0]->SetText(L"x = 7", L"@set");
+    EXPECT_EQ(runToTheBreakpoint(), 7);
+    icon->AddCalculation(L"x = x * 3");
+    EXPECT_EQ(runToTheBreakpoint(), 21);
+    icon->ClearCalculations();
+    icon->AddCalculation(L"x = 2");
+    EXPECT_EQ(runToTheBreakpoint(), 2);
+}
+
 TEST_F(ProjectTest, ABreakpointInsideALoopPausesEveryPass) {
     doc->GetVarManager().AddVariable(L"x", VAR_LONG, L"");
     doc->GetVarManager().AddVariable(L"y", VAR_LONG, L"");

@@ -68,6 +68,16 @@ void LeftByAGoto(BVFlowline& m, Chart& c) {
     c.Keep(Add(&m, Calc({L"odd = s / 2"})));
 }
 
+// 260 calculations in a row (more than one block takes), every fifth dividing by zero when
+// i is a multiple of 8.
+void StraightWithDivision(BVFlowline& m, Chart& c) {
+    for (int k = 0; k < 260; ++k) {
+        BVCommand* icon =
+            c.Keep(Add(&m, k % 5 == 2 ? Calc({L"i = i + 1", L"s = s + 100 / (i & 7)"}) : Calc({L"odd = odd + i"})));
+        if (k == 150) c.watched = icon;
+    }
+}
+
 struct Outcome {
     std::int64_t i = 0, s = 0, odd = 0, w = 0;
     std::uint32_t steps = 0, coreSteps = 0;
@@ -151,6 +161,7 @@ const struct {
     {"until with else", UntilWithElse},
     {"nested with division", NestedWithDivision},
     {"left by a goto", LeftByAGoto},
+    {"straight with division", StraightWithDivision},
 };
 
 constexpr std::uint32_t kBatches[] = {2, 7, 1024};
