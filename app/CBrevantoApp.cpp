@@ -73,8 +73,8 @@ int VirtualKeyOf(int wxKey) {
 // box's own: such a box reads its keys in a loop of its own, so digits typed there during a run
 // are an answer, not keys for the simulation.
 bool InTextEntryBox(const wxEvent& event) {
-    auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
-    auto* box = window ? wxDynamicCast(wxGetTopLevelParent(window), wxTextEntryDialog) : nullptr;
+    auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+    auto* box = window ? dynamic_cast<wxTextEntryDialog*>(wxGetTopLevelParent(window)) : nullptr;
     return box && box->IsModal();
 }
 
