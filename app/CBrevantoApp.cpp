@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <wx/aui/auibook.h>
 #include <wx/evtloop.h>
+#include <wx/textdlg.h>
 #include <wx/utils.h>
 
 #include <cstdio>
@@ -66,6 +67,15 @@ int VirtualKeyOf(int wxKey) {
     if (wxKey >= WXK_F1 && wxKey <= WXK_F24) return 112 + (wxKey - WXK_F1);
     if (wxKey == WXK_DELETE || wxKey == WXK_NUMPAD_DELETE) return VK_DELETE_KEY;
     return 0;
+}
+
+// A key typed into an open text-entry box (a control's input box, a watch dialog's box) is the
+// box's own: such a box reads its keys in a loop of its own, so digits typed there during a run
+// are an answer, not keys for the simulation.
+bool InTextEntryBox(const wxEvent& event) {
+    auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+    auto* box = window ? dynamic_cast<wxTextEntryDialog*>(wxGetTopLevelParent(window)) : nullptr;
+    return box && box->IsModal();
 }
 
 // The held keys, so that a key-down of a key already down counts as a repeat.
@@ -401,7 +411,7 @@ int CBrevantoApp::FilterEvent(wxEvent& event) {
     if (m_mainFrame) m_mainFrame->MarkIndicatorsStale();
     auto& keyEvent = static_cast<wxKeyEvent&>(event);
     const int vk = VirtualKeyOf(keyEvent.GetKeyCode());
-    if (!vk) return -1;
+    if (!vk || InTextEntryBox(event)) return -1;
     KeyInput key;
     key.down = type == wxEVT_KEY_DOWN;
     key.key = vk;

@@ -7,7 +7,7 @@
 #include "controls/framework/PlaceholderValues.h"
 #include "controls/framework/PropertyAccess.h"
 #include "controls/framework/VbRuntime.h"
-#include "controls/framework/console/ConsoleFace.h"
+#include "controls/framework/console/ConsoleControl.h"
 #include "controls/irda/IrDATexts.h"
 #include "platform/com/ComError.h"
 #include "platform/com/ComHolders.h"
@@ -29,9 +29,9 @@ std::int16_t IrDAFlag(LONG v) {
     return v != 0 ? -1 : 0;
 }
 
-class IrDA final : public TemplateModuleControl {
+class IrDA final : public ConsoleControl {
 public:
-    IrDA() : TemplateModuleControl(IrDAIdentity()), m_face(m_texts, L"IrDA", [this] { InvalidateView(); }) {
+    IrDA() : ConsoleControl(IrDAIdentity(), L"IrDA") {
         SetProperties(Properties());
         AddMethods();
         Initialise();
@@ -142,32 +142,9 @@ protected:
     }
 
     // --- Face --------------------------------------------------------------------------
-    void OnRefresh() override { ApplyVisibility(); }
-    void PropertyRepaint() override {
-        ApplyVisibility();
-        InvalidateView();
-    }
-    SIZE Extent() override { return console::ConsoleFace::Extent(); }
-    void Paint(plat::DC& dc, POINT origin) override { m_face.Paint(dc, origin); }
-    bool Mouse(UINT message, POINT at, LONG) override {
-        if (message != QV_WM_LBUTTONDOWN) return false;
-        if (!m_face.MouseDown(at)) return false;
-        InvalidateView();
-        return true;
-    }
+    bool ShownInRun() const override { return m_showSim != 0; }
 
 private:
-    void ApplyVisibility() {
-        const bool visible = !(Simulating() && !m_showSim);
-        if (visible == m_face.Visible()) return;
-        m_face.SetVisible(visible);
-        InvalidateView();
-    }
-    void RefreshConsole() {
-        m_face.Refresh();
-        InvalidateView();
-    }
-
     // The byte into the sent list (and the received list with echo).
     void SendByte(const std::vector<BYTE>& block) {
         const BYTE b = block.empty() ? 0 : block[0];
@@ -268,8 +245,6 @@ private:
         return rows;
     }
 
-    console::ConsoleTexts m_texts;
-    console::ConsoleFace m_face;
     std::int16_t m_portRts = 2, m_portCts = 2, m_rts = 0, m_cts = 4;
     std::int16_t m_baudRate = 0, m_chipSelect = 0;
     std::int16_t m_fcHardware = 0, m_rsDebug = 0, m_rsEcho = 0, m_showHex = 0, m_showSim = -1;

@@ -11,7 +11,7 @@
 #include "controls/framework/PropertyAccess.h"
 #include "controls/framework/VNodeMessage.h"
 #include "controls/framework/VbRuntime.h"
-#include "controls/framework/console/ConsoleFace.h"
+#include "controls/framework/console/ConsoleControl.h"
 #include "controls/framework/console/ConsoleMethods.h"
 #include "controls/rs232/RS232Texts.h"
 #include "platform/com/ComError.h"
@@ -35,9 +35,9 @@ std::int16_t AsFlag(LONG v) {
     return v != 0 ? -1 : 0;
 }
 
-class RS232 final : public TemplateModuleControl {
+class RS232 final : public ConsoleControl {
 public:
-    RS232() : TemplateModuleControl(Identity()), m_face(m_texts, L"RS232", [this] { InvalidateView(); }) {
+    RS232() : ConsoleControl(Identity(), L"RS232") {
         SetProperties(Properties());
         AddMethods();
         Initialise();
@@ -250,36 +250,13 @@ protected:
     }
 
     // --- Face --------------------------------------------------------------------------
-    void OnRefresh() override { ApplyVisibility(); }
-    void PropertyRepaint() override {
-        ApplyVisibility();
-        InvalidateView();
-    }
-    SIZE Extent() override { return console::ConsoleFace::Extent(); }
-    void Paint(plat::DC& dc, POINT origin) override { m_face.Paint(dc, origin); }
-    bool Mouse(UINT message, POINT at, LONG) override {
-        if (message != QV_WM_LBUTTONDOWN) return false;
-        if (!m_face.MouseDown(at)) return false;
-        InvalidateView();
-        return true;
-    }
+    bool ShownInRun() const override { return m_showSim != 0; }
 
 private:
     static HRESULT Answer(LONG* v, LONG value) {
         if (!v) return E_POINTER;
         *v = value;
         return S_OK;
-    }
-
-    void ApplyVisibility() {
-        const bool visible = !(Simulating() && m_showSim == 0);
-        if (visible == m_face.Visible()) return;
-        m_face.SetVisible(visible);
-        InvalidateView();
-    }
-    void RefreshConsole() {
-        m_face.Refresh();
-        InvalidateView();
     }
 
     // Two entries always: the code file's pins, the industrial controller's UART pin, or the
@@ -541,8 +518,6 @@ private:
         return rows;
     }
 
-    console::ConsoleTexts m_texts;
-    console::ConsoleFace m_face;
     std::deque<BYTE> m_pending;
     struct Reported {
         bool protocol = false, rate = false;

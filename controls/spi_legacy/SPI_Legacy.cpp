@@ -8,7 +8,7 @@
 #include "controls/framework/PlaceholderValues.h"
 #include "controls/framework/PropertyAccess.h"
 #include "controls/framework/VbRuntime.h"
-#include "controls/framework/console/ConsoleFace.h"
+#include "controls/framework/console/ConsoleControl.h"
 #include "controls/framework/console/ConsoleMethods.h"
 #include "controls/spi_legacy/SPI_LegacyTexts.h"
 #include "platform/com/ComError.h"
@@ -26,9 +26,9 @@ ControlIdentity SpiIdentity() {
     return id;
 }
 
-class SPI_Legacy final : public TemplateModuleControl {
+class SPI_Legacy final : public ConsoleControl {
 public:
-    SPI_Legacy() : TemplateModuleControl(SpiIdentity()), m_face(m_texts, L"SPI Legacy", [this] { InvalidateView(); }) {
+    SPI_Legacy() : ConsoleControl(SpiIdentity(), L"SPI Legacy") {
         SetProperties(Properties());
         AddMethods();
         Initialise();
@@ -195,17 +195,6 @@ protected:
                 {L"%y", dorn.low}};
     }
 
-    // --- Face --------------------------------------------------------------------------
-    void OnRefresh() override {}
-    SIZE Extent() override { return console::ConsoleFace::Extent(); }
-    void Paint(plat::DC& dc, POINT origin) override { m_face.Paint(dc, origin); }
-    bool Mouse(UINT message, POINT at, LONG) override {
-        if (message != QV_WM_LBUTTONDOWN) return false;
-        if (!m_face.MouseDown(at)) return false;
-        InvalidateView();
-        return true;
-    }
-
 private:
     template <typename T>
     HRESULT NotInitialised(VARIANT* v, T empty) {
@@ -213,11 +202,6 @@ private:
         VariantClear(v);
         *v = empty.Detach();
         return S_OK;
-    }
-
-    void RefreshConsole() {
-        m_face.Refresh();
-        InvalidateView();
     }
 
     void SendByte(const std::vector<BYTE>& block) {
@@ -303,8 +287,6 @@ private:
         return rows;
     }
 
-    console::ConsoleTexts m_texts;
-    console::ConsoleFace m_face;
     std::int16_t m_clock = 0, m_polarity = 0, m_edge = 64, m_sample = 0;
     std::int16_t m_dacEnable = 7, m_nvmEnable = 6, m_select = 0, m_software = 0, m_channel = 1;
     bool m_showHex = false;

@@ -1,9 +1,12 @@
 // The I2C master in the running program as a new user meets it: placed from the
 // Communication drop-down, the 400 kHz preset chosen on its page, a flowchart that writes to
-// the memory at address 80 and reads it back during a run, the bus log on the panel, the HEX
-// built, the project saved and reopened.
+// the memory at address 80 and reads it back during a run, the bus log on the panel, reply
+// bytes typed with real keys into the input box of the queue's add button and read by the
+// flowchart, the HEX built, the project saved and reopened.
 #include <gtest/gtest.h>
+#include <wx/uiaction.h>
 
+#include "app/ConsoleTyping.h"
 #include "app/ControlProgramFixture.h"
 #include "components/host/BVComponent.h"
 #include "controls/framework/IQuorvaneViewV5.h"
@@ -17,6 +20,7 @@
 #include "model/BVLoopCmd.h"
 #include "model/Variable.h"
 #include "platform/gfx/RecordingDC.h"
+#include "platform/text/Text.h"
 #include "tools/ProjectBuilder.h"
 
 namespace {
@@ -47,6 +51,18 @@ protected:
             if (call.name == "DrawText") texts.push_back(call.text);
         return texts;
     }
+    // The bus log's line of the bytes read as drawn now (its display lines, yellow, joined).
+    static std::wstring ReadLine(BVComponent* c) {
+        plat::ComPtr<IQuorvaneViewV5> view;
+        if (c) view.QueryFrom(c->GetControlUnknown());
+        std::wstring line;
+        if (!view) return line;
+        plat::RecordingDC dc(400, 400);
+        view->Draw(&dc, 0, 0);
+        for (const plat::RecordedCall& call : dc.Calls())
+            if (call.name == "TextLine" && call.detail.find("#00ffff") != std::string::npos) line += call.text;
+        return line;
+    }
     // A drawn text holds the part.
     static bool FaceShows(BVComponent* c, const std::wstring& part) {
         const std::vector<std::wstring> texts = FaceTexts(c);
@@ -71,18 +87,20 @@ TEST_F(I2CMasterControlProgramTest, TheBusLogOnThePanelShowsTheTransfersOfARun) 
     EXPECT_EQ(vb::GetLongProperty(Control(master).Get(), L"lBaud"), 400000);
 
     // 42 written at 0x0005 of the memory at 80; then every 500th turn the byte read back into r
-    // (255 off the empty queue), one that came (not 255) kept in t; the turns counted in n.
+    // (255 off the empty queue), each one that came (not 255) kept in t, the one before it in u;
+    // the turns counted in n.
     qvexamples::Global(*doc, L"r", VAR_BYTE);
     qvexamples::Global(*doc, L"t", VAR_BYTE);
+    qvexamples::Global(*doc, L"u", VAR_BYTE);
     qvexamples::Global(*doc, L"n", VAR_INT);
     CallMacro(doc->GetFirstMacro(), master, L"I2C_Init", {});
     CallMacro(doc->GetFirstMacro(), master, L"I2C_Write_Transaction", {L"80", L"0", L"5", L"42"});
     BVFlowline* body = qvexamples::WhileLoop(doc->GetFirstMacro(), L"1")->GetBody();
     qvexamples::Calc(body, {L"n = n + 1"});
-    BVDecisionCmd* waiting = qvexamples::Decision(body, L"(t = 0) && ((n MOD 500) = 0)");
-    CallMacro(waiting->GetTrueBranch(), master, L"I2C_Read_Transaction", {L"80", L"0", L"5"}, L"r");
-    BVDecisionCmd* got = qvexamples::Decision(waiting->GetTrueBranch(), L"r < 255");
-    qvexamples::Calc(got->GetTrueBranch(), {L"t = r"});
+    BVDecisionCmd* turn = qvexamples::Decision(body, L"(n MOD 500) = 0");
+    CallMacro(turn->GetTrueBranch(), master, L"I2C_Read_Transaction", {L"80", L"0", L"5"}, L"r");
+    BVDecisionCmd* got = qvexamples::Decision(turn->GetTrueBranch(), L"r < 255");
+    qvexamples::Calc(got->GetTrueBranch(), {L"u = t", L"t = r"});
     messages.clear();
     ASSERT_TRUE(RunUntil(*doc, [&] { return Global(*doc, L"n") >= 600; })) << Messages();
     EXPECT_EQ(Global(*doc, L"t"), 0);
@@ -91,6 +109,20 @@ TEST_F(I2CMasterControlProgramTest, TheBusLogOnThePanelShowsTheTransfersOfARun) 
     EXPECT_TRUE(FaceShows(master, L",255,"));
     EXPECT_TRUE(FaceShows(master, L"Bytes in queue:"));
     EXPECT_EQ(Global(*doc, L"r"), 255);
+
+    // Two reply bytes typed into the input box of the queue's add button, digits and comma
+    // as real keys during the run; the flowchart reads them in turn off the queue.
+    const apptest::ConsoleTyping typing =
+        apptest::TypeIntoConsole(sim, apptest::Frame().GetPanel().GetPanelPane(), *master, "7,9",
+                                 [&] { return Global(*doc, L"t") == 9 && Global(*doc, L"u") == 7; });
+    ASSERT_TRUE(typing.shown) << typing.why;
+    EXPECT_TRUE(typing.typed);
+    EXPECT_TRUE(typing.arrived) << "t is " << Global(*doc, L"t") << ", u is " << Global(*doc, L"u");
+    // The log's line of bytes read shows both, each read in a transfer of its own.
+    const std::wstring read = ReadLine(master);
+    EXPECT_NE(read.find(L",7,"), std::wstring::npos) << plat::ToUtf8(read);
+    EXPECT_NE(read.find(L",9,"), std::wstring::npos) << plat::ToUtf8(read);
+    EXPECT_LT(read.find(L",7,"), read.find(L",9,")) << plat::ToUtf8(read);
 
     ASSERT_TRUE(StopRun(*doc));
     EXPECT_TRUE(messages.empty()) << Messages();
