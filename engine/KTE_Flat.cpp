@@ -883,9 +883,10 @@ bool Lowerer::CondJump(std::uint32_t i, std::uint32_t number, bool expected, std
     std::uint32_t at;
     const InstrDesc& made = i > 0 ? Describe(*m_code.At(i - 1)) : Describe(*m_code.At(i));
     if (top.kind == kTemp && top.reg == m_lastTempReg && m_pending == 0 && made.kind == InstrKind::Binary &&
-        made.numeric && made.r != kF && (!made.compares || number <= 1)) {
+        made.numeric && made.r != kF && !made.divides && (!made.compares || number <= 1)) {
         // Fused with the integer operation that made the value. A comparison's 0 or 1 jumps
-        // when it is the truth that expected asks for.
+        // when it is the truth that expected asks for. A division keeps its divisor's entry
+        // where the jump's target would go, so it stays an operation of its own.
         FlatOp& last = m_flat->ops[m_lastOp];
         last.code = made.fused;
         last.n += 1;

@@ -58,6 +58,7 @@ void ExpectSame(const Outcome& flat, const Outcome& plain) {
     for (size_t f = 0; f < flat.faults.size(); ++f) {
         EXPECT_EQ(flat.faults[f].code, plain.faults[f].code);
         EXPECT_EQ(flat.faults[f].index, plain.faults[f].index);
+        EXPECT_EQ(flat.faults[f].name, plain.faults[f].name);
     }
 }
 
@@ -185,6 +186,11 @@ TEST_F(FlatRunTest, ExpressionsAndAssignmentsGiveTheSameRuns) {
         L"@exp 1 + i / (a - 3) * 2",
         L"@set l = l / (c - 5)",
         L"@set f = f % 0",
+        // A branch on the result of a division that faults names the divisor.
+        L"@exp a / arr[1] || 1",
+        L"@exp (a % (b - 4)) && 2",
+        L"@set l = (l / (c - 5)) || i",
+        L"@set a = (c / a) - 1 || a / arr[2]",
         L"@exp arr[a + 2]",
         L"@exp arr[a] + 1",
         L"@set arr[c * 2] = 1",
@@ -266,6 +272,49 @@ TEST(FlatRun, AComparisonTestedByABranchJumpsAsTheInstructionsDo) {
                     EXPECT_EQ(steps[1], steps[0]);
                 }
             }
+        }
+    }
+}
+
+TEST(FlatRun, ABranchOnADivisionByZeroNamesTheDivisorAsTheInstructionsDo) {
+    using S = KTE_S64;
+    for (const bool modulo : {false, true}) {
+        for (const bool expected : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (modulo ? "mod" : "div") << " expected " << expected);
+            std::vector<machinetest::TolerantCore::Fault> faults[2];
+            std::uint64_t results[2];
+            std::uint32_t steps[2];
+            for (int flat = 0; flat < 2; ++flat) {
+                machinetest::TolerantCore core;
+                const std::uint32_t x = enginecode::DeclareGlobal(core, L"x", KTE_TYPE_S32, 7, KTE_FLAG_HAS_VALUE);
+                const std::uint32_t y = enginecode::DeclareGlobal(core, L"y", KTE_TYPE_S32, 0, KTE_FLAG_HAS_VALUE);
+                KTE_Code code;
+                code.Append(std::make_unique<KTE_Instr_Var>(x));
+                code.Append(std::make_unique<KTE_Instr_Var>(y));
+                if (modulo)
+                    code.Append(std::make_unique<KTE_Instr_Mod<S, S, S>>(0));
+                else
+                    code.Append(std::make_unique<KTE_Instr_Div<S, S, S>>(0));
+                code.Append(std::make_unique<KTE_Instr_BranchCond>(6, 0, expected));
+                code.Append(std::make_unique<KTE_Instr_Pop>());
+                code.Append(KTE_Instr_Cell::Integer(10));
+                code.SetLocalCount(1);
+                core.SetFlatExecution(flat != 0);
+                KTE_Var out;
+                EXPECT_EQ(core.Evaluate(code, out), KTE_STATE_FINISHED);
+                results[flat] = out.GetUInt64();
+                steps[flat] = core.GetStepCount();
+                faults[flat] = core.faults;
+                if (flat) EXPECT_TRUE(code.GetFlat());
+            }
+            EXPECT_EQ(results[1], results[0]);
+            EXPECT_EQ(steps[1], steps[0]);
+            ASSERT_EQ(faults[0].size(), 1u);
+            ASSERT_EQ(faults[1].size(), 1u);
+            EXPECT_EQ(faults[1][0].code, faults[0][0].code);
+            EXPECT_EQ(faults[1][0].index, faults[0][0].index);
+            EXPECT_EQ(faults[0][0].name, L"y");
+            EXPECT_EQ(faults[1][0].name, L"y");
         }
     }
 }

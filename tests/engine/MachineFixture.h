@@ -58,9 +58,10 @@ public:
         std::int32_t code;
         std::uint32_t index;
         KTE_Var* var;
+        std::wstring name;  // var's name when the fault came (a temporary does not outlive its run)
     };
     bool OnRuntimeError(std::int32_t code, std::uint32_t index, const KTE_VarRef& ref) override {
-        faults.push_back({code, index, ref.var});
+        faults.push_back({code, index, ref.var, ref.var ? ref.var->GetName() : std::wstring()});
         return true;
     }
     std::vector<Fault> faults;
