@@ -265,7 +265,7 @@ protected:
                 acted = true;
                 return true;
             },
-            8000);
+            qvtest::kHangMs);
         open();
         driver.Stop();
         return acted && !driver.timedOut;

@@ -139,10 +139,17 @@ ModalDriver::ModalDriver(std::function<bool(wxDialog&)> act, int timeoutMs)
 }
 
 void ModalDriver::Notify() {
-    wxDialog* modal = nullptr;
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal()) modal = d;
-    if (modal && !done) done = m_act(*modal);
+    auto topModal = [] {
+        wxDialog* modal = nullptr;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal()) modal = d;
+        return modal;
+    };
+    wxDialog* modal = topModal();
+    if (modal && !done) {
+        done = m_act(*modal);
+        modal = topModal();  // act may have closed it
+    }
     if (m_watch.Time() > m_timeout) {
         timedOut = true;
         if (modal) modal->EndModal(wxID_CANCEL);

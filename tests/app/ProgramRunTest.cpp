@@ -46,7 +46,8 @@ TEST_F(ProgramRunTest, OnADesktopTheStartDialogOpensInFrontOfTheMainWindowWithTh
         return std::find(names.begin(), names.end(), name) != names.end();
     };
     std::vector<std::string> stack;
-    for (int waited = 0; waited <= 30000; waited += 100) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(qvtest::kHangMs);
+    while (std::chrono::steady_clock::now() < deadline) {
         stack = desktop.Stacking();
         if (has(stack, "Quorvane") && has(stack, "Quorvane V5")) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
