@@ -119,8 +119,8 @@ std::string Serialize(const Document& doc) {
     return out + doc.stray;
 }
 
-// Reads the file; nullopt when it is missing or cannot be read (both read as empty).
-std::optional<Document> Load(const std::wstring& file) {
+// The file's bytes; nullopt when it is missing or cannot be read.
+std::optional<std::string> ReadBytes(const std::wstring& file) {
     if (file.empty()) return std::nullopt;
     const int fd = ::open(ToUtf8(file).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
@@ -136,7 +136,14 @@ std::optional<Document> Load(const std::wstring& file) {
     }
     ::close(fd);
     if (!ok) return std::nullopt;
-    return Parse(bytes);
+    return bytes;
+}
+
+// Reads the file; nullopt when it is missing or cannot be read (both read as empty).
+std::optional<Document> Load(const std::wstring& file) {
+    const std::optional<std::string> bytes = ReadBytes(file);
+    if (!bytes) return std::nullopt;
+    return Parse(*bytes);
 }
 
 // Writes the document beside the file and renames it over the file; the caller holds the
@@ -556,22 +563,9 @@ namespace {
 // Each line of the file's bytes as Parse splits them, decoded; fn(text) for every line.
 template <typename Fn>
 bool ForEachLine(const std::wstring& file, Fn fn) {
-    if (file.empty()) return false;
-    const int fd = ::open(ToUtf8(file).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    std::string all;
-    char buf[65536];
-    bool ok = true;
-    while (true) {
-        const ssize_t got = ::read(fd, buf, sizeof buf);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) ok = false;
-        if (got <= 0) break;
-        all.append(buf, static_cast<size_t>(got));
-    }
-    ::close(fd);
-    if (!ok) return false;
-    std::string_view bytes = all;
+    const std::optional<std::string> all = ReadBytes(file);
+    if (!all) return false;
+    std::string_view bytes = *all;
     Encoding encoding = Encoding::Utf8;
     size_t bom = 0;
     if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {

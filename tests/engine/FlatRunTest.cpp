@@ -1,6 +1,7 @@
 // The flat execution form against the instructions themselves: the same programs, run once
 // through each, must leave the same results, variables, step counts, faults and errors.
 #include <cstring>
+#include <functional>
 #include <optional>
 
 #include "bench/EngineCode.h"
@@ -233,6 +234,27 @@ TEST_F(FlatRunTest, PlainArithmeticRunsWithoutFallingBack) {
 
 // A comparison tested against 0, 1 or another number, for either truth: the jump leaves the
 // comparison as the block's result, going on leaves 10.
+// One run of a code that fill begins and that ends by dropping its value and giving 10, through
+// the instructions or (flat) the flat form.
+struct BranchRun {
+    std::uint64_t result = 0;
+    std::uint32_t steps = 0;
+    std::vector<machinetest::TolerantCore::Fault> faults;
+};
+BranchRun RunBranchCode(bool flat, const std::function<void(KTE_Core&, KTE_Code&)>& fill) {
+    machinetest::TolerantCore core;
+    KTE_Code code;
+    fill(core, code);
+    code.Append(std::make_unique<KTE_Instr_Pop>());
+    code.Append(KTE_Instr_Cell::Integer(10));
+    code.SetLocalCount(1);
+    core.SetFlatExecution(flat);
+    KTE_Var out;
+    EXPECT_EQ(core.Evaluate(code, out), KTE_STATE_FINISHED);
+    if (flat) EXPECT_TRUE(code.GetFlat());
+    return {out.GetUInt64(), core.GetStepCount(), core.faults};
+}
+
 TEST(FlatRun, AComparisonTestedByABranchJumpsAsTheInstructionsDo) {
     using S = KTE_S64;
     using Make = std::unique_ptr<KTE_Instr> (*)();
@@ -247,29 +269,19 @@ TEST(FlatRun, AComparisonTestedByABranchJumpsAsTheInstructionsDo) {
                 for (const bool expected : {true, false}) {
                     SCOPED_TRACE(testing::Message() << "comparison " << c << " 2 with " << right << " number " << number
                                                     << " expected " << expected);
-                    std::uint64_t results[2];
-                    std::uint32_t steps[2];
+                    BranchRun runs[2];
                     for (int flat = 0; flat < 2; ++flat) {
-                        KTE_Core core;
-                        const std::uint32_t x =
-                            enginecode::DeclareGlobal(core, L"x", KTE_TYPE_S32, 2, KTE_FLAG_HAS_VALUE);
-                        KTE_Code code;
-                        code.Append(std::make_unique<KTE_Instr_Var>(x));
-                        code.Append(KTE_Instr_Cell::Integer(right));
-                        code.Append(comparisons[c]());
-                        code.Append(std::make_unique<KTE_Instr_BranchCond>(6, number, expected));
-                        code.Append(std::make_unique<KTE_Instr_Pop>());
-                        code.Append(KTE_Instr_Cell::Integer(10));
-                        code.SetLocalCount(1);
-                        core.SetFlatExecution(flat != 0);
-                        KTE_Var out;
-                        EXPECT_EQ(core.Evaluate(code, out), KTE_STATE_FINISHED);
-                        results[flat] = out.GetUInt64();
-                        steps[flat] = core.GetStepCount();
-                        if (flat) EXPECT_TRUE(code.GetFlat());
+                        runs[flat] = RunBranchCode(flat != 0, [&](KTE_Core& core, KTE_Code& code) {
+                            const std::uint32_t x =
+                                enginecode::DeclareGlobal(core, L"x", KTE_TYPE_S32, 2, KTE_FLAG_HAS_VALUE);
+                            code.Append(std::make_unique<KTE_Instr_Var>(x));
+                            code.Append(KTE_Instr_Cell::Integer(right));
+                            code.Append(comparisons[c]());
+                            code.Append(std::make_unique<KTE_Instr_BranchCond>(6, number, expected));
+                        });
                     }
-                    EXPECT_EQ(results[1], results[0]);
-                    EXPECT_EQ(steps[1], steps[0]);
+                    EXPECT_EQ(runs[1].result, runs[0].result);
+                    EXPECT_EQ(runs[1].steps, runs[0].steps);
                 }
             }
         }
@@ -281,40 +293,28 @@ TEST(FlatRun, ABranchOnADivisionByZeroNamesTheDivisorAsTheInstructionsDo) {
     for (const bool modulo : {false, true}) {
         for (const bool expected : {true, false}) {
             SCOPED_TRACE(testing::Message() << (modulo ? "mod" : "div") << " expected " << expected);
-            std::vector<machinetest::TolerantCore::Fault> faults[2];
-            std::uint64_t results[2];
-            std::uint32_t steps[2];
+            BranchRun runs[2];
             for (int flat = 0; flat < 2; ++flat) {
-                machinetest::TolerantCore core;
-                const std::uint32_t x = enginecode::DeclareGlobal(core, L"x", KTE_TYPE_S32, 7, KTE_FLAG_HAS_VALUE);
-                const std::uint32_t y = enginecode::DeclareGlobal(core, L"y", KTE_TYPE_S32, 0, KTE_FLAG_HAS_VALUE);
-                KTE_Code code;
-                code.Append(std::make_unique<KTE_Instr_Var>(x));
-                code.Append(std::make_unique<KTE_Instr_Var>(y));
-                if (modulo)
-                    code.Append(std::make_unique<KTE_Instr_Mod<S, S, S>>(0));
-                else
-                    code.Append(std::make_unique<KTE_Instr_Div<S, S, S>>(0));
-                code.Append(std::make_unique<KTE_Instr_BranchCond>(6, 0, expected));
-                code.Append(std::make_unique<KTE_Instr_Pop>());
-                code.Append(KTE_Instr_Cell::Integer(10));
-                code.SetLocalCount(1);
-                core.SetFlatExecution(flat != 0);
-                KTE_Var out;
-                EXPECT_EQ(core.Evaluate(code, out), KTE_STATE_FINISHED);
-                results[flat] = out.GetUInt64();
-                steps[flat] = core.GetStepCount();
-                faults[flat] = core.faults;
-                if (flat) EXPECT_TRUE(code.GetFlat());
+                runs[flat] = RunBranchCode(flat != 0, [&](KTE_Core& core, KTE_Code& code) {
+                    const std::uint32_t x = enginecode::DeclareGlobal(core, L"x", KTE_TYPE_S32, 7, KTE_FLAG_HAS_VALUE);
+                    const std::uint32_t y = enginecode::DeclareGlobal(core, L"y", KTE_TYPE_S32, 0, KTE_FLAG_HAS_VALUE);
+                    code.Append(std::make_unique<KTE_Instr_Var>(x));
+                    code.Append(std::make_unique<KTE_Instr_Var>(y));
+                    if (modulo)
+                        code.Append(std::make_unique<KTE_Instr_Mod<S, S, S>>(0));
+                    else
+                        code.Append(std::make_unique<KTE_Instr_Div<S, S, S>>(0));
+                    code.Append(std::make_unique<KTE_Instr_BranchCond>(6, 0, expected));
+                });
             }
-            EXPECT_EQ(results[1], results[0]);
-            EXPECT_EQ(steps[1], steps[0]);
-            ASSERT_EQ(faults[0].size(), 1u);
-            ASSERT_EQ(faults[1].size(), 1u);
-            EXPECT_EQ(faults[1][0].code, faults[0][0].code);
-            EXPECT_EQ(faults[1][0].index, faults[0][0].index);
-            EXPECT_EQ(faults[0][0].name, L"y");
-            EXPECT_EQ(faults[1][0].name, L"y");
+            EXPECT_EQ(runs[1].result, runs[0].result);
+            EXPECT_EQ(runs[1].steps, runs[0].steps);
+            ASSERT_EQ(runs[0].faults.size(), 1u);
+            ASSERT_EQ(runs[1].faults.size(), 1u);
+            EXPECT_EQ(runs[1].faults[0].code, runs[0].faults[0].code);
+            EXPECT_EQ(runs[1].faults[0].index, runs[0].faults[0].index);
+            EXPECT_EQ(runs[0].faults[0].name, L"y");
+            EXPECT_EQ(runs[1].faults[0].name, L"y");
         }
     }
 }
