@@ -70,8 +70,11 @@ void FlowPainter::NoteExtent() {
     m_extent = Moved(fl.rect, fl.origin.x, fl.origin.y);
     if (!m_pending.record) return;
     // Partial: the icons not yet laid out are reckoned as high as those laid out on average.
-    std::size_t rest = 0;
-    for (const BVCommand* c = m_pending.next; c; c = NextInFlowline(c)) ++rest;
+    if (m_pending.total == 0) {
+        m_pending.total = m_pending.index;
+        for (const BVCommand* c = m_pending.next; c; c = NextInFlowline(c)) ++m_pending.total;
+    }
+    const std::size_t rest = m_pending.total - m_pending.index;
     const LONG height = fl.rect.bottom;  // negative
     if (m_pending.index > 0)
         m_extent.bottom += static_cast<LONG>(static_cast<double>(height) / static_cast<double>(m_pending.index) *
@@ -143,7 +146,10 @@ bool FlowPainter::LayoutSteps(FlowRecord& record, BVCommand* from, std::size_t i
         if (top && c != from && c != last &&
             ((m_layoutBudget > 0 && laid >= m_layoutBudget) || origin.y + fl.rect.bottom < m_layoutLimit)) {
             // The rest waits for ContinueLayout: the run holds the icons laid out so far.
+            // The count of top-level icons holds while the layout goes on.
+            const std::size_t total = m_pending.record == &record ? m_pending.total : 0;
             m_pending.record = &record;
+            m_pending.total = total;
             m_pending.view = m_view;
             m_pending.next = c;
             m_pending.nextId = c->GetId();

@@ -398,6 +398,7 @@ private:
         BVCommand* next = nullptr;  // the first top-level icon not laid out
         std::uint32_t nextId = 0;
         std::size_t index = 0;
+        std::size_t total = 0;  // the flowline's top-level icons, once counted
     };
     PendingLayout m_pending;
     FlowRecord* m_lastTop = nullptr;  // the top-level flowline laid out last

@@ -383,21 +383,22 @@ TEST_F(ViewTest, DropsOutsideTheWindowAndIntoALockedMacroInsertNothing) {
 
 TEST_F(ViewTest, ALongMacroIsShownAScreenAtATimeAndLaidOutWholeAtIdleTime) {
     CBrevantoView* view = frame->left;
-    for (int i = 0; i < 600; ++i) AddIcon(main, Calc((L"n = n + " + std::to_wstring(i)).c_str()));
+    BVCommand* lastAdded = nullptr;
+    for (int i = 0; i < 600; ++i) lastAdded = AddIcon(main, Calc((L"n = n + " + std::to_wstring(i)).c_str()));
     BVCommand* end = main->GetLastCommand();
     view->ScrollToDevicePosition({0, 0});
     view->Refresh(true);
     // Its first screens are laid out; the drawing size is reckoned from them.
     FlowPainter* painter = view->GetPainter();
     ASSERT_FALSE(painter->IsLayoutComplete());
-    EXPECT_EQ(painter->GetIconLayout(end, kFlowViewIcons), nullptr);
+    EXPECT_EQ(painter->GetIconLayout(lastAdded, kFlowViewIcons), nullptr);
     EXPECT_NE(painter->GetIconLayout(first, kFlowViewIcons), nullptr);
     const LONG estimate = view->GetScrollMetrics().totalDevice.cy;
     EXPECT_GT(estimate, 20 * view->GetClientSize().y);
     // Idle time lays out the rest; the drawing size is then the whole extent's.
     for (int i = 0; i < 100 && !painter->IsLayoutComplete(); ++i) Pump(20);
     ASSERT_TRUE(painter->IsLayoutComplete());
-    ASSERT_NE(painter->GetIconLayout(end, kFlowViewIcons), nullptr);
+    ASSERT_NE(painter->GetIconLayout(lastAdded, kFlowViewIcons), nullptr);
     const ScrollMetrics laid = view->GetScrollMetrics();
     const BVPoint whole = main->GetExtent(view, true);
     view->SetDrawingSize(whole.x, whole.y);
