@@ -16,6 +16,7 @@
 using namespace flowpaint;
 
 void FlowPainter::Layout(BVFlowline* flowline, int view, POINT origin, plat::DC* dc) {
+    m_pending = PendingLayout();
     if (view < 0 || view > 3) return;
     Render& skin = SkinOf(view);
     if (!skin.IsLoaded()) LoadIconSkin(view);
@@ -28,8 +29,56 @@ void FlowPainter::Layout(BVFlowline* flowline, int view, POINT origin, plat::DC*
     if (m_batchDepth == 0) DropSnapshots();
     m_layoutTexts.heightKnown = m_layoutTexts.abcKnown = m_layoutTexts.descriptionKnown = false;
     m_layoutTexts.stateKnown = false;
-    const FlowlineLayout& fl = LayoutFlowline(flowline, origin, dc).layout;
+    FlowRecord& record = FlowRecordOf(flowline);
+    m_lastTop = &record;
+    record.layout.origin = origin;
+    record.layout.rect = RECT{};
+    for (std::size_t i = 0; i < std::min<std::size_t>(record.run.steps.size(), 4); ++i)
+        PrefetchLayoutOf(record.run.steps[i]);
+    LayoutSteps(record, flowline->GetFirstCommand(), 0, dc, true);
+    NoteExtent();
+}
+
+void FlowPainter::LayoutDownTo(BVFlowline* flowline, int view, POINT origin, plat::DC* dc, LONG y) {
+    m_layoutLimit = y;
+    Layout(flowline, view, origin, dc);
+    m_layoutLimit = kNoLayoutLimit;
+}
+
+bool FlowPainter::ContinueLayout(plat::DC* dc, LONG y, std::size_t icons) {
+    if (!m_pending.record) return true;
+    m_view = m_pending.view;
+    m_skin = &SkinOf(m_view);
+    if (GetFlowPaintingLock() > 0 || !m_skin->IsLoaded()) return false;
+    DCState state(dc);
+    if (dc) SelectChartFont(state);
+    m_layoutTexts.heightKnown = m_layoutTexts.abcKnown = m_layoutTexts.descriptionKnown = false;
+    m_layoutTexts.stateKnown = false;
+    m_layoutLimit = y;
+    m_layoutBudget = icons;
+    const PendingLayout pending = m_pending;
+    LayoutSteps(*pending.record, pending.next, pending.index, dc, true);
+    m_layoutLimit = kNoLayoutLimit;
+    m_layoutBudget = 0;
+    NoteExtent();
+    return !m_pending.record;
+}
+
+void FlowPainter::NoteExtent() {
+    if (!m_lastTop) return;
+    const FlowlineLayout& fl = m_lastTop->layout;
     m_extent = Moved(fl.rect, fl.origin.x, fl.origin.y);
+    if (!m_pending.record) return;
+    // Partial: the icons not yet laid out are reckoned as high as those laid out on average.
+    if (m_pending.total == 0) {
+        m_pending.total = m_pending.index;
+        for (const BVCommand* c = m_pending.next; c; c = NextInFlowline(c)) ++m_pending.total;
+    }
+    const std::size_t rest = m_pending.total - m_pending.index;
+    const LONG height = fl.rect.bottom;  // negative
+    if (m_pending.index > 0)
+        m_extent.bottom += static_cast<LONG>(static_cast<double>(height) / static_cast<double>(m_pending.index) *
+                                             static_cast<double>(rest));
 }
 
 void FlowPainter::PrefetchLayoutOf(const PaintRun::Step& step) const {
@@ -71,20 +120,45 @@ bool FlowPainter::NeedsMeasure(const BVCommand* command, const IconLayout& layou
 
 const FlowPainter::FlowRecord& FlowPainter::LayoutFlowline(BVFlowline* flowline, POINT origin, plat::DC* dc,
                                                            const void* known) {
-    const FlowchartSizes sz = GetFlowchartSizes();
     // Records are never erased, so the one named is still a record, of this flowline or another.
     auto* hinted = static_cast<FlowRecord*>(const_cast<void*>(known));
     FlowRecord& record = hinted && hinted->flowline == flowline ? *hinted : FlowRecordOf(flowline);
     FlowlineLayout& fl = record.layout;
     fl.origin = origin;
     fl.rect = RECT{};
+    PaintRun& run = record.run;
+    // The first steps' records, where the icon owning the flowline did not ask for them.
+    for (std::size_t i = 0; i < std::min<std::size_t>(run.steps.size(), 4); ++i) PrefetchLayoutOf(run.steps[i]);
+    LayoutSteps(record, flowline->GetFirstCommand(), 0, dc, false);
+    return record;
+}
+
+bool FlowPainter::LayoutSteps(FlowRecord& record, BVCommand* from, std::size_t index, plat::DC* dc, bool top) {
+    const FlowchartSizes sz = GetFlowchartSizes();
+    auto* flowline = const_cast<BVFlowline*>(record.flowline);
+    FlowlineLayout& fl = record.layout;
+    const POINT origin = fl.origin;
     const BVCommand* first = flowline->GetFirstCommand();
     const BVCommand* last = flowline->GetLastCommand();
     PaintRun& run = record.run;
-    std::size_t index = 0;
-    // The first steps' records, where the icon owning the flowline did not ask for them.
-    for (std::size_t i = 0; i < std::min<std::size_t>(run.steps.size(), 4); ++i) PrefetchLayoutOf(run.steps[i]);
-    for (BVCommand* c = flowline->GetFirstCommand(); c; c = NextInFlowline(c), ++index) {
+    std::size_t laid = 0;
+    for (BVCommand* c = from; c; c = NextInFlowline(c), ++index) {
+        if (top && c != from && c != last &&
+            ((m_layoutBudget > 0 && laid >= m_layoutBudget) || origin.y + fl.rect.bottom < m_layoutLimit)) {
+            // The rest waits for ContinueLayout: the run holds the icons laid out so far.
+            // The count of top-level icons holds while the layout goes on.
+            const std::size_t total = m_pending.record == &record ? m_pending.total : 0;
+            m_pending.record = &record;
+            m_pending.total = total;
+            m_pending.view = m_view;
+            m_pending.next = c;
+            m_pending.nextId = c->GetId();
+            m_pending.index = index;
+            run.steps.resize(index);
+            BuildPaintRun(run);
+            return false;
+        }
+        ++laid;
         const POINT at{origin.x, origin.y + fl.rect.bottom};
         int branches = 0;
         IconLayout* known = nullptr;
@@ -130,7 +204,8 @@ const FlowPainter::FlowRecord& FlowPainter::LayoutFlowline(BVFlowline* flowline,
     fl.rect.bottom = std::min<LONG>(fl.rect.bottom, -2 * sz.gap);
     run.steps.resize(index);
     BuildPaintRun(run);
-    return record;
+    if (top) m_pending = PendingLayout();
+    return true;
 }
 
 void FlowPainter::NotePaintRunStep(PaintRun& run, std::size_t i, const BVCommand* command, IconLayout& il,

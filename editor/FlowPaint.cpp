@@ -298,7 +298,7 @@ void FlowPainter::PaintConnectors(BVFlowline* flowline, POINT offset, plat::DC* 
         previousDisabled = passed->command->IsDisabledInContext();
         passed = nullptr;
     };
-    for (BVCommand* c = flowline->GetFirstCommand(); c; c = NextInFlowline(c), ++i) {
+    for (BVCommand* c = flowline->GetFirstCommand(); c && c != m_pending.next; c = NextInFlowline(c), ++i) {
         if (PassesStep(run, i, c, first, last)) {
             passed = &run->steps[i];
             continue;
@@ -361,7 +361,7 @@ void FlowPainter::PaintCommands(BVFlowline* flowline, POINT offset, plat::DC* dc
     const FlowchartSizes sz = GetFlowchartSizes();
     std::size_t first = 0, last = 0, i = 0;
     const PaintRun* run = UsableRun(flowline, offset, first, last);
-    for (BVCommand* c = flowline->GetFirstCommand(); c; c = NextInFlowline(c), ++i) {
+    for (BVCommand* c = flowline->GetFirstCommand(); c && c != m_pending.next; c = NextInFlowline(c), ++i) {
         if (PassesStep(run, i, c, first, last)) continue;
         const IconLayout* found = Find(c);
         if (!found) continue;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -136,6 +137,17 @@ public:
                       plat::DC* dc);
     void Paint(BVFlowline* flowline, POINT offset, plat::DC* dc, bool shadow);
     void PaintBackdrop(int which, POINT origin, plat::DC* dc);
+    // Layout as above, but only down to the first top-level icon that starts below y (y
+    // grows upwards): the first screen of a long macro without the rest. Until the layout
+    // is complete, the extent is an estimate, paints stop at the first icon not laid out,
+    // and nothing else reads the layout; the flowline must not change before the rest is
+    // laid out (or a new layout starts).
+    void LayoutDownTo(BVFlowline* flowline, int view, POINT origin, plat::DC* dc, LONG y);
+    // Goes on with a partial layout down to y (kNoLayoutLimit: to the end), at most `icons`
+    // more top-level icons when above 0; true once the layout is complete.
+    bool ContinueLayout(plat::DC* dc, LONG y, std::size_t icons = 0);
+    bool IsLayoutComplete() const { return !m_pending.record; }
+    static constexpr LONG kNoLayoutLimit = std::numeric_limits<LONG>::min();
     RECT GetExtent() const { return m_extent; }
     Render* GetSkin(int view);
     void ClearSkins();
@@ -238,6 +250,11 @@ private:
     // The flowline's record, laid out. known: its record at the last layout, when at hand
     // (null: looked up).
     const FlowRecord& LayoutFlowline(BVFlowline* flowline, POINT origin, plat::DC* dc, const void* known = nullptr);
+    // Lays out the record's flowline from icon `from` (step `index`) on, its origin and the
+    // area so far in the record; false when a top-level layout stopped at its limit.
+    bool LayoutSteps(FlowRecord& record, BVCommand* from, std::size_t index, plat::DC* dc, bool top);
+    // The extent of the top-level flowline laid out last, estimated while it is partial.
+    void NoteExtent();
     // branches: how many branches the icon has.
     // known: the icon's record when the caller has it at hand, from the last layout's step of
     // the same icon and id (null: looked up).
@@ -374,6 +391,19 @@ private:
     // Our own: the records per view kind (the painter's cache), settings and providers.
     std::array<std::unordered_map<const BVCommand*, IconLayout>, 4> m_layouts;
     std::array<std::unordered_map<const BVFlowline*, FlowRecord>, 4> m_flowLayouts;
+    // Where a partial layout stopped (no record: complete).
+    struct PendingLayout {
+        FlowRecord* record = nullptr;
+        int view = 0;
+        BVCommand* next = nullptr;  // the first top-level icon not laid out
+        std::uint32_t nextId = 0;
+        std::size_t index = 0;
+        std::size_t total = 0;  // the flowline's top-level icons, once counted
+    };
+    PendingLayout m_pending;
+    FlowRecord* m_lastTop = nullptr;  // the top-level flowline laid out last
+    LONG m_layoutLimit = kNoLayoutLimit;
+    std::size_t m_layoutBudget = 0;
     ApplicationOptions* m_settings;
     const TextMetricsSource* m_metrics = nullptr;
     Render::BitmapResourceLoader m_loader;

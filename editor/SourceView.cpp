@@ -97,6 +97,7 @@ void FlowPainter::LayoutSource(CodeBuffer* code, BVFlowline* flowline, const Tex
     m_skin = &skin;
     if (GetFlowPaintingLock() > 0) return;
     DropSnapshots();
+    m_pending = PendingLayout();
     m_code = code;
     m_sourceFlowline = flowline;
     m_styled = text ? skin.SetStyledText(L"source", *text) : nullptr;

@@ -69,7 +69,6 @@ public:
 // The painter's cached layout of an icon in one view kind. The model writes only the
 // layout stamp and reads only the natural annotation size (view kind 1).
 struct BVViewRecord {
-    std::wstring text;
     std::uint32_t layoutStamp = 0;
     std::int32_t annotationWidth = 0;
     std::int32_t annotationNegHeight = 0;

@@ -266,6 +266,8 @@ public:
     BVCommand* CommandAt(std::int32_t x, std::int32_t y, BVFlowView& view, int& part);
     bool SetInsertPoint(BVPoint point, BVFlowView* view, BVPoint& anchor);
     BVPoint GetExtent(BVFlowView* view, bool withMargin);
+    // The drawing size of a flowline of that extent: the margin round it added.
+    static BVPoint ExtentWithMargin(BVPoint size);
     void OnClick(std::int32_t x, std::int32_t y, BVFlowView& view);
     bool OnMouseDown(std::int32_t x, std::int32_t y, BVFlowView& view, unsigned keys);
     bool OnMouseUp(bool dragged, std::int32_t x, std::int32_t y, BVFlowView& view, unsigned keys);

@@ -240,12 +240,12 @@ bool BVFlowline::SetInsertPoint(BVPoint point, BVFlowView* view, BVPoint& anchor
 
 BVPoint BVFlowline::GetExtent(BVFlowView* view, bool withMargin) {
     if (!view) return {0, 0};
-    BVPoint size = view->GetExtent(*GetVisibleFlowline());
-    if (withMargin) {
-        size.x += 350;
-        size.y += 250;
-    }
-    return size;
+    const BVPoint size = view->GetExtent(*GetVisibleFlowline());
+    return withMargin ? ExtentWithMargin(size) : size;
+}
+
+BVPoint BVFlowline::ExtentWithMargin(BVPoint size) {
+    return {size.x + 350, size.y + 250};
 }
 
 // --- Mouse and menu --------------------------------------------------------------------------------

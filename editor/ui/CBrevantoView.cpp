@@ -14,6 +14,7 @@
 #include "document/CBrevantoDoc.h"
 #include "editor/DCState.h"
 #include "editor/FlowPainter.h"
+#include "editor/FlowPainterParts.h"
 #include "editor/TextBlock.h"
 #include "editor/ui/FlowViewCommands.h"
 #include "editor/ui/FlowViewHost.h"
@@ -164,6 +165,7 @@ CBrevantoView::CBrevantoView(wxWindow* parent, FlowViewHost* host)
     m_painter->SetBitmapResourceLoader(LoadResourceBitmap);
     SetScrollSizes(2, {0, 0});
     Bind(wxEVT_PAINT, &CBrevantoView::OnPaint, this);
+    Bind(wxEVT_IDLE, &CBrevantoView::OnIdleLayout, this);
     Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
     Bind(wxEVT_LEFT_DOWN, &CBrevantoView::OnMouseDown, this);
     Bind(wxEVT_MOTION, &CBrevantoView::OnMouseMove, this);
@@ -228,7 +230,7 @@ void CBrevantoView::SetFlowline(BVFlowline* flowline) {
     m_codeTextOf = nullptr;
     m_lastTooltip = nullptr;
     m_hit.Clear();
-    m_layoutValid = false;
+    InvalidateLayout();
     m_dragMode = 0;
     m_pendingAction = 0;
     if (!m_initialised) {
@@ -295,7 +297,7 @@ void CBrevantoView::Refresh(bool relayout) {
         DropTooltipOfRemovedIcon();
         UpdateCodeView();
         if (FlowViewHost* host = GetHost()) host->explorer.InvalidateExplorer();
-        m_layoutValid = false;
+        InvalidateLayout();
         SetDrawingSizeFromExtent();
     }
     wxWindow::Refresh(true, nullptr);
@@ -344,7 +346,7 @@ void CBrevantoView::ShowCodeView(BVFlowline& macro, const CodeBuffer& code) {
     }
     m_codeTextOf = &macro;
     m_codeTextStamp = macro.GetCodeViewStamp();
-    m_layoutValid = false;
+    InvalidateLayout();
 }
 
 void CBrevantoView::SetDrawingSize(int cx, int cy) {
@@ -353,7 +355,28 @@ void CBrevantoView::SetDrawingSize(int cx, int cy) {
 
 void CBrevantoView::SetDrawingSizeFromExtent() {
     if (!m_flowline) return;
+    if (IsLongMacro()) {
+        // Laid out anew as below, but only its first screens now and the rest at idle time;
+        // the size is reckoned from them until then.
+        InvalidateLayout();
+        auto dc = GetPreparedDC();
+        EnsureShownLayout(*dc, ShownBottom());
+        SetDrawingSizeFromPainter();
+        return;
+    }
     const BVPoint size = m_flowline->GetExtent(this, true);
+    SetDrawingSize(size.x, size.y);
+}
+
+void CBrevantoView::EnsureWholeDrawingSize() {
+    if (!m_layoutPartial || m_layoutValid) return;
+    EnsureCompleteLayout();
+    SetDrawingSizeFromPainter();
+}
+
+void CBrevantoView::SetDrawingSizeFromPainter() {
+    const RECT e = m_painter->GetExtent();
+    const BVPoint size = BVFlowline::ExtentWithMargin({e.right - e.left, e.top - e.bottom});
     SetDrawingSize(size.x, size.y);
 }
 
@@ -435,9 +458,77 @@ void CBrevantoView::EnsureLayout(plat::DC& dc, bool force) {
     if (!m_flowline || (m_layoutValid && !force)) return;
     if (m_kind == kViewSource)
         LayoutSource(*m_flowline->GetVisibleFlowline(), dc);
+    else if (m_layoutPartial && !force && m_partialZoom == m_zoomValue)
+        m_painter->ContinueLayout(&dc, FlowPainter::kNoLayoutLimit);
     else
         m_painter->Layout(m_flowline->GetVisibleFlowline(), kFlowViewIcons, FlowchartOriginFor(dc, m_flowline), &dc);
     m_layoutValid = true;
+    m_layoutPartial = false;
+}
+
+void CBrevantoView::EnsureCompleteLayout() {
+    if (m_layoutValid || !m_flowline) return;
+    auto dc = GetPreparedDC();
+    EnsureLayout(*dc, false);
+}
+
+namespace {
+// A macro of more top-level icons than this is laid out a screen at a time.
+constexpr int kLongMacroIcons = 400;
+// The top-level icons an idle call lays out of a long macro.
+constexpr std::size_t kIdleLayoutIcons = 1000;
+}  // namespace
+
+bool CBrevantoView::IsLongMacro() const {
+    if (!m_flowline || m_kind != kViewFlowchart) return false;
+    int n = 0;
+    for (const BVCommand* c = m_flowline->GetVisibleFlowline()->GetFirstCommand(); c; c = flowpaint::NextInFlowline(c))
+        if (++n > kLongMacroIcons) return true;
+    return false;
+}
+
+LONG CBrevantoView::ShownBottom() const {
+    const wxSize client = GetClientSize();
+    const POINT scroll = GetDeviceScrollPosition();
+    // A screen more than is shown, so that a scroll by a page finds it laid out.
+    const RECT window = UnscaleRect(RECT{0, 0, 0, -scroll.y - 2 * std::max(client.y, 1)});
+    return window.bottom;
+}
+
+void CBrevantoView::EnsureShownLayout(plat::DC& dc, LONG downTo) {
+    if (m_layoutValid || !m_flowline) return;
+    if (m_layoutPartial && m_partialZoom == m_zoomValue) {
+        m_painter->ContinueLayout(&dc, downTo);
+    } else if (IsLongMacro()) {
+        m_painter->LayoutDownTo(m_flowline->GetVisibleFlowline(), kFlowViewIcons, FlowchartOriginFor(dc, m_flowline),
+                                &dc, downTo);
+        m_partialZoom = m_zoomValue;
+    } else {
+        EnsureLayout(dc, false);
+        return;
+    }
+    m_layoutPartial = !m_painter->IsLayoutComplete();
+    m_layoutValid = !m_layoutPartial;
+}
+
+void CBrevantoView::OnIdleLayout(wxIdleEvent& event) {
+    event.Skip();
+    // Locked painting waits for the next idle call, when an event has come.
+    if (!m_layoutPartial || m_layoutValid || !m_flowline || GetFlowPaintingLock() > 0) return;
+    if (m_partialZoom != m_zoomValue) {
+        InvalidateLayout();
+        SetDrawingSizeFromExtent();
+        event.RequestMore();
+        return;
+    }
+    auto dc = GetPreparedDC();
+    if (!m_painter->ContinueLayout(dc.get(), FlowPainter::kNoLayoutLimit, kIdleLayoutIcons)) {
+        event.RequestMore();
+        return;
+    }
+    m_layoutPartial = false;
+    m_layoutValid = true;
+    SetDrawingSizeFromPainter();
 }
 
 void CBrevantoView::LayoutSource(BVFlowline& shown, plat::DC& dc) {
@@ -518,7 +609,12 @@ void CBrevantoView::DrawChart(plat::DC& dc, bool printing, SIZE corner) {
     const ApplicationOptions& options = GetModelOptions();
     const COLORREF back = static_cast<COLORREF>(options.GetBackColor()) & 0xFFFFFF;
     const LONG style = options.GetBackStyle();
-    EnsureLayout(dc, false);
+    if (printing) {
+        EnsureLayout(dc, false);
+    } else {
+        const RECT clip = dc.GetClipBox();
+        EnsureShownLayout(dc, std::min({clip.top, clip.bottom, ShownBottom()}));
+    }
     if (!printing) {
         const SIZE ext = dc.GetWindowExt();
         LONG w = ext.cx, h = -ext.cy;
@@ -611,6 +707,7 @@ BVCommand* CBrevantoView::InsertPointAt(BVFlowline& flowline, BVPoint point, BVP
 }
 
 std::vector<BVCommand*> CBrevantoView::CommandsInRect(BVFlowline& flowline, const BVRect& rect) {
+    EnsureCompleteLayout();
     std::vector<BVCommand*> list;
     m_painter->GetCommandsInRect(list, &flowline, RECT{rect.left, rect.top, rect.right, rect.bottom});
     return list;
@@ -625,6 +722,7 @@ BVPoint CBrevantoView::GetExtent(BVFlowline& flowline) {
     // The painter keeps the texts of the flowline laid out last only: after another one (the
     // report measures every macro with the open view) its own is laid out again to be drawn.
     m_layoutValid = m_flowline && &flowline == m_flowline->GetVisibleFlowline();
+    m_layoutPartial = false;
     const RECT e = m_painter->GetExtent();
     return {e.right - e.left, e.top - e.bottom};
 }

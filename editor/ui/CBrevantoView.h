@@ -167,8 +167,23 @@ private:
     void OnCaptureLost(wxMouseCaptureLostEvent& event);
     void OnMenu(wxCommandEvent& event);
 
-    // Layout of the shown macro when it changed (or relayout is forced).
+    // Layout of the shown macro when it changed (or relayout is forced), complete.
     void EnsureLayout(plat::DC& dc, bool force);
+    // The same with a DC of the view's own, when the layout is not complete.
+    void EnsureCompleteLayout();
+    // The layout down to y at least: a long macro is laid out a screen at a time, and the
+    // rest at idle time (OnIdleLayout).
+    void EnsureShownLayout(plat::DC& dc, LONG downTo);
+    // The bottom of what the window shows, and a screen below it, in logical units.
+    LONG ShownBottom() const;
+    void InvalidateLayout() { m_layoutValid = m_layoutPartial = false; }
+    // Whether the shown macro is long enough for its layout to be made a part at a time.
+    bool IsLongMacro() const;
+    void OnIdleLayout(wxIdleEvent& event);
+    // The drawing size from the painter's extent (an estimate while the layout is partial).
+    void SetDrawingSizeFromPainter();
+    // The drawing size of the whole layout, once a partial one is complete.
+    void EnsureWholeDrawingSize();
     void LayoutSource(BVFlowline& flowline, plat::DC& dc);
     void DrawSource(plat::DC& dc, bool printing, SIZE clientLogicalCorner);
     POINT ToLogical(wxPoint client) const;
@@ -215,6 +230,10 @@ private:
     FlowViewHost* m_host = nullptr;
     bool m_relayoutPending = false;
     bool m_layoutValid = false;
+    // The painter holds the shown macro's layout from the top down, not yet to its end, made
+    // at the zoom noted.
+    bool m_layoutPartial = false;
+    int m_partialZoom = 0;
     bool m_initialised = false;
     int m_pendingAction = 0;
     bool m_banding = false;

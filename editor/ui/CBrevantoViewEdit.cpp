@@ -266,7 +266,7 @@ void CBrevantoView::OnMouseMove(wxMouseEvent& event) {
         else
             m_flowline->ResizeSelectedAnnotations({p.x - down.x, down.y - p.y}, stamp);
         m_mouseDown = {client.x, client.y};
-        m_layoutValid = false;
+        InvalidateLayout();
         SetDrawingSizeFromExtent();
         m_painter->BeginLayoutBatch(false);
         m_repaintMarked = true;
@@ -541,6 +541,7 @@ void CBrevantoView::ShowContextMenu(wxPoint screen) {
         BVCommand* first = m_flowline->GetFirstSelected();
         if (!first) return;
         if (BVProject* project = GetProject()) project->SelectCommandInView(first, 0, m_flowline, true);
+        EnsureCompleteLayout();
         const RECT r = m_painter->GetIconRect(first);
         p = {r.right, r.bottom};
         client = ToClient(p);
@@ -571,6 +572,7 @@ void CBrevantoView::ShowContextMenu(wxPoint screen) {
         items.Enable(static_cast<int>(flowcmd::kPasteMenu), false);
     }
     m_hit.Clear();
+    EnsureCompleteLayout();
     m_painter->HitTestPoint(m_hit, m_flowline->GetVisibleFlowline(), p, false);
     if (!m_flowline->UpdateContextMenu(p.x, p.y, this, items) && bar->GetMenuItemCount() > 1)
         popup = bar->FindItemByPosition(1)->GetSubMenu();
@@ -619,6 +621,7 @@ void CBrevantoView::ZoomCommand(UINT command) {
         case flowcmd::kZoomFit:
         case flowcmd::kZoomFitWidth: {
             if (wxWindow* parent = GetParent()) parent->Layout();
+            EnsureWholeDrawingSize();
             const double factor = command == flowcmd::kZoomFit ? ZoomToFit() : ZoomToFitWidth();
             m_zoomValue = static_cast<int>(factor / kZoomUnit);
             ShowZoomStatus();

@@ -3,6 +3,7 @@
 // push their icon down, descriptions, gaps, and the layout batches.
 #include <cstdlib>
 
+#include "editor/FlowPainterParts.h"
 #include "editor/PainterFixture.h"
 #include "model/BVTreeWalk.h"
 #include "platform/archive/Archive.h"
@@ -506,4 +507,125 @@ TEST_F(PainterTest, ALayoutAfterEditsGivesWhatAFreshPainterGives) {
     loop->GetBranch(0)->RemoveCommand(inner);
     delete inner;
     expectAsFresh("emptied");
+}
+
+namespace {
+
+// A long macro of plain, branching and looping icons with texts of different lengths.
+std::unique_ptr<BVFlowline> LongMacro(int rounds) {
+    std::vector<BVCommand*> icons;
+    std::vector<std::pair<BVFlowline*, BVCommand*>> inner;
+    for (int i = 0; i < rounds; ++i) {
+        icons.push_back(
+            new TestIcon(L"BVCalculationCmd", L"x = " + std::wstring(static_cast<std::size_t>(i % 7), L'1')));
+        auto* decision = new TestBranchIcon(2);
+        icons.push_back(decision);
+        inner.emplace_back(decision->GetBranch(1), new TestIcon(L"BVCalculationCmd", L"a = 0"));
+        auto* loop = new TestBranchIcon(1, L"BVLoopCmd", kKindLoop);
+        icons.push_back(loop);
+        inner.emplace_back(loop->GetBranch(0), new TestIcon(L"BVDelayCmd", L"10"));
+    }
+    auto macro = MakeMacro(icons);
+    for (auto& [branch, icon] : inner) AddToBranch(branch, {icon});
+    return macro;
+}
+
+// The calls of two paints are the same, in the same order.
+void ExpectSameCalls(const std::vector<plat::RecordedCall>& actual, const std::vector<plat::RecordedCall>& expected) {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(actual[i].name, expected[i].name) << i;
+        EXPECT_EQ(actual[i].args, expected[i].args) << i;
+    }
+}
+
+}  // namespace
+
+TEST_F(PainterTest, APartialLayoutGoneOnWithInPiecesEndsAsTheWholeLayout) {
+    auto macro = LongMacro(40);
+    FlowPainter whole(&options);
+    whole.SetTextMetrics(&metrics);
+    whole.Layout(macro.get(), kFlowViewIcons, POINT{0, 0}, &dc);
+    ASSERT_TRUE(whole.IsLayoutComplete());
+
+    painter.LayoutDownTo(macro.get(), kFlowViewIcons, POINT{0, 0}, &dc, -2000);
+    ASSERT_FALSE(painter.IsLayoutComplete());
+    // Laid out to the first icon past the limit, nothing below it; those laid out sit where
+    // the whole layout puts them.
+    int laid = 0;
+    const BVCommand* firstMissing = nullptr;
+    for (const BVCommand* c = macro->GetFirstCommand(); c; c = flowpaint::NextInFlowline(c)) {
+        const IconLayout* mine = painter.GetIconLayout(c, kFlowViewIcons);
+        if (!mine) {
+            if (!firstMissing) firstMissing = c;
+            continue;
+        }
+        EXPECT_EQ(firstMissing, nullptr) << "an icon below one not laid out was laid out";
+        ++laid;
+        const IconLayout& theirs = *whole.GetIconLayout(c, kFlowViewIcons);
+        EXPECT_EQ(mine->origin.y, theirs.origin.y);
+        EXPECT_TRUE(SameRect(mine->bounds, theirs.bounds)) << Str(mine->bounds) << " " << Str(theirs.bounds);
+    }
+    ASSERT_NE(firstMissing, nullptr);
+    EXPECT_LT(whole.GetIconLayout(firstMissing, kFlowViewIcons)->bounds.top, -2000);
+    EXPECT_GT(laid, 2);
+    // The extent is reckoned from the icons laid out: far below them, near the whole one.
+    const RECT estimate = painter.GetExtent(), exact = whole.GetExtent();
+    EXPECT_LT(estimate.bottom, 4 * -2000);
+    EXPECT_GT(estimate.bottom, 2 * exact.bottom);
+    EXPECT_LT(estimate.bottom, exact.bottom / 2);
+
+    // Gone on with down to a lower limit, then a few icons at a time.
+    EXPECT_FALSE(painter.ContinueLayout(&dc, -6000));
+    EXPECT_EQ(painter.GetIconLayout(firstMissing, kFlowViewIcons)->origin.y,
+              whole.GetIconLayout(firstMissing, kFlowViewIcons)->origin.y);
+    int pieces = 0;
+    while (!painter.ContinueLayout(&dc, FlowPainter::kNoLayoutLimit, 7)) ASSERT_LT(++pieces, 100);
+    EXPECT_GT(pieces, 3);
+    EXPECT_TRUE(SameRect(painter.GetExtent(), exact)) << Str(painter.GetExtent()) << " " << Str(exact);
+    for (BVCommand* c = macro->GetFirstCommand(); c; c = GetNextCommand(c, nullptr, kWalkAll)) {
+        const IconLayout* mine = painter.GetIconLayout(c, kFlowViewIcons);
+        const IconLayout* theirs = whole.GetIconLayout(c, kFlowViewIcons);
+        ASSERT_TRUE(mine && theirs);
+        EXPECT_EQ(mine->origin.x, theirs->origin.x);
+        EXPECT_EQ(mine->origin.y, theirs->origin.y);
+        EXPECT_TRUE(SameRect(mine->bounds, theirs->bounds)) << Str(mine->bounds) << " " << Str(theirs->bounds);
+        EXPECT_TRUE(SameRect(mine->annotationBox, theirs->annotationBox));
+        EXPECT_EQ(mine->annotationText, theirs->annotationText);
+    }
+    // A paint of the completed layout draws what the whole layout's paint draws.
+    dc.Recorder().Clear();
+    whole.Paint(macro.get(), POINT{0, 0}, &dc, false);
+    const std::vector<plat::RecordedCall> expected = dc.Calls();
+    dc.Recorder().Clear();
+    painter.Paint(macro.get(), POINT{0, 0}, &dc, false);
+    ExpectSameCalls(dc.Calls(), expected);
+}
+
+TEST_F(PainterTest, APaintOfAPartialLayoutDrawsItsIconsAsTheWholeLayoutDoesAndStopsBelowThem) {
+    auto macro = LongMacro(40);
+    dc.IntersectClipRect(RECT{-2000, 100, 2000, -1500});
+    FlowPainter whole(&options);
+    whole.SetTextMetrics(&metrics);
+    whole.Layout(macro.get(), kFlowViewIcons, POINT{0, 0}, &dc);
+    whole.Paint(macro.get(), POINT{0, 0}, &dc, false);
+    const std::vector<plat::RecordedCall> expected = dc.Calls();
+    dc.Recorder().Clear();
+    painter.LayoutDownTo(macro.get(), kFlowViewIcons, POINT{0, 0}, &dc, -3000);
+    ASSERT_FALSE(painter.IsLayoutComplete());
+    painter.Paint(macro.get(), POINT{0, 0}, &dc, false);
+    ExpectSameCalls(dc.Calls(), expected);
+    // Without culling, the paint stops at the first icon not laid out.
+    painter.SetOptions(0, kPaintCullToClip);
+    whole.SetOptions(0, kPaintCullToClip);
+    dc.Recorder().Clear();
+    painter.Paint(macro.get(), POINT{0, 0}, &dc, false);
+    const std::size_t partial = dc.Calls().size();
+    dc.Recorder().Clear();
+    whole.Paint(macro.get(), POINT{0, 0}, &dc, false);
+    EXPECT_LT(partial, dc.Calls().size() / 2);
+    // A new whole layout leaves nothing pending.
+    painter.Layout(macro.get(), kFlowViewIcons, POINT{0, 0}, &dc);
+    EXPECT_TRUE(painter.IsLayoutComplete());
+    EXPECT_TRUE(painter.ContinueLayout(&dc, FlowPainter::kNoLayoutLimit));
 }

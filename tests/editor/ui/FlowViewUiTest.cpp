@@ -381,5 +381,52 @@ TEST_F(ViewTest, DropsOutsideTheWindowAndIntoALockedMacroInsertNothing) {
     main->SetLocked(false);
 }
 
+TEST_F(ViewTest, ALongMacroIsShownAScreenAtATimeAndLaidOutWholeAtIdleTime) {
+    CBrevantoView* view = frame->left;
+    BVCommand* lastAdded = nullptr;
+    for (int i = 0; i < 600; ++i) lastAdded = AddIcon(main, Calc((L"n = n + " + std::to_wstring(i)).c_str()));
+    BVCommand* end = main->GetLastCommand();
+    view->ScrollToDevicePosition({0, 0});
+    view->Refresh(true);
+    // Its first screens are laid out; the drawing size is reckoned from them.
+    FlowPainter* painter = view->GetPainter();
+    ASSERT_FALSE(painter->IsLayoutComplete());
+    EXPECT_EQ(painter->GetIconLayout(lastAdded, kFlowViewIcons), nullptr);
+    EXPECT_NE(painter->GetIconLayout(first, kFlowViewIcons), nullptr);
+    const LONG estimate = view->GetScrollMetrics().totalDevice.cy;
+    EXPECT_GT(estimate, 20 * view->GetClientSize().y);
+    // Idle time lays out the rest; the drawing size is then the whole extent's.
+    for (int i = 0; i < 100 && !painter->IsLayoutComplete(); ++i) Pump(20);
+    ASSERT_TRUE(painter->IsLayoutComplete());
+    ASSERT_NE(painter->GetIconLayout(lastAdded, kFlowViewIcons), nullptr);
+    const ScrollMetrics laid = view->GetScrollMetrics();
+    const BVPoint whole = main->GetExtent(view, true);
+    view->SetDrawingSize(whole.x, whole.y);
+    EXPECT_EQ(view->GetScrollMetrics().totalDevice.cx, laid.totalDevice.cx);
+    EXPECT_EQ(view->GetScrollMetrics().totalDevice.cy, laid.totalDevice.cy);
+    EXPECT_NEAR(static_cast<double>(estimate), static_cast<double>(laid.totalDevice.cy), 0.25 * laid.totalDevice.cy);
+
+    // Whatever needs the whole layout gets it at once: scrolling to the last icon, then
+    // the icon under a point there.
+    view->Refresh(true);
+    ASSERT_FALSE(painter->IsLayoutComplete());
+    EXPECT_TRUE(view->EnsureCommandVisible(end, false, true));
+    EXPECT_TRUE(painter->IsLayoutComplete());
+    EXPECT_TRUE(view->IsCommandVisible(end, false, false));
+    const RECT r = painter->GetIconRect(end);
+    view->Refresh(true);
+    int part = -1;
+    EXPECT_EQ(view->CommandAt(*main, (r.left + r.right) / 2, (r.top + r.bottom) / 2, part), end);
+    // So does the rubber band's list of icons.
+    const BVCommand* lastCalc = dynamic_cast<BVCommand*>(end->link.prev->owner);
+    ASSERT_NE(lastCalc, nullptr);
+    const RECT c = painter->GetIconRect(lastCalc);
+    view->Refresh(true);
+    const std::vector<BVCommand*> band =
+        view->CommandsInRect(*main, BVRect{c.left - 5, c.top + 5, c.right + 5, c.bottom - 5});
+    ASSERT_EQ(band.size(), 1u);
+    EXPECT_EQ(band[0], lastCalc);
+}
+
 }  // namespace
 }  // namespace viewtest
