@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 #include "platform/file/ReplaceLock.h"
 #include "platform/text/NoCaseIndex.h"
@@ -66,25 +67,23 @@ std::string Encode(Encoding e, std::wstring_view text) {
     return {};
 }
 
-Document Parse(std::string_view bytes) {
-    Document doc;
-    if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {
-        doc.encoding = Encoding::Utf16LE;
-        doc.bom = bytes.substr(0, 2);
-    } else if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-        doc.bom = bytes.substr(0, 3);
-    } else if (!IsValidUtf8(bytes)) {
-        doc.encoding = Encoding::Cp1252;
-    }
-    bytes.remove_prefix(doc.bom.size());
+// The encoding a file's bytes are in and the length of the byte order mark they begin with.
+std::pair<Encoding, size_t> ReadOpening(std::string_view bytes) {
+    if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') return {Encoding::Utf16LE, 2};
+    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return {Encoding::Utf8, 3};
+    return {IsValidUtf8(bytes) ? Encoding::Utf8 : Encoding::Cp1252, 0};
+}
 
-    // Line ends in code units: 1 byte, or 2 for UTF-16LE.
-    const size_t unit = doc.encoding == Encoding::Utf16LE ? 2 : 1;
+// Cuts bytes (past the mark) at their line ends: line(start, length, endLength) for each line,
+// endLength 0 for a last line without an end. Line ends are in code units: 1 byte, or 2 for
+// UTF-16LE. Returns where the whole code units end.
+template <typename Fn>
+size_t SplitLines(std::string_view bytes, Encoding encoding, Fn line) {
+    const size_t unit = encoding == Encoding::Utf16LE ? 2 : 1;
     auto unitAt = [&](size_t i) -> char {
         if (unit == 1) return bytes[i];
         return bytes[i + 1] == '\0' ? bytes[i] : 'x';
     };
-    bool eolSeen = false;
     size_t start = 0, i = 0;
     const size_t n = bytes.size() - bytes.size() % unit;
     while (i < n) {
@@ -95,18 +94,32 @@ Document Parse(std::string_view bytes) {
         }
         size_t endLen = unit;
         if (c == '\r' && i + unit < n && unitAt(i + unit) == '\n') endLen = 2 * unit;
+        line(start, i - start, endLen);
+        i += endLen;
+        start = i;
+    }
+    if (start < n) line(start, n - start, 0);
+    return n;
+}
+
+Document Parse(std::string_view bytes) {
+    Document doc;
+    const auto [encoding, bom] = ReadOpening(bytes);
+    doc.encoding = encoding;
+    doc.bom = bytes.substr(0, bom);
+    bytes.remove_prefix(bom);
+
+    bool eolSeen = false;
+    const size_t n = SplitLines(bytes, doc.encoding, [&](size_t start, size_t length, size_t endLen) {
         Line line;
-        line.body = bytes.substr(start, i - start);
-        line.end = bytes.substr(i, endLen);
-        if (!eolSeen) {
+        line.body = bytes.substr(start, length);
+        line.end = bytes.substr(start + length, endLen);
+        if (!eolSeen && endLen > 0) {
             doc.eol = line.end;
             eolSeen = true;
         }
         doc.lines.push_back(std::move(line));
-        i += endLen;
-        start = i;
-    }
-    if (start < n) doc.lines.push_back(Line{std::string(bytes.substr(start, n - start)), "", {}});
+    });
     doc.stray = bytes.substr(n);
     for (Line& l : doc.lines) l.text = Decode(doc.encoding, l.body);
     if (!eolSeen && doc.encoding == Encoding::Utf16LE) doc.eol = std::string("\n\0", 2);
@@ -566,37 +579,11 @@ bool ForEachLine(const std::wstring& file, Fn fn) {
     const std::optional<std::string> all = ReadBytes(file);
     if (!all) return false;
     std::string_view bytes = *all;
-    Encoding encoding = Encoding::Utf8;
-    size_t bom = 0;
-    if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {
-        encoding = Encoding::Utf16LE;
-        bom = 2;
-    } else if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-        bom = 3;
-    } else if (!IsValidUtf8(bytes)) {
-        encoding = Encoding::Cp1252;
-    }
-    bytes.remove_prefix(bom);
-    const size_t unit = encoding == Encoding::Utf16LE ? 2 : 1;
-    auto unitAt = [&](size_t i) -> char {
-        if (unit == 1) return bytes[i];
-        return bytes[i + 1] == '\0' ? bytes[i] : 'x';
-    };
-    size_t start = 0, i = 0;
-    const size_t n = bytes.size() - bytes.size() % unit;
-    while (i < n) {
-        const char c = unitAt(i);
-        if (c != '\n' && c != '\r') {
-            i += unit;
-            continue;
-        }
-        size_t endLen = unit;
-        if (c == '\r' && i + unit < n && unitAt(i + unit) == '\n') endLen = 2 * unit;
-        fn(Decode(encoding, bytes.substr(start, i - start)));
-        i += endLen;
-        start = i;
-    }
-    if (start < n) fn(Decode(encoding, bytes.substr(start, n - start)));
+    const auto opening = ReadOpening(bytes);
+    const Encoding encoding = opening.first;
+    bytes.remove_prefix(opening.second);
+    SplitLines(bytes, encoding,
+               [&](size_t start, size_t length, size_t) { fn(Decode(encoding, bytes.substr(start, length))); });
     return true;
 }
 

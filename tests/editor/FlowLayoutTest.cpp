@@ -454,6 +454,26 @@ TEST_F(PainterTest, IconsInARowWithOneDescriptionEachMeasureTheirOwn) {
 // A painter lays a macro out again from the records of its last layout; after edits in
 // place (icons deleted, inserted where they were, moved into a branch, texts changed, an
 // annotation added) it gives what a painter laying the macro out for the first time gives.
+namespace {
+
+// Every icon of the macro laid out by mine as theirs lays it out.
+void ExpectSameIconLayouts(const FlowPainter& mine, const FlowPainter& theirs, BVFlowline& macro) {
+    for (BVCommand* c = macro.GetFirstCommand(); c; c = GetNextCommand(c, nullptr, kWalkAll)) {
+        const IconLayout* a = mine.GetIconLayout(c, kFlowViewIcons);
+        const IconLayout* b = theirs.GetIconLayout(c, kFlowViewIcons);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->origin.x, b->origin.x);
+        EXPECT_EQ(a->origin.y, b->origin.y);
+        EXPECT_TRUE(SameRect(a->bounds, b->bounds)) << Str(a->bounds) << " " << Str(b->bounds);
+        EXPECT_TRUE(SameRect(a->head, b->head)) << Str(a->head) << " " << Str(b->head);
+        EXPECT_TRUE(SameRect(a->annotationBox, b->annotationBox));
+        EXPECT_EQ(a->description.cx, b->description.cx);
+        EXPECT_EQ(a->annotationText, b->annotationText);
+    }
+}
+
+}  // namespace
+
 TEST_F(PainterTest, ALayoutAfterEditsGivesWhatAFreshPainterGives) {
     options.SetDescriptionIcons(1);
     auto* first = new TestIcon(L"BVCalculationCmd", L"x = 1");
@@ -476,18 +496,7 @@ TEST_F(PainterTest, ALayoutAfterEditsGivesWhatAFreshPainterGives) {
         fresh.Layout(macro.get(), kFlowViewIcons, POINT{0, 0}, &dc);
         EXPECT_TRUE(SameRect(painter.GetExtent(), fresh.GetExtent()))
             << Str(painter.GetExtent()) << " " << Str(fresh.GetExtent());
-        for (BVCommand* c = macro->GetFirstCommand(); c; c = GetNextCommand(c, nullptr, kWalkAll)) {
-            const IconLayout* mine = painter.GetIconLayout(c, kFlowViewIcons);
-            const IconLayout* theirs = fresh.GetIconLayout(c, kFlowViewIcons);
-            ASSERT_TRUE(mine && theirs);
-            EXPECT_EQ(mine->origin.x, theirs->origin.x);
-            EXPECT_EQ(mine->origin.y, theirs->origin.y);
-            EXPECT_TRUE(SameRect(mine->bounds, theirs->bounds)) << Str(mine->bounds) << " " << Str(theirs->bounds);
-            EXPECT_TRUE(SameRect(mine->head, theirs->head)) << Str(mine->head) << " " << Str(theirs->head);
-            EXPECT_TRUE(SameRect(mine->annotationBox, theirs->annotationBox));
-            EXPECT_EQ(mine->description.cx, theirs->description.cx);
-            EXPECT_EQ(mine->annotationText, theirs->annotationText);
-        }
+        ExpectSameIconLayouts(painter, fresh, *macro);
     };
     // The second icon goes and a new one takes its place (often at its address).
     macro->RemoveCommand(second);
@@ -583,16 +592,7 @@ TEST_F(PainterTest, APartialLayoutGoneOnWithInPiecesEndsAsTheWholeLayout) {
     while (!painter.ContinueLayout(&dc, FlowPainter::kNoLayoutLimit, 7)) ASSERT_LT(++pieces, 100);
     EXPECT_GT(pieces, 3);
     EXPECT_TRUE(SameRect(painter.GetExtent(), exact)) << Str(painter.GetExtent()) << " " << Str(exact);
-    for (BVCommand* c = macro->GetFirstCommand(); c; c = GetNextCommand(c, nullptr, kWalkAll)) {
-        const IconLayout* mine = painter.GetIconLayout(c, kFlowViewIcons);
-        const IconLayout* theirs = whole.GetIconLayout(c, kFlowViewIcons);
-        ASSERT_TRUE(mine && theirs);
-        EXPECT_EQ(mine->origin.x, theirs->origin.x);
-        EXPECT_EQ(mine->origin.y, theirs->origin.y);
-        EXPECT_TRUE(SameRect(mine->bounds, theirs->bounds)) << Str(mine->bounds) << " " << Str(theirs->bounds);
-        EXPECT_TRUE(SameRect(mine->annotationBox, theirs->annotationBox));
-        EXPECT_EQ(mine->annotationText, theirs->annotationText);
-    }
+    ExpectSameIconLayouts(painter, whole, *macro);
     // A paint of the completed layout draws what the whole layout's paint draws.
     dc.Recorder().Clear();
     whole.Paint(macro.get(), POINT{0, 0}, &dc, false);
