@@ -74,16 +74,6 @@ public:
 
     HRESULT put_ADCReadIntCode(BSTR) override { return S_OK; }
 
-    HRESULT get_ReadCustomImages(LONG, BSTR* v) override {
-        if (!v) return E_POINTER;
-        *v = plat::ToBstr(L"");
-        return S_OK;
-    }
-    HRESULT put_WriteCustomImages(LONG id, BSTR text) override {
-        ControlMessageBox(L"id=" + std::to_wstring(id) + L"  and filename = \r\n" + plat::FromBstr(text));
-        return S_OK;
-    }
-
     HRESULT SimMacroCall(LONG id, VARIANT params, LONG* ret, VARIANT* affected, LONG* cycles) override {
         if (!ret || !affected || !cycles) return E_POINTER;
         if (!InMacroTable(id) || id > kI2CReadTransaction) return S_OK;

@@ -62,11 +62,6 @@ public:
         return S_OK;
     }
 
-    HRESULT put_WriteCustomImages(LONG id, BSTR text) override {
-        ControlMessageBox(L"id=" + std::to_wstring(id) + L"  and filename = \r\n" + plat::FromBstr(text));
-        return S_OK;
-    }
-
     // --- Simulation --------------------------------------------------------------------
     HRESULT SimReadPins(VARIANT* v) override {
         if (!v) return E_POINTER;

@@ -68,11 +68,6 @@ public:
         return S_OK;
     }
 
-    HRESULT put_WriteCustomImages(LONG id, BSTR text) override {
-        ControlMessageBox(L"id=" + std::to_wstring(id) + L"  and filename = \r\n" + plat::FromBstr(text));
-        return S_OK;
-    }
-
     HRESULT StartSimulation() override {
         m_reported = {};
         return TemplateModuleControl::StartSimulation();

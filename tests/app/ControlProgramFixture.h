@@ -36,6 +36,7 @@
 #include "components/host/ui/DlgPinConnections.h"
 #include "controls/framework/ui/PropertyFrame.h"
 #include "document/CBrevantoDoc.h"
+#include "model/BVExecContext.h"
 #include "model/BVFlowline.h"
 #include "model/BVMacroCallCmd.h"
 #include "platform/text/Text.h"
@@ -54,6 +55,19 @@ protected:
     using Button = BVComponentBarButton;
     // The category names of the components toolbar (language texts).
     static constexpr UINT kInputs = 665, kOutputs = 659;
+
+    // The placed control's automation interface (empty without a control).
+    static plat::ComPtr<IDispatch> Control(BVComponent* c) {
+        plat::ComPtr<IDispatch> d;
+        if (c) d.QueryFrom(c->GetControlUnknown());
+        return d;
+    }
+    // A global's value in the running program, -1 when there is no run or no such global.
+    static std::int64_t Global(CBrevantoDoc& doc, const wchar_t* name) {
+        BVExecContext* context = doc.GetExecContext();
+        KTE_Var* v = context ? context->GetCore().GetGlobals().Find(name) : nullptr;
+        return v ? v->GetInt64(0) : -1;
+    }
 
     void SetUp() override {
         ProgramProjectTest::SetUp();

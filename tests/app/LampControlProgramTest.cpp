@@ -37,11 +37,6 @@ using apptest::Frame;
 
 class LampControlProgramTest : public apptest::ControlProgramFixture {
 protected:
-    static plat::ComPtr<IDispatch> Control(BVComponent* c) {
-        plat::ComPtr<IDispatch> d;
-        if (c) d.QueryFrom(c->GetControlUnknown());
-        return d;
-    }
     static CPanelComponent* PanelItem(BVComponent* c) {
         auto* window = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanel().GetPanelPane());
         return window ? dynamic_cast<CPanelComponent*>(window->FindItem(c->FormatName(1))) : nullptr;

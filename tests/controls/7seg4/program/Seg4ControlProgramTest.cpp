@@ -30,11 +30,6 @@ constexpr UINT kDisplays = 660;
 
 class Seg4ControlProgramTest : public apptest::ControlProgramFixture {
 protected:
-    static plat::ComPtr<IDispatch> Control(BVComponent* c) {
-        plat::ComPtr<IDispatch> d;
-        if (c) d.QueryFrom(c->GetControlUnknown());
-        return d;
-    }
 };
 
 // The panel's picture of a rectangle as it is on the screen.

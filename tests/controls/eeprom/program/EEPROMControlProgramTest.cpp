@@ -34,16 +34,6 @@ class EEPROMControlProgramTest : public apptest::ControlProgramFixture {
 protected:
     static constexpr UINT kStorage = 664;
 
-    static plat::ComPtr<IDispatch> Control(BVComponent* c) {
-        plat::ComPtr<IDispatch> d;
-        if (c) d.QueryFrom(c->GetControlUnknown());
-        return d;
-    }
-    static std::int64_t Global(CBrevantoDoc& doc, const wchar_t* name) {
-        BVExecContext* context = doc.GetExecContext();
-        KTE_Var* v = context ? context->GetCore().GetGlobals().Find(name) : nullptr;
-        return v ? v->GetInt64(0) : -1;
-    }
     // The value the grid draws in a row (the captions first, then address and value a row).
     static std::wstring GridValue(BVComponent* c, int row) {
         plat::ComPtr<IQuorvaneViewV5> view;

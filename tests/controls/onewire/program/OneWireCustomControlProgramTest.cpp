@@ -34,17 +34,7 @@ protected:
     // The categories of the components toolbar (language texts).
     static constexpr UINT kCommunication = 661, kMiscellaneous = 666;
 
-    static plat::ComPtr<IDispatch> Control(BVComponent* c) {
-        plat::ComPtr<IDispatch> d;
-        if (c) d.QueryFrom(c->GetControlUnknown());
-        return d;
-    }
     // A global of the running program, -1 while there is none.
-    static std::int64_t Global(CBrevantoDoc& doc, const wchar_t* name) {
-        BVExecContext* context = doc.GetExecContext();
-        KTE_Var* v = context ? context->GetCore().GetGlobals().Find(name) : nullptr;
-        return v ? v->GetInt64(0) : -1;
-    }
     // The text box of a page by its name, given a text as the user types it.
     static bool Type(PropertyFrame& frame, const char* box, const std::wstring& text) {
         auto* edit = dynamic_cast<pagewidgets::TextBox*>(wxWindow::FindWindowByName(box, &frame));

@@ -28,11 +28,6 @@ using apptest::PumpUntil;
 
 class ServoPwmControlProgramTest : public apptest::ControlProgramFixture {
 protected:
-    static plat::ComPtr<IDispatch> Control(BVComponent* c) {
-        plat::ComPtr<IDispatch> d;
-        if (c) d.QueryFrom(c->GetControlUnknown());
-        return d;
-    }
 };
 
 // The pixels of the item's area on the screen that pass the test, within the box (item pixels).

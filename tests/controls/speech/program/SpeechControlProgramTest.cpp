@@ -87,16 +87,6 @@ std::vector<int> HexBytes(const std::filesystem::path& file) {
 
 class SpeechControlProgramTest : public apptest::ControlProgramFixture {
 protected:
-    static plat::ComPtr<IDispatch> Control(BVComponent* c) {
-        plat::ComPtr<IDispatch> d;
-        if (c) d.QueryFrom(c->GetControlUnknown());
-        return d;
-    }
-    static std::int64_t Global(CBrevantoDoc& doc, const wchar_t* name) {
-        BVExecContext* context = doc.GetExecContext();
-        KTE_Var* v = context ? context->GetCore().GetGlobals().Find(name) : nullptr;
-        return v ? v->GetInt64(0) : -1;
-    }
     template <typename T>
     static T* Find(PropertyFrame& frame, const std::string& name) {
         return dynamic_cast<T*>(wxWindow::FindWindowByName(name, &frame));

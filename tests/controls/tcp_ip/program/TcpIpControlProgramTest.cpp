@@ -24,16 +24,6 @@ class TcpIpControlProgramTest : public apptest::ControlProgramFixture {
 protected:
     static constexpr UINT kNetworking = 662;
 
-    static plat::ComPtr<IDispatch> Control(BVComponent* c) {
-        plat::ComPtr<IDispatch> d;
-        if (c) d.QueryFrom(c->GetControlUnknown());
-        return d;
-    }
-    static std::int64_t Global(CBrevantoDoc& doc, const wchar_t* name) {
-        BVExecContext* context = doc.GetExecContext();
-        KTE_Var* v = context ? context->GetCore().GetGlobals().Find(name) : nullptr;
-        return v ? v->GetInt64(0) : -1;
-    }
     template <class T>
     static T* Find(PropertyFrame& frame, const char* name) {
         return dynamic_cast<T*>(wxWindow::FindWindowByName(name, frame.PageHolder(0)));

@@ -26,16 +26,6 @@ class WebServerControlProgramTest : public apptest::ControlProgramFixture {
 protected:
     static constexpr UINT kNetworking = 662;
 
-    static plat::ComPtr<IDispatch> Control(BVComponent* c) {
-        plat::ComPtr<IDispatch> d;
-        if (c) d.QueryFrom(c->GetControlUnknown());
-        return d;
-    }
-    static std::int64_t Global(CBrevantoDoc& doc, const wchar_t* name) {
-        BVExecContext* context = doc.GetExecContext();
-        KTE_Var* v = context ? context->GetCore().GetGlobals().Find(name) : nullptr;
-        return v ? v->GetInt64(0) : -1;
-    }
     // A widget of the frame's page (0: "Internet Properties", 1 to 4: the web pages).
     template <class T>
     static T* On(PropertyFrame& frame, size_t page, const char* name) {

@@ -23,16 +23,6 @@ class WlanControlProgramTest : public apptest::ControlProgramFixture {
 protected:
     static constexpr UINT kNetworking = 662;
 
-    static plat::ComPtr<IDispatch> Control(BVComponent* c) {
-        plat::ComPtr<IDispatch> d;
-        if (c) d.QueryFrom(c->GetControlUnknown());
-        return d;
-    }
-    static std::int64_t Global(CBrevantoDoc& doc, const wchar_t* name) {
-        BVExecContext* context = doc.GetExecContext();
-        KTE_Var* v = context ? context->GetCore().GetGlobals().Find(name) : nullptr;
-        return v ? v->GetInt64(0) : -1;
-    }
     static pagewidgets::TextBox* Box(PropertyFrame& frame, const char* name) {
         return dynamic_cast<pagewidgets::TextBox*>(wxWindow::FindWindowByName(name, &frame));
     }
