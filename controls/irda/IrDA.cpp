@@ -52,41 +52,14 @@ public:
         return S_OK;
     }
 
-    HRESULT put_ADCReadIntCode(BSTR) override { return S_OK; }
-
-    HRESULT get_GeneralGet(LONG id, VARIANT* v) override {
-        if (id != 1) return TemplateModuleControl::get_GeneralGet(id, v);
-        if (!v) return E_POINTER;
-        VariantInit(v);
-        *v = plat::ComVariant::Bool(false).Detach();
-        return S_OK;
-    }
-
     // --- Simulation --------------------------------------------------------------------
-    HRESULT SimReadPins(VARIANT* v) override {
-        if (!v) return E_POINTER;
-        VariantClear(v);
-        *v = plat::ComVariant::Array(VT_BOOL, plat::MakeBoolArray({false})).Detach();
-        return S_OK;
-    }
-    HRESULT SimWritePins(VARIANT) override { return S_OK; }
-
-    HRESULT SimMacroCall(LONG id, VARIANT params, LONG* ret, VARIANT* affected, LONG* cycles) override {
-        if (!ret || !affected || !cycles) return E_POINTER;
-        if (!MacroTableLoaded()) {
-            ControlMessageBox(L"Error: <MacroArray> has not been initialised");
-            return S_OK;
+    void ConsoleMacro(LONG id, const std::vector<BYTE>& arguments, LONG& ret, LONG& cycles) override {
+        if (id == kIrDASend) {
+            SendByte(arguments);
+            cycles = 2;
+        } else if (id == kIrDAReceive) {
+            ret = ReceiveByte();
         }
-        if (id < 0 || static_cast<size_t>(id) >= Macros().size()) return S_OK;
-        return plat::ComBoundary([&] {
-            if (id == kIrDASend) {
-                SendByte(MacroArgumentBlock(params));
-                *cycles = 2;
-            } else if (id == kIrDAReceive) {
-                *ret = ReceiveByte();
-            }
-            return S_OK;
-        });
     }
 
     HRESULT SimMacroCall2(LONG, VARIANT, VARIANT* ret, VARIANT* affected, LONG* cycles) override {

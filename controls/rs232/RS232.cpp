@@ -58,16 +58,6 @@ public:
         return S_OK;
     }
 
-    HRESULT put_ADCReadIntCode(BSTR) override { return S_OK; }
-
-    HRESULT get_GeneralGet(LONG id, VARIANT* v) override {
-        if (id != 1) return TemplateModuleControl::get_GeneralGet(id, v);
-        if (!v) return E_POINTER;
-        VariantInit(v);
-        *v = plat::ComVariant::Bool(false).Detach();
-        return S_OK;
-    }
-
     HRESULT StartSimulation() override {
         m_reported = {};
         return TemplateModuleControl::StartSimulation();
@@ -95,26 +85,16 @@ public:
         return S_OK;
     }
 
-    HRESULT SimMacroCall(LONG id, VARIANT params, LONG* ret, VARIANT* affected, LONG* cycles) override {
-        if (!ret || !affected || !cycles) return E_POINTER;
-        if (!MacroTableLoaded()) {
-            ControlMessageBox(L"Error: <MacroArray> has not been initialised");
-            return S_OK;
+    void ConsoleMacro(LONG id, const std::vector<BYTE>& block, LONG& ret, LONG& cycles) override {
+        if (id == kSendChar) {
+            SendChar(block);
+            cycles = 2;
+        } else if (id == kSendString) {
+            SendString(block);
+            cycles = 2;
+        } else if (id == kReceiveChar) {
+            ret = ReceiveChar();
         }
-        if (id < 0 || static_cast<size_t>(id) >= Macros().size()) return S_OK;
-        return plat::ComBoundary([&] {
-            const std::vector<BYTE> block = MacroArgumentBlock(params);
-            if (id == kSendChar) {
-                SendChar(block);
-                *cycles = 2;
-            } else if (id == kSendString) {
-                SendString(block);
-                *cycles = 2;
-            } else if (id == kReceiveChar) {
-                *ret = ReceiveChar();
-            }
-            return S_OK;
-        });
     }
 
     HRESULT SimMacroCall2(LONG id, VARIANT params, VARIANT* ret, VARIANT* affected, LONG* cycles) override {

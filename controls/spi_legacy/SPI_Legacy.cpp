@@ -86,40 +86,13 @@ public:
         return TemplateModuleControl::get_MacroIsPrivate(id, v);
     }
 
-    HRESULT put_ADCReadIntCode(BSTR) override { return S_OK; }
-
-    HRESULT get_GeneralGet(LONG id, VARIANT* v) override {
-        if (id != 1) return TemplateModuleControl::get_GeneralGet(id, v);
-        if (!v) return E_POINTER;
-        VariantInit(v);
-        *v = plat::ComVariant::Bool(false).Detach();
-        return S_OK;
-    }
-
-    HRESULT SimReadPins(VARIANT* v) override {
-        if (!v) return E_POINTER;
-        VariantClear(v);
-        *v = plat::ComVariant::Array(VT_BOOL, plat::MakeBoolArray({false})).Detach();
-        return S_OK;
-    }
-    HRESULT SimWritePins(VARIANT) override { return S_OK; }
-
-    HRESULT SimMacroCall(LONG id, VARIANT params, LONG* ret, VARIANT* affected, LONG* cycles) override {
-        if (!ret || !affected || !cycles) return E_POINTER;
-        if (!MacroTableLoaded()) {
-            ControlMessageBox(L"Error: <MacroArray> has not been initialised");
-            return S_OK;
+    void ConsoleMacro(LONG id, const std::vector<BYTE>& arguments, LONG& ret, LONG& cycles) override {
+        if (id == kSpiSendByte) {
+            SendByte(arguments);
+            cycles = 2;
+        } else if (id == kSpiReceiveByte) {
+            ret = ReceiveByte();
         }
-        if (id < 0 || static_cast<size_t>(id) >= Macros().size()) return S_OK;
-        return plat::ComBoundary([&] {
-            if (id == kSpiSendByte) {
-                SendByte(MacroArgumentBlock(params));
-                *cycles = 2;
-            } else if (id == kSpiReceiveByte) {
-                *ret = ReceiveByte();
-            }
-            return S_OK;
-        });
     }
 
     HRESULT SimMacroCall2(LONG id, VARIANT, VARIANT* ret, VARIANT* affected, LONG* cycles) override {

@@ -4,17 +4,57 @@
 // hidden during a run when the control's own setting says so.
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "controls/framework/ControlMessages.h"
 #include "controls/framework/ControlModule.h"
 #include "controls/framework/IQuorvaneViewV5.h"
+#include "controls/framework/MacroArguments.h"
 #include "controls/framework/console/ConsoleFace.h"
 #include "controls/framework/console/ConsoleTexts.h"
+#include "platform/com/ComError.h"
+#include "platform/com/ComHolders.h"
 
 class ConsoleControl : public TemplateModuleControl {
 protected:
     // title: the caption above the console's boxes.
     ConsoleControl(ControlIdentity identity, std::wstring title)
         : TemplateModuleControl(std::move(identity)), m_face(m_texts, std::move(title), [this] { InvalidateView(); }) {}
+
+public:
+    // A console reads no analogue value and never asks to be redrawn.
+    HRESULT put_ADCReadIntCode(BSTR) override { return S_OK; }
+    HRESULT get_GeneralGet(LONG id, VARIANT* v) override {
+        if (id != kGeneralGetRedrawWanted) return TemplateModuleControl::get_GeneralGet(id, v);
+        if (!v) return E_POINTER;
+        VariantInit(v);
+        *v = plat::ComVariant::Bool(false).Detach();
+        return S_OK;
+    }
+    // No pins of its own by default: one low pin read, writes ignored.
+    HRESULT SimReadPins(VARIANT* v) override {
+        if (!v) return E_POINTER;
+        VariantClear(v);
+        *v = plat::ComVariant::Array(VT_BOOL, plat::MakeBoolArray({false})).Detach();
+        return S_OK;
+    }
+    HRESULT SimWritePins(VARIANT) override { return S_OK; }
+    // A macro of the loaded table goes to ConsoleMacro with its argument block.
+    HRESULT SimMacroCall(LONG id, VARIANT params, LONG* ret, VARIANT* affected, LONG* cycles) override {
+        if (!ret || !affected || !cycles) return E_POINTER;
+        if (!MacroTableLoaded()) {
+            ControlMessageBox(L"Error: <MacroArray> has not been initialised");
+            return S_OK;
+        }
+        if (id < 0 || static_cast<size_t>(id) >= Macros().size()) return S_OK;
+        return plat::ComBoundary([&] {
+            ConsoleMacro(id, MacroArgumentBlock(params), *ret, *cycles);
+            return S_OK;
+        });
+    }
+
+protected:
+    virtual void ConsoleMacro(LONG id, const std::vector<BYTE>& arguments, LONG& ret, LONG& cycles) = 0;
 
     // False when the console is hidden during a run; shown by default.
     virtual bool ShownInRun() const { return true; }
