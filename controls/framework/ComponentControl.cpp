@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "controls/framework/ControlMessages.h"
+#include "controls/framework/MacroArguments.h"
 #include "controls/framework/PlaceholderValues.h"
 #include "controls/framework/PropertyAccess.h"
 #include "controls/framework/VbRuntime.h"
@@ -610,8 +611,7 @@ HRESULT ComponentControl::SimWritePins(VARIANT) {
 HRESULT ComponentControl::SimMacroCall(LONG id, VARIANT params, LONG* ret, VARIANT* affected, LONG* cycles) {
     if (!ret || !affected || !cycles) return E_POINTER;
     return plat::ComBoundary([&] {
-        std::vector<BYTE> block;
-        if (params.vt == (VT_ARRAY | VT_UI1)) plat::ReadByteArray(params.parray, block);
+        const std::vector<BYTE> block = MacroArgumentBlock(params);
         MacroCall call{id, block, *ret, *affected, *cycles};
         return OnMacroCall(call);
     });
@@ -631,8 +631,7 @@ void MacroCall::SetAffected(const std::vector<LONG>& pins) {
 HRESULT ComponentControl::SimMacroCall2(LONG id, VARIANT params, VARIANT* ret, VARIANT* affected, LONG* cycles) {
     if (!ret || !affected || !cycles) return E_POINTER;
     return plat::ComBoundary([&] {
-        std::vector<BYTE> block;
-        if (params.vt == (VT_ARRAY | VT_UI1)) plat::ReadByteArray(params.parray, block);
+        const std::vector<BYTE> block = MacroArgumentBlock(params);
         plat::ComVariant result(*ret);
         const HRESULT hr = OnSimMacroCall2(id, block, result);
         if (SUCCEEDED(hr)) {
