@@ -50,10 +50,7 @@ public:
 
     HRESULT SimMacroCall(LONG id, VARIANT params, LONG* ret, VARIANT* affected, LONG* cycles) override {
         if (!ret || !affected || !cycles) return E_POINTER;
-        if (!MacroTableLoaded()) {
-            ControlMessageBox(L"Error: <MacroArray> has not been initialised");
-            return S_OK;
-        }
+        if (!MacroTableReady()) return S_OK;
         return ComponentControl::SimMacroCall(id, params, ret, affected, cycles);
     }
 

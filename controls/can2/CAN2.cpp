@@ -48,7 +48,7 @@ public:
 
     HRESULT SimMacroCall(LONG, VARIANT, LONG* ret, VARIANT* affected, LONG* cycles) override {
         if (!ret || !affected || !cycles) return E_POINTER;
-        if (!MacroTableLoaded()) ControlMessageBox(L"Error: <MacroArray> has not been initialised");
+        MacroTableReady();
         return S_OK;
     }
 

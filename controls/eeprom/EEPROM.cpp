@@ -100,10 +100,7 @@ public:
 
     HRESULT SimMacroCall(LONG id, VARIANT params, LONG* ret, VARIANT* affected, LONG* cycles) override {
         if (!ret || !affected || !cycles) return E_POINTER;
-        if (!MacroTableLoaded()) {
-            ControlMessageBox(L"Error: <MacroArray> has not been initialised");
-            return S_OK;
-        }
+        if (!MacroTableReady()) return S_OK;
         if (id < 0 || static_cast<size_t>(id) >= Macros().size()) return S_OK;
         if (id != kRead && id != kWrite) return S_OK;
         const std::vector<BYTE> block = MacroArgumentBlock(params);

@@ -345,6 +345,11 @@ HRESULT ComponentControl::get_MultipleAllowed(LONG* v) {
     return PutLong(v, Flag(m_identity.multipleAllowed));
 }
 
+bool ComponentControl::MacroTableReady() const {
+    if (!m_macrosLoaded) ControlMessageBox(L"Error: <MacroArray> has not been initialised");
+    return m_macrosLoaded;
+}
+
 HRESULT ComponentControl::get_MacroNames(VARIANT* v) {
     if (!v) return E_POINTER;
     VariantInit(v);
@@ -365,10 +370,7 @@ HRESULT ComponentControl::get_MacroNames(VARIANT* v) {
 
 HRESULT ComponentControl::get_MacroIsFunction(LONG id, LONG* v) {
     if (!v) return E_POINTER;
-    if (!m_macrosLoaded) {
-        ControlMessageBox(L"Error: <MacroArray> has not been initialised");
-        return PutLong(v, 0);
-    }
+    if (!MacroTableReady()) return PutLong(v, 0);
     return PutLong(v, Flag(ValidMacro(id) && m_macros[static_cast<size_t>(id)].IsFunction));
 }
 

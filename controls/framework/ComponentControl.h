@@ -293,6 +293,8 @@ protected:
     const std::vector<QVPin>& Pins() const { return m_pins; }
     const std::vector<QVMacro>& Macros() const { return m_macros; }
     bool MacroTableLoaded() const { return m_macrosLoaded; }
+    // The table is loaded; else false, after the host's "not initialised" message.
+    bool MacroTableReady() const;
     bool Simulating() const { return m_simulating; }
     // A simulation has started since the instance was initialised.
     bool HasSimulated() const { return m_hasSimulated; }

@@ -117,10 +117,7 @@ protected:
     }
 
     HRESULT OnMacroCall(MacroCall& call) override {
-        if (!MacroTableLoaded()) {
-            ControlMessageBox(L"Error: <MacroArray> has not been initialised");
-            return S_OK;
-        }
+        if (!MacroTableReady()) return S_OK;
         if (call.macro < 0 || static_cast<size_t>(call.macro) >= Macros().size() || call.macro > 1) return S_OK;
         // The LED's number as the flowchart passes it: a byte, an Integer or a Long.
         LONG k = -1;

@@ -111,8 +111,7 @@ protected:
     }
 
     HRESULT OnMacroCall(MacroCall& call) override {
-        if (!MacroTableLoaded()) {
-            ControlMessageBox(L"Error: <MacroArray> has not been initialised");
+        if (!MacroTableReady()) {
             ControlMessageBox(L"Error in <SimMacroCall>");
             return S_OK;
         }

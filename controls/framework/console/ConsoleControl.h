@@ -42,10 +42,7 @@ public:
     // A macro of the loaded table goes to ConsoleMacro with its argument block.
     HRESULT SimMacroCall(LONG id, VARIANT params, LONG* ret, VARIANT* affected, LONG* cycles) override {
         if (!ret || !affected || !cycles) return E_POINTER;
-        if (!MacroTableLoaded()) {
-            ControlMessageBox(L"Error: <MacroArray> has not been initialised");
-            return S_OK;
-        }
+        if (!MacroTableReady()) return S_OK;
         if (id < 0 || static_cast<size_t>(id) >= Macros().size()) return S_OK;
         return plat::ComBoundary([&] {
             ConsoleMacro(id, MacroArgumentBlock(params), *ret, *cycles);

@@ -63,7 +63,7 @@ HRESULT NetworkControl::SimWritePins(VARIANT) {
 
 HRESULT NetworkControl::SimMacroCall(LONG, VARIANT, LONG* ret, VARIANT* affected, LONG* cycles) {
     if (!ret || !affected || !cycles) return E_POINTER;
-    if (!MacroTableLoaded()) ControlMessageBox(L"Error: <MacroArray> has not been initialised");
+    MacroTableReady();
     return S_OK;
 }
 

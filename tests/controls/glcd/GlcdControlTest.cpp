@@ -171,7 +171,9 @@ TEST_F(GlcdControlTest, TheDrawingMacrosOnThePixelBuffer) {
         for (int y = 0; y < 20; ++y)
             for (int x = 0; x < 30; ++x) {
                 const bool inside = x < 2 * width && y < height;
-                if (!inside) EXPECT_EQ(p.At(x, y), 7) << scale << " " << x << "," << y;
+                if (!inside) {
+                    EXPECT_EQ(p.At(x, y), 7) << scale << " " << x << "," << y;
+                }
             }
         for (int y = 0; y < height; ++y) {
             EXPECT_EQ(p.At(width - 1, y), 7) << "gap column, scale " << scale;
