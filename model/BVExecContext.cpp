@@ -174,12 +174,17 @@ BVExecContext::BVExecContext(BVProject* document, bool icdMode, BVSimulationView
 
 bool BVExecContext::WalkIcons(bool compile) {
     BVExecContext_Init walker(m_document, m_chip, *this, compile);
+    // Resetting compiles nothing: no parse scope (whose declarations would also differ
+    // from the next start's, which then compiled everything again).
+    if (!compile) {
+        walker.WalkDocument(m_document);
+        return true;
+    }
     BeginParseScope(m_document);
     struct End {
         ~End() { EndParseScope(); }
     } end;
     const bool complete = walker.WalkDocument(m_document);
-    if (!compile) return true;
     if (!complete || walker.errors > 0) {
         m_firstFailed = walker.failed;
         return false;
