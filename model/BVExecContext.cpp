@@ -1,5 +1,7 @@
 #include "model/BVExecContext.h"
 
+#include <algorithm>
+
 #include "engine/KTE_Exception.h"
 #include "model/BVCommand.h"
 #include "model/BVFlowline.h"
@@ -338,7 +340,9 @@ void BVExecContext::RefreshAnalogueView() {
 namespace {
 
 // The icons a block performs through its instructions before it ends to try its flat form
-// again.
+// again: at first a few (the variables it writes may just lack a value), twice as many each
+// time the form did not start, up to the most.
+constexpr std::uint32_t kFirstUnflatIcons = 4;
 constexpr std::uint32_t kUnflatIcons = 64;
 
 }  // namespace
@@ -366,7 +370,8 @@ bool BVExecContext::RunIcons(BVCommand* current, std::uint8_t part, std::uint32_
     KTE_IconRun& icons = runs.GetIconRun();
     icons = KTE_IconRun{};
     icons.left = m_stepBatch;
-    if (m_core.GetFlatExecution()) icons.unflat = kUnflatIcons;
+    const bool flat = m_core.GetFlatExecution();
+    if (flat) icons.unflat = run.unflat = run.unflat ? run.unflat : kFirstUnflatIcons;
     m_granted = m_stepBatch;
     if (m_stepBudget) {
         icons.more = &BVExecContext::MoreIcons;
@@ -389,6 +394,12 @@ bool BVExecContext::RunIcons(BVCommand* current, std::uint8_t part, std::uint32_
         m_core.SetNextCommand(failed.next, failed.nextPart);
     }
     performed = m_granted - icons.left;
+    if (flat) {
+        if (icons.unflat == run.unflat)
+            run.unflat = kFirstUnflatIcons;
+        else if (icons.unflat == 0)
+            run.unflat = std::min(run.unflat * 2, kUnflatIcons);
+    }
     return true;
 }
 

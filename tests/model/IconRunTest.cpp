@@ -100,15 +100,22 @@ class IconRunTest : public ::testing::Test {
 public:
     // One build of a chart in a fresh project, run fast with the batch.
     struct Session {
-        explicit Session(const Builder& build, std::uint32_t batch, bool flat) {
-            for (const wchar_t* name : {L"i", L"s", L"odd"}) project.Global(name, VAR_LONG, 0);
-            project.Global(L"w", VAR_BYTE, 0);
+        // valued: the globals start with a value (else none until their first assignment).
+        explicit Session(const Builder& build, std::uint32_t batch, bool flat, bool valued = true) {
+            for (const wchar_t* name : {L"i", L"s", L"odd"}) Declare(name, VAR_LONG, valued);
+            Declare(L"w", VAR_BYTE, valued);
             build(project.main, chart);
             run = std::make_unique<BVExecContext>(&project.doc, false);
             EXPECT_EQ(run->GetFirstFailed(), nullptr);
             run->GetCore().SetFlatExecution(flat);
             run->SetFastRun(true);
             run->SetStepBatch(batch);
+        }
+        void Declare(const wchar_t* name, int type, bool valued) {
+            if (valued)
+                project.Global(name, type, 0);
+            else
+                project.doc.globals.AddVariable(name, type, L"");
         }
         int Position(const BVCommand* icon) const {
             if (!icon) return -3;
@@ -179,6 +186,36 @@ TEST_F(IconRunTest, ABlockRunEndsAsTheIconByIconRun) {
                 lowered.StepUntil(kEverything);
                 EXPECT_EQ(lowered.Now(), expected) << chart.name << " batch " << batch << " flat " << flat;
             }
+        }
+    }
+}
+
+// while (i < 300) { i = i + 1; if (i = 0) w = 1 }: w, written in the block, never gets a value.
+void NeverAValue(BVFlowline& m, Chart& c) {
+    auto* loop = c.Keep(Add(&m, CondLoop(&m, BVLoopCmd::kWhile, true, L"i < 300")));
+    c.Keep(Add(loop->GetBody(), Calc({L"i = i + 1"})));
+    auto* d = c.Keep(Add(loop->GetBody(), Decision(&m, L"i = 0")));
+    c.watched = c.Keep(Add(d->GetTrueBranch(), Calc({L"w = 1"})));
+}
+
+// A block's flat form cannot start while a variable it writes has no value: its instructions
+// perform the first icons, and the form takes over once every such variable has one; when
+// one never gets a value, the instructions perform the block throughout.
+TEST_F(IconRunTest, ABlockOverVariablesWithoutAValueEndsAsTheIconByIconRun) {
+    std::vector<std::pair<const char*, Builder>> charts = {{"never a value", NeverAValue}};
+    for (const auto& chart : kCharts) charts.emplace_back(chart.name, chart.build);
+    for (const auto& [name, build] : charts) {
+        Session reference(build, 1, false, false);
+        reference.StepUntil(kEverything);
+        const Outcome expected = reference.Now();
+        for (const std::uint32_t batch : kBatches) {
+            Session lowered(build, batch, true, false);
+            std::uint32_t calls = 0;
+            while (lowered.run->Step() && ++calls < 100000) {
+            }
+            EXPECT_EQ(lowered.Now(), expected) << name << " batch " << batch;
+            // Large blocks all the same.
+            if (batch == 1024) EXPECT_LT(calls, 40u) << name;
         }
     }
 }
