@@ -50,7 +50,7 @@ public:
         std::vector<BVCommand*> excluded;  // left out for a breakpoint
         std::vector<std::uint32_t> excludedIds;
         std::uint64_t breakpoints = 0;  // the icons' breakpoint changes when they were last looked at
-        std::uint32_t unflat = 0;  // icons its instructions may start next (KTE_IconRun::unflat); 0: the first
+        std::uint32_t unflat = 0;       // icons its instructions may start next (KTE_IconRun::unflat); 0: the first
         // The node whose code holds the block's instruction.
         const Node& NodeAt(std::uint32_t instruction) const;
     };

@@ -490,9 +490,10 @@ TEST_F(IconRunTest, ALoopRunAfterAnEditOfItsJumpsEndsAsTheEditedProgramBuiltAfre
         {"the icon after the loop disabled", [](Session& s) { s.chart.icons[4]->SetFlag(kFlagDisabled, true, 0); }},
         {"the branch's icon taken away", [](Session& s) { RemoveIcon(s, 3); }},
         {"an icon at the body's start",
-         [&](Session& s) { loop(s)->GetBody()->InsertCommand(Calc({L"w = w + 5"}), loop(s)->GetBody()->GetFirstCommand()); }},
-        {"an icon after the loop",
-         [&](Session& s) { s.project.main.InsertCommand(Calc({L"w = w * 3"}), loop(s)); }},
+         [&](Session& s) {
+             loop(s)->GetBody()->InsertCommand(Calc({L"w = w + 5"}), loop(s)->GetBody()->GetFirstCommand());
+         }},
+        {"an icon after the loop", [&](Session& s) { s.project.main.InsertCommand(Calc({L"w = w * 3"}), loop(s)); }},
         {"the decision moved after the loop",
          [&](Session& s) {
              BVCommand* icon = s.chart.icons[2];
