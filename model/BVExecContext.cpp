@@ -1,5 +1,7 @@
 #include "model/BVExecContext.h"
 
+#include <algorithm>
+
 #include "engine/KTE_Exception.h"
 #include "model/BVCommand.h"
 #include "model/BVFlowline.h"
@@ -174,12 +176,17 @@ BVExecContext::BVExecContext(BVProject* document, bool icdMode, BVSimulationView
 
 bool BVExecContext::WalkIcons(bool compile) {
     BVExecContext_Init walker(m_document, m_chip, *this, compile);
+    // Resetting compiles nothing: no parse scope (whose declarations would also differ
+    // from the next start's, which then compiled everything again).
+    if (!compile) {
+        walker.WalkDocument(m_document);
+        return true;
+    }
     BeginParseScope(m_document);
     struct End {
         ~End() { EndParseScope(); }
     } end;
     const bool complete = walker.WalkDocument(m_document);
-    if (!compile) return true;
     if (!complete || walker.errors > 0) {
         m_firstFailed = walker.failed;
         return false;
@@ -333,7 +340,9 @@ void BVExecContext::RefreshAnalogueView() {
 namespace {
 
 // The icons a block performs through its instructions before it ends to try its flat form
-// again.
+// again: at first a few (the variables it writes may just lack a value), twice as many each
+// time the form did not start, up to the most.
+constexpr std::uint32_t kFirstUnflatIcons = 4;
 constexpr std::uint32_t kUnflatIcons = 64;
 
 }  // namespace
@@ -361,7 +370,8 @@ bool BVExecContext::RunIcons(BVCommand* current, std::uint8_t part, std::uint32_
     KTE_IconRun& icons = runs.GetIconRun();
     icons = KTE_IconRun{};
     icons.left = m_stepBatch;
-    if (m_core.GetFlatExecution()) icons.unflat = kUnflatIcons;
+    const bool flat = m_core.GetFlatExecution();
+    if (flat) icons.unflat = run.unflat = run.unflat ? run.unflat : kFirstUnflatIcons;
     m_granted = m_stepBatch;
     if (m_stepBudget) {
         icons.more = &BVExecContext::MoreIcons;
@@ -384,6 +394,12 @@ bool BVExecContext::RunIcons(BVCommand* current, std::uint8_t part, std::uint32_
         m_core.SetNextCommand(failed.next, failed.nextPart);
     }
     performed = m_granted - icons.left;
+    if (flat) {
+        if (icons.unflat == run.unflat)
+            run.unflat = kFirstUnflatIcons;
+        else if (icons.unflat == 0)
+            run.unflat = std::min(run.unflat * 2, kUnflatIcons);
+    }
     return true;
 }
 

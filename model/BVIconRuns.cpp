@@ -35,6 +35,22 @@ const KTE_Code* CodeOf(const BVCommand* icon, std::uint8_t part) {
     }
 }
 
+// The version of what the icon's code at part was made from, apart from its jumps: a
+// calculation keeps its code from run to run, a decision or loop makes it again from its
+// condition and its jumps.
+std::uint64_t SourceOf(BVCommand* icon, std::uint8_t part) {
+    switch (icon->GetKind()) {
+        case kKindDecision:
+            return static_cast<BVDecisionCmd*>(icon)->GetCondition().GetProgramVersion();
+        case kKindLoop:
+            return static_cast<BVLoopCmd*>(icon)->GetCondition().GetProgramVersion();
+        default: {
+            const KTE_Code* code = CodeOf(icon, part);
+            return code ? code->GetVersion() : 0;
+        }
+    }
+}
+
 const KTE_Instr_Goto* AsGoto(const KTE_Instr* instr) {
     return typeid(*instr) == typeid(KTE_Instr_Goto) ? static_cast<const KTE_Instr_Goto*>(instr) : nullptr;
 }
@@ -53,6 +69,49 @@ BVCommand* Arrival(BVCommand* target, std::uint8_t flag, std::uint8_t& part) {
     BVCommand* at = target ? FindNextCommandToRun(target->GetFlowline(), target, p) : nullptr;
     part = static_cast<std::uint8_t>(p);
     return at;
+}
+
+// The flowchart jumps of a code as they stand, without where they arrive.
+std::vector<BVIconRuns::Jump> JumpsOf(const KTE_Code& code) {
+    std::vector<BVIconRuns::Jump> jumps;
+    for (std::uint32_t i = 0; i < code.GetSize(); ++i) {
+        const KTE_Instr* instr = code.At(i);
+        BVIconRuns::Jump j;
+        j.at = i;
+        if (auto* g = AsGoto(instr)) {
+            j.target = g->GetTarget();
+            j.flag = g->GetFlag();
+        } else if (auto* c = AsGotoCond(instr)) {
+            j.conditional = true;
+            j.target = c->GetTarget();
+            j.flag = c->GetFlag();
+            j.number = c->GetNumber();
+            j.expected = c->GetExpected();
+        } else {
+            continue;
+        }
+        jumps.push_back(j);
+    }
+    return jumps;
+}
+
+// Whether the code's jumps are those of the block still: the same icons, still in the
+// macro, and arriving where they did.
+bool JumpsStand(const KTE_Code& code, const std::vector<BVIconRuns::Jump>& made, const BVFlowline& macro,
+                bool sameIcons) {
+    const std::vector<BVIconRuns::Jump> now = JumpsOf(code);
+    if (now.size() != made.size()) return false;
+    for (std::size_t k = 0; k < now.size(); ++k) {
+        const BVIconRuns::Jump& a = now[k];
+        const BVIconRuns::Jump& b = made[k];
+        if (a.at != b.at || a.conditional != b.conditional || a.target != b.target || a.flag != b.flag ||
+            a.number != b.number || a.expected != b.expected)
+            return false;
+        if (b.target && !sameIcons && macro.LookupCommand(b.targetId) != b.target) return false;
+        std::uint8_t part = 0;
+        if (Arrival(b.target, b.flag, part) != b.arrival || part != b.arrivalPart) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -89,11 +148,11 @@ void BVIconRuns::Revalidate(const BVFlowline& macro, std::uint64_t run) {
         for (size_t k = 0; k < run.excluded.size() && !sameIcons; ++k)
             if (macro.LookupCommand(run.excludedIds[k]) != run.excluded[k]) return false;
         for (const Node& n : run.nodes) {
-            // Jumps to other icons are made again with their targets.
-            if (n.jumps || (!sameIcons && macro.LookupCommand(n.id) != n.icon) || !n.icon->IsActive(n.part))
-                return false;
+            if ((!sameIcons && macro.LookupCommand(n.id) != n.icon) || !n.icon->IsActive(n.part)) return false;
             const KTE_Code* code = CodeOf(n.icon, n.part);
-            if (code != n.code || code->GetVersion() != n.version) return false;
+            if (code != n.code || code->GetSize() != n.size || SourceOf(n.icon, n.part) != n.source) return false;
+            if ((!n.jumps.empty() || n.source != code->GetVersion()) && !JumpsStand(*code, n.jumps, macro, sameIcons))
+                return false;
             int p = 0;
             BVCommand* next = FindNextCommandToRun(n.icon->GetFlowline(), NextSibling(n.icon), p);
             if (next != n.next || p != n.nextPart) return false;
@@ -183,7 +242,13 @@ BVIconRuns::Run* BVIconRuns::Build(BVCommand* icon, std::uint8_t part) {
     for (Node& n : nodes) {
         const KTE_Code& code = *CodeOf(n.icon, n.part);
         n.code = &code;
-        n.version = code.GetVersion();
+        n.size = code.GetSize();
+        n.source = SourceOf(n.icon, n.part);
+        n.jumps = JumpsOf(code);
+        for (Jump& j : n.jumps) {
+            j.targetId = j.target ? j.target->GetId() : 0;
+            j.arrival = Arrival(j.target, j.flag, j.arrivalPart);
+        }
         n.label = at;
         at += code.GetSize() + 2;
         if (code.GetLocalCount() > locals) locals = code.GetLocalCount();
@@ -203,7 +268,6 @@ BVIconRuns::Run* BVIconRuns::Build(BVCommand* icon, std::uint8_t part) {
         for (std::uint32_t i = 0; i < code.GetSize(); ++i) {
             const KTE_Instr* instr = code.At(i);
             std::uint8_t p = 0;
-            if (AsGoto(instr) || AsGotoCond(instr)) nodes[k].jumps = true;
             if (auto* g = AsGoto(instr)) {
                 BVCommand* to = Arrival(g->GetTarget(), g->GetFlag(), p);
                 const std::int64_t label = inside(to, p);

@@ -18,6 +18,18 @@ class BVFlowline;
 
 class BVIconRuns {
 public:
+    // A flowchart jump of an icon's code, and where it arrived when the block was made.
+    struct Jump {
+        std::uint32_t at = 0;  // the instruction
+        bool conditional = false;
+        BVCommand* target = nullptr;
+        std::uint32_t targetId = 0;
+        std::uint8_t flag = 0;
+        std::uint32_t number = 0;
+        bool expected = false;
+        BVCommand* arrival = nullptr;
+        std::uint8_t arrivalPart = 0;
+    };
     struct Node {
         BVCommand* icon = nullptr;
         std::uint32_t id = 0;  // the icon's id, under which its macro finds it while it lives
@@ -26,8 +38,11 @@ public:
         std::uint8_t nextPart = 0;
         std::uint32_t label = 0;         // the icon's first instruction in the block
         const KTE_Code* code = nullptr;  // the icon's own code the block was made from
-        std::uint64_t version = 0;       // and its version then
-        bool jumps = false;              // the code jumps to other icons
+        std::uint32_t size = 0;          // its size then
+        // The version then of what its instructions other than the jumps were made from (a
+        // decision or loop makes its code again at each compile, from its condition).
+        std::uint64_t source = 0;
+        std::vector<Jump> jumps;
     };
     struct Run {
         KTE_Code code;
@@ -35,6 +50,7 @@ public:
         std::vector<BVCommand*> excluded;  // left out for a breakpoint
         std::vector<std::uint32_t> excludedIds;
         std::uint64_t breakpoints = 0;  // the icons' breakpoint changes when they were last looked at
+        std::uint32_t unflat = 0;       // icons its instructions may start next (KTE_IconRun::unflat); 0: the first
         // The node whose code holds the block's instruction.
         const Node& NodeAt(std::uint32_t instruction) const;
     };

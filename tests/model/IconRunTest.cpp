@@ -97,18 +97,25 @@ void PrintTo(const Outcome& o, std::ostream* out) {
 }
 
 class IconRunTest : public ::testing::Test {
-protected:
+public:
     // One build of a chart in a fresh project, run fast with the batch.
     struct Session {
-        explicit Session(const Builder& build, std::uint32_t batch, bool flat) {
-            for (const wchar_t* name : {L"i", L"s", L"odd"}) project.Global(name, VAR_LONG, 0);
-            project.Global(L"w", VAR_BYTE, 0);
+        // valued: the globals start with a value (else none until their first assignment).
+        explicit Session(const Builder& build, std::uint32_t batch, bool flat, bool valued = true) {
+            for (const wchar_t* name : {L"i", L"s", L"odd"}) Declare(name, VAR_LONG, valued);
+            Declare(L"w", VAR_BYTE, valued);
             build(project.main, chart);
             run = std::make_unique<BVExecContext>(&project.doc, false);
             EXPECT_EQ(run->GetFirstFailed(), nullptr);
             run->GetCore().SetFlatExecution(flat);
             run->SetFastRun(true);
             run->SetStepBatch(batch);
+        }
+        void Declare(const wchar_t* name, int type, bool valued) {
+            if (valued)
+                project.Global(name, type, 0);
+            else
+                project.doc.globals.AddVariable(name, type, L"");
         }
         int Position(const BVCommand* icon) const {
             if (!icon) return -3;
@@ -179,6 +186,36 @@ TEST_F(IconRunTest, ABlockRunEndsAsTheIconByIconRun) {
                 lowered.StepUntil(kEverything);
                 EXPECT_EQ(lowered.Now(), expected) << chart.name << " batch " << batch << " flat " << flat;
             }
+        }
+    }
+}
+
+// while (i < 300) { i = i + 1; if (i = 0) w = 1 }: w, written in the block, never gets a value.
+void NeverAValue(BVFlowline& m, Chart& c) {
+    auto* loop = c.Keep(Add(&m, CondLoop(&m, BVLoopCmd::kWhile, true, L"i < 300")));
+    c.Keep(Add(loop->GetBody(), Calc({L"i = i + 1"})));
+    auto* d = c.Keep(Add(loop->GetBody(), Decision(&m, L"i = 0")));
+    c.watched = c.Keep(Add(d->GetTrueBranch(), Calc({L"w = 1"})));
+}
+
+// A block's flat form cannot start while a variable it writes has no value: its instructions
+// perform the first icons, and the form takes over once every such variable has one; when
+// one never gets a value, the instructions perform the block throughout.
+TEST_F(IconRunTest, ABlockOverVariablesWithoutAValueEndsAsTheIconByIconRun) {
+    std::vector<std::pair<const char*, Builder>> charts = {{"never a value", NeverAValue}};
+    for (const auto& chart : kCharts) charts.emplace_back(chart.name, chart.build);
+    for (const auto& [name, build] : charts) {
+        Session reference(build, 1, false, false);
+        reference.StepUntil(kEverything);
+        const Outcome expected = reference.Now();
+        for (const std::uint32_t batch : kBatches) {
+            Session lowered(build, batch, true, false);
+            std::uint32_t calls = 0;
+            while (lowered.run->Step() && ++calls < 100000) {
+            }
+            EXPECT_EQ(lowered.Now(), expected) << name << " batch " << batch;
+            // Large blocks all the same.
+            if (batch == 1024) EXPECT_LT(calls, 40u) << name;
         }
     }
 }
@@ -345,42 +382,72 @@ void StraightLine(BVFlowline& m, Chart& c) {
     c.Keep(Add(&m, Calc({L"w = w + 200"})));
 }
 
+// An edit of a session's project between two simulation runs.
+using Session = IconRunTest::Session;
+struct Edit {
+    const char* name;
+    std::function<void(Session&)> edit;
+};
+
+// A new simulation run of the session's project (the last one gone), performed to its end.
+Outcome RunAgain(Session& s, std::uint32_t batch, bool flat) {
+    s.run.reset();
+    s.run = std::make_unique<BVExecContext>(&s.project.doc, false);
+    EXPECT_EQ(s.run->GetFirstFailed(), nullptr);
+    s.run->GetCore().SetFlatExecution(flat);
+    s.run->SetFastRun(true);
+    s.run->SetStepBatch(batch);
+    s.StepUntil(kEverything);
+    return s.Now();
+}
+
+void RemoveIcon(Session& s, int k) {
+    BVCommand* icon = s.chart.icons[static_cast<size_t>(k)];
+    icon->GetFlowline()->RemoveCommand(icon);
+    s.chart.icons[static_cast<size_t>(k)] = nullptr;
+    delete icon;
+}
+
+// Each run after an edit, in the project that ran before, ends as a fresh project built the
+// same way, edited and stepped one icon at a time; so does the run after it. first checks
+// the run before the edit.
+void ExpectEditedRunsAsBuiltAfresh(const Builder& build, const std::vector<Edit>& edits,
+                                   const std::function<void(const Outcome&)>& first) {
+    for (const auto& e : edits) {
+        Session kept(build, 1024, true);
+        kept.StepUntil(kEverything);
+        const Outcome before = kept.Now();
+        first(before);
+        // The same run again, then after the edit, in the project that ran.
+        EXPECT_EQ(RunAgain(kept, 1024, true), before) << e.name;
+        kept.run.reset();
+        e.edit(kept);
+        const Outcome after = RunAgain(kept, 1024, true);
+        Session fresh(build, 1, false);
+        fresh.run.reset();
+        e.edit(fresh);
+        const Outcome expected = RunAgain(fresh, 1, false);
+        EXPECT_EQ(after, expected) << e.name;
+        EXPECT_EQ(RunAgain(kept, 1024, true), expected) << e.name;
+    }
+}
+
 // What one run compiled and made of its icons is kept for the next: each later run after an
 // edit (a changed text, an icon taken away, one moved, a breakpoint, a variable of another
 // type) ends as a fresh project built the same way and stepped one icon at a time.
 TEST_F(IconRunTest, ARunAfterAnEditEndsAsTheEditedProgramBuiltAfresh) {
-    // A new simulation run of the session's project (the last one gone), performed to its end.
-    auto runAgain = [](Session& s, std::uint32_t batch, bool flat) {
-        s.run.reset();
-        s.run = std::make_unique<BVExecContext>(&s.project.doc, false);
-        EXPECT_EQ(s.run->GetFirstFailed(), nullptr);
-        s.run->GetCore().SetFlatExecution(flat);
-        s.run->SetFastRun(true);
-        s.run->SetStepBatch(batch);
-        s.StepUntil(kEverything);
-        return s.Now();
-    };
-    auto removeIcon = [](Session& s, int k) {
-        BVCommand* icon = s.chart.icons[static_cast<size_t>(k)];
-        s.project.main.RemoveCommand(icon);
-        s.chart.icons[static_cast<size_t>(k)] = nullptr;
-        delete icon;
-    };
-    const struct {
-        const char* name;
-        std::function<void(Session&)> edit;
-    } edits[] = {
+    const std::vector<Edit> edits = {
         {"nothing", [](Session&) {}},
         {"a changed text",
          [](Session& s) {
              static_cast<BVCalculationCmd*>(s.chart.icons[9])->GetCalculations()[0]->SetText(L"s = s + 1000", L"@set");
          }},
-        {"an icon taken away", [&](Session& s) { removeIcon(s, 300); }},
+        {"an icon taken away", [](Session& s) { RemoveIcon(s, 300); }},
         {"icons taken away at a block's end and after the loop",
-         [&](Session& s) {
-             removeIcon(s, 255);
-             removeIcon(s, 256);
-             removeIcon(s, 603);
+         [](Session& s) {
+             RemoveIcon(s, 255);
+             RemoveIcon(s, 256);
+             RemoveIcon(s, 603);
          }},
         {"an icon moved",
          [](Session& s) {
@@ -391,24 +458,56 @@ TEST_F(IconRunTest, ARunAfterAnEditEndsAsTheEditedProgramBuiltAfresh) {
         {"a breakpoint", [](Session& s) { s.chart.icons[400]->SetBreakpoint(true, 0); }},
         {"a wider variable", [](Session& s) { s.project.doc.globals.FindVariable(L"w")->SetType(VAR_LONG); }},
     };
-    for (const auto& e : edits) {
-        Session kept(StraightLine, 1024, true);
-        kept.StepUntil(kEverything);
-        const Outcome before = kept.Now();
-        EXPECT_EQ(before.s, 600 * 601 / 2);
-        EXPECT_EQ(before.w, 144);  // 400 in a byte
-        // The same run again, then after the edit, in the project that ran.
-        EXPECT_EQ(runAgain(kept, 1024, true), before) << e.name;
-        kept.run.reset();
-        e.edit(kept);
-        const Outcome after = runAgain(kept, 1024, true);
-        Session fresh(StraightLine, 1, false);
-        fresh.run.reset();
-        e.edit(fresh);
-        const Outcome expected = runAgain(fresh, 1, false);
-        EXPECT_EQ(after, expected) << e.name;
-        EXPECT_EQ(runAgain(kept, 1024, true), expected) << e.name;
-    }
+    ExpectEditedRunsAsBuiltAfresh(StraightLine, edits, [](const Outcome& o) {
+        EXPECT_EQ(o.s, 600 * 601 / 2);
+        EXPECT_EQ(o.w, 144);  // 400 in a byte
+    });
+}
+
+// while (i < 50) { s = s + i; i = i + 1; if (i & 1) odd = odd + 1 }; w = w + 1; w = w + 2
+void LoopWithATail(BVFlowline& m, Chart& c) {
+    auto* loop = c.Keep(Add(&m, CondLoop(&m, BVLoopCmd::kWhile, true, L"i < 50")));
+    c.Keep(Add(loop->GetBody(), Calc({L"s = s + i", L"i = i + 1"})));
+    auto* d = c.Keep(Add(loop->GetBody(), Decision(&m, L"i & 1")));
+    c.watched = c.Keep(Add(d->GetTrueBranch(), Calc({L"odd = odd + 1"})));
+    c.Keep(Add(&m, Calc({L"w = w + 1"})));
+    c.Keep(Add(&m, Calc({L"w = w + 2"})));
+}
+
+// A loop and a decision keep their run while their conditions and the icons they jump to
+// stand; an edit of either, or of where they go, makes it again.
+TEST_F(IconRunTest, ALoopRunAfterAnEditOfItsJumpsEndsAsTheEditedProgramBuiltAfresh) {
+    auto loop = [](Session& s) { return static_cast<BVLoopCmd*>(s.chart.icons[0]); };
+    auto decision = [](Session& s) { return static_cast<BVDecisionCmd*>(s.chart.icons[2]); };
+    const std::vector<Edit> edits = {
+        {"nothing", [](Session&) {}},
+        {"a changed loop condition", [&](Session& s) { loop(s)->GetCondition().SetText(L"i < 80", L"@exp"); }},
+        {"a changed decision", [&](Session& s) { decision(s)->GetCondition().SetText(L"i & 2", L"@exp"); }},
+        {"the decision's branches swapped", [&](Session& s) { decision(s)->SetSwapped(true); }},
+        {"an until loop", [&](Session& s) { loop(s)->SetLoopKind(BVLoopCmd::kUntil); }},
+        {"the test at the end", [&](Session& s) { loop(s)->SetTestAtStart(false); }},
+        {"the icon after the loop taken away", [](Session& s) { RemoveIcon(s, 4); }},
+        {"the icon after the loop disabled", [](Session& s) { s.chart.icons[4]->SetFlag(kFlagDisabled, true, 0); }},
+        {"the branch's icon taken away", [](Session& s) { RemoveIcon(s, 3); }},
+        {"an icon at the body's start",
+         [&](Session& s) {
+             loop(s)->GetBody()->InsertCommand(Calc({L"w = w + 5"}), loop(s)->GetBody()->GetFirstCommand());
+         }},
+        {"an icon after the loop", [&](Session& s) { s.project.main.InsertCommand(Calc({L"w = w * 3"}), loop(s)); }},
+        {"the decision moved after the loop",
+         [&](Session& s) {
+             BVCommand* icon = s.chart.icons[2];
+             loop(s)->GetBody()->RemoveCommand(icon);
+             s.project.main.InsertCommand(icon, loop(s));
+         }},
+        {"a breakpoint on the decision", [](Session& s) { s.chart.icons[2]->SetBreakpoint(true, 0); }},
+        {"a breakpoint at the loop's end", [](Session& s) { s.chart.icons[0]->SetBreakpoint(true, 1); }},
+    };
+    ExpectEditedRunsAsBuiltAfresh(LoopWithATail, edits, [](const Outcome& o) {
+        EXPECT_EQ(o.s, 50 * 49 / 2);
+        EXPECT_EQ(o.odd, 25);
+        EXPECT_EQ(o.w, 3);
+    });
 }
 
 }  // namespace
