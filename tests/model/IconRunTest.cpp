@@ -215,7 +215,9 @@ TEST_F(IconRunTest, ABlockOverVariablesWithoutAValueEndsAsTheIconByIconRun) {
             }
             EXPECT_EQ(lowered.Now(), expected) << name << " batch " << batch;
             // Large blocks all the same.
-            if (batch == 1024) EXPECT_LT(calls, 40u) << name;
+            if (batch == 1024) {
+                EXPECT_LT(calls, 40u) << name;
+            }
         }
     }
 }
@@ -315,7 +317,9 @@ TEST_F(IconRunTest, ABlockGrantedMoreIconsGoesOnInTheSameStepAndEndsAsTheIconByI
                 if (more.asks[k].first != more.asks[k - 1].first) continue;
                 EXPECT_EQ(more.asks[k].second, more.asks[k - 1].second + g.grant) << chart.name << " ask " << k;
             }
-            if (std::string(chart.name) == "counting loop" && g.times == kEverything) EXPECT_LT(more.calls, 10u);
+            if (std::string(chart.name) == "counting loop" && g.times == kEverything) {
+                EXPECT_LT(more.calls, 10u);
+            }
         }
     }
 }
