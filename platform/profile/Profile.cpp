@@ -586,8 +586,9 @@ struct ProfileSnapshot::Impl {
 
 namespace {
 
-// Each line of the file's bytes as Parse splits them, decoded: first size(bytes, lines), with
-// the bytes past the mark and about their count of lines, then fn(text) for every line.
+// Each line of the file's bytes as Parse splits them, decoded: first size(characters, lines),
+// at most the characters past the mark and about their count of lines, then fn(text) for
+// every line.
 template <typename Size, typename Fn>
 bool ForEachLine(const std::wstring& file, Size size, Fn fn) {
     const std::optional<std::string> all = ReadBytes(file);
@@ -596,7 +597,8 @@ bool ForEachLine(const std::wstring& file, Size size, Fn fn) {
     const auto opening = ReadOpening(bytes);
     const Encoding encoding = opening.first;
     bytes.remove_prefix(opening.second);
-    size(bytes.size(), static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+    size(encoding == Encoding::Utf16LE ? bytes.size() / 2 : bytes.size(),
+         static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
     SplitLines(bytes, encoding,
                [&](size_t start, size_t length, size_t) { fn(Decode(encoding, bytes.substr(start, length))); });
     return true;
@@ -607,8 +609,8 @@ bool ForEachLine(const std::wstring& file, Size size, Fn fn) {
 ProfileSnapshot::ProfileSnapshot(const std::wstring& file) : m_impl(std::make_unique<Impl>()) {
     Impl& impl = *m_impl;
     // The names and values are at most the file's characters, the entries its lines.
-    const auto size = [&impl](size_t bytes, size_t lines) {
-        impl.pool.reserve(bytes);
+    const auto size = [&impl](size_t characters, size_t lines) {
+        impl.pool.reserve(characters);
         impl.entries.reserve(lines);
         impl.entryIndex.Reserve(lines);
     };
