@@ -13,7 +13,11 @@ struct KTE_CText {
     std::wstring head;         // name of the producing rule
     std::int32_t ruleIndex = -1;
     std::int32_t group = -1;
-    // Set by the rule expansion when the text holds no "%" and passThrough equals it, so an
-    // enclosing operation may take both strings over instead of copying them.
+    // Set by the rule expansion when the text holds no "%": its pass-through text is the text
+    // itself and is not kept (passThrough stays empty), and an enclosing operation may take
+    // the text over instead of copying it.
     bool plain = false;
+
+    // The text prepared for re-expansion, as kept or as the text itself.
+    const std::wstring& PassThrough() const { return plain || passThrough.empty() ? text : passThrough; }
 };

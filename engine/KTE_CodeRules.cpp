@@ -391,26 +391,31 @@ KTE_CText KTE_CodeRules::ExpandFormat(const std::wstring& format, const std::wst
     out.plain = true;
     // A long format (a statement's whole text going through again) gives about as much text:
     // room for it at once instead of growing it a character at a time.
-    if (format.size() >= kReserveFrom) {
-        out.text.reserve(format.size());
-        out.passThrough.reserve(format.size());
-    }
+    if (format.size() >= kReserveFrom) out.text.reserve(format.size());
+    // The pass-through text is kept from the first piece that makes the result other than plain.
+    auto unplain = [&out, &format] {
+        if (!out.plain) return;
+        if (format.size() >= kReserveFrom) out.passThrough.reserve(format.size());
+        out.passThrough = out.text;
+        out.plain = false;
+    };
     // A piece appended to an empty result is moved in, so a long operand text is not copied.
-    auto append = [&out](KTE_CText& piece) {
+    auto append = [&out, &unplain](KTE_CText& piece) {
         if (out.text.empty() && out.passThrough.empty()) {
             out.text = std::move(piece.text);
             out.passThrough = std::move(piece.passThrough);
-        } else {
-            // "-" before "-1" must not become the C decrement "--1" (nor "+" "+" an increment).
-            if (!out.text.empty() && !piece.text.empty() && piece.text[0] == out.text.back() &&
-                (piece.text[0] == L'-' || piece.text[0] == L'+')) {
-                out.text += L' ';
-                out.passThrough += L' ';
-            }
-            out.text += piece.text;
-            out.passThrough += piece.passThrough;
+            out.plain = out.plain && piece.plain;
+            return;
         }
-        out.plain = out.plain && piece.plain;
+        if (!piece.plain) unplain();
+        // "-" before "-1" must not become the C decrement "--1" (nor "+" "+" an increment).
+        if (!out.text.empty() && !piece.text.empty() && piece.text[0] == out.text.back() &&
+            (piece.text[0] == L'-' || piece.text[0] == L'+')) {
+            out.text += L' ';
+            if (!out.plain) out.passThrough += L' ';
+        }
+        out.text += piece.text;
+        if (!out.plain) out.passThrough += piece.plain ? piece.text : piece.passThrough;
     };
     int s = 0;
     size_t i = 0;
@@ -419,16 +424,16 @@ KTE_CText KTE_CodeRules::ExpandFormat(const std::wstring& format, const std::wst
         if (c != L'%') {
             if (s == 0 && c != L'\r' && Spend(1)) {
                 out.text += c;
-                out.passThrough += c;
+                if (!out.plain) out.passThrough += c;
             }
             ++i;
         } else if (i + 1 >= format.size()) {
             ++i;  // a lone "%" at the end gives nothing
         } else if (format[i + 1] == L'%') {
             if (s == 0 && Spend(1)) {
+                unplain();
                 out.text += L'%';
                 out.passThrough += L"%%";
-                out.plain = false;
             }
             i += 2;
         } else if (format[i + 1] == L'?' || format[i + 1] == L'!') {
@@ -454,6 +459,32 @@ KTE_CText KTE_CodeRules::ExpandFormat(const std::wstring& format, const std::wst
     else
         out.head = operation;
     return out;
+}
+
+// A text without codes gone through again: its characters but CR, as many as the allowance
+// leaves room for (the expansion of it as a format, without its steps).
+std::wstring KTE_CodeRules::Reexpanded(const std::wstring& source) const {
+    if (m_formatNesting == 0) {  // as the outermost expansion
+        m_reexpansions = 0;
+        m_expandedChars = 0;
+    }
+    const size_t limit = kMaxExpandedChars + kExpandedCharsPerSourceChar * sourceLength;
+    size_t room = limit - m_expandedChars;
+    std::wstring text;
+    if (source.find(L'\r') == std::wstring::npos) {
+        text.assign(source, 0, std::min(room, source.size()));
+        room -= text.size();
+    } else {
+        text.reserve(std::min(room, source.size()));
+        for (const wchar_t c : source) {
+            if (room == 0) break;
+            if (c == L'\r') continue;
+            text += c;
+            --room;
+        }
+    }
+    m_expandedChars = limit - room;
+    return text;
 }
 
 // Takes count characters from the outermost expansion's allowance; false, taking nothing,
@@ -488,9 +519,9 @@ KTE_CText KTE_CodeRules::ExpandCode(const std::wstring& format, size_t pos, cons
     consumed = 0;
     if (pos >= format.size()) return out;
     auto finish = [&](std::wstring text) {
-        out.passThrough = DoublePercent(text);
+        out.plain = text.find(L'%') == std::wstring::npos;
+        if (!out.plain) out.passThrough = DoublePercent(text);
         out.text = std::move(text);
-        out.plain = out.text.find(L'%') == std::wstring::npos;
         return std::move(out);  // every caller returns it at once
     };
     const wchar_t c = format[pos];
@@ -566,10 +597,11 @@ KTE_CText KTE_CodeRules::ExpandCode(const std::wstring& format, size_t pos, cons
             return finish(text);
         }
         if (word == L"len" || word == L"siz") return finish(SizeText(d, count, ops, word == L"len"));
-        const std::wstring& source = ops[d].ctext.passThrough.empty() ? ops[d].ctext.text : ops[d].ctext.passThrough;
+        const std::wstring& source = ops[d].ctext.PassThrough();
         // The text to go through again counts against the allowance as well.
         if (m_depth >= kMaxDepth || m_reexpansions >= kMaxReexpansions || !Spend(source.size())) return out;
         ++m_reexpansions;
+        if (ops[d].ctext.plain) return finish(Reexpanded(source));
         ++m_depth;
         KTE_CText again;
         try {

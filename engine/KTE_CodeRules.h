@@ -133,5 +133,6 @@ private:
     mutable int m_formatNesting = 0;
     mutable size_t m_expandedChars = 0;  // produced by the outermost expansion, bounded too
     bool Spend(size_t count) const;
+    std::wstring Reexpanded(const std::wstring& source) const;
     std::wstring SizeText(std::uint32_t d, std::uint32_t count, const KTE_Operand* ops, bool minusOne) const;
 };

@@ -36,11 +36,6 @@ struct Document {
     std::string stray;  // a UTF-16 file's odd last byte: kept at the end, part of no line
 };
 
-// Bad UTF-8 decodes to replacement characters, which encode longer than the bytes they replace.
-bool IsValidUtf8(std::string_view s) {
-    return ToUtf8(FromUtf8(s)) == s;
-}
-
 std::wstring Decode(Encoding e, std::string_view bytes) {
     switch (e) {
         case Encoding::Cp1252:
@@ -138,6 +133,9 @@ std::optional<std::string> ReadBytes(const std::wstring& file) {
     const int fd = ::open(ToUtf8(file).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     std::string bytes;
+    // Room for the whole file at once; a file still growing is read to its end all the same.
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) bytes.reserve(static_cast<size_t>(info.st_size));
     char buf[65536];
     bool ok = true;
     while (true) {
@@ -547,41 +545,60 @@ INT ReadProfileInt(const std::wstring& file, std::wstring_view section, std::wst
 
 // --- ProfileSnapshot ------------------------------------------------------------------------------
 
-// Sections and entries classified once into one text of names and values, with a flat
-// index of names per section, so that a file read key by key (a chip's many defines) costs
-// no more than reading it, and little memory for each entry.
+// Sections and entries classified once into one text of names and values, with one flat
+// index of the entries by section and name, so that a file read key by key (a chip's many
+// defines) costs no more than reading it, and little memory for each entry. Only the first
+// section of each name is kept: a look-up never reaches the others.
 struct ProfileSnapshot::Impl {
+    struct Text {
+        std::uint32_t at = 0, length = 0;  // in pool
+    };
     struct Entry {
-        std::uint32_t name = 0, nameLength = 0;  // in pool
-        std::uint32_t value = 0, valueLength = 0;
+        Text name, value;
     };
     struct Section {
-        std::vector<Entry> entries;  // the first of each key, unquoted
-        NoCaseIndex index;           // of entries
+        Text name;
+        std::uint32_t begin = 0, end = 0;  // its entries
     };
-    std::wstring pool;                // the names and values
-    std::vector<Section> sections;    // in file order
-    std::vector<Entry> sectionNames;  // of sections (values unused)
-    NoCaseIndex firstSection;         // the first of each name, of sectionNames
-    std::wstring_view Text(std::uint32_t at, std::uint32_t length) const { return {pool.data() + at, length}; }
-    std::uint32_t Add(std::wstring_view text) {
-        const auto at = static_cast<std::uint32_t>(pool.size());
+    std::wstring pool;              // the names and values
+    std::vector<Section> sections;  // the first of each name, in file order
+    std::vector<Entry> entries;     // the first of each key in each section, unquoted, section by section
+    NoCaseIndex sectionIndex;       // of sections
+    NoCaseIndex entryIndex;         // of entries, by EntryHash
+
+    std::wstring_view View(Text t) const { return {pool.data() + t.at, t.length}; }
+    Text Add(std::wstring_view text) {
+        const Text t{static_cast<std::uint32_t>(pool.size()), static_cast<std::uint32_t>(text.size())};
         pool.append(text);
-        return at;
+        return t;
+    }
+    static std::uint32_t EntryHash(std::wstring_view name, size_t section) {
+        return NoCaseIndex::Hash(name) ^ (static_cast<std::uint32_t>(section + 1) * 0x9E3779B9u);
+    }
+    // The entry of that key in the section, or kNone.
+    size_t FindEntry(size_t section, std::wstring_view key, std::uint32_t hash) const {
+        const Section& s = sections[section];
+        return entryIndex.FindIf(hash, [&](size_t k) {
+            return k >= s.begin && k < s.end && EqualsNoCase(View(entries[k].name), key);
+        });
     }
 };
 
 namespace {
 
-// Each line of the file's bytes as Parse splits them, decoded; fn(text) for every line.
-template <typename Fn>
-bool ForEachLine(const std::wstring& file, Fn fn) {
+// Each line of the file's bytes as Parse splits them, decoded: first size(characters, lines),
+// at most the characters past the mark and about their count of lines, then fn(text) for
+// every line.
+template <typename Size, typename Fn>
+bool ForEachLine(const std::wstring& file, Size size, Fn fn) {
     const std::optional<std::string> all = ReadBytes(file);
     if (!all) return false;
     std::string_view bytes = *all;
     const auto opening = ReadOpening(bytes);
     const Encoding encoding = opening.first;
     bytes.remove_prefix(opening.second);
+    size(encoding == Encoding::Utf16LE ? bytes.size() / 2 : bytes.size(),
+         static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
     SplitLines(bytes, encoding,
                [&](size_t start, size_t length, size_t) { fn(Decode(encoding, bytes.substr(start, length))); });
     return true;
@@ -591,36 +608,37 @@ bool ForEachLine(const std::wstring& file, Fn fn) {
 
 ProfileSnapshot::ProfileSnapshot(const std::wstring& file) : m_impl(std::make_unique<Impl>()) {
     Impl& impl = *m_impl;
-    // Entries above the first section belong to none.
-    ForEachLine(file, [&impl](const std::wstring& text) {
+    // The names and values are at most the file's characters, the entries its lines.
+    const auto size = [&impl](size_t characters, size_t lines) {
+        impl.pool.reserve(characters);
+        impl.entries.reserve(lines);
+        impl.entryIndex.Reserve(lines);
+    };
+    // Entries above the first section, or in a later section of a name already seen, belong
+    // to no section kept.
+    bool inKept = false;
+    ForEachLine(file, size, [&impl, &inKept](const std::wstring& text) {
         const ParsedView p = ClassifyView(text);
         if (p.kind == Kind::Section) {
             const std::uint32_t hash = NoCaseIndex::Hash(p.name);
-            const auto nameAt = [&impl](size_t k) {
-                return impl.Text(impl.sectionNames[k].name, impl.sectionNames[k].nameLength);
-            };
-            if (impl.firstSection.FindHashed(p.name, hash, nameAt) == NoCaseIndex::kNone)
-                impl.firstSection.Insert(hash, impl.sectionNames.size());
-            Impl::Entry name;
-            name.name = impl.Add(p.name);
-            name.nameLength = static_cast<std::uint32_t>(p.name.size());
-            impl.sectionNames.push_back(name);
-            impl.sections.emplace_back();
-        } else if (p.kind == Kind::Entry && !impl.sections.empty()) {
-            Impl::Section& section = impl.sections.back();
-            const std::uint32_t hash = NoCaseIndex::Hash(p.name);
-            const auto nameAt = [&impl, &section](size_t k) {
-                return impl.Text(section.entries[k].name, section.entries[k].nameLength);
-            };
-            if (section.index.FindHashed(p.name, hash, nameAt) != NoCaseIndex::kNone) return;
-            const std::wstring_view value = UnquoteView(p.value);
+            const auto nameAt = [&impl](size_t k) { return impl.View(impl.sections[k].name); };
+            inKept = impl.sectionIndex.FindHashed(p.name, hash, nameAt) == NoCaseIndex::kNone;
+            if (!inKept) return;
+            impl.sectionIndex.Insert(hash, impl.sections.size());
+            Impl::Section section;
+            section.name = impl.Add(p.name);
+            section.begin = section.end = static_cast<std::uint32_t>(impl.entries.size());
+            impl.sections.push_back(section);
+        } else if (p.kind == Kind::Entry && inKept) {
+            const size_t s = impl.sections.size() - 1;
+            const std::uint32_t hash = Impl::EntryHash(p.name, s);
+            if (impl.FindEntry(s, p.name, hash) != NoCaseIndex::kNone) return;
             Impl::Entry entry;
             entry.name = impl.Add(p.name);
-            entry.nameLength = static_cast<std::uint32_t>(p.name.size());
-            entry.value = impl.Add(value);
-            entry.valueLength = static_cast<std::uint32_t>(value.size());
-            section.index.Insert(hash, section.entries.size());
-            section.entries.push_back(entry);
+            entry.value = impl.Add(UnquoteView(p.value));
+            impl.entryIndex.Insert(hash, impl.entries.size());
+            impl.entries.push_back(entry);
+            impl.sections.back().end = static_cast<std::uint32_t>(impl.entries.size());
         }
     });
 }
@@ -632,15 +650,12 @@ std::optional<std::wstring> ProfileSnapshot::LookUp(std::wstring_view section, s
     const Impl& impl = *m_impl;
     const std::wstring_view wantSection = TrimView(section), wantKey = TrimView(key);
     if (wantSection.empty() || wantKey.empty()) return std::nullopt;
-    const size_t s = impl.firstSection.Find(wantSection, [&impl](size_t k) {
-        return impl.Text(impl.sectionNames[k].name, impl.sectionNames[k].nameLength);
-    });
+    const size_t s =
+        impl.sectionIndex.Find(wantSection, [&impl](size_t k) { return impl.View(impl.sections[k].name); });
     if (s == NoCaseIndex::kNone) return std::nullopt;
-    const Impl::Section& found = impl.sections[s];
-    const size_t e = found.index.Find(
-        wantKey, [&impl, &found](size_t k) { return impl.Text(found.entries[k].name, found.entries[k].nameLength); });
+    const size_t e = impl.FindEntry(s, wantKey, Impl::EntryHash(wantKey, s));
     if (e == NoCaseIndex::kNone) return std::nullopt;
-    return std::wstring(impl.Text(found.entries[e].value, found.entries[e].valueLength));
+    return std::wstring(impl.View(impl.entries[e].value));
 }
 
 std::wstring ProfileSnapshot::ReadString(std::wstring_view section, std::wstring_view key,

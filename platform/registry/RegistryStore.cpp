@@ -28,31 +28,34 @@ constexpr size_t kIndexFrom = 8;
 }  // namespace
 
 void Key::IndexSubkeys() {
-    if (m_subkeysIndexed) return;
-    m_subkeyIndex.Clear();
+    if (SubkeysIndexed()) return;
+    if (!m_index) m_index = std::make_unique<Index>();
+    NoCaseIndex& index = m_index->subkeys;
+    index.Clear();
     const auto nameAt = [this](size_t i) -> std::wstring_view { return subkeys[i]->name; };
     for (size_t i = 0; i < subkeys.size(); ++i) {
         const std::uint32_t hash = NoCaseIndex::Hash(subkeys[i]->name);
-        if (m_subkeyIndex.FindHashed(subkeys[i]->name, hash, nameAt) == NoCaseIndex::kNone)
-            m_subkeyIndex.Insert(hash, i);
+        if (index.FindHashed(subkeys[i]->name, hash, nameAt) == NoCaseIndex::kNone) index.Insert(hash, i);
     }
-    m_subkeysIndexed = true;
+    m_index->subkeysValid = true;
 }
 
 void Key::IndexValues() {
-    if (m_valuesIndexed) return;
-    m_valueIndex.Clear();
+    if (ValuesIndexed()) return;
+    if (!m_index) m_index = std::make_unique<Index>();
+    NoCaseIndex& index = m_index->values;
+    index.Clear();
     const auto nameAt = [this](size_t i) -> std::wstring_view { return values[i].name; };
     for (size_t i = 0; i < values.size(); ++i) {
         const std::uint32_t hash = NoCaseIndex::Hash(values[i].name);
-        if (m_valueIndex.FindHashed(values[i].name, hash, nameAt) == NoCaseIndex::kNone) m_valueIndex.Insert(hash, i);
+        if (index.FindHashed(values[i].name, hash, nameAt) == NoCaseIndex::kNone) index.Insert(hash, i);
     }
-    m_valuesIndexed = true;
+    m_index->valuesValid = true;
 }
 
 Key* Key::FindSubkey(std::wstring_view n) const {
-    if (m_subkeysIndexed) {
-        const size_t i = m_subkeyIndex.Find(n, [this](size_t k) -> std::wstring_view { return subkeys[k]->name; });
+    if (SubkeysIndexed()) {
+        const size_t i = m_index->subkeys.Find(n, [this](size_t k) -> std::wstring_view { return subkeys[k]->name; });
         return i == NoCaseIndex::kNone ? nullptr : subkeys[i].get();
     }
     for (const auto& k : subkeys)
@@ -65,8 +68,8 @@ Value* Key::FindValue(std::wstring_view n) {
 }
 
 const Value* Key::FindValue(std::wstring_view n) const {
-    if (m_valuesIndexed) {
-        const size_t i = m_valueIndex.Find(n, [this](size_t k) -> std::wstring_view { return values[k].name; });
+    if (ValuesIndexed()) {
+        const size_t i = m_index->values.Find(n, [this](size_t k) -> std::wstring_view { return values[k].name; });
         return i == NoCaseIndex::kNone ? nullptr : &values[i];
     }
     for (const auto& v : values)
@@ -80,18 +83,28 @@ Key* Key::AddSubkey(std::wstring_view n, bool* created) {
         if (created) *created = false;
         return k;
     }
-    auto k = std::make_unique<Key>();
-    k->name = std::wstring(n);
-    if (m_subkeysIndexed) m_subkeyIndex.Insert(NoCaseIndex::Hash(n), subkeys.size());
-    subkeys.push_back(std::move(k));
     if (created) *created = true;
+    return AppendSubkey(std::wstring(n));
+}
+
+Key* Key::TakeSubkey(std::wstring&& n) {
+    if (subkeys.size() >= kIndexFrom) IndexSubkeys();
+    if (Key* k = FindSubkey(n)) return k;
+    return AppendSubkey(std::move(n));
+}
+
+Key* Key::AppendSubkey(std::wstring&& n) {
+    auto k = std::make_unique<Key>();
+    k->name = std::move(n);
+    if (SubkeysIndexed()) m_index->subkeys.Insert(NoCaseIndex::Hash(k->name), subkeys.size());
+    subkeys.push_back(std::move(k));
     return subkeys.back().get();
 }
 
 bool Key::AddValue(Value value) {
     if (values.size() >= kIndexFrom) IndexValues();
     if (FindValue(value.name)) return false;
-    if (m_valuesIndexed) m_valueIndex.Insert(NoCaseIndex::Hash(value.name), values.size());
+    if (ValuesIndexed()) m_index->values.Insert(NoCaseIndex::Hash(value.name), values.size());
     values.push_back(std::move(value));
     return true;
 }
@@ -109,7 +122,7 @@ bool Key::RemoveSubkey(std::wstring_view n) {
     auto it = std::find_if(subkeys.begin(), subkeys.end(), [&](const auto& k) { return EqualsNoCase(k->name, n); });
     if (it == subkeys.end()) return false;
     subkeys.erase(it);
-    m_subkeysIndexed = false;
+    if (m_index) m_index->subkeysValid = false;
     return true;
 }
 
@@ -117,7 +130,7 @@ bool Key::RemoveValue(std::wstring_view n) {
     auto it = std::find_if(values.begin(), values.end(), [&](const Value& v) { return EqualsNoCase(v.name, n); });
     if (it == values.end()) return false;
     values.erase(it);
-    m_valuesIndexed = false;
+    if (m_index) m_index->valuesValid = false;
     return true;
 }
 
@@ -492,7 +505,7 @@ Key* ReadKeyLine(std::string_view line, Key& root, LastParent& last) {
         const std::string_view tail = inner.substr(lastSeparator + 1);
         std::wstring name;
         if (tail.empty() || !ReadKeyName(tail, name)) return nullptr;
-        return last.key->AddSubkey(name);
+        return last.key->TakeSubkey(std::move(name));
     }
     std::vector<std::wstring> names;
     size_t start = 0;
@@ -506,9 +519,9 @@ Key* ReadKeyLine(std::string_view line, Key& root, LastParent& last) {
         start = end + 1;
     }
     Key* k = &root;
-    for (size_t i = 0; i + 1 < names.size(); ++i) k = k->AddSubkey(names[i]);
+    for (size_t i = 0; i + 1 < names.size(); ++i) k = k->TakeSubkey(std::move(names[i]));
     if (names.size() > 1) last = LastParent{inner.substr(0, lastSeparator), k};
-    return k->AddSubkey(names.back());
+    return k->TakeSubkey(std::move(names.back()));
 }
 
 bool ReadHexList(Cursor& c, std::vector<BYTE>& out) {

@@ -39,6 +39,8 @@ struct Key {
     const Value* FindValue(std::wstring_view name) const;
     // The subkey of that name, appended when missing.
     Key* AddSubkey(std::wstring_view name, bool* created = nullptr);
+    // As AddSubkey, the name taken over by a new subkey.
+    Key* TakeSubkey(std::wstring&& name);
     // Sets or appends a value; an existing value keeps its spelling and place.
     void SetValue(std::wstring_view name, DWORD type, std::vector<BYTE> data);
     // Appends a value unless one of that name is there (the first one counts).
@@ -47,11 +49,18 @@ struct Key {
     bool RemoveValue(std::wstring_view name);
 
 private:
-    // Names -> position of their first entry; valid while the flag is set.
-    NoCaseIndex m_subkeyIndex, m_valueIndex;
-    bool m_subkeysIndexed = false, m_valuesIndexed = false;
+    // Names -> position of their first entry; valid while the flag is set. Made only for a key
+    // of many entries, so that the many keys of few take no room for it.
+    struct Index {
+        NoCaseIndex subkeys, values;
+        bool subkeysValid = false, valuesValid = false;
+    };
+    std::unique_ptr<Index> m_index;
+    bool SubkeysIndexed() const { return m_index && m_index->subkeysValid; }
+    bool ValuesIndexed() const { return m_index && m_index->valuesValid; }
     void IndexSubkeys();
     void IndexValues();
+    Key* AppendSubkey(std::wstring&& name);
 };
 
 // Splits "A\B\C" into its names; empty names (doubled, leading or trailing separators) are

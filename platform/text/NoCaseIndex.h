@@ -38,13 +38,26 @@ public:
     }
     template <typename NameAt>
     size_t FindHashed(std::wstring_view name, std::uint32_t hash, const NameAt& nameAt) const {
+        return FindIf(hash, [&](size_t position) { return EqualsNoCase(nameAt(position), name); });
+    }
+    // The first position of that hash that matches(position) accepts, or kNone: for callers
+    // whose hash covers more than the name.
+    template <typename Matches>
+    size_t FindIf(std::uint32_t hash, const Matches& matches) const {
         if (m_slots.empty()) return kNone;
         const size_t mask = m_slots.size() - 1;
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
             const Slot& s = m_slots[i];
             if (s.position == 0) return kNone;
-            if (s.hash == hash && EqualsNoCase(nameAt(s.position - 1), name)) return s.position - 1;
+            if (s.hash == hash && matches(s.position - 1)) return s.position - 1;
         }
+    }
+
+    // Room for count names in all, made at once.
+    void Reserve(size_t count) {
+        size_t size = m_slots.empty() ? 16 : m_slots.size();
+        while (count * 2 > size) size *= 2;
+        if (size != m_slots.size()) Rehash(size);
     }
 
     // Adds a name known to be absent at a position.
@@ -65,10 +78,11 @@ private:
         while (m_slots[i].position != 0) i = (i + 1) & mask;
         m_slots[i] = Slot{hash, position};
     }
-    void Grow() {
+    void Grow() { Rehash(m_slots.empty() ? 16 : m_slots.size() * 2); }
+    void Rehash(size_t size) {
         std::vector<Slot> old;
         old.swap(m_slots);
-        m_slots.assign(old.empty() ? 16 : old.size() * 2, Slot{});
+        m_slots.assign(size, Slot{});
         for (const Slot& s : old)
             if (s.position != 0) Place(s.hash, s.position);
     }

@@ -48,6 +48,41 @@ std::string ToUtf8(std::wstring_view text) {
     return out;
 }
 
+namespace {
+
+// The code point of the multi-byte UTF-8 sequence at bytes[i] (its lead byte at least 0x80)
+// and its length; 0 when it is no valid sequence (bad lead or continuation byte, too short,
+// overlong, a surrogate or beyond U+10FFFF).
+size_t DecodeUtf8Sequence(std::string_view bytes, size_t i, std::uint32_t& cp) {
+    const unsigned char b = static_cast<unsigned char>(bytes[i]);
+    int extra;
+    std::uint32_t minimum;
+    if (b >= 0xC2 && b <= 0xDF) {
+        extra = 1;
+        cp = b & 0x1F;
+        minimum = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        extra = 2;
+        cp = b & 0x0F;
+        minimum = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        extra = 3;
+        cp = b & 0x07;
+        minimum = 0x10000;
+    } else {
+        return 0;
+    }
+    size_t j = i + 1;
+    for (int k = 0; k < extra; ++k, ++j) {
+        if (j >= bytes.size() || (static_cast<unsigned char>(bytes[j]) & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (static_cast<unsigned char>(bytes[j]) & 0x3F);
+    }
+    if (cp < minimum || !IsValidCodePoint(cp)) return 0;
+    return j - i;
+}
+
+}  // namespace
+
 std::wstring FromUtf8(std::string_view bytes) {
     std::wstring out;
     out.reserve(bytes.size());
@@ -60,45 +95,33 @@ std::wstring FromUtf8(std::string_view bytes) {
             ++i;
             continue;
         }
-        int extra;
-        std::uint32_t cp;
-        std::uint32_t minimum;
-        if (b >= 0xC2 && b <= 0xDF) {
-            extra = 1;
-            cp = b & 0x1F;
-            minimum = 0x80;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            extra = 2;
-            cp = b & 0x0F;
-            minimum = 0x800;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            extra = 3;
-            cp = b & 0x07;
-            minimum = 0x10000;
-        } else {
-            out.push_back(kReplacementChar);
-            ++i;
-            continue;
-        }
-        size_t j = i + 1;
-        bool ok = true;
-        for (int k = 0; k < extra; ++k, ++j) {
-            if (j >= n || (static_cast<unsigned char>(bytes[j]) & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (static_cast<unsigned char>(bytes[j]) & 0x3F);
-        }
-        if (!ok || cp < minimum || !IsValidCodePoint(cp)) {
+        std::uint32_t cp = 0;
+        const size_t length = DecodeUtf8Sequence(bytes, i, cp);
+        if (length == 0) {
             // One replacement for the lead byte; continuation bytes are looked at again.
             out.push_back(kReplacementChar);
             ++i;
             continue;
         }
         out.push_back(static_cast<wchar_t>(cp));
-        i = j;
+        i += length;
     }
     return out;
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+    size_t i = 0;
+    while (i < bytes.size()) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        std::uint32_t cp = 0;
+        const size_t length = DecodeUtf8Sequence(bytes, i, cp);
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
 }
 
 std::u16string ToUtf16(std::wstring_view text) {

@@ -20,6 +20,8 @@ constexpr wchar_t kReplacementChar = 0xFFFD;
 // --- Conversions -----------------------------------------------------------
 std::string ToUtf8(std::wstring_view text);
 std::wstring FromUtf8(std::string_view bytes);
+// Whether FromUtf8 reads the bytes without a replacement (ToUtf8 then gives them back).
+bool IsValidUtf8(std::string_view bytes);
 std::u16string ToUtf16(std::wstring_view text);
 std::wstring FromUtf16(std::u16string_view units);
 // UTF-16 units as little-endian bytes and back (odd trailing byte is dropped).

@@ -13,6 +13,11 @@ TEST(Text, Utf8RoundTripAndReplacement) {
     EXPECT_EQ(FromUtf8("\xC0\xAF"), L"\uFFFD\uFFFD");
     EXPECT_EQ(FromUtf8("\xE2\x82"), L"\uFFFD\uFFFD");
     EXPECT_EQ(FromUtf8("\xED\xA0\x80"), L"\uFFFD\uFFFD\uFFFD");
+    // Valid exactly when FromUtf8 needs no replacement.
+    EXPECT_TRUE(IsValidUtf8(ToUtf8(text)));
+    EXPECT_TRUE(IsValidUtf8("\xEF\xBF\xBD"));  // the replacement character itself
+    for (const char* bad : {"\x80z", "\xC0\xAF", "\xE2\x82", "\xED\xA0\x80", "a\xF4\x90\x80\x80", "\xFF"})
+        EXPECT_FALSE(IsValidUtf8(bad)) << bad;
 }
 
 TEST(Text, Utf16SurrogatesAndBadUnits) {
