@@ -24,6 +24,9 @@ set(CMAKE_CXX_FLAGS_TEST "-O1 -g1" CACHE STRING "" FORCE)
 set(CMAKE_C_FLAGS_TEST "-O1 -g1" CACHE STRING "" FORCE)
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+# wxWidgets compiles with 64-bit file offsets: so does every target, so that programs with and
+# without wx can share one precompiled header.
+add_compile_definitions(_FILE_OFFSET_BITS=64)
 # GCC gives inline variables (interface ids, say) "unique" symbols, which make a plug-in that
 # holds one impossible to unload.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
