@@ -578,9 +578,8 @@ struct ProfileSnapshot::Impl {
     // The entry of that key in the section, or kNone.
     size_t FindEntry(size_t section, std::wstring_view key, std::uint32_t hash) const {
         const Section& s = sections[section];
-        return entryIndex.FindIf(hash, [&](size_t k) {
-            return k >= s.begin && k < s.end && EqualsNoCase(View(entries[k].name), key);
-        });
+        return entryIndex.FindIf(
+            hash, [&](size_t k) { return k >= s.begin && k < s.end && EqualsNoCase(View(entries[k].name), key); });
     }
 };
 

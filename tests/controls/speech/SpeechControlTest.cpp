@@ -204,7 +204,8 @@ TEST_F(SpeechControlTest, TheFrameHidesWhileSimulating) {
 // Without the data file the defines still come, after the two boxes, and the addresses stay
 // those of the last build; a file cut inside a block says so and keeps what it placed.
 TEST_F(SpeechControlTest, BesideABadDataFileTheDefinesStillCome) {
-    for (const std::string& data : {std::string(), std::string("//OY - nOIse\r\nPhonemeData5[0x0018]\r\n0x01, 0x02,")}) {
+    for (const std::string& data :
+         {std::string(), std::string("//OY - nOIse\r\nPhonemeData5[0x0018]\r\n0x01, 0x02,")}) {
         SCOPED_TRACE(data.empty() ? "missing" : "cut");
         boxes.clear();
         speechtest::LibraryCopy copy(data);
