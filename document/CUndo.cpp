@@ -1,6 +1,7 @@
 #include "document/CUndo.h"
 
 #include "platform/archive/Archive.h"
+#include "platform/file/PackedFile.h"
 
 void CUndo::SaveUndoStep() {
     auto file = std::make_unique<plat::MemFile>(static_cast<size_t>(m_growth));
@@ -44,13 +45,20 @@ std::vector<std::uint8_t> CUndo::GetCurrentSnapshot() {
     if (m_undo.empty()) return {};
     plat::MemFile& front = *m_undo.front();
     if (&front != m_loaded) return front.Data();
+    std::unique_ptr<plat::MemFile> loaded = UnpackLoadedFile();
+    if (!loaded) return {};
     plat::MemFile snapshot(static_cast<size_t>(m_growth));
     {
         plat::Archive ar(snapshot, plat::Archive::store);
-        WriteLoadedFileSnapshot(front, ar);
+        WriteLoadedFileSnapshot(*loaded, ar);
         ar.Close();
     }
     return snapshot.Detach();
+}
+
+std::unique_ptr<plat::MemFile> CUndo::UnpackLoadedFile() const {
+    std::optional<std::vector<std::uint8_t>> bytes = plat::UnpackBytes(m_loaded->Data());
+    return bytes ? std::make_unique<plat::MemFile>(std::move(*bytes)) : nullptr;
 }
 
 void CUndo::DropOldest() {
@@ -60,7 +68,7 @@ void CUndo::DropOldest() {
 
 void CUndo::Load(plat::MemFile& file) {
     if (&file == m_loaded) {
-        RestoreLoadedFile(file);
+        if (std::unique_ptr<plat::MemFile> loaded = UnpackLoadedFile()) RestoreLoadedFile(*loaded);
         return;
     }
     file.SeekToBegin();

@@ -1,8 +1,9 @@
 #pragma once
 // Undo and redo over whole snapshots of the program: after each change the owner writes
 // its snapshot into a memory file; undo and redo read an older or newer one back. The
-// first step after opening a file may instead be the file's own bytes: the owner reads
-// the program back from them when that step is wanted.
+// first step after opening a file may instead be the file's own bytes, kept packed
+// (platform/file/PackedFile.h): the owner reads the program back from them, unpacked,
+// when that step is wanted.
 #include <deque>
 #include <memory>
 
@@ -21,8 +22,8 @@ public:
 
     // Stores the current state as the newest snapshot and forgets the redo list.
     void SaveUndoStep();
-    // Starts the list over with the bytes of the file just read as its only step.
-    void StartWithLoadedFile(std::unique_ptr<plat::MemFile> file);
+    // Starts the list over with the bytes of the file just read, packed, as its only step.
+    void StartWithLoadedFile(std::unique_ptr<plat::MemFile> packed);
     // A step in the file's form is in the list.
     bool HasLoadedFileStep() const { return m_loaded != nullptr; }
     void DiscardRedo() { m_redo.clear(); }
@@ -59,6 +60,8 @@ protected:
 private:
     void Load(plat::MemFile& file);
     void DropOldest();
+    // The bytes of the step in the file's form; null when they cannot be unpacked.
+    std::unique_ptr<plat::MemFile> UnpackLoadedFile() const;
 
     // Newest at the front; the front of the undo list is the current state.
     std::deque<std::unique_ptr<plat::MemFile>> m_undo;
@@ -66,5 +69,5 @@ private:
     int m_levels;
     int m_growth;
     size_t m_expectedSize = 0;
-    const plat::MemFile* m_loaded = nullptr;  // the step in the file's form, if any
+    const plat::MemFile* m_loaded = nullptr;  // the step in the file's form (packed), if any
 };

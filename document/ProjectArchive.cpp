@@ -16,6 +16,7 @@
 #include "model/BVTreeWalk.h"
 #include "model/VarManager.h"
 #include "platform/com/Com.h"
+#include "platform/file/PackedFile.h"
 #include "platform/storage/OleStreamFile.h"
 #include "platform/storage/Storage.h"
 #include "platform/text/Text.h"
@@ -95,24 +96,6 @@ std::vector<std::uint8_t> WriteComponentCalls(const std::vector<std::unique_ptr<
         ar.Close();
     }
     return file.Detach();
-}
-
-// The stream's bytes from its start, or null when it cannot be read to its end.
-std::unique_ptr<plat::MemFile> ReadWholeStream(plat::File& file) {
-    try {
-        const std::uint64_t length = file.GetLength();
-        std::vector<std::uint8_t> bytes(static_cast<size_t>(length));
-        size_t done = 0;
-        while (done < bytes.size()) {
-            const size_t n = file.Read(bytes.data() + done, bytes.size() - done);
-            if (n == 0) break;
-            done += n;
-        }
-        if (done == bytes.size()) return std::make_unique<plat::MemFile>(std::move(bytes));
-    } catch (const plat::FileException&) {
-    }
-    file.SeekToBegin();
-    return nullptr;
 }
 
 }  // namespace
@@ -416,14 +399,15 @@ ProjectArchive::ReadResult ProjectArchive::Read(plat::IStream* stream, plat::ISt
     m_reading.reset();
     try {
         plat::OleStreamFile file(stream);
-        // Read whole, as the first undo step keeps the bytes; a stream that cannot be read
-        // to its end is read as far as the archive needs.
-        result.image = ReadWholeStream(file);
-        plat::File& source = result.image ? static_cast<plat::File&>(*result.image) : file;
+        // The first undo step keeps the stream's bytes, packed as the archive reads them; a
+        // stream that cannot be read to its end is read as far as the archive needs.
+        plat::PackingReader source(file);
         plat::Archive ar(source, plat::Archive::load);
         Serialize(ar, root);
         ar.Close();
         result.mainBytes = source.GetPosition();
+        if (std::optional<std::vector<std::uint8_t>> packed = source.Finish())
+            result.image = std::make_unique<plat::MemFile>(std::move(*packed));
         result.ok = true;
     } catch (const LoadAborted&) {
         m_file.SetLastError(L"load aborted");

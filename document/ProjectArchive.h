@@ -56,7 +56,8 @@ public:
     // What reading a file gave besides the record.
     struct ReadResult {
         bool ok = false;
-        // The stream's bytes when it could be read whole, and how many the archive took.
+        // The stream's bytes, packed (platform/file/PackedFile.h), when it could be read
+        // whole, and how many the archive took.
         std::unique_ptr<plat::MemFile> image;
         std::uint64_t mainBytes = 0;
         // Where the program starts in the image; null when the program refers back to an

@@ -18,8 +18,8 @@ constexpr std::uint32_t kTextEnterComment = 292;
 constexpr std::uint32_t kTextComment = 309;
 
 // Files before version 35 kept the text after the base record.
-void ReadOldText(plat::Archive& ar, std::wstring& text) {
-    if (ar.IsLoading() && plat::DocumentVersion() < 35) ar >> text;
+void ReadOldText(plat::Archive& ar, CompactText& text) {
+    if (ar.IsLoading() && plat::DocumentVersion() < 35) text = ar.ReadString();
 }
 
 }  // namespace
@@ -38,14 +38,14 @@ void BVCCodeCmd::Serialize(plat::Archive& ar) {
 
 std::wstring BVCCodeCmd::GetDetailsText(bool withDescription, const BVHitInfo*) const {
     if (!withDescription) return GetCode(0, {});
-    return (m_description.empty() ? ModelText(kTextCCode) : m_description) + L":\n\n" + m_customCode;
+    return (m_description.empty() ? ModelText(kTextCCode) : m_description.str()) + L":\n\n" + m_customCode;
 }
 
 std::wstring BVCCodeCmd::GetCode(int indent, const std::wstring&) const {
     if (m_customCodeOn) return m_customCode;
     const std::wstring tabs = MakeTabs(indent);
     std::wstring text;
-    AppendComment(text, tabs + L"//" + CommentLineText(m_description) + L"\n", true);
+    AppendComment(text, tabs + L"//" + CommentLineText(m_description.str()) + L"\n", true);
     AppendComment(text, tabs + L"//" + ModelText(kTextCCode) + L":\n", false);
     return text + IndentedCode(m_customCode + L"\n", indent);
 }
@@ -92,14 +92,14 @@ void BVCommentCmd::Serialize(plat::Archive& ar) {
 
 std::wstring BVCommentCmd::GetDetailsText(bool withDescription, const BVHitInfo*) const {
     if (!withDescription) return GetCode(0, {});
-    return (m_description.empty() ? ModelText(kTextComment) : m_description) + L":\n\n" + m_comment;
+    return (m_description.empty() ? ModelText(kTextComment) : m_description.str()) + L":\n\n" + m_comment;
 }
 
 std::wstring BVCommentCmd::GetCode(int indent, const std::wstring&) const {
     if (m_customCodeOn) return m_customCode;
     std::wstring text = MakeTabs(indent) + L"//" + ModelText(kTextComment) + L":\n";
     std::vector<std::wstring> lines;
-    SplitString(m_comment, L"\n", lines);
+    SplitString(m_comment.str(), L"\n", lines);
     for (const std::wstring& line : lines) text += IndentedCode(L"//" + CommentLineText(line), indent) + L"\n";
     return text;
 }

@@ -115,7 +115,7 @@ std::wstring BVCalculationCmd::GetDetailsText(bool withDescription, const BVHitI
     BVFlowline* macro = GetTopFlowline();
     BVMacroScope scope(VariablesOf(macro), macro);
     if (withDescription) {
-        const std::wstring d = m_description.empty() ? ModelText(kTextCalculation) : m_description;
+        const std::wstring d = m_description.empty() ? ModelText(kTextCalculation) : m_description.str();
         return d + L":\n\n" + GetIconText();
     }
     return GetCode(0, {});
@@ -124,7 +124,7 @@ std::wstring BVCalculationCmd::GetDetailsText(bool withDescription, const BVHitI
 std::wstring BVCalculationCmd::GetCode(int indent, const std::wstring&) const {
     if (m_customCodeOn) return m_customCode;
     std::wstring text;
-    AppendComment(text, L"//" + CommentLineText(m_description) + L"\n", true);
+    AppendComment(text, L"//" + CommentLineText(m_description.str()) + L"\n", true);
     AppendComment(text, L"//" + ModelText(kTextCalculation) + L":\n", false);
     std::vector<std::wstring> lines;
     SplitString(GetIconText(), L"\n", lines);

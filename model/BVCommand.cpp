@@ -210,7 +210,11 @@ void BVCommand::SetFlag(int number, bool value, int part) {
 }
 
 void BVCommand::SetDescription(const std::wstring& text) {
-    m_description = text;
+    // Most descriptions are a default text or a macro's name, shared by many icons.
+    if (const std::wstring* lasting = LastingText(text))
+        m_description.Share(*lasting);
+    else
+        m_description = text;
     SetFlag(kFlagModified, true, 0);
 }
 
@@ -233,9 +237,9 @@ void BVCommand::SetCustomCode(bool on) {
 
 std::wstring BVCommand::GetAnnotationText(int mode) const {
     if (mode == -1) mode = m_annotationMode;
-    if (mode == 1) return m_customCodeOn ? m_customCode : GetDetailsText(false, nullptr);
-    if (mode == 2) return m_comment.empty() ? ModelText(kTextNoComment) : m_comment;
-    return m_customCodeOn ? m_customCode : GetIconText();
+    if (mode == 1) return m_customCodeOn ? m_customCode.str() : GetDetailsText(false, nullptr);
+    if (mode == 2) return m_comment.empty() ? ModelText(kTextNoComment) : m_comment.str();
+    return m_customCodeOn ? m_customCode.str() : GetIconText();
 }
 
 void BVCommand::OnChanged(BVProject* document) {
@@ -377,7 +381,7 @@ void BVCommand::AppendComment(std::wstring& text, const std::wstring& line, bool
 }
 
 std::wstring BVCommand::GetCode(int, const std::wstring&) const {
-    return m_customCodeOn ? m_customCode : std::wstring();
+    return m_customCodeOn ? m_customCode.str() : std::wstring();
 }
 
 void BVCommand::WriteCodeSpan(CodeBuffer& out, const std::wstring& code, int kind, int depth) {
@@ -409,9 +413,7 @@ void BVCommand::Serialize(plat::Archive& ar) {
         return;
     }
     const int v = plat::DocumentVersion();
-    std::wstring description;
-    ar >> description;
-    SetDescription(description);
+    SetDescription(ar.ReadString());
     LONG n = 0;
     if (v > 24) {
         ar >> n;
@@ -419,10 +421,10 @@ void BVCommand::Serialize(plat::Archive& ar) {
     }
     if (v > 31) {
         ar >> m_breakpoint >> m_bookmark >> m_customCodeOn;
-        ar >> m_customCode;
+        m_customCode = ar.ReadString();
         ar >> n;
         m_reserved = n;
-        if (v > 34) ar >> m_comment;
+        if (v > 34) m_comment = ar.ReadString();
         if (v > 35) {
             ar >> m_annotationShown;
             ar >> n;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/BVTreeLink.h"
+#include "model/CompactText.h"
 #include "platform/archive/Object.h"
 #include "support/BitAndCLiteral.h"  // CommentLineText for the icons' comments
 
@@ -224,9 +225,11 @@ protected:
     // The icon with its annotation box placed at (x, 0) instead of the default.
     void SetDefaultAnnotationX(std::int32_t x);
 
-    std::wstring m_description;
-    std::wstring m_comment;
-    std::wstring m_customCode;
+    // Most icons keep the default description, and have neither a comment nor customised
+    // code.
+    CompactText m_description;
+    CompactText m_comment;
+    CompactText m_customCode;
     bool m_customCodeOn = false;
 
 private:

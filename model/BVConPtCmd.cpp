@@ -119,7 +119,7 @@ std::wstring BVConPtCmd::GetCode(int indent, const std::wstring& macroName) cons
     if (m_customCodeOn) return m_customCode;
     const std::wstring tabs = MakeTabs(indent);
     std::wstring text;
-    AppendComment(text, tabs + L"//" + CommentLineText(m_description) + L"\n", true);
+    AppendComment(text, tabs + L"//" + CommentLineText(m_description.str()) + L"\n", true);
     AppendComment(text,
                   tabs + L"//" + ModelText(m_isLabel ? kTextLabel : kTextGoto) + L": [" + GetLetter() + L"]: " +
                       CommentLineText(GetLabelName()) + L"\n",

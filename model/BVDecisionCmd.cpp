@@ -87,7 +87,7 @@ std::wstring BVDecisionCmd::GetDetailsText(bool withDescription, const BVHitInfo
     BVFlowline* macro = GetTopFlowline();
     BVMacroScope scope(VariablesOf(macro), macro);
     if (withDescription) {
-        const std::wstring d = m_description.empty() ? ModelText(kTextDecision) : m_description;
+        const std::wstring d = m_description.empty() ? ModelText(kTextDecision) : m_description.str();
         return d + L":\n\n" + GetIconText();
     }
     std::uint32_t value = 0;
@@ -174,7 +174,7 @@ std::wstring BVDecisionCmd::GetHeaderText(int indent, int constancy, std::uint32
     if (m_customCodeOn) return m_customCode;
     const std::wstring p = MakeTabs(indent);
     std::wstring text;
-    AppendComment(text, p + L"//" + CommentLineText(m_description) + L"\n", true);
+    AppendComment(text, p + L"//" + CommentLineText(m_description.str()) + L"\n", true);
     AppendComment(text,
                   p + L"//" + ModelText(kTextDecision) + L": " + CommentLineText(m_condition.GetText()) +
                       ModelText(kTextQuestionEnd) + L"\n",

@@ -134,7 +134,7 @@ std::wstring BVDelayCmd::GetIconText() const {
 
 std::wstring BVDelayCmd::GetDetailsText(bool withDescription, const BVHitInfo*) const {
     if (withDescription) {
-        const std::wstring d = m_description.empty() ? ModelText(kTextDelay) : m_description;
+        const std::wstring d = m_description.empty() ? ModelText(kTextDelay) : m_description.str();
         return d + L":\n\n" + m_length.GetText() + GetUnitName();
     }
     BVFlowline* macro = GetTopFlowline();
@@ -205,7 +205,7 @@ std::wstring BVDelayCmd::GetCode(int indent, const std::wstring&) const {
     if (m_customCodeOn) return m_customCode;
     const std::wstring p = MakeTabs(indent);
     std::wstring text;
-    AppendComment(text, p + L"//" + CommentLineText(m_description) + L"\n", true);
+    AppendComment(text, p + L"//" + CommentLineText(m_description.str()) + L"\n", true);
     AppendComment(
         text, p + L"//" + ModelText(kTextDelay) + L": " + CommentLineText(m_length.GetText() + GetUnitName()) + L"\n",
         false);

@@ -127,8 +127,15 @@ std::wstring& LoadingMacroName() {
 BVFlowline::BVFlowline() : BVTreeNode(Kind::Flowline), m_id(NextIconId()) {
     static const bool classesKept = !ModelClassList().empty();
     (void)classesKept;
-    m_returnValue.SetName(L"Return");
-    m_returnValue.SetType(VAR_NONE);
+}
+
+Variable& BVFlowline::ReturnValue() {
+    if (!m_returnValue) {
+        m_returnValue = std::make_unique<Variable>();
+        m_returnValue->SetName(L"Return");
+        m_returnValue->SetType(VAR_NONE);
+    }
+    return *m_returnValue;
 }
 
 BVFlowline::~BVFlowline() {
@@ -211,8 +218,12 @@ void BVFlowline::RequalifySlots() {
 void BVFlowline::CopyHeader(const BVFlowline& other) {
     m_name = other.m_name;
     m_description = other.m_description;
-    m_returnValue.CopyFrom(other.m_returnValue);
-    m_returnValue.SetName(L"Return");
+    if (other.m_returnValue) {
+        ReturnValue().CopyFrom(*other.m_returnValue);
+        m_returnValue->SetName(L"Return");
+    } else {
+        m_returnValue.reset();
+    }
     m_paramCount = other.m_paramCount;
     m_localCount = other.m_localCount;
     if (other.m_slots || m_slots) {
@@ -380,11 +391,11 @@ void BVFlowline::RegisterVariables(VarManager& set, bool reuseExisting) {
     };
     for (int i = 0; i < m_localCount; ++i) enter(EditSlots().locals[static_cast<size_t>(i)]);
     for (int i = 0; i < m_paramCount; ++i) enter(EditSlots().params[static_cast<size_t>(i)]);
-    if (m_returnValue.GetType() != VAR_NONE) {
+    if (GetReturnType() != VAR_NONE) {
         if (reuseExisting && set.FindVariable(QualifyReturnName(macro)))
             set.AddRefReturn(macro);
         else
-            set.AddReturnVariable(m_returnValue.GetType(), macro);
+            set.AddReturnVariable(GetReturnType(), macro);
     }
 }
 
@@ -433,7 +444,7 @@ void BVFlowline::ReadSlots(plat::Archive& ar, bool locals, std::int32_t& count, 
 void BVFlowline::Serialize(plat::Archive& ar) {
     if (ar.IsStoring()) {
         ar << m_name << kReservedPair << kReservedPair << m_description;
-        m_returnValue.Serialize(ar);
+        ReturnValue().Serialize(ar);
         // Storing leaves a variable as it is (Serialize is not const). Slots not made yet
         // are all unused: their records are written as they are.
         const std::vector<BYTE>& unused = UnusedSlotRecord();
@@ -462,10 +473,10 @@ void BVFlowline::Serialize(plat::Archive& ar) {
         if (v < 34) {
             LONG type = 0;
             ar >> type;
-            m_returnValue.SetType(type);
-            m_returnValue.SetName(QualifyReturnName(m_name));
+            ReturnValue().SetType(type);
+            m_returnValue->SetName(QualifyReturnName(m_name));
         } else {
-            m_returnValue.Serialize(ar);
+            ReturnValue().Serialize(ar);
         }
         ReadSlots(ar, false, m_paramCount, kMaxParams, v);
     }
@@ -531,8 +542,8 @@ void BVFlowline::SerializeCommands(plat::Archive& ar) {
 
 std::wstring BVFlowline::GetSignatureText(bool withReturn, bool withParameters) const {
     std::wstring text;
-    if (withReturn && m_returnValue.GetType() != VAR_NONE)
-        text = GetVarTypeText(m_returnValue.GetType(), m_returnValue.GetArraySize()) + L" = ";
+    if (withReturn && GetReturnType() != VAR_NONE)
+        text = GetVarTypeText(GetReturnType(), m_returnValue->GetArraySize()) + L" = ";
     text += m_name + L"(";
     if (withParameters) {
         for (int i = 0; i < m_paramCount; ++i) {

@@ -120,7 +120,9 @@ public:
     int GetLocalCount() const { return m_localCount; }
     void SetLocalCount(int n);
     Variable* GetLocal(int index);
-    Variable* GetReturnValue() { return &m_returnValue; }
+    Variable* GetReturnValue() { return &ReturnValue(); }
+    // The return value's type (VAR_NONE without one), without making its variable.
+    int GetReturnType() const { return m_returnValue ? m_returnValue->GetType() : VAR_NONE; }
     std::uint32_t GetId() const { return m_id; }
     int GetNumber() const { return m_number; }
     void SetNumber(int number) { m_number = number; }
@@ -306,7 +308,9 @@ private:
     std::int32_t m_paramCount = 0;
     std::int32_t m_localCount = 0;
     std::unique_ptr<Slots> m_slots;
-    Variable m_returnValue;
+    // Made when first asked for: branch flowlines, most of a big project's, have none.
+    Variable& ReturnValue();
+    std::unique_ptr<Variable> m_returnValue;
     IconIdMap m_idMap;
     std::uint32_t m_id;
     bool m_locked = false;

@@ -74,7 +74,7 @@ void BVFlowline::AdaptToTarget(BVPICDevice* chip) {
 // --- The function ------------------------------------------------------------------------------
 
 void BVFlowline::GetPrototype(std::wstring& text) {
-    const int returnType = m_returnValue.GetType();
+    const int returnType = GetReturnType();
     text = GetCTypeName(returnType == VAR_STRING ? VAR_NONE : returnType, true) + L" ";
     text += L"QVM_" + m_name + L"(";
     if (returnType == VAR_STRING) {
@@ -130,7 +130,7 @@ void BVFlowline::WriteBody(BVPICDevice* chip, CodeBuffer& out, int depth, int ma
             out.Append(tabs + p.GetSizeDefine() + L"\t" + GetCTypeName(VAR_BYTE, false) + L" " + n + L"[" + s +
                        L"];\n" + L"\tQVI_CONCATENATE(P" + n + L"," + s + L",\"\",0," + n + L"," + s + L");\n");
         }
-        const int type = m_returnValue.GetType();
+        const int type = GetReturnType();
         if (type != VAR_NONE && type != VAR_STRING)
             out.Append(tabs + GetCTypeName(type, false) + L" " + MemberCName(scratch, QualifyReturnName(m_name), this) +
                        L";\n\n");
@@ -146,7 +146,7 @@ void BVFlowline::WriteBody(BVPICDevice* chip, CodeBuffer& out, int depth, int ma
         if (disabled) out.Append(tabs + L"#endif // #if 0: Disabled code\n");
     }
     if (marker >= 0) out.Append(tabs + L"ICD_POP();\n\n");
-    if (top && m_returnValue.GetType() != VAR_NONE && m_returnValue.GetType() != VAR_STRING)
+    if (top && GetReturnType() != VAR_NONE && GetReturnType() != VAR_STRING)
         out.Append(tabs + L"return (QVR_RETVAL);\n");
 }
 

@@ -219,7 +219,7 @@ std::wstring BVInterruptCmd::GetIconText() const {
 
 std::wstring BVInterruptCmd::GetDetailsText(bool withDescription, const BVHitInfo*) const {
     if (withDescription) {
-        const std::wstring d = m_description.empty() ? ModelText(kTextInterrupt) : m_description;
+        const std::wstring d = m_description.empty() ? ModelText(kTextInterrupt) : m_description.str();
         return d + L":\n\n" + GetSummaryText();
     }
     return GetCode(0, {});
@@ -274,7 +274,7 @@ std::wstring BVInterruptCmd::GetCode(int indent, const std::wstring&) const {
     if (m_customCodeOn) return m_customCode;
     const InterruptSettings& s = m_settings;
     std::wstring text;
-    AppendComment(text, L"//" + CommentLineText(m_description) + L"\n", true);
+    AppendComment(text, L"//" + CommentLineText(m_description.str()) + L"\n", true);
     AppendComment(text, L"//" + ModelText(kTextInterrupt) + L": " + CommentLineText(GetSummaryText()) + L"\n", false);
     BVPICDevice* chip = Chip();
     // Escapes are expanded in the chip's texts only: the user's own C (custom enable and

@@ -105,7 +105,7 @@ std::wstring BVLoopCmd::GetIconText() const {
 
 std::wstring BVLoopCmd::GetDetailsText(bool withDescription, const BVHitInfo* hit) const {
     if (withDescription) {
-        const std::wstring d = m_description.empty() ? ModelText(kTextLoop) : m_description;
+        const std::wstring d = m_description.empty() ? ModelText(kTextLoop) : m_description.str();
         return d + L":\n\n" + GetSummaryText();
     }
     BVFlowline* macro = GetTopFlowline();
@@ -335,7 +335,7 @@ std::wstring BVLoopCmd::GetOpeningCode(int indent) const {
         header = t + L"while (!(" + ConditionC() + L"))\n" + t + L"{\n";
     }
     std::wstring text;
-    AppendComment(text, t + L"//" + CommentLineText(m_description) + L"\n", true);
+    AppendComment(text, t + L"//" + CommentLineText(m_description.str()) + L"\n", true);
     AppendComment(text, t + L"//" + ModelText(kTextLoop) + L": " + CommentLineText(summary) + L"\n", false);
     return text + header;
 }

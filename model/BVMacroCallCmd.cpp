@@ -136,8 +136,9 @@ std::wstring BVMacroCallCmd::GetIconText() const {
 
 std::wstring BVMacroCallCmd::GetDetailsText(bool withDescription, const BVHitInfo*) const {
     if (withDescription) {
-        const std::wstring d =
-            m_description.empty() ? ModelText(m_isComponentCall ? kTextComponentMacro : kTextCallMacro) : m_description;
+        const std::wstring d = m_description.empty()
+                                   ? ModelText(m_isComponentCall ? kTextComponentMacro : kTextCallMacro)
+                                   : m_description.str();
         std::wstring text = d + L":\n\n";
         if (!(m_isComponentCall && m_componentName.empty())) text += GetSummaryText();
         return text;
@@ -184,7 +185,7 @@ std::wstring BVMacroCallCmd::GetCode(int indent, const std::wstring&) const {
     const std::wstring label = ModelText(m_isComponentCall ? kTextComponentMacro : kTextCallMacro);
     const std::wstring summary = m_isComponentCall && m_componentName.empty() ? std::wstring() : GetSummaryText();
     std::wstring text;
-    AppendComment(text, t + L"//" + CommentLineText(m_description) + L"\n", true);
+    AppendComment(text, t + L"//" + CommentLineText(m_description.str()) + L"\n", true);
     AppendComment(text, t + L"//" + label + L": " + CommentLineText(summary) + L"\n", false);
     std::wstring statement;
     const bool unsupported = IsUnsupportedComponentCall();

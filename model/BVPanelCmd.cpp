@@ -111,7 +111,7 @@ std::wstring BVPanelCmd::GetDetailsText(bool withDescription, const BVHitInfo*) 
 std::wstring BVPanelCmd::GetCode(int indent, const std::wstring&) const {
     if (m_customCodeOn) return m_customCode;
     const std::wstring tabs = MakeTabs(indent);
-    std::wstring text = tabs + L"//" + CommentLineText(m_description) + L"\n";
+    std::wstring text = tabs + L"//" + CommentLineText(m_description.str()) + L"\n";
     AppendComment(text, tabs + L"//Panel Command:\n", false);
     std::wstring block =
         L"//Object  = " + CommentLineText(m_objectName) + L"\n//Command = " + GetPanelCommandName(m_command) + L"\n";

@@ -68,7 +68,7 @@ void BVInputCmd::Serialize(plat::Archive& ar) {
 
 std::wstring BVInputCmd::GetDetailsText(bool withDescription, const BVHitInfo*) const {
     if (withDescription) {
-        const std::wstring d = m_description.empty() ? ModelText(kTextInput) : m_description;
+        const std::wstring d = m_description.empty() ? ModelText(kTextInput) : m_description.str();
         return d + L":\n\n" + GetSummaryText(false);
     }
     BVFlowline* macro = GetTopFlowline();
@@ -160,7 +160,7 @@ void BVOutputCmd::Serialize(plat::Archive& ar) {
 
 std::wstring BVOutputCmd::GetDetailsText(bool withDescription, const BVHitInfo*) const {
     if (withDescription) {
-        const std::wstring d = m_description.empty() ? ModelText(kTextOutput) : m_description;
+        const std::wstring d = m_description.empty() ? ModelText(kTextOutput) : m_description.str();
         return d + L":\n\n" + GetSummaryText(false);
     }
     BVFlowline* macro = GetTopFlowline();

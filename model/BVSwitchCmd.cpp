@@ -177,7 +177,7 @@ bool BVSwitchCmd::ContainsCommand(const BVCommand* icon) const {
 
 std::wstring BVSwitchCmd::GetDetailsText(bool withDescription, const BVHitInfo*) const {
     if (withDescription) {
-        const std::wstring d = m_description.empty() ? ModelText(kTextSwitch) : m_description;
+        const std::wstring d = m_description.empty() ? ModelText(kTextSwitch) : m_description.str();
         return d + L":\n\n" + ModelText(kTextSwitchLabel) + m_expression.GetText() + ModelText(kTextQuestionEnd);
     }
     BVFlowline* macro = GetTopFlowline();
@@ -280,7 +280,7 @@ std::wstring BVSwitchCmd::GetHeadText(int n) const {
     if (m_customCodeOn) return m_customCode;
     const std::wstring t = MakeTabs(n);
     std::wstring text;
-    AppendComment(text, t + L"//" + CommentLineText(m_description) + L"\n", true);
+    AppendComment(text, t + L"//" + CommentLineText(m_description.str()) + L"\n", true);
     AppendComment(text,
                   t + L"//" + ModelText(kTextSwitch) + L": " + CommentLineText(m_expression.GetText()) +
                       ModelText(kTextQuestionEnd) + L"\n",

@@ -235,7 +235,7 @@ void Calculation::CopyFrom(const Calculation& other) {
     m_grammar = other.m_grammar;
     m_text = other.m_text;
     m_program = other.m_program;
-    m_result = other.m_result;
+    m_result = other.m_result ? std::make_unique<KTE_Var>(*other.m_result) : nullptr;
     m_compiled = other.m_compiled;
     Touched();
 }
@@ -301,7 +301,7 @@ int Calculation::SetText(const std::wstring& text, const std::wstring& grammar) 
         ClearProgram();
     }
     m_text = t;
-    m_grammar = grammar;
+    SetGrammar(grammar);
     Touched();
     return 0;
 }
@@ -312,7 +312,7 @@ int Calculation::Parse(const std::wstring& text, const std::wstring& grammar, BV
     std::wstring t = TrimExpressionText(text, true);
     if (grammar.empty() || t.empty()) {
         ClearProgram();
-        m_result = KTE_Var();
+        m_result.reset();
         m_compiled = true;
         m_text = plat::Trim(text);
         m_grammar.clear();
@@ -320,14 +320,14 @@ int Calculation::Parse(const std::wstring& text, const std::wstring& grammar, BV
     }
     if (m_compiled && !force && text == m_text) {
         m_text = t;
-        m_grammar = grammar;
+        SetGrammar(grammar);
         Touched();
         return 0;
     }
     std::wstring normalised;
     if (const int code = CompileStatement(Statement(grammar, t), macro, document, &normalised); code != 0) return code;
     m_text = normalised;
-    m_grammar = grammar;
+    SetGrammar(grammar);
     Touched();
     return 0;
 }
@@ -348,7 +348,7 @@ int Calculation::Compile(BVFlowline* macro, BVProject* document) {
     const std::wstring t = TrimExpressionText(m_text, true);
     if (t.empty()) {
         ClearProgram();
-        m_result = KTE_Var();
+        m_result.reset();
         m_compiled = true;
         return 0;
     }
@@ -371,19 +371,19 @@ int Calculation::CompileStatement(const std::wstring& statement, BVFlowline* mac
         StatementKey key{macro, statement};
         if (const auto it = scope.compiled.find(key); it != scope.compiled.end()) {
             m_program = it->second.program;
-            m_result = it->second.result;
+            Result() = it->second.result;
             m_compiled = true;
             return 0;
         }
         try {
             CompileAndTranslate compiler;
             std::wstring ctext = compiler.Run(m_program, statement, macro, scope.core);
-            compiler.GetResult(m_result);
+            compiler.GetResult(Result());
             m_compiled = true;
             // A form whose copy would lose instructions is made again each time.
             KTE_Code copy(m_program);
             if (copy.GetSize() == m_program.GetSize())
-                scope.compiled.emplace(std::move(key), CompiledStatement{std::move(copy), m_result, std::move(ctext)});
+                scope.compiled.emplace(std::move(key), CompiledStatement{std::move(copy), *m_result, std::move(ctext)});
             return 0;
         } catch (const KTE_Exception&) {
             ClearProgram();
@@ -395,7 +395,7 @@ int Calculation::CompileStatement(const std::wstring& statement, BVFlowline* mac
             compiler.CompileWithCore(m_program, statement, kGrammarTable, macro, &Scope().core);
         else
             compiler.Compile(m_program, statement, kGrammarTable, macro, ProjectOf(macro, document));
-        compiler.GetResult(m_result);
+        compiler.GetResult(Result());
         if (normalised) *normalised = compiler.Beautify();
     } catch (const KTE_Exception& e) {
         ClearProgram();
@@ -540,6 +540,17 @@ void EndParseScope() {
 
 // --- Persistence ---------------------------------------------------------------------------------
 
+void Calculation::SetGrammar(const std::wstring& grammar) {
+    static const std::wstring kinds[] = {L"@set", L"@exp", L"@lval", L"@call"};
+    for (const std::wstring& kind : kinds) {
+        if (grammar == kind) {
+            m_grammar.Share(kind);
+            return;
+        }
+    }
+    m_grammar = grammar;
+}
+
 void Calculation::Serialize(plat::Archive& ar) {
     // Between the text and the grammar lies an old target operand's record (its text and
     // flag, as BVOperand writes them): an empty text and a set flag now.
@@ -554,7 +565,7 @@ void Calculation::Serialize(plat::Archive& ar) {
     DWORD flag = 0;
     ar >> target >> flag;
     if (target.empty()) {
-        ar >> m_grammar;
+        SetGrammar(ar.ReadString());
     } else if (target == L"0") {
         // An old line without a target kept only its comments.
         m_text = plat::TrimLeft(m_text);
@@ -562,7 +573,7 @@ void Calculation::Serialize(plat::Archive& ar) {
         m_grammar.clear();
     } else {
         m_text = target + L" = " + m_text;
-        m_grammar = L"@set";
+        SetGrammar(L"@set");
     }
     m_compiled = false;
     ClearProgram();

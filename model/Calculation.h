@@ -6,6 +6,7 @@
 
 #include "engine/KTE_Code.h"
 #include "engine/KTE_Var.h"
+#include "model/CompactText.h"
 #include "platform/archive/Object.h"
 
 class BVCommand;
@@ -53,7 +54,7 @@ public:
     void GetCCode(std::wstring& out, BVCommand* command) const;
     virtual std::wstring GetCCode(BVFlowline* macro) const;
     // The type and shape of the value; KTE_FLAG_CONSTANT in its flags for a constant.
-    virtual KTE_Var GetResult() const { return m_result; }
+    virtual KTE_Var GetResult() const { return m_result ? *m_result : KTE_Var(); }
 
     // Compiles and runs an expression once in a private core holding the whole program.
     static int Execute(const std::wstring& text, const std::wstring& grammar, BVFlowline* macro, KTE_Var& result,
@@ -83,11 +84,19 @@ private:
     // The text or grammar changed: no compiled program is kept for it.
     void Touched() { m_declarations = 0; }
 
-    std::wstring m_grammar;
+    // The grammar kind (one of the few shared kinds, or a text of its own), the text, the
+    // last error (most expressions have none).
+    void SetGrammar(const std::wstring& grammar);
+    CompactText m_grammar;
     std::wstring m_text;
-    std::wstring m_error;
+    CompactText m_error;
     KTE_Code m_program;
-    KTE_Var m_result;
+    // The value's type and shape once compiled (null: the default value's).
+    KTE_Var& Result() {
+        if (!m_result) m_result = std::make_unique<KTE_Var>();
+        return *m_result;
+    }
+    std::unique_ptr<KTE_Var> m_result;
     // What the program was compiled against in a parse scope: the scope's declarations (0:
     // none) and the macro.
     std::uint64_t m_declarations = 0;

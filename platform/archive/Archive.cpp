@@ -58,7 +58,7 @@ ArchiveException::ArchiveException(Cause cause, std::wstring fileName)
 }
 
 Archive::Archive(File& file, Mode mode) : m_file(&file), m_mode(mode) {
-    if (mode == load) m_loadArray.push_back(LoadEntry{});  // index 0: the null object
+    if (mode == load) m_loadArray.push_back(LoadEntry::Object(nullptr));  // index 0: the null object
     // A class derived from MemFile may write in its own way: only MemFile itself is
     // appended to in place.
     if (mode == store && typeid(file) == typeid(MemFile)) m_memory = static_cast<MemFile*>(&file);
@@ -455,7 +455,7 @@ void Archive::MapObject(const Object* object) {
     if (m_mode == store) {
         m_storeMap.Set(object, m_mapCount++);
     } else {
-        m_loadArray.push_back(LoadEntry{nullptr, const_cast<Object*>(object), 0});
+        m_loadArray.push_back(LoadEntry::Object(const_cast<Object*>(object)));
         ++m_mapCount;
     }
 }
@@ -532,13 +532,13 @@ const RuntimeClass* Archive::ReadClass(const RuntimeClass* expected, UINT* schem
         if (cls->m_wSchema != fileSchema) Throw(ArchiveException::badSchema);
         storedSchema = fileSchema;
         CheckMapCount();
-        m_loadArray.push_back(LoadEntry{cls, nullptr, storedSchema});
+        m_loadArray.push_back(LoadEntry::Class(cls, storedSchema));
         ++m_mapCount;
     } else {
         const DWORD index = obTag & ~kBigClassTag;
-        if (index == 0 || index >= m_loadArray.size() || !m_loadArray[index].cls) Throw(ArchiveException::badIndex);
-        cls = m_loadArray[index].cls;
-        storedSchema = m_loadArray[index].schema;
+        if (index == 0 || index >= m_loadArray.size() || !m_loadArray[index].cls()) Throw(ArchiveException::badIndex);
+        cls = m_loadArray[index].cls();
+        storedSchema = m_loadArray[index].schema();
     }
 
     if (expected && !cls->IsDerivedFrom(expected)) Throw(ArchiveException::badClass);
@@ -553,10 +553,10 @@ Object* Archive::ReadObject(const RuntimeClass* expected) {
     const RuntimeClass* cls = ReadClass(expected, &schema, &tag);
 
     if (!cls) {
-        if (tag >= m_loadArray.size() || m_loadArray[tag].cls || m_loadArray[tag].absent)
+        if (tag >= m_loadArray.size() || m_loadArray[tag].cls() || m_loadArray[tag].absent())
             Throw(ArchiveException::badIndex);
         if (tag != 0 && tag < m_readPoint) m_referredBack = true;
-        Object* object = m_loadArray[tag].object;
+        Object* object = m_loadArray[tag].object();
         if (object && expected && !object->IsKindOf(expected)) Throw(ArchiveException::badClass);
         return object;
     }
@@ -568,12 +568,12 @@ Object* Archive::ReadObject(const RuntimeClass* expected) {
     try {
         CheckMapCount();
         // Entered before it is read, so that it can refer back to itself.
-        m_loadArray.push_back(LoadEntry{nullptr, object, 0});
+        m_loadArray.push_back(LoadEntry::Object(object));
         ++m_mapCount;
         const DepthGuard guard(m_depth);
         object->Serialize(*this);
     } catch (...) {
-        if (slot < m_loadArray.size()) m_loadArray[slot].object = nullptr;
+        if (slot < m_loadArray.size()) m_loadArray[slot].Forget();
         delete object;
         throw;
     }
@@ -586,8 +586,8 @@ Archive::ReadPoint Archive::GetReadPoint() const {
     point.classes.reserve(m_loadArray.size());
     point.schemas.reserve(m_loadArray.size());
     for (const LoadEntry& e : m_loadArray) {
-        point.classes.push_back(e.cls);
-        point.schemas.push_back(e.schema);
+        point.classes.push_back(e.cls());
+        point.schemas.push_back(e.schema());
     }
     m_readPoint = static_cast<DWORD>(m_loadArray.size());
     return point;
@@ -601,7 +601,9 @@ void Archive::StartFromReadPoint(const ReadPoint& point) {
     m_loadArray.clear();
     m_loadArray.reserve(point.classes.size());
     for (size_t i = 0; i < point.classes.size(); ++i)
-        m_loadArray.push_back(LoadEntry{point.classes[i], nullptr, point.schemas[i], i != 0 && !point.classes[i]});
+        m_loadArray.push_back(point.classes[i] ? LoadEntry::Class(point.classes[i], point.schemas[i])
+                              : i == 0         ? LoadEntry::Object(nullptr)
+                                               : LoadEntry::Absent());
     m_mapCount = static_cast<DWORD>(point.classes.size());
     m_readPoint = m_mapCount;
 }

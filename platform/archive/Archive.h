@@ -228,11 +228,29 @@ private:
         size_t m_used = 0;
     };
 
-    struct LoadEntry {
-        const RuntimeClass* cls = nullptr;  // set for a class entry
-        Object* object = nullptr;           // set for an object entry (null for index 0)
-        UINT schema = 0;
-        bool absent = false;  // an object read before the read point
+    // A class entry (its class and schema) or an object entry (the object, null for index
+    // 0 and for an object read before the read point): 16 bytes, as a large file enters
+    // hundreds of thousands.
+    class LoadEntry {
+    public:
+        static LoadEntry Class(const RuntimeClass* cls, UINT schema) { return {cls, schema, true, false}; }
+        static LoadEntry Object(plat::Object* object) { return {object, 0, false, false}; }
+        static LoadEntry Absent() { return {nullptr, 0, false, true}; }
+        const RuntimeClass* cls() const { return m_isClass ? static_cast<const RuntimeClass*>(m_item) : nullptr; }
+        plat::Object* object() const {
+            return m_isClass ? nullptr : static_cast<plat::Object*>(const_cast<void*>(m_item));
+        }
+        UINT schema() const { return m_schema; }
+        bool absent() const { return m_absent; }
+        void Forget() { m_item = nullptr; }
+
+    private:
+        LoadEntry(const void* item, UINT schema, bool isClass, bool absent)
+            : m_item(item), m_schema(schema), m_isClass(isClass), m_absent(absent) {}
+        const void* m_item;
+        UINT m_schema;
+        bool m_isClass;
+        bool m_absent;
     };
 
     // Little-endian on every host: the bytes are put together one by one (the compiler

@@ -1,6 +1,9 @@
 #include "platform/storage/CompoundCheck.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -26,11 +29,17 @@ std::uint32_t Le32(const std::uint8_t* p) {
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-}  // namespace
-
-ImageCheck CheckCompoundImage(const std::uint8_t* data, std::size_t size) {
+// The check over bytes(offset, n): the n bytes at offset, or null when they are not all in
+// the image; the pointer stays good until the next call.
+template <class Bytes>
+ImageCheck Check(const Bytes& bytes, std::size_t size) {
     if (size > kMaxImageSize) return ImageCheck::tooLarge;
-    if (size < kHeaderSize || std::memcmp(data, kSignature, sizeof kSignature) != 0) return ImageCheck::notCompound;
+    const std::uint8_t* data = size < kHeaderSize ? nullptr : bytes(0, kHeaderSize);
+    if (!data) return size < kHeaderSize ? ImageCheck::notCompound : ImageCheck::corrupt;
+    if (std::memcmp(data, kSignature, sizeof kSignature) != 0) return ImageCheck::notCompound;
+    std::uint8_t header[kHeaderSize];
+    std::memcpy(header, data, kHeaderSize);
+    data = header;
 
     const unsigned sectorShift = Le16(data + 0x1E);
     const unsigned miniShift = Le16(data + 0x20);
@@ -42,7 +51,7 @@ ImageCheck CheckCompoundImage(const std::uint8_t* data, std::size_t size) {
     auto sector = [&](std::uint32_t index) -> const std::uint8_t* {
         const std::uint64_t offset = dataStart + (static_cast<std::uint64_t>(index) << sectorShift);
         if (offset + sectorSize > size) return nullptr;
-        return data + offset;
+        return bytes(offset, sectorSize);
     };
 
     const std::uint32_t fatSectorCount = Le32(data + 0x2C);
@@ -112,6 +121,28 @@ ImageCheck CheckCompoundImage(const std::uint8_t* data, std::size_t size) {
         }
     }
     return ImageCheck::ok;
+}
+
+}  // namespace
+
+ImageCheck CheckCompoundImage(const std::uint8_t* data, std::size_t size) {
+    return Check([data](std::uint64_t offset, std::size_t) { return data + offset; }, size);
+}
+
+ImageCheck CheckCompoundFile(int fd, std::size_t size) {
+    std::vector<std::uint8_t> buffer;
+    const auto bytes = [fd, &buffer](std::uint64_t offset, std::size_t n) -> const std::uint8_t* {
+        buffer.resize(n);
+        std::size_t got = 0;
+        while (got < n) {
+            const ssize_t r = ::pread(fd, buffer.data() + got, n - got, static_cast<off_t>(offset + got));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) return nullptr;
+            got += static_cast<std::size_t>(r);
+        }
+        return buffer.data();
+    };
+    return Check(bytes, size);
 }
 
 }  // namespace plat::storage_detail

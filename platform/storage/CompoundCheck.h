@@ -19,6 +19,9 @@ inline constexpr std::size_t kMaxDirectoryEntries = 4096;
 enum class ImageCheck { ok, notCompound, corrupt, tooLarge };
 
 ImageCheck CheckCompoundImage(const std::uint8_t* data, std::size_t size);
+// The same over an open file of that size, read where the check looks (a file that cannot
+// be read there, or ends early, is corrupt).
+ImageCheck CheckCompoundFile(int fd, std::size_t size);
 
 }  // namespace plat::storage_detail
 

@@ -4,6 +4,7 @@
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-memory.h>
+#include <gsf/gsf-input-stdio.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output-stdio.h>
@@ -149,7 +150,8 @@ public:
     std::shared_ptr<Node> root;
     size_t elements = 1;  // directory entries the file will hold, the root included
 
-    // A file being read.
+    // A file being read: its image when it is read from memory (a file is read where
+    // libgsf needs it).
     std::vector<std::uint8_t> image;
     GsfInfile* rootInfile = nullptr;
 
@@ -822,11 +824,11 @@ private:
     DWORD m_mode;
 };
 
-HRESULT OpenImage(std::shared_ptr<DocFile> doc, const std::wstring& name, DWORD mode, IStorage** storage) {
+HRESULT StatusOfCheck(storage_detail::ImageCheck check) {
     using storage_detail::ImageCheck;
-    switch (storage_detail::CheckCompoundImage(doc->image.data(), doc->image.size())) {
+    switch (check) {
         case ImageCheck::ok:
-            break;
+            return S_OK;
         case ImageCheck::notCompound:
             return STG_E_FILEALREADYEXISTS;
         case ImageCheck::corrupt:
@@ -834,8 +836,12 @@ HRESULT OpenImage(std::shared_ptr<DocFile> doc, const std::wstring& name, DWORD 
         case ImageCheck::tooLarge:
             return STG_E_INSUFFICIENTMEMORY;
     }
-    InitGsf();
-    GsfInput* source = gsf_input_memory_new(doc->image.data(), static_cast<gsf_off_t>(doc->image.size()), FALSE);
+    return STG_E_DOCFILECORRUPT;
+}
+
+// The root over libgsf's reader of source (which it takes over).
+HRESULT OpenSource(std::shared_ptr<DocFile> doc, GsfInput* source, const std::wstring& name, DWORD mode,
+                   IStorage** storage) {
     if (!source) return STG_E_INSUFFICIENTMEMORY;
     GError* error = nullptr;
     GsfInfile* infile = gsf_infile_msole_new(source, &error);
@@ -845,6 +851,14 @@ HRESULT OpenImage(std::shared_ptr<DocFile> doc, const std::wstring& name, DWORD 
     doc->rootInfile = infile;
     *storage = new GsfStorage(doc, {}, infile, name, mode);
     return S_OK;
+}
+
+HRESULT OpenImage(std::shared_ptr<DocFile> doc, const std::wstring& name, DWORD mode, IStorage** storage) {
+    const HRESULT checked = StatusOfCheck(storage_detail::CheckCompoundImage(doc->image.data(), doc->image.size()));
+    if (FAILED(checked)) return checked;
+    InitGsf();
+    GsfInput* source = gsf_input_memory_new(doc->image.data(), static_cast<gsf_off_t>(doc->image.size()), FALSE);
+    return OpenSource(std::move(doc), source, name, mode, storage);
 }
 
 }  // namespace
@@ -901,23 +915,19 @@ HRESULT StgOpenStorage(const std::wstring& path, DWORD mode, IStorage** storage)
     const DWORD share = mode & kShareMask;
     const int lock = share == STGM_SHARE_EXCLUSIVE ? LOCK_EX : share == STGM_SHARE_DENY_NONE ? 0 : LOCK_SH;
     if (lock && flock(fd, lock | LOCK_NB) != 0) return STG_E_SHAREVIOLATION;
-    if (static_cast<std::uint64_t>(st.st_size) > storage_detail::kMaxImageSize) return STG_E_INSUFFICIENTMEMORY;
-
-    try {
-        doc->image.resize(static_cast<size_t>(st.st_size));
-    } catch (const std::bad_alloc&) {
-        return STG_E_INSUFFICIENTMEMORY;
-    }
-    size_t got = 0;
-    while (got < doc->image.size()) {
-        const ssize_t n = ::pread(fd, doc->image.data() + got, doc->image.size() - got, static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return STG_E_READFAULT;
-        if (n == 0) break;  // shrank while we read
-        got += static_cast<size_t>(n);
-    }
-    doc->image.resize(got);
-    return OpenImage(std::move(doc), path, mode, storage);
+    const size_t size = static_cast<size_t>(st.st_size);
+    const HRESULT checked = StatusOfCheck(storage_detail::CheckCompoundFile(fd, size));
+    if (FAILED(checked)) return checked;
+    // libgsf reads the file where it needs it, the bytes of a large stream passing through
+    // memory once as it is read. It opens the file again for each element it opens, by the
+    // name of the descriptor held here: the same file, whatever is at its path by then.
+    InitGsf();
+    const std::string name = "/proc/self/fd/" + std::to_string(fd);
+    GError* error = nullptr;
+    GsfInput* source = gsf_input_stdio_new(name.c_str(), &error);
+    if (error) g_error_free(error);
+    if (!source) return STG_E_READFAULT;
+    return OpenSource(std::move(doc), source, path, mode, storage);
 }
 
 HRESULT StgOpenStorageOnMemory(std::vector<std::uint8_t> image, IStorage** storage) {

@@ -179,6 +179,15 @@ TEST(Flowline, RenameRequalifiesSlotsAndPassesTheNameDown) {
     EXPECT_EQ(copy.GetParamCount(), 1);
     EXPECT_EQ(copy.GetParam(0)->GetQualifiedName(), L"New.p");
     EXPECT_EQ(copy.GetReturnValue()->GetName(), L"Return");
+    // A return value goes with the header, and a header without one takes it away.
+    m.GetReturnValue()->SetType(VAR_BYTE);
+    copy.CopyHeader(m);
+    EXPECT_EQ(copy.GetReturnType(), VAR_BYTE);
+    EXPECT_EQ(copy.GetReturnValue()->GetName(), L"Return");
+    BVFlowline plain;
+    copy.CopyHeader(plain);
+    EXPECT_EQ(copy.GetReturnType(), VAR_NONE);
+    EXPECT_EQ(copy.GetReturnValue()->GetName(), L"Return");
 }
 
 // A goto deep in branches is found; labels alone, or a goto with its label, leave nothing

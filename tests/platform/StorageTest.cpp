@@ -351,15 +351,42 @@ TEST(Storage, DamagedFilesNeverCrash) {
         for (size_t i = off; i < off + 512; i += 4) v[i] = 1, v[i + 1] = v[i + 2] = v[i + 3] = 0;
         damaged.push_back(std::move(v));
     }
+    // From memory and from a file (read where it is needed) alike, with the same status.
+    const fs::path file = dir / "damaged.qvp";
     for (size_t i = 0; i < damaged.size(); ++i) {
         Ref<IStorage> root;
         const HRESULT hr = StgOpenStorageOnMemory(damaged[i], root.out());
+        qvtest::WriteAll(file, std::string(damaged[i].begin(), damaged[i].end()));
+        Ref<IStorage> fromFile;
+        EXPECT_EQ(StgOpenStorage(FromPath(file), kRead, fromFile.out()), hr) << i;
         if (FAILED(hr)) {
             EXPECT_TRUE(hr == STG_E_FILEALREADYEXISTS || hr == STG_E_DOCFILECORRUPT) << i;
             continue;
         }
         exercise(root.get(), exercise, 0);
+        if (fromFile) exercise(fromFile.get(), exercise, 0);
     }
+}
+
+// An open file is read where it is needed: a file put at its path meanwhile (a save's
+// rename) changes nothing of what the open one reads.
+TEST(Storage, AnOpenFileReadsItsOwnBytesAfterItsPathIsReplaced) {
+    qvtest::TempDir dir;
+    const fs::path file = dir / "open.qvp";
+    const fs::path other = dir / "other.qvp";
+    WriteSample(file);
+    {
+        Ref<IStorage> root;
+        ASSERT_EQ(StgCreateDocfile(FromPath(other), kCreate, root.out()), S_OK);
+        PutStream(root.get(), L"MAIN", Pattern(70000, 5));
+    }
+    Ref<IStorage> root;
+    ASSERT_EQ(StgOpenStorage(FromPath(file), kRead, root.out()), S_OK);
+    fs::rename(other, file);
+    EXPECT_EQ(GetStream(root.get(), L"MAIN"), Pattern(300, 1));
+    Ref<IStorage> comp;
+    ASSERT_EQ(root->OpenStorage(L"BVCOMPSTG1", kRead, comp.out()), S_OK);
+    EXPECT_EQ(GetStream(comp.get(), L"Contents"), Pattern(5000, 2));
 }
 
 TEST(Storage, DirectoryCycleIsCorrupt) {
