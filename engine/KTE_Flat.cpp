@@ -189,21 +189,37 @@ struct FlatOp {
     std::uint32_t nextSteps = 0;  // steps a fused branch's copy counts when it goes on at next
 };
 
-// An operation as the interpreter reads it: what every run of it uses, with its handler. One
-// to a cache line; a jump finds its operation with one shift.
-struct alignas(64) RunOp {
-    const void* handler = nullptr;
-    std::uint16_t code = 0;
-    bool expected = false;
-    std::uint8_t sub = 0;
-    std::uint32_t n = 0;
-    std::uint32_t d = 0, a = 0, b = 0, x = 0;
-    std::uint32_t type = 0;
-    std::uint32_t next = 0;
-    std::uint32_t icons = 0;
-    std::uint32_t nextSteps = 0;
+// An operation as the interpreter reads it: 16 bytes, registers as 16-bit indexes. An
+// operation whose code needs more (HasExt) is followed by a RunExt in the next slot; jumps
+// and labels name slots.
+struct RunOp {
+    std::uint16_t code;
+    std::uint8_t icons;
+    std::uint8_t sub;  // branches: the truth that jumps
+    std::uint16_t n;
+    std::uint16_t d, a, b;
+    std::uint32_t x;
 };
-static_assert(sizeof(RunOp) == 64);
+struct RunExt {
+    std::uint32_t type;  // type code of a conversion or a store; a branch's number
+    std::uint32_t next;
+    std::uint32_t nextSteps;
+    std::uint32_t wide;  // the state of kFallback and kExit, the entry of kStoreRef
+};
+union RunSlot {
+    RunOp op;
+    RunExt ext;
+    RunSlot() : op{} {}
+};
+static_assert(sizeof(RunSlot) == 16);
+
+// The RunExt after an operation that has one.
+inline const RunExt& Ext(const RunOp& op) {
+    return (reinterpret_cast<const RunSlot*>(&op) + 1)->ext;
+}
+
+constexpr std::uint32_t kMaxRegs = 0x10000;
+constexpr std::uint32_t kMaxSteps = 0xFFFF;
 
 // What only a fault or the end of the icons granted reads, beside the operation.
 struct ColdOp {
@@ -261,8 +277,9 @@ public:
     std::uint32_t size = 0;
     std::uint32_t localCount = 0;
     std::vector<FlatOp> ops;  // as lowered; moved into run and cold before the first run
-    std::vector<RunOp> run;
-    std::vector<ColdOp> cold;
+    std::vector<RunSlot> run;
+    std::vector<ColdOp> cold;  // by slot
+    std::uint32_t opCount = 0;
     std::vector<FlatVar> vars;
     std::vector<FlatRef> refs;
     std::vector<Entry> entries;  // materialised states and operands of faults
@@ -387,6 +404,25 @@ bool IsUnkeptBranch(std::uint16_t code) {
         return v;
     }();
     return code < unkept.size() && unkept[code];
+}
+
+// Whether the operation of a code is followed by a RunExt.
+bool HasExt(std::uint16_t code) {
+    switch (code) {
+        case kConv:
+        case kStoreMask:
+        case kStoreSext:
+        case kStoreChar:
+        case kStoreRef:
+        case kBranch:
+        case kFallback:
+        case kExit:
+        case kIconJump:
+            return true;
+        default:
+            // The fused branches and their copies.
+            return IsFusedBranch(code) || (code > 0 && IsFusedBranch(static_cast<std::uint16_t>(code - 1)));
+    }
 }
 
 const InstrDesc& Describe(const KTE_Instr& instr) {
@@ -1165,6 +1201,10 @@ std::shared_ptr<KTE_FlatCode> Lowerer::Lower() {
         }
         DropUnreadResults();
         Compact();
+        // The interpreter's operations keep registers and step counts in 16 bits.
+        if (m_flat->init.size() > kMaxRegs) throw Refused{};
+        for (const FlatOp& op : m_flat->ops)
+            if (op.n > kMaxSteps) throw Refused{};
     } catch (const Refused& refused) {
         m_lasting = refused.lasting;
         return nullptr;
@@ -1315,9 +1355,6 @@ public:
     Bound Bind();
     KTE_FlatOutcome Run(std::uint32_t start);
 
-    // The handler of each code (a run with no start only looks the table up).
-    static inline const void* const* s_handlers = nullptr;
-
     // Division or remainder by zero: the core's fault handler decides. The step count the
     // run goes on with is left in faultSteps.
     void DivideByZero(const RunOp& op, std::uint32_t steps);
@@ -1334,13 +1371,15 @@ private:
         m_core.m_steps = steps - op.n + cold.pre;
         WriteBack();
     }
-    const ColdOp& Cold(const RunOp& op) const { return m_flat.cold[static_cast<std::size_t>(&op - m_flat.run.data())]; }
+    const ColdOp& Cold(const RunOp& op) const {
+        return m_flat.cold[static_cast<std::size_t>(reinterpret_cast<const RunSlot*>(&op) - m_flat.run.data())];
+    }
     KTE_VarRef RefOf(std::uint32_t ref) const;
     KTE_VarRef RefOfEntry(const Entry& e);
     void Materialize(std::uint32_t state);
     void LoadRef(const RunOp& op, std::uint32_t steps);
     void StoreRef(const RunOp& op, std::uint32_t steps);
-    bool JumpAfterFallback(std::uint32_t index, const RunOp*& pc);
+    bool JumpAfterFallback(std::uint32_t index, const RunSlot*& pc);
     // Ends the block before the icon of op starts, with the icon as the next command.
     KTE_FlatOutcome StopAtIcon(std::uint32_t instr, std::uint32_t steps);
     // Asks the run of icons for more icons, with the core's step count that of the point
@@ -1506,7 +1545,7 @@ void KTE_FlatRun::LoadRef(const RunOp& op, std::uint32_t steps) {
 
 void KTE_FlatRun::StoreRef(const RunOp& op, std::uint32_t steps) {
     SyncOut(op, steps);
-    KTE_VarRef source = RefOfEntry(m_flat.entries[op.a]);
+    KTE_VarRef source = RefOfEntry(m_flat.entries[Ext(op).wide]);
     KTE_VarRef target = RefOf(op.x);
     target.Assign(source);
     target.SetFlags(KTE_FLAG_HAS_VALUE, KTE_FLAG_HAS_VALUE);
@@ -1514,7 +1553,7 @@ void KTE_FlatRun::StoreRef(const RunOp& op, std::uint32_t steps) {
 
 // After an instruction moved the index itself: the operation of that label, when the
 // lowering knows its stack as the one the frame has.
-bool KTE_FlatRun::JumpAfterFallback(std::uint32_t index, const RunOp*& pc) {
+bool KTE_FlatRun::JumpAfterFallback(std::uint32_t index, const RunSlot*& pc) {
     if (index == 0) {
         m_frame.GetStack().Clear();
         pc = m_flat.run.data();
@@ -1577,14 +1616,14 @@ inline __attribute__((always_inline)) bool DoFused(Reg* R, const RunOp& op, KTE_
     if constexpr (kFlatComparison<Op> && ReprOf<Lk>() != kNone && ReprOf<Rtk>() != kNone) {
         const bool truth = Op::Apply(Ctx{run, op, steps}, F<Lk>(R[op.a]), F<Rtk>(R[op.b])) != 0;
         if constexpr (keep) Put<Rk>(R[op.d], truth ? 1u : 0u);
-        return truth == op.expected;
+        return truth == (op.sub != 0);
     } else if constexpr ((ReprOf<Rk>() == kU || ReprOf<Rk>() == kS) && ReprOf<Lk>() != kNone &&
                          ReprOf<Rtk>() != kNone) {
         Reg result;
         Put<Rk>(result, BinaryOf<I>::Op::Apply(Ctx{run, op, steps}, F<Lk>(R[op.a]), F<Rtk>(R[op.b])));
         if constexpr (keep) R[op.d] = result;
         AfterFault<I>(run, steps);
-        return (static_cast<std::uint32_t>(result.u) == op.type) == op.expected;
+        return (static_cast<std::uint32_t>(result.u) == Ext(op).type) == (op.sub != 0);
     }
     return false;
 }
@@ -1620,12 +1659,8 @@ KTE_FlatOutcome KTE_FlatRun::Run(std::uint32_t start) {
         &&IconJump,
     };
     static_assert(std::size(kHandlers) == kCodeCount);
-    if (start == kNoOp) {
-        s_handlers = kHandlers;
-        return KTE_FlatOutcome::NotRun;
-    }
-    const RunOp* const ops = m_flat.run.data();
-    const RunOp* pc = ops + start;
+    const RunSlot* const ops = m_flat.run.data();
+    const RunSlot* pc = ops + start;
     Reg* const R = regs;
     KTE_IconRun* const icons = m_flat.iconRun;
     // The icons the run may still start, kept here and handed back whenever the run leaves
@@ -1639,22 +1674,29 @@ KTE_FlatOutcome KTE_FlatRun::Run(std::uint32_t start) {
         }
     } giveBack{icons, left};
     std::uint32_t steps = m_core.m_steps;
+#define P (pc->op)
     // Icons are taken before the operation; one that would take more than are left goes
     // out of line with left as it was.
-#define KTE_FLAT_DISPATCH()                                              \
-    do {                                                                 \
-        if (__builtin_sub_overflow(left, pc->icons, &left)) [[unlikely]] \
-            goto CarriedIconOut;                                         \
-        steps += pc->n;                                                  \
-        goto * pc->handler;                                              \
+#define KTE_FLAT_DISPATCH()                                             \
+    do {                                                                \
+        if (__builtin_sub_overflow(left, P.icons, &left)) [[unlikely]] \
+            goto CarriedIconOut;                                        \
+        steps += P.n;                                                   \
+        goto* kHandlers[P.code];                                        \
     } while (0)
 #define KTE_FLAT_GIVE_BACK()           \
     do {                               \
         if (icons) icons->left = left; \
     } while (0)
+    // On to the operation after this one, which has no RunExt, or after its RunExt.
 #define KTE_FLAT_NEXT()      \
     do {                     \
         ++pc;                \
+        KTE_FLAT_DISPATCH(); \
+    } while (0)
+#define KTE_FLAT_NEXT_EXT()  \
+    do {                     \
+        pc += 2;             \
         KTE_FLAT_DISPATCH(); \
     } while (0)
 #define KTE_FLAT_JUMP(to)    \
@@ -1663,45 +1705,47 @@ KTE_FlatOutcome KTE_FlatRun::Run(std::uint32_t start) {
         KTE_FLAT_DISPATCH(); \
     } while (0)
     KTE_FLAT_DISPATCH();
-#define KTE_FLAT_CASE_BIN(I, Rk, Lk, Rtk)                                                                           \
-    Op_##I##_##Rk##_##Lk##_##Rtk : DoBinary<I, Rk, Lk, Rtk>(R, *pc, *this, steps);                                  \
-    KTE_FLAT_NEXT();                                                                                                \
-    Br_##I##_##Rk##_##Lk##_##Rtk : if (DoFused<I, Rk, Lk, Rtk>(R, *pc, *this, steps)) KTE_FLAT_JUMP(pc->x);         \
-    KTE_FLAT_NEXT();                                                                                                \
-    Br2_##I##_##Rk##_##Lk##_##Rtk : {                                                                               \
-        if (DoFused<I, Rk, Lk, Rtk>(R, *pc, *this, steps)) KTE_FLAT_JUMP(pc->x);                                    \
-        steps += pc->nextSteps;                                                                                     \
-        KTE_FLAT_JUMP(pc->next);                                                                                    \
-    }                                                                                                               \
-    BrN_##I##_##Rk##_##Lk##_##Rtk : if (DoFused<I, Rk, Lk, Rtk, false>(R, *pc, *this, steps)) KTE_FLAT_JUMP(pc->x); \
-    KTE_FLAT_NEXT();                                                                                                \
-    Br2N_##I##_##Rk##_##Lk##_##Rtk : {                                                                              \
-        if (DoFused<I, Rk, Lk, Rtk, false>(R, *pc, *this, steps)) KTE_FLAT_JUMP(pc->x);                             \
-        steps += pc->nextSteps;                                                                                     \
-        KTE_FLAT_JUMP(pc->next);                                                                                    \
+#define KTE_FLAT_CASE_BIN(I, Rk, Lk, Rtk)                                                                      \
+    Op_##I##_##Rk##_##Lk##_##Rtk : DoBinary<I, Rk, Lk, Rtk>(R, P, *this, steps);                               \
+    KTE_FLAT_NEXT();                                                                                           \
+    Br_##I##_##Rk##_##Lk##_##Rtk : if (DoFused<I, Rk, Lk, Rtk>(R, P, *this, steps)) KTE_FLAT_JUMP(P.x);        \
+    KTE_FLAT_NEXT_EXT();                                                                                       \
+    Br2_##I##_##Rk##_##Lk##_##Rtk : {                                                                          \
+        if (DoFused<I, Rk, Lk, Rtk>(R, P, *this, steps)) KTE_FLAT_JUMP(P.x);                                   \
+        const RunExt& ext = Ext(P);                                                                            \
+        steps += ext.nextSteps;                                                                                \
+        KTE_FLAT_JUMP(ext.next);                                                                               \
+    }                                                                                                          \
+    BrN_##I##_##Rk##_##Lk##_##Rtk : if (DoFused<I, Rk, Lk, Rtk, false>(R, P, *this, steps)) KTE_FLAT_JUMP(P.x); \
+    KTE_FLAT_NEXT_EXT();                                                                                       \
+    Br2N_##I##_##Rk##_##Lk##_##Rtk : {                                                                         \
+        if (DoFused<I, Rk, Lk, Rtk, false>(R, P, *this, steps)) KTE_FLAT_JUMP(P.x);                            \
+        const RunExt& ext = Ext(P);                                                                            \
+        steps += ext.nextSteps;                                                                                \
+        KTE_FLAT_JUMP(ext.next);                                                                               \
     }
-#define KTE_FLAT_CASE_UN(I, Rk, Ak)                                                                           \
-    Op_##I##_##Rk##_##Ak : Put<Rk>(R[pc->d], UnaryOf<I>::Op::Apply(Ctx{*this, *pc, steps}, F<Ak>(R[pc->a]))); \
+#define KTE_FLAT_CASE_UN(I, Rk, Ak)                                                                   \
+    Op_##I##_##Rk##_##Ak : Put<Rk>(R[P.d], UnaryOf<I>::Op::Apply(Ctx{*this, P, steps}, F<Ak>(R[P.a]))); \
     KTE_FLAT_NEXT();
     KTE_OPERATOR_INSTANCES(KTE_FLAT_CASE_BIN)
     KTE_UNARY_INSTANCES(KTE_FLAT_CASE_UN)
 #undef KTE_FLAT_CASE_BIN
 #undef KTE_FLAT_CASE_UN
 MulAddS : {
-    const Ctx ctx{*this, *pc, steps};
-    Put<KTE_S64>(R[pc->d], kte_ops::AddOp::Apply(ctx, R[pc->a].s, kte_ops::MulOp::Apply(ctx, R[pc->b].s, R[pc->x].s)));
+    const Ctx ctx{*this, P, steps};
+    Put<KTE_S64>(R[P.d], kte_ops::AddOp::Apply(ctx, R[P.a].s, kte_ops::MulOp::Apply(ctx, R[P.b].s, R[P.x].s)));
     KTE_FLAT_NEXT();
 }
 MulAddU : {
-    const Ctx ctx{*this, *pc, steps};
-    Put<KTE_U64>(R[pc->d], kte_ops::AddOp::Apply(ctx, R[pc->a].u, kte_ops::MulOp::Apply(ctx, R[pc->b].u, R[pc->x].u)));
+    const Ctx ctx{*this, P, steps};
+    Put<KTE_U64>(R[P.d], kte_ops::AddOp::Apply(ctx, R[P.a].u, kte_ops::MulOp::Apply(ctx, R[P.b].u, R[P.x].u)));
     KTE_FLAT_NEXT();
 }
 Conv : {
-    const RunOp& op = *pc;
+    const RunOp& op = P;
     const Reg a = R[op.a];
     Reg& d = R[op.d];
-    const std::uint32_t t = op.type;
+    const std::uint32_t t = Ext(op).type;
     switch (op.sub) {
         case kS * 3 + kU:
         case kU * 3 + kU:
@@ -1727,40 +1771,40 @@ Conv : {
             d = a;
             break;
     }
-    KTE_FLAT_NEXT();
+    KTE_FLAT_NEXT_EXT();
 }
 Store:
-    R[pc->d] = R[pc->a];
+    R[P.d] = R[P.a];
     KTE_FLAT_NEXT();
 StoreMask:
-    R[pc->d].u = KTE_Var::Mask(pc->type, R[pc->a].u);
-    KTE_FLAT_NEXT();
+    R[P.d].u = KTE_Var::Mask(Ext(P).type, R[P.a].u);
+    KTE_FLAT_NEXT_EXT();
 StoreSext:
-    R[pc->d].u = KTE_Var::SignExtend(pc->type, R[pc->a].u);
-    KTE_FLAT_NEXT();
+    R[P.d].u = KTE_Var::SignExtend(Ext(P).type, R[P.a].u);
+    KTE_FLAT_NEXT_EXT();
 StoreChar:
-    R[pc->d].u = KTE_Var::Mask(pc->type, R[pc->a].u) & 0xFFFF;
-    KTE_FLAT_NEXT();
+    R[P.d].u = KTE_Var::Mask(Ext(P).type, R[P.a].u) & 0xFFFF;
+    KTE_FLAT_NEXT_EXT();
 LoadRef:
-    LoadRef(*pc, steps);
+    LoadRef(P, steps);
     KTE_FLAT_NEXT();
 StoreRef:
-    StoreRef(*pc, steps);
-    KTE_FLAT_NEXT();
+    StoreRef(P, steps);
+    KTE_FLAT_NEXT_EXT();
 Branch:
-    if ((R[pc->a].u == pc->b) == pc->expected) KTE_FLAT_JUMP(pc->x);
-    KTE_FLAT_NEXT();
+    if ((R[P.a].u == Ext(P).type) == (P.sub != 0)) KTE_FLAT_JUMP(P.x);
+    KTE_FLAT_NEXT_EXT();
 Jump:
-    KTE_FLAT_JUMP(pc->x);
+    KTE_FLAT_JUMP(P.x);
 Steps:
     KTE_FLAT_NEXT();
 ClearReal:
     m_frame.GetStack().Clear();
     KTE_FLAT_NEXT();
 Fallback : {
-    const RunOp& op = *pc;
+    const RunOp& op = P;
     SyncOut(op, steps);
-    Materialize(op.a);
+    Materialize(Ext(op).wide);
     KTE_Instr* instr = m_flat.code->At(op.x);
     KTE_FLAT_GIVE_BACK();
     const std::int32_t result = instr->Execute(op.x, m_core);
@@ -1778,50 +1822,52 @@ Fallback : {
 }
 Exit:
     WriteBack();
-    Materialize(pc->a);
+    Materialize(Ext(P).wide);
     m_frame.SetIndex(m_flat.size);
     m_frame.SetState(KTE_STATE_FINISHED);
     m_core.m_steps = steps;
     return KTE_FlatOutcome::Done;
 Icon:
     if (left == 0) [[unlikely]] {
-        if (!MoreIcons(steps)) return StopAtIcon(pc->x, steps);
+        if (!MoreIcons(steps)) return StopAtIcon(P.x, steps);
         left = icons->left;
     }
     --left;
     KTE_FLAT_NEXT();
 IconJump:
     if (left == 0) [[unlikely]] {
-        if (!MoreIcons(steps)) return StopAtIcon(pc->x, steps);
+        if (!MoreIcons(steps)) return StopAtIcon(P.x, steps);
         left = icons->left;
     }
     --left;
-    KTE_FLAT_JUMP(pc->next);
+    KTE_FLAT_JUMP(Ext(P).next);
 CarriedIconOut : {
     // The operation starts more icons than are left: more for each, or the block ends
     // before the first that gets none.
-    left += pc->icons;
+    left += P.icons;
     if (left == 0) {
-        const std::uint32_t at = steps + Cold(*pc).iconSteps;
-        if (!MoreIcons(at)) return StopAtIcon(Cold(*pc).icon, at);
+        const std::uint32_t at = steps + Cold(P).iconSteps;
+        if (!MoreIcons(at)) return StopAtIcon(Cold(P).icon, at);
         left = icons->left;
     }
     --left;
-    if (pc->icons == 2) {
+    if (P.icons == 2) {
         if (left == 0) {
-            const std::uint32_t at = steps + Cold(*pc).icon2Steps;
-            if (!MoreIcons(at)) return StopAtIcon(Cold(*pc).icon2, at);
+            const std::uint32_t at = steps + Cold(P).icon2Steps;
+            if (!MoreIcons(at)) return StopAtIcon(Cold(P).icon2, at);
             left = icons->left;
         }
         --left;
     }
-    steps += pc->n;
-    goto * pc->handler;
+    steps += P.n;
+    goto* kHandlers[P.code];
 }
+#undef P
 #undef KTE_FLAT_DISPATCH
 #undef KTE_FLAT_GIVE_BACK
 #undef KTE_FLAT_JUMP
 #undef KTE_FLAT_NEXT
+#undef KTE_FLAT_NEXT_EXT
 }
 
 std::shared_ptr<KTE_FlatCode> KTE_LowerCode(const KTE_Code& code, KTE_Core& core, bool* lasting) {
@@ -1848,7 +1894,7 @@ bool KTE_IsPlainInstr(const KTE_Instr& instr) {
 
 KTE_FlatStats KTE_GetFlatStats(const KTE_FlatCode& flat) {
     KTE_FlatStats stats;
-    stats.ops = static_cast<std::uint32_t>(flat.run.empty() ? flat.ops.size() : flat.run.size());
+    stats.ops = static_cast<std::uint32_t>(flat.run.empty() ? flat.ops.size() : flat.opCount);
     stats.fallbacks = flat.fallbacks;
     stats.registers = static_cast<std::uint32_t>(flat.init.size());
     return stats;
@@ -1856,29 +1902,46 @@ KTE_FlatStats KTE_GetFlatStats(const KTE_FlatCode& flat) {
 
 namespace {
 
-// The operations in the interpreter's form, each with its handler, and what only faults
-// and icon ends read beside them.
+// The operations in the interpreter's form, a slot each and one more for those with a
+// RunExt, jumps and labels to slots; what only faults and icon ends read beside them.
 void PrepareFlatRun(KTE_FlatCode& flat) {
-    flat.run.resize(flat.ops.size());
-    flat.cold.resize(flat.ops.size());
-    for (std::size_t k = 0; k < flat.ops.size(); ++k) {
-        const FlatOp& op = flat.ops[k];
-        RunOp& r = flat.run[k];
-        r.handler = KTE_FlatRun::s_handlers[op.code];
-        r.code = op.code;
-        r.expected = op.expected;
-        r.sub = op.sub;
-        r.n = op.n;
-        r.d = op.d;
-        r.a = op.a;
-        r.b = op.b;
-        r.x = op.x;
-        r.type = op.type;
-        r.next = op.next;
-        r.icons = op.icons;
-        r.nextSteps = op.nextSteps;
-        flat.cold[k] = ColdOp{op.at, op.pre, op.icon, op.iconSteps, op.icon2, op.icon2Steps};
+    const std::vector<FlatOp>& ops = flat.ops;
+    std::vector<std::uint32_t> slot(ops.size() + 1);
+    std::uint32_t slots = 0;
+    for (std::size_t k = 0; k < ops.size(); ++k) {
+        slot[k] = slots;
+        slots += HasExt(ops[k].code) ? 2 : 1;
     }
+    slot[ops.size()] = slots;
+    auto to = [&](std::uint32_t op) { return op < ops.size() ? slot[op] : slots; };
+    flat.run.assign(slots, RunSlot{});
+    flat.cold.assign(slots, ColdOp{});
+    for (std::size_t k = 0; k < ops.size(); ++k) {
+        const FlatOp& op = ops[k];
+        const std::uint16_t code = op.code;
+        const bool copy = code > 0 && IsFusedBranch(static_cast<std::uint16_t>(code - 1));
+        const bool jumps = code == kJump || code == kBranch || IsFusedBranch(code) || copy;
+        const bool wide = code == kFallback || code == kExit || code == kStoreRef;
+        RunOp& r = flat.run[slot[k]].op;
+        r.code = code;
+        r.icons = static_cast<std::uint8_t>(op.icons);
+        r.sub = code == kBranch || IsFusedBranch(code) || copy ? op.expected : op.sub;
+        r.n = static_cast<std::uint16_t>(op.n);
+        r.d = static_cast<std::uint16_t>(op.d);
+        r.a = wide ? 0 : static_cast<std::uint16_t>(op.a);
+        r.b = code == kBranch ? 0 : static_cast<std::uint16_t>(op.b);
+        r.x = jumps ? to(op.x) : op.x;
+        flat.cold[slot[k]] = ColdOp{op.at, op.pre, op.icon, op.iconSteps, op.icon2, op.icon2Steps};
+        if (!HasExt(code)) continue;
+        RunExt& e = flat.run[slot[k] + 1].ext;
+        e.type = code == kBranch ? op.b : op.type;
+        e.next = code == kIconJump || copy ? to(op.next) : op.next;
+        e.nextSteps = op.nextSteps;
+        e.wide = wide ? op.a : 0;
+    }
+    for (std::uint32_t& label : flat.labelOp)
+        if (label != kNoOp) label = to(label);
+    flat.opCount = static_cast<std::uint32_t>(ops.size());
     std::vector<FlatOp>().swap(flat.ops);
 }
 
@@ -1901,7 +1964,6 @@ KTE_FlatOutcome KTE_RunFlat(KTE_Core& core, KTE_Frame& frame) {
                 if (lasting) code->SetFlatRefused();
                 return KTE_FlatOutcome::NotRun;
             }
-            if (!KTE_FlatRun::s_handlers) KTE_FlatRun(core, frame, *flat).Run(kNoOp);
             PrepareFlatRun(*flat);
             code->SetFlat(flat);
         }
