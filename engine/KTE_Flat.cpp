@@ -494,6 +494,33 @@ private:
         m_flat->init.push_back(Reg{0});
         return static_cast<std::uint32_t>(m_flat->init.size() - 1);
     }
+    // A register for a value that only the operations up to its use read: one a use left
+    // free, else a new one.
+    std::uint32_t NewTemp() {
+        if (!m_free.empty()) {
+            const std::uint32_t reg = m_free.back();
+            m_free.pop_back();
+            m_isFree[reg] = false;
+            return reg;
+        }
+        const std::uint32_t reg = NewReg();
+        m_isTemp.resize(reg + 1, false);
+        m_isFree.resize(reg + 1, false);
+        m_isTemp[reg] = true;
+        return reg;
+    }
+    // The temporary register reg was read for the last time by the operation just emitted.
+    void Release(std::uint32_t reg) {
+        if (reg < m_isTemp.size() && m_isTemp[reg] && !m_isFree[reg]) {
+            m_isFree[reg] = true;
+            m_free.push_back(reg);
+        }
+    }
+    void Release(const Entry& e) {
+        if (e.kind == kTemp) Release(e.reg);
+    }
+    // At a label: every temporary register but those of the stack's entries is free.
+    void FreeTempsOffStack();
     std::uint32_t Emit(const FlatOp& op) {
         m_flat->ops.push_back(op);
         return static_cast<std::uint32_t>(m_flat->ops.size() - 1);
@@ -573,6 +600,9 @@ private:
     std::vector<Stub> m_stubs;
     std::unordered_map<std::uint32_t, std::uint32_t> m_varIndex;
     std::unordered_map<std::uint64_t, std::uint32_t> m_constRegs;
+    std::unordered_map<std::uint64_t, std::uint32_t> m_constValues[3];  // by repr: the register of each value
+    std::vector<bool> m_isTemp, m_isFree;
+    std::vector<std::uint32_t> m_free;
     std::vector<bool> m_hookedIds;  // by variable index: used through a port or pin
     std::unordered_map<std::uint32_t, bool> m_hooked;
     bool m_lasting = false;
@@ -616,10 +646,24 @@ std::uint32_t Lowerer::ConstReg(std::uint32_t instr, Repr kind) {
     } catch (const KTE_Exception&) {
         throw Refused{};
     }
-    const std::uint32_t reg = NewReg();
-    m_flat->init[reg] = value;
-    m_constRegs.emplace(key, reg);
-    return reg;
+    auto [at, added] = m_constValues[kind].try_emplace(value.u, 0);
+    if (added) {
+        at->second = NewReg();
+        m_flat->init[at->second] = value;
+    }
+    m_constRegs.emplace(key, at->second);
+    return at->second;
+}
+
+void Lowerer::FreeTempsOffStack() {
+    std::fill(m_isFree.begin(), m_isFree.end(), true);
+    for (const Entry& e : m_stack)
+        if (e.kind == kTemp && e.reg < m_isFree.size()) m_isFree[e.reg] = false;
+    m_free.clear();
+    for (std::uint32_t reg = static_cast<std::uint32_t>(m_isTemp.size()); reg-- > 0;) {
+        if (!m_isTemp[reg]) m_isFree[reg] = false;
+        if (m_isFree[reg]) m_free.push_back(reg);
+    }
 }
 
 // The register holding e read as kind: the entry's own register when the reading changes
@@ -629,7 +673,7 @@ std::uint32_t Lowerer::Read(const Entry& e, Repr kind, std::uint32_t at) {
     if (e.kind == kRef) {
         FlatOp op;
         op.code = kLoadRef;
-        op.d = NewReg();
+        op.d = NewTemp();
         op.x = e.index;
         op.sub = kind;
         op.at = at;
@@ -641,7 +685,7 @@ std::uint32_t Lowerer::Read(const Entry& e, Repr kind, std::uint32_t at) {
     if (SameRead(e, kind)) return e.reg;
     FlatOp op;
     op.code = kConv;
-    op.d = NewReg();
+    op.d = NewTemp();
     op.a = e.reg;
     op.sub = static_cast<std::uint8_t>(e.repr * 3 + kind);
     op.type = e.type;
@@ -781,20 +825,28 @@ bool Lowerer::Binary(std::uint32_t i, const KTE_Instr& instr, const InstrDesc& d
         mul.x = mul.b;
         mul.b = mul.a;
         mul.a = a;
-        mul.d = NewReg();
+        mul.d = NewTemp();
         mul.n += 1;
         m_lastTempReg = mul.d;
+        // The product's own register is no longer written.
+        Release(a);
+        Release(left);
+        Release(right);
         PushTemp(desc, left, right, slot, mul.d);
         return true;
     }
     const std::uint32_t b = Read(right, desc.rt, i);
     FlatOp op = Op(desc.code, i);
-    op.d = NewReg();
+    op.d = NewTemp();
     op.a = a;
     op.b = b;
     if (desc.divides) op.x = AddEntry(right);
     m_lastOp = Emit(op);
     m_lastTempReg = op.d;
+    Release(a);
+    Release(b);
+    Release(left);
+    Release(right);
     PushTemp(desc, left, right, slot, op.d);
     return true;
 }
@@ -820,10 +872,12 @@ bool Lowerer::Unary(std::uint32_t i, const KTE_Instr& instr, const InstrDesc& de
     if (slot >= m_code.GetLocalCount()) return false;
     const std::uint32_t a = Read(e, desc.l, i);
     FlatOp op = Op(desc.code, i);
-    op.d = NewReg();
+    op.d = NewTemp();
     op.a = a;
     m_lastOp = Emit(op);
     m_lastTempReg = op.d;
+    Release(a);
+    Release(e);
     m_stack.pop_back();
     Entry t;
     t.kind = kTemp;
@@ -859,6 +913,7 @@ bool Lowerer::Assign(std::uint32_t i) {
             FlatOp& last = m_flat->ops[m_lastOp];
             last.d = target.reg;
             last.n += 1;
+            Release(src);
         } else {
             // Masking to a width no wider than the source's own takes the signed form as it is.
             const bool masks = store == kStoreMask && src.repr == kS && (src.kind == kVar || src.kind == kTemp) &&
@@ -869,6 +924,8 @@ bool Lowerer::Assign(std::uint32_t i) {
             op.a = a;
             op.type = t;
             Emit(op);
+            Release(a);
+            Release(src);
         }
         m_flat->vars[target.index].written = true;
     } else if (target.kind == kRef && (src.kind == kVar || src.kind == kConst || src.kind == kTemp)) {
@@ -876,6 +933,7 @@ bool Lowerer::Assign(std::uint32_t i) {
         op.x = target.index;
         op.a = AddEntry(src);
         Emit(op);
+        Release(src);
     } else {
         return false;
     }
@@ -936,6 +994,7 @@ bool Lowerer::CondJump(std::uint32_t i, std::uint32_t number, bool expected, std
         op.b = number;
         op.expected = expected;
         at = Emit(op);
+        if (a != top.reg) Release(a);
     }
     m_lastTempReg = kNoOp;
     Edge(i, target, taken, at);
@@ -1018,6 +1077,7 @@ std::shared_ptr<KTE_FlatCode> Lowerer::Lower() {
                 if (m_reachable && allReal) m_flat->labelDepth[i] = static_cast<std::uint32_t>(m_stack.size());
                 for (std::uint32_t op : m_fixups[i]) m_flat->ops[op].x = m_flat->labelOp[i];
                 m_lastTempReg = kNoOp;
+                FreeTempsOffStack();
             }
             if (!m_reachable) continue;
             const KTE_Instr& instr = *m_code.At(i);
@@ -1075,6 +1135,7 @@ std::shared_ptr<KTE_FlatCode> Lowerer::Lower() {
                         done = true;
                     } else if (m_stack.back().kind != kReal) {
                         if (m_stack.back().conflictReal) throw Refused{};
+                        Release(m_stack.back());
                         m_stack.pop_back();
                         ++m_pending;
                         done = true;

@@ -232,6 +232,26 @@ TEST_F(FlatRunTest, PlainArithmeticRunsWithoutFallingBack) {
     EXPECT_GT(stats.fallbacks, 0u);
 }
 
+// Temporaries share registers once their values are used: values still on the stack, across
+// the jumps of || and && and through conversions, keep theirs.
+TEST_F(FlatRunTest, TemporariesThatAreStillNeededKeepTheirValues) {
+    for (const wchar_t* text :
+         {L"@exp (a + b) * (c - i) + (a * b - (c + i)) * ((a - b) + c * i)", L"@set l = (l - w) * (l + w) - (w - l) * 3",
+          L"@exp (a + b || c - i) + (a * b && c - 2) * (i + 1)", L"@exp (a - b) + ((c - 3) || (a + 1)) - (b * 2)",
+          L"@set f = (f + i) * (f - a) + (i * 3 - a) / 2", L"@set u = (u + i) * (a - b) + (u - i) * (b - a)",
+          L"@exp (a < b) + (c > i) * ((a == 3) || (b != 9)) + (i <= a)", L"@set a = (a + 7) * (b + 7) - (c + 7)"}) {
+        Compare(text);
+    }
+    KTE_FlatStats stats;
+    Run(L"@exp (a + b) * (c - i) + (a * b - (c + i)) * ((a - b) + c * i)", true, false, &stats);
+    EXPECT_EQ(stats.fallbacks, 0u);
+    // Four variables and the five results live at once at most, not one for each result.
+    EXPECT_LE(stats.registers, 4u + 5u);
+    // Three variables, one register for the three 7s, three results live at once at most.
+    Run(L"@set a = (a + 7) * (b + 7) - (c + 7)", true, false, &stats);
+    EXPECT_LE(stats.registers, 3u + 1u + 3u);
+}
+
 // A comparison tested against 0, 1 or another number, for either truth: the jump leaves the
 // comparison as the block's result, going on leaves 10.
 // One run of a code that fill begins and that ends by dropping its value and giving 10, through
@@ -316,6 +336,50 @@ TEST(FlatRun, ABranchOnADivisionByZeroNamesTheDivisorAsTheInstructionsDo) {
             EXPECT_EQ(runs[0].faults[0].name, L"y");
             EXPECT_EQ(runs[1].faults[0].name, L"y");
         }
+    }
+}
+
+// A sum left on the stack across a branch's target, its register kept there while the
+// product after the target takes one: r = (x + y) - x * y on either way.
+TEST(FlatRun, AResultOnTheStackAtABranchTargetKeepsItsValue) {
+    using S = KTE_S64;
+    for (const bool expected : {true, false}) {
+        SCOPED_TRACE(expected);
+        std::int64_t r[2];
+        std::uint32_t steps[2];
+        for (int flat = 0; flat < 2; ++flat) {
+            machinetest::TolerantCore core;
+            const std::uint32_t rid = enginecode::DeclareGlobal(core, L"r", KTE_TYPE_S32, 0, KTE_FLAG_HAS_VALUE);
+            const std::uint32_t x = enginecode::DeclareGlobal(core, L"x", KTE_TYPE_S32, 5, KTE_FLAG_HAS_VALUE);
+            const std::uint32_t y = enginecode::DeclareGlobal(core, L"y", KTE_TYPE_S32, 7, KTE_FLAG_HAS_VALUE);
+            KTE_Code code;
+            code.Append(std::make_unique<KTE_Instr_Var>(rid));
+            code.Append(std::make_unique<KTE_Instr_Var>(x));
+            code.Append(std::make_unique<KTE_Instr_Var>(y));
+            code.Append(std::make_unique<KTE_Instr_Add<S, S, S>>(0));
+            code.Append(std::make_unique<KTE_Instr_Var>(x));
+            code.Append(std::make_unique<KTE_Instr_BranchCond>(8, 0, expected));
+            code.Append(std::make_unique<KTE_Instr_Pop>());
+            code.Append(std::make_unique<KTE_Instr_Var>(x));
+            code.Append(std::make_unique<KTE_Instr_Var>(y));  // 8: the target
+            code.Append(std::make_unique<KTE_Instr_Mul<S, S, S>>(1));
+            code.Append(std::make_unique<KTE_Instr_Sub<S, S, S>>(2));
+            code.Append(std::make_unique<KTE_Instr_Assign>());
+            code.Append(std::make_unique<KTE_Instr_Pop>());
+            code.SetLocalCount(3);
+            core.SetFlatExecution(flat != 0);
+            KTE_Var out;
+            EXPECT_EQ(core.Evaluate(code, out), KTE_STATE_FINISHED);
+            if (flat) {
+                ASSERT_TRUE(code.GetFlat());
+                EXPECT_EQ(KTE_GetFlatStats(*code.GetFlat()).fallbacks, 0u);
+            }
+            r[flat] = core.GetGlobals().At(rid & KTE_TABLE_INDEX_MASK)->GetInt64();
+            steps[flat] = core.GetStepCount();
+        }
+        EXPECT_EQ(r[0], -23);
+        EXPECT_EQ(r[1], r[0]);
+        EXPECT_EQ(steps[1], steps[0]);
     }
 }
 
