@@ -189,16 +189,16 @@ struct FlatOp {
     std::uint32_t nextSteps = 0;  // steps a fused branch's copy counts when it goes on at next
 };
 
-// An operation as the interpreter reads it: 16 bytes, registers as 16-bit indexes. An
-// operation whose code needs more (HasExt) is followed by a RunExt in the next slot; jumps
-// and labels name slots.
+// An operation as the interpreter reads it: 16 bytes, its handler as an offset in the
+// interpreter, registers and the rest as 16-bit indexes. An operation whose code needs more
+// (HasExt) is followed by a RunExt in the next slot; jumps and labels name slots.
 struct RunOp {
-    std::uint16_t code;
+    std::int32_t handler;
+    std::uint16_t n;
     std::uint8_t icons;
     std::uint8_t sub;  // branches: the truth that jumps
-    std::uint16_t n;
     std::uint16_t d, a, b;
-    std::uint32_t x;
+    std::uint16_t x;
 };
 struct RunExt {
     std::uint32_t type;  // type code of a conversion or a store; a branch's number
@@ -219,12 +219,13 @@ inline const RunExt& Ext(const RunOp& op) {
 }
 
 constexpr std::uint32_t kMaxRegs = 0x10000;
-constexpr std::uint32_t kMaxSteps = 0xFFFF;
+constexpr std::uint32_t kMaxIndex = 0xFFFF;  // of steps, instructions, slots, references and entries
 
 // What only a fault or the end of the icons granted reads, beside the operation.
 struct ColdOp {
     std::uint32_t at = 0, pre = 0;
     std::uint32_t icon = 0, iconSteps = 0, icon2 = 0, icon2Steps = 0;
+    std::int32_t plain = 0;  // the handler that does not start the icons
 };
 
 constexpr std::uint8_t kClassicAfter = 1;  // kFallback: the instructions go on by themselves
@@ -1262,10 +1263,12 @@ std::shared_ptr<KTE_FlatCode> Lowerer::Lower() {
         }
         DropUnreadResults();
         Compact();
-        // The interpreter's operations keep registers and step counts in 16 bits.
-        if (m_flat->init.size() > kMaxRegs) throw Refused{};
+        // The interpreter's operations keep registers, step counts and indexes in 16 bits.
+        if (m_flat->init.size() > kMaxRegs || size > kMaxIndex || m_flat->ops.size() * 2 > kMaxIndex ||
+            m_flat->refs.size() > kMaxIndex || m_flat->entries.size() > kMaxIndex)
+            throw Refused{};
         for (const FlatOp& op : m_flat->ops)
-            if (op.n > kMaxSteps) throw Refused{};
+            if (op.n > kMaxIndex) throw Refused{};
     } catch (const Refused& refused) {
         m_lasting = refused.lasting;
         return nullptr;
@@ -1415,6 +1418,9 @@ public:
     // the cached ones into their registers.
     Bound Bind();
     KTE_FlatOutcome Run(std::uint32_t start);
+
+    // The handler of each code as an offset in Run (a run with no start only looks the table up).
+    static inline const std::int32_t* s_handlers = nullptr;
 
     // Division or remainder by zero: the core's fault handler decides. The step count the
     // run goes on with is left in faultSteps.
@@ -1677,14 +1683,14 @@ inline __attribute__((always_inline)) bool DoFused(Reg* R, const RunOp& op, KTE_
     if constexpr (kFlatComparison<Op> && ReprOf<Lk>() != kNone && ReprOf<Rtk>() != kNone) {
         const bool truth = Op::Apply(Ctx{run, op, steps}, F<Lk>(R[op.a]), F<Rtk>(R[op.b])) != 0;
         if constexpr (keep) Put<Rk>(R[op.d], truth ? 1u : 0u);
-        return truth == (op.sub != 0);
+        return static_cast<std::uint8_t>(truth) == op.sub;
     } else if constexpr ((ReprOf<Rk>() == kU || ReprOf<Rk>() == kS) && ReprOf<Lk>() != kNone &&
                          ReprOf<Rtk>() != kNone) {
         Reg result;
         Put<Rk>(result, BinaryOf<I>::Op::Apply(Ctx{run, op, steps}, F<Lk>(R[op.a]), F<Rtk>(R[op.b])));
         if constexpr (keep) R[op.d] = result;
         AfterFault<I>(run, steps);
-        return (static_cast<std::uint32_t>(result.u) == Ext(op).type) == (op.sub != 0);
+        return static_cast<std::uint8_t>(static_cast<std::uint32_t>(result.u) == Ext(op).type) == op.sub;
     }
     return false;
 }
@@ -1692,34 +1698,46 @@ inline __attribute__((always_inline)) bool DoFused(Reg* R, const RunOp& op, KTE_
 }  // namespace
 
 KTE_FlatOutcome KTE_FlatRun::Run(std::uint32_t start) {
-    // One handler per code, each dispatching the next operation itself.
-    static const void* const kHandlers[] = {
-#define KTE_FLAT_LABEL_BIN(I, R, L, Rt)                                                     \
-    &&Op_##I##_##R##_##L##_##Rt, &&Br_##I##_##R##_##L##_##Rt, &&Br2_##I##_##R##_##L##_##Rt, \
-        &&BrN_##I##_##R##_##L##_##Rt, &&Br2N_##I##_##R##_##L##_##Rt,
-#define KTE_FLAT_LABEL_UN(I, R, A) &&Op_##I##_##R##_##A,
+    // Two handlers per code, each dispatching the next operation itself, their places from
+    // Jump: the operation's own, and the one that first starts the icons the operation carries.
+#define KTE_FLAT_AT(label) \
+    static_cast<std::int32_t>(static_cast<const char*>(&&label) - static_cast<const char*>(&&Jump))
+#define KTE_FLAT_AT2(label) KTE_FLAT_AT(label), KTE_FLAT_AT(label##_I)
+    static const std::int32_t kHandlers[] = {
+#define KTE_FLAT_LABEL_BIN(I, R, L, Rt)                                                 \
+    KTE_FLAT_AT2(Op_##I##_##R##_##L##_##Rt), KTE_FLAT_AT2(Br_##I##_##R##_##L##_##Rt),     \
+        KTE_FLAT_AT2(Br2_##I##_##R##_##L##_##Rt), KTE_FLAT_AT2(BrN_##I##_##R##_##L##_##Rt), \
+        KTE_FLAT_AT2(Br2N_##I##_##R##_##L##_##Rt),
+#define KTE_FLAT_LABEL_UN(I, R, A) KTE_FLAT_AT2(Op_##I##_##R##_##A),
         KTE_OPERATOR_INSTANCES(KTE_FLAT_LABEL_BIN) KTE_UNARY_INSTANCES(KTE_FLAT_LABEL_UN)
 #undef KTE_FLAT_LABEL_BIN
 #undef KTE_FLAT_LABEL_UN
-            && MulAddS,
-        &&MulAddU,
-        &&Conv,
-        &&Store,
-        &&StoreMask,
-        &&StoreSext,
-        &&StoreChar,
-        &&LoadRef,
-        &&StoreRef,
-        &&Branch,
-        &&Jump,
-        &&Steps,
-        &&ClearReal,
-        &&Fallback,
-        &&Exit,
-        &&Icon,
-        &&IconJump,
+            KTE_FLAT_AT2(MulAddS),
+        KTE_FLAT_AT2(MulAddU),
+        KTE_FLAT_AT2(Conv),
+        KTE_FLAT_AT2(Store),
+        KTE_FLAT_AT2(StoreMask),
+        KTE_FLAT_AT2(StoreSext),
+        KTE_FLAT_AT2(StoreChar),
+        KTE_FLAT_AT2(LoadRef),
+        KTE_FLAT_AT2(StoreRef),
+        KTE_FLAT_AT2(Branch),
+        KTE_FLAT_AT2(Jump),
+        KTE_FLAT_AT2(Steps),
+        KTE_FLAT_AT2(ClearReal),
+        KTE_FLAT_AT2(Fallback),
+        KTE_FLAT_AT2(Exit),
+        KTE_FLAT_AT2(Icon),
+        KTE_FLAT_AT2(IconJump),
     };
-    static_assert(std::size(kHandlers) == kCodeCount);
+#undef KTE_FLAT_AT
+#undef KTE_FLAT_AT2
+    static_assert(std::size(kHandlers) == 2 * kCodeCount);
+    if (start == kNoOp) {
+        s_handlers = kHandlers;
+        return KTE_FlatOutcome::NotRun;
+    }
+    const char* const base = static_cast<const char*>(&&Jump);
     const RunSlot* const ops = m_flat.run.data();
     const RunSlot* pc = ops + start;
     Reg* const R = regs;
@@ -1736,15 +1754,16 @@ KTE_FlatOutcome KTE_FlatRun::Run(std::uint32_t start) {
     } giveBack{icons, left};
     std::uint32_t steps = m_core.m_steps;
 #define P (pc->op)
-    // Icons are taken before the operation; one that would take more than are left goes
-    // out of line with left as it was.
-#define KTE_FLAT_DISPATCH()                                             \
-    do {                                                                \
-        if (__builtin_sub_overflow(left, P.icons, &left)) [[unlikely]] \
-            goto CarriedIconOut;                                        \
-        steps += P.n;                                                   \
-        goto* kHandlers[P.code];                                        \
+#define KTE_FLAT_DISPATCH()                                \
+    do {                                                   \
+        steps += P.n;                                      \
+        goto* static_cast<const void*>(base + P.handler); \
     } while (0)
+    // The handler of an operation that carries icon starts takes them first; one that would
+    // take more than are left goes out of line with left as it was.
+#define KTE_FLAT_ENTRY(label)                                          \
+    label##_I : if (__builtin_sub_overflow(left, P.icons, &left)) [[unlikely]] goto CarriedIconOut; \
+    label:
 #define KTE_FLAT_GIVE_BACK()           \
     do {                               \
         if (icons) icons->left = left; \
@@ -1767,42 +1786,42 @@ KTE_FlatOutcome KTE_FlatRun::Run(std::uint32_t start) {
     } while (0)
     KTE_FLAT_DISPATCH();
 #define KTE_FLAT_CASE_BIN(I, Rk, Lk, Rtk)                                                                      \
-    Op_##I##_##Rk##_##Lk##_##Rtk : DoBinary<I, Rk, Lk, Rtk>(R, P, *this, steps);                               \
+    KTE_FLAT_ENTRY(Op_##I##_##Rk##_##Lk##_##Rtk) DoBinary<I, Rk, Lk, Rtk>(R, P, *this, steps);                               \
     KTE_FLAT_NEXT();                                                                                           \
-    Br_##I##_##Rk##_##Lk##_##Rtk : if (DoFused<I, Rk, Lk, Rtk>(R, P, *this, steps)) KTE_FLAT_JUMP(P.x);        \
+    KTE_FLAT_ENTRY(Br_##I##_##Rk##_##Lk##_##Rtk) if (DoFused<I, Rk, Lk, Rtk>(R, P, *this, steps)) KTE_FLAT_JUMP(P.x);        \
     KTE_FLAT_NEXT_EXT();                                                                                       \
-    Br2_##I##_##Rk##_##Lk##_##Rtk : {                                                                          \
+    KTE_FLAT_ENTRY(Br2_##I##_##Rk##_##Lk##_##Rtk) {                                                                          \
         if (DoFused<I, Rk, Lk, Rtk>(R, P, *this, steps)) KTE_FLAT_JUMP(P.x);                                   \
         const RunExt& ext = Ext(P);                                                                            \
         steps += ext.nextSteps;                                                                                \
         KTE_FLAT_JUMP(ext.next);                                                                               \
     }                                                                                                          \
-    BrN_##I##_##Rk##_##Lk##_##Rtk : if (DoFused<I, Rk, Lk, Rtk, false>(R, P, *this, steps)) KTE_FLAT_JUMP(P.x); \
+    KTE_FLAT_ENTRY(BrN_##I##_##Rk##_##Lk##_##Rtk) if (DoFused<I, Rk, Lk, Rtk, false>(R, P, *this, steps)) KTE_FLAT_JUMP(P.x); \
     KTE_FLAT_NEXT_EXT();                                                                                       \
-    Br2N_##I##_##Rk##_##Lk##_##Rtk : {                                                                         \
+    KTE_FLAT_ENTRY(Br2N_##I##_##Rk##_##Lk##_##Rtk) {                                                                         \
         if (DoFused<I, Rk, Lk, Rtk, false>(R, P, *this, steps)) KTE_FLAT_JUMP(P.x);                            \
         const RunExt& ext = Ext(P);                                                                            \
         steps += ext.nextSteps;                                                                                \
         KTE_FLAT_JUMP(ext.next);                                                                               \
     }
 #define KTE_FLAT_CASE_UN(I, Rk, Ak)                                                                   \
-    Op_##I##_##Rk##_##Ak : Put<Rk>(R[P.d], UnaryOf<I>::Op::Apply(Ctx{*this, P, steps}, F<Ak>(R[P.a]))); \
+    KTE_FLAT_ENTRY(Op_##I##_##Rk##_##Ak) Put<Rk>(R[P.d], UnaryOf<I>::Op::Apply(Ctx{*this, P, steps}, F<Ak>(R[P.a]))); \
     KTE_FLAT_NEXT();
     KTE_OPERATOR_INSTANCES(KTE_FLAT_CASE_BIN)
     KTE_UNARY_INSTANCES(KTE_FLAT_CASE_UN)
 #undef KTE_FLAT_CASE_BIN
 #undef KTE_FLAT_CASE_UN
-MulAddS : {
+KTE_FLAT_ENTRY(MulAddS) {
     const Ctx ctx{*this, P, steps};
     Put<KTE_S64>(R[P.d], kte_ops::AddOp::Apply(ctx, R[P.a].s, kte_ops::MulOp::Apply(ctx, R[P.b].s, R[P.x].s)));
     KTE_FLAT_NEXT();
 }
-MulAddU : {
+KTE_FLAT_ENTRY(MulAddU) {
     const Ctx ctx{*this, P, steps};
     Put<KTE_U64>(R[P.d], kte_ops::AddOp::Apply(ctx, R[P.a].u, kte_ops::MulOp::Apply(ctx, R[P.b].u, R[P.x].u)));
     KTE_FLAT_NEXT();
 }
-Conv : {
+KTE_FLAT_ENTRY(Conv) {
     const RunOp& op = P;
     const Reg a = R[op.a];
     Reg& d = R[op.d];
@@ -1834,35 +1853,35 @@ Conv : {
     }
     KTE_FLAT_NEXT_EXT();
 }
-Store:
+KTE_FLAT_ENTRY(Store)
     R[P.d] = R[P.a];
     KTE_FLAT_NEXT();
-StoreMask:
+KTE_FLAT_ENTRY(StoreMask)
     R[P.d].u = KTE_Var::Mask(Ext(P).type, R[P.a].u);
     KTE_FLAT_NEXT_EXT();
-StoreSext:
+KTE_FLAT_ENTRY(StoreSext)
     R[P.d].u = KTE_Var::SignExtend(Ext(P).type, R[P.a].u);
     KTE_FLAT_NEXT_EXT();
-StoreChar:
+KTE_FLAT_ENTRY(StoreChar)
     R[P.d].u = KTE_Var::Mask(Ext(P).type, R[P.a].u) & 0xFFFF;
     KTE_FLAT_NEXT_EXT();
-LoadRef:
+KTE_FLAT_ENTRY(LoadRef)
     LoadRef(P, steps);
     KTE_FLAT_NEXT();
-StoreRef:
+KTE_FLAT_ENTRY(StoreRef)
     StoreRef(P, steps);
     KTE_FLAT_NEXT_EXT();
-Branch:
-    if ((R[P.a].u == Ext(P).type) == (P.sub != 0)) KTE_FLAT_JUMP(P.x);
+KTE_FLAT_ENTRY(Branch)
+    if (static_cast<std::uint8_t>(R[P.a].u == Ext(P).type) == P.sub) KTE_FLAT_JUMP(P.x);
     KTE_FLAT_NEXT_EXT();
-Jump:
+KTE_FLAT_ENTRY(Jump)
     KTE_FLAT_JUMP(P.x);
-Steps:
+KTE_FLAT_ENTRY(Steps)
     KTE_FLAT_NEXT();
-ClearReal:
+KTE_FLAT_ENTRY(ClearReal)
     m_frame.GetStack().Clear();
     KTE_FLAT_NEXT();
-Fallback : {
+KTE_FLAT_ENTRY(Fallback) {
     const RunOp& op = P;
     SyncOut(op, steps);
     Materialize(Ext(op).wide);
@@ -1881,21 +1900,21 @@ Fallback : {
     if (!JumpAfterFallback(index, pc)) return KTE_FlatOutcome::Classic;
     KTE_FLAT_DISPATCH();
 }
-Exit:
+KTE_FLAT_ENTRY(Exit)
     WriteBack();
     Materialize(Ext(P).wide);
     m_frame.SetIndex(m_flat.size);
     m_frame.SetState(KTE_STATE_FINISHED);
     m_core.m_steps = steps;
     return KTE_FlatOutcome::Done;
-Icon:
+KTE_FLAT_ENTRY(Icon)
     if (left == 0) [[unlikely]] {
         if (!MoreIcons(steps)) return StopAtIcon(P.x, steps);
         left = icons->left;
     }
     --left;
     KTE_FLAT_NEXT();
-IconJump:
+KTE_FLAT_ENTRY(IconJump)
     if (left == 0) [[unlikely]] {
         if (!MoreIcons(steps)) return StopAtIcon(P.x, steps);
         left = icons->left;
@@ -1905,6 +1924,7 @@ IconJump:
 CarriedIconOut : {
     // The operation starts more icons than are left: more for each, or the block ends
     // before the first that gets none.
+    steps -= P.n;
     left += P.icons;
     if (left == 0) {
         const std::uint32_t at = steps + Cold(P).iconSteps;
@@ -1921,10 +1941,11 @@ CarriedIconOut : {
         --left;
     }
     steps += P.n;
-    goto* kHandlers[P.code];
+    goto* static_cast<const void*>(base + Cold(P).plain);
 }
 #undef P
 #undef KTE_FLAT_DISPATCH
+#undef KTE_FLAT_ENTRY
 #undef KTE_FLAT_GIVE_BACK
 #undef KTE_FLAT_JUMP
 #undef KTE_FLAT_NEXT
@@ -1984,15 +2005,16 @@ void PrepareFlatRun(KTE_FlatCode& flat) {
         const bool jumps = code == kJump || code == kBranch || IsFusedBranch(code) || copy;
         const bool wide = code == kFallback || code == kExit || code == kStoreRef;
         RunOp& r = flat.run[slot[k]].op;
-        r.code = code;
+        r.handler = KTE_FlatRun::s_handlers[2 * code + (op.icons != 0 ? 1 : 0)];
         r.icons = static_cast<std::uint8_t>(op.icons);
-        r.sub = code == kBranch || IsFusedBranch(code) || copy ? op.expected : op.sub;
+        r.sub = code == kBranch || IsFusedBranch(code) || copy ? (op.expected ? 1 : 0) : op.sub;
         r.n = static_cast<std::uint16_t>(op.n);
         r.d = static_cast<std::uint16_t>(op.d);
         r.a = wide ? 0 : static_cast<std::uint16_t>(op.a);
         r.b = code == kBranch ? 0 : static_cast<std::uint16_t>(op.b);
-        r.x = jumps ? to(op.x) : op.x;
-        flat.cold[slot[k]] = ColdOp{op.at, op.pre, op.icon, op.iconSteps, op.icon2, op.icon2Steps};
+        r.x = static_cast<std::uint16_t>(jumps ? to(op.x) : op.x);
+        flat.cold[slot[k]] =
+            ColdOp{op.at, op.pre, op.icon, op.iconSteps, op.icon2, op.icon2Steps, KTE_FlatRun::s_handlers[2 * code]};
         if (!HasExt(code)) continue;
         RunExt& e = flat.run[slot[k] + 1].ext;
         e.type = code == kBranch ? op.b : op.type;
@@ -2025,6 +2047,7 @@ KTE_FlatOutcome KTE_RunFlat(KTE_Core& core, KTE_Frame& frame) {
                 if (lasting) code->SetFlatRefused();
                 return KTE_FlatOutcome::NotRun;
             }
+            if (!KTE_FlatRun::s_handlers) KTE_FlatRun(core, frame, *flat).Run(kNoOp);
             PrepareFlatRun(*flat);
             code->SetFlat(flat);
         }
