@@ -194,17 +194,19 @@ struct FlatOp {
 // (HasExt) is followed by a RunExt in the next slot; jumps and labels name slots.
 struct RunOp {
     std::int32_t handler;
-    std::uint16_t n;
     std::uint8_t icons;
     std::uint8_t sub;  // branches: the truth that jumps
-    std::uint16_t d, a, b;
+    std::uint16_t d, a, b;  // kJump: d and a the low and high half of its step delta
     std::uint16_t x;
+    std::uint16_t unused;
 };
+// The run counts steps as a base plus the steps of the operations up to the current one in
+// their order (ColdOp::cum); a jump adds its delta to the base.
 struct RunExt {
     std::uint32_t type;  // type code of a conversion or a store; a branch's number
     std::uint32_t next;
-    std::uint32_t nextSteps;
-    std::uint32_t wide;  // the state of kFallback and kExit, the entry of kStoreRef
+    std::uint32_t nextDelta;  // the step delta of going on at next
+    std::uint32_t wide;  // the state of kFallback and kExit, the entry of kStoreRef, a branch's step delta
 };
 union RunSlot {
     RunOp op;
@@ -224,6 +226,8 @@ constexpr std::uint32_t kMaxIndex = 0xFFFF;  // of steps, instructions, slots, r
 // What only a fault or the end of the icons granted reads, beside the operation.
 struct ColdOp {
     std::uint32_t at = 0, pre = 0;
+    std::uint32_t n = 0;    // steps the operation stands for
+    std::uint32_t cum = 0;  // steps of the operations up to this one, with it
     std::uint32_t icon = 0, iconSteps = 0, icon2 = 0, icon2Steps = 0;
     std::int32_t plain = 0;  // the handler that does not start the icons
 };
@@ -1427,6 +1431,10 @@ public:
     void DivideByZero(const RunOp& op, std::uint32_t steps);
     bool faulted = false;
     std::uint32_t faultSteps = 0;
+    // The step count at op, its steps counted, when the count's base is base.
+    std::uint32_t StepsAt(const RunOp& op, std::uint32_t base) const { return base + Cold(op).cum; }
+    // The base that makes the count at op steps.
+    std::uint32_t BaseAt(const RunOp& op, std::uint32_t steps) const { return steps - Cold(op).cum; }
 
 private:
     void WriteBack();
@@ -1435,7 +1443,7 @@ private:
     void SyncOut(const RunOp& op, std::uint32_t steps) {
         const ColdOp& cold = Cold(op);
         m_frame.SetIndex(cold.at + 1);
-        m_core.m_steps = steps - op.n + cold.pre;
+        m_core.m_steps = steps - cold.n + cold.pre;
         WriteBack();
     }
     const ColdOp& Cold(const RunOp& op) const {
@@ -1593,7 +1601,7 @@ void KTE_FlatRun::DivideByZero(const RunOp& op, std::uint32_t steps) {
     SyncOut(op, steps);
     KTE_VarRef right = RefOfEntry(m_flat.entries[op.x]);
     if (!m_core.OnRuntimeError(5, Cold(op).at, right)) KTE_RaiseError(5, 33287);
-    faultSteps = m_core.m_steps + op.n - Cold(op).pre;
+    faultSteps = m_core.m_steps + Cold(op).n - Cold(op).pre;
     faulted = true;
 }
 
@@ -1647,22 +1655,22 @@ KTE_FlatOutcome KTE_FlatRun::StopAtIcon(std::uint32_t instr, std::uint32_t steps
 namespace {
 
 // The context operator semantics report division by zero through. It holds a copy of the
-// step count, so that the run's count can stay in a register.
+// step count's base, so that the run's base can stay in a register.
 struct Ctx {
     KTE_FlatRun& run;
     const RunOp& op;
-    std::uint32_t steps;
-    void DivideByZero() const { run.DivideByZero(op, steps); }
+    std::uint32_t base;
+    void DivideByZero() const { run.DivideByZero(op, run.StepsAt(op, base)); }
 };
 
 // After an operation that may divide by zero: the step count the fault handler left.
 template <template <class, class, class> class I>
-inline __attribute__((always_inline)) void AfterFault(KTE_FlatRun& run, std::uint32_t& steps) {
+inline __attribute__((always_inline)) void AfterFault(KTE_FlatRun& run, const RunOp& op, std::uint32_t& base) {
     using Op = typename BinaryOf<I>::Op;
     if constexpr (std::is_same_v<Op, kte_ops::DivOp> || std::is_same_v<Op, kte_ops::ModOp>) {
         if (run.faulted) [[unlikely]] {
             run.faulted = false;
-            steps = run.faultSteps;
+            base = run.BaseAt(op, run.faultSteps);
         }
     }
 }
@@ -1671,7 +1679,7 @@ template <template <class, class, class> class I, class Rk, class Lk, class Rtk>
 inline __attribute__((always_inline)) void DoBinary(Reg* R, const RunOp& op, KTE_FlatRun& run, std::uint32_t& steps) {
     if constexpr (ReprOf<Rk>() != kNone && ReprOf<Lk>() != kNone && ReprOf<Rtk>() != kNone) {
         Put<Rk>(R[op.d], BinaryOf<I>::Op::Apply(Ctx{run, op, steps}, F<Lk>(R[op.a]), F<Rtk>(R[op.b])));
-        AfterFault<I>(run, steps);
+        AfterFault<I>(run, op, steps);
     }
 }
 
@@ -1689,7 +1697,7 @@ inline __attribute__((always_inline)) bool DoFused(Reg* R, const RunOp& op, KTE_
         Reg result;
         Put<Rk>(result, BinaryOf<I>::Op::Apply(Ctx{run, op, steps}, F<Lk>(R[op.a]), F<Rtk>(R[op.b])));
         if constexpr (keep) R[op.d] = result;
-        AfterFault<I>(run, steps);
+        AfterFault<I>(run, op, steps);
         return static_cast<std::uint8_t>(static_cast<std::uint32_t>(result.u) == Ext(op).type) == op.sub;
     }
     return false;
@@ -1752,13 +1760,11 @@ KTE_FlatOutcome KTE_FlatRun::Run(std::uint32_t start) {
             if (icons) icons->left = left;
         }
     } giveBack{icons, left};
-    std::uint32_t steps = m_core.m_steps;
 #define P (pc->op)
-#define KTE_FLAT_DISPATCH()                                \
-    do {                                                   \
-        steps += P.n;                                      \
-        goto* static_cast<const void*>(base + P.handler); \
-    } while (0)
+    // The step count is the base plus the steps of the operations up to the current one.
+    std::uint32_t steps = BaseAt(P, m_core.m_steps + Cold(P).n);
+#define KTE_FLAT_STEPS() StepsAt(P, steps)
+#define KTE_FLAT_DISPATCH() goto* static_cast<const void*>(base + P.handler)
     // The handler of an operation that carries icon starts takes them first; one that would
     // take more than are left goes out of line with left as it was.
 #define KTE_FLAT_ENTRY(label)                                          \
@@ -1779,30 +1785,30 @@ KTE_FlatOutcome KTE_FlatRun::Run(std::uint32_t start) {
         pc += 2;             \
         KTE_FLAT_DISPATCH(); \
     } while (0)
-#define KTE_FLAT_JUMP(to)    \
-    do {                     \
-        pc = ops + (to);     \
-        KTE_FLAT_DISPATCH(); \
+    // To slot to, the step count's base moved by delta.
+#define KTE_FLAT_JUMP(to, delta) \
+    do {                         \
+        steps += (delta);        \
+        pc = ops + (to);         \
+        KTE_FLAT_DISPATCH();     \
     } while (0)
     KTE_FLAT_DISPATCH();
 #define KTE_FLAT_CASE_BIN(I, Rk, Lk, Rtk)                                                                      \
     KTE_FLAT_ENTRY(Op_##I##_##Rk##_##Lk##_##Rtk) DoBinary<I, Rk, Lk, Rtk>(R, P, *this, steps);                               \
     KTE_FLAT_NEXT();                                                                                           \
-    KTE_FLAT_ENTRY(Br_##I##_##Rk##_##Lk##_##Rtk) if (DoFused<I, Rk, Lk, Rtk>(R, P, *this, steps)) KTE_FLAT_JUMP(P.x);        \
+    KTE_FLAT_ENTRY(Br_##I##_##Rk##_##Lk##_##Rtk) if (DoFused<I, Rk, Lk, Rtk>(R, P, *this, steps)) KTE_FLAT_JUMP(P.x, Ext(P).wide);        \
     KTE_FLAT_NEXT_EXT();                                                                                       \
     KTE_FLAT_ENTRY(Br2_##I##_##Rk##_##Lk##_##Rtk) {                                                                          \
-        if (DoFused<I, Rk, Lk, Rtk>(R, P, *this, steps)) KTE_FLAT_JUMP(P.x);                                   \
+        if (DoFused<I, Rk, Lk, Rtk>(R, P, *this, steps)) KTE_FLAT_JUMP(P.x, Ext(P).wide);                                   \
         const RunExt& ext = Ext(P);                                                                            \
-        steps += ext.nextSteps;                                                                                \
-        KTE_FLAT_JUMP(ext.next);                                                                               \
+        KTE_FLAT_JUMP(ext.next, ext.nextDelta);                                                                \
     }                                                                                                          \
-    KTE_FLAT_ENTRY(BrN_##I##_##Rk##_##Lk##_##Rtk) if (DoFused<I, Rk, Lk, Rtk, false>(R, P, *this, steps)) KTE_FLAT_JUMP(P.x); \
+    KTE_FLAT_ENTRY(BrN_##I##_##Rk##_##Lk##_##Rtk) if (DoFused<I, Rk, Lk, Rtk, false>(R, P, *this, steps)) KTE_FLAT_JUMP(P.x, Ext(P).wide); \
     KTE_FLAT_NEXT_EXT();                                                                                       \
     KTE_FLAT_ENTRY(Br2N_##I##_##Rk##_##Lk##_##Rtk) {                                                                         \
-        if (DoFused<I, Rk, Lk, Rtk, false>(R, P, *this, steps)) KTE_FLAT_JUMP(P.x);                            \
+        if (DoFused<I, Rk, Lk, Rtk, false>(R, P, *this, steps)) KTE_FLAT_JUMP(P.x, Ext(P).wide);                            \
         const RunExt& ext = Ext(P);                                                                            \
-        steps += ext.nextSteps;                                                                                \
-        KTE_FLAT_JUMP(ext.next);                                                                               \
+        KTE_FLAT_JUMP(ext.next, ext.nextDelta);                                                                \
     }
 #define KTE_FLAT_CASE_UN(I, Rk, Ak)                                                                   \
     KTE_FLAT_ENTRY(Op_##I##_##Rk##_##Ak) Put<Rk>(R[P.d], UnaryOf<I>::Op::Apply(Ctx{*this, P, steps}, F<Ak>(R[P.a]))); \
@@ -1866,16 +1872,16 @@ KTE_FLAT_ENTRY(StoreChar)
     R[P.d].u = KTE_Var::Mask(Ext(P).type, R[P.a].u) & 0xFFFF;
     KTE_FLAT_NEXT_EXT();
 KTE_FLAT_ENTRY(LoadRef)
-    LoadRef(P, steps);
+    LoadRef(P, KTE_FLAT_STEPS());
     KTE_FLAT_NEXT();
 KTE_FLAT_ENTRY(StoreRef)
-    StoreRef(P, steps);
+    StoreRef(P, KTE_FLAT_STEPS());
     KTE_FLAT_NEXT_EXT();
 KTE_FLAT_ENTRY(Branch)
-    if (static_cast<std::uint8_t>(R[P.a].u == Ext(P).type) == P.sub) KTE_FLAT_JUMP(P.x);
+    if (static_cast<std::uint8_t>(R[P.a].u == Ext(P).type) == P.sub) KTE_FLAT_JUMP(P.x, Ext(P).wide);
     KTE_FLAT_NEXT_EXT();
 KTE_FLAT_ENTRY(Jump)
-    KTE_FLAT_JUMP(P.x);
+    KTE_FLAT_JUMP(P.x, P.d | std::uint32_t{P.a} << 16);
 KTE_FLAT_ENTRY(Steps)
     KTE_FLAT_NEXT();
 KTE_FLAT_ENTRY(ClearReal)
@@ -1883,21 +1889,22 @@ KTE_FLAT_ENTRY(ClearReal)
     KTE_FLAT_NEXT();
 KTE_FLAT_ENTRY(Fallback) {
     const RunOp& op = P;
-    SyncOut(op, steps);
+    SyncOut(op, KTE_FLAT_STEPS());
     Materialize(Ext(op).wide);
     KTE_Instr* instr = m_flat.code->At(op.x);
     KTE_FLAT_GIVE_BACK();
     const std::int32_t result = instr->Execute(op.x, m_core);
     if (icons) left = icons->left;
-    steps = m_core.m_steps + 1;
+    const std::uint32_t now = m_core.m_steps + 1;
     const std::uint32_t index = m_frame.GetIndex();
     const std::int32_t state = (result == KTE_STATE_RUNNING && index == m_flat.size) ? KTE_STATE_FINISHED : result;
     m_frame.SetState(state);
-    m_core.m_steps = steps;
+    m_core.m_steps = now;
     if (state != KTE_STATE_RUNNING) return KTE_FlatOutcome::Done;
     if (op.sub & kClassicAfter) return KTE_FlatOutcome::Classic;
     if (Bind() != Bound::Ok) return KTE_FlatOutcome::Classic;
     if (!JumpAfterFallback(index, pc)) return KTE_FlatOutcome::Classic;
+    steps = BaseAt(P, now + Cold(P).n);
     KTE_FLAT_DISPATCH();
 }
 KTE_FLAT_ENTRY(Exit)
@@ -1905,42 +1912,41 @@ KTE_FLAT_ENTRY(Exit)
     Materialize(Ext(P).wide);
     m_frame.SetIndex(m_flat.size);
     m_frame.SetState(KTE_STATE_FINISHED);
-    m_core.m_steps = steps;
+    m_core.m_steps = KTE_FLAT_STEPS();
     return KTE_FlatOutcome::Done;
 KTE_FLAT_ENTRY(Icon)
     if (left == 0) [[unlikely]] {
-        if (!MoreIcons(steps)) return StopAtIcon(P.x, steps);
+        if (!MoreIcons(KTE_FLAT_STEPS())) return StopAtIcon(P.x, KTE_FLAT_STEPS());
         left = icons->left;
     }
     --left;
     KTE_FLAT_NEXT();
 KTE_FLAT_ENTRY(IconJump)
     if (left == 0) [[unlikely]] {
-        if (!MoreIcons(steps)) return StopAtIcon(P.x, steps);
+        if (!MoreIcons(KTE_FLAT_STEPS())) return StopAtIcon(P.x, KTE_FLAT_STEPS());
         left = icons->left;
     }
     --left;
-    KTE_FLAT_JUMP(Ext(P).next);
+    KTE_FLAT_JUMP(Ext(P).next, Ext(P).nextDelta);
 CarriedIconOut : {
     // The operation starts more icons than are left: more for each, or the block ends
     // before the first that gets none.
-    steps -= P.n;
+    const std::uint32_t before = KTE_FLAT_STEPS() - Cold(P).n;
     left += P.icons;
     if (left == 0) {
-        const std::uint32_t at = steps + Cold(P).iconSteps;
+        const std::uint32_t at = before + Cold(P).iconSteps;
         if (!MoreIcons(at)) return StopAtIcon(Cold(P).icon, at);
         left = icons->left;
     }
     --left;
     if (P.icons == 2) {
         if (left == 0) {
-            const std::uint32_t at = steps + Cold(P).icon2Steps;
+            const std::uint32_t at = before + Cold(P).icon2Steps;
             if (!MoreIcons(at)) return StopAtIcon(Cold(P).icon2, at);
             left = icons->left;
         }
         --left;
     }
-    steps += P.n;
     goto* static_cast<const void*>(base + Cold(P).plain);
 }
 #undef P
@@ -1950,6 +1956,7 @@ CarriedIconOut : {
 #undef KTE_FLAT_JUMP
 #undef KTE_FLAT_NEXT
 #undef KTE_FLAT_NEXT_EXT
+#undef KTE_FLAT_STEPS
 }
 
 std::shared_ptr<KTE_FlatCode> KTE_LowerCode(const KTE_Code& code, KTE_Core& core, bool* lasting) {
@@ -1998,6 +2005,13 @@ void PrepareFlatRun(KTE_FlatCode& flat) {
     auto to = [&](std::uint32_t op) { return op < ops.size() ? slot[op] : slots; };
     flat.run.assign(slots, RunSlot{});
     flat.cold.assign(slots, ColdOp{});
+    // The steps of the operations before each one in their order, and the delta a jump from
+    // after op's steps adds to arrive at target before its steps, with extra steps on the way.
+    std::vector<std::uint32_t> before(ops.size() + 1);
+    for (std::size_t k = 0; k < ops.size(); ++k) before[k + 1] = before[k] + ops[k].n;
+    auto delta = [&](std::size_t from, std::uint32_t target, std::uint32_t extra) {
+        return before[from + 1] + extra - before[target < ops.size() ? target : ops.size()];
+    };
     for (std::size_t k = 0; k < ops.size(); ++k) {
         const FlatOp& op = ops[k];
         const std::uint16_t code = op.code;
@@ -2008,19 +2022,24 @@ void PrepareFlatRun(KTE_FlatCode& flat) {
         r.handler = KTE_FlatRun::s_handlers[2 * code + (op.icons != 0 ? 1 : 0)];
         r.icons = static_cast<std::uint8_t>(op.icons);
         r.sub = code == kBranch || IsFusedBranch(code) || copy ? (op.expected ? 1 : 0) : op.sub;
-        r.n = static_cast<std::uint16_t>(op.n);
         r.d = static_cast<std::uint16_t>(op.d);
         r.a = wide ? 0 : static_cast<std::uint16_t>(op.a);
+        if (code == kJump) {
+            const std::uint32_t d = delta(k, op.x, 0);
+            r.d = static_cast<std::uint16_t>(d);
+            r.a = static_cast<std::uint16_t>(d >> 16);
+        }
         r.b = code == kBranch ? 0 : static_cast<std::uint16_t>(op.b);
         r.x = static_cast<std::uint16_t>(jumps ? to(op.x) : op.x);
-        flat.cold[slot[k]] =
-            ColdOp{op.at, op.pre, op.icon, op.iconSteps, op.icon2, op.icon2Steps, KTE_FlatRun::s_handlers[2 * code]};
+        flat.cold[slot[k]] = ColdOp{op.at,           op.pre,    op.n,          before[k + 1],
+                                    op.icon,         op.iconSteps, op.icon2, op.icon2Steps,
+                                    KTE_FlatRun::s_handlers[2 * code]};
         if (!HasExt(code)) continue;
         RunExt& e = flat.run[slot[k] + 1].ext;
         e.type = code == kBranch ? op.b : op.type;
         e.next = code == kIconJump || copy ? to(op.next) : op.next;
-        e.nextSteps = op.nextSteps;
-        e.wide = wide ? op.a : 0;
+        if (code == kIconJump || copy) e.nextDelta = delta(k, op.next, op.nextSteps);
+        e.wide = wide ? op.a : jumps ? delta(k, op.x, 0) : 0;
     }
     for (std::uint32_t& label : flat.labelOp)
         if (label != kNoOp) label = to(label);
