@@ -221,7 +221,7 @@ inline const RunExt& Ext(const RunOp& op) {
 }
 
 constexpr std::uint32_t kMaxRegs = 0x10000;
-constexpr std::uint32_t kMaxIndex = 0xFFFF;  // of steps, instructions, slots, references and entries
+constexpr std::uint32_t kMaxIndex = 0xFFFF;  // of slots, references and entries
 
 // What only a fault or the end of the icons granted reads, beside the operation.
 struct ColdOp {
@@ -1267,12 +1267,10 @@ std::shared_ptr<KTE_FlatCode> Lowerer::Lower() {
         }
         DropUnreadResults();
         Compact();
-        // The interpreter's operations keep registers, step counts and indexes in 16 bits.
-        if (m_flat->init.size() > kMaxRegs || size > kMaxIndex || m_flat->ops.size() * 2 > kMaxIndex ||
+        // The interpreter's operations keep registers and indexes in 16 bits.
+        if (m_flat->init.size() > kMaxRegs || m_flat->ops.size() * 2 > kMaxIndex ||
             m_flat->refs.size() > kMaxIndex || m_flat->entries.size() > kMaxIndex)
             throw Refused{};
-        for (const FlatOp& op : m_flat->ops)
-            if (op.n > kMaxIndex) throw Refused{};
     } catch (const Refused& refused) {
         m_lasting = refused.lasting;
         return nullptr;
@@ -1891,9 +1889,10 @@ KTE_FLAT_ENTRY(Fallback) {
     const RunOp& op = P;
     SyncOut(op, KTE_FLAT_STEPS());
     Materialize(Ext(op).wide);
-    KTE_Instr* instr = m_flat.code->At(op.x);
+    const std::uint32_t at = Cold(op).at;
+    KTE_Instr* instr = m_flat.code->At(at);
     KTE_FLAT_GIVE_BACK();
-    const std::int32_t result = instr->Execute(op.x, m_core);
+    const std::int32_t result = instr->Execute(at, m_core);
     if (icons) left = icons->left;
     const std::uint32_t now = m_core.m_steps + 1;
     const std::uint32_t index = m_frame.GetIndex();
@@ -1916,14 +1915,14 @@ KTE_FLAT_ENTRY(Exit)
     return KTE_FlatOutcome::Done;
 KTE_FLAT_ENTRY(Icon)
     if (left == 0) [[unlikely]] {
-        if (!MoreIcons(KTE_FLAT_STEPS())) return StopAtIcon(P.x, KTE_FLAT_STEPS());
+        if (!MoreIcons(KTE_FLAT_STEPS())) return StopAtIcon(Cold(P).at, KTE_FLAT_STEPS());
         left = icons->left;
     }
     --left;
     KTE_FLAT_NEXT();
 KTE_FLAT_ENTRY(IconJump)
     if (left == 0) [[unlikely]] {
-        if (!MoreIcons(KTE_FLAT_STEPS())) return StopAtIcon(P.x, KTE_FLAT_STEPS());
+        if (!MoreIcons(KTE_FLAT_STEPS())) return StopAtIcon(Cold(P).at, KTE_FLAT_STEPS());
         left = icons->left;
     }
     --left;
@@ -2030,7 +2029,9 @@ void PrepareFlatRun(KTE_FlatCode& flat) {
             r.a = static_cast<std::uint16_t>(d >> 16);
         }
         r.b = code == kBranch ? 0 : static_cast<std::uint16_t>(op.b);
-        r.x = static_cast<std::uint16_t>(jumps ? to(op.x) : op.x);
+        // An icon start's or a fallback's instruction is its cold at.
+        const bool instr = code == kIcon || code == kIconJump || code == kFallback;
+        r.x = static_cast<std::uint16_t>(jumps ? to(op.x) : instr ? 0 : op.x);
         flat.cold[slot[k]] = ColdOp{op.at,           op.pre,    op.n,          before[k + 1],
                                     op.icon,         op.iconSteps, op.icon2, op.icon2Steps,
                                     KTE_FlatRun::s_handlers[2 * code]};

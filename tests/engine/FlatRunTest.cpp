@@ -383,6 +383,39 @@ TEST(FlatRun, AResultOnTheStackAtABranchTargetKeepsItsValue) {
     }
 }
 
+// A block of more instructions than 16 bits count runs flat, with the same value and steps.
+TEST(FlatRun, ABlockOfMoreInstructionsThanSixteenBitsCountRunsFlat) {
+    using S = KTE_S64;
+    std::int64_t r[2];
+    std::uint32_t steps[2];
+    for (int flat = 0; flat < 2; ++flat) {
+        KTE_Core core;
+        const std::uint32_t x = enginecode::DeclareGlobal(core, L"x", KTE_TYPE_S32, 0, KTE_FLAG_HAS_VALUE);
+        KTE_Code code;
+        for (int k = 0; k < 14000; ++k) {
+            code.Append(std::make_unique<KTE_Instr_Var>(x));
+            code.Append(std::make_unique<KTE_Instr_Var>(x));
+            code.Append(KTE_Instr_Cell::Integer(k % 9 - 4));
+            code.Append(std::make_unique<KTE_Instr_Add<S, S, S>>(0));
+            code.Append(std::make_unique<KTE_Instr_Assign>());
+            code.Append(std::make_unique<KTE_Instr_Pop>());
+        }
+        code.SetLocalCount(1);
+        ASSERT_GT(code.GetSize(), 0xFFFFu);
+        core.SetFlatExecution(flat != 0);
+        KTE_Var out;
+        EXPECT_EQ(core.Evaluate(code, out), KTE_STATE_FINISHED);
+        if (flat) {
+            ASSERT_TRUE(code.GetFlat());
+            EXPECT_EQ(KTE_GetFlatStats(*code.GetFlat()).fallbacks, 0u);
+        }
+        r[flat] = core.GetGlobals().At(x & KTE_TABLE_INDEX_MASK)->GetInt64();
+        steps[flat] = core.GetStepCount();
+    }
+    EXPECT_EQ(r[1], r[0]);
+    EXPECT_EQ(steps[1], steps[0]);
+}
+
 // The counting loop of the engine benchmark, over variables of a type.
 struct Loop {
     KTE_Core core;
