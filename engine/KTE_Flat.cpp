@@ -139,6 +139,13 @@ constexpr bool kFlatComparison =
 // instance (emitted for those with an integer result) with its copy that goes on at next, the
 // two again for a result nothing reads (kept in no register), then the rest.
 constexpr std::uint16_t kUnkept = 2;  // from a fused branch's code to its form that keeps no result
+// The signed integer operators two of which one operation does, when the first's result only
+// feeds the second; M(first, second) for each pair.
+constexpr int kAluOps = 6;
+#define KTE_FLAT_ALU(M, A) M(A, Add) M(A, Sub) M(A, Mul) M(A, And) M(A, Orr) M(A, Xor)
+#define KTE_FLAT_PAIRS(M)                                                                               \
+    KTE_FLAT_ALU(M, Add) KTE_FLAT_ALU(M, Sub) KTE_FLAT_ALU(M, Mul) KTE_FLAT_ALU(M, And) KTE_FLAT_ALU(M, Orr) \
+        KTE_FLAT_ALU(M, Xor)
 enum Code : std::uint16_t {
 #define KTE_FLAT_CODE_BIN(I, R, L, Rt)                                                                                \
     kOp_##I##_##R##_##L##_##Rt, kBr_##I##_##R##_##L##_##Rt, kBr2_##I##_##R##_##L##_##Rt, kBrN_##I##_##R##_##L##_##Rt, \
@@ -164,8 +171,39 @@ enum Code : std::uint16_t {
     kExit,         // pushes state a and finishes the frame
     kIcon,         // the start of icon instruction x of a run of icons (KTE_Instr_Icon)
     kIconJump,     // a jump to a kIcon: that start, then on at next
-    kCodeCount
+// d.s = (a.s op1 b.s) op2 x.s, then d.s = x.s op2 (a.s op1 b.s), each result normalised
+#define KTE_FLAT_CODE_PAIR(A, B) kPairL_##A##_##B,
+    KTE_FLAT_PAIRS(KTE_FLAT_CODE_PAIR)
+#undef KTE_FLAT_CODE_PAIR
+#define KTE_FLAT_CODE_PAIR(A, B) kPairR_##A##_##B,
+        KTE_FLAT_PAIRS(KTE_FLAT_CODE_PAIR)
+#undef KTE_FLAT_CODE_PAIR
+            kCodeCount
 };
+
+// The place of a signed integer operator's code among the pairs' operators, or -1.
+int AluIndex(std::uint16_t code) {
+    switch (code) {
+        case kOp_KTE_Instr_Add_KTE_S64_KTE_S64_KTE_S64:
+            return 0;
+        case kOp_KTE_Instr_Sub_KTE_S64_KTE_S64_KTE_S64:
+            return 1;
+        case kOp_KTE_Instr_Mul_KTE_S64_KTE_S64_KTE_S64:
+            return 2;
+        case kOp_KTE_Instr_And_KTE_S64_KTE_S64_KTE_S64:
+            return 3;
+        case kOp_KTE_Instr_Orr_KTE_S64_KTE_S64_KTE_S64:
+            return 4;
+        case kOp_KTE_Instr_Xor_KTE_S64_KTE_S64_KTE_S64:
+            return 5;
+        default:
+            return -1;
+    }
+}
+
+bool IsPair(std::uint16_t code) {
+    return code >= kPairL_Add_Add && code < kCodeCount;
+}
 
 struct FlatOp {
     std::uint16_t code = 0;
@@ -840,7 +878,37 @@ bool Lowerer::Binary(std::uint32_t i, const KTE_Instr& instr, const InstrDesc& d
         PushTemp(desc, left, right, slot, mul.d);
         return true;
     }
+    const int second = AluIndex(desc.code);
+    if (fresh && second >= 0 && AluIndex(last) >= 0) {
+        // The result only feeds this operation as its right operand: one operation for both.
+        FlatOp& first = m_flat->ops[m_lastOp];
+        first.code = static_cast<std::uint16_t>(kPairR_Add_Add + AluIndex(last) * kAluOps + second);
+        first.x = a;
+        first.d = NewTemp();
+        first.n += 1;
+        m_lastTempReg = first.d;
+        Release(a);
+        Release(left);
+        Release(right);
+        PushTemp(desc, left, right, slot, first.d);
+        return true;
+    }
     const std::uint32_t b = Read(right, desc.rt, i);
+    if (second >= 0 && left.kind == kTemp && left.reg == m_lastTempReg && m_lastOp + 1 == m_flat->ops.size() &&
+        (right.kind == kVar || right.kind == kConst) && AluIndex(m_flat->ops[m_lastOp].code) >= 0) {
+        // The result only feeds this operation as its left operand, the right one read since:
+        // one operation for both, counting the reading's steps (neither can fail).
+        FlatOp& first = m_flat->ops[m_lastOp];
+        first.code = static_cast<std::uint16_t>(kPairL_Add_Add + AluIndex(first.code) * kAluOps + second);
+        first.x = b;
+        first.d = NewTemp();
+        first.n += m_pending + 1;
+        m_pending = 0;
+        m_lastTempReg = first.d;
+        Release(left);
+        PushTemp(desc, left, right, slot, first.d);
+        return true;
+    }
     FlatOp op = Op(desc.code, i);
     op.d = NewTemp();
     op.a = a;
@@ -982,7 +1050,8 @@ bool Lowerer::CondJump(std::uint32_t i, std::uint32_t number, bool expected, std
     std::uint32_t at;
     const InstrDesc& made = i > 0 ? Describe(*m_code.At(i - 1)) : Describe(*m_code.At(i));
     if (top.kind == kTemp && top.reg == m_lastTempReg && m_pending == 0 && made.kind == InstrKind::Binary &&
-        made.numeric && made.r != kF && !made.divides && (!made.compares || number <= 1)) {
+        made.numeric && made.r != kF && !made.divides && (!made.compares || number <= 1) &&
+        m_flat->ops[m_lastOp].code == made.code) {
         // Fused with the integer operation that made the value. A comparison's 0 or 1 jumps
         // when it is the truth that expected asks for. A division keeps its divisor's entry
         // where the jump's target would go, so it stays an operation of its own.
@@ -1289,7 +1358,7 @@ void Lowerer::DropUnreadResults() {
         // Fields that are not registers for some codes are marked all the same.
         mark(op.a);
         mark(op.b);
-        if (op.code == kMulAddS || op.code == kMulAddU) mark(op.x);
+        if (op.code == kMulAddS || op.code == kMulAddU || IsPair(op.code)) mark(op.x);
     }
     for (const Entry& e : m_flat->entries) mark(e.reg);
     for (const FlatVar& v : m_flat->vars) mark(v.reg);
@@ -1735,6 +1804,12 @@ KTE_FlatOutcome KTE_FlatRun::Run(std::uint32_t start) {
         KTE_FLAT_AT2(Exit),
         KTE_FLAT_AT2(Icon),
         KTE_FLAT_AT2(IconJump),
+#define KTE_FLAT_LABEL_PAIR(A, B) KTE_FLAT_AT2(PairL_##A##_##B),
+        KTE_FLAT_PAIRS(KTE_FLAT_LABEL_PAIR)
+#undef KTE_FLAT_LABEL_PAIR
+#define KTE_FLAT_LABEL_PAIR(A, B) KTE_FLAT_AT2(PairR_##A##_##B),
+            KTE_FLAT_PAIRS(KTE_FLAT_LABEL_PAIR)
+#undef KTE_FLAT_LABEL_PAIR
     };
 #undef KTE_FLAT_AT
 #undef KTE_FLAT_AT2
@@ -1948,6 +2023,23 @@ CarriedIconOut : {
     }
     goto* static_cast<const void*>(base + Cold(P).plain);
 }
+#define KTE_FLAT_CASE_PAIR(A, B)                                                                 \
+    KTE_FLAT_ENTRY(PairL_##A##_##B) {                                                            \
+        const Ctx ctx{*this, P, steps};                                                          \
+        Reg t;                                                                                   \
+        Put<KTE_S64>(t, BinaryOf<KTE_Instr_##A>::Op::Apply(ctx, R[P.a].s, R[P.b].s));            \
+        Put<KTE_S64>(R[P.d], BinaryOf<KTE_Instr_##B>::Op::Apply(ctx, t.s, R[P.x].s));            \
+        KTE_FLAT_NEXT();                                                                         \
+    }                                                                                            \
+    KTE_FLAT_ENTRY(PairR_##A##_##B) {                                                            \
+        const Ctx ctx{*this, P, steps};                                                          \
+        Reg t;                                                                                   \
+        Put<KTE_S64>(t, BinaryOf<KTE_Instr_##A>::Op::Apply(ctx, R[P.a].s, R[P.b].s));            \
+        Put<KTE_S64>(R[P.d], BinaryOf<KTE_Instr_##B>::Op::Apply(ctx, R[P.x].s, t.s));            \
+        KTE_FLAT_NEXT();                                                                         \
+    }
+    KTE_FLAT_PAIRS(KTE_FLAT_CASE_PAIR)
+#undef KTE_FLAT_CASE_PAIR
 #undef P
 #undef KTE_FLAT_DISPATCH
 #undef KTE_FLAT_ENTRY

@@ -252,6 +252,29 @@ TEST_F(FlatRunTest, TemporariesThatAreStillNeededKeepTheirValues) {
     EXPECT_LE(stats.registers, 3u + 1u + 3u);
 }
 
+// Two signed operators of which the first's result only feeds the second run as one
+// operation, on either side of the second, each result a 32-bit temporary as before.
+TEST_F(FlatRunTest, TwoOperatorsRunAsOneGiveTheSameRuns) {
+    const wchar_t* const ops[] = {L"+", L"-", L"*", L"&", L"|", L"^"};
+    for (const wchar_t* first : ops) {
+        for (const wchar_t* second : ops) {
+            const std::wstring f = first, g = second;
+            for (const std::wstring& text :
+                 {L"@set l = (l " + f + L" l) " + g + L" i", L"@set l = w " + g + L" (l " + f + L" i)",
+                  L"@set i = (i " + f + L" 3) " + g + L" l", L"@exp 7 " + g + L" (l " + f + L" l)",
+                  L"@exp (u " + f + L" i) " + g + L" c"}) {
+                Compare(text);
+            }
+        }
+    }
+    for (const wchar_t* text : {L"@set l = (l + i) - w", L"@set l = w - l * i", L"@set l = (l & 1023) * 2"}) {
+        SCOPED_TRACE(Narrow(text));
+        KTE_FlatStats stats;
+        Run(text, true, false, &stats);
+        EXPECT_EQ(stats.ops, 2u);  // one for both operators, one for the block's end
+    }
+}
+
 // A comparison tested against 0, 1 or another number, for either truth: the jump leaves the
 // comparison as the block's result, going on leaves 10.
 // One run of a code that fill begins and that ends by dropping its value and giving 10, through
