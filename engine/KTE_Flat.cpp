@@ -143,9 +143,13 @@ constexpr std::uint16_t kUnkept = 2;  // from a fused branch's code to its form 
 // feeds the second; M(first, second) for each pair.
 constexpr int kAluOps = 6;
 #define KTE_FLAT_ALU(M, A) M(A, Add) M(A, Sub) M(A, Mul) M(A, And) M(A, Orr) M(A, Xor)
-#define KTE_FLAT_PAIRS(M)                                                                               \
-    KTE_FLAT_ALU(M, Add) KTE_FLAT_ALU(M, Sub) KTE_FLAT_ALU(M, Mul) KTE_FLAT_ALU(M, And) KTE_FLAT_ALU(M, Orr) \
-        KTE_FLAT_ALU(M, Xor)
+#define KTE_FLAT_PAIRS(M) \
+    KTE_FLAT_ALU(M, Add)  \
+    KTE_FLAT_ALU(M, Sub)  \
+    KTE_FLAT_ALU(M, Mul)  \
+    KTE_FLAT_ALU(M, And)  \
+    KTE_FLAT_ALU(M, Orr)  \
+    KTE_FLAT_ALU(M, Xor)
 enum Code : std::uint16_t {
 #define KTE_FLAT_CODE_BIN(I, R, L, Rt)                                                                                \
     kOp_##I##_##R##_##L##_##Rt, kBr_##I##_##R##_##L##_##Rt, kBr2_##I##_##R##_##L##_##Rt, kBrN_##I##_##R##_##L##_##Rt, \
@@ -233,7 +237,7 @@ struct FlatOp {
 struct RunOp {
     std::int32_t handler;
     std::uint8_t icons;
-    std::uint8_t sub;  // branches: the truth that jumps
+    std::uint8_t sub;       // branches: the truth that jumps
     std::uint16_t d, a, b;  // kJump: d and a the low and high half of its step delta
     std::uint16_t x;
     std::uint16_t unused;
@@ -244,7 +248,7 @@ struct RunExt {
     std::uint32_t type;  // type code of a conversion or a store; a branch's number
     std::uint32_t next;
     std::uint32_t nextDelta;  // the step delta of going on at next
-    std::uint32_t wide;  // the state of kFallback and kExit, the entry of kStoreRef, a branch's step delta
+    std::uint32_t wide;       // the state of kFallback and kExit, the entry of kStoreRef, a branch's step delta
 };
 union RunSlot {
     RunOp op;
@@ -1337,8 +1341,8 @@ std::shared_ptr<KTE_FlatCode> Lowerer::Lower() {
         DropUnreadResults();
         Compact();
         // The interpreter's operations keep registers and indexes in 16 bits.
-        if (m_flat->init.size() > kMaxRegs || m_flat->ops.size() * 2 > kMaxIndex ||
-            m_flat->refs.size() > kMaxIndex || m_flat->entries.size() > kMaxIndex)
+        if (m_flat->init.size() > kMaxRegs || m_flat->ops.size() * 2 > kMaxIndex || m_flat->refs.size() > kMaxIndex ||
+            m_flat->entries.size() > kMaxIndex)
             throw Refused{};
     } catch (const Refused& refused) {
         m_lasting = refused.lasting;
@@ -1779,8 +1783,8 @@ KTE_FlatOutcome KTE_FlatRun::Run(std::uint32_t start) {
     static_cast<std::int32_t>(static_cast<const char*>(&&label) - static_cast<const char*>(&&Jump))
 #define KTE_FLAT_AT2(label) KTE_FLAT_AT(label), KTE_FLAT_AT(label##_I)
     static const std::int32_t kHandlers[] = {
-#define KTE_FLAT_LABEL_BIN(I, R, L, Rt)                                                 \
-    KTE_FLAT_AT2(Op_##I##_##R##_##L##_##Rt), KTE_FLAT_AT2(Br_##I##_##R##_##L##_##Rt),     \
+#define KTE_FLAT_LABEL_BIN(I, R, L, Rt)                                                     \
+    KTE_FLAT_AT2(Op_##I##_##R##_##L##_##Rt), KTE_FLAT_AT2(Br_##I##_##R##_##L##_##Rt),       \
         KTE_FLAT_AT2(Br2_##I##_##R##_##L##_##Rt), KTE_FLAT_AT2(BrN_##I##_##R##_##L##_##Rt), \
         KTE_FLAT_AT2(Br2N_##I##_##R##_##L##_##Rt),
 #define KTE_FLAT_LABEL_UN(I, R, A) KTE_FLAT_AT2(Op_##I##_##R##_##A),
@@ -1840,7 +1844,7 @@ KTE_FlatOutcome KTE_FlatRun::Run(std::uint32_t start) {
 #define KTE_FLAT_DISPATCH() goto* static_cast<const void*>(base + P.handler)
     // The handler of an operation that carries icon starts takes them first; one that would
     // take more than are left goes out of line with left as it was.
-#define KTE_FLAT_ENTRY(label)                                          \
+#define KTE_FLAT_ENTRY(label)                                                                       \
     label##_I : if (__builtin_sub_overflow(left, P.icons, &left)) [[unlikely]] goto CarriedIconOut; \
     label:
 #define KTE_FLAT_GIVE_BACK()           \
@@ -1866,136 +1870,138 @@ KTE_FlatOutcome KTE_FlatRun::Run(std::uint32_t start) {
         KTE_FLAT_DISPATCH();     \
     } while (0)
     KTE_FLAT_DISPATCH();
-#define KTE_FLAT_CASE_BIN(I, Rk, Lk, Rtk)                                                                      \
-    KTE_FLAT_ENTRY(Op_##I##_##Rk##_##Lk##_##Rtk) DoBinary<I, Rk, Lk, Rtk>(R, P, *this, steps);                               \
-    KTE_FLAT_NEXT();                                                                                           \
-    KTE_FLAT_ENTRY(Br_##I##_##Rk##_##Lk##_##Rtk) if (DoFused<I, Rk, Lk, Rtk>(R, P, *this, steps)) KTE_FLAT_JUMP(P.x, Ext(P).wide);        \
-    KTE_FLAT_NEXT_EXT();                                                                                       \
-    KTE_FLAT_ENTRY(Br2_##I##_##Rk##_##Lk##_##Rtk) {                                                                          \
-        if (DoFused<I, Rk, Lk, Rtk>(R, P, *this, steps)) KTE_FLAT_JUMP(P.x, Ext(P).wide);                                   \
-        const RunExt& ext = Ext(P);                                                                            \
-        KTE_FLAT_JUMP(ext.next, ext.nextDelta);                                                                \
-    }                                                                                                          \
-    KTE_FLAT_ENTRY(BrN_##I##_##Rk##_##Lk##_##Rtk) if (DoFused<I, Rk, Lk, Rtk, false>(R, P, *this, steps)) KTE_FLAT_JUMP(P.x, Ext(P).wide); \
-    KTE_FLAT_NEXT_EXT();                                                                                       \
-    KTE_FLAT_ENTRY(Br2N_##I##_##Rk##_##Lk##_##Rtk) {                                                                         \
-        if (DoFused<I, Rk, Lk, Rtk, false>(R, P, *this, steps)) KTE_FLAT_JUMP(P.x, Ext(P).wide);                            \
-        const RunExt& ext = Ext(P);                                                                            \
-        KTE_FLAT_JUMP(ext.next, ext.nextDelta);                                                                \
+#define KTE_FLAT_CASE_BIN(I, Rk, Lk, Rtk)                                                        \
+    KTE_FLAT_ENTRY(Op_##I##_##Rk##_##Lk##_##Rtk) DoBinary<I, Rk, Lk, Rtk>(R, P, *this, steps);   \
+    KTE_FLAT_NEXT();                                                                             \
+    KTE_FLAT_ENTRY(Br_##I##_##Rk##_##Lk##_##Rtk)                                                 \
+    if (DoFused<I, Rk, Lk, Rtk>(R, P, *this, steps)) KTE_FLAT_JUMP(P.x, Ext(P).wide);            \
+    KTE_FLAT_NEXT_EXT();                                                                         \
+    KTE_FLAT_ENTRY(Br2_##I##_##Rk##_##Lk##_##Rtk) {                                              \
+        if (DoFused<I, Rk, Lk, Rtk>(R, P, *this, steps)) KTE_FLAT_JUMP(P.x, Ext(P).wide);        \
+        const RunExt& ext = Ext(P);                                                              \
+        KTE_FLAT_JUMP(ext.next, ext.nextDelta);                                                  \
+    }                                                                                            \
+    KTE_FLAT_ENTRY(BrN_##I##_##Rk##_##Lk##_##Rtk)                                                \
+    if (DoFused<I, Rk, Lk, Rtk, false>(R, P, *this, steps)) KTE_FLAT_JUMP(P.x, Ext(P).wide);     \
+    KTE_FLAT_NEXT_EXT();                                                                         \
+    KTE_FLAT_ENTRY(Br2N_##I##_##Rk##_##Lk##_##Rtk) {                                             \
+        if (DoFused<I, Rk, Lk, Rtk, false>(R, P, *this, steps)) KTE_FLAT_JUMP(P.x, Ext(P).wide); \
+        const RunExt& ext = Ext(P);                                                              \
+        KTE_FLAT_JUMP(ext.next, ext.nextDelta);                                                  \
     }
-#define KTE_FLAT_CASE_UN(I, Rk, Ak)                                                                   \
+#define KTE_FLAT_CASE_UN(I, Rk, Ak)                                                                                   \
     KTE_FLAT_ENTRY(Op_##I##_##Rk##_##Ak) Put<Rk>(R[P.d], UnaryOf<I>::Op::Apply(Ctx{*this, P, steps}, F<Ak>(R[P.a]))); \
     KTE_FLAT_NEXT();
     KTE_OPERATOR_INSTANCES(KTE_FLAT_CASE_BIN)
     KTE_UNARY_INSTANCES(KTE_FLAT_CASE_UN)
 #undef KTE_FLAT_CASE_BIN
 #undef KTE_FLAT_CASE_UN
-KTE_FLAT_ENTRY(MulAddS) {
-    const Ctx ctx{*this, P, steps};
-    Put<KTE_S64>(R[P.d], kte_ops::AddOp::Apply(ctx, R[P.a].s, kte_ops::MulOp::Apply(ctx, R[P.b].s, R[P.x].s)));
-    KTE_FLAT_NEXT();
-}
-KTE_FLAT_ENTRY(MulAddU) {
-    const Ctx ctx{*this, P, steps};
-    Put<KTE_U64>(R[P.d], kte_ops::AddOp::Apply(ctx, R[P.a].u, kte_ops::MulOp::Apply(ctx, R[P.b].u, R[P.x].u)));
-    KTE_FLAT_NEXT();
-}
-KTE_FLAT_ENTRY(Conv) {
-    const RunOp& op = P;
-    const Reg a = R[op.a];
-    Reg& d = R[op.d];
-    const std::uint32_t t = Ext(op).type;
-    switch (op.sub) {
-        case kS * 3 + kU:
-        case kU * 3 + kU:
-        case kU * 3 + kS:
-            d.u = KTE_Var::Mask(t, a.u);
-            break;
-        case kS * 3 + kS:
-            d.u = KTE_Var::SignExtend(t, a.u);
-            break;
-        case kS * 3 + kF:
-            d.f = KTE_Var::Int64ToFloat(static_cast<S>(KTE_Var::SignExtend(t, a.u)));
-            break;
-        case kU * 3 + kF:
-            d.f = KTE_Var::UInt64ToFloat(KTE_Var::Mask(t, a.u));
-            break;
-        case kF * 3 + kU:
-            d.u = KTE_Var::Mask(t, static_cast<U>(KTE_Var::FloatToInt64(a.f)));
-            break;
-        case kF * 3 + kS:
-            d.u = KTE_Var::SignExtend(t, static_cast<U>(KTE_Var::FloatToInt64(a.f)));
-            break;
-        default:
-            d = a;
-            break;
+    KTE_FLAT_ENTRY(MulAddS) {
+        const Ctx ctx{*this, P, steps};
+        Put<KTE_S64>(R[P.d], kte_ops::AddOp::Apply(ctx, R[P.a].s, kte_ops::MulOp::Apply(ctx, R[P.b].s, R[P.x].s)));
+        KTE_FLAT_NEXT();
     }
-    KTE_FLAT_NEXT_EXT();
-}
-KTE_FLAT_ENTRY(Store)
+    KTE_FLAT_ENTRY(MulAddU) {
+        const Ctx ctx{*this, P, steps};
+        Put<KTE_U64>(R[P.d], kte_ops::AddOp::Apply(ctx, R[P.a].u, kte_ops::MulOp::Apply(ctx, R[P.b].u, R[P.x].u)));
+        KTE_FLAT_NEXT();
+    }
+    KTE_FLAT_ENTRY(Conv) {
+        const RunOp& op = P;
+        const Reg a = R[op.a];
+        Reg& d = R[op.d];
+        const std::uint32_t t = Ext(op).type;
+        switch (op.sub) {
+            case kS * 3 + kU:
+            case kU * 3 + kU:
+            case kU * 3 + kS:
+                d.u = KTE_Var::Mask(t, a.u);
+                break;
+            case kS * 3 + kS:
+                d.u = KTE_Var::SignExtend(t, a.u);
+                break;
+            case kS * 3 + kF:
+                d.f = KTE_Var::Int64ToFloat(static_cast<S>(KTE_Var::SignExtend(t, a.u)));
+                break;
+            case kU * 3 + kF:
+                d.f = KTE_Var::UInt64ToFloat(KTE_Var::Mask(t, a.u));
+                break;
+            case kF * 3 + kU:
+                d.u = KTE_Var::Mask(t, static_cast<U>(KTE_Var::FloatToInt64(a.f)));
+                break;
+            case kF * 3 + kS:
+                d.u = KTE_Var::SignExtend(t, static_cast<U>(KTE_Var::FloatToInt64(a.f)));
+                break;
+            default:
+                d = a;
+                break;
+        }
+        KTE_FLAT_NEXT_EXT();
+    }
+    KTE_FLAT_ENTRY(Store)
     R[P.d] = R[P.a];
     KTE_FLAT_NEXT();
-KTE_FLAT_ENTRY(StoreMask)
+    KTE_FLAT_ENTRY(StoreMask)
     R[P.d].u = KTE_Var::Mask(Ext(P).type, R[P.a].u);
     KTE_FLAT_NEXT_EXT();
-KTE_FLAT_ENTRY(StoreSext)
+    KTE_FLAT_ENTRY(StoreSext)
     R[P.d].u = KTE_Var::SignExtend(Ext(P).type, R[P.a].u);
     KTE_FLAT_NEXT_EXT();
-KTE_FLAT_ENTRY(StoreChar)
+    KTE_FLAT_ENTRY(StoreChar)
     R[P.d].u = KTE_Var::Mask(Ext(P).type, R[P.a].u) & 0xFFFF;
     KTE_FLAT_NEXT_EXT();
-KTE_FLAT_ENTRY(LoadRef)
+    KTE_FLAT_ENTRY(LoadRef)
     LoadRef(P, KTE_FLAT_STEPS());
     KTE_FLAT_NEXT();
-KTE_FLAT_ENTRY(StoreRef)
+    KTE_FLAT_ENTRY(StoreRef)
     StoreRef(P, KTE_FLAT_STEPS());
     KTE_FLAT_NEXT_EXT();
-KTE_FLAT_ENTRY(Branch)
+    KTE_FLAT_ENTRY(Branch)
     if (static_cast<std::uint8_t>(R[P.a].u == Ext(P).type) == P.sub) KTE_FLAT_JUMP(P.x, Ext(P).wide);
     KTE_FLAT_NEXT_EXT();
-KTE_FLAT_ENTRY(Jump)
+    KTE_FLAT_ENTRY(Jump)
     KTE_FLAT_JUMP(P.x, P.d | std::uint32_t{P.a} << 16);
-KTE_FLAT_ENTRY(Steps)
+    KTE_FLAT_ENTRY(Steps)
     KTE_FLAT_NEXT();
-KTE_FLAT_ENTRY(ClearReal)
+    KTE_FLAT_ENTRY(ClearReal)
     m_frame.GetStack().Clear();
     KTE_FLAT_NEXT();
-KTE_FLAT_ENTRY(Fallback) {
-    const RunOp& op = P;
-    SyncOut(op, KTE_FLAT_STEPS());
-    Materialize(Ext(op).wide);
-    const std::uint32_t at = Cold(op).at;
-    KTE_Instr* instr = m_flat.code->At(at);
-    KTE_FLAT_GIVE_BACK();
-    const std::int32_t result = instr->Execute(at, m_core);
-    if (icons) left = icons->left;
-    const std::uint32_t now = m_core.m_steps + 1;
-    const std::uint32_t index = m_frame.GetIndex();
-    const std::int32_t state = (result == KTE_STATE_RUNNING && index == m_flat.size) ? KTE_STATE_FINISHED : result;
-    m_frame.SetState(state);
-    m_core.m_steps = now;
-    if (state != KTE_STATE_RUNNING) return KTE_FlatOutcome::Done;
-    if (op.sub & kClassicAfter) return KTE_FlatOutcome::Classic;
-    if (Bind() != Bound::Ok) return KTE_FlatOutcome::Classic;
-    if (!JumpAfterFallback(index, pc)) return KTE_FlatOutcome::Classic;
-    steps = BaseAt(P, now + Cold(P).n);
-    KTE_FLAT_DISPATCH();
-}
-KTE_FLAT_ENTRY(Exit)
+    KTE_FLAT_ENTRY(Fallback) {
+        const RunOp& op = P;
+        SyncOut(op, KTE_FLAT_STEPS());
+        Materialize(Ext(op).wide);
+        const std::uint32_t at = Cold(op).at;
+        KTE_Instr* instr = m_flat.code->At(at);
+        KTE_FLAT_GIVE_BACK();
+        const std::int32_t result = instr->Execute(at, m_core);
+        if (icons) left = icons->left;
+        const std::uint32_t now = m_core.m_steps + 1;
+        const std::uint32_t index = m_frame.GetIndex();
+        const std::int32_t state = (result == KTE_STATE_RUNNING && index == m_flat.size) ? KTE_STATE_FINISHED : result;
+        m_frame.SetState(state);
+        m_core.m_steps = now;
+        if (state != KTE_STATE_RUNNING) return KTE_FlatOutcome::Done;
+        if (op.sub & kClassicAfter) return KTE_FlatOutcome::Classic;
+        if (Bind() != Bound::Ok) return KTE_FlatOutcome::Classic;
+        if (!JumpAfterFallback(index, pc)) return KTE_FlatOutcome::Classic;
+        steps = BaseAt(P, now + Cold(P).n);
+        KTE_FLAT_DISPATCH();
+    }
+    KTE_FLAT_ENTRY(Exit)
     WriteBack();
     Materialize(Ext(P).wide);
     m_frame.SetIndex(m_flat.size);
     m_frame.SetState(KTE_STATE_FINISHED);
     m_core.m_steps = KTE_FLAT_STEPS();
     return KTE_FlatOutcome::Done;
-KTE_FLAT_ENTRY(Icon)
+    KTE_FLAT_ENTRY(Icon)
     if (left == 0) [[unlikely]] {
         if (!MoreIcons(KTE_FLAT_STEPS())) return StopAtIcon(Cold(P).at, KTE_FLAT_STEPS());
         left = icons->left;
     }
     --left;
     KTE_FLAT_NEXT();
-KTE_FLAT_ENTRY(IconJump)
+    KTE_FLAT_ENTRY(IconJump)
     if (left == 0) [[unlikely]] {
         if (!MoreIcons(KTE_FLAT_STEPS())) return StopAtIcon(Cold(P).at, KTE_FLAT_STEPS());
         left = icons->left;
@@ -2023,20 +2029,20 @@ CarriedIconOut : {
     }
     goto* static_cast<const void*>(base + Cold(P).plain);
 }
-#define KTE_FLAT_CASE_PAIR(A, B)                                                                 \
-    KTE_FLAT_ENTRY(PairL_##A##_##B) {                                                            \
-        const Ctx ctx{*this, P, steps};                                                          \
-        Reg t;                                                                                   \
-        Put<KTE_S64>(t, BinaryOf<KTE_Instr_##A>::Op::Apply(ctx, R[P.a].s, R[P.b].s));            \
-        Put<KTE_S64>(R[P.d], BinaryOf<KTE_Instr_##B>::Op::Apply(ctx, t.s, R[P.x].s));            \
-        KTE_FLAT_NEXT();                                                                         \
-    }                                                                                            \
-    KTE_FLAT_ENTRY(PairR_##A##_##B) {                                                            \
-        const Ctx ctx{*this, P, steps};                                                          \
-        Reg t;                                                                                   \
-        Put<KTE_S64>(t, BinaryOf<KTE_Instr_##A>::Op::Apply(ctx, R[P.a].s, R[P.b].s));            \
-        Put<KTE_S64>(R[P.d], BinaryOf<KTE_Instr_##B>::Op::Apply(ctx, R[P.x].s, t.s));            \
-        KTE_FLAT_NEXT();                                                                         \
+#define KTE_FLAT_CASE_PAIR(A, B)                                                      \
+    KTE_FLAT_ENTRY(PairL_##A##_##B) {                                                 \
+        const Ctx ctx{*this, P, steps};                                               \
+        Reg t;                                                                        \
+        Put<KTE_S64>(t, BinaryOf<KTE_Instr_##A>::Op::Apply(ctx, R[P.a].s, R[P.b].s)); \
+        Put<KTE_S64>(R[P.d], BinaryOf<KTE_Instr_##B>::Op::Apply(ctx, t.s, R[P.x].s)); \
+        KTE_FLAT_NEXT();                                                              \
+    }                                                                                 \
+    KTE_FLAT_ENTRY(PairR_##A##_##B) {                                                 \
+        const Ctx ctx{*this, P, steps};                                               \
+        Reg t;                                                                        \
+        Put<KTE_S64>(t, BinaryOf<KTE_Instr_##A>::Op::Apply(ctx, R[P.a].s, R[P.b].s)); \
+        Put<KTE_S64>(R[P.d], BinaryOf<KTE_Instr_##B>::Op::Apply(ctx, R[P.x].s, t.s)); \
+        KTE_FLAT_NEXT();                                                              \
     }
     KTE_FLAT_PAIRS(KTE_FLAT_CASE_PAIR)
 #undef KTE_FLAT_CASE_PAIR
@@ -2124,9 +2130,9 @@ void PrepareFlatRun(KTE_FlatCode& flat) {
         // An icon start's or a fallback's instruction is its cold at.
         const bool instr = code == kIcon || code == kIconJump || code == kFallback;
         r.x = static_cast<std::uint16_t>(jumps ? to(op.x) : instr ? 0 : op.x);
-        flat.cold[slot[k]] = ColdOp{op.at,           op.pre,    op.n,          before[k + 1],
-                                    op.icon,         op.iconSteps, op.icon2, op.icon2Steps,
-                                    KTE_FlatRun::s_handlers[2 * code]};
+        flat.cold[slot[k]] = ColdOp{op.at,         op.pre,        op.n,
+                                    before[k + 1], op.icon,       op.iconSteps,
+                                    op.icon2,      op.icon2Steps, KTE_FlatRun::s_handlers[2 * code]};
         if (!HasExt(code)) continue;
         RunExt& e = flat.run[slot[k] + 1].ext;
         e.type = code == kBranch ? op.b : op.type;

@@ -236,9 +236,10 @@ TEST_F(FlatRunTest, PlainArithmeticRunsWithoutFallingBack) {
 // the jumps of || and && and through conversions, keep theirs.
 TEST_F(FlatRunTest, TemporariesThatAreStillNeededKeepTheirValues) {
     for (const wchar_t* text :
-         {L"@exp (a + b) * (c - i) + (a * b - (c + i)) * ((a - b) + c * i)", L"@set l = (l - w) * (l + w) - (w - l) * 3",
-          L"@exp (a + b || c - i) + (a * b && c - 2) * (i + 1)", L"@exp (a - b) + ((c - 3) || (a + 1)) - (b * 2)",
-          L"@set f = (f + i) * (f - a) + (i * 3 - a) / 2", L"@set u = (u + i) * (a - b) + (u - i) * (b - a)",
+         {L"@exp (a + b) * (c - i) + (a * b - (c + i)) * ((a - b) + c * i)",
+          L"@set l = (l - w) * (l + w) - (w - l) * 3", L"@exp (a + b || c - i) + (a * b && c - 2) * (i + 1)",
+          L"@exp (a - b) + ((c - 3) || (a + 1)) - (b * 2)", L"@set f = (f + i) * (f - a) + (i * 3 - a) / 2",
+          L"@set u = (u + i) * (a - b) + (u - i) * (b - a)",
           L"@exp (a < b) + (c > i) * ((a == 3) || (b != 9)) + (i <= a)", L"@set a = (a + 7) * (b + 7) - (c + 7)"}) {
         Compare(text);
     }
