@@ -232,15 +232,14 @@ struct FlatOp {
 };
 
 // An operation as the interpreter reads it: 16 bytes, its handler as an offset in the
-// interpreter, registers and the rest as 16-bit indexes. An operation whose code needs more
+// interpreter, registers as 16-bit indexes. An operation whose code needs more
 // (HasExt) is followed by a RunExt in the next slot; jumps and labels name slots.
 struct RunOp {
     std::int32_t handler;
     std::uint8_t icons;
     std::uint8_t sub;       // branches: the truth that jumps
     std::uint16_t d, a, b;  // kJump: d and a the low and high half of its step delta
-    std::uint16_t x;
-    std::uint16_t unused;
+    std::uint32_t x;
 };
 // The run counts steps as a base plus the steps of the operations up to the current one in
 // their order (ColdOp::cum); a jump adds its delta to the base.
@@ -263,7 +262,6 @@ inline const RunExt& Ext(const RunOp& op) {
 }
 
 constexpr std::uint32_t kMaxRegs = 0x10000;
-constexpr std::uint32_t kMaxIndex = 0xFFFF;  // of slots, references and entries
 
 // What only a fault or the end of the icons granted reads, beside the operation.
 struct ColdOp {
@@ -1340,10 +1338,8 @@ std::shared_ptr<KTE_FlatCode> Lowerer::Lower() {
         }
         DropUnreadResults();
         Compact();
-        // The interpreter's operations keep registers and indexes in 16 bits.
-        if (m_flat->init.size() > kMaxRegs || m_flat->ops.size() * 2 > kMaxIndex || m_flat->refs.size() > kMaxIndex ||
-            m_flat->entries.size() > kMaxIndex)
-            throw Refused{};
+        // The interpreter's operations keep registers in 16 bits.
+        if (m_flat->init.size() > kMaxRegs) throw Refused{};
     } catch (const Refused& refused) {
         m_lasting = refused.lasting;
         return nullptr;
@@ -2129,7 +2125,7 @@ void PrepareFlatRun(KTE_FlatCode& flat) {
         r.b = code == kBranch ? 0 : static_cast<std::uint16_t>(op.b);
         // An icon start's or a fallback's instruction is its cold at.
         const bool instr = code == kIcon || code == kIconJump || code == kFallback;
-        r.x = static_cast<std::uint16_t>(jumps ? to(op.x) : instr ? 0 : op.x);
+        r.x = jumps ? to(op.x) : instr ? 0 : op.x;
         flat.cold[slot[k]] = ColdOp{op.at,         op.pre,        op.n,
                                     before[k + 1], op.icon,       op.iconSteps,
                                     op.icon2,      op.icon2Steps, KTE_FlatRun::s_handlers[2 * code]};

@@ -407,8 +407,9 @@ TEST(FlatRun, AResultOnTheStackAtABranchTargetKeepsItsValue) {
     }
 }
 
-// A block of more instructions than 16 bits count runs flat, with the same value and steps.
-TEST(FlatRun, ABlockOfMoreInstructionsThanSixteenBitsCountRunsFlat) {
+// A block of more operations than 16 bits count runs flat, with the same value and steps; its
+// last jump goes past them all.
+TEST(FlatRun, ABlockOfMoreOperationsThanSixteenBitsCountRunsFlat) {
     using S = KTE_S64;
     std::int64_t r[2];
     std::uint32_t steps[2];
@@ -416,7 +417,7 @@ TEST(FlatRun, ABlockOfMoreInstructionsThanSixteenBitsCountRunsFlat) {
         KTE_Core core;
         const std::uint32_t x = enginecode::DeclareGlobal(core, L"x", KTE_TYPE_S32, 0, KTE_FLAG_HAS_VALUE);
         KTE_Code code;
-        for (int k = 0; k < 14000; ++k) {
+        for (int k = 0; k < 70000; ++k) {
             code.Append(std::make_unique<KTE_Instr_Var>(x));
             code.Append(std::make_unique<KTE_Instr_Var>(x));
             code.Append(KTE_Instr_Cell::Integer(k % 9 - 4));
@@ -424,14 +425,27 @@ TEST(FlatRun, ABlockOfMoreInstructionsThanSixteenBitsCountRunsFlat) {
             code.Append(std::make_unique<KTE_Instr_Assign>());
             code.Append(std::make_unique<KTE_Instr_Pop>());
         }
+        const std::uint32_t past = code.GetSize() + 10;
+        code.Append(KTE_Instr_Cell::Integer(1));  // 1 is not 0: over x = x + 1000000 to past
+        code.Append(std::make_unique<KTE_Instr_BranchCond>(past, 0, false));
+        code.Append(std::make_unique<KTE_Instr_Pop>());
+        code.Append(std::make_unique<KTE_Instr_Var>(x));
+        code.Append(std::make_unique<KTE_Instr_Var>(x));
+        code.Append(KTE_Instr_Cell::Integer(1000000));
+        code.Append(std::make_unique<KTE_Instr_Add<S, S, S>>(0));
+        code.Append(std::make_unique<KTE_Instr_Assign>());
+        code.Append(std::make_unique<KTE_Instr_Pop>());
+        code.Append(KTE_Instr_Cell::Integer(7));
+        code.Append(std::make_unique<KTE_Instr_Pop>());  // past
         code.SetLocalCount(1);
-        ASSERT_GT(code.GetSize(), 0xFFFFu);
+        ASSERT_GT(code.GetSize() / 6, 0xFFFFu);
         core.SetFlatExecution(flat != 0);
         KTE_Var out;
         EXPECT_EQ(core.Evaluate(code, out), KTE_STATE_FINISHED);
         if (flat) {
             ASSERT_TRUE(code.GetFlat());
             EXPECT_EQ(KTE_GetFlatStats(*code.GetFlat()).fallbacks, 0u);
+            EXPECT_GT(KTE_GetFlatStats(*code.GetFlat()).ops, 0xFFFFu);
         }
         r[flat] = core.GetGlobals().At(x & KTE_TABLE_INDEX_MASK)->GetInt64();
         steps[flat] = core.GetStepCount();
