@@ -139,6 +139,17 @@ constexpr bool kFlatComparison =
 // instance (emitted for those with an integer result) with its copy that goes on at next, the
 // two again for a result nothing reads (kept in no register), then the rest.
 constexpr std::uint16_t kUnkept = 2;  // from a fused branch's code to its form that keeps no result
+// The signed integer operators two of which one operation does, when the first's result only
+// feeds the second; M(first, second) for each pair.
+constexpr int kAluOps = 6;
+#define KTE_FLAT_ALU(M, A) M(A, Add) M(A, Sub) M(A, Mul) M(A, And) M(A, Orr) M(A, Xor)
+#define KTE_FLAT_PAIRS(M) \
+    KTE_FLAT_ALU(M, Add)  \
+    KTE_FLAT_ALU(M, Sub)  \
+    KTE_FLAT_ALU(M, Mul)  \
+    KTE_FLAT_ALU(M, And)  \
+    KTE_FLAT_ALU(M, Orr)  \
+    KTE_FLAT_ALU(M, Xor)
 enum Code : std::uint16_t {
 #define KTE_FLAT_CODE_BIN(I, R, L, Rt)                                                                                \
     kOp_##I##_##R##_##L##_##Rt, kBr_##I##_##R##_##L##_##Rt, kBr2_##I##_##R##_##L##_##Rt, kBrN_##I##_##R##_##L##_##Rt, \
@@ -164,8 +175,39 @@ enum Code : std::uint16_t {
     kExit,         // pushes state a and finishes the frame
     kIcon,         // the start of icon instruction x of a run of icons (KTE_Instr_Icon)
     kIconJump,     // a jump to a kIcon: that start, then on at next
-    kCodeCount
+// d.s = (a.s op1 b.s) op2 x.s, then d.s = x.s op2 (a.s op1 b.s), each result normalised
+#define KTE_FLAT_CODE_PAIR(A, B) kPairL_##A##_##B,
+    KTE_FLAT_PAIRS(KTE_FLAT_CODE_PAIR)
+#undef KTE_FLAT_CODE_PAIR
+#define KTE_FLAT_CODE_PAIR(A, B) kPairR_##A##_##B,
+        KTE_FLAT_PAIRS(KTE_FLAT_CODE_PAIR)
+#undef KTE_FLAT_CODE_PAIR
+            kCodeCount
 };
+
+// The place of a signed integer operator's code among the pairs' operators, or -1.
+int AluIndex(std::uint16_t code) {
+    switch (code) {
+        case kOp_KTE_Instr_Add_KTE_S64_KTE_S64_KTE_S64:
+            return 0;
+        case kOp_KTE_Instr_Sub_KTE_S64_KTE_S64_KTE_S64:
+            return 1;
+        case kOp_KTE_Instr_Mul_KTE_S64_KTE_S64_KTE_S64:
+            return 2;
+        case kOp_KTE_Instr_And_KTE_S64_KTE_S64_KTE_S64:
+            return 3;
+        case kOp_KTE_Instr_Orr_KTE_S64_KTE_S64_KTE_S64:
+            return 4;
+        case kOp_KTE_Instr_Xor_KTE_S64_KTE_S64_KTE_S64:
+            return 5;
+        default:
+            return -1;
+    }
+}
+
+bool IsPair(std::uint16_t code) {
+    return code >= kPairL_Add_Add && code < kCodeCount;
+}
 
 struct FlatOp {
     std::uint16_t code = 0;
@@ -189,26 +231,45 @@ struct FlatOp {
     std::uint32_t nextSteps = 0;  // steps a fused branch's copy counts when it goes on at next
 };
 
-// An operation as the interpreter reads it: what every run of it uses, with its handler. One
-// to a cache line; a jump finds its operation with one shift.
-struct alignas(64) RunOp {
-    const void* handler = nullptr;
-    std::uint16_t code = 0;
-    bool expected = false;
-    std::uint8_t sub = 0;
-    std::uint32_t n = 0;
-    std::uint32_t d = 0, a = 0, b = 0, x = 0;
-    std::uint32_t type = 0;
-    std::uint32_t next = 0;
-    std::uint32_t icons = 0;
-    std::uint32_t nextSteps = 0;
+// An operation as the interpreter reads it: 16 bytes, its handler as an offset in the
+// interpreter, registers as 16-bit indexes. An operation whose code needs more
+// (HasExt) is followed by a RunExt in the next slot; jumps and labels name slots.
+struct RunOp {
+    std::int32_t handler;
+    std::uint8_t icons;
+    std::uint8_t sub;       // branches: the truth that jumps
+    std::uint16_t d, a, b;  // kJump: d and a the low and high half of its step delta
+    std::uint32_t x;
 };
-static_assert(sizeof(RunOp) == 64);
+// The run counts steps as a base plus the steps of the operations up to the current one in
+// their order (ColdOp::cum); a jump adds its delta to the base.
+struct RunExt {
+    std::uint32_t type;  // type code of a conversion or a store; a branch's number
+    std::uint32_t next;
+    std::uint32_t nextDelta;  // the step delta of going on at next
+    std::uint32_t wide;       // the state of kFallback and kExit, the entry of kStoreRef, a branch's step delta
+};
+union RunSlot {
+    RunOp op;
+    RunExt ext;
+    RunSlot() : op{} {}
+};
+static_assert(sizeof(RunSlot) == 16);
+
+// The RunExt after an operation that has one.
+inline const RunExt& Ext(const RunOp& op) {
+    return (reinterpret_cast<const RunSlot*>(&op) + 1)->ext;
+}
+
+constexpr std::uint32_t kMaxRegs = 0x10000;
 
 // What only a fault or the end of the icons granted reads, beside the operation.
 struct ColdOp {
     std::uint32_t at = 0, pre = 0;
+    std::uint32_t n = 0;    // steps the operation stands for
+    std::uint32_t cum = 0;  // steps of the operations up to this one, with it
     std::uint32_t icon = 0, iconSteps = 0, icon2 = 0, icon2Steps = 0;
+    std::int32_t plain = 0;  // the handler that does not start the icons
 };
 
 constexpr std::uint8_t kClassicAfter = 1;  // kFallback: the instructions go on by themselves
@@ -261,8 +322,9 @@ public:
     std::uint32_t size = 0;
     std::uint32_t localCount = 0;
     std::vector<FlatOp> ops;  // as lowered; moved into run and cold before the first run
-    std::vector<RunOp> run;
-    std::vector<ColdOp> cold;
+    std::vector<RunSlot> run;
+    std::vector<ColdOp> cold;  // by slot
+    std::uint32_t opCount = 0;
     std::vector<FlatVar> vars;
     std::vector<FlatRef> refs;
     std::vector<Entry> entries;  // materialised states and operands of faults
@@ -389,6 +451,25 @@ bool IsUnkeptBranch(std::uint16_t code) {
     return code < unkept.size() && unkept[code];
 }
 
+// Whether the operation of a code is followed by a RunExt.
+bool HasExt(std::uint16_t code) {
+    switch (code) {
+        case kConv:
+        case kStoreMask:
+        case kStoreSext:
+        case kStoreChar:
+        case kStoreRef:
+        case kBranch:
+        case kFallback:
+        case kExit:
+        case kIconJump:
+            return true;
+        default:
+            // The fused branches and their copies.
+            return IsFusedBranch(code) || (code > 0 && IsFusedBranch(static_cast<std::uint16_t>(code - 1)));
+    }
+}
+
 const InstrDesc& Describe(const KTE_Instr& instr) {
     static const InstrDesc other;
     const auto& table = Descriptors();
@@ -458,6 +539,33 @@ private:
         m_flat->init.push_back(Reg{0});
         return static_cast<std::uint32_t>(m_flat->init.size() - 1);
     }
+    // A register for a value that only the operations up to its use read: one a use left
+    // free, else a new one.
+    std::uint32_t NewTemp() {
+        if (!m_free.empty()) {
+            const std::uint32_t reg = m_free.back();
+            m_free.pop_back();
+            m_isFree[reg] = false;
+            return reg;
+        }
+        const std::uint32_t reg = NewReg();
+        m_isTemp.resize(reg + 1, false);
+        m_isFree.resize(reg + 1, false);
+        m_isTemp[reg] = true;
+        return reg;
+    }
+    // The temporary register reg was read for the last time by the operation just emitted.
+    void Release(std::uint32_t reg) {
+        if (reg < m_isTemp.size() && m_isTemp[reg] && !m_isFree[reg]) {
+            m_isFree[reg] = true;
+            m_free.push_back(reg);
+        }
+    }
+    void Release(const Entry& e) {
+        if (e.kind == kTemp) Release(e.reg);
+    }
+    // At a label: every temporary register but those of the stack's entries is free.
+    void FreeTempsOffStack();
     std::uint32_t Emit(const FlatOp& op) {
         m_flat->ops.push_back(op);
         return static_cast<std::uint32_t>(m_flat->ops.size() - 1);
@@ -537,6 +645,9 @@ private:
     std::vector<Stub> m_stubs;
     std::unordered_map<std::uint32_t, std::uint32_t> m_varIndex;
     std::unordered_map<std::uint64_t, std::uint32_t> m_constRegs;
+    std::unordered_map<std::uint64_t, std::uint32_t> m_constValues[3];  // by repr: the register of each value
+    std::vector<bool> m_isTemp, m_isFree;
+    std::vector<std::uint32_t> m_free;
     std::vector<bool> m_hookedIds;  // by variable index: used through a port or pin
     std::unordered_map<std::uint32_t, bool> m_hooked;
     bool m_lasting = false;
@@ -580,10 +691,24 @@ std::uint32_t Lowerer::ConstReg(std::uint32_t instr, Repr kind) {
     } catch (const KTE_Exception&) {
         throw Refused{};
     }
-    const std::uint32_t reg = NewReg();
-    m_flat->init[reg] = value;
-    m_constRegs.emplace(key, reg);
-    return reg;
+    auto [at, added] = m_constValues[kind].try_emplace(value.u, 0);
+    if (added) {
+        at->second = NewReg();
+        m_flat->init[at->second] = value;
+    }
+    m_constRegs.emplace(key, at->second);
+    return at->second;
+}
+
+void Lowerer::FreeTempsOffStack() {
+    std::fill(m_isFree.begin(), m_isFree.end(), true);
+    for (const Entry& e : m_stack)
+        if (e.kind == kTemp && e.reg < m_isFree.size()) m_isFree[e.reg] = false;
+    m_free.clear();
+    for (std::uint32_t reg = static_cast<std::uint32_t>(m_isTemp.size()); reg-- > 0;) {
+        if (!m_isTemp[reg]) m_isFree[reg] = false;
+        if (m_isFree[reg]) m_free.push_back(reg);
+    }
 }
 
 // The register holding e read as kind: the entry's own register when the reading changes
@@ -593,7 +718,7 @@ std::uint32_t Lowerer::Read(const Entry& e, Repr kind, std::uint32_t at) {
     if (e.kind == kRef) {
         FlatOp op;
         op.code = kLoadRef;
-        op.d = NewReg();
+        op.d = NewTemp();
         op.x = e.index;
         op.sub = kind;
         op.at = at;
@@ -605,7 +730,7 @@ std::uint32_t Lowerer::Read(const Entry& e, Repr kind, std::uint32_t at) {
     if (SameRead(e, kind)) return e.reg;
     FlatOp op;
     op.code = kConv;
-    op.d = NewReg();
+    op.d = NewTemp();
     op.a = e.reg;
     op.sub = static_cast<std::uint8_t>(e.repr * 3 + kind);
     op.type = e.type;
@@ -745,20 +870,58 @@ bool Lowerer::Binary(std::uint32_t i, const KTE_Instr& instr, const InstrDesc& d
         mul.x = mul.b;
         mul.b = mul.a;
         mul.a = a;
-        mul.d = NewReg();
+        mul.d = NewTemp();
         mul.n += 1;
         m_lastTempReg = mul.d;
+        // The product's own register is no longer written.
+        Release(a);
+        Release(left);
+        Release(right);
         PushTemp(desc, left, right, slot, mul.d);
         return true;
     }
+    const int second = AluIndex(desc.code);
+    if (fresh && second >= 0 && AluIndex(last) >= 0) {
+        // The result only feeds this operation as its right operand: one operation for both.
+        FlatOp& first = m_flat->ops[m_lastOp];
+        first.code = static_cast<std::uint16_t>(kPairR_Add_Add + AluIndex(last) * kAluOps + second);
+        first.x = a;
+        first.d = NewTemp();
+        first.n += 1;
+        m_lastTempReg = first.d;
+        Release(a);
+        Release(left);
+        Release(right);
+        PushTemp(desc, left, right, slot, first.d);
+        return true;
+    }
     const std::uint32_t b = Read(right, desc.rt, i);
+    if (second >= 0 && left.kind == kTemp && left.reg == m_lastTempReg && m_lastOp + 1 == m_flat->ops.size() &&
+        (right.kind == kVar || right.kind == kConst) && AluIndex(m_flat->ops[m_lastOp].code) >= 0) {
+        // The result only feeds this operation as its left operand, the right one read since:
+        // one operation for both, counting the reading's steps (neither can fail).
+        FlatOp& first = m_flat->ops[m_lastOp];
+        first.code = static_cast<std::uint16_t>(kPairL_Add_Add + AluIndex(first.code) * kAluOps + second);
+        first.x = b;
+        first.d = NewTemp();
+        first.n += m_pending + 1;
+        m_pending = 0;
+        m_lastTempReg = first.d;
+        Release(left);
+        PushTemp(desc, left, right, slot, first.d);
+        return true;
+    }
     FlatOp op = Op(desc.code, i);
-    op.d = NewReg();
+    op.d = NewTemp();
     op.a = a;
     op.b = b;
     if (desc.divides) op.x = AddEntry(right);
     m_lastOp = Emit(op);
     m_lastTempReg = op.d;
+    Release(a);
+    Release(b);
+    Release(left);
+    Release(right);
     PushTemp(desc, left, right, slot, op.d);
     return true;
 }
@@ -784,10 +947,12 @@ bool Lowerer::Unary(std::uint32_t i, const KTE_Instr& instr, const InstrDesc& de
     if (slot >= m_code.GetLocalCount()) return false;
     const std::uint32_t a = Read(e, desc.l, i);
     FlatOp op = Op(desc.code, i);
-    op.d = NewReg();
+    op.d = NewTemp();
     op.a = a;
     m_lastOp = Emit(op);
     m_lastTempReg = op.d;
+    Release(a);
+    Release(e);
     m_stack.pop_back();
     Entry t;
     t.kind = kTemp;
@@ -823,6 +988,7 @@ bool Lowerer::Assign(std::uint32_t i) {
             FlatOp& last = m_flat->ops[m_lastOp];
             last.d = target.reg;
             last.n += 1;
+            Release(src);
         } else {
             // Masking to a width no wider than the source's own takes the signed form as it is.
             const bool masks = store == kStoreMask && src.repr == kS && (src.kind == kVar || src.kind == kTemp) &&
@@ -833,6 +999,8 @@ bool Lowerer::Assign(std::uint32_t i) {
             op.a = a;
             op.type = t;
             Emit(op);
+            Release(a);
+            Release(src);
         }
         m_flat->vars[target.index].written = true;
     } else if (target.kind == kRef && (src.kind == kVar || src.kind == kConst || src.kind == kTemp)) {
@@ -840,6 +1008,7 @@ bool Lowerer::Assign(std::uint32_t i) {
         op.x = target.index;
         op.a = AddEntry(src);
         Emit(op);
+        Release(src);
     } else {
         return false;
     }
@@ -883,7 +1052,8 @@ bool Lowerer::CondJump(std::uint32_t i, std::uint32_t number, bool expected, std
     std::uint32_t at;
     const InstrDesc& made = i > 0 ? Describe(*m_code.At(i - 1)) : Describe(*m_code.At(i));
     if (top.kind == kTemp && top.reg == m_lastTempReg && m_pending == 0 && made.kind == InstrKind::Binary &&
-        made.numeric && made.r != kF && !made.divides && (!made.compares || number <= 1)) {
+        made.numeric && made.r != kF && !made.divides && (!made.compares || number <= 1) &&
+        m_flat->ops[m_lastOp].code == made.code) {
         // Fused with the integer operation that made the value. A comparison's 0 or 1 jumps
         // when it is the truth that expected asks for. A division keeps its divisor's entry
         // where the jump's target would go, so it stays an operation of its own.
@@ -900,6 +1070,7 @@ bool Lowerer::CondJump(std::uint32_t i, std::uint32_t number, bool expected, std
         op.b = number;
         op.expected = expected;
         at = Emit(op);
+        if (a != top.reg) Release(a);
     }
     m_lastTempReg = kNoOp;
     Edge(i, target, taken, at);
@@ -982,6 +1153,7 @@ std::shared_ptr<KTE_FlatCode> Lowerer::Lower() {
                 if (m_reachable && allReal) m_flat->labelDepth[i] = static_cast<std::uint32_t>(m_stack.size());
                 for (std::uint32_t op : m_fixups[i]) m_flat->ops[op].x = m_flat->labelOp[i];
                 m_lastTempReg = kNoOp;
+                FreeTempsOffStack();
             }
             if (!m_reachable) continue;
             const KTE_Instr& instr = *m_code.At(i);
@@ -1039,6 +1211,7 @@ std::shared_ptr<KTE_FlatCode> Lowerer::Lower() {
                         done = true;
                     } else if (m_stack.back().kind != kReal) {
                         if (m_stack.back().conflictReal) throw Refused{};
+                        Release(m_stack.back());
                         m_stack.pop_back();
                         ++m_pending;
                         done = true;
@@ -1165,6 +1338,8 @@ std::shared_ptr<KTE_FlatCode> Lowerer::Lower() {
         }
         DropUnreadResults();
         Compact();
+        // The interpreter's operations keep registers in 16 bits.
+        if (m_flat->init.size() > kMaxRegs) throw Refused{};
     } catch (const Refused& refused) {
         m_lasting = refused.lasting;
         return nullptr;
@@ -1183,7 +1358,7 @@ void Lowerer::DropUnreadResults() {
         // Fields that are not registers for some codes are marked all the same.
         mark(op.a);
         mark(op.b);
-        if (op.code == kMulAddS || op.code == kMulAddU) mark(op.x);
+        if (op.code == kMulAddS || op.code == kMulAddU || IsPair(op.code)) mark(op.x);
     }
     for (const Entry& e : m_flat->entries) mark(e.reg);
     for (const FlatVar& v : m_flat->vars) mark(v.reg);
@@ -1315,14 +1490,18 @@ public:
     Bound Bind();
     KTE_FlatOutcome Run(std::uint32_t start);
 
-    // The handler of each code (a run with no start only looks the table up).
-    static inline const void* const* s_handlers = nullptr;
+    // The handler of each code as an offset in Run (a run with no start only looks the table up).
+    static inline const std::int32_t* s_handlers = nullptr;
 
     // Division or remainder by zero: the core's fault handler decides. The step count the
     // run goes on with is left in faultSteps.
     void DivideByZero(const RunOp& op, std::uint32_t steps);
     bool faulted = false;
     std::uint32_t faultSteps = 0;
+    // The step count at op, its steps counted, when the count's base is base.
+    std::uint32_t StepsAt(const RunOp& op, std::uint32_t base) const { return base + Cold(op).cum; }
+    // The base that makes the count at op steps.
+    std::uint32_t BaseAt(const RunOp& op, std::uint32_t steps) const { return steps - Cold(op).cum; }
 
 private:
     void WriteBack();
@@ -1331,16 +1510,18 @@ private:
     void SyncOut(const RunOp& op, std::uint32_t steps) {
         const ColdOp& cold = Cold(op);
         m_frame.SetIndex(cold.at + 1);
-        m_core.m_steps = steps - op.n + cold.pre;
+        m_core.m_steps = steps - cold.n + cold.pre;
         WriteBack();
     }
-    const ColdOp& Cold(const RunOp& op) const { return m_flat.cold[static_cast<std::size_t>(&op - m_flat.run.data())]; }
+    const ColdOp& Cold(const RunOp& op) const {
+        return m_flat.cold[static_cast<std::size_t>(reinterpret_cast<const RunSlot*>(&op) - m_flat.run.data())];
+    }
     KTE_VarRef RefOf(std::uint32_t ref) const;
     KTE_VarRef RefOfEntry(const Entry& e);
     void Materialize(std::uint32_t state);
     void LoadRef(const RunOp& op, std::uint32_t steps);
     void StoreRef(const RunOp& op, std::uint32_t steps);
-    bool JumpAfterFallback(std::uint32_t index, const RunOp*& pc);
+    bool JumpAfterFallback(std::uint32_t index, const RunSlot*& pc);
     // Ends the block before the icon of op starts, with the icon as the next command.
     KTE_FlatOutcome StopAtIcon(std::uint32_t instr, std::uint32_t steps);
     // Asks the run of icons for more icons, with the core's step count that of the point
@@ -1487,7 +1668,7 @@ void KTE_FlatRun::DivideByZero(const RunOp& op, std::uint32_t steps) {
     SyncOut(op, steps);
     KTE_VarRef right = RefOfEntry(m_flat.entries[op.x]);
     if (!m_core.OnRuntimeError(5, Cold(op).at, right)) KTE_RaiseError(5, 33287);
-    faultSteps = m_core.m_steps + op.n - Cold(op).pre;
+    faultSteps = m_core.m_steps + Cold(op).n - Cold(op).pre;
     faulted = true;
 }
 
@@ -1506,7 +1687,7 @@ void KTE_FlatRun::LoadRef(const RunOp& op, std::uint32_t steps) {
 
 void KTE_FlatRun::StoreRef(const RunOp& op, std::uint32_t steps) {
     SyncOut(op, steps);
-    KTE_VarRef source = RefOfEntry(m_flat.entries[op.a]);
+    KTE_VarRef source = RefOfEntry(m_flat.entries[Ext(op).wide]);
     KTE_VarRef target = RefOf(op.x);
     target.Assign(source);
     target.SetFlags(KTE_FLAG_HAS_VALUE, KTE_FLAG_HAS_VALUE);
@@ -1514,7 +1695,7 @@ void KTE_FlatRun::StoreRef(const RunOp& op, std::uint32_t steps) {
 
 // After an instruction moved the index itself: the operation of that label, when the
 // lowering knows its stack as the one the frame has.
-bool KTE_FlatRun::JumpAfterFallback(std::uint32_t index, const RunOp*& pc) {
+bool KTE_FlatRun::JumpAfterFallback(std::uint32_t index, const RunSlot*& pc) {
     if (index == 0) {
         m_frame.GetStack().Clear();
         pc = m_flat.run.data();
@@ -1541,22 +1722,22 @@ KTE_FlatOutcome KTE_FlatRun::StopAtIcon(std::uint32_t instr, std::uint32_t steps
 namespace {
 
 // The context operator semantics report division by zero through. It holds a copy of the
-// step count, so that the run's count can stay in a register.
+// step count's base, so that the run's base can stay in a register.
 struct Ctx {
     KTE_FlatRun& run;
     const RunOp& op;
-    std::uint32_t steps;
-    void DivideByZero() const { run.DivideByZero(op, steps); }
+    std::uint32_t base;
+    void DivideByZero() const { run.DivideByZero(op, run.StepsAt(op, base)); }
 };
 
 // After an operation that may divide by zero: the step count the fault handler left.
 template <template <class, class, class> class I>
-inline __attribute__((always_inline)) void AfterFault(KTE_FlatRun& run, std::uint32_t& steps) {
+inline __attribute__((always_inline)) void AfterFault(KTE_FlatRun& run, const RunOp& op, std::uint32_t& base) {
     using Op = typename BinaryOf<I>::Op;
     if constexpr (std::is_same_v<Op, kte_ops::DivOp> || std::is_same_v<Op, kte_ops::ModOp>) {
         if (run.faulted) [[unlikely]] {
             run.faulted = false;
-            steps = run.faultSteps;
+            base = run.BaseAt(op, run.faultSteps);
         }
     }
 }
@@ -1565,7 +1746,7 @@ template <template <class, class, class> class I, class Rk, class Lk, class Rtk>
 inline __attribute__((always_inline)) void DoBinary(Reg* R, const RunOp& op, KTE_FlatRun& run, std::uint32_t& steps) {
     if constexpr (ReprOf<Rk>() != kNone && ReprOf<Lk>() != kNone && ReprOf<Rtk>() != kNone) {
         Put<Rk>(R[op.d], BinaryOf<I>::Op::Apply(Ctx{run, op, steps}, F<Lk>(R[op.a]), F<Rtk>(R[op.b])));
-        AfterFault<I>(run, steps);
+        AfterFault<I>(run, op, steps);
     }
 }
 
@@ -1577,14 +1758,14 @@ inline __attribute__((always_inline)) bool DoFused(Reg* R, const RunOp& op, KTE_
     if constexpr (kFlatComparison<Op> && ReprOf<Lk>() != kNone && ReprOf<Rtk>() != kNone) {
         const bool truth = Op::Apply(Ctx{run, op, steps}, F<Lk>(R[op.a]), F<Rtk>(R[op.b])) != 0;
         if constexpr (keep) Put<Rk>(R[op.d], truth ? 1u : 0u);
-        return truth == op.expected;
+        return static_cast<std::uint8_t>(truth) == op.sub;
     } else if constexpr ((ReprOf<Rk>() == kU || ReprOf<Rk>() == kS) && ReprOf<Lk>() != kNone &&
                          ReprOf<Rtk>() != kNone) {
         Reg result;
         Put<Rk>(result, BinaryOf<I>::Op::Apply(Ctx{run, op, steps}, F<Lk>(R[op.a]), F<Rtk>(R[op.b])));
         if constexpr (keep) R[op.d] = result;
-        AfterFault<I>(run, steps);
-        return (static_cast<std::uint32_t>(result.u) == op.type) == op.expected;
+        AfterFault<I>(run, op, steps);
+        return static_cast<std::uint8_t>(static_cast<std::uint32_t>(result.u) == Ext(op).type) == op.sub;
     }
     return false;
 }
@@ -1592,40 +1773,54 @@ inline __attribute__((always_inline)) bool DoFused(Reg* R, const RunOp& op, KTE_
 }  // namespace
 
 KTE_FlatOutcome KTE_FlatRun::Run(std::uint32_t start) {
-    // One handler per code, each dispatching the next operation itself.
-    static const void* const kHandlers[] = {
+    // Two handlers per code, each dispatching the next operation itself, their places from
+    // Jump: the operation's own, and the one that first starts the icons the operation carries.
+#define KTE_FLAT_AT(label) \
+    static_cast<std::int32_t>(static_cast<const char*>(&&label) - static_cast<const char*>(&&Jump))
+#define KTE_FLAT_AT2(label) KTE_FLAT_AT(label), KTE_FLAT_AT(label##_I)
+    static const std::int32_t kHandlers[] = {
 #define KTE_FLAT_LABEL_BIN(I, R, L, Rt)                                                     \
-    &&Op_##I##_##R##_##L##_##Rt, &&Br_##I##_##R##_##L##_##Rt, &&Br2_##I##_##R##_##L##_##Rt, \
-        &&BrN_##I##_##R##_##L##_##Rt, &&Br2N_##I##_##R##_##L##_##Rt,
-#define KTE_FLAT_LABEL_UN(I, R, A) &&Op_##I##_##R##_##A,
+    KTE_FLAT_AT2(Op_##I##_##R##_##L##_##Rt), KTE_FLAT_AT2(Br_##I##_##R##_##L##_##Rt),       \
+        KTE_FLAT_AT2(Br2_##I##_##R##_##L##_##Rt), KTE_FLAT_AT2(BrN_##I##_##R##_##L##_##Rt), \
+        KTE_FLAT_AT2(Br2N_##I##_##R##_##L##_##Rt),
+#define KTE_FLAT_LABEL_UN(I, R, A) KTE_FLAT_AT2(Op_##I##_##R##_##A),
         KTE_OPERATOR_INSTANCES(KTE_FLAT_LABEL_BIN) KTE_UNARY_INSTANCES(KTE_FLAT_LABEL_UN)
 #undef KTE_FLAT_LABEL_BIN
 #undef KTE_FLAT_LABEL_UN
-            && MulAddS,
-        &&MulAddU,
-        &&Conv,
-        &&Store,
-        &&StoreMask,
-        &&StoreSext,
-        &&StoreChar,
-        &&LoadRef,
-        &&StoreRef,
-        &&Branch,
-        &&Jump,
-        &&Steps,
-        &&ClearReal,
-        &&Fallback,
-        &&Exit,
-        &&Icon,
-        &&IconJump,
+            KTE_FLAT_AT2(MulAddS),
+        KTE_FLAT_AT2(MulAddU),
+        KTE_FLAT_AT2(Conv),
+        KTE_FLAT_AT2(Store),
+        KTE_FLAT_AT2(StoreMask),
+        KTE_FLAT_AT2(StoreSext),
+        KTE_FLAT_AT2(StoreChar),
+        KTE_FLAT_AT2(LoadRef),
+        KTE_FLAT_AT2(StoreRef),
+        KTE_FLAT_AT2(Branch),
+        KTE_FLAT_AT2(Jump),
+        KTE_FLAT_AT2(Steps),
+        KTE_FLAT_AT2(ClearReal),
+        KTE_FLAT_AT2(Fallback),
+        KTE_FLAT_AT2(Exit),
+        KTE_FLAT_AT2(Icon),
+        KTE_FLAT_AT2(IconJump),
+#define KTE_FLAT_LABEL_PAIR(A, B) KTE_FLAT_AT2(PairL_##A##_##B),
+        KTE_FLAT_PAIRS(KTE_FLAT_LABEL_PAIR)
+#undef KTE_FLAT_LABEL_PAIR
+#define KTE_FLAT_LABEL_PAIR(A, B) KTE_FLAT_AT2(PairR_##A##_##B),
+            KTE_FLAT_PAIRS(KTE_FLAT_LABEL_PAIR)
+#undef KTE_FLAT_LABEL_PAIR
     };
-    static_assert(std::size(kHandlers) == kCodeCount);
+#undef KTE_FLAT_AT
+#undef KTE_FLAT_AT2
+    static_assert(std::size(kHandlers) == 2 * kCodeCount);
     if (start == kNoOp) {
         s_handlers = kHandlers;
         return KTE_FlatOutcome::NotRun;
     }
-    const RunOp* const ops = m_flat.run.data();
-    const RunOp* pc = ops + start;
+    const char* const base = static_cast<const char*>(&&Jump);
+    const RunSlot* const ops = m_flat.run.data();
+    const RunSlot* pc = ops + start;
     Reg* const R = regs;
     KTE_IconRun* const icons = m_flat.iconRun;
     // The icons the run may still start, kept here and handed back whenever the run leaves
@@ -1638,190 +1833,223 @@ KTE_FlatOutcome KTE_FlatRun::Run(std::uint32_t start) {
             if (icons) icons->left = left;
         }
     } giveBack{icons, left};
-    std::uint32_t steps = m_core.m_steps;
-    // Icons are taken before the operation; one that would take more than are left goes
-    // out of line with left as it was.
-#define KTE_FLAT_DISPATCH()                                              \
-    do {                                                                 \
-        if (__builtin_sub_overflow(left, pc->icons, &left)) [[unlikely]] \
-            goto CarriedIconOut;                                         \
-        steps += pc->n;                                                  \
-        goto * pc->handler;                                              \
-    } while (0)
+#define P (pc->op)
+    // The step count is the base plus the steps of the operations up to the current one.
+    std::uint32_t steps = BaseAt(P, m_core.m_steps + Cold(P).n);
+#define KTE_FLAT_STEPS() StepsAt(P, steps)
+#define KTE_FLAT_DISPATCH() goto* static_cast<const void*>(base + P.handler)
+    // The handler of an operation that carries icon starts takes them first; one that would
+    // take more than are left goes out of line with left as it was.
+#define KTE_FLAT_ENTRY(label)                                                                       \
+    label##_I : if (__builtin_sub_overflow(left, P.icons, &left)) [[unlikely]] goto CarriedIconOut; \
+    label:
 #define KTE_FLAT_GIVE_BACK()           \
     do {                               \
         if (icons) icons->left = left; \
     } while (0)
+    // On to the operation after this one, which has no RunExt, or after its RunExt.
 #define KTE_FLAT_NEXT()      \
     do {                     \
         ++pc;                \
         KTE_FLAT_DISPATCH(); \
     } while (0)
-#define KTE_FLAT_JUMP(to)    \
+#define KTE_FLAT_NEXT_EXT()  \
     do {                     \
-        pc = ops + (to);     \
+        pc += 2;             \
         KTE_FLAT_DISPATCH(); \
     } while (0)
+    // To slot to, the step count's base moved by delta.
+#define KTE_FLAT_JUMP(to, delta) \
+    do {                         \
+        steps += (delta);        \
+        pc = ops + (to);         \
+        KTE_FLAT_DISPATCH();     \
+    } while (0)
     KTE_FLAT_DISPATCH();
-#define KTE_FLAT_CASE_BIN(I, Rk, Lk, Rtk)                                                                           \
-    Op_##I##_##Rk##_##Lk##_##Rtk : DoBinary<I, Rk, Lk, Rtk>(R, *pc, *this, steps);                                  \
-    KTE_FLAT_NEXT();                                                                                                \
-    Br_##I##_##Rk##_##Lk##_##Rtk : if (DoFused<I, Rk, Lk, Rtk>(R, *pc, *this, steps)) KTE_FLAT_JUMP(pc->x);         \
-    KTE_FLAT_NEXT();                                                                                                \
-    Br2_##I##_##Rk##_##Lk##_##Rtk : {                                                                               \
-        if (DoFused<I, Rk, Lk, Rtk>(R, *pc, *this, steps)) KTE_FLAT_JUMP(pc->x);                                    \
-        steps += pc->nextSteps;                                                                                     \
-        KTE_FLAT_JUMP(pc->next);                                                                                    \
-    }                                                                                                               \
-    BrN_##I##_##Rk##_##Lk##_##Rtk : if (DoFused<I, Rk, Lk, Rtk, false>(R, *pc, *this, steps)) KTE_FLAT_JUMP(pc->x); \
-    KTE_FLAT_NEXT();                                                                                                \
-    Br2N_##I##_##Rk##_##Lk##_##Rtk : {                                                                              \
-        if (DoFused<I, Rk, Lk, Rtk, false>(R, *pc, *this, steps)) KTE_FLAT_JUMP(pc->x);                             \
-        steps += pc->nextSteps;                                                                                     \
-        KTE_FLAT_JUMP(pc->next);                                                                                    \
+#define KTE_FLAT_CASE_BIN(I, Rk, Lk, Rtk)                                                        \
+    KTE_FLAT_ENTRY(Op_##I##_##Rk##_##Lk##_##Rtk) DoBinary<I, Rk, Lk, Rtk>(R, P, *this, steps);   \
+    KTE_FLAT_NEXT();                                                                             \
+    KTE_FLAT_ENTRY(Br_##I##_##Rk##_##Lk##_##Rtk)                                                 \
+    if (DoFused<I, Rk, Lk, Rtk>(R, P, *this, steps)) KTE_FLAT_JUMP(P.x, Ext(P).wide);            \
+    KTE_FLAT_NEXT_EXT();                                                                         \
+    KTE_FLAT_ENTRY(Br2_##I##_##Rk##_##Lk##_##Rtk) {                                              \
+        if (DoFused<I, Rk, Lk, Rtk>(R, P, *this, steps)) KTE_FLAT_JUMP(P.x, Ext(P).wide);        \
+        const RunExt& ext = Ext(P);                                                              \
+        KTE_FLAT_JUMP(ext.next, ext.nextDelta);                                                  \
+    }                                                                                            \
+    KTE_FLAT_ENTRY(BrN_##I##_##Rk##_##Lk##_##Rtk)                                                \
+    if (DoFused<I, Rk, Lk, Rtk, false>(R, P, *this, steps)) KTE_FLAT_JUMP(P.x, Ext(P).wide);     \
+    KTE_FLAT_NEXT_EXT();                                                                         \
+    KTE_FLAT_ENTRY(Br2N_##I##_##Rk##_##Lk##_##Rtk) {                                             \
+        if (DoFused<I, Rk, Lk, Rtk, false>(R, P, *this, steps)) KTE_FLAT_JUMP(P.x, Ext(P).wide); \
+        const RunExt& ext = Ext(P);                                                              \
+        KTE_FLAT_JUMP(ext.next, ext.nextDelta);                                                  \
     }
-#define KTE_FLAT_CASE_UN(I, Rk, Ak)                                                                           \
-    Op_##I##_##Rk##_##Ak : Put<Rk>(R[pc->d], UnaryOf<I>::Op::Apply(Ctx{*this, *pc, steps}, F<Ak>(R[pc->a]))); \
+#define KTE_FLAT_CASE_UN(I, Rk, Ak)                                                                                   \
+    KTE_FLAT_ENTRY(Op_##I##_##Rk##_##Ak) Put<Rk>(R[P.d], UnaryOf<I>::Op::Apply(Ctx{*this, P, steps}, F<Ak>(R[P.a]))); \
     KTE_FLAT_NEXT();
     KTE_OPERATOR_INSTANCES(KTE_FLAT_CASE_BIN)
     KTE_UNARY_INSTANCES(KTE_FLAT_CASE_UN)
 #undef KTE_FLAT_CASE_BIN
 #undef KTE_FLAT_CASE_UN
-MulAddS : {
-    const Ctx ctx{*this, *pc, steps};
-    Put<KTE_S64>(R[pc->d], kte_ops::AddOp::Apply(ctx, R[pc->a].s, kte_ops::MulOp::Apply(ctx, R[pc->b].s, R[pc->x].s)));
-    KTE_FLAT_NEXT();
-}
-MulAddU : {
-    const Ctx ctx{*this, *pc, steps};
-    Put<KTE_U64>(R[pc->d], kte_ops::AddOp::Apply(ctx, R[pc->a].u, kte_ops::MulOp::Apply(ctx, R[pc->b].u, R[pc->x].u)));
-    KTE_FLAT_NEXT();
-}
-Conv : {
-    const RunOp& op = *pc;
-    const Reg a = R[op.a];
-    Reg& d = R[op.d];
-    const std::uint32_t t = op.type;
-    switch (op.sub) {
-        case kS * 3 + kU:
-        case kU * 3 + kU:
-        case kU * 3 + kS:
-            d.u = KTE_Var::Mask(t, a.u);
-            break;
-        case kS * 3 + kS:
-            d.u = KTE_Var::SignExtend(t, a.u);
-            break;
-        case kS * 3 + kF:
-            d.f = KTE_Var::Int64ToFloat(static_cast<S>(KTE_Var::SignExtend(t, a.u)));
-            break;
-        case kU * 3 + kF:
-            d.f = KTE_Var::UInt64ToFloat(KTE_Var::Mask(t, a.u));
-            break;
-        case kF * 3 + kU:
-            d.u = KTE_Var::Mask(t, static_cast<U>(KTE_Var::FloatToInt64(a.f)));
-            break;
-        case kF * 3 + kS:
-            d.u = KTE_Var::SignExtend(t, static_cast<U>(KTE_Var::FloatToInt64(a.f)));
-            break;
-        default:
-            d = a;
-            break;
+    KTE_FLAT_ENTRY(MulAddS) {
+        const Ctx ctx{*this, P, steps};
+        Put<KTE_S64>(R[P.d], kte_ops::AddOp::Apply(ctx, R[P.a].s, kte_ops::MulOp::Apply(ctx, R[P.b].s, R[P.x].s)));
+        KTE_FLAT_NEXT();
     }
+    KTE_FLAT_ENTRY(MulAddU) {
+        const Ctx ctx{*this, P, steps};
+        Put<KTE_U64>(R[P.d], kte_ops::AddOp::Apply(ctx, R[P.a].u, kte_ops::MulOp::Apply(ctx, R[P.b].u, R[P.x].u)));
+        KTE_FLAT_NEXT();
+    }
+    KTE_FLAT_ENTRY(Conv) {
+        const RunOp& op = P;
+        const Reg a = R[op.a];
+        Reg& d = R[op.d];
+        const std::uint32_t t = Ext(op).type;
+        switch (op.sub) {
+            case kS * 3 + kU:
+            case kU * 3 + kU:
+            case kU * 3 + kS:
+                d.u = KTE_Var::Mask(t, a.u);
+                break;
+            case kS * 3 + kS:
+                d.u = KTE_Var::SignExtend(t, a.u);
+                break;
+            case kS * 3 + kF:
+                d.f = KTE_Var::Int64ToFloat(static_cast<S>(KTE_Var::SignExtend(t, a.u)));
+                break;
+            case kU * 3 + kF:
+                d.f = KTE_Var::UInt64ToFloat(KTE_Var::Mask(t, a.u));
+                break;
+            case kF * 3 + kU:
+                d.u = KTE_Var::Mask(t, static_cast<U>(KTE_Var::FloatToInt64(a.f)));
+                break;
+            case kF * 3 + kS:
+                d.u = KTE_Var::SignExtend(t, static_cast<U>(KTE_Var::FloatToInt64(a.f)));
+                break;
+            default:
+                d = a;
+                break;
+        }
+        KTE_FLAT_NEXT_EXT();
+    }
+    KTE_FLAT_ENTRY(Store)
+    R[P.d] = R[P.a];
     KTE_FLAT_NEXT();
-}
-Store:
-    R[pc->d] = R[pc->a];
+    KTE_FLAT_ENTRY(StoreMask)
+    R[P.d].u = KTE_Var::Mask(Ext(P).type, R[P.a].u);
+    KTE_FLAT_NEXT_EXT();
+    KTE_FLAT_ENTRY(StoreSext)
+    R[P.d].u = KTE_Var::SignExtend(Ext(P).type, R[P.a].u);
+    KTE_FLAT_NEXT_EXT();
+    KTE_FLAT_ENTRY(StoreChar)
+    R[P.d].u = KTE_Var::Mask(Ext(P).type, R[P.a].u) & 0xFFFF;
+    KTE_FLAT_NEXT_EXT();
+    KTE_FLAT_ENTRY(LoadRef)
+    LoadRef(P, KTE_FLAT_STEPS());
     KTE_FLAT_NEXT();
-StoreMask:
-    R[pc->d].u = KTE_Var::Mask(pc->type, R[pc->a].u);
+    KTE_FLAT_ENTRY(StoreRef)
+    StoreRef(P, KTE_FLAT_STEPS());
+    KTE_FLAT_NEXT_EXT();
+    KTE_FLAT_ENTRY(Branch)
+    if (static_cast<std::uint8_t>(R[P.a].u == Ext(P).type) == P.sub) KTE_FLAT_JUMP(P.x, Ext(P).wide);
+    KTE_FLAT_NEXT_EXT();
+    KTE_FLAT_ENTRY(Jump)
+    KTE_FLAT_JUMP(P.x, P.d | std::uint32_t{P.a} << 16);
+    KTE_FLAT_ENTRY(Steps)
     KTE_FLAT_NEXT();
-StoreSext:
-    R[pc->d].u = KTE_Var::SignExtend(pc->type, R[pc->a].u);
-    KTE_FLAT_NEXT();
-StoreChar:
-    R[pc->d].u = KTE_Var::Mask(pc->type, R[pc->a].u) & 0xFFFF;
-    KTE_FLAT_NEXT();
-LoadRef:
-    LoadRef(*pc, steps);
-    KTE_FLAT_NEXT();
-StoreRef:
-    StoreRef(*pc, steps);
-    KTE_FLAT_NEXT();
-Branch:
-    if ((R[pc->a].u == pc->b) == pc->expected) KTE_FLAT_JUMP(pc->x);
-    KTE_FLAT_NEXT();
-Jump:
-    KTE_FLAT_JUMP(pc->x);
-Steps:
-    KTE_FLAT_NEXT();
-ClearReal:
+    KTE_FLAT_ENTRY(ClearReal)
     m_frame.GetStack().Clear();
     KTE_FLAT_NEXT();
-Fallback : {
-    const RunOp& op = *pc;
-    SyncOut(op, steps);
-    Materialize(op.a);
-    KTE_Instr* instr = m_flat.code->At(op.x);
-    KTE_FLAT_GIVE_BACK();
-    const std::int32_t result = instr->Execute(op.x, m_core);
-    if (icons) left = icons->left;
-    steps = m_core.m_steps + 1;
-    const std::uint32_t index = m_frame.GetIndex();
-    const std::int32_t state = (result == KTE_STATE_RUNNING && index == m_flat.size) ? KTE_STATE_FINISHED : result;
-    m_frame.SetState(state);
-    m_core.m_steps = steps;
-    if (state != KTE_STATE_RUNNING) return KTE_FlatOutcome::Done;
-    if (op.sub & kClassicAfter) return KTE_FlatOutcome::Classic;
-    if (Bind() != Bound::Ok) return KTE_FlatOutcome::Classic;
-    if (!JumpAfterFallback(index, pc)) return KTE_FlatOutcome::Classic;
-    KTE_FLAT_DISPATCH();
-}
-Exit:
+    KTE_FLAT_ENTRY(Fallback) {
+        const RunOp& op = P;
+        SyncOut(op, KTE_FLAT_STEPS());
+        Materialize(Ext(op).wide);
+        const std::uint32_t at = Cold(op).at;
+        KTE_Instr* instr = m_flat.code->At(at);
+        KTE_FLAT_GIVE_BACK();
+        const std::int32_t result = instr->Execute(at, m_core);
+        if (icons) left = icons->left;
+        const std::uint32_t now = m_core.m_steps + 1;
+        const std::uint32_t index = m_frame.GetIndex();
+        const std::int32_t state = (result == KTE_STATE_RUNNING && index == m_flat.size) ? KTE_STATE_FINISHED : result;
+        m_frame.SetState(state);
+        m_core.m_steps = now;
+        if (state != KTE_STATE_RUNNING) return KTE_FlatOutcome::Done;
+        if (op.sub & kClassicAfter) return KTE_FlatOutcome::Classic;
+        if (Bind() != Bound::Ok) return KTE_FlatOutcome::Classic;
+        if (!JumpAfterFallback(index, pc)) return KTE_FlatOutcome::Classic;
+        steps = BaseAt(P, now + Cold(P).n);
+        KTE_FLAT_DISPATCH();
+    }
+    KTE_FLAT_ENTRY(Exit)
     WriteBack();
-    Materialize(pc->a);
+    Materialize(Ext(P).wide);
     m_frame.SetIndex(m_flat.size);
     m_frame.SetState(KTE_STATE_FINISHED);
-    m_core.m_steps = steps;
+    m_core.m_steps = KTE_FLAT_STEPS();
     return KTE_FlatOutcome::Done;
-Icon:
+    KTE_FLAT_ENTRY(Icon)
     if (left == 0) [[unlikely]] {
-        if (!MoreIcons(steps)) return StopAtIcon(pc->x, steps);
+        if (!MoreIcons(KTE_FLAT_STEPS())) return StopAtIcon(Cold(P).at, KTE_FLAT_STEPS());
         left = icons->left;
     }
     --left;
     KTE_FLAT_NEXT();
-IconJump:
+    KTE_FLAT_ENTRY(IconJump)
     if (left == 0) [[unlikely]] {
-        if (!MoreIcons(steps)) return StopAtIcon(pc->x, steps);
+        if (!MoreIcons(KTE_FLAT_STEPS())) return StopAtIcon(Cold(P).at, KTE_FLAT_STEPS());
         left = icons->left;
     }
     --left;
-    KTE_FLAT_JUMP(pc->next);
+    KTE_FLAT_JUMP(Ext(P).next, Ext(P).nextDelta);
 CarriedIconOut : {
     // The operation starts more icons than are left: more for each, or the block ends
     // before the first that gets none.
-    left += pc->icons;
+    const std::uint32_t before = KTE_FLAT_STEPS() - Cold(P).n;
+    left += P.icons;
     if (left == 0) {
-        const std::uint32_t at = steps + Cold(*pc).iconSteps;
-        if (!MoreIcons(at)) return StopAtIcon(Cold(*pc).icon, at);
+        const std::uint32_t at = before + Cold(P).iconSteps;
+        if (!MoreIcons(at)) return StopAtIcon(Cold(P).icon, at);
         left = icons->left;
     }
     --left;
-    if (pc->icons == 2) {
+    if (P.icons == 2) {
         if (left == 0) {
-            const std::uint32_t at = steps + Cold(*pc).icon2Steps;
-            if (!MoreIcons(at)) return StopAtIcon(Cold(*pc).icon2, at);
+            const std::uint32_t at = before + Cold(P).icon2Steps;
+            if (!MoreIcons(at)) return StopAtIcon(Cold(P).icon2, at);
             left = icons->left;
         }
         --left;
     }
-    steps += pc->n;
-    goto * pc->handler;
+    goto* static_cast<const void*>(base + Cold(P).plain);
 }
+#define KTE_FLAT_CASE_PAIR(A, B)                                                      \
+    KTE_FLAT_ENTRY(PairL_##A##_##B) {                                                 \
+        const Ctx ctx{*this, P, steps};                                               \
+        Reg t;                                                                        \
+        Put<KTE_S64>(t, BinaryOf<KTE_Instr_##A>::Op::Apply(ctx, R[P.a].s, R[P.b].s)); \
+        Put<KTE_S64>(R[P.d], BinaryOf<KTE_Instr_##B>::Op::Apply(ctx, t.s, R[P.x].s)); \
+        KTE_FLAT_NEXT();                                                              \
+    }                                                                                 \
+    KTE_FLAT_ENTRY(PairR_##A##_##B) {                                                 \
+        const Ctx ctx{*this, P, steps};                                               \
+        Reg t;                                                                        \
+        Put<KTE_S64>(t, BinaryOf<KTE_Instr_##A>::Op::Apply(ctx, R[P.a].s, R[P.b].s)); \
+        Put<KTE_S64>(R[P.d], BinaryOf<KTE_Instr_##B>::Op::Apply(ctx, R[P.x].s, t.s)); \
+        KTE_FLAT_NEXT();                                                              \
+    }
+    KTE_FLAT_PAIRS(KTE_FLAT_CASE_PAIR)
+#undef KTE_FLAT_CASE_PAIR
+#undef P
 #undef KTE_FLAT_DISPATCH
+#undef KTE_FLAT_ENTRY
 #undef KTE_FLAT_GIVE_BACK
 #undef KTE_FLAT_JUMP
 #undef KTE_FLAT_NEXT
+#undef KTE_FLAT_NEXT_EXT
+#undef KTE_FLAT_STEPS
 }
 
 std::shared_ptr<KTE_FlatCode> KTE_LowerCode(const KTE_Code& code, KTE_Core& core, bool* lasting) {
@@ -1848,7 +2076,7 @@ bool KTE_IsPlainInstr(const KTE_Instr& instr) {
 
 KTE_FlatStats KTE_GetFlatStats(const KTE_FlatCode& flat) {
     KTE_FlatStats stats;
-    stats.ops = static_cast<std::uint32_t>(flat.run.empty() ? flat.ops.size() : flat.run.size());
+    stats.ops = static_cast<std::uint32_t>(flat.run.empty() ? flat.ops.size() : flat.opCount);
     stats.fallbacks = flat.fallbacks;
     stats.registers = static_cast<std::uint32_t>(flat.init.size());
     return stats;
@@ -1856,29 +2084,61 @@ KTE_FlatStats KTE_GetFlatStats(const KTE_FlatCode& flat) {
 
 namespace {
 
-// The operations in the interpreter's form, each with its handler, and what only faults
-// and icon ends read beside them.
+// The operations in the interpreter's form, a slot each and one more for those with a
+// RunExt, jumps and labels to slots; what only faults and icon ends read beside them.
 void PrepareFlatRun(KTE_FlatCode& flat) {
-    flat.run.resize(flat.ops.size());
-    flat.cold.resize(flat.ops.size());
-    for (std::size_t k = 0; k < flat.ops.size(); ++k) {
-        const FlatOp& op = flat.ops[k];
-        RunOp& r = flat.run[k];
-        r.handler = KTE_FlatRun::s_handlers[op.code];
-        r.code = op.code;
-        r.expected = op.expected;
-        r.sub = op.sub;
-        r.n = op.n;
-        r.d = op.d;
-        r.a = op.a;
-        r.b = op.b;
-        r.x = op.x;
-        r.type = op.type;
-        r.next = op.next;
-        r.icons = op.icons;
-        r.nextSteps = op.nextSteps;
-        flat.cold[k] = ColdOp{op.at, op.pre, op.icon, op.iconSteps, op.icon2, op.icon2Steps};
+    const std::vector<FlatOp>& ops = flat.ops;
+    std::vector<std::uint32_t> slot(ops.size() + 1);
+    std::uint32_t slots = 0;
+    for (std::size_t k = 0; k < ops.size(); ++k) {
+        slot[k] = slots;
+        slots += HasExt(ops[k].code) ? 2 : 1;
     }
+    slot[ops.size()] = slots;
+    auto to = [&](std::uint32_t op) { return op < ops.size() ? slot[op] : slots; };
+    flat.run.assign(slots, RunSlot{});
+    flat.cold.assign(slots, ColdOp{});
+    // The steps of the operations before each one in their order, and the delta a jump from
+    // after op's steps adds to arrive at target before its steps, with extra steps on the way.
+    std::vector<std::uint32_t> before(ops.size() + 1);
+    for (std::size_t k = 0; k < ops.size(); ++k) before[k + 1] = before[k] + ops[k].n;
+    auto delta = [&](std::size_t from, std::uint32_t target, std::uint32_t extra) {
+        return before[from + 1] + extra - before[target < ops.size() ? target : ops.size()];
+    };
+    for (std::size_t k = 0; k < ops.size(); ++k) {
+        const FlatOp& op = ops[k];
+        const std::uint16_t code = op.code;
+        const bool copy = code > 0 && IsFusedBranch(static_cast<std::uint16_t>(code - 1));
+        const bool jumps = code == kJump || code == kBranch || IsFusedBranch(code) || copy;
+        const bool wide = code == kFallback || code == kExit || code == kStoreRef;
+        RunOp& r = flat.run[slot[k]].op;
+        r.handler = KTE_FlatRun::s_handlers[2 * code + (op.icons != 0 ? 1 : 0)];
+        r.icons = static_cast<std::uint8_t>(op.icons);
+        r.sub = code == kBranch || IsFusedBranch(code) || copy ? (op.expected ? 1 : 0) : op.sub;
+        r.d = static_cast<std::uint16_t>(op.d);
+        r.a = wide ? 0 : static_cast<std::uint16_t>(op.a);
+        if (code == kJump) {
+            const std::uint32_t d = delta(k, op.x, 0);
+            r.d = static_cast<std::uint16_t>(d);
+            r.a = static_cast<std::uint16_t>(d >> 16);
+        }
+        r.b = code == kBranch ? 0 : static_cast<std::uint16_t>(op.b);
+        // An icon start's or a fallback's instruction is its cold at.
+        const bool instr = code == kIcon || code == kIconJump || code == kFallback;
+        r.x = jumps ? to(op.x) : instr ? 0 : op.x;
+        flat.cold[slot[k]] = ColdOp{op.at,         op.pre,        op.n,
+                                    before[k + 1], op.icon,       op.iconSteps,
+                                    op.icon2,      op.icon2Steps, KTE_FlatRun::s_handlers[2 * code]};
+        if (!HasExt(code)) continue;
+        RunExt& e = flat.run[slot[k] + 1].ext;
+        e.type = code == kBranch ? op.b : op.type;
+        e.next = code == kIconJump || copy ? to(op.next) : op.next;
+        if (code == kIconJump || copy) e.nextDelta = delta(k, op.next, op.nextSteps);
+        e.wide = wide ? op.a : jumps ? delta(k, op.x, 0) : 0;
+    }
+    for (std::uint32_t& label : flat.labelOp)
+        if (label != kNoOp) label = to(label);
+    flat.opCount = static_cast<std::uint32_t>(ops.size());
     std::vector<FlatOp>().swap(flat.ops);
 }
 

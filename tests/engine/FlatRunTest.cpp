@@ -232,6 +232,50 @@ TEST_F(FlatRunTest, PlainArithmeticRunsWithoutFallingBack) {
     EXPECT_GT(stats.fallbacks, 0u);
 }
 
+// Temporaries share registers once their values are used: values still on the stack, across
+// the jumps of || and && and through conversions, keep theirs.
+TEST_F(FlatRunTest, TemporariesThatAreStillNeededKeepTheirValues) {
+    for (const wchar_t* text :
+         {L"@exp (a + b) * (c - i) + (a * b - (c + i)) * ((a - b) + c * i)",
+          L"@set l = (l - w) * (l + w) - (w - l) * 3", L"@exp (a + b || c - i) + (a * b && c - 2) * (i + 1)",
+          L"@exp (a - b) + ((c - 3) || (a + 1)) - (b * 2)", L"@set f = (f + i) * (f - a) + (i * 3 - a) / 2",
+          L"@set u = (u + i) * (a - b) + (u - i) * (b - a)",
+          L"@exp (a < b) + (c > i) * ((a == 3) || (b != 9)) + (i <= a)", L"@set a = (a + 7) * (b + 7) - (c + 7)"}) {
+        Compare(text);
+    }
+    KTE_FlatStats stats;
+    Run(L"@exp (a + b) * (c - i) + (a * b - (c + i)) * ((a - b) + c * i)", true, false, &stats);
+    EXPECT_EQ(stats.fallbacks, 0u);
+    // Four variables and the five results live at once at most, not one for each result.
+    EXPECT_LE(stats.registers, 4u + 5u);
+    // Three variables, one register for the three 7s, three results live at once at most.
+    Run(L"@set a = (a + 7) * (b + 7) - (c + 7)", true, false, &stats);
+    EXPECT_LE(stats.registers, 3u + 1u + 3u);
+}
+
+// Two signed operators of which the first's result only feeds the second run as one
+// operation, on either side of the second, each result a 32-bit temporary as before.
+TEST_F(FlatRunTest, TwoOperatorsRunAsOneGiveTheSameRuns) {
+    const wchar_t* const ops[] = {L"+", L"-", L"*", L"&", L"|", L"^"};
+    for (const wchar_t* first : ops) {
+        for (const wchar_t* second : ops) {
+            const std::wstring f = first, g = second;
+            for (const std::wstring& text :
+                 {L"@set l = (l " + f + L" l) " + g + L" i", L"@set l = w " + g + L" (l " + f + L" i)",
+                  L"@set i = (i " + f + L" 3) " + g + L" l", L"@exp 7 " + g + L" (l " + f + L" l)",
+                  L"@exp (u " + f + L" i) " + g + L" c"}) {
+                Compare(text);
+            }
+        }
+    }
+    for (const wchar_t* text : {L"@set l = (l + i) - w", L"@set l = w - l * i", L"@set l = (l & 1023) * 2"}) {
+        SCOPED_TRACE(Narrow(text));
+        KTE_FlatStats stats;
+        Run(text, true, false, &stats);
+        EXPECT_EQ(stats.ops, 2u);  // one for both operators, one for the block's end
+    }
+}
+
 // A comparison tested against 0, 1 or another number, for either truth: the jump leaves the
 // comparison as the block's result, going on leaves 10.
 // One run of a code that fill begins and that ends by dropping its value and giving 10, through
@@ -317,6 +361,97 @@ TEST(FlatRun, ABranchOnADivisionByZeroNamesTheDivisorAsTheInstructionsDo) {
             EXPECT_EQ(runs[1].faults[0].name, L"y");
         }
     }
+}
+
+// A sum left on the stack across a branch's target, its register kept there while the
+// product after the target takes one: r = (x + y) - x * y on either way.
+TEST(FlatRun, AResultOnTheStackAtABranchTargetKeepsItsValue) {
+    using S = KTE_S64;
+    for (const bool expected : {true, false}) {
+        SCOPED_TRACE(expected);
+        std::int64_t r[2];
+        std::uint32_t steps[2];
+        for (int flat = 0; flat < 2; ++flat) {
+            machinetest::TolerantCore core;
+            const std::uint32_t rid = enginecode::DeclareGlobal(core, L"r", KTE_TYPE_S32, 0, KTE_FLAG_HAS_VALUE);
+            const std::uint32_t x = enginecode::DeclareGlobal(core, L"x", KTE_TYPE_S32, 5, KTE_FLAG_HAS_VALUE);
+            const std::uint32_t y = enginecode::DeclareGlobal(core, L"y", KTE_TYPE_S32, 7, KTE_FLAG_HAS_VALUE);
+            KTE_Code code;
+            code.Append(std::make_unique<KTE_Instr_Var>(rid));
+            code.Append(std::make_unique<KTE_Instr_Var>(x));
+            code.Append(std::make_unique<KTE_Instr_Var>(y));
+            code.Append(std::make_unique<KTE_Instr_Add<S, S, S>>(0));
+            code.Append(std::make_unique<KTE_Instr_Var>(x));
+            code.Append(std::make_unique<KTE_Instr_BranchCond>(8, 0, expected));
+            code.Append(std::make_unique<KTE_Instr_Pop>());
+            code.Append(std::make_unique<KTE_Instr_Var>(x));
+            code.Append(std::make_unique<KTE_Instr_Var>(y));  // 8: the target
+            code.Append(std::make_unique<KTE_Instr_Mul<S, S, S>>(1));
+            code.Append(std::make_unique<KTE_Instr_Sub<S, S, S>>(2));
+            code.Append(std::make_unique<KTE_Instr_Assign>());
+            code.Append(std::make_unique<KTE_Instr_Pop>());
+            code.SetLocalCount(3);
+            core.SetFlatExecution(flat != 0);
+            KTE_Var out;
+            EXPECT_EQ(core.Evaluate(code, out), KTE_STATE_FINISHED);
+            if (flat) {
+                ASSERT_TRUE(code.GetFlat());
+                EXPECT_EQ(KTE_GetFlatStats(*code.GetFlat()).fallbacks, 0u);
+            }
+            r[flat] = core.GetGlobals().At(rid & KTE_TABLE_INDEX_MASK)->GetInt64();
+            steps[flat] = core.GetStepCount();
+        }
+        EXPECT_EQ(r[0], -23);
+        EXPECT_EQ(r[1], r[0]);
+        EXPECT_EQ(steps[1], steps[0]);
+    }
+}
+
+// A block of more operations than 16 bits count runs flat, with the same value and steps; its
+// last jump goes past them all.
+TEST(FlatRun, ABlockOfMoreOperationsThanSixteenBitsCountRunsFlat) {
+    using S = KTE_S64;
+    std::int64_t r[2];
+    std::uint32_t steps[2];
+    for (int flat = 0; flat < 2; ++flat) {
+        KTE_Core core;
+        const std::uint32_t x = enginecode::DeclareGlobal(core, L"x", KTE_TYPE_S32, 0, KTE_FLAG_HAS_VALUE);
+        KTE_Code code;
+        for (int k = 0; k < 70000; ++k) {
+            code.Append(std::make_unique<KTE_Instr_Var>(x));
+            code.Append(std::make_unique<KTE_Instr_Var>(x));
+            code.Append(KTE_Instr_Cell::Integer(k % 9 - 4));
+            code.Append(std::make_unique<KTE_Instr_Add<S, S, S>>(0));
+            code.Append(std::make_unique<KTE_Instr_Assign>());
+            code.Append(std::make_unique<KTE_Instr_Pop>());
+        }
+        const std::uint32_t past = code.GetSize() + 10;
+        code.Append(KTE_Instr_Cell::Integer(1));  // 1 is not 0: over x = x + 1000000 to past
+        code.Append(std::make_unique<KTE_Instr_BranchCond>(past, 0, false));
+        code.Append(std::make_unique<KTE_Instr_Pop>());
+        code.Append(std::make_unique<KTE_Instr_Var>(x));
+        code.Append(std::make_unique<KTE_Instr_Var>(x));
+        code.Append(KTE_Instr_Cell::Integer(1000000));
+        code.Append(std::make_unique<KTE_Instr_Add<S, S, S>>(0));
+        code.Append(std::make_unique<KTE_Instr_Assign>());
+        code.Append(std::make_unique<KTE_Instr_Pop>());
+        code.Append(KTE_Instr_Cell::Integer(7));
+        code.Append(std::make_unique<KTE_Instr_Pop>());  // past
+        code.SetLocalCount(1);
+        ASSERT_GT(code.GetSize() / 6, 0xFFFFu);
+        core.SetFlatExecution(flat != 0);
+        KTE_Var out;
+        EXPECT_EQ(core.Evaluate(code, out), KTE_STATE_FINISHED);
+        if (flat) {
+            ASSERT_TRUE(code.GetFlat());
+            EXPECT_EQ(KTE_GetFlatStats(*code.GetFlat()).fallbacks, 0u);
+            EXPECT_GT(KTE_GetFlatStats(*code.GetFlat()).ops, 0xFFFFu);
+        }
+        r[flat] = core.GetGlobals().At(x & KTE_TABLE_INDEX_MASK)->GetInt64();
+        steps[flat] = core.GetStepCount();
+    }
+    EXPECT_EQ(r[1], r[0]);
+    EXPECT_EQ(steps[1], steps[0]);
 }
 
 // The counting loop of the engine benchmark, over variables of a type.
