@@ -702,7 +702,7 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
         }
         tmpl->CloseDocument();
     }
-    m_panes.DestroyPanes(static_cast<int>(MainFramePane::Lifetime::Frame));
+    m_panes.DestroyPanes(static_cast<int>(MainFramePane::Lifetime::Frame), false);
     network_panes::End();
     Destroy();
 }

@@ -52,7 +52,8 @@ public:
 private:
     std::unique_ptr<wxXmlResource> m_xrc;
     std::set<UINT> m_templates;
-    std::map<UINT, std::vector<std::uint8_t>> m_bitmaps;
+    // Decoded once, when added; each load hands out a copy.
+    std::map<UINT, std::unique_ptr<wxImage>> m_bitmaps;
 };
 
 // The module windows take their templates from (the program's resource module). The
