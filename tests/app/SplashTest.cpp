@@ -50,7 +50,8 @@ TEST(RippleEffect, WithFlatHeightsTheFrameIsTheBackgroundAndOnlyFreeCellsTakeDis
     ripple.Render(dst, src);
     EXPECT_NE(frame, source);
     for (int b = 0; b < 3; ++b)
-        EXPECT_EQ(frame[static_cast<size_t>(4 * (5 * w + 10) + b)], source[static_cast<size_t>(4 * (5 * w + w - 1) + b)]);
+        EXPECT_EQ(frame[static_cast<size_t>(4 * (5 * w + 10) + b)],
+                  source[static_cast<size_t>(4 * (5 * w + w - 1) + b)]);
 
     // A grid whose byte size does not fit 32 bits is refused.
     EXPECT_FALSE(ripple.Create(178956971, 1));
