@@ -61,13 +61,17 @@ void RippleEffect::AddDisturbance(int x0, int y0, int x1, int y1, double amount)
         }
 }
 
+bool RippleEffect::IsFlat() const {
+    const std::vector<Cell>& cells = m_buffers[m_current];
+    return std::all_of(cells.begin(), cells.end(), [](const Cell& c) { return c.height == 0; });
+}
+
 void RippleEffect::Render(RipplePicture& destination, const RipplePicture& source) const {
     const std::vector<Cell>& cells = m_buffers[m_current];
     if (cells.empty() || destination.width <= 0 || destination.height <= 0 || source.width < 2 || source.height < 2)
         return;
     // Flat heights over a picture of the frame's size move no pixel: the frame is the picture.
-    const bool flat = std::all_of(cells.begin(), cells.end(), [](const Cell& c) { return c.height == 0; });
-    if (flat && std::isfinite(renderDepth) && source.width == destination.width &&
+    if (IsFlat() && std::isfinite(renderDepth) && source.width == destination.width &&
         source.height == destination.height) {
         for (int i = 0; i < destination.height; ++i) {
             const std::uint8_t* in = source.Pixel(0, i);
