@@ -45,6 +45,10 @@ ResourceModule::ResourceModule() : m_xrc(std::make_unique<wxXmlResource>(wxXRC_N
 
 ResourceModule::~ResourceModule() = default;
 
+void ResourceModule::PrepareDecoders() {
+    EnsureImageHandlers();
+}
+
 std::string TemplateName(UINT id) {
     return id >= 0x7FFF ? "cmd" + std::to_string(id) : std::to_string(id);
 }

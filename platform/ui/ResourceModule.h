@@ -31,6 +31,10 @@ public:
     ResourceModule(const ResourceModule&) = delete;
     ResourceModule& operator=(const ResourceModule&) = delete;
 
+    // Registers the image decoders bitmaps need. A module may be built on another thread
+    // once the main thread has done this.
+    static void PrepareDecoders();
+
     // Adds one XRC document; false (with the reason) when it is no XRC we can read or a
     // template number is given twice.
     bool AddXrc(const std::string& name, const std::vector<std::uint8_t>& bytes, std::wstring* error = nullptr);
