@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <set>
 
 #include "app/AppTables.h"
@@ -240,14 +241,32 @@ bool CBrevantoApp::OpenInViewer(const std::wstring& path) {
     return false;
 }
 
-bool CBrevantoApp::LoadLanguage() {
-    m_language = LoadLanguageLibrary(m_options, m_appFolder);
-    if (m_language.archivePath.empty() || !UseLanguageArchive(m_language.archivePath)) {
+namespace {
+
+struct LanguageRead {
+    LanguageChoice choice;
+    LanguageArchive archive;
+};
+
+// The language's choice and its archive, read without touching a window.
+LanguageRead ReadLanguage(const ApplicationOptions& options, const std::wstring& folder) {
+    LanguageRead read;
+    read.choice = LoadLanguageLibrary(options, folder);
+    if (!read.choice.archivePath.empty()) read.archive = ReadLanguageArchive(read.choice.archivePath);
+    return read;
+}
+
+// Makes the read language the program's; without one, the box.
+bool UseLanguage(LanguageRead read, LanguageChoice& language) {
+    language = std::move(read.choice);
+    if (language.archivePath.empty() || !UseLanguageArchive(std::move(read.archive))) {
         ShowMessageBox(L"No resources could be found", MB_OK);
         return false;
     }
     return true;
 }
+
+}  // namespace
 
 void CBrevantoApp::WriteVersionStamp() {
     CFileVersionInfo info;
@@ -295,9 +314,15 @@ bool CBrevantoApp::InitInstance(const std::vector<std::wstring>& params) {
     m_opening = false;
     ResolveCharSet(m_options);
     m_colours = BuildColourTable();
-    LoadLanguage();
-    if (!m_startedByCaller) {
-        auto* splash = new CDlgSplash(nullptr);
+    // The language archive is read on a worker thread (with a copy of the options, which read
+    // themselves on first use) while the splash window is made; the splash shows its pictures
+    // once the archive is the program's.
+    plat::ui::ResourceModule::PrepareDecoders();
+    std::future<LanguageRead> reading = std::async(
+        std::launch::async, [options = m_options, folder = m_appFolder] { return ReadLanguage(options, folder); });
+    CDlgSplash* splash = m_startedByCaller ? nullptr : new CDlgSplash(nullptr);
+    UseLanguage(reading.get(), m_language);
+    if (splash) {
         splash->SetAutoClose(true);
         splash->Show();
         m_splash = splash;

@@ -152,7 +152,6 @@ public:
 private:
     void OnIdleEvent(wxIdleEvent& event);
     void InstallHooks();
-    bool LoadLanguage();
     void WriteVersionStamp();
 
     ApplicationOptions m_options;

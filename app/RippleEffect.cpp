@@ -61,10 +61,30 @@ void RippleEffect::AddDisturbance(int x0, int y0, int x1, int y1, double amount)
         }
 }
 
+bool RippleEffect::IsFlat() const {
+    const std::vector<Cell>& cells = m_buffers[m_current];
+    return std::all_of(cells.begin(), cells.end(), [](const Cell& c) { return c.height == 0; });
+}
+
 void RippleEffect::Render(RipplePicture& destination, const RipplePicture& source) const {
     const std::vector<Cell>& cells = m_buffers[m_current];
     if (cells.empty() || destination.width <= 0 || destination.height <= 0 || source.width < 2 || source.height < 2)
         return;
+    // Flat heights over a picture of the frame's size move no pixel: the frame is the picture.
+    if (IsFlat() && std::isfinite(renderDepth) && source.width == destination.width &&
+        source.height == destination.height) {
+        for (int i = 0; i < destination.height; ++i) {
+            const std::uint8_t* in = source.Pixel(0, i);
+            std::uint8_t* out = destination.bits + static_cast<std::ptrdiff_t>(i) * 4 * destination.width;
+            for (int j = 0; j < destination.width; ++j, in += 4, out += 4) {
+                out[0] = in[0];
+                out[1] = in[1];
+                out[2] = in[2];
+                out[3] = 0;
+            }
+        }
+        return;
+    }
     const double ex = static_cast<double>(source.width) / destination.width;
     const double ey = static_cast<double>(source.height) / destination.height;
     const double kx = static_cast<double>(m_width) / destination.width;

@@ -33,6 +33,8 @@ public:
     // Adds the amount to the first value of every free cell of the rectangle (wrapping).
     void AddDisturbance(int x0, int y0, int x1, int y1, double amount);
     void Render(RipplePicture& destination, const RipplePicture& source) const;
+    // Every rendered height is 0: the picture comes through unmoved.
+    bool IsFlat() const;
 
     int Width() const { return m_width; }
     int Height() const { return m_height; }

@@ -1,6 +1,7 @@
 #include "app/WebGrab.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <mutex>
+#include <type_traits>
 
 #include "platform/text/Text.h"
 
@@ -16,10 +18,48 @@ namespace {
 std::mutex g_proxyLock;
 WebProxySettings g_proxy;
 
-std::once_flag g_curlInit;
+// libcurl, loaded with its own libraries at the first session rather than at start-up.
+struct CurlLibrary {
+    CURLcode (*global_init)(long) = nullptr;
+    CURL* (*easy_init)() = nullptr;
+    void (*easy_cleanup)(CURL*) = nullptr;
+    void (*easy_reset)(CURL*) = nullptr;
+    CURLcode (*easy_setopt)(CURL*, CURLoption, ...) = nullptr;
+    CURLcode (*easy_perform)(CURL*) = nullptr;
+    CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...) = nullptr;
+    const char* (*easy_strerror)(CURLcode) = nullptr;
+    curl_slist* (*slist_append)(curl_slist*, const char*) = nullptr;
+};
 
-void InitCurl() {
-    std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// Null when the library or one of its functions is missing.
+const CurlLibrary* LoadCurl() {
+    static const CurlLibrary* const loaded = []() -> const CurlLibrary* {
+        void* handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) return nullptr;
+        static CurlLibrary library;
+        bool ok = true;
+        auto bind = [&](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
+            ok = ok && function;
+        };
+        bind(library.global_init, "curl_global_init");
+        bind(library.easy_init, "curl_easy_init");
+        bind(library.easy_cleanup, "curl_easy_cleanup");
+        bind(library.easy_reset, "curl_easy_reset");
+        bind(library.easy_setopt, "curl_easy_setopt");
+        bind(library.easy_perform, "curl_easy_perform");
+        bind(library.easy_getinfo, "curl_easy_getinfo");
+        bind(library.easy_strerror, "curl_easy_strerror");
+        bind(library.slist_append, "curl_slist_append");
+        if (!ok || library.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
+        return &library;
+    }();
+    return loaded;
+}
+
+// Only where a session holds a handle, which exists only once the library is loaded.
+const CurlLibrary& Curl() {
+    return *LoadCurl();
 }
 
 long long NowMilliseconds() {
@@ -77,12 +117,11 @@ std::wstring WebStatusText(int code, const std::wstring& text, const std::uint32
 
 CWebGrabSession::CWebGrabSession(std::wstring agent, WebStatusSink* statusWindow)
     : m_agent(std::move(agent)), m_statusWindow(statusWindow) {
-    InitCurl();
-    m_handle = curl_easy_init();
+    if (const CurlLibrary* curl = LoadCurl()) m_handle = curl->easy_init();
 }
 
 CWebGrabSession::~CWebGrabSession() {
-    if (m_handle) curl_easy_cleanup(static_cast<CURL*>(m_handle));
+    if (m_handle) Curl().easy_cleanup(static_cast<CURL*>(m_handle));
 }
 
 void CWebGrabSession::OnStatus(int code, const std::wstring& text) {
@@ -157,45 +196,45 @@ bool IsAcceptableWebAddress(const std::wstring& url) {
 
 bool CWebGrab::Prepare(const std::wstring& url, WebProxySettings& proxy, std::string& proxyPassword) {
     CURL* curl = static_cast<CURL*>(m_session->GetHandle());
-    curl_easy_reset(curl);
+    Curl().easy_reset(curl);
     const std::string address = plat::ToUtf8(url);
     const std::string agent = plat::ToUtf8(m_session->GetAgent());
-    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, m_connectTimeout);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, m_silentTimeout);
+    Curl().easy_setopt(curl, CURLOPT_URL, address.c_str());
+    Curl().easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str());
+    Curl().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    Curl().easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    Curl().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, m_connectTimeout);
+    Curl().easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    Curl().easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, m_silentTimeout);
     if (reload) {
         static curl_slist* const kNoCache =
-            curl_slist_append(curl_slist_append(nullptr, "Cache-Control: no-cache"), "Pragma: no-cache");
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, kNoCache);
+            Curl().slist_append(Curl().slist_append(nullptr, "Cache-Control: no-cache"), "Pragma: no-cache");
+        Curl().easy_setopt(curl, CURLOPT_HTTPHEADER, kNoCache);
     }
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &CWebGrab::OnProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &CWebGrab::OnHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+    Curl().easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    Curl().easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &CWebGrab::OnProgress);
+    Curl().easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    Curl().easy_setopt(curl, CURLOPT_HEADERFUNCTION, &CWebGrab::OnHeader);
+    Curl().easy_setopt(curl, CURLOPT_HEADERDATA, this);
 
     proxy = GetProxySettings();
     switch (proxy.mode) {
         case 1:
-            curl_easy_setopt(curl, CURLOPT_PROXY, "");
+            Curl().easy_setopt(curl, CURLOPT_PROXY, "");
             break;
         case 2: {
             const std::string list = plat::ToUtf8(proxy.server) + ":" + std::to_string(proxy.port);
-            curl_easy_setopt(curl, CURLOPT_PROXY, list.c_str());
-            curl_easy_setopt(curl, CURLOPT_NOPROXY, "local");
+            Curl().easy_setopt(curl, CURLOPT_PROXY, list.c_str());
+            Curl().easy_setopt(curl, CURLOPT_NOPROXY, "local");
             const std::string user = plat::ToUtf8(proxy.user);
             if (!user.empty()) {
-                curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, user.c_str());
+                Curl().easy_setopt(curl, CURLOPT_PROXYUSERNAME, user.c_str());
                 // Opened only here, to be sent; wiped by the caller after the transfer.
                 proxyPassword = plat::ToUtf8(proxy.password);
-                curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxyPassword.c_str());
+                Curl().easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxyPassword.c_str());
             }
             break;
         }
@@ -258,26 +297,26 @@ bool CWebGrab::GetPage(const std::wstring& url, std::wstring& text, const std::w
     std::string password;
     Prepare(url, proxy, password);
     CURL* curl = static_cast<CURL*>(m_session->GetHandle());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CWebGrab::OnBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+    Curl().easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CWebGrab::OnBody);
+    Curl().easy_setopt(curl, CURLOPT_WRITEDATA, this);
     char errors[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errors);
+    Curl().easy_setopt(curl, CURLOPT_ERRORBUFFER, errors);
 
     m_body.clear();
     m_tooLarge = false;
     m_firstHeader = true;
     m_startSeconds = NowMilliseconds();
     m_session->OnStatus(30, {});
-    const CURLcode result = curl_easy_perform(curl);
+    const CURLcode result = Curl().easy_perform(curl);
     Wipe(password);
-    curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, nullptr);
+    Curl().easy_setopt(curl, CURLOPT_PROXYPASSWORD, nullptr);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    Curl().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     m_statusCode = static_cast<std::uint32_t>(status);
     if (result != CURLE_OK) {
         std::string message = m_tooLarge  ? std::string("The answer is too large")
                               : errors[0] ? std::string(errors)
-                                          : std::string(curl_easy_strerror(result));
+                                          : std::string(Curl().easy_strerror(result));
         m_body.clear();
         m_body.shrink_to_fit();
         Fail(plat::FromUtf8(message));
@@ -307,20 +346,20 @@ bool CWebGrab::GetInfo(const std::wstring& url, std::wstring& lastModified, std:
     std::string password;
     Prepare(url, proxy, password);
     CURL* curl = static_cast<CURL*>(m_session->GetHandle());
-    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(curl, CURLOPT_FILETIME, 1L);
+    Curl().easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    Curl().easy_setopt(curl, CURLOPT_FILETIME, 1L);
     char errors[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errors);
+    Curl().easy_setopt(curl, CURLOPT_ERRORBUFFER, errors);
     m_firstHeader = true;
-    const CURLcode result = curl_easy_perform(curl);
+    const CURLcode result = Curl().easy_perform(curl);
     Wipe(password);
-    curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, nullptr);
+    Curl().easy_setopt(curl, CURLOPT_PROXYPASSWORD, nullptr);
     if (result != CURLE_OK) {
-        Status(plat::FromUtf8(errors[0] ? errors : curl_easy_strerror(result)));
+        Status(plat::FromUtf8(errors[0] ? errors : Curl().easy_strerror(result)));
         return false;
     }
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    Curl().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     m_statusCode = statusCode = static_cast<std::uint32_t>(status);
     // The header as the server wrote it.
     std::string modified;
@@ -338,7 +377,7 @@ bool CWebGrab::GetInfo(const std::wstring& url, std::wstring& lastModified, std:
     if (modified.empty() && status >= 400) return false;
     lastModified = plat::FromUtf8(modified);
     curl_off_t length = -1;
-    curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    Curl().easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     if (length < 0 && status >= 400) return false;
     contentLength = length < 0 ? 0 : static_cast<std::uint64_t>(length);
     return true;

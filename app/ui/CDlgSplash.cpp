@@ -5,6 +5,7 @@
 #include <wx/dcmemory.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "app/AppTables.h"
@@ -171,8 +172,7 @@ void CDlgSplash::SetUp() {
         dc.SelectObject(wxNullBitmap);
         m_overlay = canvas.ConvertToImage();
     }
-    m_overlayBitmap = wxBitmap(m_overlay);
-    m_overlayBitmap.SetMask(new wxMask(m_overlayBitmap, *wxWHITE));
+    m_composed = wxBitmap();
 
     m_width = background.GetWidth();
     m_height = background.GetHeight();
@@ -203,23 +203,40 @@ void CDlgSplash::SetUp() {
 
 void CDlgSplash::RenderFrame() {
     if (m_background.empty()) return;
-    RipplePicture destination = Picture(m_frame, m_width, m_height);
-    RipplePicture source = Picture(m_background, m_width, m_height);
-    m_ripple.Render(destination, source);
-    wxImage image(m_width, m_height);
-    unsigned char* rgb = image.GetData();
-    for (size_t i = 0, n = m_frame.size() / 4; i < n; ++i) {
-        rgb[3 * i] = m_frame[4 * i + 2];
-        rgb[3 * i + 1] = m_frame[4 * i + 1];
-        rgb[3 * i + 2] = m_frame[4 * i];
-    }
-    wxBitmap frame(image);
-    {
-        wxMemoryDC dc(frame);
-        dc.DrawBitmap(m_overlayBitmap, 0, 0, true);
+    // Flat heights give the same frame every time: the one composed is shown again.
+    if (!m_composed.IsOk() || !m_ripple.IsFlat()) {
+        RipplePicture destination = Picture(m_frame, m_width, m_height);
+        RipplePicture source = Picture(m_background, m_width, m_height);
+        m_ripple.Render(destination, source);
+        // The overlay at (0, 0) over the frame; its white is transparent.
+        wxImage image(m_width, m_height, false);
+        unsigned char* rgb = image.GetData();
+        const int overlayWidth = m_overlay.IsOk() ? std::min(m_overlay.GetWidth(), m_width) : 0;
+        const int overlayHeight = m_overlay.IsOk() ? std::min(m_overlay.GetHeight(), m_height) : 0;
+        for (int y = 0; y < m_height; ++y) {
+            const std::uint8_t* in = m_frame.data() + static_cast<size_t>(y) * m_width * 4;
+            unsigned char* out = rgb + static_cast<size_t>(y) * m_width * 3;
+            const unsigned char* over =
+                y < overlayHeight ? m_overlay.GetData() + static_cast<size_t>(y) * m_overlay.GetWidth() * 3 : nullptr;
+            for (int x = 0; x < m_width; ++x, in += 4, out += 3) {
+                if (over && x < overlayWidth) {
+                    const unsigned char* o = over + 3 * x;
+                    if (o[0] != 255 || o[1] != 255 || o[2] != 255) {
+                        out[0] = o[0];
+                        out[1] = o[1];
+                        out[2] = o[2];
+                        continue;
+                    }
+                }
+                out[0] = in[2];
+                out[1] = in[1];
+                out[2] = in[0];
+            }
+        }
+        m_composed = wxBitmap(image);
     }
     if (m_screen) {
-        m_screen->SetFrame(frame);
+        m_screen->SetFrame(m_composed);
         m_screen->Refresh(true);
         m_screen->Update();
     }

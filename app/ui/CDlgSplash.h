@@ -58,7 +58,8 @@ private:
 
     CDlgSplashScreen* m_screen = nullptr;
     wxImage m_overlay;
-    wxBitmap m_overlayBitmap;
+    // The frame with the overlay over it, as the screen shows it.
+    wxBitmap m_composed;
     std::vector<std::uint8_t> m_background;
     std::vector<std::uint8_t> m_frame;
     int m_width = 0;

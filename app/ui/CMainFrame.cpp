@@ -237,6 +237,9 @@ CMainFrame::~CMainFrame() {
 
 bool CMainFrame::LoadFrame() {
     m_aui.SetManagedWindow(this);
+    // The dock manager lays the frame out on each size change before the frame's handlers run;
+    // the frame's own layout after them would only do it again (bound first, so it runs last).
+    Bind(wxEVT_SIZE, [](wxSizeEvent&) {});
     m_placement.SetWindow(this);
     ReloadMenus();
     BuildMainToolBar();
@@ -702,7 +705,7 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
         }
         tmpl->CloseDocument();
     }
-    m_panes.DestroyPanes(static_cast<int>(MainFramePane::Lifetime::Frame));
+    m_panes.DestroyPanes(static_cast<int>(MainFramePane::Lifetime::Frame), false);
     network_panes::End();
     Destroy();
 }

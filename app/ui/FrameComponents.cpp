@@ -42,7 +42,7 @@ constexpr UINT kCmdComponentsToolBar = 32799;
 bool FrameComponents::CreateToolBar() {
     SetComponentDialogHelp([&owner = m_owner](DWORD context) { owner.ShowHelp(context, 15); });
     m_toolBar = new BVComponentsToolbar;
-    if (!m_toolBar->Create(&m_frame, m_owner.GetLanguageCode())) return false;
+    if (!m_toolBar->Create(&m_frame, m_owner.GetLanguageCode(), false)) return false;
     m_panes.GetDockManager().AddPane(m_toolBar, wxAuiPaneInfo()
                                                     .Name(kComponentsToolBarPane)
                                                     .Caption(wxString(LanguageText(comptb::kToolbarTitleText)))

@@ -29,7 +29,8 @@ public:
           m_views(views),
           m_canEdit(std::move(canEdit)) {}
 
-    // Makes the toolbar as a bar pane of the frame; false when it cannot be made.
+    // Makes the toolbar as a bar pane of the frame, empty and hidden until the workspace is
+    // loaded (which fills it); false when it cannot be made.
     bool CreateToolBar();
     // Rebuilds the components toolbar from the registry, shows it when it has buttons.
     void ReloadToolBar();

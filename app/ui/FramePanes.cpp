@@ -20,7 +20,7 @@ void FramePanes::CreatePanes(int lifetime, CBrevantoDoc* doc) {
     m_aui.Update();
 }
 
-void FramePanes::DestroyPanes(int lifetime) {
+void FramePanes::DestroyPanes(int lifetime, bool relayout) {
     for (const MainFramePane& pane : GetMainFramePanes()) {
         if (static_cast<int>(pane.lifetime) != lifetime) continue;
         auto it = m_panes.find(pane.name);
@@ -29,7 +29,7 @@ void FramePanes::DestroyPanes(int lifetime) {
         it->second->Destroy();
         m_panes.erase(it);
     }
-    m_aui.Update();
+    if (relayout) m_aui.Update();
 }
 
 bool FramePanes::HasPane(const std::string& name) const {

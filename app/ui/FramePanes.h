@@ -23,7 +23,8 @@ public:
 
     // Makes the registered panes of the lifetime (MainFramePane::Lifetime) anew.
     void CreatePanes(int lifetime, CBrevantoDoc* doc);
-    void DestroyPanes(int lifetime);
+    // Without relayout the frame is left as it was: for a frame that is being destroyed.
+    void DestroyPanes(int lifetime, bool relayout = true);
     bool HasPane(const std::string& name) const;
     bool IsPaneVisible(const std::string& name) const;
     // False when there is no such pane.

@@ -31,10 +31,15 @@ void SetProgramFolder(const std::wstring& folder) {
 
 std::wstring ProgramFolder() {
     if (!g_programFolder.empty()) return g_programFolder;
+    // Asked for on every settings read: the running program's folder, read once.
+    static const std::wstring own = [] {
+        std::error_code ec;
+        const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        return ec ? std::wstring() : FromPath(exe.parent_path());
+    }();
+    if (!own.empty()) return own;
     std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return FromPath(std::filesystem::current_path(ec));
-    return FromPath(exe.parent_path());
+    return FromPath(std::filesystem::current_path(ec));
 }
 
 std::wstring ProgramPath(const std::wstring& relative) {

@@ -45,6 +45,10 @@ ResourceModule::ResourceModule() : m_xrc(std::make_unique<wxXmlResource>(wxXRC_N
 
 ResourceModule::~ResourceModule() = default;
 
+void ResourceModule::PrepareDecoders() {
+    EnsureImageHandlers();
+}
+
 std::string TemplateName(UINT id) {
     return id >= 0x7FFF ? "cmd" + std::to_string(id) : std::to_string(id);
 }
@@ -81,9 +85,9 @@ bool ResourceModule::AddBitmap(UINT id, const std::vector<std::uint8_t>& bytes) 
     EnsureImageHandlers();
     wxMemoryInputStream in(bytes.data(), bytes.size());
     wxLogNull quiet;
-    wxImage image;
-    if (!image.LoadFile(in, wxBITMAP_TYPE_ANY) || !image.IsOk()) return false;
-    m_bitmaps[id] = bytes;
+    auto image = std::make_unique<wxImage>();
+    if (!image->LoadFile(in, wxBITMAP_TYPE_ANY) || !image->IsOk()) return false;
+    m_bitmaps[id] = std::move(image);
     return true;
 }
 
@@ -107,13 +111,7 @@ wxMenu* ResourceModule::LoadMenu(UINT id) const {
 
 wxImage ResourceModule::LoadImage(UINT id) const {
     const auto it = m_bitmaps.find(id);
-    if (it == m_bitmaps.end()) return wxImage();
-    EnsureImageHandlers();
-    wxMemoryInputStream in(it->second.data(), it->second.size());
-    wxLogNull quiet;
-    wxImage image;
-    image.LoadFile(in, wxBITMAP_TYPE_ANY);
-    return image;
+    return it == m_bitmaps.end() ? wxImage() : it->second->Copy();
 }
 
 void SetResourceModule(std::shared_ptr<const ResourceModule> module) {

@@ -31,6 +31,10 @@ public:
     ResourceModule(const ResourceModule&) = delete;
     ResourceModule& operator=(const ResourceModule&) = delete;
 
+    // Registers the image decoders bitmaps need. A module may be built on another thread
+    // once the main thread has done this.
+    static void PrepareDecoders();
+
     // Adds one XRC document; false (with the reason) when it is no XRC we can read or a
     // template number is given twice.
     bool AddXrc(const std::string& name, const std::vector<std::uint8_t>& bytes, std::wstring* error = nullptr);
@@ -52,7 +56,8 @@ public:
 private:
     std::unique_ptr<wxXmlResource> m_xrc;
     std::set<UINT> m_templates;
-    std::map<UINT, std::vector<std::uint8_t>> m_bitmaps;
+    // Decoded once, when added; each load hands out a copy.
+    std::map<UINT, std::unique_ptr<wxImage>> m_bitmaps;
 };
 
 // The module windows take their templates from (the program's resource module). The

@@ -53,12 +53,20 @@ std::shared_ptr<plat::ui::ResourceModule> LoadResourceModule(const std::wstring&
     return module;
 }
 
+LanguageArchive ReadLanguageArchive(const std::wstring& archivePath) {
+    LanguageArchive archive;
+    archive.texts = LanguageLibrary::Load(archivePath);
+    if (archive.texts) archive.windows = LoadResourceModule(archivePath);
+    return archive;
+}
+
 bool UseLanguageArchive(const std::wstring& archivePath) {
-    std::shared_ptr<const LanguageLibrary> texts = LanguageLibrary::Load(archivePath);
-    if (!texts) return false;
-    std::shared_ptr<plat::ui::ResourceModule> windows = LoadResourceModule(archivePath);
-    if (!windows) return false;
-    SetResourceLibrary(std::move(texts));
-    plat::ui::SetResourceModule(std::move(windows));
+    return UseLanguageArchive(ReadLanguageArchive(archivePath));
+}
+
+bool UseLanguageArchive(LanguageArchive archive) {
+    if (!archive.texts || !archive.windows) return false;
+    SetResourceLibrary(std::move(archive.texts));
+    plat::ui::SetResourceModule(std::move(archive.windows));
     return true;
 }

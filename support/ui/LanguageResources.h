@@ -14,6 +14,19 @@
 QV_SUPPORT_API std::shared_ptr<plat::ui::ResourceModule> LoadResourceModule(
     const std::wstring& archivePath, std::vector<std::wstring>* errors = nullptr);
 
+class LanguageLibrary;
+
+// An archive read for use: its texts and its windows, each null when unreadable.
+struct LanguageArchive {
+    std::shared_ptr<const LanguageLibrary> texts;
+    std::shared_ptr<plat::ui::ResourceModule> windows;
+};
+
+// Reads the archive without touching a window: another thread may do it, once
+// plat::ui::ResourceModule::PrepareDecoders has run on the main one.
+QV_SUPPORT_API LanguageArchive ReadLanguageArchive(const std::wstring& archivePath);
+
 // Makes the archive the program's resource module: texts and windows. False (nothing
 // changed) when it has no readable string table or cannot be read.
 QV_SUPPORT_API bool UseLanguageArchive(const std::wstring& archivePath);
+QV_SUPPORT_API bool UseLanguageArchive(LanguageArchive archive);

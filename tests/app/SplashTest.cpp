@@ -44,6 +44,14 @@ TEST(RippleEffect, WithFlatHeightsTheFrameIsTheBackgroundAndOnlyFreeCellsTakeDis
     // Disturbances do not reach the rendered heights: the frame is still the background.
     ripple.Render(dst, src);
     EXPECT_EQ(frame, source);
+    // Heights rising to the right shift the picture; the last column's pixel fills the frame.
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 96; ++x) ripple.At(x, y).height = 2000.0 * x;
+    ripple.Render(dst, src);
+    EXPECT_NE(frame, source);
+    for (int b = 0; b < 3; ++b)
+        EXPECT_EQ(frame[static_cast<size_t>(4 * (5 * w + 10) + b)],
+                  source[static_cast<size_t>(4 * (5 * w + w - 1) + b)]);
 
     // A grid whose byte size does not fit 32 bits is refused.
     EXPECT_FALSE(ripple.Create(178956971, 1));

@@ -4,6 +4,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/image.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
@@ -267,4 +268,11 @@ TEST_F(DialogTest, TheProgramsArchiveLoads) {
     ASSERT_TRUE(UseLanguageArchive(archive.wstring()));
     EXPECT_EQ(LanguageText(33602), L"Copy");
     EXPECT_EQ(LanguageText(61712), L"Please enter an integer.");
+    // Each load of a bitmap is a picture of its own: a change to one leaves the next as read.
+    wxImage first = module->LoadImage(109);
+    ASSERT_TRUE(first.IsOk());
+    const unsigned char red = first.GetRed(0, 0);
+    first.GetData()[0] = static_cast<unsigned char>(red + 1);
+    EXPECT_EQ(module->LoadImage(109).GetRed(0, 0), red);
+    EXPECT_FALSE(module->LoadImage(1).IsOk());
 }

@@ -30,7 +30,7 @@ wxImage ResourceImage(int bitmap) {
 
 }  // namespace
 
-bool BVComponentsToolbar::Create(wxWindow* parent, const std::wstring& languageCode) {
+bool BVComponentsToolbar::Create(wxWindow* parent, const std::wstring& languageCode, bool fill) {
     if (!wxAuiToolBar::Create(
             parent, kWindowId, wxDefaultPosition, wxDefaultSize,
             wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_GRIPPER | wxAUI_TB_TEXT | wxAUI_TB_HORZ_LAYOUT | wxAUI_TB_OVERFLOW))
@@ -41,7 +41,7 @@ bool BVComponentsToolbar::Create(wxWindow* parent, const std::wstring& languageC
     Bind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, &BVComponentsToolbar::OnDropDown, this);
     Bind(wxEVT_AUITOOLBAR_OVERFLOW_CLICK, &BVComponentsToolbar::OnOverflow, this);
     Bind(wxEVT_UPDATE_UI, &BVComponentsToolbar::OnUpdateTool, this);
-    Reload();
+    if (fill) Reload();
     return true;
 }
 

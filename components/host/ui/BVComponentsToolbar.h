@@ -21,8 +21,9 @@ public:
     static constexpr int kWindowId = 170;
 
     BVComponentsToolbar() = default;
-    // Creates the bar on the parent and fills it; false when the window cannot be made.
-    bool Create(wxWindow* parent, const std::wstring& languageCode);
+    // Creates the bar on the parent and, with fill, fills it; false when the window cannot be
+    // made.
+    bool Create(wxWindow* parent, const std::wstring& languageCode, bool fill = true);
     // Empties and rebuilds the bar from the registry (after a layout is restored and when a
     // project has loaded); the caller lays out the frame again.
     void Reload();
