@@ -648,3 +648,43 @@ TEST_F(DebugProgramTest, TheAddressDialogTakesHexadecimalTextOnly) {
 }
 
 }  // namespace
+
+// The panes a run shows stand in the right dock, each with room for its list: at the frame's
+// first size and when the frame is asked to be much shorter than they need.
+TEST_F(DebugProgramTest, ARunsPanesEachHaveRoomAtTheFirstSizeAndWhenTheFrameIsShort) {
+    CBrevantoDoc* doc = OpenBuilt([](CBrevantoDoc& d) {
+        qvexamples::Global(d, L"x", VAR_BYTE);
+        qvexamples::Calc(d.GetFirstMacro(), {L"x = 1"});
+    });
+    ASSERT_NE(doc, nullptr);
+    ASSERT_GT(doc->GetDevice()->GetADCCount(), 0) << "the analogue pane comes with the chip's inputs";
+    const wxSize first = Frame().GetSize();
+    const struct {
+        const char* name;
+        wxWindow* pane;
+        wxWindow* list;
+    } panes[] = {{"watches", Debug().GetVariableView(), Debug().GetVariableView()->GetList()},
+                 {"call stack", Debug().GetCallStackView(), Debug().GetCallStackView()->GetList()},
+                 {"analogue inputs", Debug().GetAnalogueView(), nullptr}};
+    auto allShown = [&] {
+        for (const auto& p : panes)
+            if (!p.pane->IsShownOnScreen()) return false;
+        return true;
+    };
+    auto expectRoom = [&](const char* when) {
+        PumpUntil([] { return false; }, 100);
+        for (const auto& p : panes) {
+            EXPECT_GT(p.pane->GetClientSize().GetHeight(), 0) << p.name << " pane, " << when;
+            if (p.list) EXPECT_GT(p.list->GetClientSize().GetHeight(), 0) << p.name << " list, " << when;
+        }
+    };
+    Choose(kCmdStepInto);
+    ASSERT_TRUE(doc->IsSimulationRunning());
+    ASSERT_TRUE(PumpUntil(allShown)) << "the run's panes are not shown";
+    expectRoom("at the first size");
+    Frame().SetSize(first.GetWidth(), 300);
+    expectRoom("when the frame is asked to be 300 pixels high");
+    Frame().SetSize(first);
+    Choose(kCmdStop);
+    EXPECT_TRUE(PumpUntil([&] { return !Debug().GetVariableView()->IsShownOnScreen(); }));
+}
