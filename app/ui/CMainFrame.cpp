@@ -2,16 +2,12 @@
 
 #include <wx/accel.h>
 #include <wx/artprov.h>
-#include <wx/aui/dockart.h>
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/utils.h>
 
-#include <algorithm>
-#include <map>
-#include <tuple>
 #include <vector>
 
 #include "app/AteAppHost.h"
@@ -172,8 +168,9 @@ namespace {
 
 constexpr const char* kDebugPanes[] = {VariableView::kPaneName, CallStackView::kPaneName, BVAnalogueView::kPaneName};
 
-// The debug panes share a column of the right dock of their own, beside the properties pane.
-constexpr int kDebugPaneRow = 1;
+// The debug panes share a column of their own at the right, outside the properties pane and
+// the panel: it runs from the toolbars to the status bar.
+constexpr int kDebugPaneLayer = 1;
 // A pane of a list is high enough for the list's header and both its scroll bars at their least.
 constexpr int kListPaneLeastHeight = 90;
 
@@ -199,7 +196,7 @@ void RegisterDebugPanes(DebugWindows& windows) {
         pane.info = wxAuiPaneInfo()
                         .Caption(wxString(LanguageText(p.caption)))
                         .Right()
-                        .Row(kDebugPaneRow)
+                        .Layer(kDebugPaneLayer)
                         .Position(position++)
                         .BestSize(p.width, p.height)
                         .MinSize(100, p.leastHeight)
@@ -301,35 +298,6 @@ bool CMainFrame::LoadFrame() {
 void CMainFrame::LayOutDebugPanes() {
     m_debugLayoutPending = false;
     m_aui.Update();
-    FitDockedColumns();
-}
-
-void CMainFrame::FitDockedColumns() {
-    wxAuiDockArt* art = m_aui.GetArtProvider();
-    const int caption = art->GetMetric(wxAUI_DOCKART_CAPTION_SIZE);
-    const int border = art->GetMetric(wxAUI_DOCKART_PANE_BORDER_SIZE);
-    const int sash = art->GetMetric(wxAUI_DOCKART_SASH_SIZE);
-    // The least height of each column of the left and right docks: its panes one above the other.
-    std::map<std::tuple<int, int, int>, int> columns;
-    const wxAuiPaneInfoArray& all = m_aui.GetAllPanes();
-    for (size_t i = 0; i < all.GetCount(); ++i) {
-        const wxAuiPaneInfo& pane = all.Item(i);
-        if (!pane.IsShown() || !pane.IsDocked() || pane.IsToolbar()) continue;
-        if (pane.dock_direction != wxAUI_DOCK_LEFT && pane.dock_direction != wxAUI_DOCK_RIGHT) continue;
-        int& height = columns[{pane.dock_direction, pane.dock_layer, pane.dock_row}];
-        if (height) height += sash;
-        height +=
-            std::max(pane.min_size.y, 0) + (pane.HasCaption() ? caption : 0) + (pane.HasBorder() ? 2 * border : 0);
-    }
-    int tallest = 0;
-    for (const auto& column : columns) tallest = std::max(tallest, column.second);
-    // The columns stand beside the centre pane: the rest of the client height is the bars'
-    // and the top and bottom docks'.
-    const wxAuiPaneInfo& centre = m_aui.GetPane(kNotebookPane);
-    const int client = GetClientSize().GetHeight();
-    const int least = client - (centre.IsOk() ? centre.rect.height : 0) + tallest;
-    SetMinClientSize(wxSize(wxDefaultCoord, least));
-    if (client < least) SetClientSize(GetClientSize().GetWidth(), least);
 }
 
 void CMainFrame::SavePlacements() {

@@ -137,9 +137,6 @@ private:
     void NewTabGroup(bool vertical);
     // The debug panes shown or hidden since the last layout, laid out together.
     void LayOutDebugPanes();
-    // The frame's least client height keeps every column of docked panes at its panes' least
-    // heights; a shorter frame grows to it.
-    void FitDockedColumns();
 
     wxAuiManager m_aui;
     wxAuiNotebook* m_notebook = nullptr;

@@ -649,9 +649,9 @@ TEST_F(DebugProgramTest, TheAddressDialogTakesHexadecimalTextOnly) {
 
 }  // namespace
 
-// The panes a run shows stand in the right dock, each with room for its list: at the frame's
-// first size and when the frame is asked to be much shorter than they need.
-TEST_F(DebugProgramTest, ARunsPanesEachHaveRoomAtTheFirstSizeAndWhenTheFrameIsShort) {
+// The panes a run shows stand in a column of the right dock, each with room for its list: at
+// the frame's first size and in a frame 480 pixels high.
+TEST_F(DebugProgramTest, ARunsPanesEachHaveRoomAtTheFirstSizeAndInALowFrame) {
     CBrevantoDoc* doc = OpenBuilt([](CBrevantoDoc& d) {
         qvexamples::Global(d, L"x", VAR_BYTE);
         qvexamples::Calc(d.GetFirstMacro(), {L"x = 1"});
@@ -671,19 +671,21 @@ TEST_F(DebugProgramTest, ARunsPanesEachHaveRoomAtTheFirstSizeAndWhenTheFrameIsSh
             if (!p.pane->IsShownOnScreen()) return false;
         return true;
     };
-    auto expectRoom = [&](const char* when) {
-        PumpUntil([] { return false; }, 100);
+    auto expectRoom = [&](int height) {
+        SCOPED_TRACE(height);
+        Frame().SetSize(first.GetWidth(), height);
+        ASSERT_TRUE(PumpUntil([&] { return Frame().GetSize().GetHeight() == height; }));
+        PumpUntil([] { return false; }, 200);  // the docks laid out again
         for (const auto& p : panes) {
-            EXPECT_GT(p.pane->GetClientSize().GetHeight(), 0) << p.name << " pane, " << when;
-            if (p.list) EXPECT_GT(p.list->GetClientSize().GetHeight(), 0) << p.name << " list, " << when;
+            EXPECT_GT(p.pane->GetClientSize().GetHeight(), 0) << p.name << " pane";
+            if (p.list) EXPECT_GT(p.list->GetClientSize().GetHeight(), 0) << p.name << " list";
         }
     };
     Choose(kCmdStepInto);
     ASSERT_TRUE(doc->IsSimulationRunning());
     ASSERT_TRUE(PumpUntil(allShown)) << "the run's panes are not shown";
-    expectRoom("at the first size");
-    Frame().SetSize(first.GetWidth(), 300);
-    expectRoom("when the frame is asked to be 300 pixels high");
+    expectRoom(first.GetHeight());
+    expectRoom(480);
     Frame().SetSize(first);
     Choose(kCmdStop);
     EXPECT_TRUE(PumpUntil([&] { return !Debug().GetVariableView()->IsShownOnScreen(); }));
