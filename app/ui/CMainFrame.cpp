@@ -168,6 +168,12 @@ namespace {
 
 constexpr const char* kDebugPanes[] = {VariableView::kPaneName, CallStackView::kPaneName, BVAnalogueView::kPaneName};
 
+// The debug panes share a column of their own at the right, outside the properties pane and
+// the panel: it runs from the toolbars to the status bar.
+constexpr int kDebugPaneLayer = 1;
+// A pane of a list is high enough for the list's header and both its scroll bars at their least.
+constexpr int kListPaneLeastHeight = 90;
+
 // The debug panes, made with the frame by its own debug windows.
 void RegisterDebugPanes(DebugWindows& windows) {
     using Make = wxWindow* (DebugWindows::*)(wxWindow*);
@@ -175,10 +181,11 @@ void RegisterDebugPanes(DebugWindows& windows) {
         const char* name;
         Make make;
         UINT caption;
-        int width, height;
-    } panes[] = {{VariableView::kPaneName, &DebugWindows::CreateVariablePane, 222, 280, 180},
-                 {CallStackView::kPaneName, &DebugWindows::CreateCallStackPane, 224, 180, 160},
-                 {BVAnalogueView::kPaneName, &DebugWindows::CreateAnaloguePane, 263, 220, 120}};
+        int width, height, leastHeight;
+    } panes[] = {{VariableView::kPaneName, &DebugWindows::CreateVariablePane, 222, 280, 180, kListPaneLeastHeight},
+                 {CallStackView::kPaneName, &DebugWindows::CreateCallStackPane, 224, 180, 160, kListPaneLeastHeight},
+                 {BVAnalogueView::kPaneName, &DebugWindows::CreateAnaloguePane, 263, 220, 120, 60}};
+    int position = 0;
     for (const auto& p : panes) {
         MainFramePane pane;
         pane.name = p.name;
@@ -189,8 +196,10 @@ void RegisterDebugPanes(DebugWindows& windows) {
         pane.info = wxAuiPaneInfo()
                         .Caption(wxString(LanguageText(p.caption)))
                         .Right()
+                        .Layer(kDebugPaneLayer)
+                        .Position(position++)
                         .BestSize(p.width, p.height)
-                        .MinSize(100, 60)
+                        .MinSize(100, p.leastHeight)
                         .Hide();
         RegisterMainFramePane(std::move(pane));
     }
@@ -216,7 +225,10 @@ CMainFrame::CMainFrame()
             wxAuiPaneInfo& info = window ? m_aui.GetPane(window) : m_aui.GetPane(wxString(name));
             if (!info.IsOk() || info.IsShown() == show) return;
             info.Show(show);
-            m_aui.Update();
+            // A run shows or hides its panes one after the other: one layout once all are set.
+            if (m_debugLayoutPending) return;
+            m_debugLayoutPending = true;
+            CallAfter(&CMainFrame::LayOutDebugPanes);
         },
         [this](const std::string& name, const wxString& caption) {
             wxAuiPaneInfo& info = m_aui.GetPane(wxString(name));
@@ -284,6 +296,11 @@ bool CMainFrame::LoadFrame() {
     m_explorerPanes->StartCatalogue(5000, false);
     if (CBrevantoApp* app = CBrevantoApp::Get()) app->LoadWorkspace(this);
     return true;
+}
+
+void CMainFrame::LayOutDebugPanes() {
+    m_debugLayoutPending = false;
+    m_aui.Update();
 }
 
 void CMainFrame::SavePlacements() {

@@ -135,12 +135,15 @@ private:
     // The active macro window has one after it: it can start a tab group of its own.
     bool CanMakeTabGroup() const;
     void NewTabGroup(bool vertical);
+    // The debug panes shown or hidden since the last layout, laid out together.
+    void LayOutDebugPanes();
 
     wxAuiManager m_aui;
     wxAuiNotebook* m_notebook = nullptr;
     wxAuiToolBar* m_mainToolBar = nullptr;
     bool m_hasDocumentMenu = false;
     bool m_indicatorsStale = true;
+    bool m_debugLayoutPending = false;
     UINT m_documentMenu = 426;
     UINT m_documentAccelerators = 128;
     BVCommandsToolBar* m_iconToolBar = nullptr;

@@ -1,6 +1,7 @@
 // The application's windows in this process, on the virtual display: one application object
 // for the whole program (wxWidgets starts once), started as the program starts it, with a
 // project document of the test's own.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <wx/choicdlg.h>
 #include <wx/evtloop.h>
@@ -310,6 +311,76 @@ TEST_F(AppWindowTest, TheMacroListMenuNamesTheMacros) {
     wxCommandEvent choose(wxEVT_MENU, 2049);
     Frame().GetEventHandler()->ProcessEvent(choose);
     EXPECT_EQ(CBrevantoApp::GetActiveMacro(), &doc->flash);
+}
+
+// The toolkit's own file chooser of File > Open, answered as a user answers it once it is on
+// the screen: a path typed and Return chooses that file, Escape cancels. A chooser still open
+// after the time is cancelled and fails the test.
+TEST_F(AppWindowTest, TheToolkitsFileChooserTakesATypedPathAndEscape) {
+    struct GList {
+        void* data;
+        GList* next;
+        GList* prev;
+    };
+    auto toolkit = [](const char* name) { return dlsym(RTLD_DEFAULT, name); };
+    const auto toplevels = reinterpret_cast<GList* (*)()>(toolkit("gtk_window_list_toplevels"));
+    const auto chooserType = reinterpret_cast<unsigned long (*)()>(toolkit("gtk_file_chooser_dialog_get_type"));
+    const auto isA = reinterpret_cast<int (*)(void*, unsigned long)>(toolkit("g_type_check_instance_is_a"));
+    const auto mapped = reinterpret_cast<int (*)(void*)>(toolkit("gtk_widget_get_mapped"));
+    const auto respond = reinterpret_cast<void (*)(void*, int)>(toolkit("gtk_dialog_response"));
+    const auto freeList = reinterpret_cast<void (*)(GList*)>(toolkit("g_list_free"));
+    ASSERT_TRUE(toplevels && chooserType && isA && mapped && respond && freeList);
+    auto shownChooser = [&]() -> void* {
+        void* chooser = nullptr;
+        GList* all = toplevels();
+        for (GList* item = all; item; item = item->next)
+            if (isA(item->data, chooserType()) && mapped(item->data)) chooser = item->data;
+        freeList(all);
+        return chooser;
+    };
+    const auto there = dir / "there.qvf";
+    std::ofstream(there) << "project";
+    const struct {
+        std::filesystem::path typed;  // empty: Escape
+        bool chosen;
+    } cases[] = {{there, true}, {{}, false}};
+    CBrevantoDocManager& manager = *g_app->GetDocManager();
+    manager.SetInitialFolder(plat::FromUtf8(dir.path().string()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.empty() ? std::string("Escape") : c.typed.string());
+        wxUIActionSimulator sim;
+        bool answered = false, timedOut = false;
+        wxStopWatch watch;
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            void* chooser = shownChooser();
+            if (!chooser) return;
+            if (watch.Time() > qvtest::kHangMs) {
+                timedOut = true;
+                respond(chooser, -6);  // cancel
+                return;
+            }
+            if (answered) return;
+            answered = true;
+            if (c.typed.empty()) {
+                sim.Char(WXK_ESCAPE);
+                return;
+            }
+            sim.Text(c.typed.string().c_str());
+            sim.Char(WXK_RETURN);
+        });
+        timer.Start(20);
+        std::wstring name;
+        const bool chosen = manager.DoPromptFileName(name, 0, 0, true);
+        timer.Stop();
+        EXPECT_FALSE(timedOut) << "the chooser did not close";
+        EXPECT_TRUE(answered) << "no chooser was shown";
+        EXPECT_EQ(chosen, c.chosen);
+        if (c.chosen) {
+            EXPECT_EQ(name, plat::FromUtf8(c.typed.string()));
+        }
+    }
+    manager.SetInitialFolder({});
 }
 
 TEST_F(AppWindowTest, OpenAndSaveDialogsGetTheProjectFilters) {

@@ -648,3 +648,45 @@ TEST_F(DebugProgramTest, TheAddressDialogTakesHexadecimalTextOnly) {
 }
 
 }  // namespace
+
+// The panes a run shows stand in a column of the right dock, each with room for its list: at
+// the frame's first size and in a frame 480 pixels high.
+TEST_F(DebugProgramTest, ARunsPanesEachHaveRoomAtTheFirstSizeAndInALowFrame) {
+    CBrevantoDoc* doc = OpenBuilt([](CBrevantoDoc& d) {
+        qvexamples::Global(d, L"x", VAR_BYTE);
+        qvexamples::Calc(d.GetFirstMacro(), {L"x = 1"});
+    });
+    ASSERT_NE(doc, nullptr);
+    ASSERT_GT(doc->GetDevice()->GetADCCount(), 0) << "the analogue pane comes with the chip's inputs";
+    const wxSize first = Frame().GetSize();
+    const struct {
+        const char* name;
+        wxWindow* pane;
+        wxWindow* list;
+    } panes[] = {{"watches", Debug().GetVariableView(), Debug().GetVariableView()->GetList()},
+                 {"call stack", Debug().GetCallStackView(), Debug().GetCallStackView()->GetList()},
+                 {"analogue inputs", Debug().GetAnalogueView(), nullptr}};
+    auto allShown = [&] {
+        for (const auto& p : panes)
+            if (!p.pane->IsShownOnScreen()) return false;
+        return true;
+    };
+    auto expectRoom = [&](int height) {
+        SCOPED_TRACE(height);
+        Frame().SetSize(first.GetWidth(), height);
+        ASSERT_TRUE(PumpUntil([&] { return Frame().GetSize().GetHeight() == height; }));
+        PumpUntil([] { return false; }, 200);  // the docks laid out again
+        for (const auto& p : panes) {
+            EXPECT_GT(p.pane->GetClientSize().GetHeight(), 0) << p.name << " pane";
+            if (p.list) EXPECT_GT(p.list->GetClientSize().GetHeight(), 0) << p.name << " list";
+        }
+    };
+    Choose(kCmdStepInto);
+    ASSERT_TRUE(doc->IsSimulationRunning());
+    ASSERT_TRUE(PumpUntil(allShown)) << "the run's panes are not shown";
+    expectRoom(first.GetHeight());
+    expectRoom(480);
+    Frame().SetSize(first);
+    Choose(kCmdStop);
+    EXPECT_TRUE(PumpUntil([&] { return !Debug().GetVariableView()->IsShownOnScreen(); }));
+}

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -127,15 +128,8 @@ private:
 };
 
 // Complaints of windows whose fault is known and not yet mended: each is still printed, with
-// a note, but fails no test. Remove a line once its window is mended.
-constexpr const char* kKnownComplaints[] = {
-    // A scroll bar given less than no room: the debug panes' lists (the call stack's down to no
-    // height) squeezed when they are shown in the right dock during a run.
-    "gtk_box_gadget_distribute: assertion 'size >= 0' failed in GtkScrollbar",
-    // The file chooser's list of places, in the open and save dialogs.
-    "assertion 'GTK_IS_TREE_VIEW (tree_view)' failed",
-    "assertion 'GTK_IS_TREE_SELECTION (selection)' failed",
-};
+// a note, but fails no test. Remove a line once its window is mended. None now.
+constexpr std::array<const char*, 0> kKnownComplaints{};
 
 bool IsKnownComplaint(const std::string& line) {
     for (const char* known : kKnownComplaints)

@@ -1,11 +1,41 @@
 #include "controls/framework/ui/PageWidgets.h"
 
+#ifdef __WXGTK__
+#include <dlfcn.h>
+#endif
+
 #include "platform/com/ComError.h"
 
 namespace pagewidgets {
 namespace {
 // The controls' "invalid property value" run-time error.
 constexpr HRESULT kInvalidPropertyValue = static_cast<HRESULT>(0x800A017Cu);
+
+// The toolkit's scroll bar slider is at least 40 pixels long: a bar placed shorter (an up and
+// down pair beside a text box) gets a slider as short as the bar's own thickness, so that it
+// fits where the page puts it.
+constexpr int kLeastSliderBar = 50;
+
+void FitShortBar(wxScrollBar& bar, const wxSize& size, bool vertical) {
+#ifdef __WXGTK__
+    if ((vertical ? size.y : size.x) >= kLeastSliderBar || !bar.GetHandle()) return;
+    auto find = [](const char* name) { return dlsym(RTLD_DEFAULT, name); };
+    static const auto newProvider = reinterpret_cast<void* (*)()>(find("gtk_css_provider_new"));
+    static const auto load =
+        reinterpret_cast<int (*)(void*, const char*, long, void**)>(find("gtk_css_provider_load_from_data"));
+    static const auto styleOf = reinterpret_cast<void* (*)(void*)>(find("gtk_widget_get_style_context"));
+    static const auto add = reinterpret_cast<void (*)(void*, void*, unsigned)>(find("gtk_style_context_add_provider"));
+    static const auto unref = reinterpret_cast<void (*)(void*)>(find("g_object_unref"));
+    if (!newProvider || !load || !styleOf || !add || !unref) return;
+    void* provider = newProvider();
+    static const char css[] = "scrollbar slider { min-width: 4px; min-height: 4px; }";
+    load(provider, css, static_cast<long>(sizeof css - 1), nullptr);
+    add(styleOf(bar.GetHandle()), provider, 800u);  // above the application's own styles
+    unref(provider);
+#else
+    (void)bar, (void)size, (void)vertical;
+#endif
+}
 }  // namespace
 
 wxDEFINE_EVENT(EVT_VALUE_CHANGED, wxCommandEvent);
@@ -28,6 +58,7 @@ bool OptionButton::TryBefore(wxEvent& event) {
 ScrollBar::ScrollBar(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style, int min,
                      int max)
     : wxScrollBar(parent, id, pos, size, style), m_min(min), m_max(max), m_value(min) {
+    FitShortBar(*this, size, (style & wxSB_VERTICAL) != 0);
     SetScrollbar(0, 1, max - min + 1, 10);
     Bind(wxEVT_SCROLL_CHANGED, &ScrollBar::OnScroll, this);
     Bind(wxEVT_SCROLL_THUMBTRACK, &ScrollBar::OnScroll, this);
