@@ -87,7 +87,7 @@ public:
         if (!U32(n) || n > (m_bytes.size() - m_pos) / 2) return false;
         out.resize(n);
         for (std::uint32_t i = 0; i < n; ++i) {
-            WORD u;
+            WORD u = 0;
             U16(u);
             out[i] = static_cast<char16_t>(u);
         }

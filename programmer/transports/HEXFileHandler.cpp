@@ -13,12 +13,20 @@
 
 namespace {
 
+// A hexadecimal digit's value; -1 for any other character.
+constexpr int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 // Reads `digits` hexadecimal digits at pos; nothing when they are missing or not hexadecimal.
 std::optional<unsigned> HexField(std::string_view line, size_t pos, int digits) {
     if (pos + static_cast<size_t>(digits) > line.size()) return std::nullopt;
     unsigned value = 0;
     for (int i = 0; i < digits; ++i) {
-        int d = vcl::HexDigitValue(line[pos + static_cast<size_t>(i)]);
+        const int d = HexDigit(line[pos + static_cast<size_t>(i)]);
         if (d < 0) return std::nullopt;
         value = value * 16 + static_cast<unsigned>(d);
     }
@@ -51,10 +59,17 @@ std::string HexByte(unsigned v) {
 }
 
 // Two upper-case digits of the byte, appended.
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
 void AppendHexByte(std::string& out, unsigned v) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    out += kDigits[(v >> 4) & 0xF];
-    out += kDigits[v & 0xF];
+    out += kHexDigits[(v >> 4) & 0xF];
+    out += kHexDigits[v & 0xF];
+}
+
+char* PutHexByte(char* at, unsigned v) {
+    at[0] = kHexDigits[(v >> 4) & 0xF];
+    at[1] = kHexDigits[v & 0xF];
+    return at + 2;
 }
 
 std::string LineHead(unsigned address) {
@@ -214,17 +229,22 @@ std::string HEXFileHandler::HexText() const {
             previousUpper = upper;
         }
         unsigned sum = static_cast<unsigned>(bytes.size()) + ((address >> 8) & 0xFF) + (address & 0xFF);
-        out += ':';
-        AppendHexByte(out, static_cast<unsigned>(bytes.size()));
-        AppendHexByte(out, (address >> 8) & 0xFF);
-        AppendHexByte(out, address & 0xFF);
-        out += "00";
+        // ":", count, address, type, the bytes, the checksum and the line end.
+        const size_t at = out.size();
+        out.resize(at + 13 + 2 * bytes.size());
+        char* w = out.data() + at;
+        *w++ = ':';
+        w = PutHexByte(w, static_cast<unsigned>(bytes.size()));
+        w = PutHexByte(w, (address >> 8) & 0xFF);
+        w = PutHexByte(w, address & 0xFF);
+        w = PutHexByte(w, 0);
         for (unsigned b : bytes) {
-            AppendHexByte(out, b);
+            w = PutHexByte(w, b);
             sum += b;
         }
-        AppendHexByte(out, 0u - sum);
-        out += "\r\n";
+        w = PutHexByte(w, 0u - sum);
+        w[0] = '\r';
+        w[1] = '\n';
     };
     std::vector<unsigned> run;
     auto writeDump = [&](std::string_view dump, unsigned offset) {
@@ -242,20 +262,23 @@ std::string HEXFileHandler::HexText() const {
             run.clear();
             unsigned runStart = lineAddress + offset;
             unsigned index = 0;
-            size_t p = 7;
-            while (p < line.size()) {
-                size_t space = line.find(' ', p);
-                std::string_view entry =
-                    line.substr(p, space == std::string_view::npos ? std::string_view::npos : space - p);
-                p = space == std::string_view::npos ? line.size() : space + 1;
-                if (entry.empty()) continue;
-                auto value = HexField(entry, 0, 2);
-                if (entry.size() != 2 || !value) {
+            const char* p = line.data() + std::min<size_t>(7, line.size());
+            const char* const lineEnd = line.data() + line.size();
+            while (p < lineEnd) {
+                if (*p == ' ') {
+                    ++p;
+                    continue;
+                }
+                const char* const entry = p;
+                while (p < lineEnd && *p != ' ') ++p;
+                const int high = p - entry == 2 ? HexDigit(entry[0]) : -1;
+                const int low = high >= 0 ? HexDigit(entry[1]) : -1;
+                if (low < 0) {
                     writeRun(runStart, run);
                     run.clear();
                     runStart = lineAddress + offset + index + 1;
                 } else {
-                    run.push_back(*value);
+                    run.push_back(static_cast<unsigned>(high * 16 + low));
                 }
                 ++index;
             }
