@@ -721,11 +721,15 @@ LONG WriteFileReplacing(const std::string& path, std::string_view text) {
 
 namespace {
 
-// The tree last read from each root file, with the file it came from held open.
+// The tree last read from each root file and the bytes it was read from. Trusted while the file
+// it came from, held open, is as it was then; else the file is read again and the tree serves
+// as long as the bytes are the same.
 struct CachedRoot {
     Fd file;
     struct stat seen {};
+    std::string text;
     std::shared_ptr<const Key> tree;
+    bool trusted = false;
 };
 
 bool SameFile(const struct stat& a, const struct stat& b) {
@@ -749,28 +753,32 @@ LONG Load(RootId root, std::shared_ptr<const Key>& out) {
         out = std::make_shared<const Key>();
         return ERROR_SUCCESS;
     }
-    if (cached && SameFile(cached->seen, now)) {
+    if (cached && cached->trusted && SameFile(cached->seen, now)) {
         out = cached->tree;
         return ERROR_SUCCESS;
     }
-    cached.reset();
     auto fresh = std::make_unique<CachedRoot>();
     std::string text;
-    if (const LONG rc = ReadFile(path, text, &fresh->file); rc != ERROR_SUCCESS) return rc;
+    if (const LONG rc = ReadFile(path, text, &fresh->file); rc != ERROR_SUCCESS) {
+        cached.reset();
+        return rc;
+    }
+    fresh->tree = cached && cached->text == text ? cached->tree : ParseText(text);
+    out = fresh->tree;
     if (fresh->file.get() < 0 || ::fstat(fresh->file.get(), &fresh->seen) != 0) {
-        out = ParseText(text);  // gone meanwhile: read as it was
+        cached.reset();  // gone meanwhile: read as it was
         return ERROR_SUCCESS;
     }
-    fresh->tree = ParseText(text);
-    out = fresh->tree;
-    // Kept only when the file did not change while we read it and is old enough that a
+    fresh->text = std::move(text);
+    // Trusted only when the file did not change while we read it and is old enough that a
     // change written over it in place must show in its time stamps (which have coarse steps).
     struct stat after {};
     timespec clock{};
     ::clock_gettime(CLOCK_REALTIME, &clock);
     const auto latest = std::max(fresh->seen.st_mtim.tv_sec, fresh->seen.st_ctim.tv_sec);
-    if (::fstat(fresh->file.get(), &after) == 0 && SameFile(after, fresh->seen) && clock.tv_sec > latest + 1)
-        cached = std::move(fresh);
+    fresh->trusted =
+        ::fstat(fresh->file.get(), &after) == 0 && SameFile(after, fresh->seen) && clock.tv_sec > latest + 1;
+    cached = std::move(fresh);
     return ERROR_SUCCESS;
 }
 

@@ -567,6 +567,16 @@ TEST_F(RegistryTest, ReadsSeeTheFileAsItIsNow) {
     }
     ASSERT_EQ(key.QueryDWORDValue(L"v", n), ERROR_SUCCESS);
     EXPECT_EQ(n, 2u);
+    // Changed just now, and in place once more within its time stamps' step: read again.
+    for (const char digit : {'4', '4', '5'}) {
+        std::FILE* f = std::fopen(UserFile().c_str(), "r+b");
+        ASSERT_NE(f, nullptr);
+        std::fseek(f, 14, SEEK_SET);
+        std::fputc(digit, f);
+        std::fclose(f);
+        ASSERT_EQ(key.QueryDWORDValue(L"v", n), ERROR_SUCCESS);
+        EXPECT_EQ(n, static_cast<DWORD>(digit - '0'));
+    }
     ASSERT_EQ(key.SetDWORDValue(L"v", 3), ERROR_SUCCESS);
     ASSERT_EQ(key.QueryDWORDValue(L"v", n), ERROR_SUCCESS);
     EXPECT_EQ(n, 3u);
