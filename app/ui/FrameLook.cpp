@@ -36,6 +36,50 @@ DockLook LookOf(int look) {
     }
 }
 
+// The default dock art with each caption's gradient filled at once: the default strokes one
+// line a pixel.
+class GradientDockArt : public wxAuiDefaultDockArt {
+public:
+    wxAuiDockArt* Clone() override { return new GradientDockArt(*this); }
+    void DrawCaption(wxDC& dc, wxWindow* window, const wxString& text, const wxRect& rect,
+                     wxAuiPaneInfo& pane) override {
+        if (m_gradientType == wxAUI_GRADIENT_NONE || pane.icon.IsOk()) {
+            wxAuiDefaultDockArt::DrawCaption(dc, window, text, rect, pane);
+            return;
+        }
+        const bool active = (pane.state & wxAuiPaneInfo::optionActive) != 0;
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.GradientFillLinear(rect, active ? m_activeCaptionGradientColour : m_inactiveCaptionGradientColour,
+                              active ? m_activeCaptionColour : m_inactiveCaptionColour,
+                              m_gradientType == wxAUI_GRADIENT_VERTICAL ? wxSOUTH : wxEAST);
+        dc.SetFont(m_captionFont);
+        dc.SetTextForeground(active ? m_activeCaptionTextColour : m_inactiveCaptionTextColour);
+        wxCoord w = 0, h = 0;
+        dc.GetTextExtent(wxT("ABCDEFHXfgkj"), &w, &h);
+        wxRect clip = rect;
+        clip.width -= window->FromDIP(3) + window->FromDIP(2);
+        for (bool button : {pane.HasCloseButton(), pane.HasPinButton(), pane.HasMaximizeButton()})
+            if (button) clip.width -= m_buttonSize;
+        dc.SetClippingRegion(clip);
+        dc.DrawText(Chopped(dc, text, clip.width), rect.x + window->FromDIP(3), rect.y + rect.height / 2 - h / 2 - 1);
+        dc.DestroyClippingRegion();
+    }
+
+private:
+    // The text, or as much of it as fits with "..." after it.
+    static wxString Chopped(wxDC& dc, const wxString& text, int width) {
+        wxCoord w = 0, h = 0;
+        dc.GetTextExtent(text, &w, &h);
+        if (w <= width) return text;
+        for (size_t keep = text.length(); keep-- > 0;) {
+            const wxString shown = text.Left(keep) + wxT("...");
+            dc.GetTextExtent(shown, &w, &h);
+            if (w <= width) return shown;
+        }
+        return wxT("...");
+    }
+};
+
 class OwnTabColours {
 public:
     virtual ~OwnTabColours() = default;
@@ -71,6 +115,10 @@ bool ApplyDockLook(wxAuiManager& aui, int look) {
     if (look < 0 || look > 5) return false;
     wxAuiDockArt* art = aui.GetArtProvider();
     if (!art) return false;
+    if (!dynamic_cast<GradientDockArt*>(art)) {
+        aui.SetArtProvider(new GradientDockArt);
+        art = aui.GetArtProvider();
+    }
     const DockLook l = LookOf(look);
     art->SetMetric(wxAUI_DOCKART_GRADIENT_TYPE, l.gradient);
     art->SetColour(wxAUI_DOCKART_ACTIVE_CAPTION_COLOUR, l.active);
