@@ -56,9 +56,9 @@ public:
         const double x1 = rect.x + 0.5, y1 = rect.y + 0.5;
         const double x2 = vertical ? x1 : rect.GetRight() + 0.5, y2 = vertical ? rect.GetBottom() + 0.5 : y1;
         dc.SetPen(*wxTRANSPARENT_PEN);
-        gc->SetBrush(gc->CreateLinearGradientBrush(
-            x1, y1, x2, y2, active ? m_activeCaptionGradientColour : m_inactiveCaptionColour,
-            active ? m_activeCaptionColour : m_inactiveCaptionGradientColour));
+        gc->SetBrush(gc->CreateLinearGradientBrush(x1, y1, x2, y2,
+                                                   active ? m_activeCaptionGradientColour : m_inactiveCaptionColour,
+                                                   active ? m_activeCaptionColour : m_inactiveCaptionGradientColour));
         gc->DrawRectangle(rect.x, rect.y, rect.width, rect.height);
         gc->SetBrush(dc.GetBrush());
         dc.SetFont(m_captionFont);
