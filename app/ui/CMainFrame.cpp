@@ -720,10 +720,13 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
             event.Veto();
             return;
         }
-        tmpl->CloseDocument();
     }
+    // The frame goes: it is not painted again while the project and the panes close.
+    Freeze();
+    if (tmpl && tmpl->GetDocument()) tmpl->CloseDocument();
     m_panes.DestroyPanes(static_cast<int>(MainFramePane::Lifetime::Frame), false);
     network_panes::End();
+    Thaw();
     Destroy();
 }
 

@@ -10,6 +10,7 @@
 #include <wx/aui/tabart.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/dcmemory.h>
 #include <wx/menu.h>
 #include <wx/prntbase.h>
 #include <wx/stopwatch.h>
@@ -17,6 +18,8 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -270,6 +273,57 @@ TEST_F(ShellWindowsTest, TheApplicationPageShowsTheProxyFieldsAtItsOpeningSize) 
     });
 }
 
+// The picture draw(dc) makes on a white bitmap of the size, as RGB bytes.
+std::vector<unsigned char> Drawn(wxSize size, const std::function<void(wxDC&)>& draw) {
+    wxBitmap bitmap(size, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        draw(dc);
+    }
+    const wxImage image = bitmap.ConvertToImage();
+    return std::vector<unsigned char>(image.GetData(), image.GetData() + size.x * size.y * 3);
+}
+
+// The frame's dock art draws captions and grippers as the default art of the same colours does:
+// grippers to the pixel, a caption's gradient to a step of rounding. The default's lines only
+// half cover the caption's first row or column, which the fill covers: the edge is left out.
+void ExpectDrawnAsDefaultArt(wxAuiDockArt& art, wxWindow& window) {
+    wxAuiDefaultDockArt plain;
+    plain.SetMetric(wxAUI_DOCKART_GRADIENT_TYPE, art.GetMetric(wxAUI_DOCKART_GRADIENT_TYPE));
+    for (int id : {wxAUI_DOCKART_ACTIVE_CAPTION_COLOUR, wxAUI_DOCKART_ACTIVE_CAPTION_GRADIENT_COLOUR,
+                   wxAUI_DOCKART_INACTIVE_CAPTION_COLOUR, wxAUI_DOCKART_INACTIVE_CAPTION_GRADIENT_COLOUR,
+                   wxAUI_DOCKART_BACKGROUND_COLOUR})
+        plain.SetColour(id, art.GetColour(id));
+    const wxSize size(220, 40);
+    const wxRect caption(2, 4, 210, 22), side(4, 2, 10, 36), top(2, 4, 200, 10);
+    for (bool active : {false, true}) {
+        wxAuiPaneInfo pane = wxAuiPaneInfo().Caption("Explorer of the macros and their icons").CloseButton();
+        pane.SetFlag(wxAuiPaneInfo::optionActive, active);
+        auto captionOf = [&](wxAuiDockArt& a) {
+            return Drawn(size, [&](wxDC& dc) { a.DrawCaption(dc, &window, pane.caption, caption, pane); });
+        };
+        const std::vector<unsigned char> mine = captionOf(art), theirs = captionOf(plain);
+        int worst = 0;
+        for (int y = caption.y + 1; y < caption.GetBottom(); ++y)
+            for (int x = caption.x + 1; x < caption.GetRight(); ++x)
+                for (int c = 0; c < 3; ++c) {
+                    const size_t i = (static_cast<size_t>(y) * size.x + x) * 3 + c;
+                    worst = std::max(worst, std::abs(mine[i] - theirs[i]));
+                }
+        EXPECT_LE(worst, 1) << (active ? "active" : "inactive") << " caption";
+    }
+    for (bool gripperTop : {false, true}) {
+        wxAuiPaneInfo pane = wxAuiPaneInfo().ToolbarPane().Gripper().GripperTop(gripperTop);
+        const wxRect& place = gripperTop ? top : side;
+        auto gripperOf = [&](wxAuiDockArt& a) {
+            return Drawn(size, [&](wxDC& dc) { a.DrawGripper(dc, &window, place, pane); });
+        };
+        EXPECT_EQ(gripperOf(art), gripperOf(plain)) << (gripperTop ? "gripper at the top" : "gripper at the side");
+    }
+}
+
 TEST_F(ShellWindowsTest, TheLookAndTheTabsOfTheApplicationPageReachTheFrame) {
     ASSERT_NE(OpenShown("Blink.qvf"), nullptr);
     wxAuiManager* aui = wxAuiManager::GetManager(&Frame());
@@ -296,6 +350,7 @@ TEST_F(ShellWindowsTest, TheLookAndTheTabsOfTheApplicationPageReachTheFrame) {
             return true;
         });
         EXPECT_EQ(aui->GetArtProvider()->GetMetric(wxAUI_DOCKART_GRADIENT_TYPE), c.gradient);
+        ExpectDrawnAsDefaultArt(*aui->GetArtProvider(), Frame());
         EXPECT_EQ(dynamic_cast<wxAuiSimpleTabArt*>(tabs->GetArtProvider()) != nullptr, !c.tabStyle);
         EXPECT_EQ(TabsHaveOwnColours(*tabs), c.colours);
         const ApplicationOptions stored;
