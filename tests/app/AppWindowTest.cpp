@@ -1,7 +1,6 @@
 // The application's windows in this process, on the virtual display: one application object
 // for the whole program (wxWidgets starts once), started as the program starts it, with a
 // project document of the test's own.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <wx/choicdlg.h>
 #include <wx/evtloop.h>
@@ -23,12 +22,15 @@
 #include <fstream>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "app/AppFrame.h"
 #include "app/AppTestSupport.h"
 #include "app/CBrevantoApp.h"
 #include "app/DocumentBuildHost.h"
 #include "app/GuiPump.h"
+#include "app/ProgramProject.h"
+#include "app/ToolkitChooser.h"
 #include "app/ui/CBrevantoDocManager.h"
 #include "app/ui/CBrevantoView.h"
 #include "app/ui/CChildFrame.h"
@@ -317,27 +319,8 @@ TEST_F(AppWindowTest, TheMacroListMenuNamesTheMacros) {
 // the screen: a path typed and Return chooses that file, Escape cancels. A chooser still open
 // after the time is cancelled and fails the test.
 TEST_F(AppWindowTest, TheToolkitsFileChooserTakesATypedPathAndEscape) {
-    struct GList {
-        void* data;
-        GList* next;
-        GList* prev;
-    };
-    auto toolkit = [](const char* name) { return dlsym(RTLD_DEFAULT, name); };
-    const auto toplevels = reinterpret_cast<GList* (*)()>(toolkit("gtk_window_list_toplevels"));
-    const auto chooserType = reinterpret_cast<unsigned long (*)()>(toolkit("gtk_file_chooser_dialog_get_type"));
-    const auto isA = reinterpret_cast<int (*)(void*, unsigned long)>(toolkit("g_type_check_instance_is_a"));
-    const auto mapped = reinterpret_cast<int (*)(void*)>(toolkit("gtk_widget_get_mapped"));
-    const auto respond = reinterpret_cast<void (*)(void*, int)>(toolkit("gtk_dialog_response"));
-    const auto freeList = reinterpret_cast<void (*)(GList*)>(toolkit("g_list_free"));
-    ASSERT_TRUE(toplevels && chooserType && isA && mapped && respond && freeList);
-    auto shownChooser = [&]() -> void* {
-        void* chooser = nullptr;
-        GList* all = toplevels();
-        for (GList* item = all; item; item = item->next)
-            if (isA(item->data, chooserType()) && mapped(item->data)) chooser = item->data;
-        freeList(all);
-        return chooser;
-    };
+    const apptest::ToolkitChooser toolkit;
+    ASSERT_TRUE(toolkit.IsOk());
     const auto there = dir / "there.qvf";
     std::ofstream(there) << "project";
     const struct {
@@ -353,11 +336,11 @@ TEST_F(AppWindowTest, TheToolkitsFileChooserTakesATypedPathAndEscape) {
         wxStopWatch watch;
         wxTimer timer;
         timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            void* chooser = shownChooser();
+            void* chooser = toolkit.Chooser();
             if (!chooser) return;
             if (watch.Time() > qvtest::kHangMs) {
                 timedOut = true;
-                respond(chooser, -6);  // cancel
+                toolkit.Cancel(chooser);
                 return;
             }
             if (answered) return;
@@ -381,6 +364,92 @@ TEST_F(AppWindowTest, TheToolkitsFileChooserTakesATypedPathAndEscape) {
         }
     }
     manager.SetInitialFolder({});
+}
+
+// File > Save As of a project through the toolkit's own save chooser, answered as a user
+// answers it once it is on the screen and takes typing: a name typed over the proposed one, a
+// path typed over the whole name for another folder, the name of a file that exists (the
+// chooser asks whether to replace it; Return replaces), Escape. A chooser or question still
+// open after the time is cancelled and fails the test.
+class SaveAsChooserInProgram : public apptest::ProgramProjectTest {};
+
+TEST_F(SaveAsChooserInProgram, TheToolkitsSaveChooserSavesTheProjectUnderTheTypedName) {
+    const apptest::ToolkitChooser toolkit;
+    ASSERT_TRUE(toolkit.IsOk());
+    const std::filesystem::path other = dir / "other";
+    std::filesystem::create_directories(other);
+    std::ofstream(other / "Taken.qvf") << "not a project";
+    CBrevantoDoc* doc = OpenExampleCopy("Blink.qvf");
+    ASSERT_NE(doc, nullptr);
+    const struct {
+        std::string typed;            // empty: Escape
+        bool wholeName;               // Ctrl+A first (the chooser selects the proposed name's stem only)
+        bool replaceAsked;            // the file exists: the chooser asks, Return replaces it
+        std::filesystem::path start;  // the folder the chooser shows: the project's
+        std::filesystem::path saved;  // the project's file afterwards
+    } cases[] = {
+        {"Copy", false, false, dir.path(), dir / "Copy.qvf"},
+        {(other / "Elsewhere.qvf").string(), true, false, dir.path(), other / "Elsewhere.qvf"},
+        {"Taken", false, true, other, other / "Taken.qvf"},
+        {"", false, false, other, other / "Taken.qvf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.empty() ? std::string("Escape") : c.typed);
+        wxUIActionSimulator sim;
+        bool typed = false, asked = false, timedOut = false;
+        std::string shownFolder;
+        wxStopWatch watch;
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            void* chooser = toolkit.Chooser();
+            void* question = toolkit.Question();
+            if (watch.Time() > qvtest::kHangMs) {
+                timedOut = true;
+                if (question || chooser) toolkit.Cancel(question ? question : chooser);
+                return;
+            }
+            if (question && !asked) {
+                asked = true;
+                if (c.replaceAsked)
+                    sim.Char(WXK_RETURN);  // the question's default: replace
+                else
+                    toolkit.Cancel(question);
+                return;
+            }
+            if (!chooser) return;
+            // A question not expected was cancelled: the chooser is cancelled too.
+            if (asked && !c.replaceAsked && !question) {
+                toolkit.Cancel(chooser);
+                return;
+            }
+            if (typed || !toolkit.TakesTyping(chooser)) return;
+            typed = true;
+            shownFolder = toolkit.Folder(chooser);
+            if (c.typed.empty()) {
+                sim.Char(WXK_ESCAPE);
+                return;
+            }
+            if (c.wholeName) sim.Char('a', wxMOD_CONTROL);
+            sim.Text(c.typed.c_str());
+            sim.Char(WXK_RETURN);
+        });
+        timer.Start(20);
+        apptest::ChooseCommand(Frame(), 0xE104);  // File > Save As
+        timer.Stop();
+        EXPECT_FALSE(timedOut) << "the chooser did not close";
+        EXPECT_TRUE(typed) << "no chooser took typing";
+        EXPECT_EQ(asked, c.replaceAsked);
+        EXPECT_EQ(shownFolder, c.start.string());
+        EXPECT_EQ(plat::ToUtf8(doc->GetPathName()), c.saved.string());
+        EXPECT_EQ(Frame().GetTitle().utf8_string(), c.saved.filename().string() + " - Quorvane V5");
+        EXPECT_FALSE(doc->IsModified());
+    }
+    // Each file is the project as saved (the existing one replaced).
+    const std::vector<unsigned char> saved = qvtest::ReadAll(dir / "Copy.qvf");
+    EXPECT_GT(saved.size(), 512u);
+    EXPECT_EQ(qvtest::ReadAll(other / "Elsewhere.qvf"), saved);
+    EXPECT_EQ(qvtest::ReadAll(other / "Taken.qvf"), saved);
+    for (const std::wstring& m : messages) ADD_FAILURE() << plat::ToUtf8(m);
 }
 
 TEST_F(AppWindowTest, OpenAndSaveDialogsGetTheProjectFilters) {

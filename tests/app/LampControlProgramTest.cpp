@@ -34,6 +34,7 @@
 namespace {
 
 using apptest::Frame;
+using apptest::PumpUntil;
 
 class LampControlProgramTest : public apptest::ControlProgramFixture {
 protected:

@@ -29,6 +29,7 @@
 namespace {
 
 using apptest::Frame;
+using apptest::PumpUntil;
 
 class EEPROMControlProgramTest : public apptest::ControlProgramFixture {
 protected:
