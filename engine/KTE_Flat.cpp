@@ -860,6 +860,17 @@ bool Lowerer::Binary(std::uint32_t i, const KTE_Instr& instr, const InstrDesc& d
     const bool fresh =
         right.kind == kTemp && right.reg == m_lastTempReg && m_pending == 0 && m_lastOp + 1 == m_flat->ops.size();
     const Code last = fresh ? static_cast<Code>(m_flat->ops[m_lastOp].code) : kConv;
+    // The last operation, fused with this one, writes a new register: the stack's result.
+    auto fused = [&](FlatOp& op) {
+        op.d = NewTemp();
+        op.n += 1;
+        m_lastTempReg = op.d;
+        Release(a);
+        Release(left);
+        Release(right);
+        PushTemp(desc, left, right, slot, op.d);
+        return true;
+    };
     if (fresh && ((desc.code == kOp_KTE_Instr_Add_KTE_S64_KTE_S64_KTE_S64 &&
                    last == kOp_KTE_Instr_Mul_KTE_S64_KTE_S64_KTE_S64) ||
                   (desc.code == kOp_KTE_Instr_Add_KTE_U64_KTE_U64_KTE_U64 &&
@@ -870,15 +881,8 @@ bool Lowerer::Binary(std::uint32_t i, const KTE_Instr& instr, const InstrDesc& d
         mul.x = mul.b;
         mul.b = mul.a;
         mul.a = a;
-        mul.d = NewTemp();
-        mul.n += 1;
-        m_lastTempReg = mul.d;
         // The product's own register is no longer written.
-        Release(a);
-        Release(left);
-        Release(right);
-        PushTemp(desc, left, right, slot, mul.d);
-        return true;
+        return fused(mul);
     }
     const int second = AluIndex(desc.code);
     if (fresh && second >= 0 && AluIndex(last) >= 0) {
@@ -886,14 +890,7 @@ bool Lowerer::Binary(std::uint32_t i, const KTE_Instr& instr, const InstrDesc& d
         FlatOp& first = m_flat->ops[m_lastOp];
         first.code = static_cast<std::uint16_t>(kPairR_Add_Add + AluIndex(last) * kAluOps + second);
         first.x = a;
-        first.d = NewTemp();
-        first.n += 1;
-        m_lastTempReg = first.d;
-        Release(a);
-        Release(left);
-        Release(right);
-        PushTemp(desc, left, right, slot, first.d);
-        return true;
+        return fused(first);
     }
     const std::uint32_t b = Read(right, desc.rt, i);
     if (second >= 0 && left.kind == kTemp && left.reg == m_lastTempReg && m_lastOp + 1 == m_flat->ops.size() &&
