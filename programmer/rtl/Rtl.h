@@ -44,7 +44,12 @@ int StrToInt(std::string_view text);
 int StrToIntDef(std::string_view text, int defaultValue);
 std::string InvalidIntegerMessage(std::string_view text);
 // The value of one hexadecimal digit, or -1.
-int HexDigitValue(char c);
+constexpr int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
 std::string IntToStr(long long value);
 // Upper-case hexadecimal of the 32-bit two's complement, at least `digits` digits.
 std::string IntToHex(int value, int digits);

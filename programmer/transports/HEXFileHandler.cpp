@@ -13,20 +13,12 @@
 
 namespace {
 
-// A hexadecimal digit's value; -1 for any other character.
-constexpr int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // Reads `digits` hexadecimal digits at pos; nothing when they are missing or not hexadecimal.
 std::optional<unsigned> HexField(std::string_view line, size_t pos, int digits) {
     if (pos + static_cast<size_t>(digits) > line.size()) return std::nullopt;
     unsigned value = 0;
     for (int i = 0; i < digits; ++i) {
-        const int d = HexDigit(line[pos + static_cast<size_t>(i)]);
+        const int d = vcl::HexDigitValue(line[pos + static_cast<size_t>(i)]);
         if (d < 0) return std::nullopt;
         value = value * 16 + static_cast<unsigned>(d);
     }
@@ -271,8 +263,8 @@ std::string HEXFileHandler::HexText() const {
                 }
                 const char* const entry = p;
                 while (p < lineEnd && *p != ' ') ++p;
-                const int high = p - entry == 2 ? HexDigit(entry[0]) : -1;
-                const int low = high >= 0 ? HexDigit(entry[1]) : -1;
+                const int high = p - entry == 2 ? vcl::HexDigitValue(entry[0]) : -1;
+                const int low = high >= 0 ? vcl::HexDigitValue(entry[1]) : -1;
                 if (low < 0) {
                     writeRun(runStart, run);
                     run.clear();

@@ -25,13 +25,15 @@ void FitShortBar(wxScrollBar& bar, const wxSize& size, bool vertical) {
         reinterpret_cast<int (*)(void*, const char*, long, void**)>(find("gtk_css_provider_load_from_data"));
     static const auto styleOf = reinterpret_cast<void* (*)(void*)>(find("gtk_widget_get_style_context"));
     static const auto add = reinterpret_cast<void (*)(void*, void*, unsigned)>(find("gtk_style_context_add_provider"));
-    static const auto unref = reinterpret_cast<void (*)(void*)>(find("g_object_unref"));
-    if (!newProvider || !load || !styleOf || !add || !unref) return;
-    void* provider = newProvider();
-    static const char css[] = "scrollbar slider { min-width: 4px; min-height: 4px; }";
-    load(provider, css, static_cast<long>(sizeof css - 1), nullptr);
+    if (!newProvider || !load || !styleOf || !add) return;
+    // One style for every short bar, kept for the program's life.
+    static void* const provider = [&] {
+        void* made = newProvider();
+        static const char css[] = "scrollbar slider { min-width: 4px; min-height: 4px; }";
+        load(made, css, static_cast<long>(sizeof css - 1), nullptr);
+        return made;
+    }();
     add(styleOf(bar.GetHandle()), provider, 800u);  // above the application's own styles
-    unref(provider);
 #else
     (void)bar, (void)size, (void)vertical;
 #endif
