@@ -1,8 +1,11 @@
-// The CAN control's C on the chip: the defines hold the register model's values, and the
-// initialisation writes them to the controller over SPI.
+// The CAN control's C on the chip: the defines hold the register model's values, the
+// initialisation writes them to the controller over SPI, and the receive macros read back what
+// the simulation reads for the same frames.
+#include <array>
 #include <map>
 
 #include "controls/can/CANTexts.h"
+#include "controls/framework/VNodeMessage.h"
 #include "controls/harness/ChipRun.h"
 #include "platform/text/Text.h"
 #include "tests/controls/framework/ControlFixture.h"
@@ -12,6 +15,65 @@ namespace {
 class CanChipTest : public controltest::ControlFixture {
 protected:
     CanChipTest() : ControlFixture(L"QV5_AVR_CAN.so", canbus::kClsidCAN) {}
+};
+
+struct CanFrame {
+    int id;
+    std::vector<std::uint8_t> data;
+};
+
+// The controller on the SPI bus: its registers, its instructions (reset, read, write, bit
+// modify) framed by the chip select, and frames that arrive in its receive buffers each time
+// the chip writes or modifies CANCTRL (the first batch when the initialisation starts it).
+struct Mcp2510 {
+    std::array<std::uint8_t, 128> reg{};
+    std::vector<std::uint8_t> command;
+    std::vector<std::vector<CanFrame>> batches;  // per buffer 0, 1 of a batch: id -1 none
+    size_t next = 0;
+
+    void Arrive() {
+        if (next >= batches.size()) return;
+        for (size_t b = 0; b < 2 && b < batches[next].size(); ++b) {
+            const CanFrame& f = batches[next][b];
+            if (f.id < 0) continue;
+            const size_t at = 0x60 + 0x10 * b;
+            reg[at + 1] = static_cast<std::uint8_t>(f.id >> 3);
+            reg[at + 2] = static_cast<std::uint8_t>((f.id & 7) << 5);
+            reg[at + 5] = static_cast<std::uint8_t>(f.data.size());
+            for (size_t k = 0; k < f.data.size(); ++k) reg[at + 6 + k] = f.data[k];
+            reg[0x2C] = static_cast<std::uint8_t>(reg[0x2C] | (1u << b));
+        }
+        ++next;
+    }
+    std::uint8_t Exchange(std::uint8_t in) {
+        command.push_back(in);
+        const size_t n = command.size();
+        const std::uint8_t address = n > 1 ? static_cast<std::uint8_t>(command[1] & 0x7F) : 0;
+        switch (command[0]) {
+            case 0xC0:
+                if (n == 1) reg[0x2C] = 0;
+                break;
+            case 0x03:
+                if (n >= 3) return reg[(address + n - 3) & 0x7F];
+                break;
+            case 0x02:
+                if (n >= 3) {
+                    reg[(address + n - 3) & 0x7F] = in;
+                    if (address == 0x0F && n == 3) Arrive();
+                }
+                break;
+            case 0x05:
+                if (n == 4) {
+                    const std::uint8_t mask = command[2];
+                    reg[address] = static_cast<std::uint8_t>((reg[address] & ~mask) | (in & mask));
+                    if (address == 0x0F) Arrive();
+                }
+                break;
+            default:
+                break;
+        }
+        return 0;
+    }
 };
 
 TEST_F(CanChipTest, TheInitialisationWritesTheDefinesToTheController) {
@@ -65,6 +127,78 @@ _Static_assert(BFPCTRL_VAL + 0 == 15 && TXRTSCTRL_VAL + 0 == 0, "pins");)");
     ASSERT_FALSE(order.empty());
     EXPECT_EQ(order.back(), 0x0F);
     EXPECT_EQ(run.Level('B', 2), 1);
+}
+
+TEST_F(CanChipTest, TheReceiveMacrosReadTheBufferTheyNameAsTheSimulationDoes) {
+    // The first batch fills buffer 0 only; after a SetMode the second fills both.
+    const std::vector<std::vector<CanFrame>> batches = {
+        {{0x123, {0x11, 0x22, 0x33}}, {-1, {}}},
+        {{0x055, {0xA1, 0xB2}}, {0x7A5, {1, 2, 3, 4, 5, 6, 7, 8}}},
+    };
+    // Per batch: CheckRx of both buffers, then of buffers 0, 1, 2 the length and the identifier
+    // registers, and of buffer arguments 0, 1, 5 the data bytes 0..8.
+    constexpr int kPerBatch = 2 + 3 * 3 + 3 * 9;
+
+    plat::ComPtr<IUnknown> o = Create();
+    IQuorvaneComponentV5Ptr c(o.Get());
+    SetTarget(c);
+    SetInstance(c, 0);
+    c.PutPort(0, 1);
+    c.PutBit(0, 2);
+    plat::ComPtr<IDispatch> d = Dispatch(o.Get());
+    // Both buffers take every frame, buffer 0 first.
+    vb::PutIntegerProperty(d.Get(), L"RXB0CTRL_VAL", 1);
+    vb::PutIntegerProperty(d.Get(), L"RXB1CTRL_VAL", 1);
+    vb::PutIntegerProperty(d.Get(), L"RXB0ROLL", 0);
+    ASSERT_TRUE(c.ConnectedOK());
+
+    std::vector<int> simulated;
+    for (const std::vector<CanFrame>& batch : batches) {
+        for (const CanFrame& f : batch)
+            if (f.id >= 0) c.VNodeMsgWrite(0, VNodeMessage::MakeCan(static_cast<WORD>(f.id), f.data, 3).Bytes());
+        for (BYTE b : {0, 1}) simulated.push_back(c.SimMacroCall(13, {b}).result);
+        for (BYTE b : {0, 1, 2})
+            for (LONG index : {16, 20, 21}) simulated.push_back(c.SimMacroCall(index, {b}).result);
+        for (BYTE b : {0, 1, 5})
+            for (BYTE i = 0; i < 9; ++i) simulated.push_back(c.SimMacroCall(17, {b, i}).result);
+    }
+    ASSERT_EQ(simulated.size(), batches.size() * kPerBatch);
+
+    controlcode::ChipRun run;
+    run.Declare("KT_UINT8 got[" + std::to_string(batches.size() * kPerBatch) + "];");
+    run.AddComponent(c, L"CAN_0");
+    run.Main(plat::ToUtf8(c.MacroCodeOverride(c.InitialisationCode())) + R"(
+	KT_UINT8 n = 0, batch, b, i;
+	static const KT_UINT8 buffers[3] = {0, 1, 2}, dataBuffers[3] = {0, 1, 5};
+	for (batch = 0; batch < 2; batch++) {
+		if (batch)
+			QVD_CAN_0_SetMode(0);
+		got[n++] = QVD_CAN_0_CheckRx(0);
+		got[n++] = QVD_CAN_0_CheckRx(1);
+		for (b = 0; b < 3; b++) {
+			got[n++] = QVD_CAN_0_GetRxDataCount(buffers[b]);
+			got[n++] = QVD_CAN_0_GetRxIdLow(buffers[b]);
+			got[n++] = QVD_CAN_0_GetRxIdHigh(buffers[b]);
+		}
+		for (b = 0; b < 3; b++)
+			for (i = 0; i < 9; i++)
+				got[n++] = QVD_CAN_0_GetRxData(dataBuffers[b], i);
+	})");
+    Mcp2510 controller;
+    controller.batches = batches;
+    run.SpiDevice([&controller](std::uint8_t in) { return controller.Exchange(in); });
+    run.OnPinChange([&controller](controlcode::ChipRun&, const controlcode::PinChange& p) {
+        if (p.port == 'B' && p.bit == 2 && p.level == 1) controller.command.clear();
+    });
+    ASSERT_TRUE(run.Run()) << run.Log();
+    for (size_t k = 0; k < simulated.size(); ++k)
+        EXPECT_EQ(static_cast<int>(run.Unsigned("got", 1, k)), simulated[k])
+            << "batch " << k / kPerBatch << ", item " << k % kPerBatch;
+    // The frames themselves, as a check of the stand-in and the simulation alike.
+    EXPECT_EQ(simulated[kPerBatch + 2], 2);  // length of buffer 0 in the second batch
+    EXPECT_EQ(simulated[kPerBatch + 5], 8);  // length of buffer 1
+    EXPECT_EQ(simulated[kPerBatch + 7], 0x7A5 >> 3);
+    EXPECT_TRUE(boxes.empty());
 }
 
 }  // namespace
