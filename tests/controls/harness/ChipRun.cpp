@@ -209,6 +209,14 @@ struct ChipRun::State {
         }
         avr_raise_irq(avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_INPUT), value);
     }
+    // One byte's event at a time, each making the next: the simulator's timers are few.
+    void UartBytes(std::string bytes, std::uint64_t atCycle, std::uint64_t gap) {
+        if (bytes.empty()) return;
+        At(atCycle, [this, bytes, atCycle, gap] {
+            UartByte(static_cast<std::uint8_t>(bytes[0]), gap);
+            UartBytes(bytes.substr(1), atCycle + gap, gap);
+        });
+    }
     static void OnSpi(avr_irq_t*, std::uint32_t value, void* param) {
         auto* s = static_cast<State*>(param);
         const std::uint8_t sent = static_cast<std::uint8_t>(value);
@@ -321,10 +329,7 @@ void ChipRun::OnPinChange(std::function<void(ChipRun&, const PinChange&)> callba
 void ChipRun::UartSend(const std::string& bytes, std::uint64_t atCycle, std::uint32_t baud) {
     // A frame of a start bit, eight data bits and a stop bit.
     const std::uint64_t gap = static_cast<std::uint64_t>(m_options.clock) * 10 / (baud ? baud : 9600);
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const std::uint8_t value = static_cast<std::uint8_t>(bytes[i]);
-        m_state->At(atCycle + i * gap, [this, value, gap] { m_state->UartByte(value, gap); });
-    }
+    m_state->UartBytes(bytes, atCycle, gap);
 }
 
 void ChipRun::SpiDevice(std::function<std::uint8_t(std::uint8_t)> answer) {

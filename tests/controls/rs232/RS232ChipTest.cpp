@@ -14,12 +14,12 @@ class RS232ChipTest : public controltest::ControlFixture {
 protected:
     RS232ChipTest() : ControlFixture(L"QV5_AVR_RS232.so", rs232::kClsidRS232) {}
 
-    plat::ComPtr<IUnknown> Serial(std::uint32_t clock, bool software) {
+    plat::ComPtr<IUnknown> Serial(std::uint32_t clock, bool software, int instance = 1) {
         plat::ComPtr<IUnknown> o = Create();
         IQuorvaneComponentV5Ptr c(o.Get());
         // The chip's device file names no UART count: one of its own with the USART.
         SetTarget(c, DeviceFile(dir, "m328p.qvd", {{"PortBits", "8"}, {"UARTCount", "1"}}), static_cast<LONG>(clock));
-        SetInstance(c, 1);
+        SetInstance(c, instance);
         if (software) {
             vb::PutIntegerProperty(Dispatch(o.Get()).Get(), L"UART_SELECT", 0);
             c.PutPort(0, 1);
@@ -63,6 +63,90 @@ TEST_F(RS232ChipTest, TheHardwareUartSendsAndReceives) {
     EXPECT_EQ(run.Text("text"), "xyz");
     // Nothing more came: the time-out's byte.
     EXPECT_EQ(run.Signed("got", 2, 2), 255);
+}
+
+TEST_F(RS232ChipTest, EveryByteIsReceivedWhole) {
+    plat::ComPtr<IUnknown> o = Serial(16000000, false);
+    IQuorvaneComponentV5Ptr c(o.Get());
+    vb::PutLongProperty(Dispatch(o.Get()).Get(), L"BAUD_RATE", 38400);
+    ChipRun run(At(16000000));
+    run.Declare("volatile KT_SINT16 got[256];\n");
+    run.AddComponent(c, L"RS1");
+    run.Main(Init(c) + "\t{ KT_UINT16 i; for (i = 0; i < 256; ++i) got[i] = QVD_RS1_ReceiveRS232Char(100); }\n");
+    std::string all;
+    for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+    run.UartSend(all, run.Cycles(1000), 38400);
+    ASSERT_TRUE(run.Run()) << run.Log();
+    for (int b = 0; b < 256; ++b) EXPECT_EQ(run.Signed("got", 2, static_cast<size_t>(b)), b);
+}
+
+// The frame's data bits the hardware UART is set to (UCSZn2:0 as the datasheet gives them) are
+// the bits the setting offers.
+TEST_F(RS232ChipTest, TheHardwareUartRunsTheSettingsDataBits) {
+    const struct {
+        std::int16_t setting;
+        int bits;
+    } cases[] = {{0, 8}, {1, 9}, {2, 7}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.setting);
+        plat::ComPtr<IUnknown> o = Serial(16000000, false);
+        IQuorvaneComponentV5Ptr c(o.Get());
+        vb::PutIntegerProperty(Dispatch(o.Get()).Get(), L"DATA_BITS", k.setting);
+        ChipRun run(At(16000000));
+        run.Declare("volatile KT_UINT8 ucsrb, ucsrc;\n");
+        run.AddComponent(c, L"RS1");
+        run.Main(Init(c) + "\tucsrb = UCSR0B;\n\tucsrc = UCSR0C;\n");
+        ASSERT_TRUE(run.Run()) << run.Log();
+        const int ucsz =
+            static_cast<int>(((run.Unsigned("ucsrc", 1) >> 1) & 3) | ((run.Unsigned("ucsrb", 1) >> 2) & 1) << 2);
+        static const int kDataBits[8] = {5, 6, 7, 8, -1, -1, -1, 9};
+        EXPECT_EQ(kDataBits[ucsz], k.bits) << "UCSZ " << ucsz;
+    }
+}
+
+// After start-up UBRR0 holds the datasheet's value (U2X off) for each offered rate, and the
+// bytes leave one word time apart: the simulated UART times its words from UBRR. One program
+// per clock starts one control of each rate on the same UART in turn.
+TEST_F(RS232ChipTest, TheRateRegisterAndTheBitTimeFollowTheRateAndTheClock) {
+    static const std::uint32_t kRates[] = {1200, 2400, 4800, 9600, 19200, 38400};
+    const struct {
+        std::uint32_t clock;
+        int ubrr[6];
+    } clocks[] = {{8000000, {416, 207, 103, 51, 25, 12}},
+                  {16000000, {832, 416, 207, 103, 51, 25}},
+                  {20000000, {1041, 520, 259, 129, 64, 32}}};
+    for (const auto& k : clocks) {
+        SCOPED_TRACE(k.clock);
+        std::vector<plat::ComPtr<IUnknown>> objects;
+        ChipRun run(At(k.clock));
+        run.Declare("volatile KT_UINT16 ubrr[6];\n");
+        std::string body;
+        for (size_t r = 0; r < 6; ++r) {
+            objects.push_back(Serial(k.clock, false, static_cast<int>(r + 1)));
+            IQuorvaneComponentV5Ptr c(objects.back().Get());
+            vb::PutLongProperty(Dispatch(objects.back().Get()).Get(), L"BAUD_RATE", static_cast<LONG>(kRates[r]));
+            const std::wstring name = L"RS" + std::to_wstring(r + 1);
+            run.AddComponent(c, name);
+            const std::string prefix = "QVD_" + plat::ToUtf8(name) + "_";
+            // Three bytes of the rate's number, then the last one out before the next rate.
+            body += Init(c) + "\tubrr[" + std::to_string(r) + "] = UBRR0;\n";
+            for (int i = 0; i < 3; ++i) body += "\t" + prefix + "SendRS232Char(" + std::to_string(r) + ");\n";
+            body += "\twhile (!(UCSR0A & (1 << UDRE0)))\n\t\t;\n\t_delay_ms(12);\n";
+        }
+        run.Main(body);
+        ASSERT_TRUE(run.Run()) << run.Log();
+        for (size_t r = 0; r < 6; ++r) {
+            SCOPED_TRACE(kRates[r]);
+            EXPECT_EQ(static_cast<int>(run.Unsigned("ubrr", 2, r)), k.ubrr[r]);
+            std::vector<std::uint64_t> at;
+            for (const controlcode::UartByte& b : run.UartSent())
+                if (b.value == r) at.push_back(b.cycle);
+            ASSERT_EQ(at.size(), 3u);
+            // A word is a start bit, eight data bits, a stop bit, and the simulator's parity bit.
+            const double bitUs = run.Microseconds(at[2] - at[1]) / 11;
+            EXPECT_NEAR(bitUs, 1e6 / kRates[r], 1e6 / kRates[r] * 0.02);
+        }
+    }
 }
 
 // The transmit pin (port B bit 1) sends "U" (01010101): every bit edge one bit time apart.
