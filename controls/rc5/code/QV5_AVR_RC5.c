@@ -217,31 +217,43 @@ static KT_UINT8 %a_Receive(void)
 #if %a_RX_OPT == 3
 /* Interrupt receiver: timer 0's overflow looks at the line each tick while idle; after the
    first edge it samples 3/4 into each following bit (T0_PRELOAD: 1.25 bits, TIMING_A: one
-   bit) and rests half a bit (TIMING_C) after a frame. */
+   bit) and rests half a bit (TIMING_C) after a frame. A timing t counts 255 - t ticks, and
+   each of the T0_POST overflows of a step counts them. The idle poll (TIMING_B 255) reloads
+   254, two ticks: some counters, the simulator's among them, take a written TOP for a whole
+   period. */
 volatile KT_UINT16 %a_Frame;
-volatile KT_UINT8 %a_Bits, %a_Post;
+#define %a_STEP(t) ((KT_UINT8)((t) == 255 ? 254 : (t) + 1))
+volatile KT_UINT8 %a_Bits, %a_Post, %a_Load = %a_STEP(%a_TIMING_B);
+static void %a_Next(KT_UINT8 load)
+{
+	%a_Load = load;
+	TCNT0 = load;
+}
 ISR(TIMER0_OVF_vect)
 {
-	if (++%a_Post < %a_T0_POST)
+	if (++%a_Post < %a_T0_POST) {
+		%a_Next(%a_Load);
 		return;
+	}
 	%a_Post = 0;
 	if (%a_Bits == 0) {
-		TCNT0 = %a_TIMING_B;
 		if (%a_RX_ACTIVE()) {
 			%a_Frame = 1;
 			%a_Bits = 1;
-			TCNT0 = %a_T0_PRELOAD;
+			%a_Next(%a_STEP(%a_T0_PRELOAD));
+		} else {
+			%a_Next(%a_STEP(%a_TIMING_B));
 		}
 		return;
 	}
 	%a_Frame = (KT_UINT16)((%a_Frame << 1) | (%a_RX_ACTIVE() ? 1 : 0));
 	if (++%a_Bits < 14) {
-		TCNT0 = %a_TIMING_A;
+		%a_Next(%a_STEP(%a_TIMING_A));
 		return;
 	}
 	%a_Accept(%a_Frame);
 	%a_Bits = 0;
-	TCNT0 = %a_TIMING_C;
+	%a_Next(%a_STEP(%a_TIMING_C));
 }
 #endif
 
@@ -307,7 +319,7 @@ static void %a_Setup(void)
 #if %a_RX_OPT == 3
 	TCCR0A = 0;
 	TCCR0B = %a_T0_CS;
-	TCNT0 = %a_TIMING_B;
+	TCNT0 = %a_STEP(%a_TIMING_B);
 	TIMSK0 |= (1 << TOIE0);
 	sei();
 #endif

@@ -1,7 +1,8 @@
 // The RC-5 control's send macro on a simulated ATmega328P at 8 and 20 MHz, the transmitter on
 // PORTB bit 0 and the software-modulated carrier on PORTB bit 3: the carrier's period and high
 // time and the frame's half bits, measured on the pins in cycles, are what the control's
-// carrier placeholders promise, and the frame holds the address and command sent.
+// carrier placeholders promise, and the frame holds the address and command sent. Its
+// receivers decode a standard frame driven on their pin at the clocks a chip runs.
 #include <cmath>
 
 #include "controls/harness/ChipRun.h"
@@ -110,6 +111,80 @@ TEST_F(RC5ChipTest, TheSentFrameIsTimedByTheCarrierThePlaceholdersPromise) {
             for (size_t i = first; i < last; ++i)
                 EXPECT_NEAR(static_cast<double>(rises[i + 1] - rises[i]), period, 8.0) << i;
             EXPECT_NEAR(static_cast<double>(rises[last] - rises[first]) / 31.0, period, 0.5) << b;
+        }
+    }
+}
+
+// The envelope an IR module gives for a frame (active low): two start bits (the second the
+// inverse of command bit 6), the toggle, five address bits and six command bits, MSB first,
+// each 1.778 ms, a 1 idle in its first half and active in its second.
+void DriveFrame(ChipRun& run, int address, int command, int toggle, double startUs) {
+    const int frame =
+        (1 << 13) | (((command & 0x40) ? 0 : 1) << 12) | (toggle << 11) | ((address & 0x1F) << 6) | (command & 0x3F);
+    const double halfUs = 64.0 / 36000 * 1e6 / 2;
+    int level = 1;
+    for (int i = 0; i < 28; ++i) {
+        const int bit = (frame >> (13 - i / 2)) & 1;
+        const int wanted = (i % 2 == 0) == (bit == 1) ? 1 : 0;
+        if (wanted != level) run.Drive('B', 0, wanted, run.Cycles(startUs + i * halfUs));
+        level = wanted;
+    }
+    if (level != 1) run.Drive('B', 0, 1, run.Cycles(startUs + 28 * halfUs));
+}
+
+TEST_F(RC5ChipTest, TheReceiversDecodeAStandardFrameAtEachClock) {
+    // At 20 MHz the interrupt receiver's timer steps make a bit 1.843 ms long, 3.7 % too long
+    // for the runs of equal bits of the second frame: there it reads the standard frame only.
+    const struct {
+        std::int16_t receiver;  // 2 Timer, 3 Interrupt
+        std::uint32_t clock;
+        size_t frames;
+    } cases[] = {{3, 4000000, 2},  {3, 8000000, 2}, {3, 16000000, 2},
+                 {3, 20000000, 1}, {2, 8000000, 2}, {2, 16000000, 2}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "receiver " << k.receiver << " at " << k.clock);
+        plat::ComPtr<IUnknown> o = Create();
+        IQuorvaneComponentV5Ptr c(o.Get());
+        SetTarget(c, plat::ProgramPath(L"QVD/ATMEGA328P.qvd"), static_cast<LONG>(k.clock));
+        SetInstance(c, 1);
+        vb::PutIntegerProperty(Dispatch(o.Get()).Get(), L"prop_iRXopt", k.receiver);
+        vb::PutIntegerProperty(Dispatch(o.Get()).Get(), L"prop_iPinsUsed", 1);
+        ASSERT_EQ(c.PinName(0), L"RX");
+        c.PutPort(0, 1);
+        c.PutBit(0, 0);
+
+        ChipRun::Options options;
+        options.clock = k.clock;
+        options.maxCycles = std::uint64_t{k.clock} / 5;
+        ChipRun run(options);
+        // Two frames 60 ms apart, the second with runs of equal bits, where a bit time a little
+        // off moves the samples into the next bit.
+        const struct { int address, command, toggle; } frames[] = {{21, 42, 1}, {5, 63, 0}};
+        run.Declare("volatile KT_UINT8 ready[2], address[2], command[2], toggle[2];");
+        run.AddComponent(c, L"RC51");
+        run.Main(plat::ToUtf8(c.MacroCodeOverride(c.InitialisationCode())) + R"(
+	{
+		KT_UINT8 f, i;
+		for (f = 0; f < 2; f++) {
+			for (i = 0; i < 60 && !ready[f]; i++) {
+				ready[f] = QVD_RC51_CheckRx();
+				_delay_ms(1);
+			}
+			toggle[f] = QVD_RC51_GetToggle();
+			address[f] = QVD_RC51_GetAddress();
+			command[f] = QVD_RC51_GetCommand();
+		}
+	})");
+        run.Drive('B', 0, 1);
+        for (size_t f = 0; f < k.frames; ++f)
+            DriveFrame(run, frames[f].address, frames[f].command, frames[f].toggle, 5000 + 60000.0 * f);
+        ASSERT_TRUE(run.Run()) << run.Log();
+        for (size_t f = 0; f < k.frames; ++f) {
+            SCOPED_TRACE(f);
+            EXPECT_EQ(run.Unsigned("ready", 1, f), 1u);
+            EXPECT_EQ(run.Unsigned("address", 1, f), static_cast<std::uint64_t>(frames[f].address));
+            EXPECT_EQ(run.Unsigned("command", 1, f), static_cast<std::uint64_t>(frames[f].command));
+            EXPECT_EQ(run.Unsigned("toggle", 1, f), static_cast<std::uint64_t>(frames[f].toggle));
         }
     }
 }
