@@ -131,6 +131,9 @@ static const KT_CHAR* %a_Field(KT_UINT8 n)
 static KT_FLOAT %a_Number(const KT_CHAR* p)
 {
 	KT_FLOAT v = 0, scale = 0;
+	KT_UINT8 negative = *p == '-';
+	if (negative)
+		p++;
 	while ((*p >= '0' && *p <= '9') || *p == '.') {
 		if (*p == '.')
 			scale = 1;
@@ -142,7 +145,7 @@ static KT_FLOAT %a_Number(const KT_CHAR* p)
 		}
 		p++;
 	}
-	return v;
+	return negative ? -v : v;
 }
 /* ddmm.mmmm as degrees, negative to the south or the west. */
 static KT_FLOAT %a_Degrees(KT_UINT8 field)

@@ -2,6 +2,7 @@
 // placeholders, its four reading macros in a run, its bag and its C built for the chip.
 #include "cgen/AvrRun.h"
 #include "controls/gps/GPSTexts.h"
+#include "controls/harness/ChipRun.h"
 #include "controls/harness/ControlCode.h"
 #include "platform/com/ComError.h"
 #include "tests/controls/framework/ControlFixture.h"
@@ -209,6 +210,38 @@ TEST_F(GPSControlTest, TheCodeBuildsAndAnUnconnectedDornPinStopsTheCompile) {
     Built(c, log, ok);
     EXPECT_FALSE(ok);
     EXPECT_NE(log.find("Error: DORN System substitution problem"), std::string::npos) << log;
+}
+
+// On the chip, a sentence fed into the USART sets what the read macros give: signed numbers
+// (an altitude below the sea, a southern and western position) keep their sign.
+TEST_F(GPSControlTest, TheChipReadsTheFieldsOfTheSentencesWithTheirSigns) {
+    const struct {
+        const char* sentence;
+        float altitude, latitude, longitude;
+    } cases[] = {
+        {"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47", 545.4f, 48.1173f, 11.5167f},
+        {"$GPGGA,123519,3351.000,S,15112.000,W,1,08,0.9,-10.5,M,46.9,M,,*47", -10.5f, -33.85f, -151.2f},
+        {"$GPGGA,000001,0000.000,N,00000.000,E,1,03,0.9,-0.25,M,0.0,M,,*47", -0.25f, 0.0f, 0.0f},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.sentence);
+        plat::ComPtr<IUnknown> o = Placed();
+        IQuorvaneComponentV5Ptr c(o.Get());
+        for (const wchar_t* flag : {L"prop_en_lat", L"prop_en_lon", L"prop_en_alt"}) Put(o.Get(), flag, 1);
+        ASSERT_EQ(c.MacroCodeOverride(L"%j%k%o"), L"111");
+        controlcode::ChipRun run;
+        run.Declare("volatile KT_FLOAT altitude, latitude, longitude;\nvolatile KT_UINT8 updated;");
+        run.AddComponent(c, L"GPS1");
+        run.Main(plat::ToUtf8(c.MacroCodeOverride(c.InitialisationCode())) +
+                 "\tupdated = QVD_GPS1_Update();\n\taltitude = QVD_GPS1_GetAltitude();\n"
+                 "\tlatitude = QVD_GPS1_GetLatitude();\n\tlongitude = QVD_GPS1_GetLongitude();\n");
+        run.UartSend(std::string(k.sentence) + "\r\n", run.Cycles(1000), 9600);
+        ASSERT_TRUE(run.Run()) << run.Log();
+        EXPECT_EQ(run.Unsigned("updated", 1), 1u);
+        EXPECT_NEAR(run.Float("altitude"), k.altitude, 1e-4);
+        EXPECT_NEAR(run.Float("latitude"), k.latitude, 1e-4);
+        EXPECT_NEAR(run.Float("longitude"), k.longitude, 1e-4);
+    }
 }
 
 }  // namespace
