@@ -38,7 +38,7 @@ Count=5
 #else
 #define %a_REFS ((%a_VREF_OPT) ? 0 : (1 << REFS0))
 #endif
-/* The last sample, right-adjusted. */
+/* The last sample, right-adjusted: each read macro takes one. */
 KT_UINT16 %a_Sample = 0;
 /* The converter clock's prescaler bits for the conversion-speed choice: FRC and the
    FOSC/n choices by their divider, the nMHz choices as the smallest divider giving at
@@ -54,6 +54,25 @@ static inline KT_UINT8 %a_Prescaler(void)
 		if ((F_CPU >> p) <= (KT_UINT32)(%a_CONV_SPEED - 7) * 1000000UL)
 			break;
 	return p;
+}
+/* One conversion of the channel into the sample. */
+static void %a_Take(void)
+{
+	KT_UINT16 n;
+#ifdef MUX5
+	if (%a_CHANNEL & 8)
+		ADCSRB |= (1 << MUX5);
+	else
+		ADCSRB &= ~(1 << MUX5);
+#endif
+	ADMUX = %a_REFS | (%a_CHANNEL & 7);
+	ADCSRA = (1 << ADEN) | %a_Prescaler();
+	for (n = %a_ACQ_CYCLES; n; n--)
+		__asm__ __volatile__("nop");
+	ADCSRA |= (1 << ADSC);
+	while (ADCSRA & (1 << ADSC))
+		;
+	%a_Sample = ADCW;
 }
 /* The knob position, 0 to 100, that the sample stands for: the smallest position whose
    reading gives this sample. */
@@ -72,42 +91,34 @@ static inline KT_UINT8 %a_Position(void)
 /*InterruptCode_End*/
 
 /*Macro_SampleADC_Start*/
-KT_UINT16 n;
-#ifdef MUX5
-if (%a_CHANNEL & 8)
-	ADCSRB |= (1 << MUX5);
-else
-	ADCSRB &= ~(1 << MUX5);
-#endif
-ADMUX = %a_REFS | (%a_CHANNEL & 7);
-ADCSRA = (1 << ADEN) | %a_Prescaler();
-for (n = %a_ACQ_CYCLES; n; n--)
-	__asm__ __volatile__("nop");
-ADCSRA |= (1 << ADSC);
-while (ADCSRA & (1 << ADSC))
-	;
-%a_Sample = ADCW;
+%a_Take();
 /*Macro_SampleADC_End*/
 
 /*Macro_ReadAsByte_Start*/
+%a_Take();
 return (KT_UINT8)(%a_Sample >> (%a_BITS - 8));
 /*Macro_ReadAsByte_End*/
 
 /*Macro_ReadAsInt_Start*/
+%a_Take();
 return (KT_SINT16)%a_Sample;
 /*Macro_ReadAsInt_End*/
 
 /*Macro_ReadAsVoltage_Start*/
+%a_Take();
 return (KT_FLOAT)%a_VREF_VOLTS * (KT_FLOAT)%a_Position() / 10000.0;
 /*Macro_ReadAsVoltage_End*/
 
 /*Macro_ReadAsString_Start*/
 /* Hundredths of a volt, a tie going to the even one, written as 0.05, 0.50 or 5.00. */
-KT_UINT32 product = (KT_UINT32)%a_VREF_VOLTS * %a_Position();
-KT_UINT32 c = product / 100;
-KT_UINT8 rest = product % 100;
+KT_UINT32 product;
 char digits[12];
-KT_UINT8 count = 0, at = 0;
+KT_UINT32 c;
+KT_UINT8 rest, count = 0, at = 0;
+%a_Take();
+product = (KT_UINT32)%a_VREF_VOLTS * %a_Position();
+c = product / 100;
+rest = product % 100;
 if (rest > 50 || (rest == 50 && (c & 1)))
 	c++;
 do

@@ -1,7 +1,8 @@
 // The control's C code as the host writes it into a program (defines, then each macro as a
 // function with its placeholders filled), built with avr-gcc and run on the chip rig, whose
 // converter is fed the input each knob position stands for: every reading the chip leaves in
-// its memory equals the simulation's at the same knob position.
+// its memory equals the simulation's at the same knob position. Each read macro converts: the
+// program the generator writes has no SampleADC call.
 #include <cstring>
 #include <sstream>
 
@@ -22,12 +23,12 @@ std::string Readings(int samples) {
            std::to_string(samples) + "];\nvolatile KT_FLOAT volts[" + std::to_string(samples) +
            "];\nvolatile KT_CHAR texts[" + std::to_string(samples) + "][20];\n";
 }
-std::string Sampling(int samples) {
+std::string Sampling(int samples, bool sampleFirst = true) {
     return "\tKT_UINT8 n;\n\tfor (n = 0; n < " + std::to_string(samples) + R"(; n++)
 	{
 		char text[20];
-		QVD_ADC1_SampleADC();
-		bytes[n] = QVD_ADC1_ReadAsByte();
+)" + std::string(sampleFirst ? "\t\tQVD_ADC1_SampleADC();\n" : "") +
+           R"(		bytes[n] = QVD_ADC1_ReadAsByte();
 		ints[n] = QVD_ADC1_ReadAsInt();
 		volts[n] = QVD_ADC1_ReadAsVoltage();
 		QVD_ADC1_ReadAsString(text, sizeof text);
@@ -71,11 +72,15 @@ TEST_F(AdcAvrTest, TheChipReadsWhatTheSimulationReadsAtTheSameKnobPosition) {
     ChipRun run;
     run.Declare(Readings(count));
     run.AddComponent(c, L"ADC1");
-    run.Main(Sampling(count));
+    run.Main(Sampling(count, false));
+    // The four reads of a position convert the position's input.
     size_t next = 0;
-    run.OnConversion([&](ChipRun& r) { r.SetAnalogue(0, next < millivolts.size() ? millivolts[next++] : 0); });
+    run.OnConversion([&](ChipRun& r) {
+        const size_t position = next++ / 4;
+        r.SetAnalogue(0, position < millivolts.size() ? millivolts[position] : 0);
+    });
     ASSERT_TRUE(run.Run()) << run.Log();
-    EXPECT_EQ(next, millivolts.size()) << "one conversion a sample";
+    EXPECT_EQ(next, 4 * millivolts.size()) << "one conversion a read";
     for (int i = 0; i < count; ++i) {
         std::uint32_t bits;
         const float volts = run.Float("volts", i);
