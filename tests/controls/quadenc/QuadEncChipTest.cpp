@@ -57,4 +57,38 @@ TEST_F(QuadEncChipTest, ItCountsUpThenDown) {
     EXPECT_TRUE(boxes.empty());
 }
 
+// Five steps up, ResetCount: the count reads 0, and two steps down from there read -2.
+TEST_F(QuadEncChipTest, ResetCountStartsTheCountAgainFromZero) {
+    plat::ComPtr<IUnknown> o = Create();
+    IQuorvaneComponentV5Ptr c(o.Get());
+    SetTarget(c);
+    SetInstance(c, 1);
+    c.PutPort(0, 2);
+    c.PutBit(0, 0);
+    c.PutPort(1, 2);
+    c.PutBit(1, 1);
+    ChipRun run;
+    run.Declare("volatile KT_SINT16 before = -100, reset = -100, after = -100;\nvolatile KT_UINT16 turns;");
+    run.AddComponent(c, L"QE1");
+    run.Main(plat::ToUtf8(c.MacroCodeOverride(c.InitialisationCode())) +
+             "\tDDRB |= 1 << 5;\n"
+             "\tfor (turns = 0; turns < 3000; turns++) {\n\t\tQVD_QE1_Update();\n\t\t_delay_us(1);\n\t}\n"
+             "\tbefore = QVD_QE1_GetCount();\n\tQVD_QE1_ResetCount();\n\treset = QVD_QE1_GetCount();\n"
+             "\tPORTB |= 1 << 5;\n"
+             "\tfor (turns = 0; turns < 3000; turns++) {\n\t\tQVD_QE1_Update();\n\t\t_delay_us(1);\n\t}\n"
+             "\tafter = QVD_QE1_GetCount();\n");
+    Turn(run, run.Cycles(100), 5, true);
+    run.OnPinChange([](ChipRun& r, const PinChange& p) {
+        // Down from the fifth step's levels (A 0, B 1): 11, then 10.
+        if (p.port != 'B' || p.bit != 5 || p.level != 1) return;
+        r.Drive('C', 0, 1, p.cycle + r.Cycles(200));
+        r.Drive('C', 1, 0, p.cycle + r.Cycles(400));
+    });
+    ASSERT_TRUE(run.Run()) << run.Log();
+    EXPECT_EQ(run.Signed("before", 2), 5);
+    EXPECT_EQ(run.Signed("reset", 2), 0);
+    EXPECT_EQ(run.Signed("after", 2), -2);
+    EXPECT_TRUE(boxes.empty());
+}
+
 }  // namespace
