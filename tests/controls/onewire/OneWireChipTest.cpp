@@ -122,4 +122,58 @@ TEST_F(OneWireChipTest, BytesInTheirTimeSlots) {
     }
 }
 
+// The bus's CRC-8 (x^8 + x^5 + x^4 + 1, least significant bit first) of the bytes.
+std::uint8_t BusCrc(const std::vector<std::uint8_t>& bytes) {
+    std::uint8_t crc = 0;
+    for (std::uint8_t b : bytes)
+        for (int bit = 0; bit < 8; ++bit) {
+            const bool mix = ((crc ^ (b >> bit)) & 1) != 0;
+            crc = static_cast<std::uint8_t>(crc >> 1);
+            if (mix) crc ^= 0x8C;
+        }
+    return crc;
+}
+
+// Bytes that read differently in the other bit order, least significant bit first both ways:
+// three written, then a ROM code with its CRC and the same three read; the CRC over the whole
+// ROM code is 0.
+TEST_F(OneWireChipTest, BytesGoLeastSignificantBitFirstBothWays) {
+    const std::vector<std::uint8_t> bytes = {0x12, 0x01, 0x80};
+    std::vector<std::uint8_t> rom = {0x28, 0xFF, 0x4C, 0x1D, 0x61, 0x16, 0x04};
+    rom.push_back(BusCrc(rom));
+    std::vector<std::uint8_t> answered = rom;
+    answered.insert(answered.end(), bytes.begin(), bytes.end());
+
+    plat::ComPtr<IUnknown> o = BusOn(16000000, true);
+    IQuorvaneComponentV5Ptr c(o.Get());
+    ChipRun run(At(16000000));
+    run.Declare("volatile KT_UINT8 got[11], crc = 7;");
+    run.AddComponent(c, L"OW1");
+    run.Main(
+        "\tQVD_OW1_OW_WriteByte(0x12);\n\tQVD_OW1_OW_WriteByte(0x01);\n\tQVD_OW1_OW_WriteByte(0x80);\n"
+        "\tQVD_OW1_OW_ClearCRC();\n"
+        "\t{ KT_UINT8 i; for (i = 0; i < 8; i++) got[i] = QVD_OW1_OW_ReadByte(); }\n"
+        "\tcrc = QVD_OW1_OW_GetCRC();\n"
+        "\t{ KT_UINT8 i; for (i = 8; i < 11; i++) got[i] = QVD_OW1_OW_ReadByte(); }\n");
+    run.PullUp('B', 2);
+    int slot = 0;
+    run.OnPinChange([&](ChipRun& r, const PinChange& p) {
+        if (p.port != 'B' || p.bit != 2 || p.level != 0 || !p.driven) return;
+        const int n = slot++ - 24;
+        if (n < 0 || n >= 8 * static_cast<int>(answered.size())) return;
+        if ((answered[static_cast<size_t>(n / 8)] >> (n % 8)) & 1) return;
+        r.Drive('B', 2, 0, p.cycle);
+        r.Release('B', 2, p.cycle + r.Cycles(30));
+    });
+    ASSERT_TRUE(run.Run()) << run.Log();
+    const std::vector<double> pulses = LowPulses(run);
+    ASSERT_GE(pulses.size(), 24u);
+    for (int bit = 0; bit < 24; ++bit) {
+        const bool one = (bytes[static_cast<size_t>(bit / 8)] >> (bit % 8)) & 1;
+        EXPECT_NEAR(pulses[static_cast<size_t>(bit)], one ? 6.0 : 60.0, one ? 2.0 : 3.0) << "bit " << bit;
+    }
+    for (size_t i = 0; i < answered.size(); ++i) EXPECT_EQ(run.Unsigned("got", 1, i), answered[i]) << i;
+    EXPECT_EQ(run.Unsigned("crc", 1), 0u);
+}
+
 }  // namespace
