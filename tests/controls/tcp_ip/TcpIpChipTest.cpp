@@ -2,7 +2,9 @@
 // set into the module's registers over the board's bus (SPI frames for the second board, I2C
 // writes at the board's address for the first), a socket listens on the port asked for and
 // sends its bytes, and every code file builds in every wiring.
+#include <array>
 #include <map>
+#include <set>
 
 #include "controls/framework/PropertyAccess.h"
 #include "controls/tcp_ip/TCP_IPTexts.h"
@@ -123,6 +125,104 @@ TEST_F(TcpIpChipTest, EveryCodeFileBuilds) {
             "\tQVD_TCP1_StartModule();\n\tQVD_TCP1_Listen(80);\n\tstatus = QVD_TCP1_GetStatus();\n"
             "\tQVD_TCP1_SendByte(status);\n\tQVD_TCP1_Send();\n");
         EXPECT_TRUE(run.Build()) << k.hw << "/" << k.sw << "/" << k.dorn << run.Log() << run.Program();
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+// The Ethernet module as its datasheet maps it: memory the chip reads and writes over either
+// bus, every address written noted.
+struct EthernetModule {
+    std::array<std::uint8_t, 0x8000> memory{};
+    std::vector<unsigned> written;
+    // The register map's addresses a program may write: common registers (mode, gateway,
+    // subnet mask, hardware and IP address, interrupt mask, retry time and count, memory
+    // sizes), socket 0's (mode, command, interrupt, port, destination hardware and IP address
+    // and port, segment size, protocol, TOS, TTL, TX write pointer, RX read pointer) and the
+    // TX memory.
+    static bool Writable(unsigned a) {
+        return a <= 0x0012 || (a >= 0x0016 && a <= 0x001B) || (a >= 0x0400 && a <= 0x0402) ||
+               (a >= 0x0404 && a <= 0x0416) || a == 0x0424 || a == 0x0425 || a == 0x0428 || a == 0x0429 ||
+               (a >= 0x4000 && a <= 0x5FFF);
+    }
+    void Write(unsigned a, std::uint8_t v) {
+        written.push_back(a);
+        if (a < memory.size()) memory[a] = v;
+    }
+    std::uint8_t Read(unsigned a) const { return a < memory.size() ? memory[a] : 0; }
+    unsigned Word(unsigned a) const { return static_cast<unsigned>(Read(a) << 8 | Read(a + 1)); }
+};
+
+// Both boards: each register written is one of the map's, and a send puts the payload into the
+// TX memory from socket 0's TX write pointer (0x0424), wrapping in its 2 KB, and moves the
+// pointer by the payload's length before the SEND command.
+TEST_F(TcpIpChipTest, RegistersWrittenAreTheDatasheetsAndASendMovesTheTxWritePointer) {
+    const std::string payload = "HELLO";
+    for (const std::int16_t board : {0, 1}) {
+        SCOPED_TRACE(board);
+        plat::ComPtr<IUnknown> o = Board(board, 0);
+        IQuorvaneComponentV5Ptr c(o.Get());
+        plat::ComPtr<IDispatch> d = Dispatch(o.Get());
+        if (board == 0) vb::PutBooleanProperty(d.Get(), L"WR_A10", false);
+        EthernetModule module;
+        const unsigned start = 0x17FE;  // the pointer where earlier sends left it
+        module.memory[0x0424] = static_cast<std::uint8_t>(start >> 8);
+        module.memory[0x0425] = static_cast<std::uint8_t>(start);
+        ChipRun run;
+        std::vector<std::uint8_t> frame;
+        if (board == 1) {
+            // Four-byte frames: 0xF0 (write) or 0x0F (read), the address, the data.
+            run.SpiDevice([&](std::uint8_t in) {
+                frame.push_back(in);
+                std::uint8_t out = 0;
+                if (frame.size() == 4) {
+                    const unsigned a = static_cast<unsigned>(frame[1] << 8 | frame[2]);
+                    if (frame[0] == 0xF0) module.Write(a, in);
+                    if (frame[0] == 0x0F) out = module.Read(a);
+                    frame.clear();
+                }
+                return out;
+            });
+        } else {
+            // A write is the address and the data; a read sets the address, then reads.
+            controlcode::TwiDevice device;
+            device.address = 0x53;
+            device.write = [&](std::uint8_t v) {
+                frame.push_back(v);
+                if (frame.size() == 3) {
+                    module.Write(static_cast<unsigned>(frame[0] << 8 | frame[1]), frame[2]);
+                    frame.clear();
+                }
+                return true;
+            };
+            device.read = [&] {
+                const std::uint8_t v =
+                    frame.size() == 2 ? module.Read(static_cast<unsigned>(frame[0] << 8 | frame[1])) : 0;
+                frame.clear();
+                return v;
+            };
+            run.AddTwiDevice(device);
+            run.PullUp('C', 4);
+            run.PullUp('C', 5);
+        }
+        run.AddComponent(c, L"TCP1");
+        std::string body = "\tQVD_TCP1_StartModule();\n\tQVD_TCP1_Listen(5000);\n";
+        for (char ch : payload) body += "\tQVD_TCP1_SendByte(" + std::to_string(ch) + ");\n";
+        run.Main(body + "\tQVD_TCP1_Send();\n");
+        ASSERT_TRUE(run.Run()) << run.Log();
+
+        ASSERT_FALSE(module.written.empty());
+        for (unsigned a : module.written) EXPECT_TRUE(EthernetModule::Writable(a)) << std::hex << a;
+        EXPECT_EQ(module.Word(0x0404), 5000u);
+        EXPECT_EQ(module.Word(0x0424), start + payload.size());
+        for (size_t i = 0; i < payload.size(); ++i)
+            EXPECT_EQ(module.Read(0x4000 + ((start + i) & 0x07FF)), payload[i]) << i;
+        // The pointer's two bytes, then the SEND command last.
+        ASSERT_GE(module.written.size(), 3u);
+        const size_t n = module.written.size();
+        EXPECT_EQ(module.written[n - 3], 0x0424u);
+        EXPECT_EQ(module.written[n - 2], 0x0425u);
+        EXPECT_EQ(module.written[n - 1], 0x0401u);
+        EXPECT_EQ(module.Read(0x0401), 0x20);
     }
     EXPECT_TRUE(boxes.empty());
 }
