@@ -241,4 +241,60 @@ TEST_F(FAT16ChipTest, NoCardIsReported) {
     EXPECT_EQ(run.Unsigned("r", 1, 1), 3u);
 }
 
+// A card whose volume is a partition: the master boot record's table (four entries of 16 bytes
+// from byte 446: the type at +4, the first sector at +8, the sector count at +12, little-endian)
+// names a FAT16 partition past sector 0, in the first entry or after an empty one.
+TEST_F(FAT16ChipTest, AVolumeInAPartitionIsFoundFromTheBootRecord) {
+    const struct {
+        int entry;
+        std::uint32_t start;  // sectors
+    } cases[] = {{0, 100}, {1, 2049}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.entry);
+        const std::string path = (dir / ("part" + std::to_string(k.entry) + ".img")).string();
+        const std::uint32_t sectors = 4096 * 2;
+        qvtest::WriteAll(path, std::string(512 * (k.start + sectors), '\0'));
+        std::string out;
+        ASSERT_EQ(qvtest::RunCommand("PATH=$PATH:/usr/sbin:/sbin mkfs.fat -F 16 -s 1 --offset " +
+                                         std::to_string(k.start) + " " + path + " 4096 2>&1",
+                                     &out),
+                  0)
+            << out;
+        std::vector<std::uint8_t> image = qvtest::ReadAll(path);
+        const auto put32 = [&image](size_t at, std::uint32_t v) {
+            for (int i = 0; i < 4; ++i) image[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+        };
+        const size_t entry = 446 + 16 * static_cast<size_t>(k.entry);
+        image[entry + 4] = 0x06;  // FAT16, over 32 MiB or LBA
+        put32(entry + 8, k.start);
+        put32(entry + 12, sectors);
+        image[510] = 0x55;
+        image[511] = 0xAA;
+
+        fat16test::SdCard card(image, true);
+        plat::ComPtr<IUnknown> o = Fat(0);
+        IQuorvaneComponentV5Ptr c(o.Get());
+        ChipRun run;
+        run.Declare(kDeclarations);
+        run.AddComponent(c, L"FAT1");
+        run.SpiDevice([&](std::uint8_t b) { return card.Transfer(b); });
+        run.Main(
+            "\tr[0] = QVD_FAT1_FAT_Initialise();\n"
+            "\tr[1] = QVD_FAT1_FAT_Create_File(\"PART.TXT\", 9);\n"
+            "\tr[2] = QVD_FAT1_FAT_Write_String(\"in a partition\", 15);\n"
+            "\tr[3] = QVD_FAT1_FAT_Close_File();\n");
+        ASSERT_TRUE(run.Run()) << run.Log();
+        for (size_t i = 0; i < 4; ++i) EXPECT_EQ(run.Unsigned("r", 1, i), 0u) << "step " << i;
+        const std::vector<std::uint8_t> written = card.Image();
+        // The boot record is left as it was.
+        ASSERT_EQ(written.size(), image.size());
+        EXPECT_TRUE(std::equal(image.begin(), image.begin() + 512, written.begin()));
+        qvtest::WriteAll(path, written);
+        const std::string volume = path + "@@" + std::to_string(512 * k.start);
+        const std::string listing = Tool("mdir -i " + volume + " ::");
+        EXPECT_NE(listing.find("PART     TXT        14 2026-12-13  22:49"), std::string::npos) << listing;
+        EXPECT_EQ(Tool("mtype -i " + volume + " ::PART.TXT"), "in a partition");
+    }
+}
+
 }  // namespace
