@@ -6,6 +6,7 @@
 
 #include "controls/can/CANTexts.h"
 #include "controls/framework/VNodeMessage.h"
+#include "controls/harness/CanController.h"
 #include "controls/harness/ChipRun.h"
 #include "platform/text/Text.h"
 #include "tests/controls/framework/ControlFixture.h"
@@ -15,65 +16,6 @@ namespace {
 class CanChipTest : public controltest::ControlFixture {
 protected:
     CanChipTest() : ControlFixture(L"QV5_AVR_CAN.so", canbus::kClsidCAN) {}
-};
-
-struct CanFrame {
-    int id;
-    std::vector<std::uint8_t> data;
-};
-
-// The controller on the SPI bus: its registers, its instructions (reset, read, write, bit
-// modify) framed by the chip select, and frames that arrive in its receive buffers each time
-// the chip writes or modifies CANCTRL (the first batch when the initialisation starts it).
-struct Mcp2510 {
-    std::array<std::uint8_t, 128> reg{};
-    std::vector<std::uint8_t> command;
-    std::vector<std::vector<CanFrame>> batches;  // per buffer 0, 1 of a batch: id -1 none
-    size_t next = 0;
-
-    void Arrive() {
-        if (next >= batches.size()) return;
-        for (size_t b = 0; b < 2 && b < batches[next].size(); ++b) {
-            const CanFrame& f = batches[next][b];
-            if (f.id < 0) continue;
-            const size_t at = 0x60 + 0x10 * b;
-            reg[at + 1] = static_cast<std::uint8_t>(f.id >> 3);
-            reg[at + 2] = static_cast<std::uint8_t>((f.id & 7) << 5);
-            reg[at + 5] = static_cast<std::uint8_t>(f.data.size());
-            for (size_t k = 0; k < f.data.size(); ++k) reg[at + 6 + k] = f.data[k];
-            reg[0x2C] = static_cast<std::uint8_t>(reg[0x2C] | (1u << b));
-        }
-        ++next;
-    }
-    std::uint8_t Exchange(std::uint8_t in) {
-        command.push_back(in);
-        const size_t n = command.size();
-        const std::uint8_t address = n > 1 ? static_cast<std::uint8_t>(command[1] & 0x7F) : 0;
-        switch (command[0]) {
-            case 0xC0:
-                if (n == 1) reg[0x2C] = 0;
-                break;
-            case 0x03:
-                if (n >= 3) return reg[(address + n - 3) & 0x7F];
-                break;
-            case 0x02:
-                if (n >= 3) {
-                    reg[(address + n - 3) & 0x7F] = in;
-                    if (address == 0x0F && n == 3) Arrive();
-                }
-                break;
-            case 0x05:
-                if (n == 4) {
-                    const std::uint8_t mask = command[2];
-                    reg[address] = static_cast<std::uint8_t>((reg[address] & ~mask) | (in & mask));
-                    if (address == 0x0F) Arrive();
-                }
-                break;
-            default:
-                break;
-        }
-        return 0;
-    }
 };
 
 TEST_F(CanChipTest, TheInitialisationWritesTheDefinesToTheController) {
@@ -131,9 +73,10 @@ _Static_assert(BFPCTRL_VAL + 0 == 15 && TXRTSCTRL_VAL + 0 == 0, "pins");)");
 
 TEST_F(CanChipTest, TheReceiveMacrosReadTheBufferTheyNameAsTheSimulationDoes) {
     // The first batch fills buffer 0 only; after a SetMode the second fills both.
-    const std::vector<std::vector<CanFrame>> batches = {
-        {{0x123, {0x11, 0x22, 0x33}}, {-1, {}}},
-        {{0x055, {0xA1, 0xB2}}, {0x7A5, {1, 2, 3, 4, 5, 6, 7, 8}}},
+    using Controller = controlcode::CanController;
+    const std::vector<std::array<Controller::Frame, 2>> batches = {
+        {Controller::Standard(0x123, {0x11, 0x22, 0x33}), Controller::Frame{}},
+        {Controller::Standard(0x055, {0xA1, 0xB2}), Controller::Standard(0x7A5, {1, 2, 3, 4, 5, 6, 7, 8})},
     };
     // Per batch: CheckRx of both buffers, then of buffers 0, 1, 2 the length and the identifier
     // registers, and of buffer arguments 0, 1, 5 the data bytes 0..8.
@@ -153,9 +96,11 @@ TEST_F(CanChipTest, TheReceiveMacrosReadTheBufferTheyNameAsTheSimulationDoes) {
     ASSERT_TRUE(c.ConnectedOK());
 
     std::vector<int> simulated;
-    for (const std::vector<CanFrame>& batch : batches) {
-        for (const CanFrame& f : batch)
-            if (f.id >= 0) c.VNodeMsgWrite(0, VNodeMessage::MakeCan(static_cast<WORD>(f.id), f.data, 3).Bytes());
+    for (const auto& batch : batches) {
+        for (const Controller::Frame& f : batch)
+            if (f.present)
+                c.VNodeMsgWrite(0,
+                                VNodeMessage::MakeCan(static_cast<WORD>(f.sidh << 3 | f.sidl >> 5), f.data, 3).Bytes());
         for (BYTE b : {0, 1}) simulated.push_back(c.SimMacroCall(13, {b}).result);
         for (BYTE b : {0, 1, 2})
             for (LONG index : {16, 20, 21}) simulated.push_back(c.SimMacroCall(index, {b}).result);
@@ -184,11 +129,11 @@ TEST_F(CanChipTest, TheReceiveMacrosReadTheBufferTheyNameAsTheSimulationDoes) {
 			for (i = 0; i < 9; i++)
 				got[n++] = QVD_CAN_0_GetRxData(dataBuffers[b], i);
 	})");
-    Mcp2510 controller;
+    Controller controller;
     controller.batches = batches;
     run.SpiDevice([&controller](std::uint8_t in) { return controller.Exchange(in); });
     run.OnPinChange([&controller](controlcode::ChipRun&, const controlcode::PinChange& p) {
-        if (p.port == 'B' && p.bit == 2 && p.level == 1) controller.command.clear();
+        if (p.port == 'B' && p.bit == 2 && p.level == 1) controller.Deselect();
     });
     ASSERT_TRUE(run.Run()) << run.Log();
     for (size_t k = 0; k < simulated.size(); ++k)
@@ -198,6 +143,73 @@ TEST_F(CanChipTest, TheReceiveMacrosReadTheBufferTheyNameAsTheSimulationDoes) {
     EXPECT_EQ(simulated[kPerBatch + 2], 2);  // length of buffer 0 in the second batch
     EXPECT_EQ(simulated[kPerBatch + 5], 8);  // length of buffer 1
     EXPECT_EQ(simulated[kPerBatch + 7], 0x7A5 >> 3);
+    EXPECT_TRUE(boxes.empty());
+}
+
+// The same loads and requests in the simulation and on the chip: each frame the simulation puts
+// on the bus is the transmit buffer the chip asks the controller to send, as its registers hold
+// it then (an identifier of SIDH * 8 + SIDL / 32, the length, its data bytes).
+TEST_F(CanChipTest, TheTransmitMacrosSendWhatTheSimulationSends) {
+    plat::ComPtr<IUnknown> o = Create();
+    IQuorvaneComponentV5Ptr c(o.Get());
+    SetTarget(c);
+    SetInstance(c, 0);
+    c.PutPort(0, 1);
+    c.PutBit(0, 2);
+    ASSERT_TRUE(c.ConnectedOK());
+    // Macro indices: 12 SendBuffer, 18 SetTxData, 19 SetTxId.
+    const struct {
+        LONG index;
+        std::vector<BYTE> args;
+        const char* call;
+    } calls[] = {
+        {12, {0}, "QVD_CAN_0_SendBuffer(0)"},
+        {19, {1, 0x56, 0x40}, "QVD_CAN_0_SetTxId(1, 0x56, 0x40)"},
+        {18, {1, 3, 1, 2, 3, 4, 5, 6, 7, 8}, "QVD_CAN_0_SetTxData(1, 3, 1, 2, 3, 4, 5, 6, 7, 8)"},
+        {12, {1}, "QVD_CAN_0_SendBuffer(1)"},
+        {19, {0, 0xFF, 0xFF}, "QVD_CAN_0_SetTxId(0, 0xFF, 0xFF)"},
+        {18,
+         {0, 8, 0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87},
+         "QVD_CAN_0_SetTxData(0, 8, 0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87)"},
+        {12, {0}, "QVD_CAN_0_SendBuffer(0)"},
+        {12, {2}, "QVD_CAN_0_SendBuffer(2)"},
+        {12, {5}, "QVD_CAN_0_SendBuffer(5)"},
+    };
+    std::vector<std::vector<BYTE>> simulated;
+    std::string body = plat::ToUtf8(c.MacroCodeOverride(c.InitialisationCode()));
+    for (const auto& k : calls) {
+        c.SimMacroCall(k.index, k.args);
+        body += std::string("\t") + k.call + ";\n";
+        for (;;) {
+            const std::optional<VNodeMessage> m = UnwrapFetchedMessage([&] {
+                const plat::ComVariant v = c.GeneralMethod(0, plat::ComVariant());
+                std::vector<BYTE> bytes;
+                if (v.IsArrayOf(VT_UI1)) plat::ReadByteArray(v.parray, bytes);
+                return bytes;
+            }());
+            if (!m) break;
+            simulated.push_back(m->Payload());
+        }
+    }
+    ASSERT_EQ(simulated.size(), 4u);
+
+    controlcode::ChipRun run;
+    run.AddComponent(c, L"CAN_0");
+    run.Main(body);
+    controlcode::CanController controller;
+    run.SpiDevice([&controller](std::uint8_t in) { return controller.Exchange(in); });
+    run.OnPinChange([&controller](controlcode::ChipRun&, const controlcode::PinChange& p) {
+        if (p.port == 'B' && p.bit == 2 && p.level == 1) controller.Deselect();
+    });
+    ASSERT_TRUE(run.Run()) << run.Log();
+    std::vector<std::vector<BYTE>> sent;
+    for (const std::vector<std::uint8_t>& r : controller.sent) {
+        const int id = r[1] * 8 + r[2] / 32, dlc = r[5] & 0x0F;
+        std::vector<BYTE> frame = {static_cast<BYTE>(id >> 8), static_cast<BYTE>(id), static_cast<BYTE>(dlc)};
+        frame.insert(frame.end(), r.begin() + 6, r.begin() + 6 + std::min(dlc, 8));
+        sent.push_back(frame);
+    }
+    EXPECT_EQ(sent, simulated);
     EXPECT_TRUE(boxes.empty());
 }
 
