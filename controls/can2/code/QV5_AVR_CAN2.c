@@ -3,7 +3,8 @@
    with standard (11-bit) and extended (29-bit) identifiers. The initialisation writes the bit
    timing, the masks and filters, the receive modes, the pin functions and the three transmit
    buffers, then starts the controller in normal mode; a received frame is copied from the
-   controller when CheckRx finds it, and the other receive macros read that copy.
+   controller into its buffer's copy when CheckRx finds it, and the other receive macros read
+   the copy of the buffer they name.
    Placeholders: a the instance's prefix; b 1 for the target's own CAN module; c d e the
    transmit-buffer defines and f g the receive-buffer defines; h i j CNF1 to CNF3; u the
    chip-select bit and v its port letter; w the BFPCTRL and x the TXRTSCTRL value. */
@@ -325,8 +326,8 @@ Count=1
 #define BFPCTRL_VAL            %w
 #define TXRTSCTRL_VAL          %x
 %c%d%e%f%g
-/* The received frame CheckRx copied from the controller. */
-KT_UINT8 %a_RxId[4], %a_RxDlc, %a_RxData[8];
+/* The last frame CheckRx copied from each receive buffer. */
+KT_UINT8 %a_RxId[2][4], %a_RxDlc[2], %a_RxData[2][8];
 
 static KT_UINT8 %a_Spi(KT_UINT8 out)
 {
@@ -488,15 +489,13 @@ static void %a_Setup(void)
 	if (!(%a_Read(%a_CANINTF) & flag))
 		return 0;
 	at = (KT_UINT8)(0x60 + 0x10 * Buffer);
-	%a_RxId[0] = %a_Read(at + 1);
-	%a_RxId[1] = %a_Read(at + 2);
-	%a_RxId[2] = %a_Read(at + 3);
-	%a_RxId[3] = %a_Read(at + 4);
-	%a_RxDlc = (KT_UINT8)(%a_Read(at + 5) & 0x0F);
-	if (%a_RxDlc > 8)
-		%a_RxDlc = 8;
+	for (i = 0; i < 4; i++)
+		%a_RxId[Buffer][i] = %a_Read(at + 1 + i);
+	%a_RxDlc[Buffer] = (KT_UINT8)(%a_Read(at + 5) & 0x0F);
+	if (%a_RxDlc[Buffer] > 8)
+		%a_RxDlc[Buffer] = 8;
 	for (i = 0; i < 8; i++)
-		%a_RxData[i] = %a_Read(at + 6 + i);
+		%a_RxData[Buffer][i] = %a_Read(at + 6 + i);
 	%a_Modify(%a_CANINTF, flag, 0);
 	return 1;
 /*Macro_CheckRx_End*/
@@ -517,13 +516,13 @@ static void %a_Setup(void)
 /*Macro_GetRxDataCount_Start*/
 	if (Buffer > 1)
 		return 0;
-	return %a_RxDlc;
+	return %a_RxDlc[Buffer];
 /*Macro_GetRxDataCount_End*/
 
 /*Macro_GetRxData_Start*/
 	if (Index > 7)
 		return 0;
-	return %a_RxData[Index];
+	return %a_RxData[Buffer ? 1 : 0][Index];
 /*Macro_GetRxData_End*/
 
 /*Macro_SetTxData_Start*/
@@ -554,11 +553,11 @@ static void %a_Setup(void)
 /*Macro_GetRxIdLow_Start*/
 	if (Buffer > 1)
 		return 0;
-	return (KT_UINT8)(%a_RxId[1] & 0xEB);
+	return (KT_UINT8)(%a_RxId[Buffer][1] & 0xEB);
 /*Macro_GetRxIdLow_End*/
 
 /*Macro_GetRxIdHigh_Start*/
 	if (Buffer > 1)
 		return 0;
-	return %a_RxId[0];
+	return %a_RxId[Buffer][0];
 /*Macro_GetRxIdHigh_End*/

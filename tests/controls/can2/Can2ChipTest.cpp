@@ -1,8 +1,10 @@
 // The Extended CAN control's C on the chip: the defines hold the register bytes, every receive
-// mode of both buffers compiles, and the initialisation writes the bytes to the controller.
+// mode of both buffers compiles, the initialisation writes the bytes to the controller, and the
+// receive macros read the buffer they name.
 #include <map>
 
 #include "controls/can2/CAN2Texts.h"
+#include "controls/harness/CanController.h"
 #include "controls/harness/ChipRun.h"
 #include "platform/text/Text.h"
 #include "tests/controls/framework/ControlFixture.h"
@@ -109,6 +111,76 @@ _Static_assert(RXB0CTRL_VAL == 0x44 && RXM0SIDL_VAL == 0xE3 && RXF0SIDL_VAL == 0
     ASSERT_FALSE(order.empty());
     EXPECT_EQ(order.back(), 0x0F);
     EXPECT_EQ(run.Level('B', 2), 1);
+}
+
+// Frames in both receive buffers, standard and extended: after CheckRx of both, each buffer's
+// length, identifier registers (SIDH, and SIDL without its unused bits) and data are its own;
+// an empty buffer 1 reads 0, buffer 2 none, and GetRxData's buffer other than 0 is buffer 1.
+TEST_F(Can2ChipTest, TheReceiveMacrosReadTheBufferTheyName) {
+    using Controller = controlcode::CanController;
+    const Controller::Frame extended{true, 0xA5, 0x5B, 0x12, 0x34, {9, 8, 7, 6, 5, 4, 3, 2}};
+    const std::vector<std::array<Controller::Frame, 2>> batches = {
+        {Controller::Standard(0x123, {0x11, 0x22, 0x33}), Controller::Frame{}},
+        {Controller::Standard(0x055, {0xA1, 0xB2}), extended},
+    };
+    Placed p = Make();
+    ASSERT_TRUE(p.c.ConnectedOK());
+    controlcode::ChipRun run;
+    constexpr int kPerBatch = 2 + 3 * 3 + 3 * 9;
+    run.Declare("KT_UINT8 got[" + std::to_string(2 * kPerBatch) + "];");
+    run.AddComponent(p.c, L"CAN2_0");
+    run.Main(plat::ToUtf8(p.c.MacroCodeOverride(p.c.InitialisationCode())) + R"(
+	KT_UINT8 n = 0, batch, b, i;
+	static const KT_UINT8 buffers[3] = {0, 1, 2}, dataBuffers[3] = {0, 1, 5};
+	for (batch = 0; batch < 2; batch++) {
+		if (batch)
+			QVD_CAN2_0_SetMode(0);
+		got[n++] = QVD_CAN2_0_CheckRx(0);
+		got[n++] = QVD_CAN2_0_CheckRx(1);
+		for (b = 0; b < 3; b++) {
+			got[n++] = QVD_CAN2_0_GetRxDataCount(buffers[b]);
+			got[n++] = QVD_CAN2_0_GetRxIdLow(buffers[b]);
+			got[n++] = QVD_CAN2_0_GetRxIdHigh(buffers[b]);
+		}
+		for (b = 0; b < 3; b++)
+			for (i = 0; i < 9; i++)
+				got[n++] = QVD_CAN2_0_GetRxData(dataBuffers[b], i);
+	})");
+    Controller controller;
+    controller.batches = batches;
+    run.SpiDevice([&controller](std::uint8_t in) { return controller.Exchange(in); });
+    run.OnPinChange([&controller](controlcode::ChipRun&, const controlcode::PinChange& c) {
+        if (c.port == 'B' && c.bit == 2 && c.level == 1) controller.Deselect();
+    });
+    ASSERT_TRUE(run.Run()) << run.Log();
+
+    // What each buffer holds after each batch (buffer 1 keeps nothing until it gets a frame):
+    // its last frame, and data registers beyond its length as earlier frames left them.
+    std::vector<int> expected;
+    Controller::Frame held[2];
+    std::uint8_t registers[2][8] = {};
+    for (const auto& batch : batches) {
+        for (size_t b = 0; b < 2; ++b) {
+            expected.push_back(batch[b].present ? 1 : 0);
+            if (!batch[b].present) continue;
+            held[b] = batch[b];
+            for (size_t i = 0; i < batch[b].data.size(); ++i) registers[b][i] = batch[b].data[i];
+        }
+        for (size_t b = 0; b < 3; ++b) {
+            const Controller::Frame none;
+            const Controller::Frame& f = b < 2 ? held[b] : none;
+            expected.push_back(static_cast<int>(f.data.size()));
+            expected.push_back(f.sidl & 0xEB);
+            expected.push_back(f.sidh);
+        }
+        for (size_t b : {0, 1, 1})
+            for (size_t i = 0; i < 9; ++i) expected.push_back(i < 8 ? registers[b][i] : 0);
+    }
+    ASSERT_EQ(expected.size(), 2u * kPerBatch);
+    for (size_t k = 0; k < expected.size(); ++k)
+        EXPECT_EQ(static_cast<int>(run.Unsigned("got", 1, k)), expected[k])
+            << "batch " << k / kPerBatch << ", item " << k % kPerBatch;
+    EXPECT_TRUE(boxes.empty());
 }
 
 }  // namespace
