@@ -1,6 +1,7 @@
 // The RS232 control's C on a simulated chip: the hardware UART sends what the send macros
 // send and the receive macros give the bytes fed into it; the software UART's bit time on its
 // transmit pin follows the clock.
+#include "controls/framework/VNodeMessage.h"
 #include "controls/harness/ChipRun.h"
 #include "controls/rs232/RS232Texts.h"
 #include "tests/controls/framework/ControlFixture.h"
@@ -173,6 +174,58 @@ TEST_F(RS232ChipTest, TheSoftwareUartTimesItsBitsByTheClock) {
             EXPECT_NEAR(length, bit, bit * 0.03) << "edge " << i - start;
         }
     }
+}
+
+// The same calls in the simulation and on the chip's UART: the bytes each send puts on the
+// link, and each receive's result from the same bytes arriving (a string of one character, a
+// received 255, and 255 again when nothing comes).
+TEST_F(RS232ChipTest, TheMacrosDoOnTheChipWhatTheSimulationDoes) {
+    plat::ComPtr<IUnknown> o = Serial(16000000, false);
+    IQuorvaneComponentV5Ptr c(o.Get());
+    const std::string arriving = "xyzq\xFF";
+    // Macro indices 0 SendRS232Char, 1 SendRS232String, 2 ReceiveRS232Char, 3 ReceiveRS232String.
+    c.StartSimulation();
+    std::string sent;
+    const auto take = [&c, &sent] {
+        const plat::ComVariant v = c.GeneralMethod(0, plat::ComVariant());
+        std::vector<BYTE> bytes;
+        if (v.IsArrayOf(VT_UI1)) plat::ReadByteArray(v.parray, bytes);
+        if (const std::optional<VNodeMessage> m = UnwrapFetchedMessage(bytes))
+            for (BYTE b : m->Payload()) sent.push_back(static_cast<char>(b));
+    };
+    c.SimMacroCall(0, {0, 'A'});
+    take();
+    std::vector<BYTE> hi(128, 0);
+    hi[0] = 'H';
+    hi[1] = 'i';
+    hi[2] = '!';
+    c.SimMacroCall(1, hi);
+    take();
+    c.VNodeMsgWrite(0, VNodeMessage::MakeSerial(std::vector<BYTE>(arriving.begin(), arriving.end()), 9600, 0).Bytes());
+    std::vector<LONG> received;
+    for (int i = 0; i < 3; ++i) received.push_back(c.SimMacroCall(2, {0, 100}).result);
+    const std::string text = plat::ToUtf8(plat::FromBstr(c.SimMacroCall2(3, {0, 1, 0, 0}).value.bstrVal));
+    for (int i = 0; i < 2; ++i) received.push_back(c.SimMacroCall(2, {0, 1}).result);
+    c.StopSimulation();
+    ASSERT_EQ(sent, "AHi!");
+    ASSERT_EQ(text, "q");
+
+    ChipRun run(At(16000000));
+    run.Declare("volatile KT_SINT16 got[5];\nvolatile KT_CHAR text[4];\n");
+    run.AddComponent(c, L"RS1");
+    run.Main(Init(c) +
+             "\tQVD_RS1_SendRS232Char('A');\n"
+             "\t{ KT_CHAR hi[] = \"Hi!\"; QVD_RS1_SendRS232String(hi, sizeof hi); }\n"
+             "\t{ KT_UINT8 i; for (i = 0; i < 3; ++i) got[i] = QVD_RS1_ReceiveRS232Char(100); }\n"
+             "\t{ KT_CHAR s[4]; QVD_RS1_ReceiveRS232String(s, 4, 1, 100); text[0] = s[0]; text[1] = s[1]; }\n"
+             "\tgot[3] = QVD_RS1_ReceiveRS232Char(100);\n"
+             "\tgot[4] = QVD_RS1_ReceiveRS232Char(1);\n");
+    run.UartSend(arriving, run.Cycles(10000));
+    ASSERT_TRUE(run.Run()) << run.Log();
+    EXPECT_EQ(run.UartText(), sent);
+    for (size_t i = 0; i < received.size(); ++i) EXPECT_EQ(run.Signed("got", 2, i), received[i]) << i;
+    EXPECT_EQ(run.Text("text"), text);
+    EXPECT_TRUE(boxes.empty());
 }
 
 }  // namespace
