@@ -82,4 +82,50 @@ TEST_F(ServoChipTest, AnUnconnectedDornModuleStopsTheCompile) {
     EXPECT_NE(run.Log().find("Error: Module must be defined"), std::string::npos) << run.Log();
 }
 
+// The same position calls in the simulation and on the chip: each MoveToPosition's result (1
+// once the position is reached, a step at a time), a channel past the last ignored.
+TEST_F(ServoChipTest, MoveToPositionStepsAsTheSimulationDoes) {
+    plat::ComPtr<IUnknown> o = Create();
+    IQuorvaneComponentV5Ptr c(o.Get());
+    SetTarget(c, plat::ProgramPath(L"QVD/ATMEGA328P.qvd"), 16000000);
+    SetInstance(c, 1);
+    vb::PutIntegerProperty(Dispatch(o.Get()).Get(), L"ServoCount", 1);
+    for (LONG i = 0; i < 2; ++i) {
+        c.PutPort(i, 1);
+        c.PutBit(i, i + 1);
+    }
+    // Macro indices 2 SetPosition, 4 MoveToPosition, 5 SetPositionWait.
+    const struct {
+        LONG index;
+        BYTE channel, position;
+    } calls[] = {{2, 0, 100}, {4, 0, 103}, {4, 0, 103}, {4, 0, 103}, {4, 0, 103}, {4, 0, 101},
+                 {4, 0, 101}, {4, 0, 101}, {5, 1, 7},   {4, 1, 5},   {4, 1, 5},   {4, 1, 5},
+                 {4, 9, 5},   {2, 8, 1},   {4, 8, 1},   {4, 0, 0},   {4, 0, 255}, {4, 1, 5}};
+    std::vector<LONG> simulated;
+    std::string body = "\tKT_UINT8 n = 0;\n";
+    const char* const names[] = {"", "", "Servo_SetPosition", "", "Servo_MoveToPosition", "Servo_SetPositionWait"};
+    c.StartSimulation();
+    for (const auto& k : calls) {
+        const LONG result = c.SimMacroCall(k.index, {k.channel, k.position}).result;
+        const std::string call = std::string("QVD_SV1_") + names[k.index] + "(" + std::to_string(k.channel) + ", " +
+                                 std::to_string(k.position) + ")";
+        if (k.index == 4) {
+            simulated.push_back(result);
+            body += "\tgot[n++] = " + call + ";\n";
+        } else {
+            body += "\t" + call + ";\n";
+        }
+    }
+    c.StopSimulation();
+    ASSERT_EQ(simulated[3], 1);  // 100 to 103 in three steps
+    ChipRun run;
+    run.Declare("volatile KT_UINT8 got[" + std::to_string(simulated.size()) + "];");
+    run.AddComponent(c, L"SV1");
+    run.Main(body);
+    ASSERT_TRUE(run.Run()) << run.Log();
+    for (size_t i = 0; i < simulated.size(); ++i)
+        EXPECT_EQ(static_cast<LONG>(run.Unsigned("got", 1, i)), simulated[i]) << "MoveToPosition " << i;
+    EXPECT_TRUE(boxes.empty());
+}
+
 }  // namespace
