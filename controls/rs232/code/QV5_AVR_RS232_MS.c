@@ -330,7 +330,7 @@ KT_UINT16 %a_BitCycles = (KT_UINT16)%a_BIT_CYCLES;
 		KT_UINT16 ubrr = (KT_UINT16)((F_CPU + 8UL * %a_BAUD) / (16UL * %a_BAUD) - 1);
 		%a_UBRRH = (KT_UINT8)(ubrr >> 8);
 		%a_UBRRL = (KT_UINT8)ubrr;
-		%a_UCSRC = (KT_UINT8)(%a_URSEL_BIT | (3 << %a_UCSZ0));
+		%a_UCSRC = (KT_UINT8)(%a_URSEL_BIT | ((%a_BITS == 7 ? 2 : 3) << %a_UCSZ0));
 		%a_UCSRB = (KT_UINT8)((1 << %a_RXEN) | (1 << %a_TXEN) | (%a_BITS == 9 ? (1 << %a_UCSZ2) : 0));
 	}
 #else

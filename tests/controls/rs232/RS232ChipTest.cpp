@@ -88,21 +88,31 @@ TEST_F(RS232ChipTest, TheHardwareUartRunsTheSettingsDataBits) {
         std::int16_t setting;
         int bits;
     } cases[] = {{0, 8}, {1, 9}, {2, 7}};
-    for (const auto& k : cases) {
-        SCOPED_TRACE(k.setting);
-        plat::ComPtr<IUnknown> o = Serial(16000000, false);
-        IQuorvaneComponentV5Ptr c(o.Get());
-        vb::PutIntegerProperty(Dispatch(o.Get()).Get(), L"DATA_BITS", k.setting);
-        ChipRun run(At(16000000));
-        run.Declare("volatile KT_UINT8 ucsrb, ucsrc;\n");
-        run.AddComponent(c, L"RS1");
-        run.Main(Init(c) + "\tucsrb = UCSR0B;\n\tucsrc = UCSR0C;\n");
-        ASSERT_TRUE(run.Run()) << run.Log();
-        const int ucsz =
-            static_cast<int>(((run.Unsigned("ucsrc", 1) >> 1) & 3) | ((run.Unsigned("ucsrb", 1) >> 2) & 1) << 2);
-        static const int kDataBits[8] = {5, 6, 7, 8, -1, -1, -1, 9};
-        EXPECT_EQ(kDataBits[ucsz], k.bits) << "UCSZ " << ucsz;
-    }
+    for (const bool industrial : {false, true})
+        for (const auto& k : cases) {
+            SCOPED_TRACE(testing::Message() << k.setting << (industrial ? " industrial" : ""));
+            plat::ComPtr<IUnknown> o = Serial(16000000, false);
+            IQuorvaneComponentV5Ptr c(o.Get());
+            if (industrial) {
+                // Its own code file, its UART chosen by the one pin's connection.
+                SetTarget(
+                    c, DeviceFile(dir, "industrial.qvd", {{"PortBits", "8"}, {"UARTCount", "2"}, {"DORNSystem", "1"}}),
+                    16000000);
+                ASSERT_EQ(c.CodeFilename(), plat::ProgramPath(L"QV5_AVR_RS232_MS.c"));
+                c.PutPort(0, 2);
+                c.PutBit(0, 0);
+            }
+            vb::PutIntegerProperty(Dispatch(o.Get()).Get(), L"DATA_BITS", k.setting);
+            ChipRun run(At(16000000));
+            run.Declare("volatile KT_UINT8 ucsrb, ucsrc;\n");
+            run.AddComponent(c, L"RS1");
+            run.Main(Init(c) + "\tucsrb = UCSR0B;\n\tucsrc = UCSR0C;\n");
+            ASSERT_TRUE(run.Run()) << run.Log();
+            const int ucsz =
+                static_cast<int>(((run.Unsigned("ucsrc", 1) >> 1) & 3) | ((run.Unsigned("ucsrb", 1) >> 2) & 1) << 2);
+            static const int kDataBits[8] = {5, 6, 7, 8, -1, -1, -1, 9};
+            EXPECT_EQ(kDataBits[ucsz], k.bits) << "UCSZ " << ucsz;
+        }
 }
 
 // After start-up UBRR0 holds the datasheet's value (U2X off) for each offered rate, and the
