@@ -1,9 +1,11 @@
 // The IrDA control through its interfaces: the flow-control pins offered by FCHardware, its
 // placeholders from the settings, the chosen chip's rates and the pins, the port width, its
-// bag, and the simulated macros on the console (read back from what the face draws).
+// bag, and the simulated macros on the console (read back from what the face draws), which the
+// chip's C does alike.
 #include <algorithm>
 
 #include "controls/framework/PropertyAccess.h"
+#include "controls/harness/ChipRun.h"
 #include "controls/irda/IrDATexts.h"
 #include "platform/gfx/RecordingDC.h"
 #include "tests/controls/framework/ControlFixture.h"
@@ -367,6 +369,44 @@ TEST_F(IrDAControlTest, ShowSimZeroHidesTheConsoleDuringARun) {
     EXPECT_TRUE(Drawn(o.Get()).empty());
     c.StopSimulation();
     EXPECT_TRUE(Shows(o.Get(), L"A"));
+}
+
+// The same calls in the simulation and on the chip's UART: the bytes sent are the sent list,
+// and the bytes received from the same bytes arriving are the results, 255 when none is left.
+TEST_F(IrDAControlTest, TheChipSendsAndReceivesAsTheSimulationDoes) {
+    plat::ComPtr<IUnknown> o = Create();
+    IQuorvaneComponentV5Ptr c(o.Get());
+    SetTarget(c, plat::ProgramPath(L"QVD/ATMEGA328P.qvd"));
+    SetInstance(c, 1);
+    const std::vector<BYTE> sends = {72, 0x80, 0, 255};
+    const std::string arriving = "o!~";
+    c.StartSimulation();
+    for (BYTE b : sends) c.SimMacroCall(kIrDASend, {b});
+    for (char ch : arriving) Queue(o.Get(), std::wstring(1, static_cast<wchar_t>(ch)));
+    std::vector<LONG> received;
+    for (size_t i = 0; i <= arriving.size(); ++i) received.push_back(Receive(c));
+    const std::wstring sentList = Lists(o.Get())[0];
+    c.StopSimulation();
+    ASSERT_EQ(sentList, L"72,128,0,255");
+    ASSERT_EQ(received.back(), 255);
+
+    controlcode::ChipRun run;
+    run.Declare("volatile KT_UINT8 got[4];\n");
+    run.AddComponent(c, L"IR1");
+    std::string body = plat::ToUtf8(c.MacroCodeOverride(c.InitialisationCode()));
+    for (BYTE b : sends) body += "\tQVD_IR1_SendIrDAChar(" + std::to_string(b) + ");\n";
+    body += "\t{ KT_UINT8 i; for (i = 0; i < 3; i++) got[i] = QVD_IR1_ReceiveIrDAChar(100); }\n";
+    body += "\tgot[3] = QVD_IR1_ReceiveIrDAChar(1);\n";
+    run.Main(body);
+    run.UartSend(arriving, run.Cycles(8000));
+    ASSERT_TRUE(run.Run()) << run.Log();
+    std::wstring chipSent;
+    for (const controlcode::UartByte& b : run.UartSent())
+        chipSent += (chipSent.empty() ? L"" : L",") + std::to_wstring(b.value);
+    EXPECT_EQ(chipSent, sentList);
+    for (size_t i = 0; i < received.size(); ++i)
+        EXPECT_EQ(static_cast<LONG>(run.Unsigned("got", 1, i)), received[i]) << i;
+    EXPECT_TRUE(boxes.empty());
 }
 
 }  // namespace
