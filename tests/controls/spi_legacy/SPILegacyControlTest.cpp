@@ -1,10 +1,12 @@
 // The SPI control through its interfaces: its placeholders from the settings and the pins, the
 // software pins, the enable pins placed on the port of the chip's SPI data input, its bag, the
-// industrial target and back, and the simulated macros on the console.
+// industrial target and back, and the simulated macros on the console, which the chip's C does
+// alike.
 #include <algorithm>
 #include <utility>
 
 #include "controls/framework/PropertyAccess.h"
+#include "controls/harness/ChipRun.h"
 #include "controls/spi_legacy/SPI_LegacyTexts.h"
 #include "platform/com/Dispatch.h"
 #include "platform/gfx/RecordingDC.h"
@@ -264,6 +266,46 @@ TEST_F(SPILegacyControlTest, TheConsolesHexMethodsAnswerByName) {
         ASSERT_EQ(back.vt, VT_I2) << plat::ToUtf8(text);
         EXPECT_EQ(back.iVal, number) << plat::ToUtf8(text);
     }
+}
+
+// The same calls in the simulation and on the chip's SPI: the bytes sent are the console's sent
+// list, and the device answering the queue's bytes gives the results the simulation takes from
+// the queue, 255 once it is empty.
+TEST_F(SPILegacyControlTest, TheChipSendsAndReceivesAsTheSimulationDoes) {
+    plat::ComPtr<IUnknown> o = Placed();
+    IQuorvaneComponentV5Ptr c(o.Get());
+    Put(o.Get(), L"CharMode", 0);
+    const std::vector<BYTE> sends = {0x41, 0x80, 0};
+    const std::vector<std::uint8_t> answers = {90, 1, 200};
+    c.StartSimulation();
+    for (BYTE b : sends) c.SimMacroCall(kSpiSend, {b});
+    Queue(o.Get(), L"90,1,200");
+    std::vector<LONG> received;
+    for (size_t i = 0; i <= answers.size(); ++i) received.push_back(c.SimMacroCall(kSpiReceive, {}).result);
+    ASSERT_TRUE(Shows(o.Get(), L"65,128,0"));
+    c.StopSimulation();
+    ASSERT_EQ(received, (std::vector<LONG>{90, 1, 200, 255}));
+
+    controlcode::ChipRun run;
+    run.Declare("volatile KT_UINT8 got[4];\n");
+    run.AddComponent(c, L"SPI3");
+    std::string body = "\tQVD_SPI3_SPI_Init();\n";
+    for (BYTE b : sends) body += "\tQVD_SPI3_SPI_Send_Char(" + std::to_string(b) + ");\n";
+    body += "\t{ KT_UINT8 i; for (i = 0; i < 4; i++) got[i] = QVD_SPI3_SPI_Get_Char(); }\n";
+    run.Main(body);
+    // The sends come first; each read's byte out is answered with the next queued byte.
+    size_t exchanged = 0;
+    run.SpiDevice([&](std::uint8_t) {
+        const size_t n = exchanged++;
+        if (n < sends.size()) return std::uint8_t{0};
+        return n - sends.size() < answers.size() ? answers[n - sends.size()] : std::uint8_t{0xFF};
+    });
+    ASSERT_TRUE(run.Run()) << run.Log();
+    ASSERT_EQ(run.Spi().size(), sends.size() + received.size());
+    for (size_t i = 0; i < sends.size(); ++i) EXPECT_EQ(run.Spi()[i].sent, sends[i]) << i;
+    for (size_t i = 0; i < received.size(); ++i)
+        EXPECT_EQ(static_cast<LONG>(run.Unsigned("got", 1, i)), received[i]) << i;
+    EXPECT_TRUE(boxes.empty());
 }
 
 }  // namespace
