@@ -1,6 +1,7 @@
 // The PWM control's C on a simulated ATmega328P: the period and the high time measured on the
 // output pin in cycles are the simulation's period and duty for the same settings, on both
-// channels, for the 8-bit and the 10-bit duty and after a change of period and divider.
+// channels, for the 8-bit and the 10-bit duty and after a change of period and divider, at two
+// clocks.
 #include <cmath>
 
 #include "controls/harness/ChipRun.h"
@@ -36,38 +37,38 @@ protected:
 };
 
 TEST_F(PwmChipTest, PeriodAndDutyOnThePinAreTheSimulationsFigures) {
-    constexpr std::uint32_t clock = 16000000;
-    for (const int channel : {1, 2}) {
-        SCOPED_TRACE(channel);
-        plat::ComPtr<IUnknown> o = Create();
-        IQuorvaneComponentV5Ptr c(o.Get());
-        SetTarget(c, plat::ProgramPath(L"QVD/ATMEGA328P.qvd"), static_cast<LONG>(clock));
-        SetInstance(c, 1);
-        IDispatch* d = Dispatch(o.Get()).Get();
-        vb::PutIntegerProperty(d, L"PwmChannel", static_cast<std::int16_t>(channel));
-        vb::PutIntegerProperty(d, L"Pr2", 99);
-        vb::PutIntegerProperty(d, L"PrescalerIdx", 1);  // "8"
-        ASSERT_EQ(c.MacroCodeOverride(L"%e"), L"8");
-        ChipRun::Options options;
-        options.clock = clock;
-        ChipRun run(options);
-        run.Declare("volatile KT_UINT8 mark;");
-        run.AddComponent(c, L"PWM1");
-        run.Main(
-            "\tQVD_PWM1_PWM_SetDutyCycle(50);\n\tQVD_PWM1_PWM_Enable();\n\t_delay_ms(1);\n\tmark = 1;\n"
-            "\tQVD_PWM1_PWM_SetDutyCycle10bit(2, 0);\n\tQVD_PWM1_PWM_ChangePeriod(255, 1);\n\t_delay_ms(1);\n");
-        ASSERT_TRUE(run.Run()) << run.Log();
-        const int bit = channel == 1 ? 3 : 5;
-        const float period = pwm::PeriodMicroseconds(99, 1, 1.0f / clock, 8);
-        const Wave first = Measure(run, bit, run.Cycles(1000));
-        EXPECT_NEAR(static_cast<double>(first.period), SimCycles(period, clock), 0.5);
-        EXPECT_NEAR(static_cast<double>(first.high), SimCycles(period, clock) * 50 / 100, 0.5);
-        // The 10-bit duty's top bits (128) of 256 counts undivided.
-        const float after = pwm::PeriodMicroseconds(255, 1, 1.0f / clock, 1);
-        const Wave second = Measure(run, bit, run.Now());
-        EXPECT_NEAR(static_cast<double>(second.period), SimCycles(after, clock), 0.5);
-        EXPECT_NEAR(static_cast<double>(second.high), SimCycles(after, clock) * pwm::TenBitDuty(2, 0) / 256, 0.5);
-    }
+    for (const std::uint32_t clock : {16000000u, 8000000u})
+        for (const int channel : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << "channel " << channel << " at " << clock);
+            plat::ComPtr<IUnknown> o = Create();
+            IQuorvaneComponentV5Ptr c(o.Get());
+            SetTarget(c, plat::ProgramPath(L"QVD/ATMEGA328P.qvd"), static_cast<LONG>(clock));
+            SetInstance(c, 1);
+            IDispatch* d = Dispatch(o.Get()).Get();
+            vb::PutIntegerProperty(d, L"PwmChannel", static_cast<std::int16_t>(channel));
+            vb::PutIntegerProperty(d, L"Pr2", 99);
+            vb::PutIntegerProperty(d, L"PrescalerIdx", 1);  // "8"
+            ASSERT_EQ(c.MacroCodeOverride(L"%e"), L"8");
+            ChipRun::Options options;
+            options.clock = clock;
+            ChipRun run(options);
+            run.Declare("volatile KT_UINT8 mark;");
+            run.AddComponent(c, L"PWM1");
+            run.Main(
+                "\tQVD_PWM1_PWM_SetDutyCycle(50);\n\tQVD_PWM1_PWM_Enable();\n\t_delay_ms(1);\n\tmark = 1;\n"
+                "\tQVD_PWM1_PWM_SetDutyCycle10bit(2, 0);\n\tQVD_PWM1_PWM_ChangePeriod(255, 1);\n\t_delay_ms(1);\n");
+            ASSERT_TRUE(run.Run()) << run.Log();
+            const int bit = channel == 1 ? 3 : 5;
+            const float period = pwm::PeriodMicroseconds(99, 1, 1.0f / clock, 8);
+            const Wave first = Measure(run, bit, run.Cycles(1000));
+            EXPECT_NEAR(static_cast<double>(first.period), SimCycles(period, clock), 0.5);
+            EXPECT_NEAR(static_cast<double>(first.high), SimCycles(period, clock) * 50 / 100, 0.5);
+            // The 10-bit duty's top bits (128) of 256 counts undivided.
+            const float after = pwm::PeriodMicroseconds(255, 1, 1.0f / clock, 1);
+            const Wave second = Measure(run, bit, run.Now());
+            EXPECT_NEAR(static_cast<double>(second.period), SimCycles(after, clock), 0.5);
+            EXPECT_NEAR(static_cast<double>(second.high), SimCycles(after, clock) * pwm::TenBitDuty(2, 0) / 256, 0.5);
+        }
 }
 
 }  // namespace
