@@ -215,8 +215,8 @@ static KT_UINT8 %a_Receive(void)
 #endif
 
 #if %a_RX_OPT == 3
-/* Interrupt receiver: timer 0's overflow looks at the line each tick while idle; after the
-   first edge it samples 3/4 into each following bit (T0_PRELOAD: 1.25 bits, TIMING_A: one
+/* Interrupt receiver: timer 0's overflow looks at the line every other tick while idle; after
+   the first edge it samples 3/4 into each following bit (T0_PRELOAD: 1.25 bits, TIMING_A: one
    bit) and rests half a bit (TIMING_C) after a frame. A timing t counts 255 - t ticks, and
    each of the T0_POST overflows of a step counts them. The idle poll (TIMING_B 255) reloads
    254, two ticks: some counters, the simulator's among them, take a written TOP for a whole
