@@ -263,6 +263,31 @@ TEST_F(CanControlTest, ArrivingFramesPassModesMasksAndFilters) {
     EXPECT_TRUE(boxes.empty());
 }
 
+// Filters 0 and 1 belong to buffer 0, filters 2 to 5 to buffer 1: with one filter enabled and
+// matching, a frame is taken only by the buffer that filter belongs to.
+TEST_F(CanControlTest, EachFilterServesItsOwnBufferOnly) {
+    for (int k = 0; k < 6; ++k) {
+        for (int filtered = 0; filtered < 2; ++filtered) {
+            SCOPED_TRACE("filter " + std::to_string(k) + ", buffer " + std::to_string(filtered) + " filtered");
+            Placed p = Make();
+            for (int f = 0; f < 6; ++f) {
+                const std::wstring name = L"RXB" + std::to_wstring(f) + L"SID_";
+                Put(p, (name + L"VAL").c_str(), f == k ? 0x155 : 0x2AA);
+                vb::PutBooleanProperty(p.d.Get(), (name + L"ENB").c_str(), f == k);
+            }
+            Put(p, L"RXM0SID_VAL", 0x7FF);
+            Put(p, L"RXM1SID_VAL", 0x7FF);
+            Put(p, L"RXB0CTRL_VAL", filtered == 0 ? 2 : 0);
+            Put(p, L"RXB1CTRL_VAL", filtered == 1 ? 2 : 0);
+            p.c.VNodeMsgWrite(0, VNodeMessage::MakeCan(0x155, {7}, 3).Bytes());
+            const int owner = k < 2 ? 0 : 1;
+            EXPECT_EQ(Macro(p, 13, {0}), filtered == 0 && owner == 0 ? 1 : 0);
+            EXPECT_EQ(Macro(p, 13, {1}), filtered == 1 && owner == 1 ? 1 : 0);
+        }
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(CanControlTest, BadMessagesAreDroppedAndForeignOnesReportedOnce) {
     Placed p = Make();
     p.c.StartSimulation();

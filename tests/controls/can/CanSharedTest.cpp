@@ -80,6 +80,12 @@ TEST(CanShared, TheInternalModulesFiguresAndWarnings) {
     EXPECT_EQ(can::DecodeInternal(0xC0, 0x80, 0x07, 20000000).warnings,
               L"Warnings:\r\nPhaseSeg2 > PropSeg + PhaseSeg1\r\n");
     EXPECT_EQ(can::DecodeInternal(0x0B, 0x90, 0x02, 16000000).busRate, L"83.333");
+    // Each warning's boundary: SJW 2, PropSeg 3, PhaseSeg1 3 and PhaseSeg2 from 2 to 7.
+    for (auto [b3, warnings] : {std::pair{0x01, L"Warnings:\r\nPhaseSeg2 <= SJW"},
+                                {0x02, L"Warnings:\r\nNone"},
+                                {0x05, L"Warnings:\r\nNone"},
+                                {0x06, L"Warnings:\r\nPhaseSeg2 > PropSeg + PhaseSeg1\r\n"}})
+        EXPECT_EQ(can::DecodeInternal(0x40, 0x12, b3, 20000000).warnings, warnings) << b3;
     // No clock: nothing divided.
     const can::InternalTimings none = can::DecodeInternal(0x01, 0x90, 0x02, 0);
     EXPECT_EQ(none.busRate, L"n/a");

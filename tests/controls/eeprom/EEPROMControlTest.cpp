@@ -240,9 +240,12 @@ TEST_F(EEPROMControlTest, HexadecimalTextsOfCellsAndAddresses) {
         LONG value;
         const wchar_t* text;
     };
-    const Case cases[] = {{wide.Get(), 10, L"000A"},    {wide.Get(), 255, L"00FF"}, {wide.Get(), 4095, L"0FFF"},
-                          {wide.Get(), 65535, L"FFFF"}, {narrow.Get(), 10, L"0A"},  {narrow.Get(), 255, L"FF"},
-                          {narrow.Get(), 300, L"2C"},   {narrow.Get(), 0, L"00"}};
+    // Each side of every width's boundary: 16, 256 and 4096.
+    const Case cases[] = {{wide.Get(), 10, L"000A"},   {wide.Get(), 15, L"000F"},    {wide.Get(), 16, L"0010"},
+                          {wide.Get(), 255, L"00FF"},  {wide.Get(), 256, L"0100"},   {wide.Get(), 4095, L"0FFF"},
+                          {wide.Get(), 4096, L"1000"}, {wide.Get(), 65535, L"FFFF"}, {narrow.Get(), 10, L"0A"},
+                          {narrow.Get(), 15, L"0F"},   {narrow.Get(), 16, L"10"},    {narrow.Get(), 255, L"FF"},
+                          {narrow.Get(), 256, L"00"},  {narrow.Get(), 300, L"2C"},   {narrow.Get(), 0, L"00"}};
     for (const Case& k : cases) {
         plat::ComVariant value = plat::ComVariant::Long(k.value);
         EXPECT_EQ(plat::FromBstr(plat::DispatchCall(Dispatch(k.control).Get(), L"MyHexLong", {&value}).bstrVal), k.text)

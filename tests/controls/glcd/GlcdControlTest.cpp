@@ -1,6 +1,7 @@
 // The graphical LCD QV5_AVR_gLCD.so through its interfaces: the board's code file (pins,
 // macros, settings), a board change, the placeholders and the font as C, the drawing macros
 // on the pixel buffer, the picture drawn into a bitmap and the property bag.
+#include <iterator>
 #include <string>
 
 #include "controls/framework/MacroArguments.h"
@@ -82,6 +83,27 @@ TEST_F(GlcdControlTest, TheBoardsCodeFileGivesPinsMacrosAndSettings) {
     Put(o.Get(), L"prop_iBoardType", 7);
     EXPECT_EQ(Get(o.Get(), L"prop_iBoardType"), 6);
     EXPECT_TRUE(boxes.empty());
+}
+
+// The default font: five column bytes for each code from 32 to 126.
+TEST_F(GlcdControlTest, TheDefaultFontHoldsEveryGlyph) {
+    static const char* const kGlyphs[] = {
+        "0000000000", "00065F0600", "0703000703", "247E247E24", "242B6A1200", "6313086463", "3649562050", "0007030000",
+        "003E410000", "00413E0000", "083E1C3E08", "08083E0808", "00E0600000", "0808080808", "0060600000", "2010080402",
+        "3E5149453E", "00427F4000", "6251494946", "2249494936", "1814127F10", "2F49494931", "3C4A494930", "0171090503",
+        "3649494936", "064949291E", "006C6C0000", "00EC6C0000", "0814224100", "2424242424", "0041221408", "0201590906",
+        "3E415D551E", "7E0909097E", "7F49494936", "3E41414122", "7F4141413E", "7F49494941", "7F09090901", "3E4149497A",
+        "7F0808087F", "00417F4100", "304040403F", "7F08142241", "7F40404040", "7F0204027F", "7F0204087F", "3E4141413E",
+        "7F09090906", "3E4151215E", "7F09091966", "2649494932", "01017F0101", "3F4040403F", "1F2040201F", "3F403C403F",
+        "6314081463", "0708700807", "7149454300", "007F414100", "0204081020", "0041417F00", "0402010204", "8080808080",
+        "0003070000", "2054545478", "7F44444438", "3844444428", "384444447F", "3854545418", "087E090900", "18A4A4A47C",
+        "7F04047800", "00007D0000", "4080847D00", "7F10284400", "00007F4000", "7C04180478", "7C04047800", "3844444438",
+        "FC44444438", "38444444FC", "4478440408", "0854545420", "043E442400", "3C40207C00", "1C2040201C", "3C6030603C",
+        "6C10106C00", "9CA0603C00", "6454544C00", "083E414100", "00007F0000", "0041413E08", "0201020100"};
+    static_assert(std::size(kGlyphs) == 95);
+    std::wstring expected;
+    for (const char* g : kGlyphs) expected += plat::FromUtf8(g) + L"\r\n";
+    EXPECT_EQ(glcd::DefaultFont(), expected);
 }
 
 TEST_F(GlcdControlTest, PlaceholdersAndTheFontAsC) {
@@ -198,9 +220,15 @@ TEST_F(GlcdControlTest, MacrosDrawAndThePictureShowsEachPixel) {
         SetTarget(c);
         Put(o.Get(), L"prop_iBoardType", static_cast<std::int16_t>(board));
         Put(o.Get(), L"prop_iBackColour", 3);
-        int maxX = 0, maxY = 0;
-        glcd::BoardSize(board, maxX, maxY);
-        const bool wide = glcd::WideCoordinates(board);
+        // Each board's highest column and row, and whether a coordinate takes two bytes.
+        static constexpr struct {
+            int maxX, maxY;
+            bool wide;
+        } kBoardsSeen[] = {{129, 129, false}, {127, 127, false}, {131, 175, false}, {128, 128, false},
+                           {240, 320, true},  {640, 480, true},  {176, 220, false}};
+        static_assert(std::size(kBoardsSeen) == glcd::kBoards);
+        const int maxX = kBoardsSeen[board].maxX, maxY = kBoardsSeen[board].maxY;
+        const bool wide = kBoardsSeen[board].wide;
         auto xy = [wide](int x, int y) {
             if (!wide) return std::vector<BYTE>{static_cast<BYTE>(x), static_cast<BYTE>(y)};
             return std::vector<BYTE>{static_cast<BYTE>(x >> 8), static_cast<BYTE>(x), static_cast<BYTE>(y >> 8),

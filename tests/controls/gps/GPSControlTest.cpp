@@ -115,6 +115,26 @@ TEST_F(GPSControlTest, RatesFlagsAndPinsMakeThePlaceholders) {
     SysFreeString(text);
 }
 
+// Each field flag alone on turns only its own placeholder to "1".
+TEST_F(GPSControlTest, EachFieldFlagTurnsOnItsOwnPlaceholderOnly) {
+    const std::pair<const wchar_t*, const wchar_t*> flags[] = {
+        {L"prop_en_lat", L"%j"}, {L"prop_en_lon", L"%k"}, {L"prop_en_time", L"%l"}, {L"prop_en_date", L"%m"},
+        {L"prop_en_spd", L"%n"}, {L"prop_en_alt", L"%o"}, {L"prop_en_cnt", L"%p"},  {L"prop_buffer_ov", L"%q"},
+        {L"prop_en_cog", L"%r"}, {L"prop_en_dop", L"%s"}, {L"prop_en_hdop", L"%t"}, {L"prop_en_vdop", L"%u"}};
+    std::wstring all;
+    for (const auto& [name, placeholder] : flags) all += placeholder;
+    for (const auto& [on, onPlaceholder] : flags) {
+        plat::ComPtr<IUnknown> o = Placed(8);
+        IQuorvaneComponentV5Ptr c(o.Get());
+        std::wstring expected;
+        for (const auto& [name, placeholder] : flags) {
+            Put(o.Get(), name, name == on ? 1 : 0);
+            expected += name == on ? L"1" : L"0";
+        }
+        EXPECT_EQ(c.MacroCodeOverride(all), expected) << plat::ToUtf8(on);
+    }
+}
+
 // A DORN target offers the module's one pin; handing over an ordinary chip again gives the
 // mode's pins back.
 TEST_F(GPSControlTest, ADornTargetOffersOnePinUntilTheTargetChanges) {

@@ -44,6 +44,37 @@ TEST_F(GsmControlTest, ANewControlAndItsPlaceholders) {
     EXPECT_TRUE(boxes.empty());
 }
 
+// On the software UART each of the four pins gives its own bit and port letter.
+TEST_F(GsmControlTest, EachPinGivesItsOwnPlaceholders) {
+    plat::ComPtr<IUnknown> o = Create();
+    IQuorvaneComponentV5Ptr c(o.Get());
+    SetTarget(c);
+    Put(o.Get(), L"prop_bSW", 1);
+    ASSERT_EQ(c.PinCount(), 4);
+    for (int pin = 0; pin < 4; ++pin) {
+        c.PutPort(pin, pin);
+        c.PutBit(pin, pin + 4);
+    }
+    // Pin 0 on a4, pin 1 on b5, pin 2 on c6, pin 3 on d7.
+    EXPECT_EQ(c.MacroCodeOverride(L"%h%i|%j%k|%c%d|%e%f"), L"4a|5b|6c|7d");
+}
+
+// A new control saves the flow-control settings it starts with.
+TEST_F(GsmControlTest, ANewControlSavesItsFlowControlDefaults) {
+    plat::ComPtr<IUnknown> o = Create();
+    plat::ComPtr<plat::PropertyBag> bag = plat::PropertyBag::Create();
+    Control(o.Get())->SaveToBag(bag.Get());
+    auto saved = [&](const wchar_t* key) {
+        plat::ComVariant v;
+        plat::ComBstr k(key);
+        EXPECT_EQ(bag->Read(k.Get(), &v, nullptr), S_OK) << plat::ToUtf8(key);
+        return v.vt == VT_I2 ? LONG{v.iVal} : v.lVal;
+    };
+    EXPECT_EQ(saved(L"BLU_232_RTS"), 2);
+    EXPECT_EQ(saved(L"BLU_232_CTS"), 5);
+    EXPECT_EQ(saved(L"BLU_232_CTS_MASK"), 32);
+}
+
 // Two pins on the hardware UART, four on the software one, one on a DORN target; leaving the
 // DORN target gives the UART's pins back.
 TEST_F(GsmControlTest, PinsByModeAndTarget) {

@@ -287,8 +287,9 @@ TEST_F(I2CMasterControlTest, TheQueueTakesBytesAsTypedAndRefusesTheRest) {
         const wchar_t* answer;
         std::vector<std::wstring> messages;
     };
-    for (const Bad& b : {Bad{L"300", {kOutOfRange}}, Bad{L"10,,20", {kNotANumber}}, Bad{L"abc", {kNotANumber}},
-                         Bad{L"5,abc,300,7", {kNotANumber, kOutOfRange}}, Bad{L"-1", {kOutOfRange}}}) {
+    for (const Bad& b :
+         {Bad{L"300", {kOutOfRange}}, Bad{L"256", {kOutOfRange}}, Bad{L"10,,20", {kNotANumber}},
+          Bad{L"abc", {kNotANumber}}, Bad{L"5,abc,300,7", {kNotANumber, kOutOfRange}}, Bad{L"-1", {kOutOfRange}}}) {
         boxes.clear();
         Queue(o.Get(), b.answer);
         EXPECT_EQ(boxes, b.messages) << plat::ToUtf8(b.answer);
@@ -296,11 +297,11 @@ TEST_F(I2CMasterControlTest, TheQueueTakesBytesAsTypedAndRefusesTheRest) {
     EXPECT_TRUE(Shows(o.Get(), L"1,2,10,20,5,7"));
     boxes.clear();
     Queue(o.Get(), L"");  // cancelled: nothing
-    Queue(o.Get(), L" 2.5 ,3.5,255");
+    Queue(o.Get(), L" 2.5 ,3.5,0,255");
     // Read in order, rounded halves to even; then the empty queue gives 255 and stays empty.
-    for (LONG expected : {1, 2, 10, 20, 5, 7, 2, 4, 255, 255})
+    for (LONG expected : {1, 2, 10, 20, 5, 7, 2, 4, 0, 255, 255})
         EXPECT_EQ(c.SimMacroCall(kReceive, {0}).result, expected);
-    EXPECT_TRUE(Shows(o.Get(), L"1,2,10,20,5,7,2,4,255,"));
+    EXPECT_TRUE(Shows(o.Get(), L"1,2,10,20,5,7,2,4,0,255,"));
     EXPECT_TRUE(Shows(o.Get(), L"255"));
     EXPECT_TRUE(boxes.empty());
 }

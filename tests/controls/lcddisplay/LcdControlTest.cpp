@@ -224,6 +224,43 @@ TEST_F(LcdControlTest, TheDisplayMemoryFollowsTheMacros) {
     EXPECT_THROW(s.PrintString(std::vector<BYTE>(4, 'x'), cycles), plat::ComError);
 }
 
+// The code the first screen row shows at a column: the memory cell the layout and the shift put there.
+BYTE ShownOnTheFirstRow(const lcd::Screen& s, int column) {
+    const int length = s.Layout().rowLength;
+    for (int i = 0; i < lcd::kCells; ++i) {
+        const lcd::Place p = lcd::PlaceOf(i, length);
+        if (p.row == 0 && lcd::ScreenColumn(s.shift, p.column, length) == column) return s.text[i];
+    }
+    return 0;
+}
+
+// One character more than a line shows, then a scroll to the left: where the line of display
+// memory is longer than the display, that character comes into the last column; where it is not,
+// the line turns round and its first character shows there.
+TEST_F(LcdControlTest, ACharacterPastTheLastColumnScrollsIntoView) {
+    struct Size {
+        LONG code;
+        int columns, rowLength;
+    };
+    const Size sizes[] = {{0, 16, 80}, {1, 16, 40}, {2, 20, 40}, {3, 20, 20}, {4, 40, 40}, {5, 16, 20},
+                          {6, 8, 80},  {7, 8, 40},  {8, 8, 20},  {9, 20, 80}, {10, 40, 80}};
+    for (const Size& k : sizes) {
+        SCOPED_TRACE(k.code);
+        lcd::Screen s;
+        LONG cycles = 0;
+        s.SetGeometry(k.code);
+        s.Start();
+        ASSERT_EQ(s.Layout().columns, k.columns);
+        for (int i = 0; i < k.columns; ++i) s.PrintAscii(i == 0 ? 'A' : 'a', cycles);
+        s.PrintAscii('Z', cycles);
+        EXPECT_EQ(ShownOnTheFirstRow(s, 0), 'A');
+        EXPECT_EQ(ShownOnTheFirstRow(s, k.columns - 1), 'a');
+        s.Scroll('L', 1);
+        EXPECT_EQ(ShownOnTheFirstRow(s, k.columns - 1), k.columns < k.rowLength ? 'Z' : 'A');
+        EXPECT_EQ(ShownOnTheFirstRow(s, 0), 'a');
+    }
+}
+
 TEST_F(LcdControlTest, ThePictureShowsEachCellOfTheMemory) {
     plat::ComPtr<IUnknown> o = Running();
     IQuorvaneComponentV5Ptr c(o.Get());

@@ -96,6 +96,13 @@ TEST_F(PwmControlTest, PeriodsAndDuties) {
     EXPECT_NEAR(pwm::PeriodMicroseconds(255, 1, 1.0f / 19660800, 1), 13.0208, 1e-3);
     EXPECT_EQ(pwm::PeriodText(pwm::PeriodMicroseconds(255, 1, 1.0f / 19660800, 1)), L"Period =  13.02 us");
     EXPECT_EQ(pwm::PeriodText(pwm::PeriodMicroseconds(255, 1, 1.0f / 19660800, 256)), L"Period =  03.33 ms");
+    // Below 1000 µs in microseconds, from 1000 µs in milliseconds.
+    for (auto [us, text] : {std::pair{99.5f, L"Period =  99.50 us"},
+                            {512.0f, L"Period =  512.00 us"},
+                            {999.0f, L"Period =  999.00 us"},
+                            {1000.0f, L"Period =  01.00 ms"},
+                            {25000.0f, L"Period =  25.00 ms"}})
+        EXPECT_EQ(pwm::PeriodText(us), text) << us;
     EXPECT_EQ(pwm::DutyPercent(128, 255), 50);
     EXPECT_EQ(pwm::DutyPercent(255, 255), 100);
     EXPECT_EQ(pwm::DutyPercent(1, 255), 0);

@@ -354,6 +354,24 @@ TEST_F(RS232ControlTest, MessagesFromTheNetworkFillTheQueue) {
     c.StopSimulation();
 }
 
+// A message's rate takes all three of its bytes: each rate is queued at its own rate only.
+TEST_F(RS232ControlTest, AMessageIsQueuedAtItsOwnRateOnly) {
+    for (const LONG rate : {LONG{300}, LONG{9600}, LONG{65536}, LONG{115200}, LONG{230400}}) {
+        SCOPED_TRACE(rate);
+        plat::ComPtr<IUnknown> o = Placed();
+        IQuorvaneComponentV5Ptr c(o.Get());
+        Put(o.Get(), L"BAUD_RATE", rate);
+        c.StartSimulation();
+        c.VNodeMsgWrite(0, VNodeMessage::MakeSerial({66}, rate, 0).Bytes());
+        EXPECT_EQ(c.SimMacroCall(kReceiveChar, Arguments({0, 0})).result, 66);
+        // The same low bytes with another third byte are another rate.
+        c.VNodeMsgWrite(0, VNodeMessage::MakeSerial({67}, rate ^ 0x020000, 0).Bytes());
+        EXPECT_EQ(c.SimMacroCall(kReceiveChar, Arguments({0, 0})).result, 255);
+        c.StopSimulation();
+        boxes.clear();
+    }
+}
+
 // A send longer than one message holds goes out in messages of 241 characters, one a fetch;
 // a long queue typed in is drawn and received whole.
 TEST_F(RS232ControlTest, LongTextsAreSplitAndKept) {
