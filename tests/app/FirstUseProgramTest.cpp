@@ -153,13 +153,18 @@ TEST_F(FirstUseControlProgramTest, TheReadmesFirstProgramFlashesItsLedStepsBuild
     // 6. Paused, Step Into moves the mark from icon to icon.
     apptest::ChooseCommand(Frame(), kCmdPause);
     ASSERT_TRUE(PumpUntil([&] { return doc->IsSimulationPaused(); })) << Messages();
-    PumpUntil([] { return false; }, 100);
-    const BVCommand* before = doc->GetExecContext()->GetHighlighted();
-    const std::uint32_t steps = doc->GetExecContext()->GetStepCount();
-    apptest::ChooseCommand(Frame(), apptest::kCmdStepInto);
-    ASSERT_TRUE(PumpUntil([&] { return doc->GetExecContext()->GetStepCount() > steps; }, 20000)) << Messages();
-    EXPECT_TRUE(doc->IsSimulationPaused());
-    EXPECT_NE(doc->GetExecContext()->GetHighlighted(), before);
+    // A delay paused midway lasts its time; a loop's head and tail are a step each.
+    PumpUntil([] { return false; }, 600);
+    std::vector<const BVCommand*> marked{doc->GetExecContext()->GetHighlighted()};
+    for (int i = 0; i < 5 && marked.size() < 3; ++i) {
+        const std::uint32_t steps = doc->GetExecContext()->GetStepCount();
+        apptest::ChooseCommand(Frame(), apptest::kCmdStepInto);
+        ASSERT_TRUE(PumpUntil([&] { return doc->GetExecContext()->GetStepCount() > steps; }, 20000)) << Messages();
+        ASSERT_TRUE(doc->IsSimulationPaused());
+        if (doc->GetExecContext()->GetHighlighted() != marked.back())
+            marked.push_back(doc->GetExecContext()->GetHighlighted());
+    }
+    EXPECT_EQ(marked.size(), 3u) << "Step Into does not move the mark from icon to icon";
     // The Variables window, where watches are added, shows with the run.
     VariableView* variables = Frame().GetDebugWindows().GetVariableView();
     ASSERT_NE(variables, nullptr);
