@@ -192,7 +192,8 @@ void CBrevantoApp::InstallHooks() {
         ShowMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     });
     // A component's help file opens in the outside viewer of the settings.
-    BVComponent::SetHelpHook([](const std::wstring& path, bool) { OpenInViewer(path); });
+    BVComponent::SetHelpHook(
+        [this](const std::wstring& page, const std::wstring& place) { ShowHelpPage(page, place); });
     // Customising a component's code: the dialog over the main window, optionally on one macro.
     BVComponent::SetCustomiseCodeHook([this](BVComponent& component, const wchar_t* macro) {
         if (CBrevantoDoc* doc = component.GetDocument()) {
@@ -535,7 +536,16 @@ void CBrevantoApp::ShowHelp(DWORD data, UINT command) {
         m_mainFrame->wxFrame::SetStatusText(wxString(FormatMessageText(text, {path})), 0);
         return;
     }
-    const std::vector<std::wstring> viewer = HelpViewerArguments(HelpBookAddress(path, data, command));
+    StartHelpViewer(HelpBookAddress(path, data, command));
+}
+
+void CBrevantoApp::ShowHelpPage(const std::wstring& page, const std::wstring& place) {
+    CloseDesktopAlert();
+    StartHelpViewer(HelpPageAddress(page, place));
+}
+
+void CBrevantoApp::StartHelpViewer(const std::wstring& address) {
+    const std::vector<std::wstring> viewer = HelpViewerArguments(address);
     std::wstring why;
     if (plat::StartDetachedProcess(viewer, m_appFolder, why)) return;
     std::wstring text = LanguageText(kHelpViewerFailedText);

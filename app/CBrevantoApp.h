@@ -121,6 +121,8 @@ public:
     // The help book in the help viewer: at the context's section for command 15, else at its
     // contents; a viewer that cannot start is reported.
     void ShowHelp(DWORD data, UINT command);
+    // A control's help page in the help viewer, at the place given.
+    void ShowHelpPage(const std::wstring& page, const std::wstring& place);
     // Starts the outside viewer of the settings on a file; false (reported) when it cannot start.
     static bool OpenInViewer(const std::wstring& path);
 
@@ -150,6 +152,7 @@ public:
     void SetStartedByCaller(bool byCaller) { m_startedByCaller = byCaller; }
 
 private:
+    void StartHelpViewer(const std::wstring& address);
     void OnIdleEvent(wxIdleEvent& event);
     void InstallHooks();
     void WriteVersionStamp();

@@ -56,6 +56,10 @@ std::wstring HelpBookAddress(const std::wstring& bookPath, DWORD data, UINT comm
     return FileUrl(bookPath) + L"#" + section;
 }
 
+std::wstring HelpPageAddress(const std::wstring& pagePath, const std::wstring& place) {
+    return place.empty() ? FileUrl(pagePath) : FileUrl(pagePath) + L"#" + place;
+}
+
 std::vector<std::wstring> HelpViewerArguments(const std::wstring& address) {
     std::vector<std::wstring> argv = SplitCommandLine(AppProfile::GetString(L"Help", L"Viewer", L""));
     if (argv.empty() || argv[0].empty()) argv = {kDefaultViewer};

@@ -309,3 +309,9 @@ function(qv_add_program name)
     endif()
     qv_embed_version(${name} DESCRIPTION "${P_DESCRIPTION}")
 endfunction()
+
+# qv_build_tool(<target>): a program the build runs, kept in build/tools/ and out of the
+# program folder.
+function(qv_build_tool target)
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+endfunction()

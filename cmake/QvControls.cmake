@@ -82,6 +82,8 @@ function(qv_add_control name)
     file(GLOB code CONFIGURE_DEPENDS ${dir}/code/*)
     file(GLOB pictures CONFIGURE_DEPENDS ${dir}/pictures/*)
     list(FILTER pictures EXCLUDE REGEX "\\.(cpp|h)$")
+    # Templates (*.in) are the build's: the folder gets what is made of them.
+    list(FILTER code EXCLUDE REGEX "\\.in$")
     foreach(file ${code} ${pictures})
         if(IS_DIRECTORY ${file})
             continue()
@@ -95,6 +97,7 @@ function(qv_add_control name)
         set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}-pictures.stamp)
         add_executable(qv_make_${lower}_pictures ${painters})
         target_link_libraries(qv_make_${lower}_pictures PRIVATE ${libs})
+        qv_build_tool(qv_make_${lower}_pictures)
         add_custom_command(OUTPUT ${stamp}
             COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:qv_make_${lower}_pictures> ${folder}
             COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
@@ -106,6 +109,17 @@ function(qv_add_control name)
         qv_lamp_pictures_for(${name})
     endif()
     qv_register_control(${name} "${C_CLASS}" "${C_CATEGORY}")
+    # Its help page in the program folder's help/, made from the control and its help.txt.
+    if(C_CLASS AND EXISTS ${dir}/help.txt)
+        set(page ${QV_BIN_DIR}/help/${target}.html)
+        add_custom_command(OUTPUT ${page}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_BIN_DIR}/help
+            COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+                $<TARGET_FILE:qv_make_control_help> $<TARGET_FILE:${target}> ${C_CLASS} ${dir}/help.txt ${page}
+            DEPENDS qv_make_control_help ${target} ${dir}/help.txt ${code}
+            COMMENT "Writing the help page of ${target}")
+        add_custom_target(qv_${lower}_help ALL DEPENDS ${page})
+    endif()
     # Its tests, once the test programs can be declared (qv_control_tests).
     # A control of controls/<name>/ has its tests in tests/controls/<name>/, any other in test/.
     string(REPLACE "${PROJECT_SOURCE_DIR}/" "" relative ${dir})

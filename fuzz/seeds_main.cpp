@@ -19,6 +19,7 @@
 #include "platform/com/Persist.h"
 #include "platform/registry/Registry.h"
 #include "platform/storage/Storage.h"
+#include "platform/sys/ProgramFolder.h"
 #include "platform/sys/Sys.h"
 #include "platform/text/Text.h"
 #include "support/MessageBox.h"
@@ -72,6 +73,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: qv_fuzz_seeds <corpus folder>\n");
         return 2;
     }
+    // The plug-ins and examples are the program folder's.
+    plat::SetProgramFolder(plat::FromUtf8(QV_PROGRAM_FOLDER));
     const fs::path corpus = argv[1];
     const fs::path scratch = fs::temp_directory_path() / ("qv-seeds-" + std::to_string(::getpid()));
     fs::create_directories(scratch);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/sys/ProgramFolder.h"
 #include "platform/text/Text.h"
 #include "tools/ExampleProjects.h"
 
@@ -11,6 +12,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: make_examples <folder>\n");
         return 2;
     }
+    // The chip definitions are the program folder's.
+    plat::SetProgramFolder(plat::FromUtf8(QV_PROGRAM_FOLDER));
     const std::filesystem::path folder = argv[1];
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);

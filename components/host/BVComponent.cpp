@@ -355,23 +355,31 @@ void BVComponent::CustomiseCode(const wchar_t* macro) {
     if (g_customiseHook) g_customiseHook(*this, macro);
 }
 
-void BVComponent::ShowHelp() {
+std::wstring BVComponent::GetHelpPage() const {
+    const std::wstring server = GetComponentServerPath(m_clsid);
+    const size_t slash = server.find_last_of(L"/\\");
+    if (server.empty() || slash == std::wstring::npos) return {};
+    std::wstring name = server.substr(slash + 1);
+    if (const size_t dot = name.rfind(L'.'); dot != std::wstring::npos) name.resize(dot);
+    if (name.empty()) return {};
+    // The help pages of the controls are HTML pages in the help folder beside them.
+    const std::wstring page = server.substr(0, slash) + L"/help/" + name + L".html";
+    std::error_code ec;
+    return std::filesystem::is_regular_file(plat::ToPath(page), ec) ? page : std::wstring();
+}
+
+void BVComponent::ShowHelp(const std::wstring& macro) {
     const std::wstring server = GetComponentServerPath(m_clsid);
     if (server.empty()) return;
+    const std::wstring page = GetHelpPage();
+    if (!page.empty()) {
+        if (g_helpHook) g_helpHook(page, macro.empty() ? std::wstring() : L"macro-" + macro);
+        return;
+    }
     const size_t slash = server.find_last_of(L"/\\");
-    const std::wstring folder = slash == std::wstring::npos ? std::wstring() : server.substr(0, slash);
     std::wstring name = slash == std::wstring::npos ? server : server.substr(slash + 1);
     if (const size_t dot = name.rfind(L'.'); dot != std::wstring::npos) name.resize(dot);
-    if (folder.empty() || name.empty()) return;
-    const std::wstring base = folder + L"/Help/" + name;
-    std::error_code ec;
-    if (std::filesystem::exists(plat::ToPath(base + L".hlp"), ec)) {
-        if (g_helpHook) g_helpHook(base + L".hlp", false);
-    } else if (std::filesystem::exists(plat::ToPath(base + L".chm"), ec)) {
-        if (g_helpHook) g_helpHook(base + L".chm", true);
-    } else {
-        ShowMessageBox(DocText(639, {name}), MB_OK | MB_ICONEXCLAMATION);
-    }
+    ShowMessageBox(DocText(639, {name}), MB_OK | MB_ICONEXCLAMATION);
 }
 
 // --- Simulation and network ------------------------------------------------------------------------

@@ -112,7 +112,8 @@ public:
 
     // --- User commands; their windows come with the shell (hooks)
     using CustomiseCodeHook = std::function<void(BVComponent& component, const wchar_t* macro)>;
-    using HelpHook = std::function<void(const std::wstring& path, bool htmlHelp)>;
+    // The control's help page and the place in it ("macro-<name>", or empty for its start).
+    using HelpHook = std::function<void(const std::wstring& page, const std::wstring& place)>;
     // The property frame over the program's main window for the control, with the caption.
     using PropertyFrameHook = std::function<void(IUnknown* control, const std::wstring& caption)>;
     static void SetCustomiseCodeHook(CustomiseCodeHook hook);
@@ -128,7 +129,11 @@ public:
     static bool HasHelpHook();
     static bool HasPropertyFrameHook();
     void CustomiseCode(const wchar_t* macro);
-    void ShowHelp();
+    // The control's help page, at the macro when one is named; text 639 when it has none.
+    void ShowHelp(const std::wstring& macro = {});
+    // The help page of the control's library (help/<library>.html beside it); empty when the
+    // library has none.
+    std::wstring GetHelpPage() const;
 
     // --- Simulation and network
     void RefreshControl();

@@ -88,8 +88,7 @@ ComponentControl::ComponentControl(plat::ModuleLockCount& locks, std::wstring li
     m_languageCode = Upper(m_language.GetLang());
     m_language.SetLanguageId(m_languageCode);
     m_localeText = m_language.GetLangID();
-    // No help files are shipped: a missing one leaves the help path empty, without a box at
-    // every placement.
+    // A missing help page leaves the help path empty, without a box at every placement.
     m_helpFile = m_language.FindHelpFile();
     m_labelFont = m_language.GetFont();
     m_description = m_identity.fixedName;

@@ -168,10 +168,9 @@ std::wstring Language::LibraryName() const {
 std::wstring Language::FindHelpFile() const {
     const std::wstring help = LibraryFolder() + L"/help/" + LibraryName();
     const std::wstring forms[3] = {m_language, m_language.substr(0, 2), std::wstring()};
-    for (const std::wstring& form : forms) {
-        if (FileExists(help + form + L".hlp")) return help + form + L".hlp";
-        if (FileExists(help + L".chm")) return help + L".chm";
-    }
+    // Help pages are HTML, one a library (a language's own first).
+    for (const std::wstring& form : forms)
+        if (FileExists(help + form + L".html")) return help + form + L".html";
     return std::wstring();
 }
 

@@ -222,6 +222,57 @@ TEST_F(ComponentsProgramTest, EveryShippedControlIsOnTheBarUnderItsCategory) {
     EXPECT_EQ(tools(), first);
 }
 
+// Component Help of every control of the bar, placed on a new project, opens its page in the
+// program folder's help folder; the page holds every public macro of the control, each at its
+// own place.
+TEST_F(ComponentsProgramTest, ComponentHelpOpensThePageOfEveryShippedControl) {
+    CBrevantoDoc* doc = NewProject();
+    ASSERT_NE(doc, nullptr) << Messages();
+    auto* panel = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanel().GetPanelPane());
+    ASSERT_NE(panel, nullptr);
+    std::vector<std::pair<std::wstring, std::wstring>> opened;
+    BVComponent::SetHelpHook(
+        [&](const std::wstring& page, const std::wstring& place) { opened.emplace_back(page, place); });
+    const std::vector<BVComponentBarItem> items = Bar().GetContent().GetItems();
+    ASSERT_EQ(items.size(), ShippedControls().size());
+    for (const BVComponentBarItem& item : items) {
+        const std::wstring file = ServerFileName(GetComponentServerPath(item.clsid));
+        SCOPED_TRACE(plat::ToUtf8(file));
+        const int before = doc->GetComponentCount();
+        apptest::ChooseCommand(Frame(), item.commandId);
+        ASSERT_TRUE(PumpUntil([&] { return doc->GetComponentCount() == before + 1; })) << Messages();
+        BVComponent* placed = doc->GetComponent(before);
+        // Chosen on the panel, as a right click does before its menu.
+        CPanelItem* shown = nullptr;
+        for (const auto& node : panel->GetItems())
+            if (auto* c = dynamic_cast<CPanelComponent*>(node.get()); c && c->GetComponent() == placed) shown = c;
+        ASSERT_NE(shown, nullptr);
+        panel->Select(shown);
+        const size_t asked = opened.size();
+        ASSERT_TRUE(panel->OnCommand(kCmdPanelComponentHelp)) << "Component Help is disabled";
+        ASSERT_EQ(opened.size(), asked + 1) << "no help page" << Messages();
+        const std::wstring stem = file.substr(0, file.rfind(L'.'));
+        EXPECT_EQ(opened.back().first, plat::ProgramPath(L"help/" + stem + L".html"));
+        EXPECT_EQ(opened.back().second, L"");
+        const std::vector<unsigned char> bytes = qvtest::ReadAll(plat::ToUtf8(opened.back().first));
+        const std::string page(bytes.begin(), bytes.end());
+        ASSERT_FALSE(page.empty());
+        IQuorvaneComponentV5Ptr control = placed->GetInterface();
+        const std::vector<std::wstring> macros = control.MacroNames();
+        EXPECT_FALSE(macros.empty());
+        for (size_t m = 0; m < macros.size(); ++m) {
+            if (control.MacroIsPrivate(static_cast<LONG>(m))) continue;
+            const std::wstring signature = macros[m];
+            const size_t bar = signature.find(L'|');
+            const std::wstring name = signature.substr(bar + 1, signature.find(L'|', bar + 1) - bar - 1);
+            EXPECT_NE(page.find("<h3 id=\"macro-" + plat::ToUtf8(name) + "\">"), std::string::npos)
+                << plat::ToUtf8(name);
+        }
+    }
+    BVComponent::SetHelpHook(
+        [](const std::wstring& page, const std::wstring& place) { CBrevantoApp::Get()->ShowHelpPage(page, place); });
+}
+
 // The window at its first size, and narrower: the drop-downs the bar has no room for are
 // submenus of its chevron, with the same entries; a new user opens the chevron with the mouse
 // and places a custom component from the miscellaneous submenu, the bar's last drop-down.

@@ -292,6 +292,12 @@ TEST_F(MacroCallDialogsInProgram, AnAdcMacroCallDroppedFromTheToolbarReadsTheKno
     std::wstring label, typedLabel;
     unsigned long helpAsked = 0;
     icondlg::SetHelpHandler([&](unsigned long data, unsigned) { helpAsked = data; });
+    // With a component and its macro chosen, Help opens the control's page at the macro.
+    std::wstring pageAsked, placeAsked;
+    BVComponent::SetHelpHook([&](const std::wstring& page, const std::wstring& place) {
+        pageAsked = page;
+        placeAsked = place;
+    });
     ASSERT_TRUE(EditByDoubleClick(
         call, {Click(icondlg::IconDialogFrame::kHelpId), On<DlgEditCompMacro>([&](DlgEditCompMacro& d) {
                    for (const wxString& s : d.GetComponentList()->GetStrings()) components.push_back(s.ToStdWstring());
@@ -304,13 +310,18 @@ TEST_F(MacroCallDialogsInProgram, AnAdcMacroCallDroppedFromTheToolbarReadsTheKno
                    for (const wxString& s : d.GetMacroList()->GetStrings()) macros.push_back(s.ToStdWstring());
                    return true;
                }),
-               Pick(DlgEditCompMacro::kMacroListId, L"ReadAsByte"), TypeReturn("v"), On<DlgEditCompMacro>([&](auto& d) {
+               Pick(DlgEditCompMacro::kMacroListId, L"ReadAsByte"), Click(icondlg::IconDialogFrame::kHelpId),
+               TypeReturn("v"), On<DlgEditCompMacro>([&](auto& d) {
                    typedLabel = Label(d, DlgEditCompMacro::kReturnLabelId);
                    return true;
                }),
                Click(plat::ui::kIdOk)}));
     icondlg::SetHelpHandler([](unsigned long data, unsigned command) { CBrevantoApp::Get()->ShowHelp(data, command); });
+    BVComponent::SetHelpHook(
+        [](const std::wstring& page, const std::wstring& place) { CBrevantoApp::Get()->ShowHelpPage(page, place); });
     EXPECT_EQ(helpAsked, 131383u);
+    EXPECT_EQ(pageAsked, plat::ProgramPath(L"help/QV5_AVR_ADC.html"));
+    EXPECT_EQ(placeAsked, L"macro-ReadAsByte");
     EXPECT_EQ(components, std::vector<std::wstring>{adcName});
     EXPECT_EQ(macros, (std::vector<std::wstring>{L"SampleADC", L"ReadAsByte", L"ReadAsInt", L"ReadAsVoltage",
                                                  L"ReadAsString"}));

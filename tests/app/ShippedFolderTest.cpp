@@ -3,12 +3,14 @@
 // (no test program sets another for all its tests), and the user's settings start empty.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/TestSupport.h"
 #include "platform/registry/RegistryStore.h"
@@ -65,3 +67,23 @@ TEST(ShippedFolderTest, TheProgramTestsSeeTheShippedMachineRootAndNoSettings) {
 }
 
 }  // namespace
+
+// The program folder holds what a user runs and reads: its only programs are the three the
+// user starts (the shell scripts of the build tools' command lines and the plug-ins aside), and
+// no template or build-time tool of the build is left in it.
+TEST(ShippedFolderTest, TheProgramFolderHoldsNoBuildTool) {
+    namespace fs = std::filesystem;
+    const fs::path folder = plat::ToUtf8(plat::ProgramFolder());
+    const std::vector<std::string> programs = {"QuorvaneV5", "QVNetServer", "QLPv3/QLPv3"};
+    std::vector<std::string> strays;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        const fs::path file = entry.path();
+        const std::string name = fs::relative(file, folder).string(), ext = file.extension().string();
+        if (ext == ".in" || ext == ".cpp" || ext == ".cmake") strays.push_back(name);
+        const bool executable = (entry.status().permissions() & fs::perms::owner_exec) != fs::perms::none;
+        if (!executable || ext == ".so" || ext == ".ocx" || ext == ".sh") continue;
+        if (std::find(programs.begin(), programs.end(), name) == programs.end()) strays.push_back(name);
+    }
+    EXPECT_TRUE(strays.empty()) << ::testing::PrintToString(strays);
+}

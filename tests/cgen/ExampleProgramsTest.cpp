@@ -262,7 +262,7 @@ TEST(ExampleFiles, TheToolWritesTheShippedFilesAndBlinkComesFirst) {
         const std::vector<std::uint8_t> fresh = WithoutIds(qvdoc::ReadMainStream(written));
         ASSERT_FALSE(fresh.empty());
         EXPECT_TRUE(fresh == WithoutIds(qvdoc::ReadMainStream(ShippedFile(example.file))))
-            << "the shipped file is not what the tool writes: run build/bin/make_examples resources/examples";
+            << "the shipped file is not what the tool writes: run build/tools/make_examples resources/examples";
         // Both open, and a shipped file saved again is the same project.
         Project project;
         ASSERT_TRUE(project.Open(ShippedFile(example.file))) << project.messages;

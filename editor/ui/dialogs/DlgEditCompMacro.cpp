@@ -294,4 +294,14 @@ void DlgEditCompMacro::OnOK() {
     IconDialogFrame::OnOK();
 }
 
+void DlgEditCompMacro::OnHelpAsked() {
+    BVComponent* component = ChosenComponent();
+    if (!component || component->GetHelpPage().empty()) {
+        IconDialogFrame::OnHelpAsked();
+        return;
+    }
+    const ComponentMacroEntry* macro = ChosenMacro();
+    component->ShowHelp(macro && macro->itemValue >= 0 ? macro->name : std::wstring());
+}
+
 }  // namespace icondlg

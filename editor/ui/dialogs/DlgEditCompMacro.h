@@ -47,6 +47,8 @@ public:
 
 protected:
     void LayoutExtras(int dx, int dy) override;
+    // The chosen component's help page, at the chosen macro; the dialog's help without one.
+    void OnHelpAsked() override;
 
 private:
     CBrevantoDoc* Document() const;

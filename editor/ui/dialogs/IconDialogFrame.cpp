@@ -91,11 +91,11 @@ void SetButtonOn(wxWindow* button, bool on) {
 
 IconDialogFrame::IconDialogFrame(UINT templateId, BVProject* document, BVCommand* icon, wxWindow* parent)
     : plat::ui::Dialog(templateId, parent), m_document(document), m_icon(icon) {
-    Commands().On(kHelpId, [this] { AskForHelp(GetHelpContext()); });
-    Bind(wxEVT_HELP, [this](wxHelpEvent&) { AskForHelp(GetHelpContext()); });
+    Commands().On(kHelpId, [this] { OnHelpAsked(); });
+    Bind(wxEVT_HELP, [this](wxHelpEvent&) { OnHelpAsked(); });
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& key) {
         if (key.GetKeyCode() == WXK_F1 && !key.HasAnyModifiers()) {
-            AskForHelp(GetHelpContext());
+            OnHelpAsked();
             return;
         }
         key.Skip();

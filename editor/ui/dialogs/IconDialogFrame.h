@@ -126,6 +126,8 @@ protected:
                        PlacementRecord* placement);
     // After the rules: the embedded explorer and the syntax editor follow.
     virtual void LayoutExtras(int dx, int dy) {}
+    // Help, F1 and the Help button: the dialog's help context.
+    virtual void OnHelpAsked() { AskForHelp(GetHelpContext()); }
     void RestorePlacement();
 
     BVProject* m_document;

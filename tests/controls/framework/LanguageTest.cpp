@@ -94,13 +94,17 @@ TEST_F(LanguageTest, HelpFilesFontsAndWindowTexts) {
     boxes.clear();
     EXPECT_EQ(lang.FindHelpFile(), L"");
     std::filesystem::create_directories(dir / "help");
-    qvtest::WriteAll(dir / "help/QV5_AVR_ADCen.hlp", std::string("x"));
-    EXPECT_EQ(lang.FindHelpFile(), plat::FromPath(dir / "help/QV5_AVR_ADCen.hlp"));
-    qvtest::WriteAll(dir / "help/QV5_AVR_ADC.chm", std::string("x"));
-    // The library's .chm wins over the two-letter and bare names.
-    EXPECT_EQ(lang.FindHelpFile(), plat::FromPath(dir / "help/QV5_AVR_ADC.chm"));
+    // The library's page, then the language's two-letter one, then the language's own.
+    qvtest::WriteAll(dir / "help/QV5_AVR_ADC.html", std::string("x"));
+    EXPECT_EQ(lang.FindHelpFile(), plat::FromPath(dir / "help/QV5_AVR_ADC.html"));
+    qvtest::WriteAll(dir / "help/QV5_AVR_ADCen.html", std::string("x"));
+    EXPECT_EQ(lang.FindHelpFile(), plat::FromPath(dir / "help/QV5_AVR_ADCen.html"));
+    qvtest::WriteAll(dir / "help/QV5_AVR_ADCengb.html", std::string("x"));
+    EXPECT_EQ(lang.FindHelpFile(), plat::FromPath(dir / "help/QV5_AVR_ADCengb.html"));
+    // The Windows help forms are not this system's.
+    std::filesystem::remove(dir / "help/QV5_AVR_ADCengb.html");
     qvtest::WriteAll(dir / "help/QV5_AVR_ADCengb.hlp", std::string("x"));
-    EXPECT_EQ(lang.FindHelpFile(), plat::FromPath(dir / "help/QV5_AVR_ADCengb.hlp"));
+    EXPECT_EQ(lang.FindHelpFile(), plat::FromPath(dir / "help/QV5_AVR_ADCen.html"));
 
     std::filesystem::create_directories(dir / "Translations");
     qvtest::WriteAll(dir / "Translations/langFonts.txt",
