@@ -380,7 +380,8 @@ bool CBrevantoApp::OnInit() {
     CallAfter([this] {
         if (m_splash) m_splash->Destroy();
     });
-    if (m_commands.m_nShellCommand != CCommandLineInfo::FileNothing || m_exitAfterFirstIdle) return true;
+    if (m_commands.m_nShellCommand != CCommandLineInfo::FileNothing || m_exitAfterFirstIdle || m_exitWhenSettled)
+        return true;
     if (!m_commands.m_scriptName.empty()) {
         // A batch run waits for nobody: a script that cannot be read is reported on the
         // standard error and the program ends with a failure.
@@ -474,18 +475,36 @@ bool CBrevantoApp::ProcessIdle() {
     m_inIdlePass = true;
     const bool more = wxApp::ProcessIdle();
     m_inIdlePass = false;
+    if (m_exitWhenSettled) {
+        if (more) {
+            m_settleTimerFired = false;
+            m_settleTimer.Stop();
+        } else if (m_settleTimerFired) {
+            ExitForBench();
+        } else if (!m_settleTimer.IsRunning()) {
+            if (!m_settleTimer.GetOwner()) {
+                m_settleTimer.SetOwner(this);
+                Bind(
+                    wxEVT_TIMER, [this](wxTimerEvent&) { m_settleTimerFired = true; }, m_settleTimer.GetId());
+            }
+            m_settleTimer.StartOnce(300);
+        }
+    }
     return more;
 }
 
 void CBrevantoApp::OnIdleEvent(wxIdleEvent& event) {
     event.Skip();
     if (m_idle->OnIdle(m_idleCount++, plat::TickCount())) event.RequestMore();
+    if (m_exitAfterFirstIdle) ExitForBench();
+}
+
+void CBrevantoApp::ExitForBench() {
     // Only the main loop's idle counts: a message box's own loop (one shown while a project
     // given at start opens, say) holds a dialog on its stack that closing the frame under it
     // would destroy.
     const wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-    if (m_exitAfterFirstIdle && !m_exitScheduled && loop && loop->IsMain() && m_mainFrame &&
-        m_mainFrame->IsShownOnScreen()) {
+    if (!m_exitScheduled && loop && loop->IsMain() && m_mainFrame && m_mainFrame->IsShownOnScreen()) {
         m_exitScheduled = true;
         std::fflush(stdout);
         m_mainFrame->Close(true);
