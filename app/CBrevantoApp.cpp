@@ -476,18 +476,17 @@ bool CBrevantoApp::ProcessIdle() {
     const bool more = wxApp::ProcessIdle();
     m_inIdlePass = false;
     if (m_exitWhenSettled) {
-        if (more) {
-            m_settleTimerFired = false;
-            m_settleTimer.Stop();
-        } else if (m_settleTimerFired) {
-            ExitForBench();
-        } else if (!m_settleTimer.IsRunning()) {
-            if (!m_settleTimer.GetOwner()) {
-                m_settleTimer.SetOwner(this);
-                Bind(
-                    wxEVT_TIMER, [this](wxTimerEvent&) { m_settleTimerFired = true; }, m_settleTimer.GetId());
+        // The first pass after a message always asks for one more: idle work asks on.
+        m_busyPasses = more ? m_busyPasses + 1 : 0;
+        if (m_busyPasses > 1 && m_settleTimer) {
+            m_settleTimer->Stop();
+        } else if (!more && (!m_settleTimer || !m_settleTimer->IsRunning())) {
+            // Made once the toolkit runs: a timer made before it never fires.
+            if (!m_settleTimer) {
+                m_settleTimer = std::make_unique<wxTimer>();
+                m_settleTimer->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ExitForBench(); });
             }
-            m_settleTimer.StartOnce(300);
+            m_settleTimer->StartOnce(300);
         }
     }
     return more;

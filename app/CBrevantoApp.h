@@ -182,10 +182,11 @@ private:
     long m_idleCount = 0;
     bool m_exitAfterFirstIdle = false;
     bool m_exitWhenSettled = false;
-    // A pass without more idle work starts the timer; a pass after it fires that still has
-    // none ends the program (a paint's layout work may come after the first quiet pass).
-    wxTimer m_settleTimer;
-    bool m_settleTimerFired = false;
+    // A pass without more idle work starts the timer, passes that go on asking for more stop
+    // it: the program ends when it fires (a paint's layout work may come after the first
+    // quiet pass).
+    std::unique_ptr<wxTimer> m_settleTimer;
+    int m_busyPasses = 0;
     bool m_startedByCaller = false;
     // The start-up's splash window while it is shown.
     wxWeakRef<wxWindow> m_splash;
