@@ -381,7 +381,8 @@ bool CBrevantoApp::OnInit() {
     CallAfter([this] {
         if (m_splash) m_splash->Destroy();
     });
-    if (m_commands.m_nShellCommand != CCommandLineInfo::FileNothing || m_exitAfterFirstIdle) return true;
+    if (m_commands.m_nShellCommand != CCommandLineInfo::FileNothing || m_exitAfterFirstIdle || m_exitWhenSettled)
+        return true;
     if (!m_commands.m_scriptName.empty()) {
         // A batch run waits for nobody: a script that cannot be read is reported on the
         // standard error and the program ends with a failure.
@@ -475,18 +476,35 @@ bool CBrevantoApp::ProcessIdle() {
     m_inIdlePass = true;
     const bool more = wxApp::ProcessIdle();
     m_inIdlePass = false;
+    if (m_exitWhenSettled) {
+        // The first pass after a message always asks for one more: idle work asks on.
+        m_busyPasses = more ? m_busyPasses + 1 : 0;
+        if (m_busyPasses > 1 && m_settleTimer) {
+            m_settleTimer->Stop();
+        } else if (!more && (!m_settleTimer || !m_settleTimer->IsRunning())) {
+            // Made once the toolkit runs: a timer made before it never fires.
+            if (!m_settleTimer) {
+                m_settleTimer = std::make_unique<wxTimer>();
+                m_settleTimer->Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ExitForBench(); });
+            }
+            m_settleTimer->StartOnce(300);
+        }
+    }
     return more;
 }
 
 void CBrevantoApp::OnIdleEvent(wxIdleEvent& event) {
     event.Skip();
     if (m_idle->OnIdle(m_idleCount++, plat::TickCount())) event.RequestMore();
+    if (m_exitAfterFirstIdle) ExitForBench();
+}
+
+void CBrevantoApp::ExitForBench() {
     // Only the main loop's idle counts: a message box's own loop (one shown while a project
     // given at start opens, say) holds a dialog on its stack that closing the frame under it
     // would destroy.
     const wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-    if (m_exitAfterFirstIdle && !m_exitScheduled && loop && loop->IsMain() && m_mainFrame &&
-        m_mainFrame->IsShownOnScreen()) {
+    if (!m_exitScheduled && loop && loop->IsMain() && m_mainFrame && m_mainFrame->IsShownOnScreen()) {
         m_exitScheduled = true;
         std::fflush(stdout);
         m_mainFrame->Close(true);

@@ -4,6 +4,7 @@
 // reaches the open project, the active macro, the flowchart windows and the program folder.
 #include <wx/app.h>
 #include <wx/dataobj.h>
+#include <wx/timer.h>
 #include <wx/weakref.h>
 
 #include <functional>
@@ -143,6 +144,9 @@ public:
     AteAppHost* GetTestHost() const { return m_ateHost.get(); }
     // Ends the program after the first idle call once the main frame is shown (start-up bench).
     void SetExitAfterFirstIdle(bool exit) { m_exitAfterFirstIdle = exit; }
+    // Ends the program at the first idle pass after which no window asks for more idle work
+    // (the memory bench reads the program settled).
+    void SetExitWhenSettled(bool exit) { m_exitWhenSettled = exit; }
 
     // Start-up without a main loop (tests): everything InitInstance does; false when the
     // program would end. params are the command-line parameters.
@@ -154,6 +158,8 @@ public:
 private:
     void StartHelpViewer(const std::wstring& address);
     void OnIdleEvent(wxIdleEvent& event);
+    // Closes the main frame for the benches' exits, once it is shown and the main loop runs.
+    void ExitForBench();
     void InstallHooks();
     void WriteVersionStamp();
 
@@ -178,6 +184,12 @@ private:
     DocumentFactory m_factory;
     long m_idleCount = 0;
     bool m_exitAfterFirstIdle = false;
+    bool m_exitWhenSettled = false;
+    // A pass without more idle work starts the timer, passes that go on asking for more stop
+    // it: the program ends when it fires (a paint's layout work may come after the first
+    // quiet pass).
+    std::unique_ptr<wxTimer> m_settleTimer;
+    int m_busyPasses = 0;
     bool m_startedByCaller = false;
     // The start-up's splash window while it is shown.
     wxWeakRef<wxWindow> m_splash;

@@ -1,11 +1,13 @@
 // A 100,000-icon project (the generated project of bench_project) opened in the running
-// program: QuorvaneV5 started with the file and ended at its first idle call with the main
-// frame on the screen (--exit-after-first-idle), against the same start without a file, on a
-// virtual display of its own when there is none. What the file adds to the start is set
-// against the document's own open of the file in this process, timed in the same rounds; what
-// it adds to the program's peak memory is divided by the icons. Goals: the open in the program
-// within 3 times the document's own open, and under 1.5 KB an icon; a missed goal fails the
-// program.
+// program, on a virtual display of its own when there is none. Its open: QuorvaneV5 started
+// with the file and ended at its first idle call with the main frame on the screen
+// (--exit-after-first-idle), against the same start without a file; what the file adds is set
+// against the document's own open of the file in this process, timed in the same rounds. Its
+// memory: the program started with the file and ended once it has settled, no idle work left
+// (--exit-when-settled: the flowchart's layout done at idle time), against the same without a
+// file; what the file adds to the peak resident memory over the whole run is divided by the
+// icons. Goals: the open in the program within 3 times the document's own open, and under
+// 1.5 KB an icon at the peak; a missed goal fails the program.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,8 +59,8 @@ double ResidentPeak(pid_t pid) {
 // The program from its start to its end after the first idle call, with the arguments. The
 // peak is read from the running process: a spawned child's own maximum resident size counts
 // the spawning process's memory from before the exec.
-ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args) {
-    std::vector<std::string> all{program, "--exit-after-first-idle"};
+ProgramRun RunProgram(const std::string& program, const char* exitFlag, const std::vector<std::string>& args) {
+    std::vector<std::string> all{program, exitFlag};
     all.insert(all.end(), args.begin(), args.end());
     ProgramRun r;
     const auto start = std::chrono::steady_clock::now();
@@ -113,7 +115,9 @@ int main() {
     auto loaded = std::make_unique<CBrevantoDoc>();
     loaded->SetRoles(frame.Roles());
     loaded->SetPanelHost(&panel);
-    bool ok = RunProgram(program, {}).ok;  // warms the caches
+    const char* const firstIdle = "--exit-after-first-idle";
+    const char* const settled = "--exit-when-settled";
+    bool ok = RunProgram(program, firstIdle, {}).ok;  // warms the caches
     if (!ok) std::printf("bench_bigproject: the program did not start and end cleanly\n");
     ok = ok && loaded->OnOpenDocument(path);
     if (!ok) std::printf("bench_bigproject: the document did not open the project\n");
@@ -123,23 +127,24 @@ int main() {
         const auto start = std::chrono::steady_clock::now();
         ok = loaded->OnOpenDocument(path);
         opens.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        const ProgramRun empty = RunProgram(program, {});
-        const ProgramRun opened = RunProgram(program, {file});
-        if (!ok || !empty.ok || !opened.ok)
+        const ProgramRun empty = RunProgram(program, firstIdle, {});
+        const ProgramRun opened = RunProgram(program, firstIdle, {file});
+        const ProgramRun emptySettled = RunProgram(program, settled, {});
+        const ProgramRun openedSettled = RunProgram(program, settled, {file});
+        const bool ran = empty.ok && opened.ok && emptySettled.ok && openedSettled.ok;
+        if (!ok || !ran)
             std::printf("bench_bigproject: round %d: %s\n", round + 1,
-                        !ok         ? "the document did not open the project"
-                        : !empty.ok ? "the program did not end cleanly"
-                                    : "the program with the project did not end cleanly");
-        ok = ok && empty.ok && opened.ok;
+                        !ok ? "the document did not open the project" : "the program did not end cleanly");
+        ok = ok && ran;
         empties.push_back(empty.wallMs);
         withFile.push_back(opened.wallMs);
-        emptyPeaks.push_back(empty.peakBytes);
-        filePeaks.push_back(opened.peakBytes);
+        emptyPeaks.push_back(emptySettled.peakBytes);
+        filePeaks.push_back(openedSettled.peakBytes);
         std::printf(
-            "bench_bigproject:   round %d: document open %.1f ms; program %.1f ms, with the file %.1f ms; peak "
-            "%.1f MB, with the file %.1f MB\n",
-            round + 1, opens.back(), empty.wallMs, opened.wallMs, empty.peakBytes / 1048576.0,
-            opened.peakBytes / 1048576.0);
+            "bench_bigproject:   round %d: document open %.1f ms; program to first idle %.1f ms, with the file %.1f "
+            "ms; settled after %.1f ms, with the file %.1f ms: peak %.1f MB, with the file %.1f MB\n",
+            round + 1, opens.back(), empty.wallMs, opened.wallMs, emptySettled.wallMs, openedSettled.wallMs,
+            emptySettled.peakBytes / 1048576.0, openedSettled.peakBytes / 1048576.0);
     }
     loaded.reset();
     std::filesystem::remove_all(settings);
@@ -154,10 +159,13 @@ int main() {
         "bench_bigproject: %d icons (load average %.2f): the document opens them in %.1f ms; the program "
         "takes %.1f ms more with them (%.1f ms in all), x%.2f of the document's open\n",
         kIcons, load, open, added, Median(withFile), added / open);
-    std::printf("bench_bigproject: peak memory %.1f MB without the project, %.1f MB with it: %.0f bytes an icon\n",
-                Median(emptyPeaks) / 1048576.0, Median(filePeaks) / 1048576.0, perIcon);
+    std::printf(
+        "bench_bigproject: peak memory up to the settled program %.1f MB without the project, %.1f MB with it: %.0f "
+        "bytes an icon\n",
+        Median(emptyPeaks) / 1048576.0, Median(filePeaks) / 1048576.0, perIcon);
     Goals().AtMost("bench_bigproject: the program's open and first show of 100,000 icons over the document's open",
                    added / open, kOpenLimit);
-    Goals().AtMost("bench_bigproject: peak memory an icon of the opened project", perIcon, kBytesLimit, " bytes");
+    Goals().AtMost("bench_bigproject: peak memory an icon of the opened project, up to the settled program", perIcon,
+                   kBytesLimit, " bytes");
     return Goals().Status();
 }

@@ -89,6 +89,7 @@ bool CBrevantoDoc::UndoInProgress() {
 }
 
 void CBrevantoDoc::Reset() {
+    m_preparation.Restart();
     m_p = std::make_unique<Project>();
     m_p->globals->SetDocument(this);
     m_lists.ClearAll();
@@ -161,6 +162,7 @@ void CBrevantoDoc::SelectCommandInView(BVCommand* icon, int part, BVFlowline* ma
 }
 
 void CBrevantoDoc::SetProgramModified(bool newProgramId, bool saveUndo) {
+    m_preparation.Restart();
     if (newProgramId) {
         NewProgramId();
         RenumberMacros();

@@ -21,6 +21,7 @@
 #include "document/ProjectFileIO.h"
 #include "document/ProjectRecord.h"
 #include "document/ProjectRun.h"
+#include "document/RunPreparation.h"
 #include "document/SimulationRun.h"
 #include "document/ViewPlacement.h"
 #include "engine/KTE_CodeRules.h"
@@ -315,7 +316,8 @@ public:
     std::uint32_t GetLastStepCount() const { return m_run.GetLastStepCount(); }
     const std::wstring& GetStopReport() const { return m_run.GetStopReport(); }
     // The application's more-idle flag, set while ticks are owed and no message waits.
-    bool WantsMoreIdle() const { return m_run.WantsMoreIdle(); }
+    // Also while the start's work is being done ahead (document/RunPreparation.h).
+    bool WantsMoreIdle() const { return m_run.WantsMoreIdle() || (!m_run.IsRunning() && m_preparation.Pending()); }
     // Whether window messages wait (the idle pass's empty-queue test); none by default.
     void SetMessageQueueProbe(std::function<bool()> probe) { m_run.SetMessageQueueProbe(std::move(probe)); }
     // The full-speed time budget of one slice (SimMillisecSetting unless set).
@@ -418,6 +420,8 @@ private:
     ProgramGenerator m_generator;
     // The simulation run (document/SimulationRun.h).
     SimulationRun m_run;
+    // A start's work done ahead at idle time (document/RunPreparation.h).
+    RunPreparation m_preparation;
     // The in-circuit debugging session (document/IcdSession.h).
     IcdSession m_icd{*this};
     // The two kinds of run (document/ProjectRun.h); the project's mode chooses the one in use.

@@ -103,6 +103,9 @@ void CBrevantoDoc::PauseSimulation() {
 void CBrevantoDoc::OnIdle() {
     DocumentRunHost host(*this, m_tick);
     m_run.IdlePass(host, m_p->speed);
+    // Out of a run: a slice of the next start's work, done ahead.
+    constexpr double kPreparationSliceMs = 8;
+    if (!m_run.IsRunning() && m_preparation.Pending()) m_preparation.Step(*this, kPreparationSliceMs);
 }
 
 void CBrevantoDoc::SimulationTick() {

@@ -2139,7 +2139,29 @@ void PrepareFlatRun(KTE_FlatCode& flat) {
     std::vector<FlatOp>().swap(flat.ops);
 }
 
+// The block lowered and kept as its flat form; null (and the block marked when that lies in
+// its instructions) when it cannot be lowered.
+std::shared_ptr<KTE_FlatCode> LowerAndKeep(const KTE_Code& code, KTE_Core& core, KTE_Frame& frame) {
+    bool lasting = false;
+    std::shared_ptr<KTE_FlatCode> flat = KTE_LowerCode(code, core, &lasting);
+    if (!flat) {
+        if (lasting) code.SetFlatRefused();
+        return nullptr;
+    }
+    if (!KTE_FlatRun::s_handlers) KTE_FlatRun(core, frame, *flat).Run(kNoOp);
+    PrepareFlatRun(*flat);
+    code.SetFlat(flat);
+    return flat;
+}
+
 }  // namespace
+
+bool KTE_LowerAhead(const KTE_Code& code, KTE_Core& core) {
+    if (code.GetFlat()) return true;
+    if (code.IsFlatRefused() || code.GetSize() == 0) return false;
+    KTE_Frame frame;
+    return LowerAndKeep(code, core, frame) != nullptr;
+}
 
 KTE_FlatOutcome KTE_RunFlat(KTE_Core& core, KTE_Frame& frame) {
     KTE_Code* code = frame.GetCode();
@@ -2152,15 +2174,8 @@ KTE_FlatOutcome KTE_RunFlat(KTE_Core& core, KTE_Frame& frame) {
     std::shared_ptr<KTE_FlatCode> flat = code->GetFlat();
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!flat) {
-            bool lasting = false;
-            flat = KTE_LowerCode(*code, core, &lasting);
-            if (!flat) {
-                if (lasting) code->SetFlatRefused();
-                return KTE_FlatOutcome::NotRun;
-            }
-            if (!KTE_FlatRun::s_handlers) KTE_FlatRun(core, frame, *flat).Run(kNoOp);
-            PrepareFlatRun(*flat);
-            code->SetFlat(flat);
+            flat = LowerAndKeep(*code, core, frame);
+            if (!flat) return KTE_FlatOutcome::NotRun;
         }
         if (index != 0 && (flat->labelOp[index] == kNoOp || flat->labelDepth[index] != frame.GetStack().GetDepth()))
             return KTE_FlatOutcome::NotRun;

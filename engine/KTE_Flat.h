@@ -29,6 +29,10 @@ KTE_FlatOutcome KTE_RunFlat(KTE_Core& core, KTE_Frame& frame);
 // and then lasting tells whether that lies in the instructions rather than the declarations.
 std::shared_ptr<KTE_FlatCode> KTE_LowerCode(const KTE_Code& code, KTE_Core& core, bool* lasting = nullptr);
 
+// Lowers the block against the core's declarations ahead of its first run, as KTE_RunFlat
+// does on first use; true when it has a flat form.
+bool KTE_LowerAhead(const KTE_Code& code, KTE_Core& core);
+
 // Whether an instruction only computes with values and variables: operators, variables
 // other than ports and pins, constants, assignments, pops and jumps inside its block.
 bool KTE_IsPlainInstr(const KTE_Instr& instr);

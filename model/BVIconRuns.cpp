@@ -168,6 +168,19 @@ void BVIconRuns::Revalidate(const BVFlowline& macro, std::uint64_t run) {
     for (auto it = m_starts.begin(); it != m_starts.end();) it = it->second.run ? std::next(it) : m_starts.erase(it);
 }
 
+BVCommand* BVIconRuns::BuildAhead(const BVFlowline& macro, BVCommand* from, KTE_Core& core,
+                                  const std::function<bool()>& stop) {
+    if (!from) from = macro.GetFirstCommand();
+    if (!from) return nullptr;
+    if (from == macro.GetFirstCommand()) Revalidate(macro, m_checkedFor);
+    for (BVCommand* icon : BVFlowline::CommandRange(&from->link)) {
+        if (icon != from && stop()) return icon;
+        const Start start = Find(icon, 0);
+        if (start.run) KTE_LowerAhead(start.run->code, core);
+    }
+    return nullptr;
+}
+
 BVIconRuns::Start BVIconRuns::Find(BVCommand* icon, std::uint8_t part) {
     if (part > 1 || AnyBreakpoint(icon)) return {};
     auto it = m_starts.find(Key(icon, part));

@@ -6,6 +6,7 @@
 // A macro keeps its runs, and their lowered form, from one simulation run to the next: a run
 // whose icons, programs or order changed is made again.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -15,6 +16,7 @@
 
 class BVCommand;
 class BVFlowline;
+class KTE_Core;
 
 class BVIconRuns {
 public:
@@ -71,6 +73,11 @@ public:
     // run: the simulation run checking them, which CheckedFor then tells.
     void Revalidate(const BVFlowline& macro, std::uint64_t run);
     std::uint64_t CheckedFor() const { return m_checkedFor; }
+    // Ahead of a simulation run: the runs that start at the macro's top-level icons from
+    // `from` on (the macro's own icons, checked first) made and lowered against the core's
+    // declarations, until `stop` says so between icons. Answers the icon to go on from, null
+    // once the macro is done.
+    BVCommand* BuildAhead(const BVFlowline& macro, BVCommand* from, KTE_Core& core, const std::function<bool()>& stop);
     // What the blocks' icon starts record.
     KTE_IconRun& GetIconRun() { return m_iconRun; }
 

@@ -25,6 +25,7 @@
 
 #include "platform/file/ReplaceLock.h"
 #include "platform/storage/CompoundCheck.h"
+#include "platform/sys/LazyLibrary.h"
 #include "platform/text/Text.h"
 
 namespace plat {
@@ -35,17 +36,68 @@ constexpr DWORD kAccessMask = 0x3;
 constexpr DWORD kShareMask = 0x70;
 constexpr std::uint64_t kMaxStreamSize = 0xFFFFFFFFu;  // sizes are 32-bit in the file
 
-void InitGsf() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        gsf_init();
+// libgsf (with libxml2 and ICU that it needs) is loaded at the first compound file.
+struct GsfLibrary {
+    decltype(&::gsf_infile_child_by_index) infile_child_by_index = nullptr;
+    decltype(&::gsf_infile_msole_get_class_id) infile_msole_get_class_id = nullptr;
+    decltype(&::gsf_infile_msole_new) infile_msole_new = nullptr;
+    decltype(&::gsf_infile_name_by_index) infile_name_by_index = nullptr;
+    decltype(&::gsf_infile_num_children) infile_num_children = nullptr;
+    decltype(&::gsf_init) init = nullptr;
+    decltype(&::gsf_input_memory_new) input_memory_new = nullptr;
+    decltype(&::gsf_input_read) input_read = nullptr;
+    decltype(&::gsf_input_seek) input_seek = nullptr;
+    decltype(&::gsf_input_size) input_size = nullptr;
+    decltype(&::gsf_input_stdio_new) input_stdio_new = nullptr;
+    decltype(&::gsf_outfile_msole_new) outfile_msole_new = nullptr;
+    decltype(&::gsf_outfile_msole_set_class_id) outfile_msole_set_class_id = nullptr;
+    decltype(&::gsf_outfile_new_child) outfile_new_child = nullptr;
+    decltype(&::gsf_output_close) output_close = nullptr;
+    decltype(&::gsf_output_error) output_error = nullptr;
+    decltype(&::gsf_output_stdio_new_FILE) output_stdio_new_FILE = nullptr;
+    decltype(&::gsf_output_write) output_write = nullptr;
+    bool ok = false;
+};
+
+const GsfLibrary& Gsf() {
+    static const GsfLibrary library = [] {
+        GsfLibrary l;
+        static LazyLibrary so("libgsf-1.so.114");
+        so.Bind(l.infile_child_by_index, "gsf_infile_child_by_index");
+        so.Bind(l.infile_msole_get_class_id, "gsf_infile_msole_get_class_id");
+        so.Bind(l.infile_msole_new, "gsf_infile_msole_new");
+        so.Bind(l.infile_name_by_index, "gsf_infile_name_by_index");
+        so.Bind(l.infile_num_children, "gsf_infile_num_children");
+        so.Bind(l.init, "gsf_init");
+        so.Bind(l.input_memory_new, "gsf_input_memory_new");
+        so.Bind(l.input_read, "gsf_input_read");
+        so.Bind(l.input_seek, "gsf_input_seek");
+        so.Bind(l.input_size, "gsf_input_size");
+        so.Bind(l.input_stdio_new, "gsf_input_stdio_new");
+        so.Bind(l.outfile_msole_new, "gsf_outfile_msole_new");
+        so.Bind(l.outfile_msole_set_class_id, "gsf_outfile_msole_set_class_id");
+        so.Bind(l.outfile_new_child, "gsf_outfile_new_child");
+        so.Bind(l.output_close, "gsf_output_close");
+        so.Bind(l.output_error, "gsf_output_error");
+        so.Bind(l.output_stdio_new_FILE, "gsf_output_stdio_new_FILE");
+        so.Bind(l.output_write, "gsf_output_write");
+        l.ok = so.Ok();
+        if (!l.ok) return l;
+        l.init();
         // libgsf describes every flaw of a broken file on stderr; the status says it for us.
         g_log_set_handler(
             "libgsf:msole",
             static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_MESSAGE |
                                         G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG),
             [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
-    });
+        return l;
+    }();
+    return library;
+}
+
+// Whether libgsf could be loaded.
+bool GsfLoaded() {
+    return Gsf().ok;
 }
 
 HRESULT StatusFromErrno(int err) {
@@ -176,12 +228,12 @@ void SetStoredClass(GsfOutfileMSOle* out, const GUID& id) {
     for (int i = 0; i < 2; ++i) b[4 + i] = static_cast<std::uint8_t>(id.Data2 >> (8 * i));
     for (int i = 0; i < 2; ++i) b[6 + i] = static_cast<std::uint8_t>(id.Data3 >> (8 * i));
     std::memcpy(b + 8, id.Data4, 8);
-    gsf_outfile_msole_set_class_id(out, b);
+    Gsf().outfile_msole_set_class_id(out, b);
 }
 
 GUID StoredClass(GsfInput* in) {
     std::uint8_t b[16] = {};
-    gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(in), b);
+    Gsf().infile_msole_get_class_id(reinterpret_cast<GsfInfileMSOle*>(in), b);
     GUID id;
     id.Data1 = static_cast<DWORD>(b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<DWORD>(b[3]) << 24));
     id.Data2 = static_cast<WORD>(b[4] | (b[5] << 8));
@@ -199,16 +251,16 @@ size_t CountNodes(const Node& node) {
 bool WriteTree(GsfOutfile* parent, const Node& node) {
     for (const auto& child : node.children) {
         const std::string name = ToUtf8(child->name);
-        GsfOutput* out = gsf_outfile_new_child(parent, name.c_str(), child->isStorage);
+        GsfOutput* out = Gsf().outfile_new_child(parent, name.c_str(), child->isStorage);
         if (!out) return false;
         bool ok = true;
         if (child->isStorage) {
-            SetStoredClass(GSF_OUTFILE_MSOLE(out), child->clsid);
-            ok = WriteTree(GSF_OUTFILE(out), *child);
+            SetStoredClass(reinterpret_cast<GsfOutfileMSOle*>(out), child->clsid);
+            ok = WriteTree(reinterpret_cast<GsfOutfile*>(out), *child);
         } else if (!child->data.empty()) {
-            ok = gsf_output_write(out, child->data.size(), child->data.data());
+            ok = Gsf().output_write(out, child->data.size(), child->data.data());
         }
-        ok = gsf_output_close(out) && ok;
+        ok = Gsf().output_close(out) && ok;
         g_object_unref(out);
         if (!ok) return false;
     }
@@ -220,20 +272,21 @@ HRESULT DocFile::Write() {
         const HRESULT hr = MakeTemp();
         if (FAILED(hr)) return hr;
     }
+    if (!GsfLoaded()) return STG_E_WRITEFAULT;
     FILE* fp = fdopen(tempFd, "wb");
     if (!fp) return StatusFromErrno(errno);
     tempFd = -1;  // the FILE owns it now
 
     const std::string tempName = tempPath.string();
-    GsfOutput* sink = gsf_output_stdio_new_FILE(tempName.c_str(), fp, TRUE);
-    GsfOutfile* out = sink ? gsf_outfile_msole_new(sink) : nullptr;
+    GsfOutput* sink = Gsf().output_stdio_new_FILE(tempName.c_str(), fp, TRUE);
+    GsfOutfile* out = sink ? Gsf().outfile_msole_new(sink) : nullptr;
     bool ok = out != nullptr;
     if (ok) {
-        SetStoredClass(GSF_OUTFILE_MSOLE(out), root->clsid);
+        SetStoredClass(reinterpret_cast<GsfOutfileMSOle*>(out), root->clsid);
         ok = WriteTree(out, *root);
-        ok = gsf_output_close(GSF_OUTPUT(out)) && ok;
+        ok = Gsf().output_close(reinterpret_cast<GsfOutput*>(out)) && ok;
     }
-    if (sink && gsf_output_error(sink)) ok = false;
+    if (sink && Gsf().output_error(sink)) ok = false;
     if (out) g_object_unref(out);
     if (sink) g_object_unref(sink);
 
@@ -619,8 +672,8 @@ public:
         // reads just what was asked.
         if (Buffered(m_pos, n) || (n < kReadAhead && Fill(m_pos, size))) {
             std::memcpy(pv, m_buffer.data() + (m_pos - m_bufferStart), n);
-        } else if (gsf_input_seek(m_input, static_cast<gsf_off_t>(m_pos), G_SEEK_SET) ||
-                   !gsf_input_read(m_input, n, static_cast<guint8*>(pv))) {
+        } else if (Gsf().input_seek(m_input, static_cast<gsf_off_t>(m_pos), G_SEEK_SET) ||
+                   !Gsf().input_read(m_input, n, static_cast<guint8*>(pv))) {
             return STG_E_DOCFILECORRUPT;
         }
         m_pos += n;
@@ -665,7 +718,7 @@ private:
 
     std::uint64_t Size() const {
         if (m_size < 0) {
-            const gsf_off_t size = gsf_input_size(m_input);
+            const gsf_off_t size = Gsf().input_size(m_input);
             m_size = size < 0 ? 0 : size;
         }
         return static_cast<std::uint64_t>(m_size);
@@ -681,8 +734,8 @@ private:
         m_bufferStart = pos;
         const size_t n = static_cast<size_t>(std::min<std::uint64_t>(kReadAhead, size - pos));
         m_buffer.resize(n);
-        if (gsf_input_seek(m_input, static_cast<gsf_off_t>(pos), G_SEEK_SET) ||
-            !gsf_input_read(m_input, n, m_buffer.data())) {
+        if (Gsf().input_seek(m_input, static_cast<gsf_off_t>(pos), G_SEEK_SET) ||
+            !Gsf().input_read(m_input, n, m_buffer.data())) {
             m_buffer.clear();
             return false;
         }
@@ -733,7 +786,7 @@ public:
         std::wstring key, stored;
         const HRESULT hr = OpenChild(name, mode, true, child, key, stored);
         if (FAILED(hr)) return hr;
-        *storage = new GsfStorage(m_doc, key, GSF_INFILE(child), stored, mode);
+        *storage = new GsfStorage(m_doc, key, reinterpret_cast<GsfInfile*>(child), stored, mode);
         g_object_unref(child);
         return S_OK;
     }
@@ -743,19 +796,19 @@ public:
         *enumerator = nullptr;
         if (m_doc->reverted) return STG_E_REVERTED;
         std::vector<STATSTG> items;
-        const int count = gsf_infile_num_children(m_infile);
+        const int count = Gsf().infile_num_children(m_infile);
         for (int i = 0; i < count; ++i) {
-            GsfInput* child = gsf_infile_child_by_index(m_infile, i);
+            GsfInput* child = Gsf().infile_child_by_index(m_infile, i);
             if (!child) return STG_E_DOCFILECORRUPT;
             STATSTG s;
-            const char* name = gsf_infile_name_by_index(m_infile, i);
+            const char* name = Gsf().infile_name_by_index(m_infile, i);
             s.pwcsName = FromUtf8(name ? name : "");
             if (IsStorage(child)) {
                 s.type = STGTY_STORAGE;
                 s.clsid = StoredClass(child);
             } else {
                 s.type = STGTY_STREAM;
-                s.cbSize = static_cast<std::uint64_t>(std::max<gsf_off_t>(0, gsf_input_size(child)));
+                s.cbSize = static_cast<std::uint64_t>(std::max<gsf_off_t>(0, Gsf().input_size(child)));
             }
             g_object_unref(child);
             items.push_back(std::move(s));
@@ -771,7 +824,7 @@ public:
         if (statFlag != STATFLAG_NONAME) stat->pwcsName = m_name;
         stat->type = STGTY_STORAGE;
         stat->grfMode = m_mode;
-        stat->clsid = StoredClass(GSF_INPUT(m_infile));
+        stat->clsid = StoredClass(reinterpret_cast<GsfInput*>(m_infile));
         return S_OK;
     }
 
@@ -786,7 +839,9 @@ protected:
     }
 
 private:
-    static bool IsStorage(GsfInput* child) { return gsf_infile_num_children(GSF_INFILE(child)) >= 0; }
+    static bool IsStorage(GsfInput* child) {
+        return Gsf().infile_num_children(reinterpret_cast<GsfInfile*>(child)) >= 0;
+    }
 
     HRESULT OpenChild(const std::wstring& name, DWORD mode, bool storage, GsfInput*& child, std::wstring& key,
                       std::wstring& stored) {
@@ -794,13 +849,13 @@ private:
         if (!ValidElementName(name)) return STG_E_INVALIDNAME;
         if (!KnownAccess(mode) || !ShareExclusive(mode) || (mode & STGM_CREATE)) return STG_E_INVALIDFLAG;
         if (WantsWrite(mode)) return STG_E_ACCESSDENIED;
-        const int count = gsf_infile_num_children(m_infile);
+        const int count = Gsf().infile_num_children(m_infile);
         for (int i = 0; i < count; ++i) {
-            const char* childName = gsf_infile_name_by_index(m_infile, i);
+            const char* childName = Gsf().infile_name_by_index(m_infile, i);
             if (!childName) continue;
             std::wstring wide = FromUtf8(childName);
             if (!EqualsNoCase(wide, name)) continue;
-            GsfInput* input = gsf_infile_child_by_index(m_infile, i);
+            GsfInput* input = Gsf().infile_child_by_index(m_infile, i);
             if (!input) return STG_E_DOCFILECORRUPT;
             if (IsStorage(input) != storage) {
                 g_object_unref(input);
@@ -844,7 +899,7 @@ HRESULT OpenSource(std::shared_ptr<DocFile> doc, GsfInput* source, const std::ws
                    IStorage** storage) {
     if (!source) return STG_E_INSUFFICIENTMEMORY;
     GError* error = nullptr;
-    GsfInfile* infile = gsf_infile_msole_new(source, &error);
+    GsfInfile* infile = Gsf().infile_msole_new(source, &error);
     g_object_unref(source);
     if (error) g_error_free(error);
     if (!infile) return STG_E_DOCFILECORRUPT;
@@ -856,8 +911,8 @@ HRESULT OpenSource(std::shared_ptr<DocFile> doc, GsfInput* source, const std::ws
 HRESULT OpenImage(std::shared_ptr<DocFile> doc, const std::wstring& name, DWORD mode, IStorage** storage) {
     const HRESULT checked = StatusOfCheck(storage_detail::CheckCompoundImage(doc->image.data(), doc->image.size()));
     if (FAILED(checked)) return checked;
-    InitGsf();
-    GsfInput* source = gsf_input_memory_new(doc->image.data(), static_cast<gsf_off_t>(doc->image.size()), FALSE);
+    if (!GsfLoaded()) return STG_E_INSUFFICIENTMEMORY;
+    GsfInput* source = Gsf().input_memory_new(doc->image.data(), static_cast<gsf_off_t>(doc->image.size()), FALSE);
     return OpenSource(std::move(doc), source, name, mode, storage);
 }
 
@@ -921,10 +976,10 @@ HRESULT StgOpenStorage(const std::wstring& path, DWORD mode, IStorage** storage)
     // libgsf reads the file where it needs it, the bytes of a large stream passing through
     // memory once as it is read. It opens the file again for each element it opens, by the
     // name of the descriptor held here: the same file, whatever is at its path by then.
-    InitGsf();
+    if (!GsfLoaded()) return STG_E_READFAULT;
     const std::string name = "/proc/self/fd/" + std::to_string(fd);
     GError* error = nullptr;
-    GsfInput* source = gsf_input_stdio_new(name.c_str(), &error);
+    GsfInput* source = Gsf().input_stdio_new(name.c_str(), &error);
     if (error) g_error_free(error);
     if (!source) return STG_E_READFAULT;
     return OpenSource(std::move(doc), source, path, mode, storage);

@@ -60,9 +60,45 @@ wxTreeItemId CMultiTree::GetNextVisibleInOrder(const wxTreeItemId& item) const {
     return {};
 }
 
+// Children are taken by the control's cookies: its step to a next sibling scans the siblings.
+std::vector<wxTreeItemId> CMultiTree::VisibleItems() const {
+    std::vector<wxTreeItemId> items;
+    const wxTreeItemId root = GetRootItem();
+    if (!root.IsOk()) return items;
+    struct Level {
+        wxTreeItemId parent;
+        wxTreeItemIdValue cookie;
+        wxTreeItemId child;
+    };
+    std::vector<Level> stack;
+    auto enter = [&](const wxTreeItemId& parent) {
+        Level level{parent, nullptr, {}};
+        level.child = GetFirstChild(parent, level.cookie);
+        stack.push_back(level);
+    };
+    if (HasFlag(wxTR_HIDE_ROOT)) {
+        enter(root);
+    } else {
+        items.push_back(root);
+        if (ItemHasChildren(root) && IsExpanded(root)) enter(root);
+    }
+    while (!stack.empty()) {
+        Level& top = stack.back();
+        if (!top.child.IsOk()) {
+            stack.pop_back();
+            continue;
+        }
+        const wxTreeItemId item = top.child;
+        top.child = GetNextChild(top.parent, top.cookie);
+        items.push_back(item);
+        if (ItemHasChildren(item) && IsExpanded(item)) enter(item);
+    }
+    return items;
+}
+
 wxTreeItemId CMultiTree::GetPrevVisibleInOrder(const wxTreeItemId& item) const {
     wxTreeItemId prev;
-    for (wxTreeItemId at = GetFirstVisibleInOrder(); at.IsOk(); at = GetNextVisibleInOrder(at)) {
+    for (const wxTreeItemId& at : VisibleItems()) {
         if (at == item) return prev;
         prev = at;
     }
@@ -180,7 +216,7 @@ UINT CMultiTree::GetItemStateEx(const wxTreeItemId& item, UINT mask) const {
 
 wxTreeItemId CMultiTree::GetFirstSelectedItem() const {
     if (!m_multiSelect) return GetCaret();
-    for (wxTreeItemId at = GetFirstVisibleInOrder(); at.IsOk(); at = GetNextVisibleInOrder(at))
+    for (const wxTreeItemId& at : VisibleItems())
         if (IsSelected(at)) return at;
     return {};
 }
@@ -193,7 +229,16 @@ wxTreeItemId CMultiTree::GetNextSelectedItem(const wxTreeItemId& item) const {
 
 void CMultiTree::GetSelectedItems(std::vector<wxTreeItemId>& list) const {
     list.clear();
-    for (wxTreeItemId at = GetFirstSelectedItem(); at.IsOk(); at = GetNextSelectedItem(at)) list.push_back(at);
+    if (!m_multiSelect) {
+        if (const wxTreeItemId caret = GetCaret(); caret.IsOk()) {
+            list.push_back(caret);
+            for (wxTreeItemId at = GetNextSelectedItem(caret); at.IsOk(); at = GetNextSelectedItem(at))
+                list.push_back(at);
+        }
+        return;
+    }
+    for (const wxTreeItemId& at : VisibleItems())
+        if (IsSelected(at)) list.push_back(at);
 }
 
 size_t CMultiTree::GetSelectedCount() const {
@@ -256,13 +301,12 @@ void CMultiTree::SelectAll(bool select) {
 }
 
 void CMultiTree::SelectAllExcept(bool select, const wxTreeItemId& except) {
-    for (wxTreeItemId at = GetFirstVisibleInOrder(); at.IsOk(); at = GetNextVisibleInOrder(at))
+    for (const wxTreeItemId& at : VisibleItems())
         if (at != except && IsSelected(at) != select) SetItemStateEx(at, select ? TVIS_SELECTED : 0, TVIS_SELECTED);
 }
 
 void CMultiTree::SelectRange(const wxTreeItemId& a, const wxTreeItemId& b, bool deselectOthers) {
-    std::vector<wxTreeItemId> items;
-    for (wxTreeItemId at = GetFirstVisibleInOrder(); at.IsOk(); at = GetNextVisibleInOrder(at)) items.push_back(at);
+    const std::vector<wxTreeItemId> items = VisibleItems();
     // From whichever of a and b comes first through the other (to the end when it is not shown).
     size_t first = items.size(), last = items.size();
     for (size_t i = 0; i < items.size(); ++i) {
@@ -364,7 +408,7 @@ void CMultiTree::OnButtonDown(wxMouseEvent& event) {
     m_band.start = CalcUnscrolledPosition(m_pressPoint);
     m_band.mouse = m_pressPoint;
     if (m_pressCtrl || m_pressShift)
-        for (wxTreeItemId at = GetFirstVisibleInOrder(); at.IsOk(); at = GetNextVisibleInOrder(at))
+        for (const wxTreeItemId& at : VisibleItems())
             if (IsSelected(at)) m_band.remembered.insert(at.GetID());
     CaptureMouse();
     m_bandTimer.Start(kBandTimer);
@@ -460,7 +504,7 @@ void CMultiTree::TrackBand(const wxPoint& mouse) {
     if (nx != x || ny != y) Scroll(std::max(nx, 0), std::max(ny, 0));
 
     const wxRect band(CalcScrolledPosition(m_band.start), mouse);
-    for (wxTreeItemId at = GetFirstVisibleInOrder(); at.IsOk(); at = GetNextVisibleInOrder(at)) {
+    for (const wxTreeItemId& at : VisibleItems()) {
         wxRect row;
         if (!GetBoundingRect(at, row, false)) continue;
         const bool selected = IsSelected(at);

@@ -63,6 +63,8 @@ public:
     wxTreeItemId GetFirstVisibleInOrder() const;
     wxTreeItemId GetNextVisibleInOrder(const wxTreeItemId& item) const;
     wxTreeItemId GetPrevVisibleInOrder(const wxTreeItemId& item) const;
+    // Every item of that order, in one walk.
+    std::vector<wxTreeItemId> VisibleItems() const;
     bool IsBanding() const { return m_band.active; }
 
 private:

@@ -214,3 +214,29 @@ TEST_F(MultiTreeTest, CollapseDragAndSingleSelection) {
     EXPECT_EQ(m_tree->GetFirstSelectedItem(), m_d);
     EXPECT_FALSE(m_tree->SetMultiSelect(true));
 }
+
+TEST_F(MultiTreeTest, VisibleOrderInOneWalk) {
+    // A deeper branch, one collapsed branch, and selections in and under them.
+    const wxTreeItemId a21 = m_tree->AppendItem(m_a2, "A21");
+    const wxTreeItemId c1 = m_tree->AppendItem(m_c, "C1");
+    m_tree->Expand(m_a2);
+    auto stepwise = [this] {
+        Items items;
+        for (wxTreeItemId at = m_tree->GetFirstVisibleInOrder(); at.IsOk(); at = m_tree->GetNextVisibleInOrder(at))
+            items.push_back(at);
+        return items;
+    };
+    EXPECT_EQ(m_tree->VisibleItems(), (Items{m_a, m_a1, m_a2, a21, m_b, m_c, m_d, m_e}));
+    EXPECT_EQ(m_tree->VisibleItems(), stepwise());
+    m_tree->SelectItem(a21);
+    m_tree->SelectItem(m_b);
+    m_tree->SelectItem(m_e);
+    EXPECT_EQ(Selected(), (Items{a21, m_b, m_e}));
+    m_tree->Expand(m_c);
+    m_tree->SelectItem(c1);
+    m_tree->Collapse(m_a);
+    EXPECT_EQ(m_tree->VisibleItems(), (Items{m_a, m_b, m_c, c1, m_d, m_e}));
+    EXPECT_EQ(m_tree->VisibleItems(), stepwise());
+    EXPECT_EQ(Selected(), (Items{m_b, c1, m_e})) << "the collapsed branch's item is no longer selected";
+    EXPECT_EQ(m_tree->GetPrevVisibleInOrder(m_d), c1);
+}
