@@ -20,10 +20,14 @@ std::wstring SaveDialogFolder(const std::wstring& projectFolder) {
     return wxFileName::GetHomeDir().ToStdWstring();
 }
 
-int RunFileDialog(wxFileDialog& dialog, wxString& path) {
-    if (DialogRunner()) return DialogRunner()(dialog, path);
+int RunFileDialog(FileDialogRequest& request, wxString& path) {
+    if (DialogRunner()) return DialogRunner()(request, path);
+    wxFileDialog dialog(request.GetParent(), request.GetMessage(), request.GetDirectory(), request.GetFilename(),
+                        request.GetWildcard(), request.GetWindowStyle());
+    dialog.SetFilterIndex(request.GetFilterIndex());
     const int answer = dialog.ShowModal();
     path = dialog.GetPath();
+    request.SetFilterIndex(dialog.GetFilterIndex());
     return answer;
 }
 
