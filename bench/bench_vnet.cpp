@@ -424,7 +424,7 @@ int main() {
     // Each round measures both relays, the first one in turn, and gives the server's
     // figures over the reference's: the medians of those ratios, so that a round in which
     // the machine was busier moves both sides of its ratio alike.
-    constexpr int kRounds = 9;
+    constexpr int kRounds = 9, kMostRounds = 25, kSeconds = 240;
     std::vector<double> p99Ratios, throughputRatios, floodRatios;
     const auto reference = [](Figures& f) {
         MinimalRelay relay;
@@ -451,7 +451,17 @@ int main() {
         t.join();
         return ok;
     };
-    for (int round = 0; round < kRounds; ++round) {
+    // Past the least rounds, more while an interval still holds its goal's limit, within the
+    // most rounds and the time allowed.
+    const auto clear = [](const std::vector<double>& ratios, double limit) {
+        const bench::RatioFigure f = bench::FigureOfRatios(ratios);
+        return f.high < limit || f.low > limit;
+    };
+    const auto start = std::chrono::steady_clock::now();
+    for (int round = 0; round < kMostRounds; ++round) {
+        if (round >= kRounds && ((clear(p99Ratios, 2) && clear(throughputRatios, 0.8) && clear(floodRatios, 2)) ||
+                                 std::chrono::steady_clock::now() - start > std::chrono::seconds(kSeconds)))
+            break;
         Figures mine, theirs;
         const bool ok = round % 2 == 0 ? reference(theirs) && server(mine) : server(mine) && reference(theirs);
         if (!ok) return 1;
