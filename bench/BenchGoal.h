@@ -1,6 +1,6 @@
 #pragma once
 // The goals of a benchmark program. Each goal's figure is printed at the end on a line of its
-// own, "goal: <what>: <figure> (goal <= or >= <limit>): met" or "... MISSED", which `make
+// own, "goal: <what>: <figure> [(<spread>)] (goal <= or >= <limit>): met" or "... MISSED", which `make
 // bench` (scripts/run_benches) gathers; the program's exit status tells a wrong result (1)
 // from a missed goal (2).
 #include <cstdio>
@@ -13,12 +13,15 @@ inline constexpr int kBenchGoalMissed = 2;
 class BenchGoals {
 public:
     // Met when the figure is at most the limit (a time, a ratio against a reference).
-    bool AtMost(const std::string& what, double figure, double limit, const char* unit = "") {
-        return Note(what, figure, "<=", limit, unit, figure <= limit);
+    // `spread` is shown beside the figure (how it was taken, BenchRatio.h).
+    bool AtMost(const std::string& what, double figure, double limit, const char* unit = "",
+                const std::string& spread = {}) {
+        return Note(what, figure, "<=", limit, unit, spread, figure <= limit);
     }
     // Met when the figure is at least the limit (a rate, a ratio of rates).
-    bool AtLeast(const std::string& what, double figure, double limit, const char* unit = "") {
-        return Note(what, figure, ">=", limit, unit, figure >= limit);
+    bool AtLeast(const std::string& what, double figure, double limit, const char* unit = "",
+                 const std::string& spread = {}) {
+        return Note(what, figure, ">=", limit, unit, spread, figure >= limit);
     }
     bool AnyMissed() const { return m_missed; }
     // The goal lines, printed once at the end (a benchmark library's own lines may still be
@@ -33,10 +36,12 @@ public:
     }
 
 private:
-    bool Note(const std::string& what, double figure, const char* op, double limit, const char* unit, bool met) {
-        char line[512];
-        std::snprintf(line, sizeof line, "goal: %s: %.3f%s (goal %s %.3f%s): %s", what.c_str(), figure, unit, op, limit,
-                      unit, met ? "met" : "MISSED");
+    bool Note(const std::string& what, double figure, const char* op, double limit, const char* unit,
+              const std::string& spread, bool met) {
+        char line[768];
+        const std::string beside = spread.empty() ? std::string() : " (" + spread + ")";
+        std::snprintf(line, sizeof line, "goal: %s: %.3f%s%s (goal %s %.3f%s): %s", what.c_str(), figure, unit,
+                      beside.c_str(), op, limit, unit, met ? "met" : "MISSED");
         m_lines.push_back(line);
         m_missed = m_missed || !met;
         return met;

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <new>
 #include <string>
@@ -20,6 +21,7 @@ extern "C" {
 }
 
 #include "BenchGoal.h"
+#include "BenchRatio.h"
 #include "LuaLoop.h"
 #include "bench/EngineCode.h"
 #include "engine/KTE_Core.h"
@@ -151,6 +153,61 @@ BENCHMARK(BM_EngineLoop64);
 BENCHMARK(BM_EngineLoopInstructions);
 BENCHMARK(BM_LuaLoop);
 
+// The goal's figure: interleaved rounds of the flat engine loop and the Lua loop, each side's
+// iteration rate over runs lasting about 20 ms of the thread's processor time.
+bench::RatioFigure EngineOverLua(std::uint32_t type) {
+    EngineLoop loop(type);
+    loop.core.SetFlatExecution(true);
+    KTE_Frame frame;
+    frame.Init(nullptr, &loop.code, 0);
+    bool ok = true;
+    auto engine = [&] {
+        loop.Clear();
+        loop.core.Run(&frame);
+        ok = ok && loop.Global(loop.s).GetInt64() == ExpectedSum(kLoopCount) &&
+             loop.Global(loop.odd).GetInt64() == kLoopCount / 2;
+    };
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    if (luaL_dostring(L, kLuaLoop) != LUA_OK) {
+        lua_close(L);
+        g_failed = true;
+        return {};
+    }
+    const int fn = luaL_ref(L, LUA_REGISTRYINDEX);
+    auto lua = [&] {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, fn);
+        lua_pushinteger(L, kLoopCount);
+        if (lua_pcall(L, 1, 2, 0) != LUA_OK) {
+            ok = false;
+            return;
+        }
+        ok = ok && lua_tointeger(L, -1) == kLoopCount / 2;
+        lua_pop(L, 2);
+    };
+    // Runs of each side lasting about 20 ms.
+    auto runsFor = [](const std::function<void()>& work) {
+        const double ms = bench::ThreadCpuMsOf(work)();
+        return std::max(1, static_cast<int>(20.0 / std::max(ms, 1e-3)));
+    };
+    engine();
+    lua();
+    const int engineRuns = runsFor(engine), luaRuns = runsFor(lua);
+    auto rateOf = [](const std::function<void()>& work, int runs) {
+        const double ms = bench::ThreadCpuMsOf([&] {
+            for (int i = 0; i < runs; ++i) work();
+        })();
+        return static_cast<double>(kLoopCount) * runs / ms;
+    };
+    bench::RatioRounds how;
+    how.failed = [&] { return !ok; };
+    const bench::RatioFigure f = bench::InterleavedRatio([&] { return rateOf(engine, engineRuns); },
+                                                         [&] { return rateOf(lua, luaRuns); }, 2, how);
+    lua_close(L);
+    if (!ok) g_failed = true;
+    return f;
+}
+
 // Prints as usual and keeps each benchmark's iteration rate for the ratio.
 class RateReporter : public benchmark::ConsoleReporter {
 public:
@@ -184,15 +241,17 @@ int main(int argc, char** argv) {
         return it != reporter.rates.end() ? it : reporter.rates.find(name);
     };
     auto lua = rate("BM_LuaLoop");
-    for (const char* name : {"BM_EngineLoop", "BM_EngineLoop64", "BM_EngineLoopInstructions"}) {
-        auto engine = rate(name);
-        if (engine == reporter.rates.end() || lua == reporter.rates.end() || engine->second <= 0) continue;
-        const double ratio = engine->second / lua->second;
-        std::printf("%s: loop iterations per second: engine %.3g, Lua %.3g; engine/Lua = %.3f", name, engine->second,
-                    lua->second, ratio);
-        std::printf("\n");
-        if (std::string(name) != "BM_EngineLoopInstructions")
-            Goals().AtLeast(std::string("bench_engine: ") + name + " engine/Lua", ratio, 2);
+    auto instructions = rate("BM_EngineLoopInstructions");
+    if (instructions != reporter.rates.end() && lua != reporter.rates.end())
+        std::printf("BM_EngineLoopInstructions: loop iterations per second: engine %.3g, Lua %.3g; engine/Lua = %.3f\n",
+                    instructions->second, lua->second, instructions->second / lua->second);
+    for (const auto& [name, type] : {std::pair<const char*, std::uint32_t>{"BM_EngineLoop", KTE_TYPE_S32},
+                                     std::pair<const char*, std::uint32_t>{"BM_EngineLoop64", kTypeS64}}) {
+        const bench::RatioFigure f = EngineOverLua(type);
+        if (g_failed) break;
+        std::printf("%s: loop iterations per second: engine %.3g, Lua %.3g; engine/Lua = %.3f (%s)\n", name,
+                    f.oursMedian * 1000.0, f.referenceMedian * 1000.0, f.median, bench::SpreadText(f).c_str());
+        bench::RatioAtLeast(std::string("bench_engine: ") + name + " engine/Lua", f, 2);
     }
     if (g_failed) std::fprintf(stderr, "bench_engine: a benchmark gave a wrong result\n");
     return Goals().Status(g_failed);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ extern "C" {
 
 #include "BenchDocument.h"
 #include "BenchGoal.h"
+#include "BenchRatio.h"
 #include "LuaLoop.h"
 #include "document/BVPanelHost.h"
 #include "document/CBrevantoDoc.h"
@@ -38,22 +40,6 @@ using bench::ChipFrame;
 using bench::EmptyPanel;
 
 constexpr int kLoopCount = 100000;
-
-// The median processor time of the thread over rounds of the work, in ms: on a shared
-// machine wall time measures the neighbours too.
-template <class Work>
-double MedianCpuMs(int rounds, Work&& work) {
-    std::vector<double> times;
-    for (int i = 0; i < rounds; ++i) {
-        timespec a{}, b{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
-        work();
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
-        times.push_back((b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 template <class T>
 T* Append(BVFlowline* flowline, T* icon) {
@@ -158,31 +144,42 @@ int main(int argc, char** argv) {
     std::uint32_t steps = 0;
     auto flowchart = [&] { flowOk = project.Run(steps) && flowOk; };
 
-    // Rounds alternate between the two so that both see the same machine.
+    // Interleaved rounds: runs of the flowchart and runs of Lua, each side lasting about 20 ms,
+    // each side's iteration rate in the thread's processor time; the figure is the median of the
+    // rounds' ratios of those rates.
     flowchart();  // compiles and warms up
-    double flowMs = 0, luaMs = 0;
-    std::vector<double> flowTimes, luaTimes;
-    for (int round = 0; round < 5; ++round) {
-        flowTimes.push_back(MedianCpuMs(1, flowchart));
-        luaTimes.push_back(MedianCpuMs(31, lua));
-    }
-    std::sort(flowTimes.begin(), flowTimes.end());
-    std::sort(luaTimes.begin(), luaTimes.end());
-    flowMs = flowTimes[flowTimes.size() / 2];
-    luaMs = luaTimes[luaTimes.size() / 2];
+    lua();
+    auto runsFor = [](const std::function<void()>& work) {
+        const double ms = bench::ThreadCpuMsOf(work)();
+        return std::max(1, static_cast<int>(20.0 / std::max(ms, 1e-3)));
+    };
+    const int flowRuns = runsFor(flowchart), luaRuns = runsFor(lua);
+    auto rateOf = [](const std::function<void()>& work, int runs) {
+        const double ms = bench::ThreadCpuMsOf([&] {
+            for (int i = 0; i < runs; ++i) work();
+        })();
+        return kLoopCount * runs / ms;
+    };
+    bench::RatioRounds how;
+    how.least = 15;
+    how.failed = [&] { return !flowOk || !luaOk; };
+    const bench::RatioFigure figure = bench::InterleavedRatio([&] { return rateOf(flowchart, flowRuns); },
+                                                              [&] { return rateOf(lua, luaRuns); }, 2, how);
     lua_close(L);
     if (!flowOk || !luaOk) {
         std::fprintf(stderr, "bench_flowchart: wrong result (%s)\n", flowOk ? "Lua" : "flowchart");
         return kBenchWrongResult;
     }
-    const double flowRate = kLoopCount / (flowMs / 1000.0), luaRate = kLoopCount / (luaMs / 1000.0);
+    // Rates in iterations per ms.
+    const double flowMs = kLoopCount / figure.oursMedian, luaMs = kLoopCount / figure.referenceMedian;
+    const double flowRate = figure.oursMedian * 1000.0, luaRate = figure.referenceMedian * 1000.0;
     std::printf("(processor time of the thread, medians)\n");
     std::printf(
         "flowchart counting loop, %d iterations: %.2f ms (%.3g iterations/s, %.2f steps an iteration, %.0f ns a "
         "step)\n",
         kLoopCount, flowMs, flowRate, static_cast<double>(steps) / kLoopCount, flowMs * 1e6 / steps);
     std::printf("Lua 5.4: %.3f ms (%.3g iterations/s)\n", luaMs, luaRate);
-    std::printf("flowchart/Lua = %.4f (1/%.1f)\n", flowRate / luaRate, luaRate / flowRate);
-    Goals().AtLeast("bench_flowchart: flowchart/Lua iteration rate", flowRate / luaRate, 2);
+    std::printf("flowchart/Lua = %.4f (%s)\n", figure.median, bench::SpreadText(figure).c_str());
+    bench::RatioAtLeast("bench_flowchart: flowchart/Lua iteration rate", figure, 2);
     return Goals().Status();
 }

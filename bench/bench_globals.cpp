@@ -15,6 +15,7 @@
 
 #include "BenchDocument.h"
 #include "BenchGoal.h"
+#include "BenchRatio.h"
 #include "BenchTiming.h"
 #include "document/CBrevantoDoc.h"
 #include "model/VarManager.h"
@@ -81,26 +82,32 @@ int main(int argc, char** argv) {
     Open(smallDoc, small, 10000);
     Open(largeDoc, large, 100000);
     std::printf("bench_globals: load average %.2f\n", LoadAverage());
-    std::vector<double> smallCpu, largeCpu, largeWall, growth;
-    for (int r = 0; r < rounds; ++r) {
-        double t = CpuMs();
+    std::vector<double> smallCpu, largeCpu, largeWall;
+    auto openSmall = [&] {
+        const double t = CpuMs();
         for (int i = 0; i < 10; ++i) Open(smallDoc, small, 10000);
         smallCpu.push_back(CpuMs() - t);
-        t = CpuMs();
-        const double wall = ClockMs(CLOCK_MONOTONIC);
+        return smallCpu.back();
+    };
+    auto openLarge = [&] {
+        const double t = CpuMs(), wall = ClockMs(CLOCK_MONOTONIC);
         Open(largeDoc, large, 100000);
         largeCpu.push_back(CpuMs() - t);
         largeWall.push_back(ClockMs(CLOCK_MONOTONIC) - wall);
-        growth.push_back(largeCpu.back() / smallCpu.back());
+        return largeCpu.back();
+    };
+    bench::RatioRounds how;
+    how.least = rounds;
+    const bench::RatioFigure growth = bench::InterleavedRatio(openLarge, openSmall, kGrowthLimit, how);
+    for (size_t r = 0; r < largeCpu.size(); ++r)
         std::printf(
-            "bench_globals:   round %d: 10 opens of 10,000 globals %.1f ms, one of 100,000 %.1f ms (%.1f ms wall)\n",
-            r + 1, smallCpu.back(), largeCpu.back(), largeWall.back());
-    }
+            "bench_globals:   round %zu: 10 opens of 10,000 globals %.1f ms, one of 100,000 %.1f ms (%.1f ms wall)\n",
+            r + 1, smallCpu[r], largeCpu[r], largeWall[r]);
     std::printf(
-        "bench_globals: open of 10,000 globals %.2f ms, of 100,000 %.2f ms (processor, medians), growth x%.2f\n",
-        Median(smallCpu) / 10, Median(largeCpu), Median(growth));
+        "bench_globals: open of 10,000 globals %.2f ms, of 100,000 %.2f ms (processor, medians), growth x%.2f (%s)\n",
+        Median(smallCpu) / 10, Median(largeCpu), growth.median, bench::SpreadText(growth).c_str());
     Goals().AtMost("bench_globals: open of 100,000 globals, processor time", Median(largeCpu), kLargeLimitMs, " ms");
-    Goals().AtMost("bench_globals: open of 100,000 globals over 10 opens of 10,000, processor time", Median(growth),
-                   kGrowthLimit);
+    bench::RatioAtMost("bench_globals: open of 100,000 globals over 10 opens of 10,000, processor time", growth,
+                       kGrowthLimit);
     return Goals().Status();
 }

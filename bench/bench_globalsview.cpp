@@ -129,8 +129,8 @@ int main(int argc, char** argv) {
             return kBenchWrongResult;
         }
         std::printf("bench_globalsview: load average %.2f\n", LoadAverage());
-        RoundRatios first("bench_globalsview: first switch to the Globals view over the plain tree");
-        RoundRatios back("bench_globalsview: switch back to the Globals view over the plain tree");
+        bench::RoundRatios first("bench_globalsview: first switch to the Globals view over the plain tree");
+        bench::RoundRatios back("bench_globalsview: switch back to the Globals view over the plain tree");
         for (int r = 0; r < rounds; ++r) {
             MacroTreeTool tool;
             tool.SetDocumentSource(&source);
@@ -191,8 +191,8 @@ int main(int argc, char** argv) {
             for (int i = 0; i < times; ++i) tool.GetView(0)->Rebuild(clear);
             return (CpuMs() - start) / times / items;
         };
-        RoundRatios rebuild("bench_globalsview: Globals view rebuild per item, 100,000 globals over 1,000");
-        RoundRatios refresh("bench_globalsview: Globals view refresh per item, 100,000 globals over 1,000");
+        bench::RoundRatios rebuild("bench_globalsview: Globals view rebuild per item, 100,000 globals over 1,000");
+        bench::RoundRatios refresh("bench_globalsview: Globals view refresh per item, 100,000 globals over 1,000");
         for (int r = 0; r < rounds; ++r) {
             const double smallRebuild = perItem(smallTool, true, repeats, fewGlobals);
             const double bigRebuild = perItem(bigTool, true, 1, globals);
@@ -209,14 +209,14 @@ int main(int argc, char** argv) {
         refresh.Print("ns an item");
         bigTool.Reset();
         smallTool.Reset();
-        Goals().AtMost("bench_globalsview: first switch to the Globals view of 100,000 globals over wx's own tree",
-                       first.Median(), kLimit);
-        Goals().AtMost("bench_globalsview: switch back to the Globals view of 100,000 globals over wx's own tree",
-                       back.Median(), kLimit);
-        Goals().AtMost("bench_globalsview: Globals view rebuild per item, 100,000 globals over 1,000", rebuild.Median(),
-                       kScaleLimit);
-        Goals().AtMost("bench_globalsview: Globals view refresh per item, 100,000 globals over 1,000", refresh.Median(),
-                       kScaleLimit);
+        bench::RatioAtMost("bench_globalsview: first switch to the Globals view of 100,000 globals over wx's own tree",
+                           first.Figure(), kLimit);
+        bench::RatioAtMost("bench_globalsview: switch back to the Globals view of 100,000 globals over wx's own tree",
+                           back.Figure(), kLimit);
+        bench::RatioAtMost("bench_globalsview: Globals view rebuild per item, 100,000 globals over 1,000",
+                           rebuild.Figure(), kScaleLimit);
+        bench::RatioAtMost("bench_globalsview: Globals view refresh per item, 100,000 globals over 1,000",
+                           refresh.Figure(), kScaleLimit);
         status = Goals().Status();
         frame->Destroy();
     }

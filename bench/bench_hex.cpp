@@ -16,6 +16,7 @@
 
 #include "BenchDisplay.h"
 #include "BenchGoal.h"
+#include "BenchRatio.h"
 #include "BenchTiming.h"
 #include "programmer/transports/HEXFileHandler.h"
 
@@ -65,34 +66,51 @@ int main() {
     }
     std::ofstream(hex, std::ios::binary) << text;
     std::printf("bench_hex: load average %.2f\n", LoadAverage());
-    std::vector<double> exportMs, importMs, toolExportMs, toolImportMs;
+    // Interleaved rounds of each side's processor time: the export against avr-objcopy's, then
+    // the import against avr-objcopy's.
     bool failed = false;
-    for (int round = 0; round < 7 && !failed; ++round) {
-        double start = CpuMs();
-        const std::string out = handler.HexText();
-        exportMs.push_back(CpuMs() - start);
-        failed = out.size() != text.size();
-        const double tool = ChildCpuMs({"avr-objcopy", "-I", "binary", "-O", "ihex", binary, hex + ".tool"});
-        toolExportMs.push_back(tool);
-        start = CpuMs();
-        HEXFileHandler in;
-        in.ReadHexText(text);
-        importMs.push_back(CpuMs() - start);
-        const double toolIn = ChildCpuMs({"avr-objcopy", "-I", "ihex", "-O", "binary", hex, back});
-        toolImportMs.push_back(toolIn);
-        failed = failed || tool < 0 || toolIn < 0;
-    }
+    bench::RatioRounds how;
+    how.least = 7;
+    how.failed = [&] { return failed; };
+    const bench::RatioFigure exportFigure = bench::InterleavedRatio(
+        [&] {
+            const double start = CpuMs();
+            const std::string out = handler.HexText();
+            const double ms = CpuMs() - start;
+            failed = failed || out.size() != text.size();
+            return ms;
+        },
+        [&] {
+            const double ms = ChildCpuMs({"avr-objcopy", "-I", "binary", "-O", "ihex", binary, hex + ".tool"});
+            failed = failed || ms < 0;
+            return ms;
+        },
+        kLimit, how);
+    how.most = exportFigure.rounds;
+    const bench::RatioFigure importFigure = bench::InterleavedRatio(
+        [&] {
+            const double start = CpuMs();
+            HEXFileHandler in;
+            in.ReadHexText(text);
+            return CpuMs() - start;
+        },
+        [&] {
+            const double ms = ChildCpuMs({"avr-objcopy", "-I", "ihex", "-O", "binary", hex, back});
+            failed = failed || ms < 0;
+            return ms;
+        },
+        0, how);
     std::filesystem::remove_all(folder);
     if (failed) {
         std::printf("bench_hex: avr-objcopy failed, or an export differed\n");
         return kBenchWrongResult;
     }
-    const double ratio = Median(exportMs) / Median(toolExportMs);
     std::printf(
-        "bench_hex: 1 MB: export %.2f ms, avr-objcopy %.2f ms (x%.2f); import %.2f ms, avr-objcopy %.2f ms (x%.2f); "
-        "processor time, medians\n",
-        Median(exportMs), Median(toolExportMs), ratio, Median(importMs), Median(toolImportMs),
-        Median(importMs) / Median(toolImportMs));
-    Goals().AtMost("bench_hex: HEX export of 1 MB over avr-objcopy's", ratio, kLimit);
+        "bench_hex: 1 MB: export %.2f ms, avr-objcopy %.2f ms (x%.2f, %s); import %.2f ms, avr-objcopy %.2f ms "
+        "(x%.2f); processor time, medians\n",
+        exportFigure.oursMedian, exportFigure.referenceMedian, exportFigure.median,
+        bench::SpreadText(exportFigure).c_str(), importFigure.oursMedian, importFigure.referenceMedian,
+        importFigure.median);
+    bench::RatioAtMost("bench_hex: HEX export of 1 MB over avr-objcopy's", exportFigure, kLimit);
     return Goals().Status();
 }

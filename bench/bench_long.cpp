@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/BenchGoal.h"
+#include "bench/BenchRatio.h"
 #include "bench/EngineCode.h"
 #include "engine/KTE_CodeRules.h"
 #include "engine/KTE_Compile.h"
@@ -91,7 +92,28 @@ int main(int argc, char** argv) {
     }
     std::printf("per-term cost at %d terms / at 100 terms: compile %.2f, translate %.2f, run %.2f\n", kMax,
                 atMax[0] / at100[0], atMax[1] / at100[1], atMax[2] / at100[2]);
-    Goals().AtMost("bench_long: translation to C, time per term at 10,000 terms over that at 100", atMax[1] / at100[1],
-                   1.5);
+    // The goal's figure: interleaved rounds of translations at 10,000 terms and at 100, each
+    // side's time per term over runs of about 40 ms of the thread's processor time.
+    const std::wstring large = Chain(kMax), small = Chain(100);
+    auto translate = [&](const std::wstring& text) {
+        KTE_Compile compiler;
+        compiler.TranslateWithCore(text, 0, nullptr, &core);
+    };
+    auto runsFor = [&](const std::wstring& text) {
+        const double ms = bench::ThreadCpuMsOf([&] { translate(text); })();
+        return std::max(1, static_cast<int>(40.0 / std::max(ms, 1e-3)));
+    };
+    const int largeRuns = runsFor(large), smallRuns = runsFor(small);
+    auto perTerm = [&](const std::wstring& text, int runs, int terms) {
+        return bench::ThreadCpuMsOf([&] {
+                   for (int i = 0; i < runs; ++i) translate(text);
+               })() /
+               (static_cast<double>(runs) * terms);
+    };
+    const bench::RatioFigure f = bench::InterleavedRatio([&] { return perTerm(large, largeRuns, kMax); },
+                                                         [&] { return perTerm(small, smallRuns, 100); }, 1.5);
+    std::printf("translation per term at %d terms / at 100 terms: %.3f (%s)\n", kMax, f.median,
+                bench::SpreadText(f).c_str());
+    bench::RatioAtMost("bench_long: translation to C, time per term at 10,000 terms over that at 100", f, 1.5);
     return Goals().Status();
 }

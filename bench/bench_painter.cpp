@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "BenchGoal.h"
+#include "BenchRatio.h"
 #include "BenchTiming.h"
 #include "editor/FlowPainter.h"
 #include "editor/PainterIcons.h"
@@ -86,46 +87,31 @@ std::unique_ptr<BVFlowline> BigMacro(int icons, BVCommand*& middle) {
     return macro;
 }
 
-// Flatness, in rounds that each lay out the 1,000-icon macro fifty times (timed together),
-// the 100,000-icon macro once, and the 1,000-icon macro fifty times again: the large layout
-// over the two small runs beside it, so that a machine that speeds up or slows down within
-// a round moves both sides alike. The figure is the median of the rounds' ratios.
-// Whether the goal was met.
+// Flatness: interleaved rounds of one layout of the 100,000-icon macro and a hundred of the
+// 1,000-icon macro (timed together), in the thread's processor time; the figure is the median
+// of the rounds' ratios, `rounds` the least number of rounds. Whether the goal was met.
 bool Flatness(FlowPainter& painter, plat::DC& probe, int rounds) {
     BVCommand* unused = nullptr;
     auto small = BigMacro(1000, unused);
     auto large = BigMacro(100000, unused);
     auto layoutSmall = [&] {
-        for (int i = 0; i < 50; ++i) painter.Layout(small.get(), kFlowViewIcons, POINT{0, 0}, &probe);
+        for (int i = 0; i < 100; ++i) painter.Layout(small.get(), kFlowViewIcons, POINT{0, 0}, &probe);
     };
     auto layoutLarge = [&] { painter.Layout(large.get(), kFlowViewIcons, POINT{0, 0}, &probe); };
     layoutSmall();
     layoutLarge();
-    std::vector<double> smallCpu, largeCpu, ratios, wallRatios;
-    for (int round = 0; round < rounds; ++round) {
-        const Rounds before = TimeRounds(1, layoutSmall);
-        const Rounds b = TimeRounds(1, layoutLarge);
-        const Rounds after = TimeRounds(1, layoutSmall);
-        const double smallMs = before.cpuMedian + after.cpuMedian;
-        smallCpu.push_back(smallMs);
-        largeCpu.push_back(b.cpuMedian);
-        ratios.push_back(b.cpuMedian / smallMs);
-        wallRatios.push_back(b.wallMedian / (before.wallMedian + after.wallMedian));
-    }
-    const double flatness = Median(ratios);
+    bench::RatioRounds how;
+    how.least = rounds;
+    const bench::RatioFigure f = bench::InterleavedRatio(bench::ThreadCpuMsOf(layoutLarge),
+                                                         bench::ThreadCpuMsOf(layoutSmall), kFlatnessGoal, how);
     std::printf(
-        "bench_painter: %zu rounds: 100 layouts of 1,000 icons %.2f ms of processor time (%.2f-%.2f), "
-        "one of 100,000 icons %.2f ms (%.2f-%.2f); the rounds' ratios %.2f-%.2f\n",
-        smallCpu.size(), Median(smallCpu), *std::min_element(smallCpu.begin(), smallCpu.end()),
-        *std::max_element(smallCpu.begin(), smallCpu.end()), Median(largeCpu),
-        *std::min_element(largeCpu.begin(), largeCpu.end()), *std::max_element(largeCpu.begin(), largeCpu.end()),
-        *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
+        "bench_painter: 100 layouts of 1,000 icons %.2f ms of processor time, one of 100,000 icons %.2f ms (medians)\n",
+        f.referenceMedian, f.oursMedian);
     std::printf(
         "bench_painter: layout per 1,000 icons at 100,000 over that at 1,000: x%.2f in processor time (1.00 is "
-        "flat), x%.2f wall clock\n",
-        flatness, Median(wallRatios));
-    return Goals().AtMost("bench_painter: layout per 1,000 icons at 100,000 over that at 1,000", flatness,
-                          kFlatnessGoal);
+        "flat; %s)\n",
+        f.median, bench::SpreadText(f).c_str());
+    return bench::RatioAtMost("bench_painter: layout per 1,000 icons at 100,000 over that at 1,000", f, kFlatnessGoal);
 }
 
 }  // namespace
@@ -134,7 +120,7 @@ int main(int argc, char** argv) {
     // "layout [n] [icons]": only the whole-macro layout, n times (21 unless given) of a
     // macro of that many icons (10,000 unless given); "screen": only the screenful's
     // repaint, repeated (both for a profiler: the skin is loaded and every text measured
-    // by one layout before); "flat [rounds]": only the flatness rounds (11 unless given).
+    // by one layout before); "flat [rounds]": only the flatness rounds (at least 11 unless given).
     const bool layoutOnly = argc > 1 && std::string_view(argv[1]) == "layout";
     const bool screenOnly = argc > 1 && std::string_view(argv[1]) == "screen";
     const bool flatOnly = argc > 1 && std::string_view(argv[1]) == "flat";

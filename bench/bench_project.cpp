@@ -32,6 +32,7 @@
 #include "BenchDocument.h"
 #include "BenchGoal.h"
 #include "BenchProjectFile.h"
+#include "BenchRatio.h"
 #include "BenchTiming.h"
 #include "components/host/CPanelHost.h"
 #include "document/CBrevantoDoc.h"
@@ -122,12 +123,8 @@ bool WriteOneStream(const std::wstring& path, const std::vector<std::uint8_t>& b
     return ok;
 }
 
-struct SaveRatio {
-    double saveMs = 0, referenceMs = 0;
-};
-
 // Saves of the project against durable one-stream writes of as many bytes, interleaved.
-SaveRatio SaveAgainstReference(int icons, const std::wstring& folder, int rounds) {
+bench::RatioFigure SaveAgainstReference(int icons, const std::wstring& folder, int rounds) {
     ChipFrame frame;
     CPanelHost panel;
     CBrevantoDoc doc;
@@ -140,22 +137,23 @@ SaveRatio SaveAgainstReference(int icons, const std::wstring& folder, int rounds
     }
     std::error_code ec;
     const std::vector<std::uint8_t> bytes(std::filesystem::file_size(plat::ToUtf8(path), ec), 0x5A);
-    std::vector<double> saves, references;
     bool ok = true;
-    for (int i = 0; i < rounds; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        ok = doc.OnSaveDocument(path) && ok;
-        saves.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        start = std::chrono::steady_clock::now();
-        ok = WriteOneStream(reference, bytes) && ok;
-        references.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
+    auto wallMs = [](const std::function<void()>& work) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    bench::RatioRounds how;
+    how.least = rounds;
+    how.failed = [&] { return !ok; };
+    const bench::RatioFigure f = bench::InterleavedRatio(
+        [&] { return wallMs([&] { ok = doc.OnSaveDocument(path) && ok; }); },
+        [&] { return wallMs([&] { ok = WriteOneStream(reference, bytes) && ok; }); }, kSaveLimit, how);
     if (!ok) {
         std::printf("bench_project: a save or the reference write failed\n");
         std::exit(1);
     }
-    return {Median(saves), Median(references)};
+    return f;
 }
 
 struct Figures {
@@ -230,6 +228,7 @@ struct Growth {
     double smallWallMs = 0, smallCpuMs = 0, largeWallMs = 0, largeCpuMs = 0;  // medians
     double smallCpuLow = 0, smallCpuHigh = 0, largeCpuLow = 0, largeCpuHigh = 0;
     int rounds = 0;
+    bench::RatioFigure cpu;  // the rounds' ratios of processor time, large over small
 };
 
 // Writes the generated project of that many icons under the name Measure gives it.
@@ -263,25 +262,33 @@ Growth MeasureGrowth(const std::wstring& folder, int rounds, bool verbose) {
     open(smallDoc, small);
     open(largeDoc, large);
     std::vector<double> smallWall, smallCpu, largeWall, largeCpu;
-    for (int r = 0; r < rounds; ++r) {
-        auto start = std::chrono::steady_clock::now();
-        double cpu0 = CpuMs();
+    auto openSmall = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpu0 = CpuMs();
         for (int i = 0; i < 100; ++i) open(smallDoc, small);
         smallCpu.push_back(CpuMs() - cpu0);
         smallWall.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        start = std::chrono::steady_clock::now();
-        cpu0 = CpuMs();
+        return smallCpu.back();
+    };
+    auto openLarge = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpu0 = CpuMs();
         open(largeDoc, large);
         largeCpu.push_back(CpuMs() - cpu0);
         largeWall.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         if (verbose)
             std::printf(
-                "bench_project:   growth round %d: 100 x 1,000 icons %.2f ms (processor %.2f), 100,000 icons %.2f ms "
+                "bench_project:   growth round %zu: 100 x 1,000 icons %.2f ms (processor %.2f), 100,000 icons %.2f ms "
                 "(processor %.2f)\n",
-                r + 1, smallWall.back(), smallCpu.back(), largeWall.back(), largeCpu.back());
-    }
+                largeCpu.size(), smallWall.back(), smallCpu.back(), largeWall.back(), largeCpu.back());
+        return largeCpu.back();
+    };
+    bench::RatioRounds how;
+    how.least = rounds;
+    if (verbose) how.most = rounds;
+    const bench::RatioFigure cpuFigure = bench::InterleavedRatio(openLarge, openSmall, kGrowthLimit, how);
     // Every icon once in the id map, the macro's start and end icons besides.
     const int smallMapped = smallDoc.GetFirstMacro()->GetIdMapCount() - 2;
     const int largeMapped = largeDoc.GetFirstMacro()->GetIdMapCount() - 2;
@@ -290,7 +297,8 @@ Growth MeasureGrowth(const std::wstring& folder, int rounds, bool verbose) {
         std::exit(1);
     }
     Growth g;
-    g.rounds = rounds;
+    g.rounds = cpuFigure.rounds;
+    g.cpu = cpuFigure;
     g.smallWallMs = Median(smallWall);
     g.smallCpuMs = Median(smallCpu);
     g.largeWallMs = Median(largeWall);
@@ -350,7 +358,7 @@ int main(int argc, char** argv) {
         all[2].open.cpuMs / (100.0 * all[0].open.cpuMs), all[2].open.firstWallMs / (100.0 * all[0].open.firstWallMs));
     const double loadBefore = LoadAverage();
     const Growth g = MeasureGrowth(folder, 11, false);
-    const double growth = g.largeCpuMs / g.smallCpuMs;
+    const double growth = g.cpu.median;
     std::printf(
         "bench_project: growth in %d interleaved rounds (load average %.2f): 100 opens of 1,000 icons %.2f ms "
         "(processor %.2f, %.2f-%.2f), one open of 100,000 icons %.2f ms (processor %.2f, %.2f-%.2f)\n",
@@ -358,17 +366,17 @@ int main(int argc, char** argv) {
         g.largeCpuLow, g.largeCpuHigh);
     std::printf(
         "bench_project: open of 100,000 icons against 100 opens of 1,000: x%.2f in processor time (limit x%.2f; "
-        "1.00 is linear), x%.2f wall clock\n",
-        growth, kGrowthLimit, g.largeWallMs / g.smallWallMs);
-    Goals().AtMost("bench_project: open of 100,000 icons over 100 opens of 1,000, processor time", growth,
-                   kGrowthLimit);
+        "1.00 is linear; %s), x%.2f wall clock\n",
+        growth, kGrowthLimit, bench::SpreadText(g.cpu).c_str(), g.largeWallMs / g.smallWallMs);
+    bench::RatioAtMost("bench_project: open of 100,000 icons over 100 opens of 1,000, processor time", g.cpu,
+                       kGrowthLimit);
     Goals().AtMost("bench_project: open of 10,000 icons, processor time", ten.open.cpuMs, kTenThousandLimitMs, " ms");
-    const SaveRatio ratio = SaveAgainstReference(10000, folder, 15);
+    const bench::RatioFigure ratio = SaveAgainstReference(10000, folder, 15);
     std::printf(
         "bench_project: save of 10,000 icons %.2f ms against a durable one-stream write of its bytes %.2f ms: x%.2f "
-        "(limit x%.2f)\n",
-        ratio.saveMs, ratio.referenceMs, ratio.saveMs / ratio.referenceMs, kSaveLimit);
-    Goals().AtMost("bench_project: save of 10,000 icons over a durable one-stream write of its bytes",
-                   ratio.saveMs / ratio.referenceMs, kSaveLimit);
+        "(limit x%.2f; %s)\n",
+        ratio.oursMedian, ratio.referenceMedian, ratio.median, kSaveLimit, bench::SpreadText(ratio).c_str());
+    bench::RatioAtMost("bench_project: save of 10,000 icons over a durable one-stream write of its bytes", ratio,
+                       kSaveLimit);
     return Goals().Status();
 }

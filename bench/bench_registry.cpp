@@ -1,8 +1,7 @@
 // Reading settings texts of many entries: a registry root with N sibling keys (a value in
 // each), and a chip definition file with N defines read back key by key. Both take time in
-// proportion to N: the goal is the time per entry at 20,000 within 1.5 times that at 200,
-// the fastest run of each in processor time (Google Benchmark also fits the complexity over
-// the sizes measured).
+// proportion to N: the goal is the time per entry at 20,000 within 1.5 times that at 200, in
+// processor time (Google Benchmark also fits the complexity over the sizes measured).
 // Saving a device programmer's configuration as the programmer does it (120 values written
 // together in one change of the settings file, then a flush) against one durable write of the
 // same file in the same run, medians of the rounds (goal: at most 4 times it).
@@ -15,12 +14,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "BenchGoal.h"
+#include "BenchRatio.h"
 #include "BenchTiming.h"
 #include "platform/profile/Profile.h"
 #include "platform/registry/Registry.h"
@@ -42,30 +42,15 @@ std::string RegistryText(int keys) {
     return text;
 }
 
-// The least processor time per entry of each work and size, of the last run of each (the
-// benchmark library runs a benchmark more than once while it settles its repetitions).
-std::map<std::pair<std::string, int>, double>& PerEntry() {
-    static std::map<std::pair<std::string, int>, double> figures;
-    return figures;
-}
-
 template <typename Work>
-void TimePerEntry(benchmark::State& state, const std::string& what, Work work) {
-    const int n = static_cast<int>(state.range(0));
-    std::vector<double> times;
-    for (auto _ : state) {
-        const double start = ClockMs(CLOCK_THREAD_CPUTIME_ID);
-        work();
-        times.push_back(ClockMs(CLOCK_THREAD_CPUTIME_ID) - start);
-    }
-    // The fastest run: on a shared machine the others' turns and cache traffic only add.
-    if (!times.empty()) PerEntry()[{what, n}] = *std::min_element(times.begin(), times.end()) / n;
-    state.SetComplexityN(n);
+void TimePerEntry(benchmark::State& state, Work work) {
+    for (auto _ : state) work();
+    state.SetComplexityN(state.range(0));
 }
 
 void BM_RegistryParse(benchmark::State& state) {
     const std::string text = RegistryText(static_cast<int>(state.range(0)));
-    TimePerEntry(state, "registry parsing", [&] { benchmark::DoNotOptimize(plat::reg::ParseText(text)); });
+    TimePerEntry(state, [&] { benchmark::DoNotOptimize(plat::reg::ParseText(text)); });
 }
 BENCHMARK(BM_RegistryParse)->RangeMultiplier(10)->Range(kSmall, kLarge)->Unit(benchmark::kMillisecond)->Complexity();
 
@@ -99,22 +84,46 @@ private:
 
 void BM_ChipDefines(benchmark::State& state) {
     const DefinesFile file(static_cast<int>(state.range(0)));
-    TimePerEntry(state, "chip defines", [&] { benchmark::DoNotOptimize(file.ReadAll()); });
+    TimePerEntry(state, [&] { benchmark::DoNotOptimize(file.ReadAll()); });
 }
 BENCHMARK(BM_ChipDefines)->RangeMultiplier(10)->Range(kSmall, kLarge)->Unit(benchmark::kMillisecond)->Complexity();
 
-// The goals on the figures of the two benchmarks above, which run before it.
+// The goals: for each work, interleaved rounds of the work at 20,000 entries and at 200 (run
+// as often as takes about as long), each side's processor time per entry.
+template <typename Work>
+void PerEntryGoal(const char* what, Work&& atSmall, Work&& atLarge) {
+    auto runsFor = [](const std::function<void()>& work) {
+        const double ms = bench::ThreadCpuMsOf(work)();
+        return std::max(1, static_cast<int>(30.0 / std::max(ms, 1e-3)));
+    };
+    const int smallRuns = runsFor(atSmall), largeRuns = runsFor(atLarge);
+    auto perEntry = [](const std::function<void()>& work, int runs, int n) {
+        return bench::ThreadCpuMsOf([&] {
+                   for (int i = 0; i < runs; ++i) work();
+               })() /
+               (static_cast<double>(runs) * n);
+    };
+    const bench::RatioFigure f =
+        bench::InterleavedRatio([&] { return perEntry(atLarge, largeRuns, kLarge); },
+                                [&] { return perEntry(atSmall, smallRuns, kSmall); }, kLinearLimit);
+    std::fprintf(stderr, "%s: %.3f us an entry at %d entries, %.3f us at %d (%s)\n", what, f.oursMedian * 1000, kLarge,
+                 f.referenceMedian * 1000, kSmall, bench::SpreadText(f).c_str());
+    bench::RatioAtMost(std::string("bench_registry: ") + what + ", time per entry at 20,000 entries over that at 200",
+                       f, kLinearLimit);
+}
+
 void BM_PerEntryGrowth(benchmark::State& state) {
     for (auto _ : state) {
     }
-    for (const char* what : {"registry parsing", "chip defines"}) {
-        const auto small = PerEntry().find({what, kSmall}), large = PerEntry().find({what, kLarge});
-        if (small == PerEntry().end() || large == PerEntry().end()) continue;
-        std::fprintf(stderr, "%s: %.3f us an entry at %d entries, %.3f us at %d\n", what, large->second * 1000, kLarge,
-                     small->second * 1000, kSmall);
-        Goals().AtMost(std::string("bench_registry: ") + what + ", time per entry at 20,000 entries over that at 200",
-                       large->second / small->second, kLinearLimit);
+    {
+        const std::string small = RegistryText(kSmall), large = RegistryText(kLarge);
+        PerEntryGoal("registry parsing",
+                     std::function<void()>([&] { benchmark::DoNotOptimize(plat::reg::ParseText(small)); }),
+                     std::function<void()>([&] { benchmark::DoNotOptimize(plat::reg::ParseText(large)); }));
     }
+    const DefinesFile small(kSmall), large(kLarge);
+    PerEntryGoal("chip defines", std::function<void()>([&] { benchmark::DoNotOptimize(small.ReadAll()); }),
+                 std::function<void()>([&] { benchmark::DoNotOptimize(large.ReadAll()); }));
 }
 BENCHMARK(BM_PerEntryGrowth)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -174,11 +183,13 @@ void BM_ConfigurationSave(benchmark::State& state) {
         ++round;
     }
     if (round > 0) {
-        const double ratio = Median(save) / Median(reference);
-        state.counters["save_ms"] = Median(save);
-        state.counters["one_write_ms"] = Median(reference);
-        state.counters["ratio"] = ratio;
-        Goals().AtMost("bench_registry: configuration save over one durable write", ratio, 4);
+        std::vector<double> ratios;
+        for (size_t i = 0; i < save.size(); ++i) ratios.push_back(save[i] / reference[i]);
+        const bench::RatioFigure f = bench::FigureOfRatios(ratios, save, reference);
+        state.counters["save_ms"] = f.oursMedian;
+        state.counters["one_write_ms"] = f.referenceMedian;
+        state.counters["ratio"] = f.median;
+        bench::RatioAtMost("bench_registry: configuration save over one durable write", f, 4);
     }
     if (saved)
         ::setenv("QV_SETTINGS_DIR", savedText.c_str(), 1);

@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "BenchDocument.h"
 #include "BenchGoal.h"
+#include "BenchRatio.h"
 #include "BenchTiming.h"
 #include "app/SearchReplaceCore.h"
 #include "document/CBrevantoDoc.h"
@@ -100,27 +102,32 @@ double CpuMs() {
     return ClockMs(CLOCK_PROCESS_CPUTIME_ID);
 }
 
-// Median over the rounds of (per-icon cost of the large project) / (that of the small one).
-double Growth(const char* what, Project& small, Project& large, void (*work)(Project&), int rounds) {
+// Interleaved rounds of the work on the large project once and on the small one a hundred
+// times: the median of the rounds' ratios of processor time (the per-icon cost of the large
+// project over that of the small one); `rounds` the least number of rounds.
+bench::RatioFigure Growth(const char* what, Project& small, Project& large, void (*work)(Project&), int rounds) {
     work(small);
     work(large);
-    std::vector<double> smallMs, largeMs, ratios;
-    for (int r = 0; r < rounds; ++r) {
-        double t = CpuMs();
-        for (int i = 0; i < 100; ++i) work(small);
-        smallMs.push_back(CpuMs() - t);
-        t = CpuMs();
-        work(large);
-        largeMs.push_back(CpuMs() - t);
-        ratios.push_back(largeMs.back() / smallMs.back());
-    }
-    const double ratio = Median(ratios);
+    auto timed = [](const std::function<void()>& run) {
+        const double t = CpuMs();
+        run();
+        return CpuMs() - t;
+    };
+    bench::RatioRounds how;
+    how.least = rounds;
+    const bench::RatioFigure f = bench::InterleavedRatio([&] { return timed([&] { work(large); }); },
+                                                         [&] {
+                                                             return timed([&] {
+                                                                 for (int i = 0; i < 100; ++i) work(small);
+                                                             });
+                                                         },
+                                                         kLimit, how);
     std::printf(
-        "bench_search: %s: 100 x %d icons %.2f ms, %d icons %.2f ms (processor, medians of %d rounds): %.3f us an "
-        "icon against %.3f us, x%.2f\n",
-        what, small.icons, Median(smallMs), large.icons, Median(largeMs), rounds,
-        Median(largeMs) * 1000.0 / large.icons, Median(smallMs) * 1000.0 / (100.0 * small.icons), ratio);
-    return ratio;
+        "bench_search: %s: 100 x %d icons %.2f ms, %d icons %.2f ms (processor, medians): %.3f us an icon against "
+        "%.3f us, x%.2f (%s)\n",
+        what, small.icons, f.referenceMedian, large.icons, f.oursMedian, f.oursMedian * 1000.0 / large.icons,
+        f.referenceMedian * 1000.0 / (100.0 * small.icons), f.median, bench::SpreadText(f).c_str());
+    return f;
 }
 
 }  // namespace
@@ -131,9 +138,10 @@ int main(int argc, char** argv) {
     auto small = MakeProject(1000);
     auto large = MakeProject(100000);
     std::printf("bench_search: load average %.2f\n", LoadAverage());
-    const double find = Growth("Find All", *small, *large, FindAll, rounds ? rounds : 7);
-    const double replace = Growth("Replace All (there and back)", *small, *large, ReplaceBoth, rounds ? rounds : 5);
-    Goals().AtMost("bench_search: Find All, per-icon cost at 100,000 icons over that at 1,000", find, kLimit);
-    Goals().AtMost("bench_search: Replace All, per-icon cost at 100,000 icons over that at 1,000", replace, kLimit);
+    const bench::RatioFigure find = Growth("Find All", *small, *large, FindAll, rounds ? rounds : 9);
+    const bench::RatioFigure replace =
+        Growth("Replace All (there and back)", *small, *large, ReplaceBoth, rounds ? rounds : 9);
+    bench::RatioAtMost("bench_search: Find All, per-icon cost at 100,000 icons over that at 1,000", find, kLimit);
+    bench::RatioAtMost("bench_search: Replace All, per-icon cost at 100,000 icons over that at 1,000", replace, kLimit);
     return Goals().Status();
 }

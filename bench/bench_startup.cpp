@@ -39,8 +39,8 @@ int main(int argc, char** argv) {
     // The two programs in turn, so that both see the same machine.
     const std::string reference = (folder / "startup_reference").string();
     std::vector<double> times;
-    RoundRatios wall("bench_startup: start-up to first idle over the minimal wx program's (wall clock)");
-    RoundRatios processor("bench_startup: start-up to first idle over the minimal wx program's (processor)");
+    bench::RoundRatios wall("bench_startup: start-up to first idle over the minimal wx program's (wall clock)");
+    bench::RoundRatios processor("bench_startup: start-up to first idle over the minimal wx program's (processor)");
     bool failed = false;
     // The wall-clock time of one run; cpu: the child's processor time (user and system).
     auto run = [&](const std::string& path, const std::vector<std::string>& args, double& cpu) {
@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
     wall.Print();
     processor.Print();
     Goals().AtMost("bench_startup: start-up to first idle, median", median, 1000, " ms");
-    Goals().AtMost("bench_startup: start-up over the minimal wx program's (wall clock, median of the rounds' ratios)",
-                   wall.Median(), 1.5);
+    bench::RatioAtMost(
+        "bench_startup: start-up over the minimal wx program's (wall clock, median of the rounds' ratios)",
+        wall.Figure(), 1.5);
     return Goals().Status();
 }

@@ -251,8 +251,8 @@ int main(int argc, char** argv) {
         }
     }
     const std::string file = plat::ToUtf8(path);
-    RoundRatios start("bench_straight: first start over Lua's compile (flowchart time/Lua time)");
-    RoundRatios run("bench_straight: first run over Lua's run (flowchart time/Lua time)");
+    bench::RoundRatios start("bench_straight: first start over Lua's compile (flowchart time/Lua time)");
+    bench::RoundRatios run("bench_straight: first run over Lua's run (flowchart time/Lua time)");
     bool ok = true;
     constexpr int kRounds = 11;
     for (int round = 0; round <= kRounds && ok; ++round) {

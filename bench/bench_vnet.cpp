@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "BenchGoal.h"
+#include "BenchRatio.h"
 #include "BenchTiming.h"
 #include "vnet/client/VNetPacket.h"
 #include "vnet/server/VNetServer.h"
@@ -423,7 +424,7 @@ int main() {
     // Each round measures both relays, the first one in turn, and gives the server's
     // figures over the reference's: the medians of those ratios, so that a round in which
     // the machine was busier moves both sides of its ratio alike.
-    constexpr int kRounds = 5;
+    constexpr int kRounds = 9, kMostRounds = 25, kSeconds = 240;
     std::vector<double> p99Ratios, throughputRatios, floodRatios;
     const auto reference = [](Figures& f) {
         MinimalRelay relay;
@@ -450,7 +451,17 @@ int main() {
         t.join();
         return ok;
     };
-    for (int round = 0; round < kRounds; ++round) {
+    // Past the least rounds, more while an interval still holds its goal's limit, within the
+    // most rounds and the time allowed.
+    const auto clear = [](const std::vector<double>& ratios, double limit) {
+        const bench::RatioFigure f = bench::FigureOfRatios(ratios);
+        return f.high < limit || f.low > limit;
+    };
+    const auto start = std::chrono::steady_clock::now();
+    for (int round = 0; round < kMostRounds; ++round) {
+        if (round >= kRounds && ((clear(p99Ratios, 2) && clear(throughputRatios, 0.8) && clear(floodRatios, 2)) ||
+                                 std::chrono::steady_clock::now() - start > std::chrono::seconds(kSeconds)))
+            break;
         Figures mine, theirs;
         const bool ok = round % 2 == 0 ? reference(theirs) && server(mine) : server(mine) && reference(theirs);
         if (!ok) return 1;
@@ -458,16 +469,14 @@ int main() {
         throughputRatios.push_back(mine.throughput / theirs.throughput);
         floodRatios.push_back(mine.flooded / theirs.flooded);
     }
-    const double p99 = Median(p99Ratios), throughput = Median(throughputRatios);
-    std::printf("p99 ratio %.2f (median of %d rounds, %.2f-%.2f)\n", p99, kRounds,
-                *std::min_element(p99Ratios.begin(), p99Ratios.end()),
-                *std::max_element(p99Ratios.begin(), p99Ratios.end()));
-    std::printf("throughput ratio %.2f (median of %d rounds, %.2f-%.2f)\n", throughput, kRounds,
-                *std::min_element(throughputRatios.begin(), throughputRatios.end()),
-                *std::max_element(throughputRatios.begin(), throughputRatios.end()));
-    Goals().AtMost("bench_vnet: p99 latency, QVNetServer over the reference", p99, 2);
-    Goals().AtLeast("bench_vnet: throughput, QVNetServer over the reference", throughput, 0.8);
-    Goals().AtMost("bench_vnet: p90 latency of honest messages during a flood, QVNetServer over the reference",
-                   Median(floodRatios), 2);
+    const bench::RatioFigure p99 = bench::FigureOfRatios(p99Ratios),
+                             throughput = bench::FigureOfRatios(throughputRatios),
+                             flood = bench::FigureOfRatios(floodRatios);
+    std::printf("p99 ratio %.2f (%s)\n", p99.median, bench::SpreadText(p99).c_str());
+    std::printf("throughput ratio %.2f (%s)\n", throughput.median, bench::SpreadText(throughput).c_str());
+    bench::RatioAtMost("bench_vnet: p99 latency, QVNetServer over the reference", p99, 2);
+    bench::RatioAtLeast("bench_vnet: throughput, QVNetServer over the reference", throughput, 0.8);
+    bench::RatioAtMost("bench_vnet: p90 latency of honest messages during a flood, QVNetServer over the reference",
+                       flood, 2);
     return Goals().Status();
 }

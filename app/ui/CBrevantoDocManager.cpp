@@ -11,8 +11,8 @@ void CBrevantoDocManager::SetDialogRunner(DialogRunner runner) {
     SetFileDialogRunner(std::move(runner));
 }
 
-int CBrevantoDocManager::RunDialog(wxFileDialog& dialog, wxString& path) {
-    return RunFileDialog(dialog, path);
+int CBrevantoDocManager::RunDialog(FileDialogRequest& request, wxString& path) {
+    return RunFileDialog(request, path);
 }
 
 FileFilterList CBrevantoDocManager::FiltersOf(const std::vector<UINT>& textNumbers) {
@@ -39,8 +39,8 @@ bool CBrevantoDocManager::Prompt(std::wstring& fileName, UINT titleId, long extr
     const wxFileName current(fileName);
     wxString folder = m_initialFolder.empty() ? current.GetPath() : wxString(m_initialFolder);
     if (!open && folder.empty()) folder = wxString(SaveDialogFolder({}));
-    wxFileDialog dialog(parent, title.empty() ? wxString(wxFileSelectorPromptStr) : wxString(title), folder,
-                        current.GetFullName(), filters.ToWildcard(), style);
+    FileDialogRequest dialog(parent, title.empty() ? wxString(wxFileSelectorPromptStr) : wxString(title), folder,
+                             current.GetFullName(), filters.ToWildcard(), style);
     dialog.SetFilterIndex(filters.selected);
     wxString path;
     const int answer = RunDialog(dialog, path);

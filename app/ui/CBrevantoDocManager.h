@@ -7,8 +7,8 @@
 
 #include "app/DocumentFilters.h"
 #include "platform/types.h"
+#include "support/ui/FileDialogs.h"
 
-class wxFileDialog;
 class wxString;
 class wxWindow;
 
@@ -31,9 +31,9 @@ public:
 
     // Shows the dialog (tests replace it): the answer is wxID_OK, with the chosen path, or
     // wxID_CANCEL.
-    using DialogRunner = std::function<int(wxFileDialog& dialog, wxString& path)>;
+    using DialogRunner = std::function<int(FileDialogRequest& request, wxString& path)>;
     static void SetDialogRunner(DialogRunner runner);
-    static int RunDialog(wxFileDialog& dialog, wxString& path);
+    static int RunDialog(FileDialogRequest& request, wxString& path);
 
 private:
     bool Prompt(std::wstring& fileName, UINT titleId, long extraFlags, bool open, const FileFilterList& filters,

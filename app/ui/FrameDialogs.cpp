@@ -66,7 +66,7 @@ bool FrameDialogs::AskFile(bool open, const std::wstring& defaultExt, const std:
         const CBrevantoDoc* doc = m_owner.GetOpenDocument();
         folder = wxString(SaveDialogFolder(doc ? doc->GetDocumentFolder() : std::wstring()));
     }
-    wxFileDialog dialog(&m_parent, wxFileSelectorPromptStr, folder, name, FrameDialogWildcard(filterText), style);
+    FileDialogRequest dialog(&m_parent, wxFileSelectorPromptStr, folder, name, FrameDialogWildcard(filterText), style);
     wxString chosen;
     const int answer = CBrevantoDocManager::RunDialog(dialog, chosen);
     if (answer != wxID_OK) return false;

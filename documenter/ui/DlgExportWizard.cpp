@@ -156,8 +156,8 @@ bool DlgExportWizard::AskOutputFile(std::wstring& path) {
         folder = doc->GetDocumentFolder();
     }
     plat::Replace(name, L'.', L'_');
-    wxFileDialog dialog(this, wxEmptyString, wxString(SaveDialogFolder(folder)), wxString(name + L".html"),
-                        wxT("HTML (*.html)|*.html;*.HTML|All Files (*)|*"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    FileDialogRequest dialog(this, wxEmptyString, wxString(SaveDialogFolder(folder)), wxString(name + L".html"),
+                             wxT("HTML (*.html)|*.html;*.HTML|All Files (*)|*"), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     wxString chosen;
     if (RunFileDialog(dialog, chosen) != wxID_OK) return false;
     path = chosen.ToStdWstring();

@@ -365,8 +365,8 @@ bool CBrevantoView::ExportImage(bool jpeg) {
     const wxString defaultExt = jpeg ? "jpg" : "bmp";
     CBrevantoDoc* doc = GetDocument();
     const std::wstring folder = SaveDialogFolder(doc ? doc->GetDocumentFolder() : std::wstring());
-    wxFileDialog dialog(this, wxString(), wxString(folder), wxString(GetDefaultImageName()) + "." + defaultExt, filter,
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    FileDialogRequest dialog(this, wxString(), wxString(folder), wxString(GetDefaultImageName()) + "." + defaultExt,
+                             filter, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     wxString chosen;
     if (RunFileDialog(dialog, chosen) != wxID_OK) return false;
     wxFileName name(chosen);

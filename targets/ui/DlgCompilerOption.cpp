@@ -9,6 +9,7 @@
 #include "support/LanguageText.h"
 #include "support/MessageBox.h"
 #include "support/TextUtilities.h"
+#include "support/ui/FileDialogs.h"
 
 namespace {
 
@@ -126,9 +127,11 @@ bool DlgCompilerOption::OnInitDialog() {
                 std::wstring filter = LanguageText(156);
                 const size_t bars = filter.find(L"||");
                 if (bars != std::wstring::npos) filter.replace(bars, 2, L"|All Files (*.*)|*.*||");
-                wxFileDialog dialog(this, wxFileSelectorPromptStr, wxString(), wxString(), Wildcard(filter), wxFD_OPEN);
-                if (dialog.ShowModal() != wxID_OK) return;
-                if (auto* text = dynamic_cast<wxTextCtrl*>(Control(edit))) text->SetValue(dialog.GetPath());
+                FileDialogRequest request(this, wxFileSelectorPromptStr, wxString(), wxString(), Wildcard(filter),
+                                          wxFD_OPEN);
+                wxString chosen;
+                if (RunFileDialog(request, chosen) != wxID_OK) return;
+                if (auto* text = dynamic_cast<wxTextCtrl*>(Control(edit))) text->SetValue(chosen);
             });
     }
     Bind(
@@ -267,9 +270,9 @@ void DlgCompilerOption::ChooseSet(int index) {
 bool DlgCompilerOption::ChooseFile(bool open, std::wstring& path) {
     if (chooseFile) return chooseFile(open, path);
     const long style = open ? wxFD_OPEN | wxFD_FILE_MUST_EXIST : wxFD_SAVE | wxFD_OVERWRITE_PROMPT;
-    wxFileDialog dialog(this, wxFileSelectorPromptStr, wxString(), wxString(), Wildcard(kQvsFilter), style);
-    if (dialog.ShowModal() != wxID_OK) return false;
-    wxString chosen = dialog.GetPath();
+    FileDialogRequest request(this, wxFileSelectorPromptStr, wxString(), wxString(), Wildcard(kQvsFilter), style);
+    wxString chosen;
+    if (RunFileDialog(request, chosen) != wxID_OK) return false;
     if (!open && !chosen.Lower().EndsWith(".qvs") && chosen.AfterLast('/').Find('.') == wxNOT_FOUND) chosen += ".qvs";
     path = chosen.ToStdWstring();
     return true;

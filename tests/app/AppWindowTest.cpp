@@ -455,7 +455,13 @@ TEST_F(SaveAsChooserInProgram, TheToolkitsSaveChooserSavesTheProjectUnderTheType
 TEST_F(AppWindowTest, OpenAndSaveDialogsGetTheProjectFilters) {
     std::vector<wxString> wildcards;
     std::vector<long> styles;
-    CBrevantoDocManager::SetDialogRunner([&](wxFileDialog& d, wxString& path) {
+    // A dialog answered here makes no toolkit chooser (one made and gone before it has read
+    // its folder complains on a busy machine).
+    const apptest::ToolkitChooser toolkit;
+    ASSERT_TRUE(toolkit.IsOk());
+    int choosersMade = 0;
+    CBrevantoDocManager::SetDialogRunner([&](FileDialogRequest& d, wxString& path) {
+        choosersMade += toolkit.AnyChooserMade();
         wildcards.push_back(d.GetWildcard());
         styles.push_back(d.GetWindowStyle());
         path = wxString::FromUTF8((std::filesystem::path(d.GetDirectory().utf8_string()) / "chosen").string());
@@ -471,6 +477,7 @@ TEST_F(AppWindowTest, OpenAndSaveDialogsGetTheProjectFilters) {
     EXPECT_TRUE(manager.PromptFileName(name, 0, 0, true));
     CBrevantoDocManager::SetDialogRunner({});
     manager.SetInitialFolder({});
+    EXPECT_EQ(choosersMade, 0);
     ASSERT_EQ(wildcards.size(), 3u);
     for (const wxString& w : wildcards) EXPECT_EQ(w, "Quorvane Project (*.qvf)|*.qvf|All Files (*.*)|*.*");
     EXPECT_TRUE(styles[0] & wxFD_OPEN);
@@ -645,7 +652,10 @@ TEST_F(AppWindowTest, NewAndOpenedProjectsWorkThroughTheMainFrame) {
     EXPECT_EQ(Frame().GetTitle(), "demo * - Quorvane V5");
     // The file choosers take the document's filter text and extension.
     wxString wildcard;
-    CBrevantoDocManager::SetDialogRunner([&](wxFileDialog& d, wxString& chosen) {
+    const apptest::ToolkitChooser toolkit;
+    bool chooserMade = true;
+    CBrevantoDocManager::SetDialogRunner([&](FileDialogRequest& d, wxString& chosen) {
+        chooserMade = toolkit.AnyChooserMade();
         wildcard = d.GetWildcard();
         chosen = wxString::FromUTF8((dir / "macro").string());
         return wxID_OK;
@@ -653,6 +663,7 @@ TEST_F(AppWindowTest, NewAndOpenedProjectsWorkThroughTheMainFrame) {
     std::wstring path;
     EXPECT_TRUE(Frame().GetDialogs().AskSaveFile(L"QVM", L"Main", 298, path));
     EXPECT_EQ(wildcard, "Macro files (*.qvm)|*.qvm");
+    EXPECT_FALSE(chooserMade);
     EXPECT_EQ(path, plat::FromUtf8((dir / "macro.qvm").string()));
     CBrevantoDocManager::SetDialogRunner({});
     // Saved and opened again, with the chip and the macro window.

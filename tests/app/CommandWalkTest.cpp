@@ -299,7 +299,7 @@ protected:
             ++dialogs;
             return static_cast<int>(wxID_CANCEL);
         });
-        CBrevantoDocManager::SetDialogRunner([this](wxFileDialog&, wxString&) {
+        CBrevantoDocManager::SetDialogRunner([this](FileDialogRequest&, wxString&) {
             ++dialogs;
             return static_cast<int>(wxID_CANCEL);
         });

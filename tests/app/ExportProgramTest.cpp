@@ -87,7 +87,7 @@ TEST_F(ExportProgramTest, PictureExportsProposeTheProjectsNameAndWriteTheirForma
     for (const auto& c : cases) {
         SCOPED_TRACE(c.proposed);
         std::string folder, proposed;
-        CBrevantoDocManager::SetDialogRunner([&](wxFileDialog& d, wxString& path) {
+        CBrevantoDocManager::SetDialogRunner([&](FileDialogRequest& d, wxString& path) {
             folder = d.GetDirectory().utf8_string();
             proposed = d.GetFilename().utf8_string();
             path = wxString::FromUTF8((dir / "picture").string() + std::to_string(c.command));

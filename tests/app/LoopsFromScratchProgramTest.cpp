@@ -64,7 +64,7 @@ protected:
     void SetUp() override {
         ProgramProjectTest::SetUp();
         if (HasFatalFailure()) return;
-        CBrevantoDocManager::SetDialogRunner([this](wxFileDialog&, wxString& path) {
+        CBrevantoDocManager::SetDialogRunner([this](FileDialogRequest&, wxString& path) {
             path = wxString::FromUTF8((dir / "Counting.qvf").string());
             ++fileDialogs;
             return static_cast<int>(wxID_OK);

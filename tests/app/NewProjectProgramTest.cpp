@@ -102,7 +102,7 @@ TEST_F(NewProjectProgramTest, TheSaveDialogsOfAnUntitledProjectStartInTheDocumen
         std::string folder, name;
     };
     std::vector<Asked> asked;
-    CBrevantoDocManager::SetDialogRunner([&](wxFileDialog& d, wxString&) {
+    CBrevantoDocManager::SetDialogRunner([&](FileDialogRequest& d, wxString&) {
         asked.push_back({d.GetDirectory().utf8_string(), d.GetFilename().utf8_string()});
         return static_cast<int>(wxID_CANCEL);
     });

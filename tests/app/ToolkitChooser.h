@@ -29,6 +29,8 @@ public:
 
     // The file chooser on the screen, or null.
     void* Chooser() const { return Shown(m_chooserType); }
+    // A file chooser exists, shown or not.
+    bool AnyChooserMade() const { return Shown(m_chooserType, false) != nullptr; }
     // The message dialog on the screen (the question of the chooser), or null.
     void* Question() const { return Shown(m_messageType); }
     // The chooser can be typed into: its folder is read and a text entry (the name of a save
@@ -61,11 +63,11 @@ private:
         function = reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
         m_ok = m_ok && function;
     }
-    void* Shown(unsigned long (*type)()) const {
+    void* Shown(unsigned long (*type)(), bool mappedOnly = true) const {
         void* shown = nullptr;
         List* all = m_toplevels();
         for (List* item = all; item; item = item->next)
-            if (m_isA(item->data, type()) && m_mapped(item->data)) shown = item->data;
+            if (m_isA(item->data, type()) && (!mappedOnly || m_mapped(item->data))) shown = item->data;
         m_freeList(all);
         return shown;
     }

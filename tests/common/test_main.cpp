@@ -94,6 +94,9 @@ private:
 int main(int argc, char** argv) {
     qvtest::TempDir settings;
     setenv("QV_SETTINGS_DIR", settings.path().c_str(), 1);
+    // The toolkit's settings (the file chooser's among them) kept in memory: no desktop
+    // session is needed, and the user's own settings are never written.
+    setenv("GSETTINGS_BACKEND", "memory", 1);
     OwnDisplay display;
     plat::SetProgramFolder(plat::FromUtf8(QV_PROGRAM_FOLDER));
     ::testing::InitGoogleTest(&argc, argv);

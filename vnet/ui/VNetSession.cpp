@@ -1,5 +1,6 @@
 #include "vnet/ui/VNetSession.h"
 
+#include "support/MessageBox.h"
 #include "vnet/client/CQuorClientManager.h"
 #include "vnet/client/VNetUiQueue.h"
 #include "vnet/ui/CVNetDialogs.h"
