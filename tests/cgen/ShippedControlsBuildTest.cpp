@@ -3,8 +3,9 @@
 // each setting of its pages that takes another way through its code file, every macro it
 // offers called from the main macro, the C generated and the HEX built with the program
 // folder's own compile and link scripts. Each build either succeeds or stops at the control's
-// own #error naming the control; a compiler error of any other kind fails. The builds run a few
-// at a time.
+// own #error naming the control (a control the chip has too few pins for is refused by the
+// program's check of the connections instead); a compiler error of any other kind fails, with
+// the control, the chip, the setting and the first error. The builds run a few at a time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
