@@ -512,9 +512,8 @@ TEST_F(ShippedControlsBuild, EveryControlBuildsOnEveryChipOrRefusesItWithItsOwnE
         });
     for (std::thread& t : pool) t.join();
 
-    std::map<std::string, std::vector<std::string>> displayNames;
-    int built = 0, refused = 0;
-    std::vector<std::string> unconnectable;
+    int built = 0;
+    std::vector<std::string> refusals, unconnectable;
     for (const Build& b : builds) {
         SCOPED_TRACE(b.control + " on " + b.chip + " (" + b.path + ")");
         if (!b.problem.empty()) {
@@ -535,10 +534,11 @@ TEST_F(ShippedControlsBuild, EveryControlBuildsOnEveryChipOrRefusesItWithItsOwnE
         }
         EXPECT_TRUE(NamesControl(b.errorDirective, b.names))
             << "the refusal does not name the control: " << b.firstError;
-        ++refused;
+        refusals.push_back(b.control + " on " + b.chip + " (" + b.path + "):" + b.errorDirective);
     }
-    std::printf("%zu builds: %d built, %d refused by the control, %zu with pins the chip cannot connect:\n",
-                builds.size(), built, refused, unconnectable.size());
+    std::printf("%zu builds: %d built, %zu refused by the control, %zu with pins the chip cannot connect\n",
+                builds.size(), built, refusals.size(), unconnectable.size());
+    for (const std::string& r : refusals) std::printf("  %s\n", r.c_str());
     for (const std::string& u : unconnectable) std::printf("  %s\n", u.c_str());
 }
 
