@@ -53,6 +53,10 @@ Count=2
 #define QVS_DDR_k DDRK
 #define QVS_DDR_l DDRL
 #endif
+#define QVS_NOPORT_0 1
+#if defined(QVS_NOPORT_%b) || defined(QVS_NOPORT_%c)
+#error "7seg: the segment and common pins need a port: this chip has too few pins, or they are not connected"
+#endif
 #define %aSEG_PORT QVS_PORT_%b
 #define %aSEG_DDR QVS_DDR_%b
 #define %aCOM_PORT QVS_PORT_%c

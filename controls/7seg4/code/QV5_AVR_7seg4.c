@@ -52,6 +52,10 @@ Count=3
 #define QVS_DDR_k DDRK
 #define QVS_DDR_l DDRL
 #endif
+#define QVS_NOPORT_0 1
+#if defined(QVS_NOPORT_%b) || defined(QVS_NOPORT_%c)
+#error "7seg4: the segment and anode pins need a port: this chip has too few pins, or they are not connected"
+#endif
 #define %aSEG_PORT QVS_PORT_%b
 #define %aSEG_DDR QVS_DDR_%b
 #define %aANODE_PORT QVS_PORT_%c

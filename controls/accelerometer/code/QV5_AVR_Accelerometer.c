@@ -88,9 +88,9 @@ Count=7
 1=void
 2=KT_UINT8
 3=void
-4=KT_INT16
-5=KT_INT16
-6=KT_INT16
+4=KT_SINT16
+5=KT_SINT16
+6=KT_SINT16
 7=KT_UINT8
 
 [MacroIsPrivate]
@@ -231,6 +231,35 @@ static volatile KT_UINT8 QVAC_NoPort;
 #define %a_SET(port, bit) ((bit) >= 0 ? ((port) |= (KT_UINT8)(1 << ((bit) & 7))) : 0)
 #define %a_CLEAR(port, bit) ((bit) >= 0 ? ((port) &= (KT_UINT8) ~(1 << ((bit) & 7))) : 0)
 #define %a_LEVEL(pin, bit) ((bit) >= 0 ? (((pin) >> ((bit) & 7)) & 1) : 0)
+/* The chip's SPI by either of the chips' names (SPCR or SPCR0), and its pins SS, MOSI, SCK. */
+#if %a_I2C == 0 && %a_CHANNEL != 0
+#if defined(SPCR)
+#define %a_SPCR SPCR
+#define %a_SPSR SPSR
+#define %a_SPDR SPDR
+#define %a_SPIF SPIF
+#define %a_SPI_MODE ((1 << SPE) | (1 << MSTR) | (1 << CPOL) | (1 << CPHA) | (1 << SPR0))
+#elif defined(SPCR0)
+#define %a_SPCR SPCR0
+#define %a_SPSR SPSR0
+#define %a_SPDR SPDR0
+#define %a_SPIF SPIF0
+#define %a_SPI_MODE ((1 << SPE0) | (1 << MSTR0) | (1 << CPOL0) | (1 << CPHA0) | (1 << SPR00))
+#else
+#error "Accelerometer: this chip has no SPI module"
+#endif
+#if defined(__AVR_ATmega1280__) || defined(__AVR_ATmega2560__)
+#define %a_SPI_PINS ((1 << DDB0) | (1 << DDB2) | (1 << DDB1))
+#elif defined(__AVR_ATmega16__) || defined(__AVR_ATmega32__) || defined(__AVR_ATmega164P__) || \
+    defined(__AVR_ATmega164PA__) || defined(__AVR_ATmega324P__) || defined(__AVR_ATmega324PA__) || \
+    defined(__AVR_ATmega644P__) || defined(__AVR_ATmega644PA__) || defined(__AVR_ATmega1284P__)
+#define %a_SPI_PINS ((1 << DDB4) | (1 << DDB5) | (1 << DDB7))
+#else
+#define %a_SPI_PINS ((1 << DDB2) | (1 << DDB3) | (1 << DDB5))
+#endif
+#elif %a_CHANNEL != 0 && !defined(TWCR)
+#error "Accelerometer: this chip has no I2C module (TWI)"
+#endif
 #if %a_I2C == 0
 #if %a_CHANNEL == 0
 /* Software SPI, mode 3. */
@@ -257,10 +286,10 @@ static KT_UINT8 %a_Transfer(KT_UINT8 out)
 /* The chip's SPI, mode 3, clock / 16. */
 static KT_UINT8 %a_Transfer(KT_UINT8 out)
 {
-	SPDR = out;
-	while (!(SPSR & (1 << SPIF)))
+	%a_SPDR = out;
+	while (!(%a_SPSR & (1 << %a_SPIF)))
 		;
-	return SPDR;
+	return %a_SPDR;
 }
 #define %a_SELECT() %a_CLEAR(%a_E2_PORT, %a_E2)
 #define %a_DESELECT() %a_SET(%a_E2_PORT, %a_E2)
@@ -381,10 +410,10 @@ static void %a_Write(KT_UINT8 reg, KT_UINT8 data)
 	%a_Stop();
 }
 #endif
-static KT_INT16 %a_Axis(KT_UINT8 reg)
+static KT_SINT16 %a_Axis(KT_UINT8 reg)
 {
 	KT_UINT8 low = %a_Read(reg);
-	return (KT_INT16)(((KT_UINT16)%a_Read((KT_UINT8)(reg + 1)) << 8) | low);
+	return (KT_SINT16)(((KT_UINT16)%a_Read((KT_UINT8)(reg + 1)) << 8) | low);
 }
 /*DefinesCode_End*/
 
@@ -406,8 +435,8 @@ static KT_INT16 %a_Axis(KT_UINT8 reg)
 #else
 	%a_SET(%a_E2_PORT, %a_E2);
 	%a_SET(%a_E2_DDR, %a_E2);
-	DDRB |= (1 << 3) | (1 << 5) | (1 << 2);
-	SPCR = (1 << SPE) | (1 << MSTR) | (1 << CPOL) | (1 << CPHA) | (1 << SPR0);
+	DDRB |= %a_SPI_PINS;
+	%a_SPCR = %a_SPI_MODE;
 #endif
 #else
 #if %a_CHANNEL == 0

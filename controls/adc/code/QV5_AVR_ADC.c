@@ -33,6 +33,9 @@ Count=5
 #define %a_VREF_VOLTS %f
 /* The converter's resolution on the AVR chips. */
 #define %a_BITS 10
+#if !defined(ADMUX)
+#error "ADC: this chip has no analogue converter"
+#endif
 #if defined(__AVR_ATtiny25__) || defined(__AVR_ATtiny45__) || defined(__AVR_ATtiny85__)
 #define %a_REFS ((%a_VREF_OPT) ? (1 << REFS0) : 0)
 #else

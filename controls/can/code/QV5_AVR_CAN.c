@@ -265,6 +265,9 @@ Count=1
 #define MSTR MSTR0
 #define SPR0 SPR00
 #endif
+#if !defined(SPDR)
+#error "CAN: this chip has no SPI module for the CAN controller"
+#endif
 #ifndef QVCAN_SPI_DDR
 #define QVCAN_SPI_DDR DDRB
 #if defined(__AVR_ATmega16__) || defined(__AVR_ATmega32__) || defined(__AVR_ATmega324P__)

@@ -258,7 +258,7 @@ Count=1
 /*DefinesCode_Start*/
 #define %a_INTERNAL %b
 #if %a_INTERNAL
-#error "This target has no CAN module of its own: use the external CAN controller"
+#error "CAN2: this target has no CAN module of its own: use the external CAN controller"
 #endif
 /* Chips whose SPI port is numbered 0 name its registers so. */
 #if !defined(SPDR) && defined(SPDR0)
@@ -269,6 +269,9 @@ Count=1
 #define SPE SPE0
 #define MSTR MSTR0
 #define SPR0 SPR00
+#endif
+#if !defined(SPDR)
+#error "CAN2: this chip has no SPI module for the CAN controller"
 #endif
 #ifndef QVCAN2_SPI_DDR
 #define QVCAN2_SPI_DDR DDRB

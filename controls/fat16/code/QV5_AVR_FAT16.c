@@ -142,6 +142,9 @@ Count=0
 
 /*DefinesCode_Start*/
 #include <avr/io.h>
+#if defined(RAMEND) && RAMEND < 0x45F
+#error "FAT16: this chip has too little RAM for the 512-byte sector buffer"
+#endif
 #ifndef QVFAT_KT_STRING
 #define QVFAT_KT_STRING
 typedef KT_CHAR* KT_STRING;

@@ -86,6 +86,9 @@ Count=10
 /*DefinesCode_Start*/
 #include <avr/io.h>
 #include <util/delay.h>
+#if defined(RAMEND) && RAMEND < 0x15F
+#error "GPS: this chip has too little RAM for the sentence buffer and the position"
+#endif
 #ifndef QVGPS_DDR_b
 #define QVGPS_DDR_a DDRA
 #define QVGPS_DDR_b DDRB
@@ -177,28 +180,44 @@ static KT_SINT16 %a_Get(void)
 }
 #else
 /* The hardware UART of the channel: channel 1 is USART0. */
-#if %a_CHANNEL == 1
+#if %a_CHANNEL == 1 && defined(UDR0)
 #define %a_UDR UDR0
 #define %a_UCSRA UCSR0A
 #define %a_UCSRB UCSR0B
-#define %a_UBRR UBRR0
+#define %a_UBRRH UBRR0H
+#define %a_UBRRL UBRR0L
 #define %a_RXC RXC0
 #define %a_UDRE UDRE0
 #define %a_RXEN RXEN0
 #define %a_TXEN TXEN0
-#else
+#elif %a_CHANNEL == 1 && defined(UDR)
+#define %a_UDR UDR
+#define %a_UCSRA UCSRA
+#define %a_UCSRB UCSRB
+#define %a_UBRRH UBRRH
+#define %a_UBRRL UBRRL
+#define %a_RXC RXC
+#define %a_UDRE UDRE
+#define %a_RXEN RXEN
+#define %a_TXEN TXEN
+#elif %a_CHANNEL == 2 && defined(UDR1)
 #define %a_UDR UDR1
 #define %a_UCSRA UCSR1A
 #define %a_UCSRB UCSR1B
-#define %a_UBRR UBRR1
+#define %a_UBRRH UBRR1H
+#define %a_UBRRL UBRR1L
 #define %a_RXC RXC1
 #define %a_UDRE UDRE1
 #define %a_RXEN RXEN1
 #define %a_TXEN TXEN1
+#else
+#error "GPS: this chip has no such hardware UART"
 #endif
 static void %a_Setup(void)
 {
-	%a_UBRR = (KT_UINT16)((F_CPU + 8 * %a_BAUD) / (16 * %a_BAUD) - 1);
+	const KT_UINT16 rate = (KT_UINT16)((F_CPU + 8 * %a_BAUD) / (16 * %a_BAUD) - 1);
+	%a_UBRRH = (KT_UINT8)(rate >> 8);
+	%a_UBRRL = (KT_UINT8)rate;
 	%a_UCSRB = (1 << %a_RXEN) | (1 << %a_TXEN);
 }
 static void %a_Put(KT_CHAR ch)

@@ -176,12 +176,39 @@ static const char %a_Echo[] PROGMEM = "ATE%l\r";
 #else
 #define %a_U 3
 #endif
+#if (%a_CHANNEL == 1 && !defined(UDR0) && !defined(UDR)) || (%a_CHANNEL == 2 && !defined(UDR1)) || \
+    (%a_CHANNEL == 3 && !defined(UDR2)) || (%a_CHANNEL >= 4 && !defined(UDR3))
+#error "GSM: this chip has no such hardware UART"
+#elif %a_CHANNEL == 1 && !defined(UDR0)
+/* The unnumbered USART: URSEL, where the chip has it, selects UCSRC. */
+#define %a_UDR UDR
+#define %a_UCSRA UCSRA
+#define %a_UCSRB UCSRB
+#define %a_UCSRC UCSRC
+#define %a_UBRRH UBRRH
+#define %a_UBRRL UBRRL
+#define %a_UDRE UDRE
+#define %a_RXC RXC
+#define %a_RXEN RXEN
+#define %a_TXEN TXEN
+#ifdef URSEL
+#define %a_FRAME ((1 << URSEL) | (3 << UCSZ0))
+#else
+#define %a_FRAME (3 << UCSZ0)
+#endif
+#else
 #define %a_UDR QVGSM_CAT(UDR, %a_U)
 #define %a_UCSRA QVGSM_CAT3(UCSR, %a_U, A)
 #define %a_UCSRB QVGSM_CAT3(UCSR, %a_U, B)
 #define %a_UCSRC QVGSM_CAT3(UCSR, %a_U, C)
 #define %a_UBRRH QVGSM_CAT3(UBRR, %a_U, H)
 #define %a_UBRRL QVGSM_CAT3(UBRR, %a_U, L)
+#define %a_UDRE QVGSM_CAT(UDRE, %a_U)
+#define %a_RXC QVGSM_CAT(RXC, %a_U)
+#define %a_RXEN QVGSM_CAT(RXEN, %a_U)
+#define %a_TXEN QVGSM_CAT(TXEN, %a_U)
+#define %a_FRAME (3 << QVGSM_CAT3(UCSZ, %a_U, 0))
+#endif
 #define %a_UBRR_VALUE ((F_CPU + %a_BAUD * 8UL) / (%a_BAUD * 16UL) - 1UL)
 #endif
 static void %a_Put(KT_UINT8 data)
@@ -211,7 +238,7 @@ static void %a_Put(KT_UINT8 data)
 		_delay_us(%a_BIT_US);
 	}
 #else
-	while (!(%a_UCSRA & (1 << QVGSM_CAT(UDRE, %a_U))))
+	while (!(%a_UCSRA & (1 << %a_UDRE)))
 		;
 	%a_UDR = data;
 #endif
@@ -239,7 +266,7 @@ static KT_UINT8 %a_Get(void)
 	return data;
 #else
 	for (wait = 0; wait < 10000; wait++) {
-		if (%a_UCSRA & (1 << QVGSM_CAT(RXC, %a_U)))
+		if (%a_UCSRA & (1 << %a_RXC))
 			return %a_UDR;
 		_delay_us(10);
 	}
@@ -261,8 +288,8 @@ static void %a_PutText(const char* text)
 #else
 	%a_UBRRH = (KT_UINT8)(%a_UBRR_VALUE >> 8);
 	%a_UBRRL = (KT_UINT8)%a_UBRR_VALUE;
-	%a_UCSRB = (KT_UINT8)((1 << QVGSM_CAT(RXEN, %a_U)) | (1 << QVGSM_CAT(TXEN, %a_U)));
-	%a_UCSRC = (KT_UINT8)(3 << QVGSM_CAT3(UCSZ, %a_U, 0));
+	%a_UCSRB = (KT_UINT8)((1 << %a_RXEN) | (1 << %a_TXEN));
+	%a_UCSRC = (KT_UINT8)%a_FRAME;
 #endif
 #if %a_FLOW
 	%a_RTS_PORT &= (KT_UINT8)~(1 << %a_RTS_BIT);

@@ -157,6 +157,21 @@ Count=3
 #elif %a_CHANNEL != 0
 #error "I2C: the target has no such I2C channel"
 #endif
+/* The software bus's port: one the chip has. */
+#define %a_WANT_%f
+#if %a_CHANNEL == 0 && ((defined(%a_WANT_a) && !defined(PORTA)) || \
+    (defined(%a_WANT_b) && !defined(PORTB)) || \
+    (defined(%a_WANT_c) && !defined(PORTC)) || \
+    (defined(%a_WANT_d) && !defined(PORTD)) || \
+    (defined(%a_WANT_e) && !defined(PORTE)) || \
+    (defined(%a_WANT_f) && !defined(PORTF)) || \
+    (defined(%a_WANT_g) && !defined(PORTG)) || \
+    (defined(%a_WANT_h) && !defined(PORTH)) || \
+    (defined(%a_WANT_j) && !defined(PORTJ)) || \
+    (defined(%a_WANT_k) && !defined(PORTK)) || \
+    (defined(%a_WANT_l) && !defined(PORTL)))
+#error "I2C: this chip has no port %f for the software bus"
+#endif
 /* The software bus's lines. */
 #define %a_SDA_DDR QVI2C_DDR_%f
 #define %a_SDA_PORT QVI2C_PORT_%f

@@ -164,7 +164,9 @@ Count=1
 #define %a_RXEN RXEN
 #define %a_TXEN TXEN
 #define %a_UCSZ0 UCSZ0
+#ifdef URSEL
 #define %a_URSEL_BIT (1 << URSEL)
+#endif
 #else
 #error "IrDA: the target has no UART for the encoder chip"
 #endif

@@ -168,7 +168,7 @@ Count=1
 #define %a_RXC (1 << RXC0)
 #define %a_ENABLE ((1 << TXEN0) | (1 << RXEN0))
 #define %a_FRAME ((1 << UCSZ01) | (1 << UCSZ00))
-#else
+#elif defined(UDR)
 #define %a_UDR UDR
 #define %a_UCSRA UCSRA
 #define %a_UCSRB UCSRB
@@ -177,7 +177,13 @@ Count=1
 #define %a_UDRE (1 << UDRE)
 #define %a_RXC (1 << RXC)
 #define %a_ENABLE ((1 << TXEN) | (1 << RXEN))
+#ifdef URSEL
 #define %a_FRAME ((1 << URSEL) | (1 << UCSZ1) | (1 << UCSZ0))
+#else
+#define %a_FRAME ((1 << UCSZ1) | (1 << UCSZ0))
+#endif
+#else
+#error "MIDI: this chip has no UART"
 #endif
 static void %a_Put(KT_UINT8 data)
 {

@@ -66,7 +66,21 @@ Count=2
 #define %a_ALT %c
 #define %a_PR2 %d
 #define %a_PSCA %e
-#if defined(__AVR_ATmega164P__) || defined(__AVR_ATmega164PA__) || defined(__AVR_ATmega324P__) || \
+#if %a_CHANNEL == 2 && !(defined(TCCR0A) && defined(OCR0B) && defined(WGM02))
+#error "PWM: this chip has no timer 0 with a second compare output (OC0B) for channel 2"
+#elif %a_CHANNEL != 2 && !(defined(TCCR2A) && defined(OCR2B))
+#error "PWM: this chip has no timer 2 with a second compare output (OC2B) for channel 1"
+#elif (%a_PSCA + 0) == 0
+#error "PWM: this chip offers no PWM channel (its chip file gives no prescalers)"
+#endif
+#if defined(__AVR_ATmega1280__) || defined(__AVR_ATmega2560__)
+#define %a_OC2B_PORT PORTH
+#define %a_OC2B_DDR DDRH
+#define %a_OC2B_BIT 6
+#define %a_OC0B_PORT PORTG
+#define %a_OC0B_DDR DDRG
+#define %a_OC0B_BIT 5
+#elif defined(__AVR_ATmega164P__) || defined(__AVR_ATmega164PA__) || defined(__AVR_ATmega324P__) || \
     defined(__AVR_ATmega324PA__) || defined(__AVR_ATmega644P__) || defined(__AVR_ATmega644PA__) || \
     defined(__AVR_ATmega1284P__)
 #define %a_OC2B_PORT PORTD

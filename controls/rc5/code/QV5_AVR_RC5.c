@@ -113,6 +113,12 @@ Count=2
 #define %a_MOD_DDR QVRC5_DDR_%k
 #define %a_MOD_PORT QVRC5_PORT_%k
 
+#if (%a_RX_OPT == 2 || %a_RX_OPT == 3) && !(defined(TCCR0A) && defined(TIFR0) && defined(TIMSK0))
+#error "RC5: this chip has no timer 0 with TCCR0A, TIFR0 and TIMSK0 for the receiver"
+#endif
+#if %a_TX_OPT != 0 && !(defined(TIFR1) && defined(WGM13))
+#error "RC5: this chip has no timer 1 with TIFR1 for the transmitter"
+#endif
 /* The last frame received: its address, command and toggle bit, and whether one is new. */
 volatile KT_UINT8 %a_RxAddress = 0, %a_RxCommand = 0, %a_RxToggle = 0, %a_RxReady = 0;
 KT_UINT8 %a_TxToggle = 0;

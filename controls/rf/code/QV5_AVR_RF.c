@@ -108,6 +108,36 @@ Count=1
 #define %a_SYNC %w
 #define %a_EXT_SYNC %x
 
+/* The chip's SPI by either of the chips' names (SPCR or SPCR0), its pins SS, MOSI and SCK out, MISO in. */
+#if %a_HW_SPI != 0
+#if defined(SPCR)
+#define %a_SPCR SPCR
+#define %a_SPSR SPSR
+#define %a_SPDR SPDR
+#define %a_SPIF SPIF
+#define %a_SPI_MODE ((1 << SPE) | (1 << MSTR) | (1 << SPR0))
+#elif defined(SPCR0)
+#define %a_SPCR SPCR0
+#define %a_SPSR SPSR0
+#define %a_SPDR SPDR0
+#define %a_SPIF SPIF0
+#define %a_SPI_MODE ((1 << SPE0) | (1 << MSTR0) | (1 << SPR00))
+#else
+#error "RF: this chip has no SPI module"
+#endif
+#if defined(__AVR_ATmega1280__) || defined(__AVR_ATmega2560__)
+#define %a_SPI_OUT ((1 << DDB0) | (1 << DDB2) | (1 << DDB1))
+#define %a_SPI_IN (1 << DDB3)
+#elif defined(__AVR_ATmega16__) || defined(__AVR_ATmega32__) || defined(__AVR_ATmega164P__) || \
+    defined(__AVR_ATmega164PA__) || defined(__AVR_ATmega324P__) || defined(__AVR_ATmega324PA__) || \
+    defined(__AVR_ATmega644P__) || defined(__AVR_ATmega644PA__) || defined(__AVR_ATmega1284P__)
+#define %a_SPI_OUT ((1 << DDB4) | (1 << DDB5) | (1 << DDB7))
+#define %a_SPI_IN (1 << DDB6)
+#else
+#define %a_SPI_OUT ((1 << 2) | (1 << 3) | (1 << 5))
+#define %a_SPI_IN (1 << 4)
+#endif
+#endif
 /* One 16-bit command shifted out, most significant bit first, with the module's answer. */
 static KT_UINT16 %a_Transfer(KT_UINT16 value)
 {
@@ -126,14 +156,14 @@ static KT_UINT16 %a_Transfer(KT_UINT16 value)
 		%a_SCK_PORT &= (KT_UINT8)~(1 << %a_SCK_BIT);
 	}
 #else
-	SPDR = (KT_UINT8)(value >> 8);
-	while (!(SPSR & (1 << SPIF)))
+	%a_SPDR = (KT_UINT8)(value >> 8);
+	while (!(%a_SPSR & (1 << %a_SPIF)))
 		;
-	answer = (KT_UINT16)(SPDR << 8);
-	SPDR = (KT_UINT8)value;
-	while (!(SPSR & (1 << SPIF)))
+	answer = (KT_UINT16)(%a_SPDR << 8);
+	%a_SPDR = (KT_UINT8)value;
+	while (!(%a_SPSR & (1 << %a_SPIF)))
 		;
-	answer |= SPDR;
+	answer |= %a_SPDR;
 #endif
 	%a_CS_PORT |= (1 << %a_CS_BIT);
 	return answer;
@@ -152,9 +182,9 @@ static void %a_Setup(void)
 	%a_SCK_PORT &= (KT_UINT8)~(1 << %a_SCK_BIT);
 	%a_SCK_DDR |= (1 << %a_SCK_BIT);
 #else
-	DDRB |= (1 << 2) | (1 << 3) | (1 << 5);
-	DDRB &= (KT_UINT8)~(1 << 4);
-	SPCR = (1 << SPE) | (1 << MSTR) | (1 << SPR0);
+	DDRB |= %a_SPI_OUT;
+	DDRB &= (KT_UINT8)~%a_SPI_IN;
+	%a_SPCR = %a_SPI_MODE;
 #endif
 	/* Configuration: data register and FIFO in buffer mode, the band, 12 pF load. */
 	%a_Transfer((KT_UINT16)(0x8008 | (%a_BAND << 4) | (%a_DATA_MODE == 0 ? 0xC0 : 0x00)));

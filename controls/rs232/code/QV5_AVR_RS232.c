@@ -180,7 +180,9 @@ typedef KT_CHAR* KT_STRING;
 #define %a_UCSZ2 UCSZ2
 #define %a_RXB8 RXB8
 #define %a_TXB8 TXB8
+#ifdef URSEL
 #define %a_URSEL_BIT (1 << URSEL)
+#endif
 #elif %a_UART >= 2 && %a_UART <= 4
 #define %a_N_(a, n, b) a##n##b
 #define %a_N(a, n, b) %a_N_(a, n, b)

@@ -237,6 +237,16 @@ static KT_UINT8 %r_Mask(KT_UINT8 c)
 	return (%r_Bit[c] >= 0 && %r_Bit[c] < 8) ? (KT_UINT8)(1 << %r_Bit[c]) : 0;
 }
 /* A channel's pulse in cycles. */
+/* Timer 1's interrupt registers by the chip's names (TIMSK1, or TIMSK shared with the others). */
+#if defined(TIMSK1)
+#define %r_TIMSK TIMSK1
+#define %r_TIFR TIFR1
+#elif defined(TIMSK) && defined(TCCR1B) && defined(WGM12) && defined(OCF1A)
+#define %r_TIMSK TIMSK
+#define %r_TIFR TIFR
+#else
+#error "Servo: this chip has no 16-bit timer 1 with compare match A"
+#endif
 static KT_UINT16 %r_Pulse(KT_UINT8 c)
 {
 	return (KT_UINT16)(((KT_UINT32)%r_Trim[c] * %r_COUNT320) / 64UL +
@@ -297,15 +307,15 @@ ISR(TIMER1_COMPA_vect)
 	TCCR1A = 0;
 	TCNT1 = 0;
 	OCR1A = 999;
-	TIFR1 = (1 << OCF1A);
-	TIMSK1 |= (1 << OCIE1A);
+	%r_TIFR = (1 << OCF1A);
+	%r_TIMSK |= (1 << OCIE1A);
 	TCCR1B = (1 << WGM12) | (1 << CS10);
 	sei();
 /*Macro_Servo_Enable_End*/
 
 /*Macro_Servo_Disable_Start*/
 	KT_UINT8 c;
-	TIMSK1 &= (KT_UINT8)~(1 << OCIE1A);
+	%r_TIMSK &= (KT_UINT8)~(1 << OCIE1A);
 	TCCR1B = 0;
 	%r_On = 0;
 	for (c = 0; c < %r_CHANNELS; c++)

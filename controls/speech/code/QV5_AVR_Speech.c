@@ -87,10 +87,21 @@ static const KT_SINT32 %a_Address[59] PROGMEM = {
 #define %a_PWM_DDR DDRB
 #define %a_PWM1_BIT 1
 #define %a_PWM2_BIT 2
+#elif defined(__AVR_ATmega1280__) || defined(__AVR_ATmega2560__)
+#define %a_PWM_DDR DDRB
+#define %a_PWM1_BIT 5
+#define %a_PWM2_BIT 6
+#elif defined(__AVR_ATtiny2313__) || defined(__AVR_ATtiny2313A__)
+#define %a_PWM_DDR DDRB
+#define %a_PWM1_BIT 3
+#define %a_PWM2_BIT 4
 #else
 #define %a_PWM_DDR DDRD
 #define %a_PWM1_BIT 5
 #define %a_PWM2_BIT 4
+#endif
+#if %a_OUTPUT != 0 && !(defined(TCCR1A) && defined(COM1A1) && defined(WGM12))
+#error "Speech: this chip has no 16-bit timer 1 with PWM outputs"
 #endif
 /*DefinesCode_End*/
 

@@ -204,6 +204,8 @@ void %a_BusStart(void)
 	%a_RELEASE(SDA);
 	%a_RELEASE(SCL);
 }
+#elif %a_CHANNEL == 1 && !defined(TWCR)
+#error "TCP_IP: this chip has no I2C module (TWI)"
 #elif %a_CHANNEL == 1
 void %a_TwiWait(void)
 {
@@ -241,7 +243,7 @@ void %a_BusStart(void)
 	TWBR = (KT_UINT8)((F_CPU / 100000UL - 16UL) / 2UL);
 }
 #else
-#error "This chip has one I2C channel"
+#error "TCP_IP: this chip has one I2C channel"
 #endif
 void %a_Reset(void)
 {

@@ -179,7 +179,35 @@ volatile KT_UINT8 KT_NET_NoPort;
 #define %a_MISO_PIN KT_NET_PIN_%p
 #define %a_MISO_MASK ((KT_UINT8)(1u << ((%q) & 7)))
 #elif %a_CHANNEL != 1
-#error "This chip has one SPI channel"
+#error "TCP_IP: this chip has one SPI channel"
+/* The SPI registers by either of the chips' names (SPCR or SPCR0), and its pins SS, MOSI, SCK. */
+#elif defined(SPCR)
+#define %a_SPCR SPCR
+#define %a_SPSR SPSR
+#define %a_SPDR SPDR
+#define %a_SPE SPE
+#define %a_MSTR MSTR
+#define %a_SPIF SPIF
+#elif defined(SPCR0)
+#define %a_SPCR SPCR0
+#define %a_SPSR SPSR0
+#define %a_SPDR SPDR0
+#define %a_SPE SPE0
+#define %a_MSTR MSTR0
+#define %a_SPIF SPIF0
+#else
+#error "TCP_IP: this chip has no SPI channel 1"
+#endif
+#if %a_CHANNEL == 1
+#if defined(__AVR_ATmega1280__) || defined(__AVR_ATmega2560__)
+#define %a_SPI_PINS ((1 << DDB0) | (1 << DDB2) | (1 << DDB1))
+#elif defined(__AVR_ATmega16__) || defined(__AVR_ATmega32__) || defined(__AVR_ATmega164P__) || \
+    defined(__AVR_ATmega164PA__) || defined(__AVR_ATmega324P__) || defined(__AVR_ATmega324PA__) || \
+    defined(__AVR_ATmega644P__) || defined(__AVR_ATmega644PA__) || defined(__AVR_ATmega1284P__)
+#define %a_SPI_PINS ((1 << DDB4) | (1 << DDB5) | (1 << DDB7))
+#else
+#define %a_SPI_PINS ((1 << DDB2) | (1 << DDB3) | (1 << DDB5))
+#endif
 #endif
 #define %a_SELECT() (%a_CS_PORT &= (KT_UINT8)~%a_CS_MASK)
 #define %a_DESELECT() (%a_CS_PORT |= %a_CS_MASK)
@@ -201,10 +229,10 @@ KT_UINT8 %a_Spi(KT_UINT8 out)
 	}
 	return in;
 #else
-	SPDR = out;
-	while (!(SPSR & (1 << SPIF)))
+	%a_SPDR = out;
+	while (!(%a_SPSR & (1 << %a_SPIF)))
 		;
-	return SPDR;
+	return %a_SPDR;
 #endif
 }
 void %a_BusStart(void)
@@ -215,8 +243,8 @@ void %a_BusStart(void)
 	%a_MOSI_DDR |= %a_MOSI_MASK;
 	%a_MISO_DDR &= (KT_UINT8)~%a_MISO_MASK;
 #else
-	DDRB |= (1 << DDB2) | (1 << DDB3) | (1 << DDB5);
-	SPCR = (1 << SPE) | (1 << MSTR);
+	DDRB |= %a_SPI_PINS;
+	%a_SPCR = (1 << %a_SPE) | (1 << %a_MSTR);
 #endif
 }
 void %a_Reset(void)

@@ -42,53 +42,79 @@ Count=1
 /*DefinesCode_Start*/
 #include <avr/io.h>
 #include <util/delay.h>
+#if defined(RAMEND) && RAMEND < 0x15F
+#error "WLAN: this chip has too little RAM for the module's texts"
+#endif
 #ifndef F_CPU
 #error "The WLAN module's baud rate needs the clock F_CPU"
 #endif
-#if (%b) <= 1
+#if (%b) <= 1 && defined(UDR0)
 #define %a_UDR UDR0
 #define %a_UCSRA UCSR0A
 #define %a_UCSRB UCSR0B
 #define %a_UCSRC UCSR0C
-#define %a_UBRR UBRR0
+#define %a_UBRRH UBRR0H
+#define %a_UBRRL UBRR0L
 #define %a_UDRE UDRE0
 #define %a_RXC RXC0
 #define %a_TXEN TXEN0
 #define %a_RXEN RXEN0
 #define %a_UCSZ ((1 << UCSZ01) | (1 << UCSZ00))
-#elif (%b) == 2
+#elif (%b) == 2 && defined(UDR1)
 #define %a_UDR UDR1
 #define %a_UCSRA UCSR1A
 #define %a_UCSRB UCSR1B
 #define %a_UCSRC UCSR1C
-#define %a_UBRR UBRR1
+#define %a_UBRRH UBRR1H
+#define %a_UBRRL UBRR1L
 #define %a_UDRE UDRE1
 #define %a_RXC RXC1
 #define %a_TXEN TXEN1
 #define %a_RXEN RXEN1
 #define %a_UCSZ ((1 << UCSZ11) | (1 << UCSZ10))
-#elif (%b) == 3
+#elif (%b) == 3 && defined(UDR2)
 #define %a_UDR UDR2
 #define %a_UCSRA UCSR2A
 #define %a_UCSRB UCSR2B
 #define %a_UCSRC UCSR2C
-#define %a_UBRR UBRR2
+#define %a_UBRRH UBRR2H
+#define %a_UBRRL UBRR2L
 #define %a_UDRE UDRE2
 #define %a_RXC RXC2
 #define %a_TXEN TXEN2
 #define %a_RXEN RXEN2
 #define %a_UCSZ ((1 << UCSZ21) | (1 << UCSZ20))
-#else
+#elif (%b) >= 4 && defined(UDR3)
 #define %a_UDR UDR3
 #define %a_UCSRA UCSR3A
 #define %a_UCSRB UCSR3B
 #define %a_UCSRC UCSR3C
-#define %a_UBRR UBRR3
+#define %a_UBRRH UBRR3H
+#define %a_UBRRL UBRR3L
 #define %a_UDRE UDRE3
 #define %a_RXC RXC3
 #define %a_TXEN TXEN3
 #define %a_RXEN RXEN3
 #define %a_UCSZ ((1 << UCSZ31) | (1 << UCSZ30))
+#elif (%b) <= 1 && defined(UDR)
+/* The unnumbered USART: URSEL, where the chip has it, selects UCSRC. */
+#define %a_UDR UDR
+#define %a_UCSRA UCSRA
+#define %a_UCSRB UCSRB
+#define %a_UCSRC UCSRC
+#define %a_UBRRH UBRRH
+#define %a_UBRRL UBRRL
+#define %a_UDRE UDRE
+#define %a_RXC RXC
+#define %a_TXEN TXEN
+#define %a_RXEN RXEN
+#ifdef URSEL
+#define %a_UCSZ ((1 << URSEL) | (1 << UCSZ1) | (1 << UCSZ0))
+#else
+#define %a_UCSZ ((1 << UCSZ1) | (1 << UCSZ0))
+#endif
+#else
+#error "WLAN: this chip has no such UART"
 #endif
 /* The pins, when connected: Trigger high while a page goes out, Reset low to restart. */
 #ifndef QVWL_DDR_b
@@ -257,7 +283,8 @@ void KT_WLAN_SendHTMLPage4()
 
 /*Macro_StartModule_Start*/
 	KT_UINT8 wait;
-	%a_UBRR = (KT_UINT16)(F_CPU / 16UL / 9600UL - 1UL);
+	%a_UBRRH = (KT_UINT8)((F_CPU / 16UL / 9600UL - 1UL) >> 8);
+	%a_UBRRL = (KT_UINT8)(F_CPU / 16UL / 9600UL - 1UL);
 	%a_UCSRC = %a_UCSZ;
 	%a_UCSRB = (1 << %a_TXEN) | (1 << %a_RXEN);
 	%a_TRIGGER(0);

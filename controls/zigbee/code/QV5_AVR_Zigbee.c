@@ -118,6 +118,38 @@ Count=1
 #endif
 #define %a_BAUD 9600UL
 #define %a_UBRR_VALUE ((F_CPU + %a_BAUD * 8UL) / (%a_BAUD * 16UL) - 1UL)
+/* The first UART by the chip's names: USART0's, or the unnumbered USART's (URSEL selects UCSRC). */
+#if defined(UDR0)
+#define %a_UDR UDR0
+#define %a_UCSRA UCSR0A
+#define %a_UCSRB UCSR0B
+#define %a_UCSRC UCSR0C
+#define %a_UBRRH UBRR0H
+#define %a_UBRRL UBRR0L
+#define %a_RXC RXC0
+#define %a_UDRE UDRE0
+#define %a_RXEN RXEN0
+#define %a_TXEN TXEN0
+#define %a_FRAME (3 << UCSZ00)
+#elif defined(UDR)
+#define %a_UDR UDR
+#define %a_UCSRA UCSRA
+#define %a_UCSRB UCSRB
+#define %a_UCSRC UCSRC
+#define %a_UBRRH UBRRH
+#define %a_UBRRL UBRRL
+#define %a_RXC RXC
+#define %a_UDRE UDRE
+#define %a_RXEN RXEN
+#define %a_TXEN TXEN
+#ifdef URSEL
+#define %a_FRAME ((1 << URSEL) | (3 << UCSZ0))
+#else
+#define %a_FRAME (3 << UCSZ0)
+#endif
+#else
+#error "Zigbee: this chip has no UART"
+#endif
 #define %a_FLOW %m
 #define %a_VERBOSE %h
 #define %a_SLEEP_DDR QVZB_DDR_%s
@@ -142,9 +174,9 @@ static void %a_Put(KT_UINT8 data)
 	for (wait = 0; wait < 10000 && (%a_CTS_PIN & (1 << %a_CTS_BIT)); wait++)
 		_delay_us(10);
 #endif
-	while (!(UCSR0A & (1 << UDRE0)))
+	while (!(%a_UCSRA & (1 << %a_UDRE)))
 		;
-	UDR0 = data;
+	%a_UDR = data;
 }
 static void %a_PutText(const char* text)
 {
@@ -155,10 +187,10 @@ static void %a_PutText(const char* text)
 /*DefinesCode_End*/
 
 /*InitialisationCode_Start*/
-	UBRR0H = (KT_UINT8)(%a_UBRR_VALUE >> 8);
-	UBRR0L = (KT_UINT8)%a_UBRR_VALUE;
-	UCSR0B = (KT_UINT8)((1 << RXEN0) | (1 << TXEN0));
-	UCSR0C = (KT_UINT8)(3 << UCSZ00);
+	%a_UBRRH = (KT_UINT8)(%a_UBRR_VALUE >> 8);
+	%a_UBRRL = (KT_UINT8)%a_UBRR_VALUE;
+	%a_UCSRB = (KT_UINT8)((1 << %a_RXEN) | (1 << %a_TXEN));
+	%a_UCSRC = (KT_UINT8)%a_FRAME;
 	%a_SLEEP_PORT &= (KT_UINT8)~(1 << %a_SLEEP_BIT);
 	%a_SLEEP_DDR |= (KT_UINT8)(1 << %a_SLEEP_BIT);
 #if %a_FLOW
@@ -186,8 +218,8 @@ static void %a_PutText(const char* text)
 /*Macro_ReceiveByte_Start*/
 	KT_UINT16 wait;
 	for (wait = 0; wait < 10000; wait++) {
-		if (UCSR0A & (1 << RXC0))
-			return UDR0;
+		if (%a_UCSRA & (1 << %a_RXC))
+			return %a_UDR;
 		_delay_us(10);
 	}
 	return 255;
