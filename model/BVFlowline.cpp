@@ -438,6 +438,9 @@ void BVFlowline::ReadSlots(plat::Archive& ar, bool locals, std::int32_t& count, 
             slot.Serialize(ar);
             if (!IsUnusedSlot(slot)) slot.SetName(QualifyVarName(slot.GetName(true), m_name));
         }
+        // A slot's own name holding a scope dot is stored as another macro's part and name: it
+        // would read back as another name.
+        if (HasScopeDot(slot.GetName())) throw plat::ArchiveException(plat::ArchiveException::genericException);
     }
 }
 

@@ -63,7 +63,7 @@ protected:
             return dorn || p.Port == -1 ? std::wstring(L"0") : placeholders::PortLetter(Wide(), p.Port, bits);
         };
         auto script = [&](int n) {
-            return m_scriptCount >= n ? scripts::ScriptToCLiteral(m_scripts[static_cast<size_t>(n - 1)])
+            return m_scriptCount >= n ? scripts::ScriptLiteralText(m_scripts[static_cast<size_t>(n - 1)])
                                       : std::wstring();
         };
         const placeholders::DornPair pair =

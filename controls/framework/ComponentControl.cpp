@@ -58,11 +58,9 @@ void SavePropertyBag(plat::IStorage* storage, const plat::PropertyBag& bag) {
 }
 
 std::wstring ReplacePlaceholders(std::wstring text, const PlaceholderTable& table) {
-    for (const auto& [placeholder, value] : table) {
-        if (placeholder.empty()) continue;
-        for (size_t at = text.find(placeholder); at != std::wstring::npos;
-             at = text.find(placeholder, at + value.size()))
-            text.replace(at, placeholder.size(), value);
+    for (const auto& entry : table) {
+        if (entry.first.empty() || text.find(entry.first) == std::wstring::npos) continue;
+        text = placeholders::ReplaceOnce(text, PlaceholderTable{entry});
     }
     return text;
 }

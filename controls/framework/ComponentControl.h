@@ -108,7 +108,9 @@ struct MacroCall {
 QV_FRAMEWORK_API std::wstring MacroCodeName(const std::wstring& macroName);
 
 // The placeholder pass: each placeholder in table order, every occurrence replaced, the
-// search going on after the value put in (so a value holding its own placeholder ends).
+// search going on after the value put in (so a value holding its own placeholder ends). As in
+// placeholders::ReplaceOnce, a value whose placeholder stands inside a C string or character
+// literal goes in as the literal's text.
 using PlaceholderTable = std::vector<std::pair<std::wstring, std::wstring>>;
 QV_FRAMEWORK_API std::wstring ReplacePlaceholders(std::wstring text, const PlaceholderTable& table);
 

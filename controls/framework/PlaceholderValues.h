@@ -33,10 +33,17 @@ struct DornPair {
 QV_FRAMEWORK_API DornPair Dorn(const WidePort& wide, LONG port, std::int16_t portBits, bool dornTarget,
                                const std::wstring& error);
 
+// The value as the inside of a C string or character literal: backslash, both quotes and the
+// question mark (trigraphs) behind a backslash, carriage return and line feed as \r and \n,
+// other control characters as three octal digits, a character beyond the 8-bit range as "?";
+// the rest (tabs, the 8-bit letters) as it is. The literal then holds exactly the text.
+QV_FRAMEWORK_API std::wstring CLiteralText(const std::wstring& value);
+
 // One scan of the text: at each place the first entry of the table (placeholder, value) that
 // begins there is replaced by its value, and the scan goes on behind it, so a value put in is
 // never searched again: a user's text can neither bring in another placeholder's value nor
-// repeat itself.
+// repeat itself. A placeholder that stands inside a string or character literal of the C text
+// gets its value as CLiteralText; anywhere else the value goes in as it is.
 QV_FRAMEWORK_API std::wstring ReplaceOnce(const std::wstring& text,
                                           const std::vector<std::pair<std::wstring, std::wstring>>& table);
 

@@ -17,11 +17,14 @@
 #include "platform/com/ComError.h"
 #include "platform/com/ComHolders.h"
 #include "platform/text/Text.h"
+#include "support/TestLog.h"
 
 namespace {
 
 // Characters one network message carries (its lengths are single bytes).
 constexpr size_t kMaxMessageCharacters = 241;
+// The receive buffer of a serial port: bytes from the net beyond it push out the oldest.
+constexpr size_t kReceiveBufferBytes = 4096;
 
 enum Macro : LONG { kSendChar = 0, kSendString = 1, kReceiveChar = 2, kReceiveString = 3 };
 
@@ -298,6 +301,7 @@ private:
     // none for an empty element.
     std::wstring TakeReceived() {
         const std::wstring v = m_texts.TakeQueueValue();
+        m_reported.overrun = false;
         if (v.empty()) return v;
         console::AppendElement(m_texts.received, v);
         if (m_rsEcho == -1) console::AppendElement(m_texts.sent, v);
@@ -353,6 +357,22 @@ private:
             return;
         }
         for (size_t i = 4; i < p; ++i) console::AppendElement(m_texts.queue, std::to_wstring(m[i]));
+        KeepReceiveBuffer();
+    }
+    // The queue at the receive buffer's size: the oldest bytes go, told once until the program
+    // takes from the queue again.
+    void KeepReceiveBuffer() {
+        std::wstring& queue = m_texts.queue;
+        const size_t count = queue.empty() ? 0 : static_cast<size_t>(std::count(queue.begin(), queue.end(), L',')) + 1;
+        if (count <= kReceiveBufferBytes) return;
+        size_t cut = 0;
+        for (size_t drop = count - kReceiveBufferBytes; drop > 0; --drop) cut = queue.find(L',', cut) + 1;
+        queue.erase(0, cut);
+        if (!m_reported.overrun)
+            KT_ATE::Log(L"RS232 " + InstanceText() + L": the receive buffer of " +
+                            std::to_wstring(kReceiveBufferBytes) + L" bytes is full; the oldest bytes are dropped",
+                        L':');
+        m_reported.overrun = true;
     }
 
     // --- Properties --------------------------------------------------------------------
@@ -495,7 +515,7 @@ private:
 
     std::deque<BYTE> m_pending;
     struct Reported {
-        bool protocol = false, rate = false;
+        bool protocol = false, rate = false, overrun = false;
     } m_reported;
 
     std::int16_t m_portRts = 2, m_portCts = 2, m_rts = 0, m_cts = 4;

@@ -14,8 +14,20 @@ namespace speech {
 
 namespace {
 
+// The compiler joins a line ending in a backslash (blanks after it too) to the next.
+bool EndsInBackslash(const std::wstring& line) {
+    const size_t last = line.find_last_not_of(L" \t\f\v");
+    return last != std::wstring::npos && line[last] == L'\\';
+}
+
+// The text of a generated comment line: never ending in a backslash.
+std::wstring CommentText(std::wstring text) {
+    while (EndsInBackslash(text)) text.erase(text.find_last_of(L'\\'));
+    return text;
+}
+
 // The file's lines (ended by CR LF, LF or CR), read in the 8-bit code page; false with the
-// message when it cannot be read or holds a line that is too long.
+// message when it cannot be read, holds a line that is too long or one ending in a backslash.
 bool ReadDataLines(const std::wstring& path, std::vector<std::wstring>& lines, std::wstring& error) {
     std::ifstream in(plat::ToPath(path), std::ios::binary);
     if (!in) {
@@ -32,7 +44,15 @@ bool ReadDataLines(const std::wstring& path, std::vector<std::wstring>& lines, s
                     L" characters:\r\n\r\n" + path;
             return false;
         }
-        lines.push_back(plat::FromCp1252(std::string_view(bytes).substr(start, end - start)));
+        std::wstring line = plat::FromCp1252(std::string_view(bytes).substr(start, end - start));
+        // Lines go into the C as comments and pragmas: a final backslash would join the next
+        // line to them.
+        if (EndsInBackslash(line)) {
+            error = L"Error - phoneme data file line " + std::to_wstring(lines.size() + 1) +
+                    L" ends in a backslash:\r\n\r\n" + line + L"\r\n\r\n" + path;
+            return false;
+        }
+        lines.push_back(std::move(line));
         if (end < bytes.size() && bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') ++end;
         start = end + 1;
     }
@@ -145,7 +165,7 @@ std::vector<std::wstring> BuildPhonemeTables(const std::wstring& path, const Sel
             if (!inBlock) {
                 if (HeaderNumber(line) == n) {
                     inBlock = true;
-                    tables.pragma += L"\r\n// " + line + L"\r\n";
+                    tables.pragma += L"\r\n// " + CommentText(line) + L"\r\n";
                     const std::wstring label = LabelOf(previous);
                     tables.psect += L" PSECT " + label + L",class=CODE,abs\nORG " + std::to_wstring(running) +
                                     L"\nlookup" + label + L":\n";

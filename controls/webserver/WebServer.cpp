@@ -25,7 +25,6 @@ public:
 
 protected:
     PlaceholderTable Placeholders() override {
-        using network::CStringText;
         const std::wstring prefix = InstancePrefix(L"WEBSERVER_");
         const bool sw = SoftwareWiring();
         const bool second = m_hwVersion != 0;
@@ -48,11 +47,11 @@ protected:
             {L"%m", HardwareBlock(prefix)},
             {L"%n", AddressBlock(prefix)},
             {L"%o", Dec(m_maxPages)},
-            // The page names go into C strings.
-            {L"%p", CStringText(m_names[0])},
-            {L"%q", CStringText(m_names[1])},
-            {L"%r", CStringText(m_names[2])},
-            {L"%s", CStringText(m_names[3])},
+            // The page names stand in C strings: the pass writes them as the strings' text.
+            {L"%p", m_names[0]},
+            {L"%q", m_names[1]},
+            {L"%r", m_names[2]},
+            {L"%s", m_names[3]},
         };
         const wchar_t* const pages[] = {L"%t", L"%u", L"%v", L"%w"};
         for (size_t n = 0; n < 4; ++n)

@@ -46,11 +46,11 @@ protected:
     }
 
     PlaceholderTable Placeholders() override {
-        using network::CStringText;
         const std::wstring prefix = InstancePrefix(L"WLAN_");
         static constexpr std::array<int, 8> kRates{1, 2, 5, 11, 24, 36, 48, 54};
         const int rate = m_dataRate >= 0 && m_dataRate < 8 ? kRates[static_cast<size_t>(m_dataRate)] : 48;
-        const std::wstring ssid = CStringText(m_ssid);
+        // The SSID stands in a C string: the pass writes it as the string's text.
+        const std::wstring& ssid = m_ssid;
         PlaceholderTable table{{L"%a", prefix},
                                {L"%b", Dec(m_commsOpt)},
                                {L"%c", PinBitText(0)},

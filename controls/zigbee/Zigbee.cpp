@@ -12,6 +12,8 @@ namespace {
 ControlIdentity Identity() {
     ControlIdentity id;
     id.fixedName = L"Zigbee";
+    // The device name put into its literal is never searched for another placeholder.
+    id.placeholdersReplaceOnce = true;
     return id;
 }
 
@@ -75,7 +77,7 @@ protected:
         const placeholders::DornPair pair =
             placeholders::Dorn(Wide(), Pins().at(0).Port, bits, dorn, L"Error: DORN System substitution problem");
         return {{L"%a", InstancePrefix(L"ZIGBEE_")},
-                {L"%b", zigbee::NameLiteral(m_name)},
+                {L"%b", m_name},
                 {L"%c", std::to_wstring(m_function)},
                 {L"%d", m_panId == -1 ? std::wstring(L"FFFF") : GetFixedWidthHex(m_panId, 4)},
                 {L"%e", GetFixedWidthHex(m_joinNotification, 1)},

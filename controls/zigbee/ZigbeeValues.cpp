@@ -17,21 +17,4 @@ std::wstring GetFixedWidthHex(std::int32_t value, std::int16_t width) {
     return std::wstring(static_cast<size_t>(width) - text.size(), L'0') + text;
 }
 
-std::wstring NameLiteral(const std::wstring& name) {
-    std::wstring out;
-    for (const wchar_t c : name) {
-        const bool plain = c >= 0x20 && c < 0x7F && c != L'\\' && c != L'"' && c != L'?' && c != L'%';
-        if (plain || c > 0xFF) {
-            out += c;
-            continue;
-        }
-        const unsigned v = static_cast<unsigned>(c);
-        out += L'\\';
-        out += static_cast<wchar_t>(L'0' + ((v >> 6) & 7));
-        out += static_cast<wchar_t>(L'0' + ((v >> 3) & 7));
-        out += static_cast<wchar_t>(L'0' + (v & 7));
-    }
-    return out;
-}
-
 }  // namespace zigbee

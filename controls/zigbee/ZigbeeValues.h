@@ -1,6 +1,5 @@
 #pragma once
-// The Zigbee control's value texts: fixed-width hexadecimal, and the device name as the
-// inside of a C string literal.
+// The Zigbee control's value texts: fixed-width hexadecimal.
 #include <cstdint>
 #include <string>
 
@@ -10,11 +9,5 @@ namespace zigbee {
 // complement), padded with "0" to width digits; wider digits show
 // "Error: <value> creates too long a string: <digits>" and are given unpadded.
 std::wstring GetFixedWidthHex(std::int32_t value, std::int16_t width);
-
-// The name's characters for a C string literal, one byte each: printable ASCII as it is but
-// for backslash, double quote, question mark and percent sign, which like every other
-// character up to 255 are written as three-digit octal escapes; characters beyond 255 as
-// typed. No placeholder can be found in the result.
-std::wstring NameLiteral(const std::wstring& name);
 
 }  // namespace zigbee

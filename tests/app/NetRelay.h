@@ -11,12 +11,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +28,7 @@
 #include "common/TestSupport.h"
 #include "platform/sys/Sys.h"
 #include "platform/text/Text.h"
+#include "vnet/client/VNetPacket.h"
 
 extern char** environ;
 
@@ -87,6 +91,91 @@ public:
 private:
     int m_port;
     pid_t m_pid = -1;
+};
+
+// Another member's connection to the relay, speaking the packets itself: it sends messages and
+// counts by type the messages it receives (read all along, so the server never holds them).
+class RelayMember {
+public:
+    explicit RelayMember(int port) {
+        for (int tries = 0; tries < 200 && m_socket < 0; ++tries) {
+            const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(static_cast<std::uint16_t>(port));
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+                m_socket = s;
+            } else {
+                close(s);
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+        if (m_socket >= 0) m_reader = std::thread([this] { Read(); });
+    }
+    ~RelayMember() {
+        m_stop = true;
+        if (m_socket >= 0) shutdown(m_socket, SHUT_RDWR);
+        if (m_reader.joinable()) m_reader.join();
+        if (m_socket >= 0) close(m_socket);
+    }
+    RelayMember(const RelayMember&) = delete;
+    RelayMember& operator=(const RelayMember&) = delete;
+    bool Connected() const { return m_socket >= 0; }
+    bool Send(LONG type, const std::vector<BYTE>& body) {
+        std::vector<BYTE> bytes;
+        vnet::AppendPackets(bytes, type, static_cast<DWORD>(body.size()), body.data());
+        for (size_t sent = 0; sent < bytes.size();) {
+            const ssize_t n = send(m_socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            sent += static_cast<size_t>(n);
+        }
+        return true;
+    }
+    bool SendText(LONG type, const std::wstring& text) { return Send(type, vnet::TextBody(text)); }
+    size_t Received(LONG type) {
+        std::lock_guard lock(m_mutex);
+        return m_counts[type];
+    }
+    // Waits until that many messages of the type came; false when the connection ended first.
+    bool WaitFor(LONG type, size_t count = 1, int timeoutMs = qvtest::kHangMs) {
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+             std::chrono::steady_clock::now() < end;) {
+            if (Received(type) >= count) return true;
+            if (m_ended) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+private:
+    void Read() {
+        std::vector<BYTE> gathered;
+        BYTE buffer[65536];
+        vnet::PacketJoiner joiner;
+        while (!m_stop) {
+            const ssize_t n = recv(m_socket, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            gathered.insert(gathered.end(), buffer, buffer + n);
+            size_t used = 0;
+            for (; gathered.size() - used >= vnet::kPacketSize; used += vnet::kPacketSize) {
+                LONG type = 0;
+                DWORD length = 0;
+                if (joiner.Receive(gathered.data() + used, type, length)) {
+                    std::lock_guard lock(m_mutex);
+                    ++m_counts[type];
+                }
+            }
+            gathered.erase(gathered.begin(), gathered.begin() + static_cast<std::ptrdiff_t>(used));
+        }
+        m_ended = true;
+    }
+
+    int m_socket = -1;
+    std::atomic<bool> m_stop{false}, m_ended{false};
+    std::mutex m_mutex;
+    std::map<LONG, size_t> m_counts;
+    std::thread m_reader;
 };
 
 // One program of the program folder with its own settings folder and script file: the test

@@ -1,9 +1,12 @@
 // The network simulation's windows in the running program: the net diagram pane drawn on
 // with the mouse (a wire with two bends, Escape, the context menu by what was hit), its
-// toolbar, the create/join dialog's recent names, and the menu's network commands.
-// Every wait is bounded; message boxes are noted, not shown.
+// toolbar, the create/join dialog's recent names, the menu's network commands, and a member on
+// the relay flooding the owner with run requests or with long bus messages.
+// Every wait is bounded; message boxes are noted, not shown (the flood's run question is shown and
+// answered by the test as its user would).
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -13,9 +16,14 @@
 #include <wx/combobox.h>
 #include <wx/listbox.h>
 #include <wx/menu.h>
+#include <wx/stopwatch.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -42,6 +50,7 @@
 #include "platform/sys/Sys.h"
 #include "platform/text/Text.h"
 #include "platform/ui/Commands.h"
+#include "platform/ui/MessageDialog.h"
 #include "support/LanguageText.h"
 #include "support/MessageBox.h"
 #include "support/TestLog.h"
@@ -51,15 +60,30 @@
 #include "tools/ProjectBuilder.h"
 #include "vnet/client/CQuorClientManager.h"
 #include "vnet/client/VNetPacket.h"
+#include "vnet/ui/CVNetClientPane.h"
 #include "vnet/ui/CVNetDiagramPane.h"
 #include "vnet/ui/CVNetDialogs.h"
 #include "vnet/ui/CVNetNodesManagerPane.h"
 #include "vnet/ui/CVNetToolBar.h"
 #include "vnet/ui/VNetSession.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's count of the bytes its heap has handed out and not taken back.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace {
 
 using apptest::PumpUntil;
+
+// The bytes the program's heap holds now (freed blocks not counted).
+size_t HeldBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
 
 CMainFrame& NetFrame() {
     return *CBrevantoApp::Get()->GetMainFrame();
@@ -510,6 +534,160 @@ TEST_F(NetworkProgramTest, AReceivedBusMessageReachesItsComponentWithinOneTick) 
     doc->SimulationTick();
     EXPECT_EQ(receipts(), 1u);
     doc->StopSimulation();
+    client.LeaveNet();
+    CloseDesktopAlert();
+}
+
+// This program creates the net "lab" as "alpha" on a relay started for the test; a member
+// "beta" joins it over its own connection.
+struct OwnedNet {
+    apptest::RelayServer relay{apptest::FreeLoopbackPort()};
+    std::unique_ptr<apptest::RelayMember> member;
+
+    bool Start(CQuorClientManager& client) {
+        if (!relay.Started() || !relay.WaitListening()) return false;
+        client.SetServer(L"127.0.0.1", std::to_wstring(relay.Port()));
+        if (!client.Connect()) return false;
+        const std::vector<BYTE> body = vnet::TextBody(L"lab.alpha");
+        client.SendPacket(vnet::msgCreate, static_cast<DWORD>(body.size()), body.data());
+        if (!PumpUntil([&] { return client.IsJoined(); })) return false;
+        CloseDesktopAlert();
+        member = std::make_unique<apptest::RelayMember>(relay.Port());
+        return member->Connected() && member->SendText(vnet::msgJoin, L"lab.beta") &&
+               member->WaitFor(vnet::msgJoinReply);
+    }
+};
+
+// How late the window thread runs what is posted to it: a thread posts every 20 ms and the
+// longest wait is kept.
+class WindowLatency {
+public:
+    WindowLatency() {
+        m_thread = std::thread([this] {
+            while (!m_stop) {
+                const auto posted = std::chrono::steady_clock::now();
+                wxTheApp->CallAfter([this, posted, alive = m_alive] {
+                    if (!*alive) return;
+                    const auto late = std::chrono::steady_clock::now() - posted;
+                    m_longest = std::max<long long>(
+                        m_longest, std::chrono::duration_cast<std::chrono::milliseconds>(late).count());
+                });
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
+    ~WindowLatency() {
+        m_stop = true;
+        m_thread.join();
+        *m_alive = false;
+    }
+    long long LongestMs() const { return m_longest; }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<long long> m_longest{0};
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::thread m_thread;
+};
+
+// A member sends 1,000 run requests in 10 s while the owner's user, shown the real question,
+// reads it for half a second and answers No: the program asks once for all of them, and the
+// window keeps running what comes to it.
+TEST_F(NetworkProgramTest, AFloodOfRunRequestsAsksTheOwnerOnce) {
+    CQuorClientManager& client = VNetSession::Get()->Client();
+    OwnedNet net;
+    ASSERT_TRUE(net.Start(client));
+    InstallMessageBoxHook();
+    const std::wstring question = plat::FromUtf8(plat::ToUtf8(LoadNumberedText(677)).substr(0, 20));
+    // Each question the user sees is marked when first seen.
+    size_t questions = 0;
+    static int seen = 0;
+    wxStopWatch shown;
+    wxTimer user;
+    user.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* w : wxTopLevelWindows) {
+            auto* box = dynamic_cast<plat::ui::MessageDialog*>(w);
+            if (!box || !box->IsModal() || box->GetMessage().ToStdWstring().rfind(question, 0) != 0) continue;
+            if (box->GetClientData() != &seen) {
+                box->SetClientData(&seen);
+                ++questions;
+                shown.Start();
+            } else if (shown.Time() >= 500) {
+                box->PressButton(plat::ui::kIdNo);
+            }
+        }
+    });
+    user.Start(20);
+    std::atomic<bool> sent{false};
+    std::atomic<int> sends{0};
+    std::unique_ptr<WindowLatency> latency = std::make_unique<WindowLatency>();
+    std::thread flood([&] {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 1000; ++i) {
+            std::this_thread::sleep_until(start + std::chrono::milliseconds(10 * i));
+            if (net.member->SendText(vnet::msgRunRequest, L"lab.beta")) ++sends;
+        }
+        sent = true;
+    });
+    // The flood, and two seconds after it for what the program still has to read.
+    wxStopWatch after;
+    const bool ended = PumpUntil([&] {
+        if (!sent) after.Start();
+        return sent && after.Time() > 2000 && !apptest::TopModalDialog();
+    });
+    flood.join();
+    user.Stop();
+    const long long longest = latency->LongestMs();
+    latency.reset();
+    apptest::PumpOnce();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(sends, 1000);
+    EXPECT_EQ(questions, 1u);
+    std::printf("[ latency ] the window ran what was posted to it at most %lld ms late\n", longest);
+    EXPECT_FALSE(apptest::TopModalDialog());
+    client.LeaveNet();
+    CloseDesktopAlert();
+}
+
+// A member floods the owner with bus messages of what the server passes (1 MiB of text) while
+// no simulation takes them, the log pane shown: once the queue is full, what the program holds
+// stops growing; the log and its pane keep their bound.
+TEST_F(NetworkProgramTest, AFloodOfLongBusMessagesKeepsTheClientsMemoryBounded) {
+    CQuorClientManager& client = VNetSession::Get()->Client();
+    OwnedNet net;
+    ASSERT_TRUE(net.Start(client));
+    NetFrame().GetPanes().ShowPane(network_panes::kClientPane, true);
+    auto* pane = dynamic_cast<CVNetClientPane*>(NetFrame().GetPanes().GetPane(network_panes::kClientPane));
+    ASSERT_NE(pane, nullptr);
+    std::vector<BYTE> message;
+    const std::string data(vnet::kMaxMessageLength - vnet::kBusHeaderSize, 'm');
+    ASSERT_TRUE(vnet::BuildBusRecord(1, L"lab.beta.node", 6, reinterpret_cast<const BYTE*>(data.data()),
+                                     static_cast<DWORD>(data.size()), message));
+    ASSERT_EQ(message.size(), vnet::kMaxMessageLength);
+    // Each message is followed by a short one from another node, awaited in the log: the
+    // flood goes as fast as the program reads (the server drops a member that falls behind).
+    int sent = 0;
+    const auto flood = [&](int messages) {
+        for (int i = 0; i < messages; ++i) {
+            const std::wstring mark = L"lab.beta.mark" + std::to_wstring(++sent);
+            std::vector<BYTE> last;
+            vnet::BuildBusRecord(1, mark, 6, reinterpret_cast<const BYTE*>("x"), 1, last);
+            if (!net.member->Send(vnet::msgBus, message) || !net.member->Send(vnet::msgBus, last)) return false;
+            if (!PumpUntil([&] { return client.GetLogText().find(L"FROM: " + mark + L",") != std::wstring::npos; },
+                           60000))
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(flood(CQuorClientManager::kQueueBytesLimit / vnet::kMaxMessageLength + 2));
+    const size_t before = HeldBytes();
+    ASSERT_TRUE(flood(10));
+    const size_t after = HeldBytes();
+    std::printf("[ memory ] 10 more messages of 1 MiB: the heap went from %.1f to %.1f MB\n", before / 1e6,
+                after / 1e6);
+    EXPECT_LT(after, before + (5u << 20)) << "the heap grew with the messages";
+    EXPECT_LE(client.GetLogText().size(), CQuorClientManager::kLogLimit);
+    EXPECT_LE(static_cast<size_t>(pane->GetLog()->GetLastPosition()), CQuorClientManager::kLogLimit);
     client.LeaveNet();
     CloseDesktopAlert();
 }

@@ -2,6 +2,7 @@
 // through a real compound file, labels, the icon factory and hostile records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "common/TestSupport.h"
@@ -407,6 +408,47 @@ TEST(Flowline, MacroRecordIsReadByVersionBand) {
     EXPECT_EQ(m.GetNumber(), 3);
     ExpectIdMapHolds(m);
     EXPECT_EQ(TreeIcons(m).size(), TreeIcons(source).size());
+}
+
+// A slot whose name holds a scope dot after its macro's name (from the name/type pairs of an old
+// file, or a record of the current form) could not be stored as it was read: the next load
+// would give another name. The record is refused; a plain name reads and stores alike.
+TEST(Flowline, ASlotNameHoldingAScopeDotIsRefused) {
+    const auto version30 = [](const std::string& macro, const std::string& param) {
+        std::string hex = Str(macro) + " " + I32(600) + " " + I32(600) + " " + Str("") + " " + I32(0) + " " + I32(1) +
+                          " " + I32(1) + " " + Str(param) + " " + I32(1);
+        hex += " " + I32(0) + " " + I32(0) + " 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 " + I32(0) +
+               " 00 00 00 00 00 00 00 00";
+        return FromHex(hex + " " + I32(0) + " " + I32(0) + " " + I32(7) + " 00 00 00");
+    };
+    for (const auto& [macro, param] : std::vector<std::pair<std::string, std::string>>{
+             {"M", "a.b"}, {"M", "x.y."}, {"", "x.y."}, {"M.n", "a"}, {"M", "."}}) {
+        SCOPED_TRACE(macro + " / " + param);
+        BVFlowline m;
+        EXPECT_THROW(ReadMacro(m, version30(macro, param), 30), plat::ArchiveException);
+    }
+    // The current form: a record that names the slot "M.a.b".
+    BVFlowline source;
+    source.InitEmpty(L"M");
+    source.GetParam(0)->SetName(L"M.a");
+    source.SetParamCount(1);
+    std::vector<std::uint8_t> bytes = WriteMacro(source);
+    const std::vector<std::uint8_t> name = FromHex(Str("M.a"));
+    const auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+    ASSERT_NE(at, bytes.end());
+    const std::vector<std::uint8_t> dotted = FromHex(Str("M.a.b"));
+    bytes.erase(at, at + static_cast<long>(name.size()));
+    bytes.insert(bytes.begin() + (at - bytes.begin()), dotted.begin(), dotted.end());
+    BVFlowline current;
+    EXPECT_THROW(ReadMacro(current, bytes), plat::ArchiveException);
+
+    BVFlowline plain;
+    ReadMacro(plain, version30("M", "a"), 30);
+    EXPECT_EQ(plain.GetParam(0)->GetQualifiedName(), L"M.a");
+    const std::vector<std::uint8_t> once = WriteMacro(plain);
+    BVFlowline again;
+    ReadMacro(again, once);
+    EXPECT_EQ(WriteMacro(again), once);
 }
 
 TEST(Flowline, UnusedSlotRecordsAreReadPastAndWrittenAgain) {

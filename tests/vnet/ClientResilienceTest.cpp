@@ -31,7 +31,8 @@ std::wstring NumberedForTest(std::uint32_t number) {
     return L"#" + std::to_wstring(number) + L" text %1";
 }
 
-// Boxes are counted (and answered yes), the create/join dialog gives the names it was told.
+// Boxes are counted (and answered as told: yes), the create/join dialog gives the names it was
+// told.
 class CountingHost : public IVNetClientHost {
 public:
     bool ShowCreateJoinDialog(bool, const VName&, VName& chosen) override {
@@ -41,7 +42,7 @@ public:
     bool ShowMessageBox(const std::wstring& text, bool, Icon) override {
         boxes.push_back(text);
         if (whileOpen) whileOpen();
-        return true;
+        return answer;
     }
     void ShowAlert(const std::wstring& text, Icon) override { alerts.push_back(text); }
     IVNetDiagram* GetDiagramPane() override { return nullptr; }
@@ -50,6 +51,7 @@ public:
     VName names;
     std::vector<std::wstring> boxes, alerts;
     std::function<void()> whileOpen;
+    bool answer = true;
 };
 
 // One accepted loopback connection, answered by the test by hand.
@@ -253,6 +255,38 @@ TEST_F(ClientResilience, RunRequestsAskTheOwnerOneQuestionAtATime) {
     host.whileOpen = nullptr;
     server.SendText(vnet::msgRunRequest, L"lab.alpha");
     ASSERT_TRUE(queue.RunUntil([&] { return host.boxes.size() == 2; }, 30000ms));
+}
+
+// After the owner said No, requests are not asked for 30 s: one log line tells of them, and a
+// request after the pause is a new question.
+TEST_F(ClientResilience, AfterANoRunRequestsWaitThirtySeconds) {
+    SteadyClock::time_point now = SteadyClock::now();
+    client.SetClock([&] { return now; });
+    Join(true);
+    host.answer = false;
+    size_t lines = 0;
+    client.SetLogListener([&](const std::wstring& text) { lines += text.find(L"#679 ") != std::wstring::npos; });
+    const auto requestsThenMarker = [&](int requests, const std::wstring& marker) {
+        for (int i = 0; i < requests; ++i) server.SendText(vnet::msgRunRequest, L"lab.alpha");
+        server.SendText(vnet::msgNetList, marker);
+        return queue.RunUntil(
+            [&] {
+                std::vector<std::wstring> names;
+                client.GetNetNames(names);
+                return names == std::vector<std::wstring>{marker};
+            },
+            30000ms);
+    };
+    ASSERT_TRUE(requestsThenMarker(1, L"first"));
+    ASSERT_EQ(host.boxes.size(), 1u);
+    now += 29s;
+    ASSERT_TRUE(requestsThenMarker(50, L"paused"));
+    EXPECT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(lines, 1u);
+    now += 1s;
+    ASSERT_TRUE(requestsThenMarker(1, L"after"));
+    EXPECT_EQ(host.boxes.size(), 2u);
+    client.SetLogListener(nullptr);
 }
 
 // A joined member that has nothing to say stays on its net past the server's idle limit:

@@ -83,6 +83,18 @@ TEST(VNetPacketTest, HostileInputIsBounded) {
         if (got) EXPECT_EQ(*got, body);
         EXPECT_EQ(limited.PendingCount(), 0u);
     }
+    // By default, and in the program's table, messages as long as the server passes and no longer.
+    for (const DWORD size : {vnet::kMaxMessageLength, vnet::kMaxMessageLength + 1}) {
+        const std::vector<BYTE> body(size, 'r');
+        vnet::PacketJoiner joiner;
+        std::optional<std::vector<BYTE>> got, table;
+        for (const auto& p : vnet::BuildPackets(3, size, body.data())) {
+            got = joiner.Receive(p.data(), type, length);
+            table = VNetReceivePacket(p.data(), type, length);
+        }
+        EXPECT_EQ(got.has_value(), size == vnet::kMaxMessageLength) << size;
+        EXPECT_EQ(table.has_value(), size == vnet::kMaxMessageLength) << size;
+    }
     // A bus record whose data length runs past the body, or is negative, is refused.
     std::vector<BYTE> record;
     ASSERT_TRUE(vnet::BuildBusRecord(1, L"n.i.node", 7, reinterpret_cast<const BYTE*>("xy"), 2, record));

@@ -1,5 +1,6 @@
 #include "vnet/client/CQuorClientManager.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/registry/Registry.h"
@@ -115,13 +116,13 @@ bool CQuorClientManager::SendText(LONG type, const std::wstring& text) {
 
 int CQuorClientManager::SendPacket(LONG type, DWORD length, const BYTE* body) {
     const int sent = VNetSendPacket(&m_connection, type, length, body);
-    if (sent > 0) m_lastSent = m_clock ? m_clock() : Clock::now();
+    if (sent > 0) m_lastSent = Now();
     return sent;
 }
 
 bool CQuorClientManager::KeepAlive() {
     if (!IsJoined() || !IsConnected()) return false;
-    const Clock::time_point now = m_clock ? m_clock() : Clock::now();
+    const Clock::time_point now = Now();
     if (now - m_lastSent < std::chrono::milliseconds(kKeepAliveMs)) return false;
     // The list of nets: the server answers it, and nobody else hears of it.
     return SendPacket(vnet::msgListNets, 0, nullptr) > 0;
@@ -189,8 +190,7 @@ bool CQuorClientManager::LogMessage(const std::wstring& text, bool showAlert, IV
 }
 
 bool CQuorClientManager::AppendLogText(const std::wstring& text) {
-    // The log keeps its most recent megabyte, so that a long session cannot exhaust memory.
-    constexpr size_t kLogLimit = 1u << 20;
+    // The log keeps its most recent characters, so that a long session cannot exhaust memory.
     m_log += text;
     if (m_log.size() > kLogLimit) m_log.erase(0, m_log.size() - kLogLimit / 2);
     if (m_logListener) m_logListener(text);
@@ -359,6 +359,15 @@ bool CQuorClientManager::OnRunRequest(DWORD, const BYTE*) {
     // One question at a time, put after the delivery so that the connection keeps being
     // read meanwhile: requests that come while it is open are answered with it.
     if (m_askingRun) return false;
+    // For a while after a No the requests are not asked again (one log line says so).
+    if (m_runDeclined && Now() - m_runDeclinedAt < std::chrono::milliseconds(kRunDeclinedPauseMs)) {
+        if (!m_pauseLogged)
+            LogMessage(Text(679, L"a run request within " + std::to_wstring(kRunDeclinedPauseMs / 1000) +
+                                     L" seconds of the one declined"),
+                       false, IVNetClientHost::iconNone);
+        m_pauseLogged = true;
+        return false;
+    }
     m_askingRun = true;
     std::weak_ptr<bool> alive = m_alive;
     m_queue.Post([this, alive] {
@@ -371,6 +380,9 @@ bool CQuorClientManager::OnRunRequest(DWORD, const BYTE*) {
 void CQuorClientManager::AskToRun() {
     const bool yes = m_owner && m_host && m_host->ShowMessageBox(Text(677, m_netName), true, IVNetClientHost::iconNone);
     m_askingRun = false;
+    m_runDeclined = !yes;
+    m_runDeclinedAt = Now();
+    m_pauseLogged = false;
     const VName name(m_netName, m_instanceName);
     if (yes && m_owner && name.IsValid()) SendText(vnet::msgRunApproved, name.ToString());
 }
@@ -413,10 +425,15 @@ bool CQuorClientManager::OnBusMessage(DWORD length, const BYTE* body) {
     queued.data = std::move(record.data);
     queued.data.push_back(0);
     LogMessage(Text(589), false, IVNetClientHost::iconNone);
+    // The data up to its first zero; a long one is cut short in the log (its packets' lines
+    // showed it already).
     const char* text = reinterpret_cast<const char*>(queued.data.data());
-    LogMessage(plat::Format(L"VBUS_MSG: %d, FROM: %s, AT: %d, BODY: %s", queued.number, record.sender, queued.at,
-                            plat::FromCp1252(std::string_view(text, strnlen(text, queued.data.size())))),
-               false, IVNetClientHost::iconNone);
+    const size_t textLength = strnlen(text, queued.data.size());
+    std::wstring shown = plat::FromCp1252(std::string_view(text, std::min(textLength, kLoggedBodyLimit)));
+    if (textLength > kLoggedBodyLimit) shown += L"...";
+    LogMessage(
+        plat::Format(L"VBUS_MSG: %d, FROM: %s, AT: %d, BODY: %s", queued.number, record.sender, queued.at, shown),
+        false, IVNetClientHost::iconNone);
     QueueBusMessage(std::move(queued));
     return true;
 }

@@ -29,12 +29,18 @@ class CQuorClientManager : public ISocketWindow {
 public:
     // The longest message taken from the server (what the server passes), and the most bus
     // messages (and their bytes) kept while no simulation takes them.
-    static constexpr DWORD kMessageLimit = 1u << 20;
+    static constexpr DWORD kMessageLimit = vnet::kMaxMessageLength;
     static constexpr size_t kQueueLimit = 4096;
     static constexpr size_t kQueueBytesLimit = 8u << 20;
+    // The log (and the pane that shows it) keeps its most recent characters up to this many.
+    static constexpr size_t kLogLimit = 1u << 20;
+    // The most characters of a bus message's data its log line shows.
+    static constexpr size_t kLoggedBodyLimit = 1023;
     // A joined client that has sent nothing for this long asks for the net list, so that a
     // quiet member is never taken for a dead one.
     static constexpr int kKeepAliveMs = 5 * 60 * 1000;
+    // After the owner declined a run, the members' run requests are not asked for this long.
+    static constexpr int kRunDeclinedPauseMs = 30 * 1000;
     using Clock = std::chrono::steady_clock;
 
     // The program's one client; the queue is the user-interface thread's.
@@ -58,7 +64,8 @@ public:
     virtual bool Disconnect();
 
     void SetDocument(IVNetDocument* document) { m_document = document; }
-    // The keep-alive's clock (tests drive it); none: the steady clock.
+    // The clock of the keep-alive and of the pause after a declined run (tests drive it);
+    // none: the steady clock.
     void SetClock(std::function<Clock::time_point()> clock) { m_clock = std::move(clock); }
     // Called now and then while joined: sends the keep-alive when it is due; true when sent.
     bool KeepAlive();
@@ -127,6 +134,7 @@ private:
     // The owner's question whether to start the run a member asked for.
     void AskToRun();
     bool OnReply(DWORD length, const BYTE* body, bool create);
+    Clock::time_point Now() const { return m_clock ? m_clock() : Clock::now(); }
 
     VNetUiQueue& m_queue;
     IVNetClientHost* m_host;
@@ -146,6 +154,9 @@ private:
     size_t m_queuedBytes = 0;
     bool m_dropping = false;
     bool m_askingRun = false;
+    // The last question answered No, and whether a request in the pause after it was logged.
+    bool m_runDeclined = false, m_pauseLogged = false;
+    Clock::time_point m_runDeclinedAt{};
     // Tells posted work that the client is gone.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     vnet::PacketJoiner m_joiner;

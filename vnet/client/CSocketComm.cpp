@@ -166,7 +166,9 @@ bool CSocketComm::StartReader() {
 
 void CSocketComm::ReaderLoop(std::shared_ptr<State> state) {
     std::vector<BYTE> gathered;
-    BYTE buffer[kPacketSize];
+    // What has arrived is read at once, up to this much, and its whole packets are delivered
+    // in one go.
+    std::vector<BYTE> buffer(16 * kPacketSize);
     // The handle stays valid while the reader runs: a close meanwhile leaves it to the reader.
     const int fd = state->fd;
     while (state->open && !state->stopped) {
@@ -174,7 +176,7 @@ void CSocketComm::ReaderLoop(std::shared_ptr<State> state) {
         const int ready = ::poll(&p, 1, 100);
         int got = 0;
         if (ready > 0 && !state->stopped) {
-            const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
             if (n > 0)
                 got = static_cast<int>(n);
             else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
@@ -185,13 +187,10 @@ void CSocketComm::ReaderLoop(std::shared_ptr<State> state) {
             break;
         }
         if (got > 0) {
-            gathered.insert(gathered.end(), buffer, buffer + got);
-            size_t used = 0;
-            while (gathered.size() - used >= kPacketSize && !state->stopped) {
-                state->owner->DeliverData(gathered.data() + used, kPacketSize);
-                used += kPacketSize;
-            }
-            gathered.erase(gathered.begin(), gathered.begin() + static_cast<std::ptrdiff_t>(used));
+            gathered.insert(gathered.end(), buffer.begin(), buffer.begin() + got);
+            const size_t whole = gathered.size() - gathered.size() % kPacketSize;
+            if (whole > 0 && !state->stopped) state->owner->DeliverData(gathered.data(), whole);
+            gathered.erase(gathered.begin(), gathered.begin() + static_cast<std::ptrdiff_t>(whole));
         }
         std::this_thread::yield();
     }
@@ -331,9 +330,10 @@ void CSocketManager::DeliverData(const BYTE* bytes, size_t count) {
     std::shared_ptr<State> state = m_state;
     m_queue.CallSync(
         [this, state, bytes, count] {
-            if (state->stopped) return;
             state->deliveringThread = std::this_thread::get_id();
-            if (ISocketWindow* target = m_target.load()) target->OnSocketData(bytes, count, this);
+            // One packet at a time; a handler that closed the connection ends the delivery.
+            for (size_t at = 0; at + kPacketSize <= count && !state->stopped; at += kPacketSize)
+                if (ISocketWindow* target = m_target.load()) target->OnSocketData(bytes + at, kPacketSize, this);
             state->deliveringThread = std::thread::id();
         },
         state->stopped);

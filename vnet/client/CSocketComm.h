@@ -34,6 +34,7 @@ public:
     CSocketComm(const CSocketComm&) = delete;
     CSocketComm& operator=(const CSocketComm&) = delete;
 
+    // The whole packets read so far (count a multiple of kPacketSize), on the reader thread.
     virtual void DeliverData(const BYTE* bytes, size_t count) {}
     virtual void DeliverEvent(int code) {}
 

@@ -21,6 +21,8 @@ constexpr size_t kIdLength = 36;
 constexpr size_t kOffType = 36, kOffIndex = 40, kOffCount = 44, kOffLength = 48, kOffChunk = 52;
 constexpr size_t kBusHeaderSize = 532;
 constexpr size_t kBusSenderUnits = 260;
+// The longest message body the relay server passes on; a joiner takes no longer ones.
+constexpr DWORD kMaxMessageLength = 1u << 20;
 
 // Message types.
 enum : LONG {
@@ -95,7 +97,7 @@ std::wstring BodyText(const BYTE* body, size_t length);
 // peer cannot make the table grow without end: the oldest goes first.
 class PacketJoiner {
 public:
-    explicit PacketJoiner(size_t maxPending = 64, DWORD maxLength = 16u << 20)
+    explicit PacketJoiner(size_t maxPending = 64, DWORD maxLength = kMaxMessageLength)
         : m_maxPending(maxPending), m_maxLength(maxLength) {}
     // The whole body when this packet completes its message. A completed message whose
     // packets hold fewer bytes than its length, or one longer than the limit, is dropped.

@@ -22,7 +22,7 @@ struct VNetServerOptions {
     size_t maxQueuedBytes = 4u << 20;     // unsent bytes per client before it is dropped
     size_t readPauseBytes = 1u << 20;     // no reading from a client while this much waits for it
     size_t readBytesPerPass = 32u << 10;  // read from one client in one pass, so none starves the rest
-    DWORD maxMessageLength = 1u << 20;
+    DWORD maxMessageLength = vnet::kMaxMessageLength;
     size_t maxPartialBytes = 64u << 20;  // all clients' incomplete messages together
     size_t maxClients = 0;               // 0: as many as the descriptor limit leaves room for
     size_t maxClientsPerAddress = 64;

@@ -41,7 +41,12 @@ bool CVNetClientPane::CreatePane(wxWindow* parent, const std::wstring& logText) 
 }
 
 void CVNetClientPane::AppendLog(const std::wstring& text) {
-    if (m_log) m_log->AppendText(wxString(text));
+    if (!m_log) return;
+    m_log->AppendText(wxString(text));
+    // As the client's log, the most recent characters only.
+    const long length = m_log->GetLastPosition();
+    if (length > static_cast<long>(CQuorClientManager::kLogLimit))
+        m_log->Remove(0, length - static_cast<long>(CQuorClientManager::kLogLimit / 2));
 }
 
 void CVNetClientWindows::SetDiagramAccess(std::function<IVNetDiagram*()> get, std::function<void(bool)> show) {

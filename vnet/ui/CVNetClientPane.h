@@ -21,6 +21,7 @@ public:
     CVNetClientPane() = default;
     // Makes the pane with its read-only log showing the text so far.
     bool CreatePane(wxWindow* parent, const std::wstring& logText);
+    // Adds the text at the end; the log keeps the client's log's number of characters.
     void AppendLog(const std::wstring& text);
     wxTextCtrl* GetLog() const { return m_log; }
 

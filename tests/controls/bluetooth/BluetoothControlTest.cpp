@@ -62,7 +62,9 @@ TEST_F(BluetoothControlTest, TheScriptsInUse) {
     plat::ComPtr<IDispatch> d = Dispatch(o.Get());
     for (int n = 1; n <= 4; ++n) vb::PutStringProperty(d.Get(), L"BLU_SCRIPT_" + std::to_wstring(n), L"AT+N%n\"");
     vb::PutIntegerProperty(d.Get(), L"BLU_SCRIPT_COUNT", 2);
-    EXPECT_EQ(c.MacroCodeOverride(L"%m|%n|%o|%p|%q"), L"2|AT+N%n\\\"\\r|AT+N%n\\\"\\r||");
+    // The scripts stand in literals, as in the code file; elsewhere a value goes in as it is.
+    EXPECT_EQ(c.MacroCodeOverride(L"%m|\"%n|%o|%p|%q\""), L"2|\"AT+N%n\\\"\\r|AT+N%n\\\"\\r||\"");
+    EXPECT_EQ(c.MacroCodeOverride(L"%n"), L"AT+N%n\"\r");
     // A pin with port 2 and no bit: no pin number, the letter of its port.
     c.PutPort(1, 2);
     c.PutBit(1, -1);

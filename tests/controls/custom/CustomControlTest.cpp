@@ -1,7 +1,10 @@
 // The custom component's first library, QV5_AVR_Custom: the same control as QV5_AVR_Custom2
 // under its own class ids, with its own code file, so that a Custom and a Custom2 placed in
-// one project each give the C of their own code file.
+// one project each give the C of their own code file; a value with a quote, a backslash or a
+// line end stays the text of the code file's string literal on the chip.
 #include "controls/custom/CustomTexts.h"
+#include "controls/harness/ChipRun.h"
+#include "platform/text/Text.h"
 #include "tests/controls/framework/ControlFixture.h"
 
 namespace {
@@ -43,6 +46,36 @@ TEST_F(CustomControlTest, CustomAndCustom2EachGiveTheirOwnCodeFilesC) {
     page = ids.pElems[0];
     CoTaskMemFree(ids.pElems);
     EXPECT_EQ(page, custom::kClsidPpgCustom);
+    EXPECT_TRUE(boxes.empty());
+}
+
+// The code file puts value 1 in the string USER1_Name: built by avr-gcc and run, the chip's
+// copy holds exactly the typed text, and a value that closes the literal brings no C of its
+// own into the program (no interrupt routine, no array Q).
+TEST_F(CustomControlTest, AValueInTheCodeFilesLiteralIsTheLiteralsTextOnTheChip) {
+    const std::string values[] = {
+        "x\"; ISR(_VECTOR(5)) { PORTB = 0XAA; } static const char Q[] = \"",
+        "ends in a backslash\\",
+        "two\r\nlines\n",
+        "it's ??= 100% \\n\t\x01",
+    };
+    for (const std::string& value : values) {
+        SCOPED_TRACE(value);
+        plat::ComPtr<IUnknown> o = Create();
+        IQuorvaneComponentV5Ptr c(o.Get());
+        SetTarget(c);
+        vb::PutStringProperty(Dispatch(o.Get()).Get(), L"sValue1", plat::FromUtf8(value));
+        controlcode::ChipRun run;
+        run.AddComponent(c, L"1");
+        run.Declare("volatile char g_sink;");
+        run.Main("\tfor (unsigned i = 0; i < sizeof USER1_Name; ++i) g_sink = USER1_Name[i];");
+        ASSERT_TRUE(run.Run()) << run.Log();
+        const std::vector<std::uint8_t> bytes = run.Bytes("USER1_Name");
+        ASSERT_EQ(bytes.size(), value.size() + 1);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end() - 1), value);
+        EXPECT_FALSE(run.Has("__vector_5"));
+        EXPECT_FALSE(run.Has("Q"));
+    }
     EXPECT_TRUE(boxes.empty());
 }
 

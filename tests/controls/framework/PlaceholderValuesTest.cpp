@@ -1,8 +1,12 @@
-// The placeholder values the controls form alike: port letter, bit number and DORN pair.
+// The placeholder values the controls form alike: port letter, bit number and DORN pair; the
+// placeholder passes, which write a value standing in a C string or character literal as the
+// literal's text and put it in as it is anywhere else.
 #include <gtest/gtest.h>
 
+#include "controls/framework/ComponentControl.h"
 #include "controls/framework/PlaceholderValues.h"
 #include "platform/com/ComError.h"
+#include "platform/text/Text.h"
 #include "tests/controls/framework/ComFailure.h"
 
 namespace {
@@ -42,6 +46,58 @@ TEST(PlaceholderValues, TheDornPair) {
         EXPECT_EQ(pair.high, r.high) << r.port;
         EXPECT_EQ(pair.low, r.low) << r.port;
     }
+}
+
+// The value of a user who leaves the literal: in a literal it stays the literal's text.
+TEST(PlaceholderValues, AValueInALiteralIsItsTextAndElsewhereAsItIs) {
+    const std::wstring v = L"x\"; ISR(_VECTOR(5)) { PORTB = 0XAA; } char Q[] = \"end\\";
+    const std::wstring e = L"x\\\"; ISR(_VECTOR(5)) { PORTB = 0XAA; } char Q[] = \\\"end\\\\";
+    const struct {
+        std::wstring text, expected;
+    } rows[] = {
+        {L"char s[] = \"%a\";", L"char s[] = \"" + e + L"\";"},
+        {L"c = '%a';", L"c = '" + e + L"';"},
+        {L"\"(%a)\" %a", L"\"(" + e + L")\" " + v},
+        {L"%a", v},
+        {L"// \"%a\"\n\"%a\"", L"// \"" + v + L"\"\n\"" + e + L"\""},
+        {L"/* \" */ \"%a\" /* %a */", L"/* \" */ \"" + e + L"\" /* " + v + L" */"},
+        // An escaped quote does not end the literal; an escaped backslash does not hide the quote.
+        {L"\"\\\"%a\" %a", L"\"\\\"" + e + L"\" " + v},
+        {L"\"\\\\\" %a", L"\"\\\\\" " + v},
+        {L"'\"' %a \"'\" %a", L"'\"' " + v + L" \"'\" " + v},
+        // A line end ends a literal left open; a backslash before it carries a comment on.
+        {L"\"open\n%a", L"\"open\n" + v},
+        {L"// note \\\r\n\"%a\"", L"// note \\\r\n\"" + v + L"\""},
+        {L"\"a\\\r\n%a\"", L"\"a\\\r\n" + e + L"\""},
+    };
+    const PlaceholderTable table{{L"%a", v}};
+    for (const auto& r : rows) {
+        EXPECT_EQ(placeholders::ReplaceOnce(r.text, table), r.expected) << plat::ToUtf8(r.text);
+        EXPECT_EQ(ReplacePlaceholders(r.text, table), r.expected) << plat::ToUtf8(r.text);
+    }
+    // Placeholder by placeholder, a later one stands where the earlier values left it: here in a
+    // literal that an earlier value formed.
+    EXPECT_EQ(ReplacePlaceholders(L"%a", {{L"%a", L"\"%b\""}, {L"%b", L"q\""}}), L"\"q\\\"\"");
+}
+
+TEST(PlaceholderValues, TheTextOfALiteral) {
+    const struct {
+        std::wstring value, text;
+    } rows[] = {
+        {L"plain 09 +=%", L"plain 09 +=%"},
+        {L"\\ \" ' ?", L"\\\\ \\\" \\' \\?"},
+        {L"??=", L"\\?\\?="},
+        {L"a\r\nb\n", L"a\\r\\nb\\n"},
+        {L"\t", L"\t"},
+        {std::wstring(L"\x01"
+                      L"7\x1b\x7f",
+                      4),
+         L"\\0017\\033\\177"},
+        {std::wstring(1, L'\0'), L"\\000"},
+        {L"\u00e9\u00ff", L"\u00e9\u00ff"},
+        {L"\u20ac", L"?"},
+    };
+    for (const auto& r : rows) EXPECT_EQ(placeholders::CLiteralText(r.value), r.text) << plat::ToUtf8(r.value);
 }
 
 }  // namespace

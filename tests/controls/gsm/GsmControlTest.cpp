@@ -39,8 +39,9 @@ TEST_F(GsmControlTest, ANewControlAndItsPlaceholders) {
     SetInstance(c, 3);
     c.PutPort(0, 1);
     c.PutBit(0, 4);
-    EXPECT_EQ(c.MacroCodeOverride(L"%a|%b|%c|%d|%g|%h|%i|%j|%k|%l|%m|%n|%o|%q|%x|%y|%r|%N"),
-              L"GSM_3|1|-1|0|1|4|b|-1|0|0|4|\\r|\\r|\\r|dummy|dummy|%r|%N");
+    // The scripts stand in literals, as in the code file.
+    EXPECT_EQ(c.MacroCodeOverride(L"%a|%b|%c|%d|%g|%h|%i|%j|%k|%l|%m|\"%n|%o|%q\"|%x|%y|%r|%N"),
+              L"GSM_3|1|-1|0|1|4|b|-1|0|0|4|\"\\r|\\r|\\r\"|dummy|dummy|%r|%N");
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -105,7 +106,7 @@ TEST_F(GsmControlTest, TheScriptsInUseAndTheDornPair) {
     SetTarget(c);
     for (int n = 1; n <= 4; ++n) Script(o.Get(), n, L"AT" + std::to_wstring(n) + L"\r\n");
     Put(o.Get(), L"BLU_SCRIPT_COUNT", 2);
-    EXPECT_EQ(c.MacroCodeOverride(L"%m|%n|%o|%p|%q"), L"2|AT1\\r|AT2\\r||");
+    EXPECT_EQ(c.MacroCodeOverride(L"%m|\"%n|%o|%p|%q\""), L"2|\"AT1\\r|AT2\\r||\"");
     Put(o.Get(), L"prop_Echo", -1);
     EXPECT_EQ(c.MacroCodeOverride(L"%l"), L"1");
     Put(o.Get(), L"prop_Echo", 1);

@@ -1,7 +1,7 @@
-// A command script as the body of a C string literal: the table of escapes, the line ends,
-// the length bound, and every literal compiled by the host's gcc and by avr-gcc (read back from
-// the chip's memory) giving the script's bytes back. The placeholder pass that keeps inserted
-// scripts as they are.
+// A command script as the body of a C string literal (its text put in by the placeholder pass):
+// the table of escapes, the line ends, the length bound, and every literal compiled by the
+// host's gcc and by avr-gcc (read back from the chip's memory) giving the script's bytes back.
+// The placeholder pass that keeps inserted scripts as they are.
 #include <gtest/gtest.h>
 
 #include "common/TestSupport.h"
@@ -51,16 +51,22 @@ const std::vector<LiteralCase>& Cases() {
     return cases;
 }
 
+// The script's text put in by the placeholder pass where its placeholder stands in a literal.
+std::wstring ScriptLiteral(const std::wstring& script) {
+    const std::wstring text =
+        placeholders::ReplaceOnce(L"s[] = \"%n\";", {{L"%n", scripts::ScriptLiteralText(script)}});
+    return text.substr(7, text.size() - 9);
+}
+
 TEST(ScriptLiteral, EachScriptIsEscapedAndEndsInOneCarriageReturn) {
-    for (const LiteralCase& k : Cases())
-        EXPECT_EQ(scripts::ScriptToCLiteral(k.script), k.literal) << plat::ToUtf8(k.script);
+    for (const LiteralCase& k : Cases()) EXPECT_EQ(ScriptLiteral(k.script), k.literal) << plat::ToUtf8(k.script);
 }
 
 TEST(ScriptLiteral, ScriptsUpTo32766CharactersConvert) {
-    EXPECT_EQ(scripts::ScriptToCLiteral(std::wstring(32766, L'A')).size(), 32768u);
+    EXPECT_EQ(scripts::ScriptLiteralText(std::wstring(32766, L'A')).size(), 32767u);
     for (size_t length : {32767u, 40000u}) {
         try {
-            scripts::ScriptToCLiteral(std::wstring(length, L'A'));
+            scripts::ScriptLiteralText(std::wstring(length, L'A'));
             ADD_FAILURE() << length << " converted";
         } catch (const plat::ComError& e) {
             EXPECT_EQ(e.Error(), CTL_E_OVERFLOW);

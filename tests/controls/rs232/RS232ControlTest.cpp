@@ -10,6 +10,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/gfx/RecordingDC.h"
 #include "platform/text/Text.h"
+#include "support/TestLog.h"
 #include "tests/controls/framework/ControlFixture.h"
 
 namespace {
@@ -370,6 +371,49 @@ TEST_F(RS232ControlTest, AMessageIsQueuedAtItsOwnRateOnly) {
         c.StopSimulation();
         boxes.clear();
     }
+}
+
+// Bytes from the net that the program does not take fill a receive buffer of 4096 bytes: the
+// oldest go, with one log line until the program takes from it again.
+TEST_F(RS232ControlTest, BytesFromTheNetKeepTheNewestOfAReceiveBuffer) {
+    plat::ComPtr<IUnknown> o = Placed();
+    IQuorvaneComponentV5Ptr c(o.Get());
+    // Byte mode: a backslash is no escape.
+    Put(o.Get(), L"CharMode", 0);
+    c.StartSimulation();
+    KT_ATE::ClearUnwrittenLog();
+    const auto lines = [] {
+        const std::wstring log = KT_ATE::GetUnwrittenLog();
+        size_t n = 0;
+        for (size_t at = log.find(L"receive buffer"); at != std::wstring::npos;
+             at = log.find(L"receive buffer", at + 1))
+            ++n;
+        return n;
+    };
+    // Byte i of the stream is i % 251.
+    size_t sent = 0;
+    const auto flood = [&](int messages) {
+        for (int m = 0; m < messages; ++m) {
+            std::vector<BYTE> bytes(200);
+            for (BYTE& b : bytes) b = static_cast<BYTE>(sent++ % 251);
+            c.VNodeMsgWrite(0, VNodeMessage::MakeSerial(bytes, 9600, 0).Bytes());
+        }
+    };
+    flood(30);
+    EXPECT_EQ(lines(), 1u) << plat::ToUtf8(KT_ATE::GetUnwrittenLog());
+    EXPECT_NE(KT_ATE::GetUnwrittenLog().find(L"the receive buffer of 4096 bytes is full; the oldest bytes are dropped"),
+              std::wstring::npos);
+    // The first byte taken is the oldest of the newest 4096.
+    EXPECT_EQ(c.SimMacroCall(kReceiveChar, Arguments({0, 0})).result, static_cast<LONG>((sent - 4096) % 251));
+    // Taken from, the next overrun is told again.
+    flood(1);
+    EXPECT_EQ(lines(), 2u);
+    // Bytes are 0 to 250: 255 tells the queue is empty.
+    size_t left = 0;
+    while (c.SimMacroCall(kReceiveChar, Arguments({0, 0})).result != 255 && left < 5000) ++left;
+    EXPECT_EQ(left, 4096u);
+    c.StopSimulation();
+    EXPECT_TRUE(boxes.empty());
 }
 
 // A send longer than one message holds goes out in messages of 241 characters, one a fetch;

@@ -185,6 +185,40 @@ TEST_F(PhonemeDataTest, BadFilesAreReportedAndKeepWhatTheyShould) {
     EXPECT_EQ(Address(t, 5), 2147483640);
 }
 
+// A line whose last character (blanks after it aside) is a backslash would join the next line to
+// the comment or pragma it goes into: both readers refuse the file, naming the line, and the
+// tables stay as they were. A backslash inside a line is kept.
+TEST_F(PhonemeDataTest, ALineEndingInABackslashIsRefusedNamingIt) {
+    PhonemeTables t;
+    ASSERT_TRUE(speech::BuildPhonemeTables(FixturePath(), Choose({5}), 5000, t).empty());
+    const PhonemeTables built = t;
+    const struct {
+        std::string cut, put;
+        int line;
+    } cases[] = {
+        {"PhonemeData5[0x0018]", "PhonemeData5[0x0018]\\", 3},
+        {"PhonemeData5[0x0018]", "PhonemeData5[0x0018]\\ \t", 3},
+        {kD2 + ",", kD2 + ",\\", 5},
+        {"//AY - skY", "//AY - skY\\", 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.put);
+        const std::wstring path = Variant(c.cut, c.put);
+        std::vector<std::wstring> messages = speech::BuildPhonemeTables(path, Choose({5, 6}), 10, t);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], L"Error - phoneme data file line " + std::to_wstring(c.line) +
+                                   L" ends in a backslash:\r\n\r\n" + W(c.put) + L"\r\n\r\n" + path);
+        EXPECT_EQ(t.pragma, built.pragma);
+        EXPECT_EQ(t.address, built.address);
+        speech::PhonemeSizes sizes;
+        messages = speech::ReadPhonemeSizes(path, sizes);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find(L"line " + std::to_wstring(c.line) + L" ends in a backslash"), std::wstring::npos);
+    }
+    ASSERT_TRUE(speech::BuildPhonemeTables(Variant("//OY - nOIse", "//OY - n\\OIse"), Choose({5}), 5000, t).empty());
+    EXPECT_EQ(t.pragma, built.pragma);
+}
+
 TEST_F(PhonemeDataTest, ThePageReadsTheSizesOfTheHeaders) {
     speech::PhonemeSizes sizes;
     EXPECT_TRUE(speech::ReadPhonemeSizes(FixturePath(), sizes).empty());

@@ -283,9 +283,9 @@ TEST_F(WebServerControlTest, ThePagesInTheirForm) {
     // Inserted values are never searched again: a page name holding placeholders stays as
     // typed (escaped for its string), and the pass ends.
     vb::PutStringProperty(d.Get(), L"HTML1NAME", L"a%qb%p\"");
-    auto done = std::async(std::launch::async, [&] { return Sub(o.Get(), L"%p|%q"); });
+    auto done = std::async(std::launch::async, [&] { return Sub(o.Get(), L"\"%p|%q\""); });
     ASSERT_EQ(done.wait_for(std::chrono::seconds(30)), std::future_status::ready);
-    EXPECT_EQ(done.get(), L"a%qb%p\\\"|page2");
+    EXPECT_EQ(done.get(), L"\"a%qb%p\\\"|page2\"");
     EXPECT_TRUE(boxes.empty());
 }
 

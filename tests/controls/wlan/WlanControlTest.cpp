@@ -272,9 +272,9 @@ TEST_F(WlanControlTest, AnSsidHoldingPlaceholdersEnds) {
     plat::ComPtr<IUnknown> o = Placed();
     plat::ComPtr<IDispatch> d = Dispatch(o.Get());
     vb::PutStringProperty(d.Get(), L"SSID", L"%n%o%zc\"\\");
-    auto done = std::async(std::launch::async, [&] { return Sub(o.Get(), L"[%n][%o]"); });
+    auto done = std::async(std::launch::async, [&] { return Sub(o.Get(), L"\"[%n][%o]\""); });
     ASSERT_EQ(done.wait_for(std::chrono::seconds(30)), std::future_status::ready);
-    EXPECT_EQ(done.get(), L"[%n%o%zc\\\"\\\\][%n%o%zc\\\"\\\\]");
+    EXPECT_EQ(done.get(), L"\"[%n%o%zc\\\"\\\\][%n%o%zc\\\"\\\\]\"");
 }
 
 // A page of 40,000 characters comes out whole: every line converted, the placeholders after

@@ -94,7 +94,7 @@ TEST_F(ZigbeeControlTest, TheDeviceNameStaysInsideItsLiteral) {
     EXPECT_EQ(vb::GetStringProperty(d.Get(), L"prop_sDeviceName"), L"ABCDEFGH");
     EXPECT_EQ(c.MacroCodeOverride(L"%b|%l"), L"ABCDEFGH|13");
     vb::PutStringProperty(d.Get(), L"prop_sDeviceName", L"%b\"\\%c?");
-    EXPECT_EQ(c.MacroCodeOverride(L"\"%b\"|%l"), L"\"\\045b\\042\\134\\045c\\077\"|12");
+    EXPECT_EQ(c.MacroCodeOverride(L"\"%b\"|%l"), L"\"%b\\\"\\\\%c\\?\"|12");
 }
 
 TEST_F(ZigbeeControlTest, ADornTargetsPinAndPlaceholders) {

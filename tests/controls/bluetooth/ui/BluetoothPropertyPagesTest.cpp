@@ -44,8 +44,9 @@ TEST_F(BluetoothPagesTest, TheFlowControlSwitchTheScriptCountAndTheScripts) {
     EXPECT_FALSE(vb::GetBooleanProperty(dispatch.Get(), L"BLU_232_HARDWARE"));
     EXPECT_EQ(IQuorvaneComponentV5Ptr(control.Get()).PinCount(), 0);
     EXPECT_EQ(vb::GetStringProperty(dispatch.Get(), L"BLU_SCRIPT_2"), L"AT+NAME=Q\r\nAT+PIN=1234");
-    EXPECT_EQ(IQuorvaneComponentV5Ptr(control.Get()).MacroCodeOverride(L"%n|%o|%p"),
-              L"\\r|AT+NAME=Q\\rAT+PIN=1234\\r|");
+    // The scripts stand in a literal, as in the code file.
+    EXPECT_EQ(IQuorvaneComponentV5Ptr(control.Get()).MacroCodeOverride(L"\"%n|%o|%p\""),
+              L"\"\\r|AT+NAME=Q\\rAT+PIN=1234\\r|\"");
     EXPECT_TRUE(boxes.empty());
 }
 
