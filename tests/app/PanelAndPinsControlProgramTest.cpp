@@ -301,4 +301,60 @@ TEST_F(PanelAndPinsControlProgramTest, AnOutputIconDroppedAndItsDialogCancelledW
     EXPECT_TRUE(messages.empty()) << Messages();
 }
 
+TEST_F(PanelAndPinsControlProgramTest, AControlBeyondThePanesRightEdgeIsReachedWithTheScrollBarAndDraggedThere) {
+    CBrevantoDoc* doc = NewProject();
+    ASSERT_NE(doc, nullptr) << Messages();
+    BVComponent* led = Place(*doc, kOutputs, led::kClsidLED);
+    ASSERT_NE(led, nullptr);
+    CPanelCreatorPaneWnd* window = PanelWindow();
+    ASSERT_NE(window, nullptr);
+    Frame().Raise();
+    ASSERT_TRUE(PumpUntil([&] { return window->IsShownOnScreen(); }));
+    auto* item = dynamic_cast<CPanelComponent*>(window->FindItem(led->FormatName(1)));
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(window->HasScrollbar(wxHORIZONTAL) && window->GetVirtualSize().x > window->GetClientSize().x);
+
+    // Out of view to the right: the pane offers a horizontal bar that reaches it.
+    const int width = window->GetClientSize().x;
+    item->SetPosition(POINT{width + 200, 10});
+    window->InvalidateAndUpdate();
+    ASSERT_TRUE(PumpUntil([&] { return window->GetVirtualSize().x >= item->GetRect().right; }))
+        << window->GetVirtualSize().x << " wide";
+    EXPECT_TRUE(window->HasScrollbar(wxHORIZONTAL));
+    int unit = 0, unused = 0;
+    window->GetScrollPixelsPerUnit(&unit, &unused);
+    ASSERT_GT(unit, 0);
+    window->Scroll(window->GetScrollRange(wxHORIZONTAL), -1);
+    ASSERT_TRUE(PumpUntil([&] { return window->GetViewStart().x > 0; }));
+    const wxPoint shown = window->CalcScrolledPosition(wxPoint(item->GetRect().left, item->GetRect().top));
+    ASSERT_GE(shown.x, 0);
+    ASSERT_LT(shown.x + 12, window->GetClientSize().x) << "the bar does not reach the control";
+
+    // A click where it shows selects it; a drag moves it by what the mouse moved.
+    const RECT before = item->GetRect();
+    const wxPoint centre = window->ClientToScreen(shown + wxPoint(12, 12));
+    sim.MouseMove(centre);
+    PumpUntil([] { return false; }, 50);
+    sim.MouseClick();
+    ASSERT_TRUE(PumpUntil([&] { return window->GetCurrentItem() == item && !wxWindow::GetCapture(); }));
+    // The drag runs in the panel's own loop: the moves and the release come from a timer.
+    int tick = 0;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        ++tick;
+        if (tick <= 6)
+            sim.MouseMove(centre + wxPoint(-5 * tick, 3 * tick));
+        else if (tick == 7)
+            sim.MouseUp();
+    });
+    timer.Start(30);
+    sim.MouseDown();
+    const bool dropped = PumpUntil([&] { return tick > 7 && !wxWindow::GetCapture(); });
+    timer.Stop();
+    ASSERT_TRUE(dropped);
+    // Where the mouse took it, give or take the panel's grid, not off by the scrolled width.
+    EXPECT_NEAR(item->GetRect().left, before.left - 30, 8);
+    EXPECT_NEAR(item->GetRect().top, before.top + 18, 8);
+}
+
 }  // namespace
