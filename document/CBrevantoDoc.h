@@ -294,6 +294,12 @@ public:
     bool CheckLabels();
     bool CheckExpressions();
     bool CheckComponentConnections(std::wstring& text);
+    // Before a build: every pin the generated code needs has its port (and, where the control
+    // asks for one, its bit). False with a text that names each control and its open pins.
+    bool CheckPinsForBuild(std::wstring& text);
+    // The pins of a newly placed component whose wanted connection another component holds,
+    // as a text naming them and the holder; empty when there are none.
+    std::wstring DescribePinsTakenByOthers(BVComponent* component);
     bool StartSimulation(bool pausedAtStart);
     void RunSimulation(bool fromRunCommand);
     void PauseSimulation();

@@ -111,6 +111,10 @@ void CBrevantoDoc::OnAddComponent(UINT commandId) {
             }
         }
         SetProgramModified(true, false);
+        if (connection == -1) {
+            const std::wstring taken = DescribePinsTakenByOthers(placed);
+            if (!taken.empty()) ShowMessageBox(taken, MB_OK | MB_ICONINFORMATION);
+        }
     }
     SetupComponentsForTarget();
 }

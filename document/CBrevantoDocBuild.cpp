@@ -212,6 +212,12 @@ namespace {
 void StartToolBuild(CBrevantoDoc& document, bool program) {
     const DocumentRoles* frame = document.GetRoles();
     if (frame) frame->alerts.CloseDesktopAlert();
+    // Code for a pin without a port does not compile: say which pins before trying.
+    std::wstring open;
+    if (!document.CheckPinsForBuild(open)) {
+        ShowMessageBox(open, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     CodeBuffer& code = document.GetGenerator().GetCodeBuffer();
     code.SetListener(nullptr);
     if (!document.GenerateCCode(false, true, &code) || !frame) return;

@@ -5,6 +5,7 @@
 #include "document/CBrevantoDoc.h"
 #include "document/DocumentTexts.h"
 #include "platform/com/ComError.h"
+#include "platform/text/Text.h"
 #include "support/MessageBox.h"
 #include "targets/BVPICDevice.h"
 #include "targets/PortState.h"
@@ -191,6 +192,56 @@ BVComponent* CBrevantoDoc::FindComponentOnPin(DWORD rawPort, int bit, int& pin, 
         }
     }
     return nullptr;
+}
+
+bool CBrevantoDoc::CheckPinsForBuild(std::wstring& text) {
+    text.clear();
+    for (auto& c : m_p->components) {
+        if (!c->HasControl()) continue;
+        IQuorvaneComponentV5Ptr control = c->GetInterface();
+        const bool analogue = IsAnalogue(control);
+        const LONG n = control.PinCount();
+        std::wstring open;
+        for (LONG i = 0; i < n; ++i) {
+            const bool connected =
+                control.GetPort(i) != -1 && (analogue || !control.BitMandatory(i) || control.GetBit(i) != -1);
+            if (connected) continue;
+            if (!open.empty()) open += L", ";
+            open += L"\"" + plat::Trim(control.PinName(i)) + L"\"";
+        }
+        if (open.empty()) continue;
+        if (!text.empty()) text += L"\n";
+        text += c->FormatName(1) + L": " + open;
+    }
+    if (text.empty()) return true;
+    text = L"The program is not built: these pins are not connected.\n\n" + text +
+           L"\n\nConnect them with the component's Pin Connections.";
+    return false;
+}
+
+std::wstring CBrevantoDoc::DescribePinsTakenByOthers(BVComponent* component) {
+    if (!component || !component->HasControl()) return {};
+    IQuorvaneComponentV5Ptr control = component->GetInterface();
+    const bool analogue = IsAnalogue(control);
+    const LONG n = control.PinCount();
+    std::wstring text;
+    for (LONG i = 0; i < n; ++i) {
+        if (control.GetPort(i) != -1) continue;
+        int pin = 0, direction = 0;
+        BVComponent* holder = nullptr;
+        if (analogue)
+            holder = FindComponentOnADCChannel(control.DesiredPort(i), pin);
+        else if (control.SamePortAsID(i) == -1 && control.DesiredPort(i) >= 0)
+            holder =
+                FindComponentOnPin(static_cast<DWORD>(control.DesiredPort(i)), control.DesiredBit(i), pin, direction);
+        if (!holder || holder == component) continue;
+        IQuorvaneComponentV5Ptr other = holder->GetInterface();
+        text += L"\n\"" + plat::Trim(control.PinName(i)) + L"\" (taken by " + holder->FormatName(1) + L" \"" +
+                plat::Trim(other.PinName(pin)) + L"\")";
+    }
+    if (text.empty()) return text;
+    return component->FormatName(1) + L" got no connection for these pins:\n" + text +
+           L"\n\nConnect them with the component's Pin Connections.";
 }
 
 bool CBrevantoDoc::AutoConnectPins(BVComponent* component) {

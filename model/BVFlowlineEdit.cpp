@@ -9,6 +9,7 @@
 #include "model/BVFlowView.h"
 #include "model/BVFlowline.h"
 #include "model/BVLoopCmd.h"
+#include "model/BVPortCmds.h"
 #include "model/BVProject.h"
 #include "model/BVSwitchCmd.h"
 #include "model/VarManager.h"
@@ -377,6 +378,10 @@ BVCommand* BVFlowline::InsertNewCommand(int commandId, bool edit, std::int32_t x
         delete icon;
         return nullptr;
     }
+    // A port icon starts on a port of the project's chip, as its dialog shows it.
+    BVPICDevice* chip = GetDocument() ? GetDocument()->GetDevice() : nullptr;
+    if (auto* output = dynamic_cast<BVOutputCmd*>(icon)) output->GetSelection().TakeFirstPortOf(chip);
+    if (auto* input = dynamic_cast<BVInputCmd*>(icon)) input->GetSelection().TakeFirstPortOf(chip);
     if (edit) {
         GetExtent(view, true);
         BVProject* document = GetDocument();

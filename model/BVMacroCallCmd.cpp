@@ -150,6 +150,8 @@ std::wstring BVMacroCallCmd::GetDetailsText(bool withDescription, const BVHitInf
 
 bool BVMacroCallCmd::Compile(BVExecContext&, BVPICDevice*, BVProject*, std::wstring& error) {
     UpdateCall();
+    // A call the generator no longer supports reaches no control: it runs as an empty call.
+    if (IsUnsupportedComponentCall()) return true;
     if (m_call.CompileForCommand(this) != 0) {
         error = m_call.GetErrorText();
         return false;
@@ -158,6 +160,7 @@ bool BVMacroCallCmd::Compile(BVExecContext&, BVPICDevice*, BVProject*, std::wstr
 }
 
 bool BVMacroCallCmd::Execute(BVExecContext& context, BVPICDevice*, BVProject*, int) {
+    if (IsUnsupportedComponentCall()) return true;
     context.ExecuteCalculation(this, m_call);
     return true;
 }

@@ -42,6 +42,9 @@ std::wstring PortCode(const BVCommand& icon, bool output, const BVPortSelection&
     return text;
 }
 
+// Shown for an icon whose port the chip does not have.
+const wchar_t* const kNoSuchPort = L"The chip has no such port: choose one in the icon's properties.";
+
 bool CheckPortTarget(BVCommand* self, const BVPortSelection& s, BVPICDevice* chip, BVCommand*& icon) {
     if (s.FitsChip(chip)) return true;
     icon = self;
@@ -105,7 +108,10 @@ bool BVInputCmd::SetSearchTexts(ValidatorList& list) {
 bool BVInputCmd::Compile(BVExecContext&, BVPICDevice*, BVProject*, std::wstring& error) {
     BVPICDevice* chip = ChipOf(this);
     const std::wstring p = chip ? chip->GetPortName(m_selection.port) : std::wstring();
-    if (p.empty()) return false;
+    if (p.empty()) {
+        error = kNoSuchPort;
+        return false;
+    }
     const std::wstring r = L"$" + p, v = m_variable.GetText();
     std::wstring s;
     if (m_selection.singleBit)
@@ -197,7 +203,10 @@ bool BVOutputCmd::SetSearchTexts(ValidatorList& list) {
 bool BVOutputCmd::Compile(BVExecContext&, BVPICDevice*, BVProject*, std::wstring& error) {
     BVPICDevice* chip = ChipOf(this);
     const std::wstring p = chip ? chip->GetPortName(m_selection.port) : std::wstring();
-    if (p.empty()) return false;
+    if (p.empty()) {
+        error = kNoSuchPort;
+        return false;
+    }
     const std::wstring r = L"$" + p, v = m_value.GetText();
     const DWORD m = m_selection.mask, n = ~m_selection.mask;
     std::wstring s;

@@ -56,3 +56,14 @@ void BVPortSelection::TakePortRecord(const ValidatorData& record, BVPICDevice* c
     const bool byteGiven = byteMask != 0xFFFFFFFFu;
     port = byteGiven ? chip->ParsePortByte(name, position / 8) : chip->ParsePortRef(name);
 }
+
+void BVPortSelection::TakeFirstPortOf(BVPICDevice* chip) {
+    if (!chip || FitsChip(chip)) return;
+    for (int i = 0; i < chip->GetPortCount(); ++i) {
+        const PortRef ref(static_cast<DWORD>(i));
+        if (chip->GetPortName(ref).empty()) continue;
+        *this = BVPortSelection{};
+        port = ref;
+        return;
+    }
+}

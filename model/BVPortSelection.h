@@ -25,6 +25,8 @@ struct BVPortSelection {
     std::wstring GetPlaceText(BVPICDevice* chip) const;
     // True when the chip has the port and every selected pin.
     bool FitsChip(BVPICDevice* chip) const;
+    // A selection the chip lacks becomes the chip's first port, whole.
+    void TakeFirstPortOf(BVPICDevice* chip);
     // The find-and-replace record of the port: "$" + the port's name.
     void FillPortRecord(ValidatorData& record, BVPICDevice* chip) const;
     // Takes a changed port record back ("$NAME" or "$NAME1" for byte 1).

@@ -43,12 +43,16 @@ bool DlgStartApp::OnInitDialog() {
         TickOpen();
         e.Skip();
     });
+    // The button and F1 open the dialog's own section of the help.
+    auto help = [] {
+        if (CBrevantoApp* app = CBrevantoApp::Get()) app->ShowHelp(kHelpContext, 15);
+    };
     Bind(
-        wxEVT_BUTTON,
-        [](wxCommandEvent&) {
-            if (CBrevantoApp* app = CBrevantoApp::Get()) app->ShowHelp(0x20082, 1);
-        },
-        IDC_HELP);
+        wxEVT_BUTTON, [help](wxCommandEvent&) { help(); }, IDC_HELP);
+    Bind(wxEVT_CHAR_HOOK, [help](wxKeyEvent& e) {
+        if (e.GetKeyCode() != WXK_F1) return e.Skip();
+        help();
+    });
     return true;
 }
 

@@ -6,6 +6,9 @@
 
 class DlgStartApp : public plat::ui::Dialog {
 public:
+    // Its section of the help: the template number in the dialogs' range.
+    static constexpr DWORD kHelpContext = 0x20082;
+
     explicit DlgStartApp(wxWindow* owner);
 
     bool OnInitDialog() override;

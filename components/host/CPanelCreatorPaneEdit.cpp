@@ -457,8 +457,11 @@ bool CPanelCreatorPane::OnRightButtonDown(POINT point) {
         if (m_current != item) Select(item);
         m_tracker->Add(item);
         InvalidateAndUpdate();
+        // The menu's command may delete the item.
+        const bool onComponent = dynamic_cast<CPanelComponent*>(item) != nullptr;
+        item = nullptr;
         ShowContextMenu(GetContextMenu(true), point);
-        return dynamic_cast<CPanelComponent*>(item) != nullptr;
+        return onComponent;
     }
     Select(nullptr);
     InvalidateAndUpdate();

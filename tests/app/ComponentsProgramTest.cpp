@@ -518,12 +518,14 @@ TEST_F(ComponentsProgramTest, LedsFromTheOutputsGoToPortBitsAndTwoOnOneBitAreRep
     IQuorvaneComponentV5Ptr a = first->GetInterface();
     EXPECT_EQ(PortRef(static_cast<DWORD>(a.GetPort(0))).GetIndex(), 2);
     EXPECT_EQ(a.GetBit(0), 3);
-    EXPECT_EQ(status, FormatMessageText(LanguageText(205), {a.PinName(0)}));
+    // The pin's name goes into the sentence without the space the LED ends it with.
+    const std::wstring pin = plat::Trim(a.PinName(0));
+    EXPECT_EQ(status, FormatMessageText(LanguageText(205), {pin}));
 
     // The second LED on the same bit: the dialog names the first one.
     connect(second, 3, status);
     EXPECT_EQ(second->GetInterface().GetBit(0), 3);
-    EXPECT_EQ(status, FormatMessageText(LanguageText(212), {a.PinName(0), a.PinName(0), first->FormatName(1)}));
+    EXPECT_EQ(status, FormatMessageText(LanguageText(212), {pin, pin, first->FormatName(1)}));
 
     // Not connected: entry 0 of the port combo box.
     EditPins(*doc, second, [&](DlgPinConnections& dialog) {
@@ -532,7 +534,7 @@ TEST_F(ComponentsProgramTest, LedsFromTheOutputsGoToPortBitsAndTwoOnOneBitAreRep
         Press(dialog, wxID_OK);
     });
     EXPECT_EQ(second->GetInterface().GetPort(0), -1);
-    EXPECT_EQ(status, FormatMessageText(LanguageText(206), {a.PinName(0)}));
+    EXPECT_EQ(status, FormatMessageText(LanguageText(206), {pin}));
 }
 
 // The three lamps of a fresh program folder placed from the outputs drop-down with the mouse:
@@ -1183,7 +1185,7 @@ TEST_F(IndustrialControllerProgramTest, ThePinDialogConnectsAnLedToAModuleTermin
     doc->SetSelectedComponent(doc->GetComponent(1));
     doc->EditPinConnections();
     EXPECT_EQ(messages, Said(293));
-    const std::wstring pin = pins.PinName(0);
+    const std::wstring pin = plat::Trim(pins.PinName(0));  // as the status line names it
 
     struct Seen {
         std::wstring module, terminal, status, chosenTerminal;

@@ -102,7 +102,7 @@ TEST_F(LampControlProgramTest, AnLedSwitchedByItsMacroIconsLightsBuildsAndIsKept
     ASSERT_NE(placed, nullptr);
     const std::vector<std::wstring> said = Connect(*doc, placed, {{0, qvexamples::kPortD, 5}});
     ASSERT_EQ(said.size(), 1u);
-    EXPECT_EQ(said[0], FormatMessageText(LanguageText(205), {placed->GetInterface().PinName(0)}));
+    EXPECT_EQ(said[0], FormatMessageText(LanguageText(205), {plat::Trim(placed->GetInterface().PinName(0))}));
     ASSERT_TRUE(OpenPages(*doc, placed, [](PropertyFrame& frame) {
         auto* colour = dynamic_cast<pagewidgets::ComboBox*>(wxWindow::FindWindowByName("ucComboColour", &frame));
         if (!colour) return false;

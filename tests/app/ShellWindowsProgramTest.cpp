@@ -38,6 +38,7 @@
 #include "app/ui/ChipWindows.h"
 #include "app/ui/CodeViewerPainter.h"
 #include "app/ui/DlgOptions.h"
+#include "app/ui/DlgStartApp.h"
 #include "app/ui/FrameBars.h"
 #include "app/ui/FrameLook.h"
 #include "app/ui/SearchReplace.h"
@@ -391,6 +392,38 @@ TEST_F(ShellWindowsTest, HelpOpensTheBookAtItsContentsOrAWindowsSectionInTheView
     });
     asked("context-" + std::to_string(DlgOptions::kHelpContext));
     EXPECT_TRUE(messages.empty()) << Messages();
+
+    // The start dialog's Help button, then F1 pressed in it: the dialog's own section.
+    for (const bool key : {false, true}) {
+        SCOPED_TRACE(key ? "F1" : "Help");
+        DlgStartApp start(&Frame());
+        wxUIActionSimulator sim;
+        bool sent = false;
+        apptest::ModalDriver driver(
+            [&](wxDialog& d) {
+                if (&d != &start) return false;
+                if (!sent) {
+                    sent = true;
+                    if (key) {
+                        start.GetDlgItem(1002)->SetFocus();
+                        sim.Char(WXK_F1);
+                    } else {
+                        apptest::PressResourceButton(d, 1136);
+                    }
+                    return false;
+                }
+                if (!std::filesystem::exists(opened)) return false;
+                apptest::PressResourceButton(d, 2);
+                return true;
+            },
+            qvtest::kHangMs);
+        start.DoModal();
+        driver.Stop();
+        EXPECT_FALSE(driver.timedOut);
+        const std::string line = ReadAll(opened);
+        std::filesystem::remove(opened);
+        EXPECT_EQ(line, "file://" + book + "#context-" + std::to_string(DlgStartApp::kHelpContext) + "\n");
+    }
 
     // A viewer that cannot be started is named in a message.
     AppProfile::WriteString(L"Help", L"Viewer", plat::FromUtf8((dir.path() / "no-such-viewer").string()));

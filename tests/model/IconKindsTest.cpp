@@ -336,6 +336,42 @@ TEST_F(IconKinds, PortStatementsSimulateAgainstTheChip) {
     EXPECT_EQ(value(L"word"), 0x50);
 }
 
+TEST_F(IconKinds, PortIconsOnAPortTheChipLacksFailWithAReasonAndNewOnesTakeItsFirstPort) {
+    auto chip = LoadAtmega328();  // ports B, C and D
+    ASSERT_TRUE(chip);
+    project.doc.chip = chip.get();
+    project.doc.globals.AddChipVariables(&project.doc);
+    project.Global(L"v", VAR_BYTE, 0);
+    for (const bool output : {true, false}) {
+        SCOPED_TRACE(output ? "output" : "input");
+        BVCommand* icon = output ? static_cast<BVCommand*>(Add(&project.main, Output(0, L"1")))
+                                 : static_cast<BVCommand*>(Add(&project.main, Input(0, L"v")));
+        project.doc.lists[0].Clear();
+        BVExecContext run(&project.doc, false);
+        EXPECT_EQ(run.GetFirstFailed(), icon);
+        ASSERT_GT(project.doc.lists[0].GetCount(), 0);
+        EXPECT_NE(project.doc.lists[0].GetText(0).find(L"no such port"), std::wstring::npos)
+            << plat::ToUtf8(project.doc.lists[0].GetText(0));
+        project.main.DeleteCommand(icon);
+    }
+    // The first port the chip has, whole; a selection the chip has stays as it is.
+    BVPortSelection missing;
+    missing.singleBit = true;
+    missing.mask = 1;
+    missing.TakeFirstPortOf(chip.get());
+    EXPECT_EQ(missing.port.GetIndex(), 1);
+    EXPECT_FALSE(missing.singleBit);
+    EXPECT_EQ(missing.mask, 0u);
+    BVPortSelection fitting;
+    fitting.port = PortRef(3);
+    fitting.masked = true;
+    fitting.mask = 0xF0;
+    fitting.TakeFirstPortOf(chip.get());
+    EXPECT_EQ(fitting.port.GetIndex(), 3);
+    EXPECT_TRUE(fitting.masked);
+    EXPECT_EQ(fitting.mask, 0xF0u);
+}
+
 TEST_F(IconKinds, InterruptRecordsByVersion) {
     // Version 12: legacy timer kind 1 with value 3.
     BVInterruptCmd old;

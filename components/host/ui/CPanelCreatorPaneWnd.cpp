@@ -213,11 +213,17 @@ bool CPanelCreatorPaneWnd::CreatePaneWindow(const std::wstring& caption, const R
     if (m_created) return true;
     if (!m_owner) return false;
     SetBackgroundStyle(wxBG_STYLE_PAINT);
-    if (!wxWindow::Create(m_owner, wxID_ANY, wxPoint(rect.left, rect.top),
-                          wxSize(std::max<LONG>(rect.Width(), 100), std::max<LONG>(rect.Height(), 50)),
-                          wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE | wxCLIP_CHILDREN, wxString::FromUTF8(kPaneName)))
+    if (!wxScrolled<wxWindow>::Create(
+            m_owner, wxID_ANY, wxPoint(rect.left, rect.top),
+            wxSize(std::max<LONG>(rect.Width(), 100), std::max<LONG>(rect.Height(), 50)),
+            wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE | wxCLIP_CHILDREN | wxHSCROLL | wxVSCROLL,
+            wxString::FromUTF8(kPaneName)))
         return false;
     m_created = true;
+    // The keys belong to the panel's items and controls; the bars and the wheel scroll.
+    DisableKeyboardScrolling();
+    SetScrollRate(10, 10);
+    ShowScrollbars(wxSHOW_SB_DEFAULT, wxSHOW_SB_DEFAULT);
     SetName(wxString(caption));
     SetMinSize(wxSize(100, 50));
     Hide();
@@ -236,6 +242,7 @@ bool CPanelCreatorPaneWnd::CreatePaneWindow(const std::wstring& caption, const R
     Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
         FollowDocking();
         FollowFloatingFrame();
+        FitScrollRange();
         event.Skip();
     });
     if (m_createdHook) m_createdHook(*this);
@@ -348,7 +355,27 @@ void CPanelCreatorPaneWnd::SizeFloatingFrame(POINT point, SIZE size) {
 }
 
 void CPanelCreatorPaneWnd::InvalidateItemRect(const RECT& rect) {
-    if (m_created) RefreshRect(wxRect(rect.left, rect.top, rect.Width(), rect.Height()), true);
+    if (!m_created) return;
+    const wxPoint at = CalcScrolledPosition(wxPoint(rect.left, rect.top));
+    RefreshRect(wxRect(at.x, at.y, rect.Width(), rect.Height()), true);
+}
+
+POINT CPanelCreatorPaneWnd::PanelPoint(const wxPoint& client) const {
+    return ToPoint(CalcUnscrolledPosition(client));
+}
+
+void CPanelCreatorPaneWnd::FitScrollRange() {
+    if (!m_created) return;
+    const wxSize client = GetClientSize();
+    wxSize extent(0, 0);
+    for (const auto& item : GetItems()) {
+        if (item->IsHidden()) continue;
+        const RECT r = item->GetRect();
+        extent.IncTo(wxSize(std::max(r.left, r.right), std::max(r.top, r.bottom)));
+    }
+    // Nothing beyond the view: no bars (the virtual size is never below the client size).
+    extent.IncTo(client);
+    if (GetVirtualSize() != extent) SetVirtualSize(extent);
 }
 
 void CPanelCreatorPaneWnd::TakeFocus() {
@@ -378,7 +405,7 @@ void CPanelCreatorPaneWnd::ShowContextMenu(const PanelContextMenu& menu, POINT c
     }
     for (UINT command : menu.disabled)
         if (wxMenuItem* item = sub->FindItem(plat::ui::WxIdOf(command))) item->Enable(false);
-    const wxPoint at(clientPoint.x, clientPoint.y);
+    const wxPoint at = CalcScrolledPosition(wxPoint(clientPoint.x, clientPoint.y));
     if (Runner()) {
         const int chosen = Runner()(*this, *sub, at);
         if (chosen) {
@@ -397,30 +424,34 @@ void CPanelCreatorPaneWnd::OnMenu(wxCommandEvent& event) {
 }
 
 void CPanelCreatorPaneWnd::OnPaint(wxPaintEvent&) {
-    plat::ui::PaintBuffered(*this, [this](plat::DC& dc, SIZE client) { Paint(dc, client); });
+    const wxPoint origin = CalcUnscrolledPosition(wxPoint(0, 0));
+    plat::ui::PaintBuffered(*this, [&](plat::DC& dc, SIZE client) {
+        dc.SetViewportOrg(-origin.x, -origin.y);
+        Paint(dc, SIZE{client.cx + origin.x, client.cy + origin.y});
+    });
 }
 
 void CPanelCreatorPaneWnd::OnLeftDown(wxMouseEvent& event) {
-    const POINT point = ToPoint(event.GetPosition());
+    const POINT point = PanelPoint(event.GetPosition());
     if (GetSimulationMode() != 0) {
         if (!OnLeftButtonDown(point, event.ControlDown(), nullptr)) event.Skip();
         return;
     }
     CPanelTrackerWndLoop loop(this);
     OnLeftButtonDown(point, event.ControlDown(), &loop);
-    ShowCursorAt(ToPoint(ScreenToClient(wxGetMousePosition())));
+    ShowCursorAt(PanelPoint(ScreenToClient(wxGetMousePosition())));
 }
 
 void CPanelCreatorPaneWnd::OnLeftUp(wxMouseEvent& event) {
-    if (!OnSimulationMouse(QV_WM_LBUTTONUP, ToPoint(event.GetPosition()), MouseKeys(event))) event.Skip();
+    if (!OnSimulationMouse(QV_WM_LBUTTONUP, PanelPoint(event.GetPosition()), MouseKeys(event))) event.Skip();
 }
 
 void CPanelCreatorPaneWnd::OnRightDown(wxMouseEvent& event) {
-    if (!OnRightButtonDown(ToPoint(event.GetPosition()))) event.Skip();
+    if (!OnRightButtonDown(PanelPoint(event.GetPosition()))) event.Skip();
 }
 
 void CPanelCreatorPaneWnd::OnMotion(wxMouseEvent& event) {
-    const POINT point = ToPoint(event.GetPosition());
+    const POINT point = PanelPoint(event.GetPosition());
     if (GetSimulationMode() != 0) {
         if (!OnSimulationMouse(QV_WM_MOUSEMOVE, point, MouseKeys(event))) event.Skip();
         return;
@@ -457,6 +488,7 @@ void CPanelCreatorPaneWnd::OnSize(wxSizeEvent& event) {
     const wxSize size = GetClientSize();
     GetBackground().SetSizeEx(SIZE{size.x, size.y}, false);
     FollowFloatingFrame();
+    FitScrollRange();
     Refresh();
     event.Skip();
 }

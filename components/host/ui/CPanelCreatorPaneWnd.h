@@ -4,6 +4,7 @@
 // and commands into the editing of CPanelCreatorPane. In simulation mode clicks and keys go
 // to the windowless controls instead.
 #include <wx/aui/framemanager.h>
+#include <wx/scrolwin.h>
 #include <wx/weakref.h>
 #include <wx/window.h>
 
@@ -20,7 +21,7 @@ void ApplyPanelDockState(const PanelDockState& state, const std::wstring& captio
 // Updates the record from the pane as wxAUI holds it now (window: the pane's window).
 void ReadPanelDockState(const wxAuiPaneInfo& info, const wxWindow& window, PanelDockState& state);
 
-class CPanelCreatorPaneWnd : public wxWindow, public CPanelCreatorPane {
+class CPanelCreatorPaneWnd : public wxScrolled<wxWindow>, public CPanelCreatorPane {
 public:
     // The pane's wxAUI name.
     static constexpr const char* kPaneName = "qvpanel";
@@ -84,6 +85,10 @@ private:
     // the background's place and size, and its geometry entries (editable only floating).
     void FollowDocking();
     void ShowCursorAt(POINT point);
+    // A point of the window's client area on the panel, which scrolls under it.
+    POINT PanelPoint(const wxPoint& client) const;
+    // The scroll range reaches every item.
+    void FitScrollRange();
 
     void MakePropertiesPane(wxAuiManager& manager);
 

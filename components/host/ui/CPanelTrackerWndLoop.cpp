@@ -1,6 +1,17 @@
 #include "components/host/ui/CPanelTrackerWndLoop.h"
 
 #include <wx/evtloop.h>
+#include <wx/scrolwin.h>
+
+namespace {
+
+// Where the window's client area starts on a panel that scrolls under it.
+wxPoint ScrolledOrigin(wxWindow* window) {
+    auto* scrolled = dynamic_cast<wxScrollHelper*>(window);
+    return scrolled ? scrolled->CalcUnscrolledPosition(wxPoint(0, 0)) : wxPoint(0, 0);
+}
+
+}  // namespace
 
 CPanelTrackerWndLoop::~CPanelTrackerWndLoop() {
     if (m_running) wxEvtHandler::RemoveFilter(this);
@@ -13,7 +24,8 @@ bool CPanelTrackerWndLoop::IsCaptureHeld() const {
 
 RECT CPanelTrackerWndLoop::GetClientRect() const {
     const wxSize size = m_window->GetClientSize();
-    return RECT{0, 0, size.x, size.y};
+    const wxPoint at = ScrolledOrigin(m_window);
+    return RECT{at.x, at.y, at.x + size.x, at.y + size.y};
 }
 
 PanelTrackEnd CPanelTrackerWndLoop::Run(CPanelTrackSteps& steps, const RECT& clip) {
@@ -45,6 +57,7 @@ POINT CPanelTrackerWndLoop::ClientPoint(const wxMouseEvent& event) const {
     wxPoint p = event.GetPosition();
     auto* source = dynamic_cast<wxWindow*>(event.GetEventObject());
     if (source && source != m_window) p = m_window->ScreenToClient(source->ClientToScreen(p));
+    p += ScrolledOrigin(m_window);
     // The pointer as signed 16-bit client coordinates.
     return POINT{static_cast<std::int16_t>(p.x), static_cast<std::int16_t>(p.y)};
 }

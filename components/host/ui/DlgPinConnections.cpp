@@ -301,10 +301,15 @@ void DlgPinConnections::SetPortForPins(LONG v) {
     }
     const BVPICDevice* chip = Chip();
     const DWORD mask = v != -1 && chip ? chip->GetPortMask(PortRef(static_cast<DWORD>(v))) : 0;
+    // A wanted bit that another pin already uses is left for the user to choose.
+    auto taken = [&](LONG bit) {
+        int pin = 0, direction = 0;
+        return m_document.FindComponentOnPin(static_cast<DWORD>(v), static_cast<int>(bit), pin, direction) != nullptr;
+    };
     auto apply = [&](LONG i) {
         control.PutPort(i, v);
         const LONG bit = control.GetBit(i), desired = control.DesiredBit(i);
-        if (bit == -1 && desired >= 0 && desired < 32 && (mask & (DWORD{1} << desired)))
+        if (bit == -1 && desired >= 0 && desired < 32 && (mask & (DWORD{1} << desired)) && !taken(desired))
             control.PutBit(i, desired);
         else if (bit != -1 && !(bit >= 0 && bit < 32 && (mask & (DWORD{1} << bit))))
             control.PutBit(i, -1);
@@ -464,7 +469,9 @@ void DlgPinConnections::ShowCurrentPin() {
 void DlgPinConnections::UpdateStatus() {
     IQuorvaneComponentV5Ptr control = m_component.GetInterface();
     const int pin = m_currentPin;
-    const std::wstring name = control.PinName(pin);
+    // Names go into the sentence without the spaces some controls end them with.
+    const auto pinName = [&](LONG i) { return plat::Trim(control.PinName(i)); };
+    const std::wstring name = pinName(pin);
     const LONG p = control.GetPort(pin), b = control.GetBit(pin);
     std::wstring text;
     if (m_dorn) {
@@ -492,12 +499,12 @@ void DlgPinConnections::UpdateStatus() {
             if (!other)
                 text = T(205, {name});
             else if (other == &m_component)
-                text = T(211, {name, control.PinName(otherPin)});
+                text = T(211, {name, pinName(otherPin)});
             else
-                text = T(212, {name, other->GetInterface().PinName(otherPin), other->FormatName(1)});
+                text = T(212, {name, plat::Trim(other->GetInterface().PinName(otherPin)), other->FormatName(1)});
             if (!analogue) {
                 const LONG same = control.SamePortAsID(pin);
-                if (same != -1) text += L" " + T(208, {control.PinName(same)});
+                if (same != -1) text += L" " + T(208, {pinName(same)});
             }
         }
     }
