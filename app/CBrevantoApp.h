@@ -4,6 +4,7 @@
 // reaches the open project, the active macro, the flowchart windows and the program folder.
 #include <wx/app.h>
 #include <wx/dataobj.h>
+#include <wx/timer.h>
 #include <wx/weakref.h>
 
 #include <functional>
@@ -151,6 +152,9 @@ public:
 
 private:
     void OnIdleEvent(wxIdleEvent& event);
+    // While the document's run owes a tick, its own timer wakes the idle pass that is due
+    // for it, whatever else the event queue holds; stopped when none is owed.
+    void ScheduleRunWake(long dueInMs);
     void InstallHooks();
     void WriteVersionStamp();
 
@@ -170,6 +174,7 @@ private:
     int m_exitCode = 0;
     bool m_inIdlePass = false;
     DocumentIdleWork m_documentIdle;
+    wxTimer m_runWake;
     DocumentKeyTarget m_documentKeys{[] { return GetDocument(); }};
     SimulationKeyTarget* m_keyTarget = nullptr;
     DocumentFactory m_factory;

@@ -311,6 +311,8 @@ public:
     // The run's pacing and its last report.
     DWORD GetTickInterval() const { return m_run.GetTickInterval(); }
     DWORD GetPendingTicks() const { return m_run.GetPendingTicks(); }
+    // The milliseconds until the run's next owed tick is due (0: due); -1 with none owed.
+    long NextTickIn() const;
     DWORD GetElapsed() const { return m_run.GetElapsed(); }
     std::uint32_t GetLastStepCount() const { return m_run.GetLastStepCount(); }
     const std::wstring& GetStopReport() const { return m_run.GetStopReport(); }

@@ -105,6 +105,10 @@ void CBrevantoDoc::OnIdle() {
     m_run.IdlePass(host, m_p->speed);
 }
 
+long CBrevantoDoc::NextTickIn() const {
+    return m_tick ? m_run.NextTickIn(m_tick()) : -1;
+}
+
 void CBrevantoDoc::SimulationTick() {
     RunInUse().Tick();
 }

@@ -1,7 +1,10 @@
 #pragma once
 // A control's code file: the C text file beside the control's library that holds its keyed
 // sections (read with the private-profile rules) and its code blocks between the lines
-// "/*<name>_Start*/" and "/*<name>_End*/".
+// "/*<name>_Start*/" and "/*<name>_End*/". Each file is read once and then served from
+// memory until its time stamp, size or identity changes.
+#include <sys/stat.h>
+
 #include <string>
 
 #include "controls/framework/DeviceFile.h"
@@ -45,7 +48,8 @@ public:
     std::wstring GetCodeFromFile(const std::wstring& codeName, const std::wstring& description) const;
 
 private:
-    bool CheckFileExists() const;
+    // Whether the file at path exists (its status in st), the missing file reported.
+    bool CheckFileExists(const std::wstring& path, struct stat& st) const;
 
     std::wstring m_folder, m_baseName, m_variant;
     mutable std::wstring m_reported;

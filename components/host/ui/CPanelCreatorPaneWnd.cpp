@@ -397,7 +397,9 @@ void CPanelCreatorPaneWnd::OnMenu(wxCommandEvent& event) {
 }
 
 void CPanelCreatorPaneWnd::OnPaint(wxPaintEvent&) {
-    plat::ui::PaintBuffered(*this, [this](plat::DC& dc, SIZE client) { Paint(dc, client); });
+    const wxRect box = GetUpdateRegion().GetBox();
+    const RECT marked{box.x, box.y, box.x + box.width, box.y + box.height};
+    plat::ui::PaintBuffered(*this, [this, &marked](plat::DC& dc, SIZE client) { Paint(dc, client, &marked); });
 }
 
 void CPanelCreatorPaneWnd::OnLeftDown(wxMouseEvent& event) {
