@@ -102,7 +102,10 @@ CBrevantoApp::CBrevantoApp() : m_factory([] { return CreateProjectDocument(); })
     };
     hooks.documentIdle = [this] {
         CBrevantoDoc* doc = GetDocument();
-        if (!doc) return false;
+        if (!doc) {
+            ScheduleRunWake(-1);
+            return false;
+        }
         wxEventLoopBase* loop = wxEventLoopBase::GetActive();
         if (m_documentIdle) return m_documentIdle(loop && loop->Pending());
         // The simulation's run: one tick when owed; more idle calls while ticks are owed.

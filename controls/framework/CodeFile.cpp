@@ -44,6 +44,7 @@ struct ReadCodeFile {
     ino_t inode = 0;
     off_t size = 0;
     struct timespec modified {};
+    std::shared_ptr<const std::string> bytes;
     std::shared_ptr<const plat::ProfileSnapshot> keys;
     std::shared_ptr<const std::wstring> text;
 
@@ -64,9 +65,12 @@ std::shared_ptr<const ReadCodeFile> ReadCodeFileOnce(const std::wstring& path, c
     }
     std::ifstream in(plat::ToPath(path), std::ios::binary);
     if (!in) return nullptr;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto shared =
+        std::make_shared<const std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (in.bad()) return nullptr;
+    const std::string& bytes = *shared;
     auto read = std::make_shared<ReadCodeFile>();
+    read->bytes = shared;
     // What was read is kept under the stamp seen after the read: a file changed meanwhile is
     // read again at the next look.
     struct stat after {};
@@ -94,6 +98,13 @@ plat::ComVariant Coerce(const std::wstring& value, VARTYPE vt) {
 }
 
 }  // namespace
+
+std::shared_ptr<const std::string> ReadCodeFileBytes(const std::wstring& path) {
+    struct stat st;
+    if (!StatFile(path, st)) return nullptr;
+    const auto read = ReadCodeFileOnce(path, st);
+    return read ? read->bytes : nullptr;
+}
 
 LONG CodeFileNumber(const std::wstring& value) {
     return Coerce(value, VT_I4).lVal;

@@ -5,6 +5,7 @@
 // memory until its time stamp, size or identity changes.
 #include <sys/stat.h>
 
+#include <memory>
 #include <string>
 
 #include "controls/framework/DeviceFile.h"
@@ -63,6 +64,10 @@ private:
 // CTL_E_OVERFLOW beyond 32 bits).
 QV_FRAMEWORK_API LONG CodeFileNumber(const std::wstring& value);
 QV_FRAMEWORK_API bool CodeFileFlag(const std::wstring& value);
+
+// The bytes of the code file at path as its controls read it (once, and again only when it
+// changed); null when it is missing or cannot be read.
+QV_FRAMEWORK_API std::shared_ptr<const std::string> ReadCodeFileBytes(const std::wstring& path);
 
 // The block reading on text already in memory (lines end with CR LF, LF or CR).
 QV_FRAMEWORK_API std::wstring ExtractCodeBlock(const std::wstring& text, const std::wstring& codeName,
