@@ -226,11 +226,14 @@ Measured Measure(const Case& c, const std::filesystem::path& folder, std::vector
     LoopUntil([] { return false; }, 300);
     Frame().Raise();
     for (int round = 0; round < kRounds; ++round) {
+        const double cpuBefore = ClockMs(CLOCK_PROCESS_CPUTIME_ID), wallBefore = ClockMs(CLOCK_MONOTONIC);
         Choose(kCmdRun);
         if (!doc->IsSimulationRunning() || !LoopUntil([&] { return !doc->IsSimulationRunning(); }, 300000)) {
             std::printf("bench_panelrun: %s: the run did not start or end\n", c.name.c_str());
             return m;
         }
+        const double cpuShare =
+            (ClockMs(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore) / std::max(ClockMs(CLOCK_MONOTONIC) - wallBefore, 1.0);
         const double program = std::max<double>(doc->GetElapsed(), 1) / 1000.0;
         const double chip = ChipSeconds(elf.string());
         if (chip <= 0) {
@@ -239,9 +242,10 @@ Measured Measure(const Case& c, const std::filesystem::path& folder, std::vector
         }
         m.ratios.push_back(chip / program);
         if (programMs) programMs->push_back(program * 1000.0);
-        std::printf("bench_panelrun:   %s round %d: program %.1f ms (%.0f it/s), chip %.1f ms (%.0f it/s)\n",
-                    c.name.c_str(), round + 1, program * 1000.0, c.iterations / program, chip * 1000.0,
-                    c.iterations / chip);
+        std::printf(
+            "bench_panelrun:   %s round %d: program %.1f ms (%.0f it/s, %.0f%% of a core), chip %.1f ms (%.0f it/s)\n",
+            c.name.c_str(), round + 1, program * 1000.0, c.iterations / program, cpuShare * 100.0, chip * 1000.0,
+            c.iterations / chip);
     }
     doc->SetModifiedFlag(false);
     CBrevantoApp::Get()->GetDocTemplate()->CloseDocument();
@@ -307,7 +311,7 @@ int main() {
          {}},
         {"servo, Servo_SetPosition",
          {servo::kClsidServo},
-         100000,
+         5000,
          [](BVFlowline* body, const std::vector<BVComponent*>& p) {
              CallMacro(body, p[0], L"Servo_SetPosition", {L"0", L"d"});
          },
@@ -328,8 +332,12 @@ int main() {
          },
          {}},
     };
+    // QV_BENCH_CASE: only the cases whose name holds the text.
+    const char* only = std::getenv("QV_BENCH_CASE");
+    const auto wanted = [only](const Case& c) { return !only || c.name.find(only) != std::string::npos; };
     bool ok = true;
     for (const Case& c : controls) {
+        if (!wanted(c)) continue;
         const Measured m = Measure(c, folder);
         ok = ok && m.ok;
         if (!m.ok) continue;
@@ -345,10 +353,10 @@ int main() {
     const Case alone{"plain loop, no control", {}, 200000, plain, {}};
     const Case beside{"plain loop, a PWM placed", {pwm::kClsidPWM}, 200000, plain, {}};
     std::vector<double> aloneMs, besideMs;
-    for (int round = 0; round < 3 && ok; ++round) {
+    for (int round = 0; round < 3 && ok && wanted(alone); ++round) {
         ok = Measure(alone, folder, &aloneMs).ok && Measure(beside, folder, &besideMs).ok;
     }
-    if (ok) {
+    if (ok && !aloneMs.empty()) {
         std::vector<double> ratios;
         for (size_t k = 0; k < std::min(aloneMs.size(), besideMs.size()); ++k)
             ratios.push_back(besideMs[k] / aloneMs[k]);

@@ -159,6 +159,7 @@ public:
     // The lowest instance number, from 0, that no component of that class has.
     LONG NextInstanceNumber(const GUID& clsid) const;
     std::unique_ptr<KTE_ComponentMacros> QueryComponent(const std::wstring& name, int style) override;
+    std::uint64_t GetComponentsVersion() const override;
 
     // --- Component pins and the simulation exchange (document/CBrevantoDocPins.cpp)
     // The first analogue component pin on that converter channel after (after, afterPin).
@@ -420,6 +421,17 @@ private:
     ProgramGenerator m_generator;
     // The simulation run (document/SimulationRun.h).
     SimulationRun m_run;
+    // The placed controls' pin connections as a run's steps exchange pins with them, taken at
+    // the run's first exchange: a run changes neither its components nor their connections.
+    struct RunPins {
+        BVComponent* component = nullptr;
+        std::vector<std::pair<LONG, LONG>> pins;  // port and bit
+    };
+    std::vector<RunPins> m_runPins;
+    bool m_runPinsTaken = false;
+    std::uint64_t m_runPinsVersion = 0;  // of the components they were taken from
+    // The connections of this run (taken now if need be), or those of now outside a run.
+    const std::vector<RunPins>& PinsForExchange();
     // The in-circuit debugging session (document/IcdSession.h).
     IcdSession m_icd{*this};
     // The two kinds of run (document/ProjectRun.h); the project's mode chooses the one in use.

@@ -50,6 +50,7 @@ bool CBrevantoDoc::CheckExpressions() {
 
 bool CBrevantoDoc::StartSimulation(bool pausedAtStart) {
     m_run.ResetContext();
+    m_runPinsTaken = false;
     // The check and the run's compile share one scope: each expression is compiled once.
     struct Scope {
         explicit Scope(BVProject* document) { BeginParseScope(document); }
@@ -127,6 +128,8 @@ void CBrevantoDoc::StopSimulation() {
         return;
     }
     m_run.StopClock(Now());
+    m_runPinsTaken = false;
+    m_runPins.clear();
     for (auto& c : m_p->components) {
         try {
             c->StopSimulation();
