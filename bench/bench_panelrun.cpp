@@ -38,7 +38,6 @@
 #include "controls/7seg4/7seg4Texts.h"
 #include "controls/ledarray/LedArrayTexts.h"
 #include "controls/pwm/PWMTexts.h"
-#include "controls/servo/ServoTexts.h"
 #include "document/CBrevantoDoc.h"
 #include "document/ProgramGenerator.h"
 #include "document/ProjectDocumentFactory.h"
@@ -57,7 +56,7 @@
 
 namespace {
 
-constexpr unsigned kCmdRun = 32783, kCmdBuildHex = 32959;
+constexpr unsigned kCmdRun = 32783, kCmdStop = 32785, kCmdBuildHex = 32959;
 constexpr int kRounds = 5;
 constexpr double kClockHz = 16e6;
 // The value the program writes to port D once its loop is done (the chip run's end).
@@ -262,6 +261,7 @@ void Spread(const std::string& name, const std::vector<double>& values) {
 }  // namespace
 
 int main() {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     bench::VirtualDisplay display;
     if (!display.Ok()) {
         std::printf("bench_panelrun: no display and Xvfb could not be started\n");
@@ -309,13 +309,6 @@ int main() {
                  CallMacro(body, p[0], L"SHOW_DIGIT", {std::to_wstring(digit), L"d", L"0"});
          },
          {}},
-        {"servo, Servo_SetPosition",
-         {servo::kClsidServo},
-         5000,
-         [](BVFlowline* body, const std::vector<BVComponent*>& p) {
-             CallMacro(body, p[0], L"Servo_SetPosition", {L"0", L"d"});
-         },
-         [](BVFlowline* main, const std::vector<BVComponent*>& p) { CallMacro(main, p[0], L"Servo_Enable", {}); }},
         {"PWM, PWM_SetDutyCycle",
          {pwm::kClsidPWM},
          100000,
@@ -366,6 +359,12 @@ int main() {
     }
     for (const std::wstring& box : boxes) std::printf("bench_panelrun: a box said: %s\n", plat::ToUtf8(box).c_str());
 
+    // A case that failed half-way leaves its project open, perhaps running.
+    if (CBrevantoDoc* doc = CBrevantoApp::GetDocument()) {
+        if (doc->IsSimulationRunning()) Choose(kCmdStop);
+        doc->SetModifiedFlag(false);
+        CBrevantoApp::Get()->GetDocTemplate()->CloseDocument();
+    }
     for (wxWindow* w : wxTopLevelWindows) w->Destroy();
     wxTheApp->ProcessIdle();
     wxEventLoopBase::SetActive(nullptr);
