@@ -6,6 +6,7 @@
 #include <wx/textdlg.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <future>
@@ -101,11 +102,15 @@ CBrevantoApp::CBrevantoApp() : m_factory([] { return CreateProjectDocument(); })
     };
     hooks.documentIdle = [this] {
         CBrevantoDoc* doc = GetDocument();
-        if (!doc) return false;
+        if (!doc) {
+            ScheduleRunWake(-1);
+            return false;
+        }
         wxEventLoopBase* loop = wxEventLoopBase::GetActive();
         if (m_documentIdle) return m_documentIdle(loop && loop->Pending());
         // The simulation's run: one tick when owed; more idle calls while ticks are owed.
         doc->OnIdle();
+        ScheduleRunWake(doc->NextTickIn());
         return doc->WantsMoreIdle();
     };
     hooks.scriptRunning = [] { return KT_ATE::IsScriptLoaded(); };
@@ -119,6 +124,20 @@ CBrevantoApp::CBrevantoApp() : m_factory([] { return CreateProjectDocument(); })
     };
     m_idle = std::make_unique<AppIdle>(std::move(hooks));
     Bind(wxEVT_IDLE, &CBrevantoApp::OnIdleEvent, this);
+    m_runWake.SetOwner(this);
+    Bind(
+        wxEVT_TIMER, [](wxTimerEvent&) { wxWakeUpIdle(); }, m_runWake.GetId());
+}
+
+void CBrevantoApp::ScheduleRunWake(long dueInMs) {
+    if (dueInMs < 0) {
+        if (m_runWake.IsRunning()) m_runWake.Stop();
+        return;
+    }
+    // The finest period the system's timers offer: 1 ms.
+    const int period = static_cast<int>(std::clamp<long>(dueInMs, 1, 1000));
+    if (m_runWake.IsRunning() && m_runWake.GetInterval() == period) return;
+    m_runWake.Start(period, wxTIMER_CONTINUOUS);
 }
 
 CBrevantoApp::~CBrevantoApp() {

@@ -160,6 +160,9 @@ private:
     void OnIdleEvent(wxIdleEvent& event);
     // Closes the main frame for the benches' exits, once it is shown and the main loop runs.
     void ExitForBench();
+    // While the document's run owes a tick, its own timer wakes the idle pass that is due
+    // for it, whatever else the event queue holds; stopped when none is owed.
+    void ScheduleRunWake(long dueInMs);
     void InstallHooks();
     void WriteVersionStamp();
 
@@ -179,6 +182,7 @@ private:
     int m_exitCode = 0;
     bool m_inIdlePass = false;
     DocumentIdleWork m_documentIdle;
+    wxTimer m_runWake;
     DocumentKeyTarget m_documentKeys{[] { return GetDocument(); }};
     SimulationKeyTarget* m_keyTarget = nullptr;
     DocumentFactory m_factory;

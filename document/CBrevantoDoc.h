@@ -160,6 +160,7 @@ public:
     // The lowest instance number, from 0, that no component of that class has.
     LONG NextInstanceNumber(const GUID& clsid) const;
     std::unique_ptr<KTE_ComponentMacros> QueryComponent(const std::wstring& name, int style) override;
+    std::uint64_t GetComponentsVersion() const override;
 
     // --- Component pins and the simulation exchange (document/CBrevantoDocPins.cpp)
     // The first analogue component pin on that converter channel after (after, afterPin).
@@ -318,6 +319,8 @@ public:
     // The run's pacing and its last report.
     DWORD GetTickInterval() const { return m_run.GetTickInterval(); }
     DWORD GetPendingTicks() const { return m_run.GetPendingTicks(); }
+    // The milliseconds until the run's next owed tick is due (0: due); -1 with none owed.
+    long NextTickIn() const;
     DWORD GetElapsed() const { return m_run.GetElapsed(); }
     std::uint32_t GetLastStepCount() const { return m_run.GetLastStepCount(); }
     const std::wstring& GetStopReport() const { return m_run.GetStopReport(); }
@@ -428,6 +431,17 @@ private:
     SimulationRun m_run;
     // A start's work done ahead at idle time (document/RunPreparation.h).
     RunPreparation m_preparation;
+    // The placed controls' pin connections as a run's steps exchange pins with them, taken at
+    // the run's first exchange: a run changes neither its components nor their connections.
+    struct RunPins {
+        BVComponent* component = nullptr;
+        std::vector<std::pair<LONG, LONG>> pins;  // port and bit
+    };
+    std::vector<RunPins> m_runPins;
+    bool m_runPinsTaken = false;
+    std::uint64_t m_runPinsVersion = 0;  // of the components they were taken from
+    // The connections of this run (taken now if need be), or those of now outside a run.
+    const std::vector<RunPins>& PinsForExchange();
     // The in-circuit debugging session (document/IcdSession.h).
     IcdSession m_icd{*this};
     // The two kinds of run (document/ProjectRun.h); the project's mode chooses the one in use.

@@ -54,6 +54,10 @@ std::unique_ptr<KTE_ComponentMacros> CBrevantoDoc::QueryComponent(const std::wst
     return nullptr;
 }
 
+std::uint64_t CBrevantoDoc::GetComponentsVersion() const {
+    return m_p->components.GetVersion();
+}
+
 void CBrevantoDoc::SetupComponentsForTarget() {
     BVPICDevice* chip = m_p->chip.get();
     for (auto& c : m_p->components) {
@@ -313,13 +317,30 @@ void CBrevantoDoc::ReadComponentAnalogues(AnalogState& analogues) {
     }
 }
 
-void CBrevantoDoc::ReadComponentPins(PortState& ports) {
+const std::vector<CBrevantoDoc::RunPins>& CBrevantoDoc::PinsForExchange() {
+    const bool running = m_run.IsRunning();
+    if (running && m_runPinsTaken && m_runPinsVersion == m_p->components.GetVersion()) return m_runPins;
+    m_runPins.clear();
+    m_runPinsVersion = m_p->components.GetVersion();
     for (auto& c : m_p->components) {
         if (!c->HasControl()) continue;
         IQuorvaneComponentV5Ptr control = c->GetInterface();
         if (IsAnalogue(control)) continue;
         const LONG n = control.PinCount();
         if (n < 1) continue;
+        RunPins entry;
+        entry.component = c.get();
+        for (LONG i = 0; i < n; ++i) entry.pins.emplace_back(control.GetPort(i), control.GetBit(i));
+        m_runPins.push_back(std::move(entry));
+    }
+    m_runPinsTaken = running;
+    return m_runPins;
+}
+
+void CBrevantoDoc::ReadComponentPins(PortState& ports) {
+    for (const RunPins& entry : PinsForExchange()) {
+        IQuorvaneComponentV5Ptr control = entry.component->GetInterface();
+        const LONG n = static_cast<LONG>(entry.pins.size());
         const plat::ComVariant values = control.SimReadPins();
         std::vector<SHORT> levels;
         if (values.IsArrayOf(VT_I2) || values.IsArrayOf(VT_BOOL)) {
@@ -327,9 +348,9 @@ void CBrevantoDoc::ReadComponentPins(PortState& ports) {
             levels.assign(data, data + plat::SafeArrayCount(values.parray));
         }
         for (LONG i = 0; i < n && static_cast<size_t>(i) < levels.size(); ++i) {
+            // A pin's direction may change while the run goes (a bus line).
             if (control.SimIODirection(i) != kDirectionToChip) continue;
-            const LONG port = control.GetPort(i);
-            const LONG bit = control.GetBit(i);
+            const auto [port, bit] = entry.pins[static_cast<size_t>(i)];
             if (port == -1 || bit == -1) continue;
             const PortRef ref(static_cast<DWORD>(port));
             if (levels[static_cast<size_t>(i)] != 0)
@@ -343,21 +364,14 @@ void CBrevantoDoc::ReadComponentPins(PortState& ports) {
 
 void CBrevantoDoc::WriteComponentPins(PortState& ports) {
     const int portCount = m_p->chip ? m_p->chip->GetPortCount() : ports.GetPortCount();
-    for (auto& c : m_p->components) {
-        if (!c->HasControl()) continue;
-        IQuorvaneComponentV5Ptr control = c->GetInterface();
-        if (IsAnalogue(control)) continue;
-        const LONG n = control.PinCount();
-        if (n < 1) continue;
-        std::vector<bool> values(static_cast<size_t>(n), false);
-        for (LONG i = 0; i < n; ++i) {
-            const LONG port = control.GetPort(i);
-            const LONG bit = control.GetBit(i);
+    for (const RunPins& entry : PinsForExchange()) {
+        std::vector<bool> values(entry.pins.size(), false);
+        for (size_t i = 0; i < entry.pins.size(); ++i) {
+            const auto [port, bit] = entry.pins[i];
             const PortRef ref(static_cast<DWORD>(port));
-            values[static_cast<size_t>(i)] =
-                port != -1 && ref.IsValid(portCount) && bit != -1 && ports.TestBit(ref, bit);
+            values[i] = port != -1 && ref.IsValid(portCount) && bit != -1 && ports.TestBit(ref, bit);
         }
-        control.SimWritePins(values);
+        entry.component->GetInterface().SimWritePins(values);
     }
 }
 

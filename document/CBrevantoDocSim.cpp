@@ -50,6 +50,7 @@ bool CBrevantoDoc::CheckExpressions() {
 
 bool CBrevantoDoc::StartSimulation(bool pausedAtStart) {
     m_run.ResetContext();
+    m_runPinsTaken = false;
     // The check and the run's compile share one scope: each expression is compiled once.
     struct Scope {
         explicit Scope(BVProject* document) { BeginParseScope(document); }
@@ -108,6 +109,10 @@ void CBrevantoDoc::OnIdle() {
     if (!m_run.IsRunning() && m_preparation.Pending()) m_preparation.Step(*this, kPreparationSliceMs);
 }
 
+long CBrevantoDoc::NextTickIn() const {
+    return m_tick ? m_run.NextTickIn(m_tick()) : -1;
+}
+
 void CBrevantoDoc::SimulationTick() {
     RunInUse().Tick();
 }
@@ -126,6 +131,8 @@ void CBrevantoDoc::StopSimulation() {
         return;
     }
     m_run.StopClock(Now());
+    m_runPinsTaken = false;
+    m_runPins.clear();
     for (auto& c : m_p->components) {
         try {
             c->StopSimulation();

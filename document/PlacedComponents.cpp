@@ -1,11 +1,23 @@
 #include "document/PlacedComponents.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <stdexcept>
 
 #include "components/host/BVComponent.h"
 
-PlacedComponents::PlacedComponents() = default;
+namespace {
+
+// Versions are unique across lists: a list made anew never repeats an old one's.
+std::uint64_t NextComponentsVersion() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
+}  // namespace
+
+PlacedComponents::PlacedComponents() : m_version(NextComponentsVersion()) {}
 PlacedComponents::~PlacedComponents() = default;
 
 BVComponent* PlacedComponents::Get(int index) const {
@@ -36,7 +48,9 @@ LONG PlacedComponents::NextInstanceNumber(const GUID& clsid) const {
 }
 
 void PlacedComponents::Add(std::unique_ptr<BVComponent> component) {
-    if (component) m_list.push_back(std::move(component));
+    if (!component) return;
+    m_list.push_back(std::move(component));
+    m_version = NextComponentsVersion();
 }
 
 std::unique_ptr<BVComponent> PlacedComponents::Take(BVComponent* component) {
@@ -45,6 +59,7 @@ std::unique_ptr<BVComponent> PlacedComponents::Take(BVComponent* component) {
     std::unique_ptr<BVComponent> taken = std::move(*it);
     m_list.erase(it);
     if (m_selected == component) m_selected = nullptr;
+    m_version = NextComponentsVersion();
     return taken;
 }
 
@@ -52,10 +67,12 @@ PlacedComponents::List PlacedComponents::TakeAll() {
     List taken = std::move(m_list);
     m_list.clear();
     m_selected = nullptr;
+    m_version = NextComponentsVersion();
     return taken;
 }
 
 void PlacedComponents::Clear() {
     m_list.clear();
     m_selected = nullptr;
+    m_version = NextComponentsVersion();
 }

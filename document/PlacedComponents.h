@@ -1,6 +1,7 @@
 #pragma once
 // The project's placed components in the project's order (the order of the file, the panel
 // and the generated code), with the one selected in the explorer or on the panel.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,9 @@ public:
     // The selected component while it is still one of the list's; null otherwise.
     BVComponent* GetPlacedSelection() const { return Contains(m_selected) ? m_selected : nullptr; }
 
+    // Changes whenever a component comes or goes (unique across lists).
+    std::uint64_t GetVersion() const { return m_version; }
+
     const List& GetList() const { return m_list; }
     List::iterator begin() { return m_list.begin(); }
     List::iterator end() { return m_list.end(); }
@@ -55,4 +59,5 @@ public:
 private:
     List m_list;
     BVComponent* m_selected = nullptr;
+    std::uint64_t m_version;
 };

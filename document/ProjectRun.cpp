@@ -10,10 +10,6 @@
 DocumentRunHost::DocumentRunHost(CBrevantoDoc& document, const std::function<DWORD()>& clock)
     : m_document(document), m_clock(clock) {}
 
-bool DocumentRunHost::HasComponents() {
-    return m_document.GetComponentCount() > 0;
-}
-
 void DocumentRunHost::RedrawComponents() {
     m_document.RefreshComponents();
 }

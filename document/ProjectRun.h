@@ -37,7 +37,6 @@ class DocumentRunHost final : public SimulationRun::Host {
 public:
     DocumentRunHost(CBrevantoDoc& document, const std::function<DWORD()>& clock);
     const std::function<DWORD()>& Clock() override { return m_clock; }
-    bool HasComponents() override;
     void RedrawComponents() override;
     void ShowRunError(const std::wstring& text) override;
     void StopRun() override;

@@ -39,6 +39,12 @@ bool SimulationRun::TakeDueTick(DWORD now) {
     return true;
 }
 
+long SimulationRun::NextTickIn(DWORD now) const {
+    if (!m_running || m_pendingTicks == 0) return -1;
+    const DWORD since = now - m_lastTick;
+    return m_tickInterval == 0 || since >= m_tickInterval ? 0 : static_cast<long>(m_tickInterval - since);
+}
+
 bool SimulationRun::TakeFullRefresh(DWORD now) {
     if (now - m_lastFullRefresh <= kRunFullRefreshMs) return false;
     m_lastFullRefresh = now;
@@ -178,9 +184,10 @@ bool SimulationRun::RunSlice(Host& host, DWORD budgetMs) {
         try {
             std::uint32_t left = clock.First();
             // A full-speed slice lets a step perform a run of plain icons as one block, as many
-            // as are left before the next read of the clock, unless placed components take
-            // part in every step.
-            const bool batches = budgetMs != 0 && !host.HasComponents();
+            // as are left before the next read of the clock. The placed components take part
+            // at the block's ends: a run ends before a component macro call, a pin access or a
+            // breakpoint, none of which a plain icon holds.
+            const bool batches = budgetMs != 0;
             for (;;) {
                 m_context->SetStepBatch(batches ? left : 1, batches ? &clock : nullptr);
                 const std::uint32_t before = m_context->GetStepCount();

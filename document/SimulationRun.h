@@ -22,8 +22,6 @@ public:
         virtual ~Host() = default;
         // The millisecond tick count the run paces and times itself with.
         virtual const std::function<DWORD()>& Clock() = 0;
-        // Whether placed components take part in every step.
-        virtual bool HasComponents() = 0;
         // The components redrawn where their controls ask for it.
         virtual void RedrawComponents() = 0;
         // A component call failed during a slice: its text is shown.
@@ -74,6 +72,9 @@ public:
     void OweTick() { ++m_pendingTicks; }
     // Takes one owed tick when one is due at now.
     bool TakeDueTick(DWORD now);
+    // While the run goes with a tick owed: the milliseconds from now until that tick is due
+    // (0: due now), by which the run's own timer wakes the next idle pass; -1 otherwise.
+    long NextTickIn(DWORD now) const;
     // Whether the chip and analogue views' periodic refresh of a full-speed run is due at now
     // (taken when it is).
     bool TakeFullRefresh(DWORD now);

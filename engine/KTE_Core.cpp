@@ -370,4 +370,5 @@ void KTE_Core::Reset() {
     m_globals.Clear();
     m_macros.Clear();
     m_components.Clear();
+    m_componentCalls.clear();
 }

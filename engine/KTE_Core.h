@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/KTE_Code.h"
@@ -134,12 +135,16 @@ public:
     KTE_Var* FindVariable(const std::wstring& name, bool searchCall, bool searchGlobals) const;
 
     // --- Declarations ---
-    // Step counter 0, no current frame, no call records, no globals, no declared macros.
+    // Step counter 0, no current frame, no call records, no globals, no declared macros, no
+    // component macro looked up.
     void Reset();
     // The global members of the set, in the set's order.
     void DeclareVariables(VarManager& variables);
     // The project the core's names come from; its port variables read the project's pins.
-    void SetProject(BVProject* project) { m_project = project; }
+    void SetProject(BVProject* project) {
+        m_project = project;
+        m_componentCalls.clear();
+    }
     BVProject* GetProject() const { return m_project; }
     // Every macro of the project's macro list, in order.
     void DeclareMacros(BVProject* document);
@@ -176,5 +181,10 @@ private:
     KTE_Frame* m_current = nullptr;  // not owned
     std::uint32_t m_steps = 0;
     BVProject* m_project = nullptr;  // not owned
+    // The component macros called since the last reset, each looked up once (the control,
+    // the macro's place and types, its pins' connections), by component and macro name.
+    struct ComponentCall;
+    std::unordered_map<std::wstring, std::shared_ptr<ComponentCall>> m_componentCalls;
+    std::uint64_t m_componentsVersion = 0;  // the project's components they were asked of
     bool m_flatExecution = true;
 };

@@ -1,6 +1,10 @@
 // The simulated call of a component macro: the arguments read as the macro's parameter
 // types, the control's call, its result, the pins it drove, its network message, its
 // cycles, and the hold on the calling icon for macros that pause.
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "engine/KTE_Core.h"
 #include "engine/KTE_Frame.h"
 #include "engine/KTE_Instr.h"
@@ -60,35 +64,73 @@ std::unique_ptr<KTE_Instr> KTE_Instr_Component::Clone() const {
                                                  m_resultSlot);
 }
 
+// What a run's calls of one component macro need of the control, asked once.
+struct KTE_Core::ComponentCall {
+    std::unique_ptr<KTE_ComponentMacros> control;
+    int index = -1;
+    std::vector<int> types;  // of the parameters
+    bool pauses = false;
+    int returnType = 0;
+    bool isFunction = false;
+    int pinCount = 0;
+    std::vector<std::pair<std::int32_t, std::int32_t>> connections;  // port and bit of each pin
+};
+
 void KTE_Core::CallComponentMacro(const std::wstring& component, const std::wstring& macro, std::uint32_t argumentCount,
                                   std::uint32_t resultSlot) {
-    std::unique_ptr<KTE_ComponentMacros> control = m_project ? m_project->QueryComponent(component, 0) : nullptr;
-    if (!control) {
-        PushVoid(resultSlot);
-        return;
+    // A component and macro once found stay what they were for the rest of the run: its
+    // components, their macros and their pins are fixed while it runs.
+    const std::uint64_t version = m_project ? m_project->GetComponentsVersion() : 0;
+    if (version != m_componentsVersion) {
+        m_componentCalls.clear();
+        m_componentsVersion = version;
     }
-    const std::vector<std::wstring> macros = control->MacroNames();
-    int index = -1;
-    KTE_Signature sig;
-    for (size_t i = 0; i < macros.size(); ++i) {
-        sig = KTE_SplitSignature(macros[i]);
-        if (plat::EqualsNoCase(sig.name, macro) || plat::EqualsNoCase(sig.display, macro)) {
-            index = static_cast<int>(i);
-            break;
+    const std::wstring key = component + L'\n' + macro;
+    auto found = m_componentCalls.find(key);
+    if (found == m_componentCalls.end()) {
+        std::unique_ptr<KTE_ComponentMacros> control = m_project ? m_project->QueryComponent(component, 0) : nullptr;
+        if (!control) {
+            PushVoid(resultSlot);
+            return;
         }
+        const std::vector<std::wstring> macros = control->MacroNames();
+        int index = -1;
+        KTE_Signature sig;
+        for (size_t i = 0; i < macros.size(); ++i) {
+            sig = KTE_SplitSignature(macros[i]);
+            if (plat::EqualsNoCase(sig.name, macro) || plat::EqualsNoCase(sig.display, macro)) {
+                index = static_cast<int>(i);
+                break;
+            }
+        }
+        if (index >= 0 && plat::EqualsNoCase(control->GetClassId(), kAdcClassId) &&
+            plat::EqualsNoCase(sig.name, L"SampleADC"))
+            index = -1;
+        if (index < 0) {
+            PushVoid(resultSlot);
+            return;
+        }
+        auto entry = std::make_shared<ComponentCall>();
+        entry->index = index;
+        for (const std::wstring& p : control->MacroParameters(index))
+            entry->types.push_back(ParseVarTypeName(KTE_SplitSignature(p).type));
+        entry->pauses = plat::EqualsNoCase(sig.type, L"PAUSE_IF_TRUE");
+        entry->returnType = ParseVarTypeName(sig.type);
+        entry->isFunction = control->MacroIsFunction(index);
+        entry->pinCount = control->PinCount();
+        for (int pin = 0; pin < entry->pinCount; ++pin)
+            entry->connections.emplace_back(control->GetPort(pin), control->GetBit(pin));
+        entry->control = std::move(control);
+        found = m_componentCalls.emplace(key, std::move(entry)).first;
     }
-    if (index >= 0 && plat::EqualsNoCase(control->GetClassId(), kAdcClassId) &&
-        plat::EqualsNoCase(sig.name, L"SampleADC"))
-        index = -1;
-    if (index < 0) {
-        PushVoid(resultSlot);
-        return;
-    }
-    std::vector<int> types;
-    for (const std::wstring& p : control->MacroParameters(index))
-        types.push_back(ParseVarTypeName(KTE_SplitSignature(p).type));
-    const bool pauses = plat::EqualsNoCase(sig.type, L"PAUSE_IF_TRUE");
-    const int returnType = ParseVarTypeName(sig.type);
+    // Held: a call may reset the core (a stop from within the control), which drops the entry.
+    const std::shared_ptr<ComponentCall> held = found->second;
+    const ComponentCall& resolved = *held;
+    KTE_ComponentMacros* control = resolved.control.get();
+    const int index = resolved.index;
+    const std::vector<int>& types = resolved.types;
+    const bool pauses = resolved.pauses;
+    const int returnType = resolved.returnType;
 
     std::vector<KTE_ComponentArgument> arguments;
     for (std::uint32_t i = 0; i < argumentCount && i < types.size(); ++i)
@@ -98,12 +140,12 @@ void KTE_Core::CallComponentMacro(const std::wstring& component, const std::wstr
     const KTE_ComponentCallResult call = control->CallMacro(index, arguments, variant);
     control->ForwardNetworkMessage();
 
-    if (call.pinsAffected && control->PinCount() > 0) {
+    if (call.pinsAffected && resolved.pinCount > 0) {
         const std::vector<std::int16_t> values = control->ReadPins();
         PortState* ports = m_project->GetPortState();
         for (std::int32_t pin : call.affected) {
-            const std::int32_t port = control->GetPort(pin);
-            const std::int32_t bit = control->GetBit(pin);
+            if (pin < 0 || pin >= resolved.pinCount) continue;
+            const auto [port, bit] = resolved.connections[static_cast<size_t>(pin)];
             if (port == -1 || bit == -1 || !ports) continue;
             // A pin the control lists but gives no value for reads as low.
             const bool high = pin >= 0 && static_cast<size_t>(pin) < values.size() && values[pin] != 0;
@@ -115,7 +157,7 @@ void KTE_Core::CallComponentMacro(const std::wstring& component, const std::wstr
         }
     }
 
-    if (!control->MacroIsFunction(index)) {
+    if (!resolved.isFunction) {
         PushVoid(resultSlot);
     } else {
         switch (returnType) {

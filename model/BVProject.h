@@ -97,6 +97,9 @@ public:
     // name exactly, for one use; null when there is no such component. A component whose
     // control offers no component interface raises the COM error for a null pointer.
     virtual std::unique_ptr<KTE_ComponentMacros> QueryComponent(const std::wstring& name, int style) { return nullptr; }
+    // Changes whenever a component is placed or removed: what was asked of the components
+    // before holds while it stays.
+    virtual std::uint64_t GetComponentsVersion() const { return 0; }
     // Adds lines to the report of the old file being read.
     virtual void AppendLoadReport(const std::wstring& text) {}
 };

@@ -2,9 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <fstream>
-#include <iterator>
-
+#include "controls/framework/CodeFile.h"
 #include "platform/text/Text.h"
 #include "support/MessageBox.h"
 
@@ -78,12 +76,13 @@ std::vector<Function*> CCodeFileParser::GetMacros() const {
 
 void CCodeFileParser::Load(const std::wstring& path) {
     m_lines.clear();
-    std::ifstream in(plat::ToPath(path), std::ios::binary);
-    if (!in) {
+    // Read as the controls read it: once, and again only when it changed.
+    const std::shared_ptr<const std::string> read = ReadCodeFileBytes(path);
+    if (!read) {
         std::fputs("Error in opening file for reading\n", stdout);
         return;
     }
-    const std::string bytes = To1252(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    const std::string bytes = To1252(*read);
     size_t start = 0;
     while (start < bytes.size()) {
         size_t end = bytes.find('\n', start);

@@ -15,7 +15,7 @@ public:
     void Detach() { m_item = nullptr; }
 
     HRESULT InvalidateControl() override {
-        if (m_item) Repaint();
+        if (m_item) Repaint(m_item->GetRect());
         return S_OK;
     }
     HRESULT ExtentChanged() override {
@@ -23,6 +23,7 @@ public:
         // A control that reports a new size while it is asked for its size is not followed.
         if (m_resizing) return S_OK;
         m_resizing = true;
+        const RECT before = m_item->GetRect();
         try {
             m_item->TakeExtent();
         } catch (const plat::ComError&) {
@@ -30,14 +31,20 @@ public:
             return E_FAIL;
         }
         m_resizing = false;
-        Repaint();
+        // What the control covered before, if it shrank or moved, and what it covers now.
+        const RECT after = m_item->GetRect();
+        if (before.left != after.left || before.top != after.top || before.right != after.right ||
+            before.bottom != after.bottom)
+            Repaint(before);
+        Repaint(after);
         return S_OK;
     }
 
 private:
     ~CPanelComponentSite() = default;
-    void Repaint() {
-        if (CPanelOwnerWnd* owner = m_item->GetOwnerWnd(); owner && owner->IsWindow()) owner->InvalidateAndUpdate();
+    // The control's own rectangle is marked; the panel paints what is marked once a frame.
+    void Repaint(const RECT& rect) {
+        if (CPanelOwnerWnd* owner = m_item->GetOwnerWnd(); owner && owner->IsWindow()) owner->MarkForRepaint(rect);
     }
 
     CPanelComponent* m_item;

@@ -125,8 +125,15 @@ CPanelItem* CPanelCreatorPane::HitTest(POINT point) const {
     return nullptr;
 }
 
-void CPanelCreatorPane::Paint(plat::DC& dc, SIZE client) {
+void CPanelCreatorPane::Paint(plat::DC& dc, SIZE client, const RECT* marked) {
     const RECT area{0, 0, client.cx, client.cy};
+    if (marked) dc.IntersectClipRect(*marked);
+    // A component wholly outside the marked area leaves its pixels as they are.
+    const auto outside = [marked](const CPanelItem& item) {
+        if (!marked || !dynamic_cast<const CPanelComponent*>(&item)) return false;
+        const RECT r = item.GetRect();
+        return r.right <= marked->left || r.left >= marked->right || r.bottom <= marked->top || r.top >= marked->bottom;
+    };
     dc.SetBkColor(kBufferColour);
     dc.FillSolidRect(area, kBufferColour);
     if (m_background.GetBackColour() != kBufferColour) dc.FillSolidRect(area, m_background.GetBackColour());
@@ -139,13 +146,14 @@ void CPanelCreatorPane::Paint(plat::DC& dc, SIZE client) {
                 dc.SetPixel(static_cast<int>(x), static_cast<int>(y), RGB(0, 0, 0));
     }
     for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
-        (*it)->Draw(dc);
+        if (!outside(**it)) (*it)->Draw(dc);
         CollectModified(**it);
     }
     CollectModified(m_background);
     // The windowless controls draw themselves over their items.
     for (auto it = m_items.rbegin(); it != m_items.rend(); ++it)
-        if (auto* component = dynamic_cast<CPanelComponent*>(it->get()); component && component->IsWindowless())
+        if (auto* component = dynamic_cast<CPanelComponent*>(it->get());
+            component && component->IsWindowless() && !outside(*component))
             component->DrawControl(dc);
     if (m_simulationMode == 0) {
         m_tracker->Draw(dc);

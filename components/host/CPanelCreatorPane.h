@@ -156,8 +156,10 @@ public:
 
     // Paints the panel into dc over the client area: background colour, picture by its
     // mode, grid dots, then the items from the tail to the head. Items (and the
-    // background) found modified mark the document modified and are cleared.
-    void Paint(plat::DC& dc, SIZE client);
+    // background) found modified mark the document modified and are cleared. With an area
+    // (the part of the window to be painted again) the drawing is clipped to it and the
+    // components outside it are not drawn.
+    void Paint(plat::DC& dc, SIZE client, const RECT* area = nullptr);
 
     // --- Items ------------------------------------------------------------------------------
     // Inserts by the z-order rule: windowed components on top, then windowless components,
@@ -236,6 +238,7 @@ public:
     // --- The owner window of the items (no window here) ---------------------------------
     bool IsWindow() const override { return false; }
     void InvalidateAndUpdate() override {}
+    void MarkForRepaint(const RECT& rect) override { InvalidateItemRect(rect); }
     std::unique_ptr<plat::DC> GetMeasureDC() override { return nullptr; }
     SIZE GetGridSize() const override { return m_background.GetGridSize(); }
     bool IsSnapToGrid() const override { return m_background.IsSnapToGrid(); }

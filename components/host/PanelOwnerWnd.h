@@ -14,6 +14,10 @@ public:
     virtual bool IsWindow() const = 0;
     // Invalidates the whole window, erasing the background, and repaints it at once.
     virtual void InvalidateAndUpdate() = 0;
+    // Marks the rectangle to be painted again with the window's next paint, which draws what
+    // was marked since the last one at once (at most one paint a frame); without a window of
+    // its own, the whole window at once.
+    virtual void MarkForRepaint(const RECT&) { InvalidateAndUpdate(); }
     // A device context of the window, to measure text with; null when there is none.
     virtual std::unique_ptr<plat::DC> GetMeasureDC() = 0;
     // The panel's grid spacing and snap flag (from its background item).

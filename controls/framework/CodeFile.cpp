@@ -6,6 +6,9 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 
 #include "controls/framework/ControlMessages.h"
 #include "platform/com/ComError.h"
@@ -25,9 +28,63 @@ std::wstring DecodeText(const std::string& bytes) {
     return plat::ToUtf8(wide) == bytes ? wide : plat::FromCp1252(bytes);
 }
 
+bool StatFile(const std::wstring& path, struct stat& st) {
+    return ::stat(plat::ToUtf8(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool FileExists(const std::wstring& path) {
     struct stat st;
-    return ::stat(plat::ToUtf8(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return StatFile(path, st);
+}
+
+// A code file as last read: its keys and its text, kept while the file's identity, size and
+// time stamp stay those it had then.
+struct ReadCodeFile {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec modified {};
+    std::shared_ptr<const std::string> bytes;
+    std::shared_ptr<const plat::ProfileSnapshot> keys;
+    std::shared_ptr<const std::wstring> text;
+
+    bool Matches(const struct stat& st) const {
+        return device == st.st_dev && inode == st.st_ino && size == st.st_size &&
+               modified.tv_sec == st.st_mtim.tv_sec && modified.tv_nsec == st.st_mtim.tv_nsec;
+    }
+};
+
+// Every control's code files, by full path, read once and then served from memory.
+std::shared_ptr<const ReadCodeFile> ReadCodeFileOnce(const std::wstring& path, const struct stat& st) {
+    static std::mutex lock;
+    static std::unordered_map<std::wstring, std::shared_ptr<const ReadCodeFile>> files;
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        const auto it = files.find(path);
+        if (it != files.end() && it->second->Matches(st)) return it->second;
+    }
+    std::ifstream in(plat::ToPath(path), std::ios::binary);
+    if (!in) return nullptr;
+    auto shared =
+        std::make_shared<const std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) return nullptr;
+    const std::string& bytes = *shared;
+    auto read = std::make_shared<ReadCodeFile>();
+    read->bytes = shared;
+    // What was read is kept under the stamp seen after the read: a file changed meanwhile is
+    // read again at the next look.
+    struct stat after {};
+    if (!StatFile(path, after)) return nullptr;
+    read->device = after.st_dev;
+    read->inode = after.st_ino;
+    read->size = after.st_size;
+    read->modified = after.st_mtim;
+    read->keys = std::make_shared<const plat::ProfileSnapshot>(bytes, plat::ProfileSnapshot::FromBytes{});
+    read->text = std::make_shared<const std::wstring>(DecodeText(bytes));
+    const bool whole = read->size == static_cast<off_t>(bytes.size());
+    const std::lock_guard<std::mutex> hold(lock);
+    if (whole) files[path] = read;
+    return read;
 }
 
 // The value coerced as the controls' language converts text, its failures as run-time errors.
@@ -41,6 +98,13 @@ plat::ComVariant Coerce(const std::wstring& value, VARTYPE vt) {
 }
 
 }  // namespace
+
+std::shared_ptr<const std::string> ReadCodeFileBytes(const std::wstring& path) {
+    struct stat st;
+    if (!StatFile(path, st)) return nullptr;
+    const auto read = ReadCodeFileOnce(path, st);
+    return read ? read->bytes : nullptr;
+}
 
 LONG CodeFileNumber(const std::wstring& value) {
     return Coerce(value, VT_I4).lVal;
@@ -70,9 +134,8 @@ bool CodeFile::Exists() const {
     return FileExists(GetFullPath());
 }
 
-bool CodeFile::CheckFileExists() const {
-    const std::wstring path = GetFullPath();
-    if (FileExists(path)) {
+bool CodeFile::CheckFileExists(const std::wstring& path, struct stat& st) const {
+    if (StatFile(path, st)) {
         m_reported.clear();
         return true;
     }
@@ -83,13 +146,21 @@ bool CodeFile::CheckFileExists() const {
 
 std::wstring CodeFile::GetIniKeyValue(const std::wstring& section, const std::wstring& key,
                                       const std::wstring& defaultValue) const {
-    CheckFileExists();
-    return plat::ReadProfileString(GetFullPath(), section, key, defaultValue, kValueBuffer);
+    const std::wstring path = GetFullPath();
+    struct stat st;
+    if (CheckFileExists(path, st))
+        if (const auto read = ReadCodeFileOnce(path, st))
+            return read->keys->ReadString(section, key, defaultValue, kValueBuffer);
+    return plat::ReadProfileString(path, section, key, defaultValue, kValueBuffer);
 }
 
 std::wstring CodeFile::GetCodeFromFile(const std::wstring& codeName, const std::wstring& description) const {
-    if (!CheckFileExists() && m_reportOnce) return std::wstring();
     const std::wstring path = GetFullPath();
+    struct stat st;
+    const bool exists = CheckFileExists(path, st);
+    if (!exists && m_reportOnce) return std::wstring();
+    if (exists)
+        if (const auto read = ReadCodeFileOnce(path, st)) return ExtractCodeBlock(*read->text, codeName, description);
     std::ifstream in(plat::ToPath(path), std::ios::binary);
     if (!in) {
         ControlMessageBox(plat::FromUtf8(std::strerror(errno ? errno : ENOENT)));

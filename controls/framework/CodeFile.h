@@ -1,7 +1,11 @@
 #pragma once
 // A control's code file: the C text file beside the control's library that holds its keyed
 // sections (read with the private-profile rules) and its code blocks between the lines
-// "/*<name>_Start*/" and "/*<name>_End*/".
+// "/*<name>_Start*/" and "/*<name>_End*/". Each file is read once and then served from
+// memory until its time stamp, size or identity changes.
+#include <sys/stat.h>
+
+#include <memory>
 #include <string>
 
 #include "controls/framework/DeviceFile.h"
@@ -45,7 +49,8 @@ public:
     std::wstring GetCodeFromFile(const std::wstring& codeName, const std::wstring& description) const;
 
 private:
-    bool CheckFileExists() const;
+    // Whether the file at path exists (its status in st), the missing file reported.
+    bool CheckFileExists(const std::wstring& path, struct stat& st) const;
 
     std::wstring m_folder, m_baseName, m_variant;
     mutable std::wstring m_reported;
@@ -59,6 +64,10 @@ private:
 // CTL_E_OVERFLOW beyond 32 bits).
 QV_FRAMEWORK_API LONG CodeFileNumber(const std::wstring& value);
 QV_FRAMEWORK_API bool CodeFileFlag(const std::wstring& value);
+
+// The bytes of the code file at path as its controls read it (once, and again only when it
+// changed); null when it is missing or cannot be read.
+QV_FRAMEWORK_API std::shared_ptr<const std::string> ReadCodeFileBytes(const std::wstring& path);
 
 // The block reading on text already in memory (lines end with CR LF, LF or CR).
 QV_FRAMEWORK_API std::wstring ExtractCodeBlock(const std::wstring& text, const std::wstring& codeName,

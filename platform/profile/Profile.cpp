@@ -589,10 +589,7 @@ namespace {
 // at most the characters past the mark and about their count of lines, then fn(text) for
 // every line.
 template <typename Size, typename Fn>
-bool ForEachLine(const std::wstring& file, Size size, Fn fn) {
-    const std::optional<std::string> all = ReadBytes(file);
-    if (!all) return false;
-    std::string_view bytes = *all;
+void ForEachLineOf(std::string_view bytes, Size size, Fn fn) {
     const auto opening = ReadOpening(bytes);
     const Encoding encoding = opening.first;
     bytes.remove_prefix(opening.second);
@@ -600,12 +597,20 @@ bool ForEachLine(const std::wstring& file, Size size, Fn fn) {
          static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
     SplitLines(bytes, encoding,
                [&](size_t start, size_t length, size_t) { fn(Decode(encoding, bytes.substr(start, length))); });
-    return true;
 }
 
 }  // namespace
 
 ProfileSnapshot::ProfileSnapshot(const std::wstring& file) : m_impl(std::make_unique<Impl>()) {
+    const std::optional<std::string> bytes = ReadBytes(file);
+    if (bytes) Fill(*bytes);
+}
+
+ProfileSnapshot::ProfileSnapshot(std::string_view bytes, FromBytes) : m_impl(std::make_unique<Impl>()) {
+    Fill(bytes);
+}
+
+void ProfileSnapshot::Fill(std::string_view bytes) {
     Impl& impl = *m_impl;
     // The names and values are at most the file's characters, the entries its lines.
     const auto size = [&impl](size_t characters, size_t lines) {
@@ -616,7 +621,7 @@ ProfileSnapshot::ProfileSnapshot(const std::wstring& file) : m_impl(std::make_un
     // Entries above the first section, or in a later section of a name already seen, belong
     // to no section kept.
     bool inKept = false;
-    ForEachLine(file, size, [&impl, &inKept](const std::wstring& text) {
+    ForEachLineOf(bytes, size, [&impl, &inKept](const std::wstring& text) {
         const ParsedView p = ClassifyView(text);
         if (p.kind == Kind::Section) {
             const std::uint32_t hash = NoCaseIndex::Hash(p.name);

@@ -79,6 +79,9 @@ bool DeleteProfileSection(const std::wstring& file, std::wstring_view section);
 class ProfileSnapshot {
 public:
     explicit ProfileSnapshot(const std::wstring& file);
+    // The file's bytes as already read.
+    struct FromBytes {};
+    ProfileSnapshot(std::string_view bytes, FromBytes);
     ~ProfileSnapshot();
     ProfileSnapshot(const ProfileSnapshot&) = delete;
     ProfileSnapshot& operator=(const ProfileSnapshot&) = delete;
@@ -89,6 +92,7 @@ public:
 
 private:
     struct Impl;
+    void Fill(std::string_view bytes);
     std::optional<std::wstring> LookUp(std::wstring_view section, std::wstring_view key) const;
     std::unique_ptr<Impl> m_impl;
 };

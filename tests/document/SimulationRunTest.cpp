@@ -35,6 +35,30 @@ TEST(SimulationRun, OwedTicksAreTakenAtTheirIntervalOnly) {
     }
 }
 
+// When the run's own timer is to wake the next idle pass: at the owed tick's time, never
+// without a tick owed or a run.
+TEST(SimulationRun, TheNextTickIsDueAtItsIntervalWhileOneIsOwed) {
+    struct Case {
+        const char* what;
+        bool running;
+        DWORD interval, owed, now;
+        long dueIn;
+    };
+    const Case cases[] = {
+        {"full speed", true, 0, 1, 1000, 0},         {"paced, early", true, 100, 1, 1030, 70},
+        {"paced, on time", true, 100, 1, 1100, 0},   {"paced, late", true, 100, 1, 1400, 0},
+        {"the clock wrapped", true, 100, 1, 999, 0}, {"nothing owed", true, 0, 0, 1000, -1},
+        {"stopped", false, 0, 1, 1000, -1},
+    };
+    for (const Case& c : cases) {
+        SimulationRun run;
+        run.SetRunning(c.running);
+        run.PaceFrom(c.interval, 1000);
+        run.SetPendingTicks(c.owed);
+        EXPECT_EQ(run.NextTickIn(c.now), c.dueIn) << c.what;
+    }
+}
+
 TEST(SimulationRun, AnEmptyQueueIdlesAgainAndRedrawsTheComponentsEvery20Ms) {
     SimulationRun run;
     bool waiting = false;
@@ -134,7 +158,6 @@ class RecordingRunHost final : public SimulationRun::Host {
 public:
     RecordingRunHost(SimulationRun& run, LONG speed) : m_run(run), m_speed(speed) {}
     const std::function<DWORD()>& Clock() override { return clock; }
-    bool HasComponents() override { return false; }
     void RedrawComponents() override { ++redraws; }
     void ShowRunError(const std::wstring& text) override { errors.push_back(text); }
     void StopRun() override {

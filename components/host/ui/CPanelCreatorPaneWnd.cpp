@@ -425,9 +425,12 @@ void CPanelCreatorPaneWnd::OnMenu(wxCommandEvent& event) {
 
 void CPanelCreatorPaneWnd::OnPaint(wxPaintEvent&) {
     const wxPoint origin = CalcUnscrolledPosition(wxPoint(0, 0));
+    // The update box is in window coordinates, the items in the panel's.
+    const wxRect box = GetUpdateRegion().GetBox();
+    const RECT marked{box.x + origin.x, box.y + origin.y, box.x + origin.x + box.width, box.y + origin.y + box.height};
     plat::ui::PaintBuffered(*this, [&](plat::DC& dc, SIZE client) {
         dc.SetViewportOrg(-origin.x, -origin.y);
-        Paint(dc, SIZE{client.cx + origin.x, client.cy + origin.y});
+        Paint(dc, SIZE{client.cx + origin.x, client.cy + origin.y}, &marked);
     });
 }
 

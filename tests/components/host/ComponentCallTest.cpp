@@ -6,10 +6,12 @@
 #include "components/host/ComponentFixture.h"
 #include "controls/framework/VNodeMessage.h"
 #include "model/BVExecContext.h"
+#include "model/BVIconRuns.h"
 #include "model/BVMacroCallCmd.h"
 #include "model/BVPanelCmd.h"
 #include "model/BVPanelCommands.h"
 #include "model/CodeBuffer.h"
+#include "model/FlowchartBuilder.h"
 #include "model/HeadlessSimulationViews.h"
 #include "model/VarManager.h"
 #include "model/Variable.h"
@@ -113,6 +115,40 @@ TEST_F(ComponentCallTest, AFlowchartCallsTheControlsAndSeesTheirResultsAndPins) 
     EXPECT_EQ(Count(ControlLog(*first), L"StopSimulation"), 1);
     // The last call of the first component was WaitReady, which has no parameters.
     EXPECT_TRUE(LastBlock(*first).empty());
+}
+
+// A full-speed slice with components placed runs the plain icons between the calls as
+// blocks, counting the steps an icon at a time would count, and makes every call.
+TEST_F(ComponentCallTest, AFullSpeedSliceRunsPlainIconsAsBlocksAndMakesEveryComponentCall) {
+    BVLoopCmd* loop = flowtest::Add(main, flowtest::CountLoop(main, 50));
+    BVFlowline* body = loop->GetBody();
+    flowtest::Add(body, flowtest::Calc({L"r2 = r2 + 1", L"r5 = r5 + r2"}));
+    flowtest::Add(body, flowtest::Calc({L"r5 = r5 - 1"}));
+    auto* call = new BVMacroCallCmd(true);
+    call->SetComponentName(L"HOSTTEST(0)");
+    call->SetCall(L"Add", {L"r2", L"1"}, L"r1");
+    flowtest::Add(body, call);
+    flowtest::Add(body, flowtest::Calc({L"r5 = r5 + r1"}));
+
+    // An icon at a time.
+    ASSERT_TRUE(doc->StartSimulation(false));
+    for (BVExecContext* run = doc->GetExecContext(); run && run->Step();) {
+    }
+    doc->StopSimulation();
+    const std::uint32_t steps = doc->GetLastStepCount();
+    EXPECT_EQ(Count(ControlLog(*first), L"Call 0"), 50);
+    EXPECT_EQ(main->GetKeptIconRuns(), nullptr);
+
+    // The run command at full speed, then its slices.
+    ASSERT_TRUE(doc->StartSimulation(false));
+    doc->SetSimulationSpeed(0);
+    doc->RunSimulation(true);
+    for (int slice = 0; slice < 1000 && doc->RunTimeSlice(1000); ++slice) {
+    }
+    EXPECT_FALSE(doc->IsSimulationRunning());
+    EXPECT_EQ(Count(ControlLog(*first), L"Call 0"), 100);
+    EXPECT_EQ(doc->GetLastStepCount(), steps);
+    EXPECT_NE(main->GetKeptIconRuns(), nullptr) << "no icons ran as a block";
 }
 
 TEST_F(ComponentCallTest, TheArgumentBlockOfMixedParametersHasThePartsBytes) {

@@ -101,18 +101,26 @@ TEST_F(PanelComponentTest, TheControlsSiteRepaintsAndResizesTheItem) {
     item->AttachNewComponent(c, POINT{10, 20});
     EXPECT_EQ(ControlLog(*c).back(), L"Site");
 
-    // A click repaints the panel at once; a key that widens the control resizes the item.
+    // A click marks the control's own rectangle for the next paint, and paints nothing at
+    // once; a key that widens the control resizes the item and marks what it covered before
+    // and what it covers now.
+    const RECT before = item->GetRect();
     ASSERT_TRUE(item->ForwardMessage(QV_WM_LBUTTONDOWN, POINT{15, 30}, QV_MK_LBUTTON));
-    EXPECT_EQ(owner.repaints, 1);
+    EXPECT_EQ(owner.marked, std::vector<RECT>{before});
+    owner.marked.clear();
     ASSERT_TRUE(item->ForwardMessage(QV_WM_KEYDOWN, POINT{'W', 0}, 0));
-    EXPECT_EQ(item->GetRect(), (RECT{10, 20, 116, 68}));
-    EXPECT_EQ(c->GetControlRect(), (RECT{10, 20, 116, 68}));
-    EXPECT_EQ(owner.repaints, 3);
+    const RECT widened{10, 20, 116, 68};
+    EXPECT_EQ(item->GetRect(), widened);
+    EXPECT_EQ(c->GetControlRect(), widened);
+    EXPECT_NE(std::find(owner.marked.begin(), owner.marked.end(), before), owner.marked.end());
+    EXPECT_NE(std::find(owner.marked.begin(), owner.marked.end(), widened), owner.marked.end());
+    EXPECT_EQ(owner.repaints, 0);
 
     // The item is gone, the control keeps the site: its notices reach nothing.
     item.reset();
+    owner.marked.clear();
     EXPECT_TRUE(c->ForwardMessage(QV_WM_KEYDOWN, 'W', 0, 0));
-    EXPECT_EQ(owner.repaints, 3);
+    EXPECT_TRUE(owner.marked.empty());
 
     // A control whose size fails while the site asks for it leaves the item as it was.
     CPanelComponent other(&owner);
@@ -184,10 +192,11 @@ TEST_F(PanelComponentTest, TheAnalogueInputDrawsAndTurnsThroughTheHost) {
     EXPECT_TRUE(white(21, 32));
     EXPECT_FALSE(white(25, 14));
 
-    // A press above the knob's centre (25, 25) turns it to 50 and repaints the panel.
+    // A press above the knob's centre (25, 25) turns it to 50 and marks the control's place
+    // on the panel for repainting.
     EXPECT_TRUE(item.ForwardMessage(QV_WM_LBUTTONDOWN, POINT{40 + 25, 30 + 5}, QV_MK_LBUTTON));
     EXPECT_FALSE(item.ForwardMessage(QV_WM_LBUTTONUP, POINT{40 + 25, 30 + 5}, 0));
-    EXPECT_GE(owner.repaints, 1);
+    EXPECT_NE(std::find(owner.marked.begin(), owner.marked.end(), item.GetRect()), owner.marked.end());
     EXPECT_TRUE(white(25, 14));
     EXPECT_FALSE(white(21, 32));
     IQuorvaneComponentV5Ptr control = c->GetInterface();

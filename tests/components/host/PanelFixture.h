@@ -59,12 +59,14 @@ class TestOwner : public CPanelOwnerWnd {
 public:
     bool IsWindow() const override { return window; }
     void InvalidateAndUpdate() override { ++repaints; }
+    void MarkForRepaint(const RECT& rect) override { marked.push_back(rect); }
     std::unique_ptr<plat::DC> GetMeasureDC() override { return std::make_unique<plat::RecordingDC>(); }
     SIZE GetGridSize() const override { return grid; }
     bool IsSnapToGrid() const override { return snap; }
 
     bool window = true;
     int repaints = 0;
+    std::vector<RECT> marked;  // the rectangles marked for the next paint
     SIZE grid{8, 8};
     bool snap = true;
 };

@@ -1,6 +1,9 @@
 // A control's code file: keyed sections with the private-profile rules and code blocks.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include "common/FileOpens.h"
 #include "common/TestSupport.h"
 #include "controls/framework/CodeFile.h"
 #include "platform/com/ComError.h"
@@ -112,6 +115,50 @@ TEST_F(CodeFileTest, BlocksBetweenExactMarkerLines) {
         "/*B_Start*/\r\n// 25\xB0"
         "C\r\n/*B_End*/\r\n");
     EXPECT_EQ(ansi.GetCodeFromFile(L"B", L"D"), L"// 25\u00B0C\n");
+    EXPECT_TRUE(boxes.empty());
+}
+
+// Read once for all its keys and blocks, whichever control asks; read again when it changes.
+TEST_F(CodeFileTest, TheFileIsReadOnceAndAgainOnlyWhenItChanges) {
+    const std::filesystem::path path = dir / "QV5_AVR_X.c";
+    const auto write = [&](const std::string& value, long stampSeconds) {
+        qvtest::WriteAll(path, "[MacroNames]\r\nCount=" + value + "\r\n/*DefinesCode_Start*/\r\n#define V " + value +
+                                   "\r\n/*DefinesCode_End*/\r\n");
+        const struct timespec stamp[2] = {{stampSeconds, 0}, {stampSeconds, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), stamp, 0), 0);
+    };
+    write("11", 1000000000);
+    qvtest::FileOpens opens;
+    ASSERT_TRUE(opens.Watch(path));
+    const CodeFile first(plat::FromPath(dir.path()), L"QV5_AVR_X");
+    const CodeFile second(plat::FromPath(dir.path()), L"QV5_AVR_X");
+    const auto read = [&](const CodeFile& file, const wchar_t* value) {
+        for (int i = 0; i < 20; ++i) {
+            EXPECT_EQ(file.GetIniKeyValue(L"MacroNames", L"Count", L"0"), value);
+            EXPECT_EQ(file.GetIniKeyValue(L"MacroReturns", L"1", L"void"), L"void");
+            EXPECT_EQ(file.GetCodeFromFile(L"DefinesCode", L"X"), std::wstring(L"#define V ") + value + L"\n");
+        }
+    };
+    read(first, L"11");
+    read(second, L"11");
+    EXPECT_EQ(opens.TakeTotal(), 1);
+    struct Change {
+        const char* what;
+        std::string value;
+        long stamp;
+    };
+    const Change changes[] = {
+        {"longer", "123", 1000000000},     // the same time stamp, another size
+        {"restamped", "456", 1000000100},  // the same size, another time stamp
+    };
+    for (const Change& c : changes) {
+        write(c.value, c.stamp);
+        opens.Take();
+        const std::wstring value = plat::FromUtf8(c.value);
+        read(first, value.c_str());
+        read(second, value.c_str());
+        EXPECT_EQ(opens.TakeTotal(), 1) << c.what;
+    }
     EXPECT_TRUE(boxes.empty());
 }
 

@@ -78,21 +78,25 @@ TEST_F(I2CMasterControlProgramTest, TheBusLogOnThePanelShowsTheTransfersOfARun) 
 
     // 42 written at 0x0005 of the memory at 80; then every 500th turn the byte read back into r
     // (255 off the empty queue), each one that came (not 255) kept in t, the one before it in u;
-    // the turns counted in n.
+    // the turns counted in n, the reads in e. However fast the run goes, the log keeps what the
+    // test reads of it: two reads at first, more only once the test sets w, none after the 9.
     qvexamples::Global(*doc, L"r", VAR_BYTE);
     qvexamples::Global(*doc, L"t", VAR_BYTE);
     qvexamples::Global(*doc, L"u", VAR_BYTE);
     qvexamples::Global(*doc, L"n", VAR_INT);
+    qvexamples::Global(*doc, L"e", VAR_INT);
+    qvexamples::Global(*doc, L"w", VAR_BYTE);
     CallMacro(doc->GetFirstMacro(), master, L"I2C_Init", {});
     CallMacro(doc->GetFirstMacro(), master, L"I2C_Write_Transaction", {L"80", L"0", L"5", L"42"});
     BVFlowline* body = qvexamples::WhileLoop(doc->GetFirstMacro(), L"1")->GetBody();
     qvexamples::Calc(body, {L"n = n + 1"});
-    BVDecisionCmd* turn = qvexamples::Decision(body, L"(n MOD 500) = 0");
+    BVDecisionCmd* turn = qvexamples::Decision(body, L"(n MOD 500) = 0 AND (e < 2 OR w = 1) AND t <> 9");
     CallMacro(turn->GetTrueBranch(), master, L"I2C_Read_Transaction", {L"80", L"0", L"5"}, L"r");
+    qvexamples::Calc(turn->GetTrueBranch(), {L"e = e + 1"});
     BVDecisionCmd* got = qvexamples::Decision(turn->GetTrueBranch(), L"r < 255");
     qvexamples::Calc(got->GetTrueBranch(), {L"u = t", L"t = r"});
     messages.clear();
-    ASSERT_TRUE(RunUntil(*doc, [&] { return Global(*doc, L"n") >= 600; })) << Messages();
+    ASSERT_TRUE(RunUntil(*doc, [&] { return Global(*doc, L"n") >= 600 && Global(*doc, L"e") >= 2; })) << Messages();
     EXPECT_EQ(Global(*doc, L"t"), 0);
     // The log on the panel: the write, then the reads from the empty queue (255).
     EXPECT_TRUE(FaceShows(master, L"S,160,0,5,42,P,S,160,0,"));
@@ -102,6 +106,9 @@ TEST_F(I2CMasterControlProgramTest, TheBusLogOnThePanelShowsTheTransfersOfARun) 
 
     // Two reply bytes typed into the input box of the queue's add button, digits and comma
     // as real keys during the run; the flowchart reads them in turn off the queue.
+    KTE_Var* reading = doc->GetExecContext()->GetCore().GetGlobals().Find(L"w");
+    ASSERT_NE(reading, nullptr);
+    reading->SetValue(0, KTE_Value(std::uint64_t{1}));
     const apptest::ConsoleTyping typing =
         apptest::TypeIntoConsole(sim, apptest::Frame().GetPanel().GetPanelPane(), *master, "7,9",
                                  [&] { return Global(*doc, L"t") == 9 && Global(*doc, L"u") == 7; });
