@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -109,6 +110,35 @@ inline void FitChoiceBoxes(wxWindow* page) {
         }
     }
 }
+
+// The texts of a page given the room they take in the font they are drawn in. The pages are
+// laid out in twips for a narrower font than the one they get here: each label, check box,
+// option button and list of the page (and of its panels) keeps the place it was given when
+// its text fits there; otherwise it grows (a label as its alignment says, then shifted
+// sideways) into free room of its parent, neither leaving it nor covering a shown sibling, a
+// label of several lines growing in width until its words wrap into its lines; where the
+// room is too small its font is made smaller step by step. Check and option boxes get at
+// least the height of their mark. Each fit starts again from the places and fonts the page
+// gave, so a page that moves or recaptions a window is fitted anew.
+class TextFit {
+public:
+    void Fit(wxWindow* page);
+
+private:
+    struct Given {
+        wxRect rect, fitted;
+        wxFont font, fittedFont;
+    };
+    void Reset(wxWindow* parent);
+    void FitIn(wxWindow* parent);
+    void FitOne(wxWindow* window);
+    std::map<wxWindow*, Given> m_given;
+};
+
+// The room a label's text needs in its own font to be shown whole at the label's width: the
+// widest line, or for a label of several lines the least width at which its words wrap into
+// them. Labels with the no-resize style keep their width and are measured the same way.
+wxSize TextNeed(const wxStaticText& label, const wxSize& given);
 
 }  // namespace pagekit
 QV_FRAMEWORK_UI_API_END

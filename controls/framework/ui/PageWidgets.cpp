@@ -114,6 +114,30 @@ void CheckBox::OnClick(wxCommandEvent& event) {
     event.Skip();
 }
 
+ToggleButton::ToggleButton(wxWindow* parent, wxWindowID id, const wxString& label, const wxPoint& pos,
+                           const wxSize& size)
+    : wxToggleButton(parent, id, label, pos, size) {
+    Bind(wxEVT_TOGGLEBUTTON, &ToggleButton::OnClick, this);
+}
+
+void ToggleButton::SetValue(bool value) {
+    wxToggleButton::SetValue(value);
+    if (value == m_value) return;
+    m_value = value;
+    if (Click) Click();
+    SendValueChanged(this);
+}
+
+void ToggleButton::OnClick(wxCommandEvent& event) {
+    const bool value = wxToggleButton::GetValue();
+    if (value != m_value) {
+        m_value = value;
+        if (Click) Click();
+        SendValueChanged(this);
+    }
+    event.Skip();
+}
+
 TextBox::TextBox(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
     : wxTextCtrl(parent, id, wxEmptyString, pos, size, style) {
     Bind(wxEVT_TEXT, &TextBox::OnText, this);

@@ -157,3 +157,20 @@ TEST_F(GlcdPageTest, TheCustomFontIsCheckedBeforeItIsApplied) {
 }
 
 }  // namespace
+
+namespace {
+
+// A colour of the control is a 16-bit number: one below 0 shows as its four hexadecimal digits,
+// reported as too long for the box.
+TEST_F(GlcdPageTest, ANegativeColourShowsItsSixteenBitDigits) {
+    PutInt(L"prop_iForeColour", -1);
+    PropertyFrame pf(frame.get(), L"QuorvaneV5", control.Get());
+    pf.Show();
+    auto* fore = Widget<pagewidgets::TextBox>(pf, "txtForeColour");
+    ASSERT_NE(fore, nullptr);
+    EXPECT_EQ(fore->Text(), L"0xFFFF");
+    EXPECT_EQ(boxes, (std::vector<std::wstring>{L"Error: -1 creates too long a string: FFFF"}));
+    EXPECT_EQ(GlcdPropertyPage::FormatHex(-2, 4), L"FFFE");
+}
+
+}  // namespace
