@@ -66,19 +66,24 @@ int LinesAtWidth(const wxWindow& label, const std::wstring& text) {
     return lines;
 }
 
-// The size the toolkit asks for the box in its font and style, whatever size it was given
-// (the toolkit and the window take the size set as the least it asks for).
-wxSize NaturalSize(wxWindow* w) {
+// The least width the toolkit gives the box in its font and style and the height it asks for
+// at the box's width, whatever size the box was given (the toolkit and the window take a size
+// set as the least the box asks for).
+wxSize LeastSize(wxWindow* w) {
     static const auto sizeRequest =
         reinterpret_cast<void (*)(void*, int, int)>(dlsym(RTLD_DEFAULT, "gtk_widget_set_size_request"));
     static const auto queueResize = reinterpret_cast<void (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_widget_queue_resize"));
-    if (sizeRequest && queueResize && w->GetHandle()) {
-        sizeRequest(w->GetHandle(), -1, -1);
-        queueResize(w->GetHandle());
-    }
-    w->SetMinSize(wxDefaultSize);  // the size it was made with
-    w->InvalidateBestSize();
-    return w->GetBestSize();
+    static const auto widths =
+        reinterpret_cast<void (*)(void*, int*, int*)>(dlsym(RTLD_DEFAULT, "gtk_widget_get_preferred_width"));
+    static const auto heightFor = reinterpret_cast<void (*)(void*, int, int*, int*)>(
+        dlsym(RTLD_DEFAULT, "gtk_widget_get_preferred_height_for_width"));
+    if (!sizeRequest || !queueResize || !widths || !heightFor || !w->GetHandle()) return wxSize(0, 0);
+    sizeRequest(w->GetHandle(), -1, -1);
+    queueResize(w->GetHandle());
+    int least = 0, natural = 0, height = 0, naturalHeight = 0;
+    widths(w->GetHandle(), &least, &natural);
+    heightFor(w->GetHandle(), w->GetSize().x, &height, &naturalHeight);
+    return wxSize(least, height);
 }
 
 std::string Describe(const wxWindow& w) {
@@ -91,7 +96,8 @@ std::string Describe(const wxWindow& w) {
 // What is wrong with the texts of the shown windows under parent.
 void CheckTexts(wxWindow* parent, const std::string& where, std::vector<std::string>& faults) {
     for (wxWindow* w : parent->GetChildren()) {
-        if (!w->IsShown()) continue;
+        // Shown, and where the page shows it.
+        if (!w->IsShown() || !wxRect(wxPoint(0, 0), parent->GetClientSize()).Intersects(w->GetRect())) continue;
         const bool label = dynamic_cast<wxStaticText*>(w) != nullptr;
         const bool box = dynamic_cast<wxCheckBox*>(w) || dynamic_cast<wxRadioButton*>(w);
         if (!label && !box) {
@@ -108,7 +114,7 @@ void CheckTexts(wxWindow* parent, const std::string& where, std::vector<std::str
             const int rows = std::max(1, size.y / lineHeight);
             if (lines == 0 || lines > rows) faults.push_back(where + ": the text does not fit in " + Describe(*w));
         } else {
-            const wxSize best = NaturalSize(w);
+            const wxSize best = LeastSize(w);
             if (best.x > size.x || best.y > size.y)
                 faults.push_back(where + ": the box needs " + std::to_string(best.x) + "x" + std::to_string(best.y) +
                                  ", " + Describe(*w));

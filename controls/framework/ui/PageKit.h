@@ -99,9 +99,14 @@ private:
 // Option buttons and check boxes placed in twips grown to the toolkit's least size (the page's
 // and its panels'), so that a box of 255 twips still holds its mark and the toolkit does not
 // complain of a negative size.
+// A check or option box in the pages' compact style (no room above and below its text, narrow
+// margins beside its mark); given before the box is first measured, it counts in its size.
+void CompactChoiceBox(wxWindow* box);
+
 inline void FitChoiceBoxes(wxWindow* page) {
     for (wxWindow* child : page->GetChildren()) {
         if (dynamic_cast<wxRadioButton*>(child) || dynamic_cast<wxCheckBox*>(child)) {
+            CompactChoiceBox(child);
             wxSize size = child->GetSize();
             size.IncTo(child->GetBestSize());
             child->SetSize(size);
@@ -128,10 +133,16 @@ private:
     struct Given {
         wxRect rect, fitted;
         wxFont font, fittedFont;
+        // A box's size beside its text, and its height, in the font given (measured once:
+        // the toolkit tells the size of the font a box was last drawn with).
+        wxSize markRoom{-1, -1};
+        int height = 0;
     };
     void Reset(wxWindow* parent);
     void FitIn(wxWindow* parent);
     void FitOne(wxWindow* window);
+    // The size the window needs in its current font (lists: their width in the font given).
+    wxSize Need(wxWindow* window, Given& given) const;
     std::map<wxWindow*, Given> m_given;
 };
 
