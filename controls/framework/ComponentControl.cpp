@@ -437,12 +437,11 @@ HRESULT ComponentControl::MacroCodeOverride(BSTR* v) {
             ~Forget() { text.clear(); }
         } forget{m_placeholderText};
         const PlaceholderTable table = Placeholders();
-        BSTR fresh =
-            plat::ToBstr(m_identity.placeholdersReplaceOnce ? placeholders::ReplaceOnce(m_placeholderText, table)
-                                                            : ReplacePlaceholders(m_placeholderText, table,
-                                                                                  m_identity.placeholderPositionsOf16Bits
-                                                                                      ? size_t{32766}
-                                                                                      : std::wstring::npos));
+        BSTR fresh = plat::ToBstr(
+            m_identity.placeholdersReplaceOnce
+                ? placeholders::ReplaceOnce(m_placeholderText, table)
+                : ReplacePlaceholders(m_placeholderText, table,
+                                      m_identity.placeholderPositionsOf16Bits ? size_t{32766} : std::wstring::npos));
         if (!fresh) return E_OUTOFMEMORY;
         SysFreeString(*v);
         *v = fresh;
@@ -922,12 +921,12 @@ void ComponentControl::LoadFromBagStrictly(IPropertyBag* bag) {
                 row.setNumber(*this, row.Loaded(ReadBagStrict(bag, row.key, VT_I4, v) ? v.lVal : fallback));
                 break;
             case framework::PropertyType::Boolean:
-                row.setNumber(*this, (ReadBagStrict(bag, row.key, VT_BOOL, v) ? v.boolVal != 0 : fallback != 0) ? 1 : 0);
+                row.setNumber(*this,
+                              (ReadBagStrict(bag, row.key, VT_BOOL, v) ? v.boolVal != 0 : fallback != 0) ? 1 : 0);
                 break;
             case framework::PropertyType::String:
-                row.setText(*this, ReadBagStrict(bag, row.key, VT_BSTR, v)
-                                       ? plat::FromBstr(v.bstrVal)
-                                       : row.missingText.value_or(row.initialText));
+                row.setText(*this, ReadBagStrict(bag, row.key, VT_BSTR, v) ? plat::FromBstr(v.bstrVal)
+                                                                           : row.missingText.value_or(row.initialText));
                 break;
         }
     }

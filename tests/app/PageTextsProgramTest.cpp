@@ -19,8 +19,8 @@
 
 #include "app/ControlProgramFixture.h"
 #include "app/StderrCapture.h"
-#include "components/host/ComponentsToolbarContent.h"
 #include "components/host/ComponentRegistry.h"
+#include "components/host/ComponentsToolbarContent.h"
 #include "platform/text/Text.h"
 
 namespace {
@@ -88,8 +88,8 @@ wxSize LeastSize(wxWindow* w) {
 
 std::string Describe(const wxWindow& w) {
     const wxRect r = w.GetRect();
-    return "\"" + w.GetLabel().utf8_string() + "\" (" + wxString(w.GetClassInfo()->GetClassName()).utf8_string() + " at " +
-           std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+    return "\"" + w.GetLabel().utf8_string() + "\" (" + wxString(w.GetClassInfo()->GetClassName()).utf8_string() +
+           " at " + std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
            std::to_string(r.height) + ")";
 }
 
@@ -104,8 +104,7 @@ void CheckTexts(wxWindow* parent, const std::string& where, std::vector<std::str
             CheckTexts(w, where, faults);
             continue;
         }
-        const std::wstring text =
-            plat::FromUtf8(wxControl::RemoveMnemonics(w->GetLabel()).utf8_string());
+        const std::wstring text = plat::FromUtf8(wxControl::RemoveMnemonics(w->GetLabel()).utf8_string());
         if (text.empty()) continue;
         const wxSize size = w->GetSize();
         if (label) {

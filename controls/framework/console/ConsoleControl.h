@@ -21,7 +21,8 @@ protected:
     ConsoleControl(ControlIdentity identity, std::wstring title,
                    const console::ConsoleLayout& layout = console::ConsoleLayout::Serial())
         : TemplateModuleControl(std::move(identity)),
-          m_face(m_texts, std::move(title), [this] { InvalidateView(); }, layout) {}
+          m_face(
+              m_texts, std::move(title), [this] { InvalidateView(); }, layout) {}
 
 public:
     // A console reads no analogue value and never asks to be redrawn.

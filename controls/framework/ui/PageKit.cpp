@@ -13,9 +13,9 @@
 #endif
 
 #include <algorithm>
-#include <optional>
 #include <cctype>
 #include <cwctype>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -66,8 +66,7 @@ wxSize FreshBestSize(wxWindow* window) {
 #ifdef __WXGTK__
     static const auto sizeRequest =
         reinterpret_cast<void (*)(void*, int, int)>(dlsym(RTLD_DEFAULT, "gtk_widget_set_size_request"));
-    static const auto queueResize =
-        reinterpret_cast<void (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_widget_queue_resize"));
+    static const auto queueResize = reinterpret_cast<void (*)(void*)>(dlsym(RTLD_DEFAULT, "gtk_widget_queue_resize"));
     if (sizeRequest && queueResize && window->GetHandle()) {
         sizeRequest(window->GetHandle(), -1, -1);
         queueResize(window->GetHandle());
@@ -166,7 +165,6 @@ void CompactChoiceBox(wxWindow* box) {
 #endif
 }
 
-
 wxSize TextNeed(const wxStaticText& label, const wxSize& given) {
     const std::wstring text = label.GetLabelText().ToStdWstring();
     if (text.empty()) return {0, 0};
@@ -219,8 +217,8 @@ void TextFit::Reset(wxWindow* parent) {
         Given& given = found->second;
         // A label recaptioned by the page sizes itself to its text where it stands: its place
         // stays the one given.
-        const bool autoSized = dynamic_cast<wxStaticText*>(child) &&
-                               !child->HasFlag(wxST_NO_AUTORESIZE) && now.GetPosition() == given.fitted.GetPosition();
+        const bool autoSized = dynamic_cast<wxStaticText*>(child) && !child->HasFlag(wxST_NO_AUTORESIZE) &&
+                               now.GetPosition() == given.fitted.GetPosition();
         if (now != given.fitted && !autoSized) given.rect = now;
         if (!(child->GetFont() == given.fittedFont)) given.font = child->GetFont();
         if (!(child->GetFont() == given.font)) child->SetFont(given.font);
@@ -356,9 +354,15 @@ void TextFit::FitOne(wxWindow* window) {
                 const int left = g.x, right = g.x + g.width - width, middle = g.x + (g.width - width) / 2;
                 std::vector<int> lefts;
                 switch (AnchorOf(window)) {
-                    case Anchor::Left: lefts = {left, middle, right}; break;
-                    case Anchor::Centre: lefts = {middle, left, right}; break;
-                    case Anchor::Right: lefts = {right, middle, left}; break;
+                    case Anchor::Left:
+                        lefts = {left, middle, right};
+                        break;
+                    case Anchor::Centre:
+                        lefts = {middle, left, right};
+                        break;
+                    case Anchor::Right:
+                        lefts = {right, middle, left};
+                        break;
                 }
                 for (int x = std::min(left, right); x <= std::max(left, right); x += 2) lefts.push_back(x);
                 for (const int x : lefts) {

@@ -6,14 +6,11 @@ namespace web {
 
 namespace {
 
-// A variable's name as the host's C names are written: letters, digits after the first
-// character, underscores and blanks (taken as written). Any other character keeps the marker
-// text, so that a page's text cannot add C of its own.
-bool IsVariableName(const std::wstring& name) {
+bool IsCName(const std::wstring& name) {
     if (name.empty()) return false;
     for (size_t i = 0; i < name.size(); ++i) {
         const wchar_t c = name[i];
-        const bool letter = (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c == L'_' || c == L' ';
+        const bool letter = (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c == L'_';
         const bool digit = c >= L'0' && c <= L'9';
         if (!letter && !(digit && i > 0)) return false;
     }
@@ -58,7 +55,7 @@ std::wstring ConvertHTMLLine(const std::wstring& line, PageForm form, const std:
                 output += L"%%";
             } else {
                 open = false;
-                if (IsVariableName(name)) {
+                if (IsCName(name)) {
                     names.push_back(name);
                     output += L"%" + std::to_wstring(k + 1);
                 } else {

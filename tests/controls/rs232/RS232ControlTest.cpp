@@ -445,8 +445,9 @@ TEST_F(RS232ControlTest, TheBagHoldsThePinsOfferedAndEachValueAtItsWidth) {
         LONG uart;
         std::vector<const wchar_t*> pinKeys;
     };
-    for (const Case& k : {Case{"hardware UART", false, 1, {}}, Case{"software UART", false, 0, {L"Port0", L"Bit0", L"Port1", L"Bit1"}},
-                          Case{"industrial controller", true, 2, {L"Port0", L"Bit0"}}}) {
+    for (const Case& k :
+         {Case{"hardware UART", false, 1, {}}, Case{"software UART", false, 0, {L"Port0", L"Bit0", L"Port1", L"Bit1"}},
+          Case{"industrial controller", true, 2, {L"Port0", L"Bit0"}}}) {
         SCOPED_TRACE(k.what);
         plat::ComPtr<IUnknown> o = Placed(1, k.dorn);
         Put(o.Get(), L"UART_SELECT", k.uart);
@@ -454,8 +455,10 @@ TEST_F(RS232ControlTest, TheBagHoldsThePinsOfferedAndEachValueAtItsWidth) {
         Control(o.Get())->SaveToBag(&log);
         std::vector<std::wstring> pins;
         for (const std::wstring& key : log.keys)
-            if (key.rfind(L"Port", 0) == 0 && key.rfind(L"PORT", 0) != 0) pins.push_back(key);
-            else if (key.rfind(L"Bit", 0) == 0) pins.push_back(key);
+            if (key.rfind(L"Port", 0) == 0 && key.rfind(L"PORT", 0) != 0)
+                pins.push_back(key);
+            else if (key.rfind(L"Bit", 0) == 0)
+                pins.push_back(key);
         EXPECT_EQ(pins, std::vector<std::wstring>(k.pinKeys.begin(), k.pinKeys.end()));
         EXPECT_EQ(log.keys.at(k.pinKeys.size()), L"PORT_RTS");
     }
@@ -463,7 +466,8 @@ TEST_F(RS232ControlTest, TheBagHoldsThePinsOfferedAndEachValueAtItsWidth) {
     Put(o.Get(), L"UART_SELECT", 0);
     plat::ComPtr<plat::PropertyBag> bag = plat::PropertyBag::Create();
     Control(o.Get())->SaveToBag(bag.Get());
-    for (const wchar_t* key : {L"PORT_RTS", L"CTS", L"TX", L"DATA_BITS", L"UART_SELECT", L"SHOW_SIM", L"Spbrg", L"Txsta"})
+    for (const wchar_t* key :
+         {L"PORT_RTS", L"CTS", L"TX", L"DATA_BITS", L"UART_SELECT", L"SHOW_SIM", L"Spbrg", L"Txsta"})
         EXPECT_EQ(StoredType(bag.Get(), key), VT_I2) << plat::ToUtf8(key);
     for (const wchar_t* key : {L"BAUD_RATE", L"SWBAUD_LOOPS", L"ClockSpeed", L"Port0", L"Bit1"})
         EXPECT_EQ(StoredType(bag.Get(), key), VT_I4) << plat::ToUtf8(key);

@@ -82,15 +82,3 @@ TEST(PageConversionTest, PagesSplitByTheirForm) {
 }
 
 }  // namespace
-
-namespace {
-
-// A name holding blanks is a variable, taken as written.
-TEST(PageConversionTest, ANameWithBlanksIsAVariable) {
-    EXPECT_EQ(web::ConvertHTMLLine(L"<p>%my var%</p>", web::PageForm::Wlan, L"WLAN_2"),
-              L"WLAN_2_SUB_VAL[0] = QVV_my var;\n" + WlanSend(L"<p>%1</p>"));
-    EXPECT_EQ(web::ConvertHTMLLine(L"%a b%", web::PageForm::WebServer, L"WEBSERVER_2"),
-              L"WEBSERVER_2_SUB_VAL[0] = QVV_a b;\n" + ServerSend(L"%1"));
-}
-
-}  // namespace

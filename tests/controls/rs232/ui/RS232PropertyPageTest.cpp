@@ -172,7 +172,8 @@ TEST_F(RS232PageTest, ARateOfZeroOrBelowAppliesAsItIs) {
         ASSERT_NE(custom, nullptr);
         EXPECT_EQ(Widget<pagewidgets::ComboBox>(pf, "setRate")->ListIndex(), 6);
         EXPECT_EQ(custom->Text(), std::to_wstring(held));
-        Widget<pagewidgets::CheckBox>(pf, "chkRS_ECHO")->SetValue(!Widget<pagewidgets::CheckBox>(pf, "chkRS_ECHO")->Value());
+        Widget<pagewidgets::CheckBox>(pf, "chkRS_ECHO")
+            ->SetValue(!Widget<pagewidgets::CheckBox>(pf, "chkRS_ECHO")->Value());
         EXPECT_TRUE(pf.ApplyPages());
         EXPECT_TRUE(pf.ApplyPages());
         EXPECT_EQ(Long(L"BAUD_RATE"), held);

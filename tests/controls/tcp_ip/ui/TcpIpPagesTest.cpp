@@ -50,8 +50,8 @@ TEST_F(TcpIpPagesTest, OkWritesTheCorrectionsOfTheRefresh) {
         std::int16_t channel, software, channelWritten, softwareWritten;
         bool changed;
     };
-    for (const Case& k : {Case{0, 0, 1, 0, true}, Case{5, 1, 1, 1, true}, Case{3, 2, 3, 1, true},
-                          Case{2, 1, 2, 1, false}}) {
+    for (const Case& k :
+         {Case{0, 0, 1, 0, true}, Case{5, 1, 1, 1, true}, Case{3, 2, 3, 1, true}, Case{2, 1, 2, 1, false}}) {
         SCOPED_TRACE(std::to_string(k.channel) + " " + std::to_string(k.software));
         vb::PutIntegerProperty(dispatch.Get(), L"prop_iHW_Channel", k.channel);
         vb::PutIntegerProperty(dispatch.Get(), L"prop_bSW", k.software);
