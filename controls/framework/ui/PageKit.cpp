@@ -44,6 +44,12 @@ private:
 
 enum class Anchor { Left, Centre, Right };
 
+size_t ShownCount(const std::unordered_set<wxWindow*>& windows) {
+    size_t n = 0;
+    for (const wxWindow* w : windows) n += w->IsShown() ? 1 : 0;
+    return n;
+}
+
 // The client data of a box given the compact style.
 void* const kCompacted = const_cast<char*>("qv-page-choice");
 
@@ -197,8 +203,21 @@ void TextFit::Fit(wxWindow* page) {
     collect(page);
     for (auto it = m_given.begin(); it != m_given.end();)
         it = live.count(it->first) ? std::next(it) : m_given.erase(it);
+    // Nothing moved, recaptioned, shown or hidden since the last fit: it stands.
+    bool same = m_fitted;
+    for (wxWindow* w : live) {
+        if (!same) break;
+        if (!IsFittedText(w)) continue;
+        const auto found = m_given.find(w);
+        same = found != m_given.end() && w->GetRect() == found->second.fitted &&
+               w->GetFont() == found->second.fittedFont && w->GetLabel() == found->second.caption;
+    }
+    if (same && live.size() == m_windows && ShownCount(live) == m_shown) return;
     Reset(page);
     FitIn(page);
+    m_fitted = true;
+    m_windows = live.size();
+    m_shown = ShownCount(live);
 }
 
 void TextFit::Reset(wxWindow* parent) {
@@ -300,6 +319,7 @@ void TextFit::FitOne(wxWindow* window) {
         window->SetSize(g);
         given.fitted = window->GetRect();
         given.fittedFont = window->GetFont();
+        given.caption = window->GetLabel();
         return;
     }
     std::vector<wxRect> obstacles;
@@ -391,6 +411,7 @@ void TextFit::FitOne(wxWindow* window) {
     window->SetSize(*found);
     given.fitted = window->GetRect();
     given.fittedFont = window->GetFont();
+    given.caption = window->GetLabel();
 }
 
 void NameWindows(std::initializer_list<std::pair<wxWindow*, const char*>> names) {

@@ -137,6 +137,7 @@ private:
         // the toolkit tells the size of the font a box was last drawn with).
         wxSize markRoom{-1, -1};
         int height = 0;
+        wxString caption;  // the text when fitted
     };
     void Reset(wxWindow* parent);
     void FitIn(wxWindow* parent);
@@ -144,6 +145,9 @@ private:
     // The size the window needs in its current font (lists: their width in the font given).
     wxSize Need(wxWindow* window, Given& given) const;
     std::map<wxWindow*, Given> m_given;
+    // What the last fit saw: whether there was one, the page's windows and the shown ones.
+    bool m_fitted = false;
+    size_t m_windows = 0, m_shown = 0;
 };
 
 // The room a label's text needs in its own font to be shown whole at the label's width: the
