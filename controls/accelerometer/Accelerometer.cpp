@@ -48,9 +48,14 @@ protected:
     }
 
     PlaceholderTable Placeholders() override {
+        // A DORN module's wide port may lie beyond the letters: its C takes the module from
+        // %x and %y, and such a letter is "0" as for an unconnected entry.
         auto letter = [&](size_t i) {
             const QVPin& p = Pins().at(i);
-            return p.Port == -1 ? std::wstring(L"0") : placeholders::PortLetter(Wide(), p.Port, m_portBits);
+            if (p.Port == -1) return std::wstring(L"0");
+            const int code = L'a' + Wide().GetWidePortVal(p.Port, m_portBits);
+            if (m_dorn && (code < 0 || code > 255)) return std::wstring(L"0");
+            return placeholders::PortLetter(Wide(), p.Port, m_portBits);
         };
         auto bit = [&](size_t i) {
             const QVPin& p = Pins().at(i);

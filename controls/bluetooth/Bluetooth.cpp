@@ -4,6 +4,7 @@
 #include <array>
 
 #include "controls/bluetooth/BluetoothTexts.h"
+#include "controls/framework/ControlMessages.h"
 #include "controls/framework/ControlModule.h"
 #include "controls/framework/PlaceholderValues.h"
 #include "controls/framework/scripts/ScriptLiteral.h"
@@ -23,6 +24,21 @@ public:
     Bluetooth() : TemplateModuleControl(Identity()) {
         SetProperties(Properties());
         Initialise();
+    }
+
+    // The modem is not simulated: its pins read as one low flag and are not drawn again, and a
+    // macro call leaves the result (the macros must have been read first).
+    HRESULT SimReadPins(VARIANT* v) override {
+        if (!v) return E_POINTER;
+        VariantClear(v);
+        *v = plat::ComVariant::Array(VT_BOOL, plat::MakeBoolArray({false})).Detach();
+        return S_OK;
+    }
+    HRESULT SimWritePins(VARIANT) override { return S_OK; }
+    HRESULT SimMacroCall(LONG, VARIANT, LONG* ret, VARIANT* affected, LONG* cycles) override {
+        if (!ret || !affected || !cycles) return E_POINTER;
+        if (!MacroTableLoaded()) ControlMessageBox(L"Error: <MacroArray> has not been initialised");
+        return S_OK;
     }
 
     HRESULT get_ConnectedOK(LONG* v) override {

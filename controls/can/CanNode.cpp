@@ -137,12 +137,14 @@ bool Node::Accepts(int buffer, int mode, int id) const {
 }
 
 Arrival Node::Receive(const std::vector<BYTE>& m, long size, int mode0, int mode1, int rate) {
+    // The length tests come first (the low bytes of the length and the trailer's offset): a
+    // message that fails them is no frame of any protocol and goes without a report.
     if (size < 14 || static_cast<size_t>(size) > m.size()) return Arrival::Malformed;
-    const int length = m[0] | (m[1] << 8), p = m[2] | (m[3] << 8), dlc = m[6];
-    if (length > size || p < 4 || p + 7 > length) return Arrival::Malformed;
+    const int length = m[0], p = m[2], dlc = m[6];
+    if (dlc + 14 != length || static_cast<size_t>(length) > m.size()) return Arrival::Malformed;
+    if (dlc > 8 || p != dlc + 7) return Arrival::Malformed;
     if (m[static_cast<size_t>(p)] != kVNodeProtocolCan) return Arrival::NotCan;
     if (m[static_cast<size_t>(p) + 3] != rate) return Arrival::OtherRate;
-    if (dlc > 8 || length != dlc + 14 || p != dlc + 7) return Arrival::Malformed;
     const int id = m[4] * 256 + m[5];
     int buffer = -1;
     if (!rx[0].full && Accepts(0, mode0, id))

@@ -57,9 +57,17 @@ void SavePropertyBag(plat::IStorage* storage, const plat::PropertyBag& bag) {
     plat::ComCheck(hr);
 }
 
-std::wstring ReplacePlaceholders(std::wstring text, const PlaceholderTable& table) {
+std::wstring ReplacePlaceholders(std::wstring text, const PlaceholderTable& table, size_t lastStart) {
     for (const auto& entry : table) {
-        if (entry.first.empty() || text.find(entry.first) == std::wstring::npos) continue;
+        const auto& [placeholder, value] = entry;
+        if (placeholder.empty() || text.find(placeholder) == std::wstring::npos) continue;
+        // Where each occurrence starts once the ones before it hold the value.
+        size_t shift = 0;
+        for (size_t at = text.find(placeholder); at != std::wstring::npos;
+             at = text.find(placeholder, at + placeholder.size())) {
+            if (at + shift > lastStart) plat::ComIssueError(CTL_E_OVERFLOW);
+            shift += value.size() - placeholder.size();
+        }
         text = placeholders::ReplaceOnce(text, PlaceholderTable{entry});
     }
     return text;
@@ -432,9 +440,11 @@ HRESULT ComponentControl::MacroCodeOverride(BSTR* v) {
             ~Forget() { text.clear(); }
         } forget{m_placeholderText};
         const PlaceholderTable table = Placeholders();
-        BSTR fresh =
-            plat::ToBstr(m_identity.placeholdersReplaceOnce ? placeholders::ReplaceOnce(m_placeholderText, table)
-                                                            : ReplacePlaceholders(m_placeholderText, table));
+        BSTR fresh = plat::ToBstr(
+            m_identity.placeholdersReplaceOnce
+                ? placeholders::ReplaceOnce(m_placeholderText, table)
+                : ReplacePlaceholders(m_placeholderText, table,
+                                      m_identity.placeholderPositionsOf16Bits ? size_t{32766} : std::wstring::npos));
         if (!fresh) return E_OUTOFMEMORY;
         SysFreeString(*v);
         *v = fresh;
@@ -820,11 +830,19 @@ void ComponentControl::SavePins(IPropertyBag* bag) {
 
 void ComponentControl::SaveToBag(IPropertyBag* bag) {
     const bool last = m_identity.pinKeys != PinKeys::NumberedFirst;
-    if (!last) SavePins(bag);
+    if (!last) SavePinKeys(bag);
     for (const framework::PropertyRow& row : m_properties) {
         if (row.key.empty()) continue;
         switch (row.type) {
-            case framework::PropertyType::Integer:
+            case framework::PropertyType::Integer: {
+                // A 16-bit property is stored 16 bits wide (either width is read).
+                const LONG value = row.number(*this);
+                framework::WriteBag(bag, row.key,
+                                    value >= -32768 && value <= 32767
+                                        ? plat::ComVariant::Short(static_cast<SHORT>(value))
+                                        : plat::ComVariant::Long(value));
+                break;
+            }
             case framework::PropertyType::Long:
                 framework::WriteBag(bag, row.key, plat::ComVariant::Long(row.number(*this)));
                 break;
@@ -837,10 +855,30 @@ void ComponentControl::SaveToBag(IPropertyBag* bag) {
         }
     }
     SaveProperties(bag);
-    if (last) SavePins(bag);
+    if (last) SavePinKeys(bag);
 }
 
+namespace {
+
+// A key's value converted to type: false when the bag has no such key; a value that does not
+// convert raises the conversion's error.
+bool ReadBagStrict(IPropertyBag* bag, const std::wstring& key, VARTYPE type, plat::ComVariant& value) {
+    value.Clear();
+    value.vt = type;
+    plat::ComBstr name(key);
+    const HRESULT hr = bag->Read(name.Get(), &value, nullptr);
+    if (hr == E_INVALIDARG) return false;
+    plat::ComCheck(hr == DISP_E_OVERFLOW ? CTL_E_OVERFLOW : hr == DISP_E_TYPEMISMATCH ? CTL_E_TYPEMISMATCH : hr);
+    return true;
+}
+
+}  // namespace
+
 void ComponentControl::LoadFromBag(IPropertyBag* bag) {
+    if (m_identity.bagErrorsEndLoad) {
+        LoadFromBagStrictly(bag);
+        return;
+    }
     for (size_t i = 0; i < m_pins.size(); ++i) {
         const std::wstring n = m_identity.pinKeys == PinKeys::Single ? std::wstring() : std::to_wstring(i);
         m_pins[i].Port = framework::ReadBagLong(bag, L"Port" + n, -1);
@@ -861,6 +899,37 @@ void ComponentControl::LoadFromBag(IPropertyBag* bag) {
                 break;
             case framework::PropertyType::String:
                 row.setText(*this, framework::ReadBagText(bag, row.key, row.missingText.value_or(row.initialText)));
+                break;
+        }
+    }
+    LoadProperties(bag);
+    StateLoaded();
+}
+
+void ComponentControl::LoadFromBagStrictly(IPropertyBag* bag) {
+    plat::ComVariant v;
+    for (size_t i = 0; i < m_pins.size(); ++i) {
+        const std::wstring n = m_identity.pinKeys == PinKeys::Single ? std::wstring() : std::to_wstring(i);
+        m_pins[i].Port = ReadBagStrict(bag, L"Port" + n, VT_I4, v) ? v.lVal : -1;
+        m_pins[i].Bit = ReadBagStrict(bag, L"Bit" + n, VT_I4, v) ? v.lVal : -1;
+    }
+    for (const framework::PropertyRow& row : m_properties) {
+        if (row.key.empty()) continue;
+        const LONG fallback = row.missing.value_or(row.initial);
+        switch (row.type) {
+            case framework::PropertyType::Integer:
+                row.setNumber(*this, row.Loaded(ReadBagStrict(bag, row.key, VT_I2, v) ? v.iVal : fallback));
+                break;
+            case framework::PropertyType::Long:
+                row.setNumber(*this, row.Loaded(ReadBagStrict(bag, row.key, VT_I4, v) ? v.lVal : fallback));
+                break;
+            case framework::PropertyType::Boolean:
+                row.setNumber(*this,
+                              (ReadBagStrict(bag, row.key, VT_BOOL, v) ? v.boolVal != 0 : fallback != 0) ? 1 : 0);
+                break;
+            case framework::PropertyType::String:
+                row.setText(*this, ReadBagStrict(bag, row.key, VT_BSTR, v) ? plat::FromBstr(v.bstrVal)
+                                                                           : row.missingText.value_or(row.initialText));
                 break;
         }
     }

@@ -89,6 +89,14 @@ struct ControlIdentity {
     // The placeholder pass in one scan (placeholders::ReplaceOnce): values put in are never
     // searched again; otherwise ReplacePlaceholders, placeholder by placeholder.
     bool placeholdersReplaceOnce = false;
+    // Template controls: the public text VERSION_STRING ("v" + major + "." + minor).
+    bool versionString = true;
+    // A stored value of the bag that does not convert to its property's type ends the load
+    // with the conversion's error (else the property takes its value for a missing key).
+    bool bagErrorsEndLoad = false;
+    // The placeholder pass searches with 16-bit positions: a placeholder found beyond
+    // character 32,767 of the text fails it with an overflow.
+    bool placeholderPositionsOf16Bits = false;
 };
 
 // One simulated macro call as the control sees it: the macro's index, its argument block
@@ -110,9 +118,11 @@ QV_FRAMEWORK_API std::wstring MacroCodeName(const std::wstring& macroName);
 // The placeholder pass: each placeholder in table order, every occurrence replaced, the
 // search going on after the value put in (so a value holding its own placeholder ends). As in
 // placeholders::ReplaceOnce, a value whose placeholder stands inside a C string or character
-// literal goes in as the literal's text.
+// literal goes in as the literal's text. lastStart: a placeholder found at a later position of
+// the text fails the pass (overflow).
 using PlaceholderTable = std::vector<std::pair<std::wstring, std::wstring>>;
-QV_FRAMEWORK_API std::wstring ReplacePlaceholders(std::wstring text, const PlaceholderTable& table);
+QV_FRAMEWORK_API std::wstring ReplacePlaceholders(std::wstring text, const PlaceholderTable& table,
+                                                  size_t lastStart = std::wstring::npos);
 
 // The property bag a control keeps in the stream "Contents" of its storage. Failures raise
 // their ComError.
@@ -246,6 +256,9 @@ protected:
     // The control's bag values beyond its property table's (saved after the table's keys);
     // LoadProperties runs once the table's rows are read.
     virtual void SaveProperties(IPropertyBag* bag) {}
+    // The pins' keys of the bag ("Port<i>" and "Bit<i>" of every pin, as the identity names
+    // them); a control that saves fewer says so here.
+    virtual void SavePinKeys(IPropertyBag* bag) { SavePins(bag); }
     virtual void LoadProperties(IPropertyBag* bag) {}
     // What a property's change by name does when its row says resize or repaint.
     virtual void PropertyResize() { ExtentChangedView(); }
@@ -369,4 +382,5 @@ private:
     LONG m_clockSpeed = 0, m_converterBits = 0, m_converterMask = 0, m_macroCount = 0;
     bool m_simulating = false, m_redraw = false, m_macrosLoaded = false, m_dirty = false, m_hasSimulated = false;
     void SavePins(IPropertyBag* bag);
+    void LoadFromBagStrictly(IPropertyBag* bag);
 };

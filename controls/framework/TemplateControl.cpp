@@ -33,9 +33,10 @@ TemplateControl::TemplateControl(plat::ModuleLockCount& locks, std::wstring libr
     : ComponentControl(locks, libraryPath, AsTemplate(identity), strings),
       m_frame(FramePicturePath(libraryPath)),
       m_versionString(L"v" + std::to_wstring(identity.versionMajor) + L"." + std::to_wstring(identity.versionMinor)) {
-    vb::AddStringProperty(
-        DispatchTable(), L"VERSION_STRING", 6, [this] { return m_versionString; },
-        [this](const std::wstring& v) { m_versionString = v; });
+    if (identity.versionString)
+        vb::AddStringProperty(
+            DispatchTable(), L"VERSION_STRING", 6, [this] { return m_versionString; },
+            [this](const std::wstring& v) { m_versionString = v; });
 }
 
 HRESULT TemplateControl::QueryInterface(REFIID riid, void** ppv) {

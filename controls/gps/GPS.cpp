@@ -13,6 +13,7 @@ namespace {
 ControlIdentity Identity() {
     ControlIdentity id;
     id.fixedName = L"GPS";
+    id.placeholderPositionsOf16Bits = true;
     return id;
 }
 

@@ -71,6 +71,7 @@ public:
         return ModuleControl::StartSimulation();
     }
     HRESULT SimReadPins(VARIANT* v) override { return AnswerSimValues(v); }
+    HRESULT put_WriteCustomImages(LONG, BSTR) override { return S_OK; }
 
 protected:
     void NewInstance() override {

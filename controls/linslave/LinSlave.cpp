@@ -18,6 +18,7 @@ ControlIdentity Identity() {
     id.fixedName = L"LinSlave";
     // One code file for every target: the port width is all it takes of the device file.
     id.deviceSelectsCodeFile = false;
+    id.versionString = false;
     return id;
 }
 

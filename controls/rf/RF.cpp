@@ -15,6 +15,7 @@ ControlIdentity Identity() {
     id.fixedName = L"RF";
     // One code file for every target; the device file gives the port width only.
     id.deviceSelectsCodeFile = false;
+    id.placeholderPositionsOf16Bits = true;
     return id;
 }
 

@@ -199,6 +199,17 @@ protected:
         }
     }
 
+    // Pins only when some are offered: the industrial controller's one, or both of the
+    // software UART.
+    void SavePinKeys(IPropertyBag* bag) override {
+        if (PinCountValue() == 0) return;
+        const size_t entries = DornTarget() ? 1 : 2;
+        for (size_t i = 0; i < entries; ++i) {
+            framework::WriteBag(bag, L"Port" + std::to_wstring(i), plat::ComVariant::Long(Pin(i).Port));
+            framework::WriteBag(bag, L"Bit" + std::to_wstring(i), plat::ComVariant::Long(Pin(i).Bit));
+        }
+    }
+
     PlaceholderTable Placeholders() override {
         const std::int16_t bits = PortWidth() == 0 ? 8 : PortWidth();
         const bool hardware = m_uartSelect != 0;

@@ -28,7 +28,7 @@ ControlIdentity SpiIdentity() {
 
 class SPI_Legacy final : public ConsoleControl {
 public:
-    SPI_Legacy() : ConsoleControl(SpiIdentity(), L"SPI Legacy") {
+    SPI_Legacy() : ConsoleControl(SpiIdentity(), L"SPI Legacy", console::ConsoleLayout::Spi()) {
         SetProperties(Properties());
         AddMethods();
         Initialise();

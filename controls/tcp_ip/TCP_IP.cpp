@@ -11,6 +11,7 @@ ControlIdentity Identity() {
     ControlIdentity id;
     id.fixedName = L"TCP_IP";
     id.pinKeys = PinKeys::NumberedFirst;
+    id.bagErrorsEndLoad = true;
     return id;
 }
 

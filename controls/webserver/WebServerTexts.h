@@ -19,6 +19,6 @@ inline constexpr CLSID kClsidPpgWebPage3{0x0B863FB8, 0xBA9C, 0x41F6, {0xA2, 0xEA
 // {27972BD0-75A2-4426-9497-DDF0D6C91334}
 inline constexpr CLSID kClsidPpgWebPage4{0x27972BD0, 0x75A2, 0x4426, {0x94, 0x97, 0xDD, 0xF0, 0xD6, 0xC9, 0x13, 0x34}};
 
-QV_CONTROL_TEXTS(5, 0, 1);
+QV_CONTROL_TEXTS(5, 1, 4);
 
 }  // namespace webserver

@@ -17,9 +17,12 @@
 
 class ConsoleControl : public TemplateModuleControl {
 protected:
-    // title: the caption above the console's boxes.
-    ConsoleControl(ControlIdentity identity, std::wstring title)
-        : TemplateModuleControl(std::move(identity)), m_face(m_texts, std::move(title), [this] { InvalidateView(); }) {}
+    // title: the caption above the console's boxes; layout: where its items lie.
+    ConsoleControl(ControlIdentity identity, std::wstring title,
+                   const console::ConsoleLayout& layout = console::ConsoleLayout::Serial())
+        : TemplateModuleControl(std::move(identity)),
+          m_face(
+              m_texts, std::move(title), [this] { InvalidateView(); }, layout) {}
 
 public:
     // A console reads no analogue value and never asks to be redrawn.
@@ -61,7 +64,7 @@ protected:
         ApplyVisibility();
         InvalidateView();
     }
-    SIZE Extent() override { return console::ConsoleFace::Extent(); }
+    SIZE Extent() override { return m_face.Extent(); }
     void Paint(plat::DC& dc, POINT origin) override { m_face.Paint(dc, origin); }
     bool Mouse(UINT message, POINT at, LONG) override {
         if (message != QV_WM_LBUTTONDOWN) return false;

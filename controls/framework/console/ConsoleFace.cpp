@@ -10,21 +10,23 @@ constexpr COLORREF kConsoleBack = 0x000000;
 constexpr COLORREF kConsoleText = 0x00C000;  // red 0, green 192, blue 0
 constexpr int kConsolePoint = 82;            // 8.25 points, in tenths
 
-face::TextBox ConsoleBox(LONG left, LONG top) {
-    return face::TextBox(face::TwipsRect(left, top, 3180, 1080), kConsoleBack, kConsoleText, kConsolePoint,
+face::TextBox ConsoleBox(const ConsoleLayout::Box& b) {
+    return face::TextBox(face::TwipsRect(b.left, b.top, b.width, b.height), kConsoleBack, kConsoleText, kConsolePoint,
                          L"Courier New");
 }
 
-face::Label MakeLabel(LONG left, LONG top, LONG width, std::wstring caption = {}) {
+face::Label MakeLabel(const ConsoleLayout::Box& b, std::wstring caption = {}, bool centred = false) {
     face::Label label;
-    label.box = face::TwipsRect(left, top, width, 255);
+    label.box = face::TwipsRect(b.left, b.top, b.width, b.height);
     label.caption = std::move(caption);
+    label.centred = centred;
     return label;
 }
 
-face::PictureButton MakeButton(LONG left, LONG top, bool add, std::wstring tooltip, std::function<void()> action) {
+face::PictureButton MakeButton(const ConsoleLayout::Box& b, bool add, std::wstring tooltip,
+                               std::function<void()> action) {
     face::PictureButton button;
-    button.box = face::TwipsRect(left, top, 540, 540);
+    button.box = face::TwipsRect(b.left, b.top, b.width, b.height);
     button.picture = add ? &face::DrawPlus : &face::DrawCross;
     button.tooltip = std::move(tooltip);
     button.action = std::move(action);
@@ -33,16 +35,40 @@ face::PictureButton MakeButton(LONG left, LONG top, bool add, std::wstring toolt
 
 }  // namespace
 
-ConsoleFace::ConsoleFace(ConsoleTexts& texts, std::wstring title, std::function<void()> changed)
+const ConsoleLayout& ConsoleLayout::Serial() {
+    static const ConsoleLayout layout{{1560, 0, 615, 255},    false,
+                                      {0, 240, 3345, 255},    {0, 1590, 3375, 255},
+                                      {0, 2940, 3360, 255},   {0, 480, 3180, 1080},
+                                      {15, 1815, 3180, 1080}, {0, 3180, 3180, 1080},
+                                      {3195, 1020, 540, 540}, {3195, 2340, 540, 540},
+                                      {3195, 3165, 540, 540}, {3195, 3720, 540, 540},
+                                      {3600, 4080, 150, 195}};
+    return layout;
+}
+
+const ConsoleLayout& ConsoleLayout::Spi() {
+    static const ConsoleLayout layout{{480, 0, 2655, 255},    true,
+                                      {15, 255, 3345, 255},   {15, 1605, 3375, 255},
+                                      {15, 2955, 3360, 255},  {15, 495, 3180, 1080},
+                                      {30, 1830, 3180, 1080}, {15, 3195, 3180, 1080},
+                                      {3210, 1035, 540, 540}, {3210, 2355, 540, 540},
+                                      {3210, 3180, 540, 540}, {3210, 3720, 540, 540},
+                                      {3600, 4140, 150, 195}};
+    return layout;
+}
+
+ConsoleFace::ConsoleFace(ConsoleTexts& texts, std::wstring title, std::function<void()> changed,
+                         const ConsoleLayout& layout)
     : m_texts(texts),
+      m_layout(layout),
       m_changed(std::move(changed)),
-      m_title(MakeLabel(1560, 0, 615, std::move(title))),
-      m_sentLabel(MakeLabel(0, 240, 3345)),
-      m_receiveLabel(MakeLabel(0, 1590, 3375)),
-      m_queueLabel(MakeLabel(0, 2940, 3360)),
-      m_send(ConsoleBox(0, 480)),
-      m_receive(ConsoleBox(15, 1815)),
-      m_queue(ConsoleBox(0, 3180)) {
+      m_title(MakeLabel(layout.title, std::move(title), layout.titleCentred)),
+      m_sentLabel(MakeLabel(layout.sentLabel)),
+      m_receiveLabel(MakeLabel(layout.receiveLabel)),
+      m_queueLabel(MakeLabel(layout.queueLabel)),
+      m_send(ConsoleBox(layout.send)),
+      m_receive(ConsoleBox(layout.receive)),
+      m_queue(ConsoleBox(layout.queue)) {
     auto after = [this](auto step) {
         return [this, step] {
             step();
@@ -50,15 +76,17 @@ ConsoleFace::ConsoleFace(ConsoleTexts& texts, std::wstring title, std::function<
             if (m_changed) m_changed();
         };
     };
-    m_clearSend = MakeButton(3195, 1020, false, L"Clear characters", after([this] { m_texts.sent.clear(); }));
-    m_clearReceive = MakeButton(3195, 2340, false, L"Clear characters", after([this] { m_texts.received.clear(); }));
-    m_addQueue = MakeButton(3195, 3165, true, L"", after([this] { m_texts.AskAndAdd(); }));
-    m_clearQueue = MakeButton(3195, 3720, false, L"Delete queue", after([this] { m_texts.queue.clear(); }));
+    m_clearSend = MakeButton(layout.clearSend, false, L"Clear characters", after([this] { m_texts.sent.clear(); }));
+    m_clearReceive =
+        MakeButton(layout.clearReceive, false, L"Clear characters", after([this] { m_texts.received.clear(); }));
+    m_addQueue = MakeButton(layout.addQueue, true, L"", after([this] { m_texts.AskAndAdd(); }));
+    m_clearQueue = MakeButton(layout.clearQueue, false, L"Delete queue", after([this] { m_texts.queue.clear(); }));
     Refresh();
 }
 
-SIZE ConsoleFace::Extent() {
-    const RECT corner = face::TwipsRect(3600, 4080, 150, 195);
+SIZE ConsoleFace::Extent() const {
+    const ConsoleLayout::Box& c = m_layout.farCorner;
+    const RECT corner = face::TwipsRect(c.left, c.top, c.width, c.height);
     return SIZE{corner.right, corner.bottom};
 }
 

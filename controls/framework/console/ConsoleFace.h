@@ -10,14 +10,32 @@
 
 namespace console {
 
+// Where the console's items lie, in twips.
+struct ConsoleLayout {
+    struct Box {
+        LONG left, top, width, height;
+    };
+    Box title;
+    bool titleCentred;
+    Box sentLabel, receiveLabel, queueLabel;
+    Box send, receive, queue;
+    Box clearSend, clearReceive, addQueue, clearQueue;
+    Box farCorner;
+    // The serial consoles' (RS232 and the others): 3750 by 4275 twips.
+    static const ConsoleLayout& Serial();
+    // The SPI console's: 3750 by 4335 twips, the title centred.
+    static const ConsoleLayout& Spi();
+};
+
 class ConsoleFace {
 public:
     // title: the control's caption above the boxes; changed: run after a button changed the
     // texts (the control repaints).
-    ConsoleFace(ConsoleTexts& texts, std::wstring title, std::function<void()> changed);
+    ConsoleFace(ConsoleTexts& texts, std::wstring title, std::function<void()> changed,
+                const ConsoleLayout& layout = ConsoleLayout::Serial());
 
-    // The console's size: the far corner of its layout, 3750 by 4275 twips.
-    static SIZE Extent();
+    // The console's size: the far corner of its layout.
+    SIZE Extent() const;
     // The captions for the current mode; the texts go into their boxes when next drawn.
     void Refresh();
     // The newest sent value into view.
@@ -41,6 +59,7 @@ public:
 private:
     void PutTexts();
     ConsoleTexts& m_texts;
+    const ConsoleLayout& m_layout;
     bool m_stale = true;
     std::function<void()> m_changed;
     bool m_visible = true;

@@ -57,7 +57,7 @@ void Label::Draw(plat::DC& dc, POINT origin) const {
     RECT r = Offset(box, origin);
     const COLORREF colourBefore = dc.SetTextColor(colour);
     const int modeBefore = dc.SetBkMode(plat::TRANSPARENT);
-    dc.DrawText(caption, r, plat::DT_LEFT | plat::DT_SINGLELINE | plat::DT_NOPREFIX);
+    dc.DrawText(caption, r, (centred ? plat::DT_CENTER : plat::DT_LEFT) | plat::DT_SINGLELINE | plat::DT_NOPREFIX);
     dc.SetBkMode(modeBefore);
     dc.SetTextColor(colourBefore);
 }

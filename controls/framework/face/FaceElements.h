@@ -22,6 +22,7 @@ struct Label {
     RECT box{};
     std::wstring caption;
     COLORREF colour = 0x000000;
+    bool centred = false;  // the caption centred in the box (else from its left)
     void Draw(plat::DC& dc, POINT origin) const;
 };
 

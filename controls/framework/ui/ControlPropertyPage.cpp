@@ -8,6 +8,7 @@ ControlPropertyPage::ControlPropertyPage(wxWindow* parent, const wxSize& size)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, size) {
     wxEvtHandler::Bind(pagewidgets::EVT_VALUE_CHANGED, [this](wxCommandEvent&) {
         if (m_object) Edited();
+        CallAfter([this] { FitTexts(); });
     });
 }
 
@@ -25,6 +26,7 @@ void ControlPropertyPage::SetObject(IDispatch* control) {
     }
     m_reading = false;
     m_changed = false;
+    FitTexts();
     if (m_changedByReading) {
         m_changedByReading = false;
         SetChanged();

@@ -6,7 +6,9 @@
 // except while it reads, and writes the properties back when it is applied (the bound
 // widgets, then its own apply hook). PropertyPageServer is the page's object of the platform's property-page
 // interface: the plug-in's class factory makes one per page class id, and the frame drives
-// it (site, objects, window, apply) without knowing the page's class.
+// it (site, objects, window, apply) without knowing the page's class. The page's texts are
+// fitted to their room (pagekit::TextFit) each time it has read its control and after each
+// change of a widget's value.
 #include <wx/panel.h>
 
 #include <functional>
@@ -14,6 +16,7 @@
 
 #include "controls/framework/ui/FrameworkUiApi.h"
 #include "controls/framework/ui/PageBinding.h"
+#include "controls/framework/ui/PageKit.h"
 #include "platform/com/ComHolders.h"
 #include "platform/com/ComServer.h"
 #include "platform/com/PropertyPage.h"
@@ -56,10 +59,13 @@ protected:
     // Called while reading: the page's reading itself changed what it holds (a value worked
     // out anew), so it ends the reading changed.
     void ChangedByReading() { m_changedByReading = true; }
+    // The texts fitted again after the page moved or recaptioned its windows itself.
+    void FitTexts() { m_fit.Fit(this); }
 
 private:
     plat::ComPtr<IDispatch> m_object;
     pagekit::Binding m_binding;
+    pagekit::TextFit m_fit;
     bool m_changed = false;
     bool m_reading = false;
     bool m_keepChanged = false;

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -98,9 +99,14 @@ private:
 // Option buttons and check boxes placed in twips grown to the toolkit's least size (the page's
 // and its panels'), so that a box of 255 twips still holds its mark and the toolkit does not
 // complain of a negative size.
+// A check or option box in the pages' compact style (no room above and below its text, narrow
+// margins beside its mark); given before the box is first measured, it counts in its size.
+void CompactChoiceBox(wxWindow* box);
+
 inline void FitChoiceBoxes(wxWindow* page) {
     for (wxWindow* child : page->GetChildren()) {
         if (dynamic_cast<wxRadioButton*>(child) || dynamic_cast<wxCheckBox*>(child)) {
+            CompactChoiceBox(child);
             wxSize size = child->GetSize();
             size.IncTo(child->GetBestSize());
             child->SetSize(size);
@@ -109,6 +115,45 @@ inline void FitChoiceBoxes(wxWindow* page) {
         }
     }
 }
+
+// The texts of a page given the room they take in the font they are drawn in. The pages are
+// laid out in twips for a narrower font than the one they get here: each label, check box,
+// option button and list of the page (and of its panels) keeps the place it was given when
+// its text fits there; otherwise it grows (a label as its alignment says, then shifted
+// sideways) into free room of its parent, neither leaving it nor covering a shown sibling, a
+// label of several lines growing in width until its words wrap into its lines; where the
+// room is too small its font is made smaller step by step. Check and option boxes get at
+// least the height of their mark. Each fit starts again from the places and fonts the page
+// gave, so a page that moves or recaptions a window is fitted anew.
+class TextFit {
+public:
+    void Fit(wxWindow* page);
+
+private:
+    struct Given {
+        wxRect rect, fitted;
+        wxFont font, fittedFont;
+        // A box's size beside its text, and its height, in the font given (measured once:
+        // the toolkit tells the size of the font a box was last drawn with).
+        wxSize markRoom{-1, -1};
+        int height = 0;
+        wxString caption;  // the text when fitted
+    };
+    void Reset(wxWindow* parent);
+    void FitIn(wxWindow* parent);
+    void FitOne(wxWindow* window);
+    // The size the window needs in its current font (lists: their width in the font given).
+    wxSize Need(wxWindow* window, Given& given) const;
+    std::map<wxWindow*, Given> m_given;
+    // What the last fit saw: whether there was one, the page's windows and the shown ones.
+    bool m_fitted = false;
+    size_t m_windows = 0, m_shown = 0;
+};
+
+// The room a label's text needs in its own font to be shown whole at the label's width: the
+// widest line, or for a label of several lines the least width at which its words wrap into
+// them. Labels with the no-resize style keep their width and are measured the same way.
+wxSize TextNeed(const wxStaticText& label, const wxSize& given);
 
 }  // namespace pagekit
 QV_FRAMEWORK_UI_API_END

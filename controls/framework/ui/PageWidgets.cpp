@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #endif
 
+#include "controls/framework/ui/PageKit.h"
 #include "platform/com/ComError.h"
 
 namespace pagewidgets {
@@ -50,7 +51,9 @@ void SendValueChanged(wxWindow* widget) {
 
 OptionButton::OptionButton(wxWindow* parent, wxWindowID id, const wxString& label, const wxPoint& pos,
                            const wxSize& size, long style)
-    : wxRadioButton(parent, id, label, pos, size, style) {}
+    : wxRadioButton(parent, id, label, pos, size, style) {
+    pagekit::CompactChoiceBox(this);
+}
 
 bool OptionButton::TryBefore(wxEvent& event) {
     if (event.GetEventType() == wxEVT_RADIOBUTTON && event.GetEventObject() == this) SendValueChanged(this);
@@ -93,6 +96,7 @@ void ScrollBar::OnScroll(wxScrollEvent& event) {
 
 CheckBox::CheckBox(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
     : wxCheckBox(parent, id, wxEmptyString, pos, size) {
+    pagekit::CompactChoiceBox(this);
     Bind(wxEVT_CHECKBOX, &CheckBox::OnClick, this);
 }
 
@@ -106,6 +110,31 @@ void CheckBox::SetValue(bool value) {
 
 void CheckBox::OnClick(wxCommandEvent& event) {
     const bool value = wxCheckBox::GetValue();
+    if (value != m_value) {
+        m_value = value;
+        if (Click) Click();
+        SendValueChanged(this);
+    }
+    event.Skip();
+}
+
+ToggleButton::ToggleButton(wxWindow* parent, wxWindowID id, const wxString& label, const wxPoint& pos,
+                           const wxSize& size)
+    : wxToggleButton(parent, id, label, pos, size) {
+    pagekit::CompactChoiceBox(this);
+    Bind(wxEVT_TOGGLEBUTTON, &ToggleButton::OnClick, this);
+}
+
+void ToggleButton::SetValue(bool value) {
+    wxToggleButton::SetValue(value);
+    if (value == m_value) return;
+    m_value = value;
+    if (Click) Click();
+    SendValueChanged(this);
+}
+
+void ToggleButton::OnClick(wxCommandEvent& event) {
+    const bool value = wxToggleButton::GetValue();
     if (value != m_value) {
         m_value = value;
         if (Click) Click();

@@ -11,6 +11,7 @@
 #include <wx/radiobut.h>
 #include <wx/scrolbar.h>
 #include <wx/textctrl.h>
+#include <wx/tglbtn.h>
 
 #include <functional>
 #include <string>
@@ -58,6 +59,20 @@ private:
 class CheckBox : public wxCheckBox {
 public:
     CheckBox(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size = wxDefaultSize);
+    bool Value() const { return m_value; }
+    void SetValue(bool value) override;
+    Handler Click;
+
+private:
+    void OnClick(wxCommandEvent& event);
+    bool m_value = false;
+};
+
+// A check box drawn as a button that stays down while set; Click runs when its state changes.
+class ToggleButton : public wxToggleButton {
+public:
+    ToggleButton(wxWindow* parent, wxWindowID id, const wxString& label, const wxPoint& pos,
+                 const wxSize& size = wxDefaultSize);
     bool Value() const { return m_value; }
     void SetValue(bool value) override;
     Handler Click;

@@ -82,9 +82,9 @@ std::optional<double> GlcdPropertyPage::ParseColourValue(const std::wstring& tex
     return value;
 }
 
-std::wstring GlcdPropertyPage::FormatHex(int value, size_t width) {
+std::wstring GlcdPropertyPage::FormatHex(std::int16_t value, size_t width) {
     wchar_t digits[16];
-    std::swprintf(digits, 16, L"%X", static_cast<unsigned>(value));
+    std::swprintf(digits, 16, L"%X", static_cast<unsigned>(static_cast<std::uint16_t>(value)));
     std::wstring text = digits;
     if (text.size() > width) {
         ControlMessageBox(L"Error: " + std::to_wstring(value) + L" creates too long a string: " + text);

@@ -25,7 +25,7 @@ public:
     static std::optional<std::wstring> ValidateCustomFont(const std::wstring& text);
     // "0x" and hexadecimal, or a decimal number; none when it is no number in 0..maximum.
     static std::optional<double> ParseColourValue(const std::wstring& text, double maximum);
-    static std::wstring FormatHex(int value, size_t width);
+    static std::wstring FormatHex(std::int16_t value, size_t width);
 
     std::int16_t PageForeColour() const { return m_colour[0]; }
     std::int16_t PageBackColour() const { return m_colour[1]; }

@@ -234,20 +234,13 @@ void RS232PropertyPage::ApplyChanges() {
     if (setRate->ListIndex() >= 0 && setRate->ListIndex() < kCustomEntry) {
         rate = std::stol(kRates[setRate->ListIndex()]);
     } else {
+        // A custom rate that is no number is written as 0; one beyond the 32-bit range fails.
         const std::wstring text = txt_CustomSet->Text();
-        double value = 0;
-        bool valid = vb::IsNumeric(text);
-        if (valid) {
-            value = vb::RoundHalfEven(vb::CDbl(text));
-            valid = value >= 1 && value <= 0xFFFFFF;
+        if (vb::IsNumeric(text)) {
+            const double value = vb::RoundHalfEven(vb::CDbl(text));
+            if (value < -2147483648.0 || value > 2147483647.0) plat::ComIssueError(CTL_E_OVERFLOW);
+            rate = static_cast<LONG>(value);
         }
-        if (!valid) {
-            // A rate the generated code could not run at is refused: the page is not written and
-            // the frame stays open.
-            ControlMessageBox(L"Invalid custom baud rate. Please enter a whole number of bits per second.");
-            plat::ComIssueError(CTL_E_TYPEMISMATCH);
-        }
-        rate = static_cast<LONG>(value);
     }
     auto flag = [](bool on) { return static_cast<std::int16_t>(on ? -1 : 0); };
     auto listIndex = [](pagewidgets::ComboBox* list) { return static_cast<std::int16_t>(list->ListIndex()); };

@@ -206,7 +206,11 @@ void WlanPropertiesPage::SelectionChanged() {
 
     uartCount = vb::GetIntegerProperty(c, L"UARTCount");
     uartChoice = vb::GetIntegerProperty(c, L"CommsOpt");
-    if (uartChoice < 1 || uartChoice > uartCount) uartChoice = 1;
+    if (uartChoice < 1 || uartChoice > uartCount) {
+        // A choice beyond the target's UARTs is written as 1 by the next OK or Apply.
+        if (uartChoice > uartCount || uartChoice < 0) ChangedByReading();
+        uartChoice = 1;
+    }
     for (size_t i = 0; i < 4; ++i) Option1[i]->Enable(static_cast<int>(i) < uartCount);
     if (uartCount != 0 && uartChoice <= 4)
         Option1[static_cast<size_t>(uartChoice - 1)]->SetValue(true);

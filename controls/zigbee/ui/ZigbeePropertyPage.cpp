@@ -111,12 +111,12 @@ ZigbeePropertyPage::ZigbeePropertyPage(wxWindow* parent) : ControlPropertyPage(p
     grpScan = new wxStaticBox(this, wxID_ANY, L"Scan Properties", At(105, 2295), Size(5460, 1860));
     lblScanChannels = pagekit::Label(this, 225, 2520, 1200, 255, L"Scan channels:");
     for (size_t i = 0; i < chkScanChannel.size(); ++i) {
+        // Places in the frame's twips.
         const int column = static_cast<int>(i % 8), row = static_cast<int>(i / 8);
-        chkScanChannel[i] = new pagewidgets::CheckBox(
-            this, wxID_ANY, At(105 + 225 + 640 * column, 2295 + 480 + 330 * row), Size(630, 315));
         wchar_t caption[8];
         std::swprintf(caption, 8, L"%02X", static_cast<unsigned>(0x0B + i));
-        chkScanChannel[i]->SetLabel(caption);
+        chkScanChannel[i] = new pagewidgets::ToggleButton(
+            this, wxID_ANY, caption, At(105 + 1470 + 420 * column, 2295 + (row == 0 ? 210 : 555)), Size(300, 285));
         chkScanChannel[i]->SetName("chkScanChannel" + std::to_string(i));
         chkScanChannel[i]->SetValue(true);
         chkScanChannel[i]->Click = [this, i] { ChannelClicked(i); };
@@ -236,7 +236,7 @@ void ZigbeePropertyPage::BufferTimeLeft() {
 
 int ZigbeePropertyPage::CountScanChannels() const {
     int n = 0;
-    for (const pagewidgets::CheckBox* box : chkScanChannel) n += box->Value() ? 1 : 0;
+    for (const pagewidgets::ToggleButton* box : chkScanChannel) n += box->Value() ? 1 : 0;
     return n;
 }
 

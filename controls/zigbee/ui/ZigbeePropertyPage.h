@@ -49,7 +49,7 @@ public:
         *optBufferTimePreset;
     pagewidgets::ComboBox *cboMaximumHops, *cboScanDuration;
     pagewidgets::CheckBox* chkVerboseMode;
-    std::array<pagewidgets::CheckBox*, 16> chkScanChannel{};
+    std::array<pagewidgets::ToggleButton*, 16> chkScanChannel{};
 
     std::int32_t PanIdPreset() const { return m_panIdPreset; }
     std::int16_t JoinTimePreset() const { return m_joinTimePreset; }

@@ -103,12 +103,10 @@ TEST_F(AccelerometerControlTest, PortLettersBitsAndTheDornPair) {
     EXPECT_EQ(c.MacroCodeOverride(L"%x|%y"), L"dummy\r\n#error \"Error: DORN System substitution problem\"\r\n|dummy");
     c.PutPort(0, 65536 + 3);
     EXPECT_EQ(c.MacroCodeOverride(L"%x|%y|%h%i"), L"0|3|0-1");
-    // Wide port 260 has no port letter: the pass fails with the text unchanged.
+    // Wide port 260, a module beyond the letters: the pair addresses it, its letter is "0".
     c.PutPort(0, 65536 + 260);
-    BSTR text = plat::ToBstr(L"%x|%y");
-    EXPECT_NE(c.Get()->MacroCodeOverride(&text), S_OK);
-    EXPECT_EQ(plat::FromBstr(text), L"%x|%y");
-    SysFreeString(text);
+    c.PutBit(0, 5);
+    EXPECT_EQ(c.MacroCodeOverride(L"%x|%y|%l%m"), L"1|4|05");
 }
 
 TEST_F(AccelerometerControlTest, TheBagRestoresTheModeBeforeTheConnections) {

@@ -125,3 +125,30 @@ TEST_F(BluetoothControlTest, TheCodeBuildsWithTheDefaultsAndWithScriptsOfQuotes)
 }
 
 }  // namespace
+
+namespace {
+
+// The modem is not simulated: a macro call before the macros were read is reported and goes
+// on, after it nothing happens; the pins read as one low flag in either UART mode.
+TEST_F(BluetoothControlTest, MacroCallsAndPinsInASimulation) {
+    plat::ComPtr<IUnknown> o = Create();
+    IQuorvaneComponentV5Ptr c(o.Get());
+    const IQuorvaneComponentV5Ptr::MacroCallResult before = c.SimMacroCall(0, {});
+    EXPECT_EQ(boxes, (std::vector<std::wstring>{L"Error: <MacroArray> has not been initialised"}));
+    EXPECT_EQ(before.cycles, 0);
+    SetTarget(c);
+    c.StartSimulation();
+    boxes.clear();
+    EXPECT_EQ(c.SimMacroCall(1, {1, 2}).cycles, 0);
+    for (const bool hardware : {true, false}) {
+        vb::PutBooleanProperty(Dispatch(o.Get()).Get(), L"BLU_232_HARDWARE", hardware);
+        std::vector<bool> pins;
+        plat::ComVariant read = c.SimReadPins();
+        ASSERT_TRUE(read.IsArrayOf(VT_BOOL)) << hardware;
+        plat::ReadBoolArray(read.parray, pins);
+        EXPECT_EQ(pins, std::vector<bool>{false}) << hardware;
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+}  // namespace

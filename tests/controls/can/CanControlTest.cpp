@@ -306,8 +306,10 @@ TEST_F(CanControlTest, BadMessagesAreDroppedAndForeignOnesReportedOnce) {
         EXPECT_EQ(Macro(p, 13, {1}), 0);
     }
     EXPECT_TRUE(boxes.empty());
-    const std::vector<BYTE> serial = VNodeMessage::MakeSerial({'a', 'b', 'c', 'd', 'e', 'f', 'g'}, 3, 8).Bytes();
-    for (int i = 0; i < 3; ++i) p.c.VNodeMsgWrite(0, serial);
+    // A frame of the right length on another protocol.
+    std::vector<BYTE> foreign = VNodeMessage::MakeCan(0x10, {1}, 3).Bytes();
+    foreign[8] = 1;
+    for (int i = 0; i < 3; ++i) p.c.VNodeMsgWrite(0, foreign);
     for (int i = 0; i < 3; ++i) p.c.VNodeMsgWrite(0, VNodeMessage::MakeCan(0x10, {1}, 0).Bytes());
     EXPECT_EQ(boxes, (std::vector<std::wstring>{L"Non-CAN message received", L"CAN bus rate error"}));
     EXPECT_EQ(Macro(p, 13, {0}), 0);
@@ -336,6 +338,26 @@ TEST_F(CanControlTest, MacrosWithoutSimulationLeaveTheResult) {
     IQuorvaneComponentV5Ptr f(o.Get());
     f.SimMacroCall(12, {0});
     EXPECT_EQ(boxes.back(), L"Error: <MacroArray> has not been initialised");
+}
+
+}  // namespace
+
+namespace {
+
+// The length tests come before the protocol's: a message of another protocol that is no frame
+// by its length is ignored without a report.
+TEST_F(CanControlTest, AMessageFailingTheLengthTestsIsIgnoredBeforeItsProtocolIsRead) {
+    Placed p = Make();
+    p.c.StartSimulation();
+    const std::vector<BYTE> serial = VNodeMessage::MakeSerial({'a', 'b', 'c', 'd', 'e', 'f', 'g'}, 3, 8).Bytes();
+    std::vector<BYTE> longer = VNodeMessage::MakeCan(0x10, {1}, 3).Bytes();
+    longer[0] = 16;  // byte 6 plus 14 is 15
+    longer[8] = 1;
+    for (const std::vector<BYTE>& m : {serial, longer}) {
+        p.c.VNodeMsgWrite(0, m);
+        EXPECT_EQ(Macro(p, 13, {0}), 0);
+    }
+    EXPECT_TRUE(boxes.empty());
 }
 
 }  // namespace

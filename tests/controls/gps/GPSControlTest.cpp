@@ -265,3 +265,21 @@ TEST_F(GPSControlTest, TheChipReadsTheFieldsOfTheSentencesWithTheirSigns) {
 }
 
 }  // namespace
+
+namespace {
+
+// Texts are searched with 16-bit positions: a placeholder starting at character 32,767 is
+// replaced, one starting after it fails the call with an overflow and leaves the text.
+TEST_F(GPSControlTest, APlaceholderBeyondTheSixteenBitPositionsFailsTheCall) {
+    plat::ComPtr<IUnknown> o = Placed();
+    IQuorvaneComponentV5Ptr c(o.Get());
+    const std::wstring at = std::wstring(32766, L'x') + L"%a";
+    EXPECT_EQ(c.MacroCodeOverride(at).substr(32766), c.MacroCodeOverride(L"%a"));
+    const std::wstring after = std::wstring(32767, L'x') + L"%a";
+    BSTR text = plat::ToBstr(after);
+    EXPECT_EQ(c.Get()->MacroCodeOverride(&text), CTL_E_OVERFLOW);
+    EXPECT_EQ(plat::FromBstr(text), after);
+    SysFreeString(text);
+}
+
+}  // namespace

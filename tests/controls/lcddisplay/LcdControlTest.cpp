@@ -366,3 +366,15 @@ TEST_F(LcdControlTest, SizesColoursAndTheBag) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LcdControlTest, CustomImagesWrittenAreIgnoredAndNoneAreRead) {
+    plat::ComPtr<IUnknown> o = Create();
+    IQuorvaneComponentV5Ptr c(o.Get());
+    for (const wchar_t* entry : {L"0;/tmp/a.png", L"", L"no slot"}) c.WriteCustomImages(0, entry);
+    EXPECT_EQ(c.ReadCustomImages(0), L"");
+    EXPECT_TRUE(boxes.empty());
+}
+
+}  // namespace

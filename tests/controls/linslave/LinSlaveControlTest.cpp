@@ -215,3 +215,23 @@ TEST_F(LinSlaveControlTest, FewerThanFivePinsFailTheCall) {
 }
 
 }  // namespace
+
+namespace {
+
+// Its own interface names the version members but, unlike the other template controls, no
+// version text.
+TEST_F(LinSlaveControlTest, TheInterfaceHasNoVersionText) {
+    plat::ComPtr<IUnknown> o = Create();
+    plat::ComPtr<IDispatch> d = Dispatch(o.Get());
+    auto known = [&](const wchar_t* name) {
+        std::u16string text = plat::ToUtf16(name);
+        LPOLESTR names[] = {text.data()};
+        DISPID id = 0;
+        return d->GetIDsOfNames(GUID_NULL, names, 1, 0, &id) == S_OK;
+    };
+    EXPECT_FALSE(known(L"VERSION_STRING"));
+    EXPECT_TRUE(known(L"iVersionMajor"));
+    EXPECT_TRUE(known(L"LinMessage"));
+}
+
+}  // namespace

@@ -487,3 +487,65 @@ TEST_F(RS232ControlTest, TheConsolesHexMethodsAnswerByName) {
 }
 
 }  // namespace
+
+namespace {
+
+// The stored type of a key of a bag (VT_EMPTY when it has none).
+VARTYPE StoredType(plat::PropertyBag* bag, const wchar_t* key) {
+    plat::ComVariant v;
+    plat::ComBstr name(key);
+    return SUCCEEDED(bag->Read(name.Get(), &v, nullptr)) ? v.vt : VARTYPE(VT_EMPTY);
+}
+
+// Pin keys only for the pins offered (none on a hardware UART, pin 0 alone on an industrial
+// controller), and each value as wide as its property: 16 bits, 32 for the rate, the clock and
+// the loop count and the pins; a bag holding the other width is read the same.
+TEST_F(RS232ControlTest, TheBagHoldsThePinsOfferedAndEachValueAtItsWidth) {
+    struct Case {
+        const char* what;
+        bool dorn;
+        LONG uart;
+        std::vector<const wchar_t*> pinKeys;
+    };
+    for (const Case& k :
+         {Case{"hardware UART", false, 1, {}}, Case{"software UART", false, 0, {L"Port0", L"Bit0", L"Port1", L"Bit1"}},
+          Case{"industrial controller", true, 2, {L"Port0", L"Bit0"}}}) {
+        SCOPED_TRACE(k.what);
+        plat::ComPtr<IUnknown> o = Placed(1, k.dorn);
+        Put(o.Get(), L"UART_SELECT", k.uart);
+        controltest::KeyLog log;
+        Control(o.Get())->SaveToBag(&log);
+        std::vector<std::wstring> pins;
+        for (const std::wstring& key : log.keys)
+            if (key.rfind(L"Port", 0) == 0 && key.rfind(L"PORT", 0) != 0)
+                pins.push_back(key);
+            else if (key.rfind(L"Bit", 0) == 0)
+                pins.push_back(key);
+        EXPECT_EQ(pins, std::vector<std::wstring>(k.pinKeys.begin(), k.pinKeys.end()));
+        EXPECT_EQ(log.keys.at(k.pinKeys.size()), L"PORT_RTS");
+    }
+    plat::ComPtr<IUnknown> o = Placed(1, false);
+    Put(o.Get(), L"UART_SELECT", 0);
+    plat::ComPtr<plat::PropertyBag> bag = plat::PropertyBag::Create();
+    Control(o.Get())->SaveToBag(bag.Get());
+    for (const wchar_t* key :
+         {L"PORT_RTS", L"CTS", L"TX", L"DATA_BITS", L"UART_SELECT", L"SHOW_SIM", L"Spbrg", L"Txsta"})
+        EXPECT_EQ(StoredType(bag.Get(), key), VT_I2) << plat::ToUtf8(key);
+    for (const wchar_t* key : {L"BAUD_RATE", L"SWBAUD_LOOPS", L"ClockSpeed", L"Port0", L"Bit1"})
+        EXPECT_EQ(StoredType(bag.Get(), key), VT_I4) << plat::ToUtf8(key);
+    // The other widths read back.
+    plat::ComPtr<plat::PropertyBag> other = plat::PropertyBag::Create();
+    plat::ComVariant rate = plat::ComVariant::Short(2400), select = plat::ComVariant::Long(0),
+                     bits = plat::ComVariant::Long(2);
+    plat::ComBstr rateKey(L"BAUD_RATE"), selectKey(L"UART_SELECT"), bitsKey(L"DATA_BITS");
+    ASSERT_EQ(other->Write(rateKey.Get(), &rate), S_OK);
+    ASSERT_EQ(other->Write(selectKey.Get(), &select), S_OK);
+    ASSERT_EQ(other->Write(bitsKey.Get(), &bits), S_OK);
+    plat::ComPtr<IUnknown> loaded = Create();
+    Control(loaded.Get())->LoadFromBag(other.Get());
+    EXPECT_EQ(Get(loaded.Get(), L"BAUD_RATE"), 2400);
+    EXPECT_EQ(Get(loaded.Get(), L"UART_SELECT"), 0);
+    EXPECT_EQ(Get(loaded.Get(), L"DATA_BITS"), 2);
+}
+
+}  // namespace

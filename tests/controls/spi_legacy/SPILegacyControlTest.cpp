@@ -309,3 +309,21 @@ TEST_F(SPILegacyControlTest, TheChipSendsAndReceivesAsTheSimulationDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The SPI console has a layout of its own, a little taller than the serial console's, and is
+// painted over all of it.
+TEST_F(SPILegacyControlTest, TheConsoleTakesItsOwnLayout) {
+    plat::ComPtr<IUnknown> o = Create();
+    const SIZE size = Extent(o.Get());
+    EXPECT_EQ(size.cx, 3750 / 15);
+    EXPECT_EQ(size.cy, 4335 / 15);
+    const auto picture = Render(o.Get());
+    EXPECT_EQ(ColourAt(*picture, 100, size.cy - 1), 0xC0C0C0u);
+    // The sent box from 15 twips on: the first column is the console's grey.
+    EXPECT_EQ(ColourAt(*picture, 0, 60), 0xC0C0C0u);
+    EXPECT_TRUE(Shows(o.Get(), L"SPI Legacy"));
+}
+
+}  // namespace

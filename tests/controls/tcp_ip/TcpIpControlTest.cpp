@@ -4,6 +4,7 @@
 
 #include "controls/framework/PropertyAccess.h"
 #include "controls/tcp_ip/TCP_IPTexts.h"
+#include "platform/com/ComError.h"
 #include "platform/com/ComHolders.h"
 #include "tests/controls/framework/ControlFixture.h"
 
@@ -159,6 +160,56 @@ TEST_F(TcpIpControlTest, AnIndustrialTarget) {
     c.PutBit(0, 1);
     EXPECT_EQ(Sub(o.Get(), L"%x/%y %i%j%k %r%s"), L"1/2 000 00");
     EXPECT_TRUE(boxes.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TcpIpControlTest, TheComponentVersionIsTheLibrarysFiveOne) {
+    plat::ComPtr<IUnknown> o = Create();
+    EXPECT_EQ(IQuorvaneComponentV5Ptr(o.Get()).ComponentVersion(), 5 * 256 + 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A stored value that does not convert to its property's type ends the load at its key with
+// the conversion's error: the keys before it are loaded, the later ones keep their values.
+TEST_F(TcpIpControlTest, AStoredValueThatDoesNotConvertEndsTheLoad) {
+    struct Case {
+        const char* what;
+        plat::ComVariant bad;
+        HRESULT error;
+    };
+    for (const Case& k : {Case{"text", plat::ComVariant::String(L"abc"), CTL_E_TYPEMISMATCH},
+                          Case{"beyond 16 bits", plat::ComVariant::Long(70000), CTL_E_OVERFLOW}}) {
+        SCOPED_TRACE(k.what);
+        plat::ComPtr<plat::PropertyBag> bag = Bag({{L"GAR_0", 10}, {L"SMR_0", 7}, {L"prop_iHW_Channel", 3}});
+        plat::ComBstr key(L"SMR_0");
+        plat::ComVariant bad = k.bad;
+        ASSERT_EQ(bag->Write(key.Get(), &bad), S_OK);
+        plat::ComPtr<IUnknown> o = Create();
+        plat::ComPtr<IDispatch> d = Dispatch(o.Get());
+        try {
+            Control(o.Get())->LoadFromBag(bag.Get());
+            ADD_FAILURE() << "loaded";
+        } catch (const plat::ComError& e) {
+            EXPECT_EQ(e.Error(), k.error);
+        }
+        EXPECT_EQ(vb::GetIntegerProperty(d.Get(), L"GAR_0"), 10);
+        EXPECT_EQ(vb::GetIntegerProperty(d.Get(), L"SMR_0"), 255);
+        EXPECT_EQ(vb::GetIntegerProperty(d.Get(), L"prop_iHW_Channel"), 1);
+    }
+    // Either width of a number is read.
+    plat::ComPtr<plat::PropertyBag> bag = Bag({{L"GAR_0", 10}});
+    plat::ComBstr key(L"SMR_1");
+    plat::ComVariant narrow = plat::ComVariant::Short(12);
+    ASSERT_EQ(bag->Write(key.Get(), &narrow), S_OK);
+    plat::ComPtr<IUnknown> o = Create();
+    Control(o.Get())->LoadFromBag(bag.Get());
+    EXPECT_EQ(vb::GetIntegerProperty(Dispatch(o.Get()).Get(), L"SMR_1"), 12);
 }
 
 }  // namespace

@@ -318,3 +318,12 @@ TEST_F(WebServerControlTest, InterfaceAnswers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WebServerControlTest, TheComponentVersionIsTheLibrarysFiveOne) {
+    plat::ComPtr<IUnknown> o = Create();
+    EXPECT_EQ(IQuorvaneComponentV5Ptr(o.Get()).ComponentVersion(), 5 * 256 + 1);
+}
+
+}  // namespace

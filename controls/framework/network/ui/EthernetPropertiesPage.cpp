@@ -178,10 +178,15 @@ void EthernetPropertiesPage::SelectionChanged() {
     line(L"WR_A8", A81, A80);
     line(L"WR_A9", A91, A90);
     line(L"WR_A10", A101, A100);
-    chkSW->SetValue(vb::GetIntegerProperty(c, L"prop_bSW") != 0);
+    const int software = vb::GetIntegerProperty(c, L"prop_bSW");
+    chkSW->SetValue(software != 0);
     UpdateChannel();
     const int channel = vb::GetIntegerProperty(c, L"prop_iHW_Channel");
     cboHwChannel->SetListIndex(channel >= 1 && channel <= 4 ? channel - 1 : 0);
+    // A stored value the page shows otherwise (a channel beyond the list, a mode other than
+    // 0 or 1) is written as shown by the next OK or Apply.
+    if (software != 0 && software != 1) ChangedByReading();
+    if (channel < 1 || channel > 4) ChangedByReading();
     UpdateHWVersionControls();
 }
 

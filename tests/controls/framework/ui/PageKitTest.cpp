@@ -2,8 +2,11 @@
 // frame drives a plug-in's page: the site hears of a dirty page, Apply writes by name, a
 // value the control refuses is shown and leaves the page dirty, and Deactivate destroys the
 // page's window; a page's own widgets mark it changed outside its reading; the kit's window
-// names, labels and version text.
+// names, labels and version text; the fit of a page's texts to their font.
 #include <gtest/gtest.h>
+#include <wx/control.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <functional>
@@ -275,3 +278,57 @@ TEST(PageKitTest, WindowsTakeTheirMembersNamesAndLabelsTheirPlacesInTwips) {
     EXPECT_EQ(pagekit::VersionText(5, 0, 12), L"v5.0.12");
     EXPECT_EQ(pagekit::LibraryPath(L"LED"), plat::ProgramPath(L"QV5_AVR_LED.so"));
 }
+
+namespace {
+
+// The fit of a page's texts: a label too narrow for its text grows as its alignment says, one
+// that has no room to grow is drawn smaller, a label of two lines wraps its words, a check box
+// placed lower than its mark gets its mark's height, and nothing comes to cover a neighbour.
+TEST(PageKitTest, TextsAreFittedToTheRoomTheirFontTakes) {
+    uitest::TestFrame frame;
+    auto* page = new wxPanel(frame.get(), wxID_ANY, wxPoint(0, 0), wxSize(400, 300));
+    const wxFont font(wxFontInfo(10));
+    auto label = [&](int left, int top, int width, int height, const wchar_t* text, long style = 0) {
+        wxStaticText* l = pagekit::Label(page, left, top, width, height, L"", style | wxST_NO_AUTORESIZE);
+        l->SetFont(font);
+        l->SetLabel(text);
+        l->SetSize(pagekit::At(left, top).x, pagekit::At(left, top).y, pagekit::Px(width), pagekit::Px(height));
+        return l;
+    };
+    wxStaticText* left = label(120, 120, 600, 255, L"Number of channels:");
+    wxStaticText* right = label(1500, 600, 600, 255, L"Bus Rate (kbps):", wxALIGN_RIGHT);
+    auto* box = new wxTextCtrl(page, wxID_ANY, L"", pagekit::At(2160, 600), pagekit::Size(900, 315));
+    wxStaticText* squeezed = label(120, 1200, 900, 255, L"Sample Point:");
+    auto* neighbour = new wxTextCtrl(page, wxID_ANY, L"", pagekit::At(1020, 1200), pagekit::Size(900, 315));
+    wxStaticText* twoLines = label(120, 1800, 1200, 495, L"There are no properties for this component");
+    auto* check = new pagewidgets::CheckBox(page, wxID_ANY, pagekit::At(3000, 120), pagekit::Size(1500, 135));
+    check->SetFont(font);
+    check->SetLabel(L"Use Hex");
+    frame->Show();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return page->IsShownOnScreen(); }));
+
+    pagekit::TextFit fit;
+    fit.Fit(page);
+    auto fits = [](wxStaticText* l) {
+        return l->GetTextExtent(wxControl::RemoveMnemonics(l->GetLabel())).x <= l->GetSize().x;
+    };
+    EXPECT_TRUE(fits(left));
+    EXPECT_EQ(left->GetPosition().x, pagekit::Px(120));
+    EXPECT_TRUE(fits(right));
+    EXPECT_EQ(right->GetRect().GetRight() + 1, pagekit::Px(1500 + 600));  // grown to its left
+    EXPECT_FALSE(right->GetRect().Intersects(box->GetRect()));
+    EXPECT_LT(squeezed->GetFont().GetPointSize(), 10);
+    EXPECT_TRUE(fits(squeezed));
+    EXPECT_FALSE(squeezed->GetRect().Intersects(neighbour->GetRect()));
+    EXPECT_EQ(twoLines->GetFont().GetPointSize(), 10);
+    EXPECT_GE(twoLines->GetSize().y, 2 * twoLines->GetTextExtent(L"Ag").y);
+    EXPECT_LT(twoLines->GetSize().x, twoLines->GetTextExtent(twoLines->GetLabel()).x);
+    EXPECT_GE(check->GetSize().y, 14);
+    EXPECT_FALSE(check->GetRect().Intersects(left->GetRect()));
+    // A second fit starts again from the places given and ends where the first did.
+    const wxRect first = right->GetRect();
+    fit.Fit(page);
+    EXPECT_EQ(right->GetRect(), first);
+}
+
+}  // namespace

@@ -157,3 +157,15 @@ TEST_F(GlcdPageTest, TheCustomFontIsCheckedBeforeItIsApplied) {
 }
 
 }  // namespace
+
+namespace {
+
+// A colour is a 16-bit number: one below 0 has four hexadecimal digits, reported as too long.
+TEST_F(GlcdPageTest, ANegativeColourHasItsSixteenBitDigits) {
+    EXPECT_EQ(GlcdPropertyPage::FormatHex(-1, 2), L"FFFF");
+    EXPECT_EQ(boxes, (std::vector<std::wstring>{L"Error: -1 creates too long a string: FFFF"}));
+    EXPECT_EQ(GlcdPropertyPage::FormatHex(-2, 4), L"FFFE");
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
+}  // namespace

@@ -56,14 +56,11 @@ TEST_F(RS232PageTest, TheRateListAndTheCustomRate) {
     ASSERT_TRUE(pf.ApplyPages());
     EXPECT_EQ(Long(L"BAUD_RATE"), 57600);
 
-    // Not a rate: refused with a message, nothing written.
+    // Not a number: written as 0, without a message.
     ASSERT_TRUE(Type(custom, "abc"));
-    EXPECT_FALSE(pf.ApplyPages());
-    EXPECT_EQ(Long(L"BAUD_RATE"), 57600);
-    // The page's message, then the frame's for the refused apply.
-    EXPECT_EQ(boxes,
-              (std::vector<std::wstring>{L"Invalid custom baud rate. Please enter a whole number of bits per second.",
-                                         L"Type mismatch"}));
+    EXPECT_TRUE(pf.ApplyPages());
+    EXPECT_EQ(Long(L"BAUD_RATE"), 0);
+    EXPECT_TRUE(boxes.empty());
     ASSERT_TRUE(Type(custom, "2400.5"));
     ASSERT_TRUE(pf.ApplyPages());
     EXPECT_EQ(Long(L"BAUD_RATE"), 2400);
@@ -156,6 +153,36 @@ TEST_F(RS232PageTest, FlowControlMovesThePortsToPortA) {
     EXPECT_EQ(Long(L"PORT_RTS"), 0);
     EXPECT_EQ(Long(L"RTS"), 0);
     EXPECT_EQ(Long(L"CTS"), 4);
+}
+
+}  // namespace
+
+namespace {
+
+// A control holding a rate of 0 or below opens with the custom setting and applies as it is,
+// without a message; a rate beyond 32 bits fails the apply once.
+TEST_F(RS232PageTest, ARateOfZeroOrBelowAppliesAsItIs) {
+    Target(1);
+    for (const LONG held : {0L, -300L}) {
+        SCOPED_TRACE(held);
+        Put(L"BAUD_RATE", held);
+        PropertyFrame pf(frame.get(), L"QuorvaneV5", control.Get());
+        pf.Show();
+        auto* custom = Widget<pagewidgets::TextBox>(pf, "txt_CustomSet");
+        ASSERT_NE(custom, nullptr);
+        EXPECT_EQ(Widget<pagewidgets::ComboBox>(pf, "setRate")->ListIndex(), 6);
+        EXPECT_EQ(custom->Text(), std::to_wstring(held));
+        Widget<pagewidgets::CheckBox>(pf, "chkRS_ECHO")
+            ->SetValue(!Widget<pagewidgets::CheckBox>(pf, "chkRS_ECHO")->Value());
+        EXPECT_TRUE(pf.ApplyPages());
+        EXPECT_TRUE(pf.ApplyPages());
+        EXPECT_EQ(Long(L"BAUD_RATE"), held);
+        ASSERT_TRUE(Type(custom, "5000000000"));
+        EXPECT_FALSE(pf.ApplyPages());
+        EXPECT_EQ(Long(L"BAUD_RATE"), held);
+        EXPECT_EQ(boxes, std::vector<std::wstring>{L"Overflow"});
+        boxes.clear();
+    }
 }
 
 }  // namespace

@@ -66,3 +66,32 @@ TEST_F(ServoPageTest, AWordRoundTripsAndASmallerCountIsApplied) {
 }
 
 }  // namespace
+
+namespace {
+
+// The count chosen with the keyboard as a user does: the list focused and the Down key.
+TEST_F(ServoPageTest, TheCountChosenWithTheDownKeyMarksThePageChanged) {
+    vb::PutIntegerProperty(dispatch.Get(), L"ServoCount", 2);
+    PropertyFrame pf(frame.get(), L"QuorvaneV5", control.Get());
+    pf.Show();
+    pf.Raise();
+    auto* count = Widget<pagewidgets::ComboBox>(pf, "cboServoCount");
+    ASSERT_NE(count, nullptr);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return count->IsShownOnScreen(); }));
+    count->SetFocus();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return count->HasFocus(); }));
+    EXPECT_EQ(pf.Page(0)->IsPageDirty(), S_FALSE);
+    wxUIActionSimulator sim;
+    sim.Char(WXK_DOWN);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return count->GetSelection() == 3; }));
+    EXPECT_EQ(count->ListIndex(), 3);
+    EXPECT_TRUE(Row<pagewidgets::ComboBox>(pf, "cboTrim", 3)->IsEnabled());
+    EXPECT_EQ(pf.Page(0)->IsPageDirty(), S_OK);
+    auto* apply = dynamic_cast<wxButton*>(pf.FindWindow(wxID_APPLY));
+    ASSERT_NE(apply, nullptr);
+    EXPECT_TRUE(apply->IsEnabled());
+    Press(&pf, wxID_OK);
+    EXPECT_EQ(Get(L"ServoCount"), 3);
+}
+
+}  // namespace

@@ -37,7 +37,7 @@ TEST_F(WebServerPagesTest, TheTabsOfANewControl) {
     for (size_t n = 1; n <= 4; ++n) EXPECT_EQ(TabText(pf, n), "Web Page " + std::to_string(n));
     WebServerPropertiesPage* page = PageOf(pf);
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->lblVersion->GetLabel(), "v5.0.1");
+    EXPECT_EQ(page->lblVersion->GetLabel(), "v5.1.4");
     EXPECT_EQ(page->cmboMAX_PAGES->ListCount(), 4);
     EXPECT_EQ(page->cmboMAX_PAGES->GetStringSelection(), "4 pages");
     EXPECT_EQ(page->cboHwChannel->ListCount(), 4);

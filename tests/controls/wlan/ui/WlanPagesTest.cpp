@@ -252,3 +252,22 @@ TEST_F(WlanPagesTest, WebPagesWriteTheirNameAndText) {
 }
 
 }  // namespace
+
+namespace {
+
+// A UART choice beyond the target's UARTs shows as the first, and OK writes it so without
+// another edit.
+TEST_F(WlanPagesTest, OkWritesTheCorrectedUartChoice) {
+    qvtest::TempDir dir;
+    const std::string qvd = (dir / "two.qvd").string();
+    qvtest::WriteAll(qvd, "[Device]\nPortBits=8\nUARTCount=2\n");
+    IQuorvaneComponentV5Ptr(control.Get()).PutQvdFilename(plat::FromUtf8(qvd));
+    PutInt(L"CommsOpt", 3);
+    PropertyFrame pf(frame.get(), L"QuorvaneV5", control.Get());
+    pf.Show();
+    EXPECT_EQ(pf.Page(0)->IsPageDirty(), S_OK);
+    Press(&pf, wxID_OK);
+    EXPECT_EQ(Int(L"CommsOpt"), 1);
+}
+
+}  // namespace

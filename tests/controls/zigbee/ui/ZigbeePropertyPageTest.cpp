@@ -14,8 +14,8 @@ namespace {
 class ZigbeePageTest : public pagetest::PageFrameFixture {
 protected:
     ZigbeePageTest() : PageFrameFixture(L"QV5_AVR_Zigbee.so", zigbee::kClsidZigbee) {}
-    pagewidgets::CheckBox* Channel(const PropertyFrame& pf, int i) {
-        return Widget<pagewidgets::CheckBox>(pf, "chkScanChannel" + std::to_string(i));
+    pagewidgets::ToggleButton* Channel(const PropertyFrame& pf, int i) {
+        return Widget<pagewidgets::ToggleButton>(pf, "chkScanChannel" + std::to_string(i));
     }
     // The option clicked, as the user clicks it.
     static void Click(wxRadioButton* option) {
@@ -144,6 +144,28 @@ TEST_F(ZigbeePageTest, TheSettingsAreShownAndAppliedInFull) {
     EXPECT_TRUE(vb::GetBooleanProperty(dispatch.Get(), L"prop_bVerboseMode"));
     EXPECT_EQ(Long(L"prop_iSleepNodeBufferTime"), -1);
     EXPECT_TRUE(boxes.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The sixteen scan channels are toggle buttons in two rows of eight, in channel order.
+TEST_F(ZigbeePageTest, TheScanChannelsAreToggleButtonsInTwoRows) {
+    PropertyFrame pf(frame.get(), L"QuorvaneV5", control.Get());
+    pf.Show();
+    for (int i = 0; i < 16; ++i) {
+        wxWindow* box = wxWindow::FindWindowByName("chkScanChannel" + std::to_string(i), pf.PageHolder(0));
+        ASSERT_NE(dynamic_cast<wxToggleButton*>(box), nullptr) << i;
+        EXPECT_EQ(dynamic_cast<wxCheckBox*>(box), nullptr) << i;
+        if (i % 8 == 0) continue;
+        wxWindow* before = wxWindow::FindWindowByName("chkScanChannel" + std::to_string(i - 1), pf.PageHolder(0));
+        EXPECT_EQ(box->GetPosition().y, before->GetPosition().y) << i;
+        EXPECT_GT(box->GetPosition().x, before->GetRect().GetRight()) << i;
+    }
+    wxWindow* first = wxWindow::FindWindowByName("chkScanChannel0", pf.PageHolder(0));
+    wxWindow* ninth = wxWindow::FindWindowByName("chkScanChannel8", pf.PageHolder(0));
+    EXPECT_GT(ninth->GetPosition().y, first->GetRect().GetBottom());
 }
 
 }  // namespace
