@@ -63,6 +63,26 @@ static inline KT_UINT8 %a_Position(void)
 	KT_UINT32 position = (scaled * 100UL + 65534UL) / 65535UL;
 	return position > 100 ? 100 : (KT_UINT8)position;
 }
+/* One conversion of the input into the sample. The generated program leaves SampleADC out
+   (the simulation reads the knob at each read), so each read macro converts first. */
+static void %a_Convert(void)
+{
+	KT_UINT16 n;
+#ifdef MUX5
+	if (%a_CHANNEL & 8)
+		ADCSRB |= (1 << MUX5);
+	else
+		ADCSRB &= ~(1 << MUX5);
+#endif
+	ADMUX = %a_REFS | (%a_CHANNEL & 7);
+	ADCSRA = (1 << ADEN) | %a_Prescaler();
+	for (n = %a_ACQ_CYCLES; n; n--)
+		__asm__ __volatile__("nop");
+	ADCSRA |= (1 << ADSC);
+	while (ADCSRA & (1 << ADSC))
+		;
+	%a_Sample = ADCW;
+}
 /*DefinesCode_End*/
 
 /*InitialisationCode_Start*/
@@ -72,36 +92,26 @@ static inline KT_UINT8 %a_Position(void)
 /*InterruptCode_End*/
 
 /*Macro_SampleADC_Start*/
-KT_UINT16 n;
-#ifdef MUX5
-if (%a_CHANNEL & 8)
-	ADCSRB |= (1 << MUX5);
-else
-	ADCSRB &= ~(1 << MUX5);
-#endif
-ADMUX = %a_REFS | (%a_CHANNEL & 7);
-ADCSRA = (1 << ADEN) | %a_Prescaler();
-for (n = %a_ACQ_CYCLES; n; n--)
-	__asm__ __volatile__("nop");
-ADCSRA |= (1 << ADSC);
-while (ADCSRA & (1 << ADSC))
-	;
-%a_Sample = ADCW;
+%a_Convert();
 /*Macro_SampleADC_End*/
 
 /*Macro_ReadAsByte_Start*/
+%a_Convert();
 return (KT_UINT8)(%a_Sample >> (%a_BITS - 8));
 /*Macro_ReadAsByte_End*/
 
 /*Macro_ReadAsInt_Start*/
+%a_Convert();
 return (KT_SINT16)%a_Sample;
 /*Macro_ReadAsInt_End*/
 
 /*Macro_ReadAsVoltage_Start*/
+%a_Convert();
 return (KT_FLOAT)%a_VREF_VOLTS * (KT_FLOAT)%a_Position() / 10000.0;
 /*Macro_ReadAsVoltage_End*/
 
 /*Macro_ReadAsString_Start*/
+%a_Convert();
 /* Hundredths of a volt, a tie going to the even one, written as 0.05, 0.50 or 5.00. */
 KT_UINT32 product = (KT_UINT32)%a_VREF_VOLTS * %a_Position();
 KT_UINT32 c = product / 100;

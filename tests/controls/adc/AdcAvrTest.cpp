@@ -16,7 +16,8 @@ namespace {
 
 using controlcode::ChipRun;
 
-// The main body: each sample read the four ways into the arrays of Readings().
+// The main body: each input read the four ways into the arrays of Readings(), as a generated
+// program reads it: the generator leaves SampleADC out, and each read converts.
 std::string Readings(int samples) {
     return "volatile KT_UINT8 bytes[" + std::to_string(samples) + "];\nvolatile KT_SINT16 ints[" +
            std::to_string(samples) + "];\nvolatile KT_FLOAT volts[" + std::to_string(samples) +
@@ -26,7 +27,6 @@ std::string Sampling(int samples) {
     return "\tKT_UINT8 n;\n\tfor (n = 0; n < " + std::to_string(samples) + R"(; n++)
 	{
 		char text[20];
-		QVD_ADC1_SampleADC();
 		bytes[n] = QVD_ADC1_ReadAsByte();
 		ints[n] = QVD_ADC1_ReadAsInt();
 		volts[n] = QVD_ADC1_ReadAsVoltage();
@@ -72,10 +72,14 @@ TEST_F(AdcAvrTest, TheChipReadsWhatTheSimulationReadsAtTheSameKnobPosition) {
     run.Declare(Readings(count));
     run.AddComponent(c, L"ADC1");
     run.Main(Sampling(count));
-    size_t next = 0;
-    run.OnConversion([&](ChipRun& r) { r.SetAnalogue(0, next < millivolts.size() ? millivolts[next++] : 0); });
+    // The four reads of a sample convert the same input.
+    size_t conversions = 0;
+    run.OnConversion([&](ChipRun& r) {
+        const size_t sample = conversions++ / 4;
+        r.SetAnalogue(0, sample < millivolts.size() ? millivolts[sample] : 0);
+    });
     ASSERT_TRUE(run.Run()) << run.Log();
-    EXPECT_EQ(next, millivolts.size()) << "one conversion a sample";
+    EXPECT_EQ(conversions, 4 * millivolts.size()) << "one conversion a read";
     for (int i = 0; i < count; ++i) {
         std::uint32_t bits;
         const float volts = run.Float("volts", i);
