@@ -257,6 +257,10 @@ struct Lit {
     bool operator==(const Lit&) const = default;
 };
 
+void PrintTo(const Lit& lit, std::ostream* out) {
+    *out << lit.anodes << "/" << lit.segments;
+}
+
 std::string Describe(const std::vector<Lit>& lit, size_t from, size_t count) {
     std::string out;
     for (size_t i = from; i < from + count && i < lit.size(); ++i)
