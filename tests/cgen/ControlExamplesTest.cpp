@@ -19,6 +19,8 @@ extern "C" {
 #include "cgen/ExampleRun.h"
 #include "common/TestSupport.h"
 #include "components/host/BVComponent.h"
+#include "components/host/CPanelCreatorPane.h"
+#include "components/host/CPanelItem.h"
 #include "controls/framework/ControlMessages.h"
 #include "controls/framework/IQuorvaneComponentV5Ptr.h"
 #include "controls/framework/IQuorvaneViewV5.h"
@@ -356,6 +358,18 @@ TEST_F(ControlExamples, AKnobPositionLightsTheSameLedsInTheSimulationAndOnTheChi
     BVComponent* knob = Placed(qvexamples::kAdcClass);
     BVComponent* bar = Placed(qvexamples::kLedArrayClass);
     ASSERT_TRUE(knob && bar);
+    // Side by side on the panel.
+    CPanelCreatorPane* pane = project->panel.GetPanelPane();
+    ASSERT_NE(pane, nullptr);
+    CPanelItem* knobItem = pane->FindItem(knob->FormatName(1));
+    CPanelItem* barItem = pane->FindItem(bar->FormatName(1));
+    ASSERT_TRUE(knobItem && barItem);
+    const RECT k = knobItem->GetRect(), b = barItem->GetRect();
+    EXPECT_TRUE(k.right <= b.left || b.right <= k.left || k.bottom <= b.top || b.bottom <= k.top)
+        << k.left << "," << k.top << "," << k.right << "," << k.bottom << " and " << b.left << "," << b.top << ","
+        << b.right << "," << b.bottom;
+    EXPECT_GT(k.right - k.left, 0);
+    EXPECT_GT(b.right - b.left, 0);
     const std::string program = BuildHex();
     // The knob's positions (0 to 100) and the LEDs lit, worked out by hand: the reading's top
     // eight bits, a LED for each 32 of them, rounded.
