@@ -179,7 +179,7 @@ void BuildLevelMeter(CBrevantoDoc& doc) {
     forever->SetDescription(L"Read and show, for ever");
     BVFlowline* body = forever->GetBody();
     ComponentCall(body, knob, L"ReadAsByte", {}, L"level")->SetDescription(L"Convert the input: its top eight bits");
-    Calc(body, {L"lit = (level + 16) / 32", L"i = 0"}, L"A ninth of the range a LED, rounded");
+    Calc(body, {L"lit = (level + 16) / 32", L"i = 0"}, L"A LED for each 32 of the reading, rounded");
     BVLoopCmd* each = WhileLoop(body, L"i < 8");
     each->SetDescription(L"Each LED in turn");
     BVFlowline* led = each->GetBody();
