@@ -2,7 +2,12 @@
 
 #include <array>
 #include <memory>
+#include <stdexcept>
 
+#include "components/host/BVComponent.h"
+#include "components/host/CPanelComponent.h"
+#include "components/host/CPanelHost.h"
+#include "controls/framework/IQuorvaneComponentV5Ptr.h"
 #include "document/CBrevantoDoc.h"
 #include "model/BVCCodeCmd.h"
 #include "model/BVCalculationCmd.h"
@@ -16,6 +21,8 @@
 #include "model/Calculation.h"
 #include "model/VarManager.h"
 #include "model/Variable.h"
+#include "platform/text/Text.h"
+#include "support/KTUUID.h"
 
 namespace qvexamples {
 
@@ -87,6 +94,14 @@ BVMacroCallCmd* Call(BVFlowline* flowline, const std::wstring& macro, const std:
     return Add(flowline, icon);
 }
 
+BVMacroCallCmd* ComponentCall(BVFlowline* flowline, const BVComponent* component, const std::wstring& macro,
+                              const std::vector<std::wstring>& arguments, const std::wstring& target) {
+    auto* icon = new BVMacroCallCmd(true);
+    icon->SetComponentName(component->FormatName(1));
+    icon->SetCall(macro, arguments, target);
+    return Add(flowline, icon);
+}
+
 BVCCodeCmd* CCode(BVFlowline* flowline, const std::wstring& code, const wchar_t* description) {
     auto* icon = new BVCCodeCmd();
     icon->SetCustomCodeText(code);
@@ -110,6 +125,32 @@ BVInterruptCmd* TimerInterrupt(BVFlowline* flowline, bool enable, const std::wst
     s.optionValues = {0, 0, 0, 0};
     s.prescale = 1;
     return Add(flowline, icon);
+}
+
+BVComponent* PlaceControl(CBrevantoDoc& document, const wchar_t* clsid, POINT at, const std::vector<PinWire>& wires) {
+    GUID id{};
+    if (GuidFromString(clsid, &id) != RPC_S_OK) throw std::runtime_error("no class id " + plat::ToUtf8(clsid));
+    auto* host = dynamic_cast<CPanelHost*>(document.GetPanelHost());
+    CPanelCreatorPane* pane = host ? host->GetPanelPane() : nullptr;
+    auto component = std::make_unique<BVComponent>(id, pane, &document, document.NextInstanceNumber(id));
+    if (!component->HasComponentInterface())
+        throw std::runtime_error("the control " + plat::ToUtf8(clsid) + " is not made: is it registered?");
+    BVComponent* placed = component.get();
+    if (pane) {
+        if (CPanelComponent* item = pane->AddComponent(placed)) item->SetPosition(at);
+    }
+    document.AddComponent(std::move(component));
+    if (wires.empty()) {
+        document.AutoConnectPins(placed);
+    } else {
+        IQuorvaneComponentV5Ptr control = placed->GetInterface();
+        for (const PinWire& w : wires) {
+            control.PutPort(w.pin, w.port);
+            control.PutBit(w.pin, w.bit);
+        }
+    }
+    document.SetupComponentsForTarget();
+    return placed;
 }
 
 void Global(CBrevantoDoc& document, const std::wstring& name, int type, const wchar_t* description) {

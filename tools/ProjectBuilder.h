@@ -9,6 +9,7 @@
 #include "platform/types.h"
 
 class BVCalculationCmd;
+class BVComponent;
 class BVCCodeCmd;
 class BVCommentCmd;
 class BVDecisionCmd;
@@ -46,10 +47,25 @@ BVOutputCmd* Output(BVFlowline* flowline, int port, const wchar_t* value, DWORD 
 BVDelayCmd* Delay(BVFlowline* flowline, const wchar_t* length, int unit);
 BVMacroCallCmd* Call(BVFlowline* flowline, const std::wstring& macro, const std::vector<std::wstring>& arguments,
                      const std::wstring& target = {});
+// A component macro of a placed control (its name as FormatName(1) gives it, "LCD(0)").
+BVMacroCallCmd* ComponentCall(BVFlowline* flowline, const BVComponent* component, const std::wstring& macro,
+                              const std::vector<std::wstring>& arguments = {}, const std::wstring& target = {});
 BVCCodeCmd* CCode(BVFlowline* flowline, const std::wstring& code, const wchar_t* description);
 BVCommentCmd* Comment(BVFlowline* flowline, const std::wstring& text);
 // Timer 0's overflow with the prescaler at 1:1, handled by the macro.
 BVInterruptCmd* TimerInterrupt(BVFlowline* flowline, bool enable, const std::wstring& handler);
+
+// A control's pin on a bit of a port of the chip.
+struct PinWire {
+    LONG pin;
+    int port;
+    int bit;
+};
+// The control of that class placed on the project's panel at the point, as the components
+// toolbar places one, with its pins connected as given (as the control wants them when none
+// are given). Throws std::runtime_error when the control cannot be made.
+BVComponent* PlaceControl(CBrevantoDoc& document, const wchar_t* clsid, POINT at,
+                          const std::vector<PinWire>& wires = {});
 
 void Global(CBrevantoDoc& document, const std::wstring& name, int type, const wchar_t* description = nullptr);
 void AddParam(BVFlowline& macro, const std::wstring& name, int type);

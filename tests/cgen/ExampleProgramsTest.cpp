@@ -245,6 +245,8 @@ protected:
 }  // namespace
 
 TEST(ExampleFiles, TheToolWritesTheShippedFilesAndBlinkComesFirst) {
+    std::wstring why;
+    ASSERT_TRUE(qvexamples::RegisterExampleControls(why)) << plat::ToUtf8(why);
     qvtest::TempDir dir;
     std::vector<std::string> shipped;
     for (const auto& entry : fs::directory_iterator(ShippedFile(L"")))

@@ -16,6 +16,7 @@
 #include "platform/sys/Sys.h"
 #include "platform/text/Text.h"
 #include "support/MessageBox.h"
+#include "tools/ExampleProjects.h"
 
 namespace fs = std::filesystem;
 
@@ -48,6 +49,9 @@ TEST(HeadlessExamples, EveryExampleOpensSavesAndGeneratesWithNoFrame) {
     std::sort(examples.begin(), examples.end());
     ASSERT_FALSE(examples.empty());
 
+    // The controls some examples place, as the program registers them at its start.
+    std::wstring why;
+    ASSERT_TRUE(qvexamples::RegisterExampleControls(why)) << plat::ToUtf8(why);
     qvtest::TempDir dir;
     std::vector<std::wstring> messages;
     struct HookReset {

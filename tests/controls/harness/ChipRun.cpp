@@ -292,7 +292,12 @@ void ChipRun::Main(const std::string& body) {
     m_body += body + "\n";
 }
 
+void ChipRun::WholeProgram(const std::string& c) {
+    m_whole = c;
+}
+
 std::string ChipRun::Program() const {
+    if (!m_whole.empty()) return m_whole;
     return avrrun::IncludeLines(m_options.clock) +
            "#include <avr/interrupt.h>\n#include <avr/sleep.h>\n\nvolatile KT_UINT8 qvt_ended;\n\n" + m_declarations +
            "\n" + m_code + "\nint main(void)\n{\n" + m_body + kEnd;
@@ -475,7 +480,7 @@ bool ChipRun::Run() {
         m_log = "the chip crashed at cycle " + std::to_string(s.endCycle);
         return false;
     }
-    if (Unsigned("qvt_ended", 1) != 1) {
+    if (m_whole.empty() && Unsigned("qvt_ended", 1) != 1) {
         m_log = "the main body did not end within " + std::to_string(limit) + " cycles";
         return false;
     }

@@ -84,6 +84,9 @@ public:
     void AddComponent(IQuorvaneComponentV5Ptr& c, const std::wstring& instance);
     void AddCode(const std::string& c);
     void Main(const std::string& body);
+    // A whole program in place of the parts (a generated one, with its own main): its run ends
+    // when it sleeps with interrupts off or after maxCycles, and either is a finished run.
+    void WholeProgram(const std::string& c);
     std::string Program() const;
 
     // Before the run (or from a callback during it, at a cycle from Now() on).
@@ -142,7 +145,7 @@ public:
 private:
     bool Compile(const std::string& folder);
     Options m_options;
-    std::string m_declarations, m_code, m_body, m_log;
+    std::string m_declarations, m_code, m_body, m_whole, m_log;
     std::vector<PinChange> m_changes;
     std::vector<UartByte> m_uart;
     std::vector<SpiByte> m_spi;
