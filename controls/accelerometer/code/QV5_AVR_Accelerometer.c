@@ -88,9 +88,9 @@ Count=7
 1=void
 2=KT_UINT8
 3=void
-4=KT_INT16
-5=KT_INT16
-6=KT_INT16
+4=KT_SINT16
+5=KT_SINT16
+6=KT_SINT16
 7=KT_UINT8
 
 [MacroIsPrivate]
@@ -381,10 +381,10 @@ static void %a_Write(KT_UINT8 reg, KT_UINT8 data)
 	%a_Stop();
 }
 #endif
-static KT_INT16 %a_Axis(KT_UINT8 reg)
+static KT_SINT16 %a_Axis(KT_UINT8 reg)
 {
 	KT_UINT8 low = %a_Read(reg);
-	return (KT_INT16)(((KT_UINT16)%a_Read((KT_UINT8)(reg + 1)) << 8) | low);
+	return (KT_SINT16)(((KT_UINT16)%a_Read((KT_UINT8)(reg + 1)) << 8) | low);
 }
 /*DefinesCode_End*/
 
