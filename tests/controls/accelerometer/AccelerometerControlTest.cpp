@@ -1,7 +1,10 @@
 // The accelerometer control: its six pins, the pin count of each mode with the exchange of the
 // whole entries 2 and 5 in the three-pin mode, its nineteen placeholders, the bag that restores
 // the mode before the connections, and the icon frame that hides while simulating.
+#include <map>
+
 #include "controls/accelerometer/AccelerometerTexts.h"
+#include "controls/harness/ChipRun.h"
 #include "tests/controls/framework/ControlFixture.h"
 
 namespace {
@@ -146,6 +149,49 @@ TEST_F(AccelerometerControlTest, SimulationPassesPinsAndHidesTheFrame) {
     EXPECT_NE(before->Pixel(1, 1) & 0xFFFFFF, 0xFFFFFFu);
     c.StopSimulation();
     EXPECT_EQ(Render(o.Get())->Pixel(1, 1), before->Pixel(1, 1));
+}
+
+// On the chip through the hardware SPI (chip select B2), the part answering as its datasheet
+// says: a first byte of the register (bit 7 set to read), then the data. Init powers the part
+// on with all three axes and the data rate in bits 4 and 5 of CTRL_REG1 (0x20), the full scale
+// in bit 7 of CTRL_REG2 (0x21); each axis is its two registers, low byte first, from OUTX_L
+// (0x28), OUTY_L (0x2A) and OUTZ_L (0x2C).
+TEST_F(AccelerometerControlTest, TheChipSetsThePartUpAndReadsItsThreeAxes) {
+    plat::ComPtr<IUnknown> o = Placed();
+    IQuorvaneComponentV5Ptr c(o.Get());
+    Put(o.Get(), L"sValue3", 0);
+    Put(o.Get(), L"prop_SPI", 1);
+    Put(o.Get(), L"prop_HW", 1);
+    Put(o.Get(), L"sValue1", 2);
+    Put(o.Get(), L"sValue2", 1);
+    ASSERT_EQ(c.PinCount(), 3);
+    c.PutPort(2, 1);
+    c.PutBit(2, 2);
+    std::map<int, int> registers = {{0x28, 0x34}, {0x29, 0x12}, {0x2A, 0xCD}, {0x2B, 0xAB}, {0x2C, 0x01}, {0x2D, 0x80}};
+    std::vector<std::uint8_t> transfer;
+    controlcode::ChipRun run;
+    run.Declare("volatile KT_SINT16 axes[3];");
+    run.AddComponent(c, L"ACCEL_2");
+    run.Main(
+        "\tQVD_ACCEL_2_Accel_Init();\n\taxes[0] = QVD_ACCEL_2_Accel_ReadX();\n"
+        "\taxes[1] = QVD_ACCEL_2_Accel_ReadY();\n\taxes[2] = QVD_ACCEL_2_Accel_ReadZ();\n");
+    run.SpiDevice([&](std::uint8_t in) {
+        transfer.push_back(in);
+        if (transfer.size() < 2) return std::uint8_t{0};
+        const int reg = transfer[0] & 0x3F;
+        if (transfer[0] & 0x80) return static_cast<std::uint8_t>(registers[reg]);
+        registers[reg] = in;
+        return std::uint8_t{0};
+    });
+    run.OnPinChange([&](controlcode::ChipRun&, const controlcode::PinChange& p) {
+        if (p.port == 'B' && p.bit == 2 && p.level == 1) transfer.clear();
+    });
+    ASSERT_TRUE(run.Run()) << run.Log();
+    EXPECT_EQ(registers[0x20], 0xC7 | 2 << 4);
+    EXPECT_EQ(registers[0x21], 0x80);
+    EXPECT_EQ(run.Signed("axes", 2, 0), 0x1234);
+    EXPECT_EQ(run.Signed("axes", 2, 1), static_cast<std::int16_t>(0xABCD));
+    EXPECT_EQ(run.Signed("axes", 2, 2), static_cast<std::int16_t>(0x8001));
 }
 
 }  // namespace

@@ -137,6 +137,68 @@ TEST_F(AdcAvrTest, TheCodeRunsOnEveryShippedChipWithAConverter) {
     EXPECT_TRUE(boxes.empty());
 }
 
+// Channels 4 and above are converted, not the channel of their low two bits: 3 V on the
+// channel chosen, 1 V on that other one.
+TEST_F(AdcAvrTest, AHighChannelIsTheOneConverted) {
+    for (const LONG channel : {4, 5, 7}) {
+        SCOPED_TRACE(channel);
+        plat::ComPtr<IUnknown> object = Create();
+        IQuorvaneComponentV5Ptr c(object.Get());
+        SetTarget(c, L"ATMEGA328P", 10);
+        SetInstance(c, 1);
+        c.PutPort(0, channel);
+        c.PutBit(0, 0);
+        ChipRun run;
+        run.Declare(Readings(1));
+        run.AddComponent(c, L"ADC1");
+        run.Main(Sampling(1));
+        run.SetAnalogue(static_cast<int>(channel), 3000);
+        run.SetAnalogue(static_cast<int>(channel & 3), 1000);
+        ASSERT_TRUE(run.Run()) << run.Log();
+        EXPECT_NEAR(static_cast<double>(run.Signed("ints", 2)), 3000.0 * 1023 / 5000, 2.0);
+    }
+}
+
+// ReadAsString with a 2.5 V reference: hundredths of a volt, a half going to the even one, so
+// knob 1 (2.5 hundredths) reads 0.02 and knob 3 (7.5) reads 0.08.
+TEST_F(AdcAvrTest, TheVoltageTextRoundsAHalfHundredthToTheEvenOne) {
+    const struct {
+        int position;
+        const char* text;
+    } cases[] = {{1, "0.02"}, {3, "0.08"}, {50, "1.25"}};
+    const int count = static_cast<int>(std::size(cases));
+    // The converter input of each position: the voltage whose conversion is the simulated reading.
+    std::vector<std::uint32_t> millivolts;
+    for (const auto& k : cases) {
+        plat::ComPtr<IUnknown> object = Create();
+        IQuorvaneComponentV5Ptr c(object.Get());
+        SetTarget(c, L"ATMEGA328P", 10);
+        Turn(c, k.position);
+        c.StartSimulation();
+        const LONG integer = c.SimMacroCall(2, {}).result;
+        millivolts.push_back(static_cast<std::uint32_t>((integer * 5000 + 1022) / 1023));
+    }
+    plat::ComPtr<IUnknown> object = Create();
+    IQuorvaneComponentV5Ptr c(object.Get());
+    SetTarget(c, L"ATMEGA328P", 10);
+    SetInstance(c, 1);
+    c.PutPort(0, 0);
+    c.PutBit(0, 0);
+    vb::PutIntegerProperty(Dispatch(object.Get()).Get(), L"VRefVolts", 250);
+    ChipRun run;
+    run.Declare(Readings(count));
+    run.AddComponent(c, L"ADC1");
+    run.Main(Sampling(count, false));
+    size_t next = 0;
+    run.OnConversion([&](ChipRun& r) {
+        const size_t k = next++ / 4;
+        r.SetAnalogue(0, k < millivolts.size() ? millivolts[k] : 0);
+    });
+    ASSERT_TRUE(run.Run()) << run.Log();
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(run.Text("texts", 20 * i), cases[i].text) << "knob at " << cases[i].position;
+}
+
 TEST_F(AdcAvrTest, AnUnconnectedPinStopsTheBuildWithItsMessage) {
     plat::ComPtr<IUnknown> object = Create();
     IQuorvaneComponentV5Ptr c(object.Get());

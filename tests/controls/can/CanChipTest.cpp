@@ -146,6 +146,38 @@ TEST_F(CanChipTest, TheReceiveMacrosReadTheBufferTheyNameAsTheSimulationDoes) {
     EXPECT_TRUE(boxes.empty());
 }
 
+// SetOutputs drives the controller's two buffer-full pins as outputs: its value's bits 0 and 1
+// go to BFPCTRL's B0BFS and B1BFS (bits 4 and 5), the register's other bits kept.
+TEST_F(CanChipTest, SetOutputsWritesThePinStatesOfBfpctrl) {
+    plat::ComPtr<IUnknown> o = Create();
+    IQuorvaneComponentV5Ptr c(o.Get());
+    SetTarget(c);
+    SetInstance(c, 0);
+    c.PutPort(0, 1);
+    c.PutBit(0, 2);
+    ASSERT_TRUE(c.ConnectedOK());
+    controlcode::ChipRun run;
+    run.Declare("KT_UINT8 got[4];");
+    run.AddComponent(c, L"CAN_0");
+    run.Main(plat::ToUtf8(c.MacroCodeOverride(c.InitialisationCode())) + R"(
+	QVD_CAN_0_SetOutputs(1);
+	got[0] = QVD_CAN_0_ReadRegister(0x0C);
+	QVD_CAN_0_SetOutputs(2);
+	got[1] = QVD_CAN_0_ReadRegister(0x0C);
+	QVD_CAN_0_SetOutputs(3);
+	got[2] = QVD_CAN_0_ReadRegister(0x0C);
+	QVD_CAN_0_SetOutputs(0);
+	got[3] = QVD_CAN_0_ReadRegister(0x0C);)");
+    controlcode::CanController controller;
+    run.SpiDevice([&controller](std::uint8_t in) { return controller.Exchange(in); });
+    run.OnPinChange([&controller](controlcode::ChipRun&, const controlcode::PinChange& p) {
+        if (p.port == 'B' && p.bit == 2 && p.level == 1) controller.Deselect();
+    });
+    ASSERT_TRUE(run.Run()) << run.Log();
+    // BFPCTRL as the initialisation set it (12 for a new control: both pins outputs, low).
+    EXPECT_EQ(run.Bytes("got"), (std::vector<std::uint8_t>{0x1C, 0x2C, 0x3C, 0x0C}));
+}
+
 // The same loads and requests in the simulation and on the chip: each frame the simulation puts
 // on the bus is the transmit buffer the chip asks the controller to send, as its registers hold
 // it then (an identifier of SIDH * 8 + SIDL / 32, the length, its data bytes).

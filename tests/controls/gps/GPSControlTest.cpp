@@ -264,6 +264,35 @@ TEST_F(GPSControlTest, TheChipReadsTheFieldsOfTheSentencesWithTheirSigns) {
     }
 }
 
+// The standard example sentences: GGA gives the time (field 1), the fix (6) and the satellites
+// in use (7); RMC the speed over ground in knots (7) and the date (9).
+TEST_F(GPSControlTest, TheChipReadsTimeFixSatellitesSpeedAndDate) {
+    plat::ComPtr<IUnknown> o = Placed();
+    IQuorvaneComponentV5Ptr c(o.Get());
+    for (const wchar_t* flag : {L"prop_en_time", L"prop_en_cnt", L"prop_en_spd", L"prop_en_date"})
+        Put(o.Get(), flag, 1);
+    controlcode::ChipRun run;
+    run.Declare(
+        "volatile KT_UINT32 time, date;\nvolatile KT_FLOAT speed;\nvolatile KT_UINT8 fix, satellites, "
+        "updated[2];");
+    run.AddComponent(c, L"GPS1");
+    run.Main(plat::ToUtf8(c.MacroCodeOverride(c.InitialisationCode())) +
+             "\tupdated[0] = QVD_GPS1_Update();\n\tupdated[1] = QVD_GPS1_Update();\n\ttime = QVD_GPS1_GetTime();\n"
+             "\tfix = QVD_GPS1_GetFix();\n\tsatellites = QVD_GPS1_GetSatellites();\n"
+             "\tspeed = QVD_GPS1_GetSpeed();\n\tdate = QVD_GPS1_GetDate();\n");
+    run.UartSend(
+        "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n"
+        "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A\r\n",
+        run.Cycles(1000), 9600);
+    ASSERT_TRUE(run.Run()) << run.Log();
+    EXPECT_EQ(run.Bytes("updated"), (std::vector<std::uint8_t>{1, 1}));
+    EXPECT_EQ(run.Unsigned("time", 4), 123519u);
+    EXPECT_EQ(run.Unsigned("fix", 1), 1u);
+    EXPECT_EQ(run.Unsigned("satellites", 1), 8u);
+    EXPECT_NEAR(run.Float("speed"), 22.4f, 1e-4);
+    EXPECT_EQ(run.Unsigned("date", 4), 230394u);
+}
+
 }  // namespace
 
 namespace {

@@ -320,6 +320,28 @@ TEST_F(I2CMasterChipTest, TheSoftwareBusWritesTheMemoryPartAndReadsItBackOnItsPi
         for (const PinChange& p : run.Changes('D', bit)) EXPECT_FALSE(p.driven && p.level == 1) << bit;
 }
 
+// The hardware bus's rate registers at 16 MHz: SCL = F_CPU / (16 + 2 * TWBR * 4^TWPS), the
+// prescaler only when TWBR would pass 255.
+TEST_F(I2CMasterChipTest, TheRateRegistersGiveTheBusClock) {
+    const struct {
+        LONG baud;
+        int twbr, twps;
+    } rates[] = {{100000, 72, 0}, {400000, 12, 0}, {10000, 198, 1}};
+    for (const auto& [baud, twbr, twps] : rates) {
+        SCOPED_TRACE(baud);
+        plat::ComPtr<IUnknown> o = Master();
+        IQuorvaneComponentV5Ptr c(o.Get());
+        vb::PutLongProperty(Dispatch(o.Get()).Get(), L"lBaud", baud);
+        ChipRun run;
+        run.Declare("volatile KT_UINT8 rate[2];\n");
+        run.AddComponent(c, L"I2C1");
+        run.Main("\tQVD_I2C1_I2C_Init();\n\trate[0] = TWBR;\n\trate[1] = TWSR & 3;\n");
+        ASSERT_TRUE(run.Run()) << run.Log();
+        EXPECT_EQ(run.Bytes("rate"),
+                  (std::vector<std::uint8_t>{static_cast<std::uint8_t>(twbr), static_cast<std::uint8_t>(twps)}));
+    }
+}
+
 TEST_F(I2CMasterChipTest, AnIndustrialTargetWithTheTerminalUnconnectedStopsTheBuild) {
     plat::ComPtr<IUnknown> o = Master(true);
     IQuorvaneComponentV5Ptr c(o.Get());

@@ -71,6 +71,20 @@ TEST_F(IrDAChipTest, TheUartSendsAndReceivesAtTheChipsRate) {
     }
 }
 
+// The encoder chips take 8 data bits, no parity and one stop bit: UCSR0C 0x06 (UCSZ01 and
+// UCSZ00), the receiver and transmitter on.
+TEST_F(IrDAChipTest, TheFrameIsEightDataBitsNoParityOneStopBit) {
+    plat::ComPtr<IUnknown> o = Encoder(0, 0);
+    IQuorvaneComponentV5Ptr c(o.Get());
+    ChipRun run;
+    run.Declare("volatile KT_UINT8 frame, enabled;\n");
+    run.AddComponent(c, L"IR1");
+    run.Main(Init(c) + "\tframe = UCSR0C;\n\tenabled = UCSR0B;\n");
+    ASSERT_TRUE(run.Run()) << run.Log();
+    EXPECT_EQ(run.Unsigned("frame", 1), 0x06u);
+    EXPECT_EQ(run.Unsigned("enabled", 1) & 0x1C, 0x18u) << "RXEN0 and TXEN0, no ninth bit";
+}
+
 TEST_F(IrDAChipTest, EchoSendsTheReceivedByteBack) {
     plat::ComPtr<IUnknown> o = Encoder(1, 0);
     vb::PutIntegerProperty(Dispatch(o.Get()).Get(), L"RS_ECHO", -1);

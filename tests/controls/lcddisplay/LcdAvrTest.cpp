@@ -115,4 +115,66 @@ TEST_F(LcdAvrTest, TheModuleKeepsTheTextTheSimulationShows) {
     EXPECT_TRUE(boxes.empty());
 }
 
+// The bytes the module takes on PORTB 0..5 from the cycle on: a transfer when enable (bit 5)
+// falls, its data lines 0..3 and register select 4; two transfers, the high half first, a byte.
+struct TakenByte {
+    int value;
+    bool data;
+    bool operator==(const TakenByte&) const = default;
+    friend void PrintTo(const TakenByte& b, std::ostream* os) {
+        *os << (b.data ? "data 0x" : "command 0x") << std::hex << b.value;
+    }
+};
+std::vector<TakenByte> BytesTaken(const std::vector<controlcode::PinChange>& changes, std::uint64_t from) {
+    int lines = 0;
+    std::vector<int> transfers;
+    for (const controlcode::PinChange& p : changes) {
+        if (p.port != 'B' || p.bit > 5) continue;
+        const int before = lines;
+        lines = p.level ? lines | 1 << p.bit : lines & ~(1 << p.bit);
+        if (p.cycle >= from && p.bit == 5 && (before & 0x20) && !p.level) transfers.push_back(lines & 0x1F);
+    }
+    std::vector<TakenByte> bytes;
+    for (size_t i = 0; i + 1 < transfers.size(); i += 2)
+        bytes.push_back({(transfers[i] & 15) << 4 | (transfers[i + 1] & 15), (transfers[i] & 16) != 0});
+    return bytes;
+}
+
+// RAM_WRITE sets the character generator address of its character (eight rows each, so
+// character n from n * 8), writes the eight rows as data, and goes back to the display position.
+TEST_F(LcdAvrTest, RamWriteFillsTheCharacterGeneratorRowsOfItsCharacter) {
+    plat::ComPtr<IUnknown> o = Create();
+    IQuorvaneComponentV5Ptr c(o.Get());
+    SetTarget(c);
+    SetInstance(c, 1);
+    for (LONG i = 0; i < 6; ++i) {
+        c.PutPort(i, 1);
+        c.PutBit(i, i);
+    }
+    controlcode::ChipRun run;
+    run.AddComponent(c, L"LCD1");
+    // D0 rises to mark the end of the start-up.
+    run.Main(
+        "QVD_LCD1_START(); DDRD |= 1; PORTD |= 1;"
+        "QVD_LCD1_RAM_WRITE(0, 1, 2, 3, 4, 5, 6, 7, 8);"
+        "QVD_LCD1_RAM_WRITE(1, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18);"
+        "QVD_LCD1_RAM_WRITE(7, 0x1F, 0, 0x1F, 0, 0x1F, 0, 0x1F, 0);");
+    ASSERT_TRUE(run.Run()) << run.Log();
+    const std::vector<controlcode::PinChange> mark = run.Changes('D', 0);
+    ASSERT_FALSE(mark.empty());
+    const struct {
+        int address;
+        std::vector<int> rows;
+    } characters[] = {{0x40, {1, 2, 3, 4, 5, 6, 7, 8}},
+                      {0x48, {0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18}},
+                      {0x78, {0x1F, 0, 0x1F, 0, 0x1F, 0, 0x1F, 0}}};
+    std::vector<TakenByte> expected;
+    for (const auto& [address, rows] : characters) {
+        expected.push_back({address, false});
+        for (int row : rows) expected.push_back({row, true});
+        expected.push_back({0x80, false});  // back to position 0
+    }
+    EXPECT_EQ(BytesTaken(run.PinChanges(), mark.back().cycle), expected);
+}
+
 }  // namespace

@@ -224,6 +224,24 @@ TEST_F(LcdControlTest, TheDisplayMemoryFollowsTheMacros) {
     EXPECT_THROW(s.PrintString(std::vector<BYTE>(4, 'x'), cycles), plat::ComError);
 }
 
+// CLEAR_LINE on a 20 x 4 display: screen rows 0, 1, 2 and 3 are the memory cells from 0, 40,
+// 20 and 60, twenty each; the line's cells become spaces, the others stay, and the cursor goes
+// to the line's first cell.
+TEST_F(LcdControlTest, ClearLineBlanksTheLinesCellsOnAFourLineDisplay) {
+    const struct { int line, start; } lines[] = {{0, 0}, {1, 40}, {2, 20}, {3, 60}};
+    for (const auto& [line, start] : lines) {
+        SCOPED_TRACE(line);
+        lcd::Screen s;
+        s.SetGeometry(3);
+        s.Start();
+        s.text.fill('x');
+        s.ClearLine(line);
+        for (int i = 0; i < lcd::kCells; ++i)
+            EXPECT_EQ(s.text[static_cast<size_t>(i)], i >= start && i < start + 20 ? ' ' : 'x') << i;
+        EXPECT_EQ(s.cursor, start);
+    }
+}
+
 // The code the first screen row shows at a column: the memory cell the layout and the shift put there.
 BYTE ShownOnTheFirstRow(const lcd::Screen& s, int column) {
     const int length = s.Layout().rowLength;

@@ -71,4 +71,28 @@ TEST_F(PwmChipTest, PeriodAndDutyOnThePinAreTheSimulationsFigures) {
         }
 }
 
+// ChangePeriod's divider (a byte) selects the timer's clock: timer 2 (channel 1) divides by 1,
+// 8, 32, 64 or 128, timer 0 (channel 2) by 1, 8 or 64; a period of 10 counts is then 10 times
+// the divider in cycles.
+TEST_F(PwmChipTest, EachDividerOfChangePeriodSetsThePeriod) {
+    const struct {
+        int channel, divider;
+    } cases[] = {{1, 1}, {1, 8}, {1, 32}, {1, 64}, {1, 128}, {2, 1}, {2, 8}, {2, 64}};
+    for (const auto& [channel, divider] : cases) {
+        SCOPED_TRACE(testing::Message() << "channel " << channel << " divider " << divider);
+        plat::ComPtr<IUnknown> o = Create();
+        IQuorvaneComponentV5Ptr c(o.Get());
+        SetTarget(c, plat::ProgramPath(L"QVD/ATMEGA328P.qvd"), 16000000);
+        SetInstance(c, 1);
+        vb::PutIntegerProperty(Dispatch(o.Get()).Get(), L"PwmChannel", static_cast<std::int16_t>(channel));
+        ChipRun run;
+        run.AddComponent(c, L"PWM1");
+        run.Main("\tQVD_PWM1_PWM_SetDutyCycle(5);\n\tQVD_PWM1_PWM_Enable();\n\tQVD_PWM1_PWM_ChangePeriod(9, " +
+                 std::to_string(divider) + ");\n\t_delay_ms(3);\n");
+        ASSERT_TRUE(run.Run()) << run.Log();
+        // Within a cycle or two: the simulator's compare output may take its edge a cycle late.
+        EXPECT_NEAR(static_cast<double>(Measure(run, channel == 1 ? 3 : 5, run.Now()).period), 10.0 * divider, 2.0);
+    }
+}
+
 }  // namespace

@@ -115,6 +115,56 @@ TEST_F(RC5ChipTest, TheSentFrameIsTimedByTheCarrierThePlaceholdersPromise) {
     }
 }
 
+// The frame the envelope on B0 sends, as its fourteen bits: each level a whole number of half
+// bits, a 1 a space then a burst.
+std::string SentBits(const std::vector<PinChange>& tx, double half) {
+    std::vector<int> halves{0};  // the first half of the first start bit is a space
+    for (size_t i = 0; i + 1 < tx.size(); ++i) {
+        const int count = static_cast<int>(std::round(static_cast<double>(tx[i + 1].cycle - tx[i].cycle) / half));
+        for (int n = 0; n < count; ++n) halves.push_back(tx[i].level);
+    }
+    halves.push_back(0);  // the last level, a space, runs on
+    std::string bits;
+    for (size_t i = 0; i + 1 < halves.size() && bits.size() < 14; i += 2)
+        bits += halves[i] == halves[i + 1] ? '?' : halves[i + 1] ? '1' : '0';
+    return bits;
+}
+
+// SendCode's frame for addresses and commands across their range: start bit 1, the second start
+// bit the inverse of command bit 6, the toggle (1 for a first send), five address bits and the
+// command's six low bits, most significant first.
+TEST_F(RC5ChipTest, SendCodeSendsEveryAddressAndCommandBit) {
+    const struct {
+        int address, command;
+        const char* bits;
+    } codes[] = {{31, 63, "11111111111111"}, {0, 32, "11100000100000"}, {21, 106, "10110101101010"}};
+    for (const auto& [address, command, bits] : codes) {
+        SCOPED_TRACE(bits);
+        plat::ComPtr<IUnknown> o = Create();
+        IQuorvaneComponentV5Ptr c(o.Get());
+        SetTarget(c, plat::ProgramPath(L"QVD/ATMEGA328P.qvd"), 8000000);
+        SetInstance(c, 1);
+        vb::PutIntegerProperty(Dispatch(o.Get()).Get(), L"prop_iTXopt", 1);
+        vb::PutIntegerProperty(Dispatch(o.Get()).Get(), L"prop_iPinsUsed", 2);
+        c.PutPort(0, 1);
+        c.PutBit(0, 0);
+        c.PutPort(1, 1);
+        c.PutBit(1, 3);
+        const double half =
+            32 * 4.0 * std::pow(2.0, std::stoi(c.MacroCodeOverride(L"%o"))) * std::stoi(c.MacroCodeOverride(L"%m"));
+        ChipRun::Options options;
+        options.clock = 8000000;
+        ChipRun run(options);
+        run.AddComponent(c, L"RC51");
+        run.AddCode("static void RC51_Start(void)\n{\n" + plat::ToUtf8(c.MacroCodeOverride(c.InitialisationCode())) +
+                    "}\n");
+        run.Main("\tRC51_Start();\n\tQVD_RC51_SendCode(" + std::to_string(address) + ", " + std::to_string(command) +
+                 ");\n");
+        ASSERT_TRUE(run.Run()) << run.Log();
+        EXPECT_EQ(SentBits(Driven(run, 0), half), bits);
+    }
+}
+
 // The envelope an IR module gives for a frame (active low): two start bits (the second the
 // inverse of command bit 6), the toggle, five address bits and six command bits, MSB first,
 // each 1.778 ms, a 1 idle in its first half and active in its second.

@@ -55,6 +55,27 @@ TEST_F(SPILegacyChipTest, TheHardwareSpiSendsAndReadsTheDevicesAnswer) {
     EXPECT_TRUE(low);
 }
 
+// The hardware SPI's clock divider: SPR1:SPR0 of SPCR 00 for 4, 01 for 16, 10 for 64, the
+// peripheral on (SPE) as the master (MSTR).
+TEST_F(SPILegacyChipTest, TheDividerSetsTheRateBitsOfTheControlRegister) {
+    const struct {
+        LONG clock;
+        int bits;
+    } dividers[] = {{0, 0}, {1, 1}, {2, 2}};
+    for (const auto& [clock, bits] : dividers) {
+        SCOPED_TRACE(clock);
+        plat::ComPtr<IUnknown> o = Spi();
+        IQuorvaneComponentV5Ptr c(o.Get());
+        vb::PutLongProperty(Dispatch(o.Get()).Get(), L"ppSPI_clock", clock);
+        ChipRun run;
+        run.Declare("volatile KT_UINT8 control;\n");
+        run.AddComponent(c, L"SPI1");
+        run.Main("\tQVD_SPI1_SPI_Init();\n\tcontrol = SPCR;\n");
+        ASSERT_TRUE(run.Run()) << run.Log();
+        EXPECT_EQ(run.Unsigned("control", 1) & 0x53, 0x50u | static_cast<unsigned>(bits));
+    }
+}
+
 // Mode 0 on port D: the byte 0xA5 is read off the data pin at each rising clock edge, and the
 // input pin held high reads 0xFF.
 TEST_F(SPILegacyChipTest, TheSoftwareSpiClocksTheByteOutOnItsPins) {
