@@ -58,10 +58,12 @@ TEST_F(ComponentCommandsTest, AToolbarCommandPlacesItsClassWithTheNextFreeNumber
     EXPECT_EQ(commands.placedInstances, (std::vector<LONG>{0, 1}));
     EXPECT_EQ(doc->GetComponent(1)->GetClassId(), CLSID_HostTestControl);
     EXPECT_TRUE(doc->IsModified());
-    // A command no button has places nothing.
+    // The second wants the pins the first holds, and is told so.
+    ASSERT_EQ(messages.texts.size(), 1u);
+    // A command no button has places nothing and says nothing.
     doc->OnAddComponent(32900);
     EXPECT_EQ(doc->GetComponentCount(), 2);
-    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_EQ(messages.texts.size(), 1u);
 }
 
 TEST_F(ComponentCommandsTest, AnIndustrialModuleIsRefusedOnAnotherTarget) {
