@@ -124,6 +124,9 @@ TEST_F(GlcdChipTest, ThePixelsTheChipSendsAreThePixelsTheSimulationShows) {
         int maxX = 0, maxY = 0;
         ASSERT_TRUE(glcd::BoardSize(k.board, maxX, maxY));
         const bool wide = glcd::WideCoordinates(k.board);
+        // A coordinate below 0 as the macro's unsigned argument takes it: on the 16-bit boards
+        // the simulation reads it as 0, on the others as a column past the panel.
+        auto below = [wide](int v) { return v + (wide ? 65536 : 256); };
         const std::vector<GlcdChipCall> calls = {
             {kStart, {}, ""},
             {kLine, {2, 3, 40, 17}, ""},
@@ -131,6 +134,9 @@ TEST_F(GlcdChipTest, ThePixelsTheChipSendsAreThePixelsTheSimulationShows) {
             {kBack, {0, 0, 2}, ""},
             {kLine, {50, 60, 45, 5}, ""},
             {kLine, {10, 10, 10, 10}, ""},
+            {kLine, {40, 30, 2, 20}, ""},
+            {kLine, {20, 5, 24, 50}, ""},
+            {kLine, {70, 50, 66, 62}, ""},
             {kLine, {maxX - 5, 3, maxX + 5, 8}, ""},
             {kBox, {60, 5, 90, 30, 1, 0}, ""},
             {kBox, {5, 40, 30, 60, 0, 1}, ""},
@@ -143,11 +149,21 @@ TEST_F(GlcdChipTest, ThePixelsTheChipSendsAreThePixelsTheSimulationShows) {
             {kPrint, {90, 70, 3, 0}, "7\x7f"},
             {kPrintNumber, {-4071, 2, 100, 0, 0}, ""},
             {kPrintNumber, {0, 50, 100, 1, 1}, ""},
+            {kPrintNumber, {-32768, 60, 110, 0, 0}, ""},
+            {kPrint, {100, 90, 4, 0}, "Z"},
+            {kPrint, {110, 90, 200, 0}, "Z"},
             {kFore, {9, 9, 9}, ""},
             {kPlot, {maxX, maxY}, ""},
             {kPlot, {maxX + 1, 0}, ""},
             {kPlot, {0, maxY + 1}, ""},
             {kPlot, {0, 0}, ""},
+            {kFore, {0, 7, 0}, ""},
+            {kPlot, {below(-5), 5}, ""},
+            {kLine, {below(-1), 3, 6, below(-20)}, ""},
+            {kBox, {below(-6), below(-60), 4, 3, 1, 0}, ""},
+            {kBox, {100, below(-2), 104, 2, 0, 0}, ""},
+            {kPrint, {below(-2), 30, 0, 0}, "W"},
+            {kPrintNumber, {42, 20, below(-3), 0, 0}, ""},
         };
         static const char* const kNames[] = {
             "",     "",     "START", "CLEAR",           "PRINT",          "PRINT_NUMBER",
@@ -232,7 +248,6 @@ TEST_F(GlcdChipTest, ThePixelsTheChipSendsAreThePixelsTheSimulationShows) {
             }
         EXPECT_EQ(wrong, 0);
         EXPECT_EQ(screen.At(maxX, maxY), 255);
-        EXPECT_EQ(screen.At(0, 0), 255);
     }
     EXPECT_TRUE(boxes.empty());
 }
