@@ -1,16 +1,22 @@
 // The I2C master's C on a simulated chip with simavr's own I2C memory part on the bus: the
 // hardware bus (TWI) and the software bus both write to the part at address 80 and read it
 // back, by the transactions and by the byte macros; what went over the wires, decoded from
-// the TWI's messages or from the pin log, is the bus log of the simulation; an industrial
-// target with the terminal unconnected stops the build.
+// the TWI's messages or from the pin log, is the bus log of the simulation, and the same calls
+// made in the simulation (its queue holding the part's bytes) log what the wires carry and
+// return what the chip's calls return; an industrial target with the terminal unconnected
+// stops the build.
 extern "C" {
 #include <simavr/avr_twi.h>
 #include <simavr/parts/i2c_eeprom.h>
 #include <simavr/sim_avr.h>
 }
 
+#include <optional>
+
+#include "controls/framework/ControlMessages.h"
 #include "controls/harness/ChipRun.h"
 #include "controls/i2c_master/I2C_MasterTexts.h"
+#include "platform/gfx/RecordingDC.h"
 #include "tests/controls/framework/ControlFixture.h"
 
 namespace {
@@ -357,6 +363,106 @@ TEST_F(I2CMasterChipTest, AnIndustrialTargetWithTheTerminalUnconnectedStopsTheBu
     connected.AddComponent(c, L"I2C1");
     connected.Main("\tQVD_I2C1_I2C_Init();\n");
     EXPECT_TRUE(connected.Build()) << connected.Log();
+}
+
+// The simulation's bus log as one text: each display line of what the master put on the bus
+// merged with the line of the bytes read drawn at the same place, then the lines joined.
+std::string I2CSimulatedWires(IQuorvaneViewV5* view) {
+    plat::RecordingDC dc(400, 400);
+    EXPECT_EQ(view->Draw(&dc, 0, 0), S_OK);
+    std::vector<const plat::RecordedCall*> texts;
+    for (const plat::RecordedCall& call : dc.Calls())
+        if (call.name == "DrawText") texts.push_back(&call);
+    std::string wires;
+    for (size_t i = 0; i < texts.size(); ++i)
+        for (size_t j = i + 1; j < texts.size(); ++j) {
+            if (texts[j]->args != texts[i]->args) continue;
+            const std::wstring &sent = texts[i]->text, &read = texts[j]->text;
+            for (size_t k = 0; k < sent.size(); ++k)
+                wires += static_cast<char>(sent[k] != L' ' || k >= read.size() ? sent[k] : read[k]);
+            break;
+        }
+    return wires;
+}
+
+TEST_F(I2CMasterChipTest, TheWiresCarryTheSimulationsLogAndTheReadsReturnItsBytes) {
+    // Each call as the simulation takes it and as the program makes it (a result kept in res).
+    const struct {
+        LONG macro;
+        std::vector<BYTE> arguments;
+        const char* c;
+    } calls[] = {{0, {}, "QVD_I2C1_I2C_Init()"},
+                 {6, {80, 0x01, 0x23, 0x5A}, "QVD_I2C1_I2C_Write_Transaction(80, 0x01, 0x23, 0x5A)"},
+                 {7, {80, 0x01, 0x23}, "res[2] = QVD_I2C1_I2C_Read_Transaction(80, 0x01, 0x23)"},
+                 {1, {}, "QVD_I2C1_I2C_Start()"},
+                 {4, {160}, "res[4] = QVD_I2C1_I2C_Transmit_Byte(160)"},
+                 {4, {2}, "res[5] = QVD_I2C1_I2C_Transmit_Byte(2)"},
+                 {4, {0}, "res[6] = QVD_I2C1_I2C_Transmit_Byte(0)"},
+                 {4, {0x11}, "res[7] = QVD_I2C1_I2C_Transmit_Byte(0x11)"},
+                 {4, {0x22}, "res[8] = QVD_I2C1_I2C_Transmit_Byte(0x22)"},
+                 {3, {}, "QVD_I2C1_I2C_Stop()"},
+                 {1, {}, "QVD_I2C1_I2C_Start()"},
+                 {4, {160}, "res[11] = QVD_I2C1_I2C_Transmit_Byte(160)"},
+                 {4, {2}, "res[12] = QVD_I2C1_I2C_Transmit_Byte(2)"},
+                 {4, {0}, "res[13] = QVD_I2C1_I2C_Transmit_Byte(0)"},
+                 {2, {}, "QVD_I2C1_I2C_Restart()"},
+                 {4, {161}, "res[15] = QVD_I2C1_I2C_Transmit_Byte(161)"},
+                 {5, {0}, "res[16] = QVD_I2C1_I2C_Receive_Byte(0)"},
+                 {5, {1}, "res[17] = QVD_I2C1_I2C_Receive_Byte(1)"},
+                 {3, {}, "QVD_I2C1_I2C_Stop()"}};
+    for (const bool software : {false, true}) {
+        SCOPED_TRACE(software ? "software bus" : "TWI");
+        plat::ComPtr<IUnknown> o = Master();
+        IQuorvaneComponentV5Ptr c(o.Get());
+        vb::PutBooleanProperty(Dispatch(o.Get()).Get(), L"bSoftware", software);  // SCL D3, SDA D4
+        vb::PutBooleanProperty(Dispatch(o.Get()).Get(), L"ShowSim", true);
+        // The simulation reads the bytes the chip's part gives back, typed into its queue.
+        const ControlInputSink before =
+            SetControlInputSink([](const std::wstring&, const std::wstring&, const std::wstring&) {
+                return std::optional<std::wstring>(L"90,17,34");
+            });
+        EXPECT_EQ(View(o.Get())->OnMouse(QV_WM_LBUTTONDOWN, 230, 229, QV_MK_LBUTTON), S_OK);
+        SetControlInputSink(before);
+        c.StartSimulation();
+        std::string body;
+        std::vector<LONG> results;
+        for (size_t n = 0; n < std::size(calls); ++n) {
+            results.push_back(c.SimMacroCall(calls[n].macro, calls[n].arguments).result);
+            body += std::string("\t") + calls[n].c + ";\n";
+        }
+        const std::string simulated = I2CSimulatedWires(View(o.Get()).Get());
+        EXPECT_EQ(simulated.rfind("S,160,1,35,90,P,S,160,1,35,R,161,90,P,", 0), 0u) << simulated;
+        c.StopSimulation();
+
+        ChipRun run;
+        run.Declare("volatile KT_UINT8 res[" + std::to_string(std::size(calls)) + "];\n");
+        run.AddComponent(c, L"I2C1");
+        TwiLog twi;
+        PinBusMemory pins(run, 'D', 3, 4);
+        i2c_eeprom_t memory{};
+        run.OnStart([&](ChipRun&, avr_t* avr) {
+            if (software) {
+                pins.Attach(avr);
+                return;
+            }
+            i2c_eeprom_init(avr, &memory, kMemoryAddress, 0x01, nullptr, 4096);
+            i2c_eeprom_attach(avr, &memory, AVR_IOCTL_TWI_GETIRQ(0));
+            twi.Attach(avr);
+        });
+        if (software) {
+            run.PullUp('D', 3);
+            run.PullUp('D', 4);
+            run.OnPinChange([&](ChipRun&, const PinChange& change) { pins.Change(change); });
+        }
+        run.Main(body);
+        ASSERT_TRUE(run.Run()) << run.Log();
+        const std::string wires = software ? DecodePins(run.PinChanges(), 'D', 3, 4) : twi.Text();
+        EXPECT_EQ(wires, simulated);
+        for (size_t n = 0; n < std::size(calls); ++n)
+            if (std::string(calls[n].c).rfind("res[", 0) == 0)
+                EXPECT_EQ(run.Unsigned("res", 1, n), static_cast<std::uint64_t>(results[n])) << calls[n].c;
+    }
+    EXPECT_TRUE(boxes.empty());
 }
 
 }  // namespace
