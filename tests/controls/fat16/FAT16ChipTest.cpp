@@ -297,4 +297,55 @@ TEST_F(FAT16ChipTest, AVolumeInAPartitionIsFoundFromTheBootRecord) {
     }
 }
 
+// A file far into the table: behind a filler of one-sector clusters, a small file's clusters
+// have table entries in the second half of the table's first sector (FAT16 clusters 128 to
+// 255, FAT32 64 to 127); the chip reads it through, then writes a file of its own behind it.
+TEST_F(FAT16ChipTest, AFileFarIntoTheTableIsReadAndOneWrittenBehindIt) {
+    std::string small;
+    for (std::uint32_t i = 0; i < 2000; ++i) small += static_cast<char>(static_cast<std::uint8_t>(i * 13 + (i >> 9)));
+    std::uint32_t smallSum = 0;
+    for (char b : small) smallSum += static_cast<std::uint8_t>(b);
+    const std::string smallPath = (dir / "small.bin").string();
+    qvtest::WriteAll(smallPath, small);
+    const struct {
+        Volume volume;
+        size_t filler;  // bytes
+    } cases[] = {{{"far16.img", "-F 16 -s 1", 8192, 0, true}, 70000},
+                 {{"far32.img", "-F 32 -s 1", 40000, 1, false}, 35000}};
+    for (const auto& [v, filler] : cases) {
+        SCOPED_TRACE(v.name);
+        const std::string path = Image(v.name, v.options, v.kib);
+        const std::string fillerPath = (dir / "filler.bin").string();
+        qvtest::WriteAll(fillerPath, std::string(filler, 'x'));
+        ASSERT_EQ(Tool("mcopy -i " + path + " " + fillerPath + " ::FILLER.BIN"), "");
+        ASSERT_EQ(Tool("mcopy -i " + path + " " + smallPath + " ::SMALL.BIN"), "");
+        fat16test::SdCard card(qvtest::ReadAll(path), v.highCapacity);
+        plat::ComPtr<IUnknown> o = Fat(v.system);
+        IQuorvaneComponentV5Ptr c(o.Get());
+        ChipRun run;
+        run.Declare(kDeclarations);
+        run.AddComponent(c, L"FAT1");
+        run.SpiDevice([&](std::uint8_t b) { return card.Transfer(b); });
+        run.Main(
+            "\tKT_UINT16 i;\n"
+            "\tr[0] = QVD_FAT1_FAT_Initialise();\n"
+            "\tr[1] = QVD_FAT1_FAT_Open_File(\"SMALL.BIN\", 10);\n"
+            "\tfor (sum = 0, count = 0; !QVD_FAT1_FAT_End_Of_File(); ++count)\n"
+            "\t\tsum += QVD_FAT1_FAT_Read_Byte();\n"
+            "\tr[2] = QVD_FAT1_FAT_Close_File();\n"
+            "\tr[3] = QVD_FAT1_FAT_Create_File(\"NEW.BIN\", 8);\n"
+            "\tfor (i = 0; i < 1000 && !r[4]; ++i)\n"
+            "\t\tr[4] = QVD_FAT1_FAT_Write_Byte((KT_UINT8)(i * 7 + (i >> 8)));\n"
+            "\tr[5] = QVD_FAT1_FAT_Close_File();\n");
+        ASSERT_TRUE(run.Run()) << run.Log();
+        for (size_t i = 0; i < 6; ++i) EXPECT_EQ(run.Unsigned("r", 1, i), 0u) << "step " << i;
+        EXPECT_EQ(run.Unsigned("count", 4), 2000u);
+        EXPECT_EQ(run.Unsigned("sum", 4), smallSum);
+        qvtest::WriteAll(path, card.Image());
+        EXPECT_EQ(Tool("mtype -i " + path + " ::NEW.BIN"), DataBytes().substr(0, 1000));
+        const std::string check = Tool("fsck.fat -n " + path);
+        EXPECT_EQ(check.find("failed"), std::string::npos) << check;
+    }
+}
+
 }  // namespace

@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include "controls/framework/MacroArguments.h"
+#include "controls/framework/PropertyAccess.h"
 #include "controls/harness/ChipRun.h"
 #include "controls/harness/ControlCode.h"
 #include "controls/lcddisplay/LcdScreen.h"
@@ -175,6 +176,43 @@ TEST_F(LcdAvrTest, RamWriteFillsTheCharacterGeneratorRowsOfItsCharacter) {
         expected.push_back({0x80, false});  // back to position 0
     }
     EXPECT_EQ(BytesTaken(run.PinChanges(), mark.back().cycle), expected);
+}
+
+// On a 20 x 4 display the cursor's lines start at the module's addresses 0x00, 0x40, 0x14 and
+// 0x54 (its third line continues the first, its fourth the second).
+TEST_F(LcdAvrTest, TheCursorOfAFourLineDisplayGoesToEachLinesStart) {
+    plat::ComPtr<IUnknown> o = Create();
+    IQuorvaneComponentV5Ptr c(o.Get());
+    SetTarget(c);
+    SetInstance(c, 1);
+    vb::PutLongProperty(Dispatch(o.Get()).Get(), L"LCDsize", 3);
+    for (LONG i = 0; i < 6; ++i) {
+        c.PutPort(i, 1);
+        c.PutBit(i, i);
+    }
+    controlcode::ChipRun run;
+    run.AddComponent(c, L"LCD1");
+    run.Main(
+        "QVD_LCD1_START();"
+        "QVD_LCD1_CURSOR(2, 1); QVD_LCD1_PRINT_ASCII('B');"
+        "QVD_LCD1_CURSOR(3, 2); QVD_LCD1_PRINT_ASCII('C');"
+        "QVD_LCD1_CURSOR(4, 3); QVD_LCD1_PRINT_ASCII('D');"
+        "QVD_LCD1_CURSOR(1, 0); QVD_LCD1_PRINT_ASCII('A');");
+    hd44780_t module{};
+    run.OnStart([&](controlcode::ChipRun&, avr_t* avr) {
+        hd44780_init(avr, &module, 20, 4);
+        const int lines[6] = {IRQ_HD44780_D4, IRQ_HD44780_D5, IRQ_HD44780_D6,
+                              IRQ_HD44780_D7, IRQ_HD44780_RS, IRQ_HD44780_E};
+        for (int bit = 0; bit < 6; ++bit)
+            avr_connect_irq(avr_io_getirq(avr, AVR_IOCTL_IOPORT_GETIRQ('B'), bit), module.irq + lines[bit]);
+    });
+    ASSERT_TRUE(run.Run()) << run.Log();
+    const struct {
+        int address;
+        char shown;
+    } cells[] = {{0x01, 'A'}, {0x42, 'B'}, {0x17, 'C'}, {0x58, 'D'}};
+    for (const auto& [address, shown] : cells) EXPECT_EQ(module.vram[static_cast<size_t>(address)], shown) << address;
+    EXPECT_TRUE(boxes.empty());
 }
 
 }  // namespace

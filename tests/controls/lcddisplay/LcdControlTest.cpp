@@ -242,6 +242,20 @@ TEST_F(LcdControlTest, ClearLineBlanksTheLinesCellsOnAFourLineDisplay) {
     }
 }
 
+// Each block of the display memory lands on its screen row: four lines of 20 hold rows 0, 2, 1
+// and 3; two of 40 rows 0 and 1; one line of 80 is all row 0.
+TEST(LcdLayout, EachMemoryIndexHasItsScreenRowAndColumn) {
+    const struct {
+        int index, rowLength, row, column;
+    } cases[] = {{0, 20, 0, 0},  {19, 20, 0, 19}, {20, 20, 2, 0},  {39, 20, 2, 19}, {40, 20, 1, 0},  {59, 20, 1, 19},
+                 {60, 20, 3, 0}, {79, 20, 3, 19}, {39, 40, 0, 39}, {40, 40, 1, 0},  {79, 40, 1, 39}, {79, 80, 0, 79}};
+    for (const auto& k : cases) {
+        const lcd::Place p = lcd::PlaceOf(k.index, k.rowLength);
+        EXPECT_EQ(p.row, k.row) << k.index << " of " << k.rowLength;
+        EXPECT_EQ(p.column, k.column) << k.index << " of " << k.rowLength;
+    }
+}
+
 // The code the first screen row shows at a column: the memory cell the layout and the shift put there.
 BYTE ShownOnTheFirstRow(const lcd::Screen& s, int column) {
     const int length = s.Layout().rowLength;

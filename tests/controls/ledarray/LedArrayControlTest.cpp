@@ -104,6 +104,34 @@ TEST_F(LedArrayTest, MacrosPlaceholdersAndTheRedrawFlag) {
     EXPECT_EQ(c.ReadCustomImages(0), L"");
 }
 
+// The LED's number as an Integer or a Long argument, its high byte first, lights that LED.
+TEST_F(LedArrayTest, TheLedNumberComesAsAByteAnIntegerOrALong) {
+    plat::ComPtr<IUnknown> o = Create();
+    IQuorvaneComponentV5Ptr c(o.Get());
+    c.PutQuorVaneVersion(0x0502);
+    Put(o.Get(), L"LEDNumber", 3);
+    const struct {
+        std::vector<BYTE> argument;
+        LONG led;
+    } cases[] = {{{2}, 2}, {{0, 2}, 2}, {{0, 1}, 1}, {{0, 0, 0, 3}, 3}};
+    for (const auto& k : cases) {
+        c.SimMacroCall(1, {0});
+        c.SimMacroCall(1, {1});
+        c.SimMacroCall(1, {2});
+        c.SimMacroCall(1, {3});
+        const auto r = c.SimMacroCall(0, k.argument);
+        EXPECT_EQ(r.AffectedPins(), std::vector<LONG>{k.led}) << k.led;
+        std::vector<bool> pins;
+        plat::ReadBoolArray(c.SimReadPins().parray, pins);
+        std::vector<bool> lit(4, false);
+        lit[static_cast<size_t>(k.led)] = true;
+        EXPECT_EQ(pins, lit) << k.led;
+    }
+    // 0x0100 is no LED of four.
+    EXPECT_TRUE(c.SimMacroCall(0, {1, 0}).AffectedPins().empty());
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(LedArrayTest, LayoutPerDirectionAndOrientation) {
     struct Case {
         LONG number, orient, dir, sizeX, sizeY;

@@ -52,4 +52,26 @@ TEST_F(MIDIChipTest, ANoteIsThreeBytesAtTheMidiRate) {
     }
 }
 
+// The data bytes take their whole seven bits, notes and values up to 127 among them.
+TEST_F(MIDIChipTest, DataBytesKeepAllSevenBits) {
+    plat::ComPtr<IUnknown> o = Create();
+    IQuorvaneComponentV5Ptr c(o.Get());
+    SetTarget(c, plat::ProgramPath(L"QVD/ATMEGA328P.qvd"), 16000000);
+    SetInstance(c, 1);
+    c.PutPort(0, 3);
+    c.PutBit(0, 1);
+    c.PutPort(1, 3);
+    c.PutBit(1, 0);
+    ChipRun run;
+    run.AddComponent(c, L"MIDI1");
+    run.Main(plat::ToUtf8(c.MacroCodeOverride(c.InitialisationCode())) +
+             "\tQVD_MIDI1_NoteOn(10, 100, 127);\n\tQVD_MIDI1_ControlChange(2, 64, 65);\n"
+             "\tQVD_MIDI1_ProgramChange(16, 127);\n");
+    ASSERT_TRUE(run.Run()) << run.Log();
+    std::vector<int> bytes;
+    for (const controlcode::UartByte& b : run.UartSent()) bytes.push_back(b.value);
+    EXPECT_EQ(bytes, (std::vector<int>{0x99, 100, 127, 0xB1, 64, 65, 0xCF, 127}));
+    EXPECT_TRUE(boxes.empty());
+}
+
 }  // namespace

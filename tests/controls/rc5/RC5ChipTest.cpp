@@ -207,9 +207,10 @@ TEST_F(RC5ChipTest, TheReceiversDecodeAStandardFrameAtEachClock) {
         options.clock = k.clock;
         options.maxCycles = std::uint64_t{k.clock} / 5;
         ChipRun run(options);
-        // Two frames 60 ms apart, the second with runs of equal bits, where a bit time a little
-        // off moves the samples into the next bit.
-        const struct { int address, command, toggle; } frames[] = {{21, 42, 1}, {5, 63, 0}};
+        // Two frames 60 ms apart: the first's command past 63, its bit 6 the field bit inverted;
+        // the second with runs of equal bits, where a bit time a little off moves the samples
+        // into the next bit.
+        const struct { int address, command, toggle; } frames[] = {{21, 106, 1}, {5, 63, 0}};
         run.Declare("volatile KT_UINT8 ready[2], address[2], command[2], toggle[2];");
         run.AddComponent(c, L"RC51");
         run.Main(plat::ToUtf8(c.MacroCodeOverride(c.InitialisationCode())) + R"(

@@ -215,24 +215,27 @@ TEST_F(RS232ControlTest, TheBagKeepsTheSettingsAndBothPinEntries) {
     // Reading a bag leaves the host's clock alone.
     EXPECT_EQ(Get(loaded.Get(), L"ClockSpeed"), 0);
 
-    // Settings saved for an industrial controller: UART_SELECT 2 written as 18, read back as 2
-    // with one pin, and both pin entries made so that the next save walks them.
-    plat::ComPtr<IUnknown> d = Placed(0, true);
-    Put(d.Get(), L"UART_SELECT", 2);
-    IQuorvaneComponentV5Ptr(d.Get()).PutPort(0, 4);
-    plat::ComPtr<plat::PropertyBag> dornBag = plat::PropertyBag::Create();
-    Control(d.Get())->SaveToBag(dornBag.Get());
-    EXPECT_EQ(framework::ReadBagLong(dornBag.Get(), L"UART_SELECT", 0), 18);
-    plat::ComPtr<IUnknown> early = Create();
-    Control(early.Get())->LoadFromBag(dornBag.Get());
-    IQuorvaneComponentV5Ptr e(early.Get());
-    EXPECT_EQ(Get(early.Get(), L"UART_SELECT"), 2);
-    EXPECT_EQ(e.PinCount(), 1);
-    EXPECT_EQ(e.GetPort(0), 4);
-    EXPECT_EQ(e.GetPort(1), -1);
-    plat::ComPtr<plat::PropertyBag> again = plat::PropertyBag::Create();
-    Control(early.Get())->SaveToBag(again.Get());
-    EXPECT_EQ(framework::ReadBagLong(again.Get(), L"Port0", 0), 4);
+    // Settings saved for an industrial controller: UART_SELECT 0 or 2 written as 16 or 18, read
+    // back as 0 or 2 with one pin, and both pin entries made so that the next save walks them.
+    for (const LONG uart : {0, 2}) {
+        SCOPED_TRACE(uart);
+        plat::ComPtr<IUnknown> d = Placed(0, true);
+        Put(d.Get(), L"UART_SELECT", uart);
+        IQuorvaneComponentV5Ptr(d.Get()).PutPort(0, 4);
+        plat::ComPtr<plat::PropertyBag> dornBag = plat::PropertyBag::Create();
+        Control(d.Get())->SaveToBag(dornBag.Get());
+        EXPECT_EQ(framework::ReadBagLong(dornBag.Get(), L"UART_SELECT", 0), 16 + uart);
+        plat::ComPtr<IUnknown> early = Create();
+        Control(early.Get())->LoadFromBag(dornBag.Get());
+        IQuorvaneComponentV5Ptr e(early.Get());
+        EXPECT_EQ(Get(early.Get(), L"UART_SELECT"), uart);
+        EXPECT_EQ(e.PinCount(), 1);
+        EXPECT_EQ(e.GetPort(0), 4);
+        EXPECT_EQ(e.GetPort(1), -1);
+        plat::ComPtr<plat::PropertyBag> again = plat::PropertyBag::Create();
+        Control(early.Get())->SaveToBag(again.Get());
+        EXPECT_EQ(framework::ReadBagLong(again.Get(), L"Port0", 0), 4);
+    }
 
     // A bag without the flags and the loop count: the flags set, the loops 120.
     plat::ComPtr<IUnknown> empty = Create();
