@@ -5,8 +5,14 @@
 // stop report. The reference of each loop is the same project's C, built by the program's own
 // build command and run on simavr, timed in chip cycles at 16 MHz, in the same rounds; a loop
 // that does not call its placed control is set against the same loop with no control placed.
-// Goals: every control's loop at least as fast as the chip, the loop with a control that it
-// does not call within 2 times the loop without one; a missed goal fails the program.
+// Projects of many controls (the components bar's items placed in turn): the open of 30 set
+// against the open of one in interleaved rounds, the run's start of the 30, the generation of
+// the C and the save of 400, each in processor time.
+// Goals: every control's loop at least as fast as the chip (the LCD's, the gLCD's and the CAN's
+// at least 10 times), the loop with a control that it does not call within 2 times the loop
+// without one; the open of 30 controls within 3 times the open of one, the run's start with 30
+// under 100 ms, the generation and the save of 400 each under 1 s; a missed goal fails the
+// program.
 #include <simavr/avr_ioport.h>
 #include <simavr/sim_avr.h>
 #include <simavr/sim_elf.h>
@@ -26,6 +32,7 @@
 
 #include "BenchDisplay.h"
 #include "BenchGoal.h"
+#include "BenchRatio.h"
 #include "BenchTiming.h"
 #include "app/CBrevantoApp.h"
 #include "app/ate/KT_ATE.h"
@@ -36,8 +43,12 @@
 #include "components/host/ComponentsToolbarContent.h"
 #include "components/host/ui/BVComponentsToolbar.h"
 #include "controls/7seg4/7seg4Texts.h"
+#include "controls/can/CANTexts.h"
+#include "controls/glcd/GlcdTexts.h"
+#include "controls/lcddisplay/LcdTexts.h"
 #include "controls/ledarray/LedArrayTexts.h"
 #include "controls/pwm/PWMTexts.h"
+#include "controls/rs232/RS232Texts.h"
 #include "document/CBrevantoDoc.h"
 #include "document/ProgramGenerator.h"
 #include "document/ProjectDocumentFactory.h"
@@ -144,6 +155,7 @@ struct Case {
     // The loop's body (the counter i is counted after it); component i of controls.
     std::function<void(BVFlowline* body, const std::vector<BVComponent*>&)> body;
     std::function<void(BVFlowline* main, const std::vector<BVComponent*>&)> before;
+    double atLeast = 1.0;  // the goal: the chip's time over the program's at least this
 };
 
 // The chip's cycles from its reset to the program's write of the done value to port D.
@@ -258,6 +270,139 @@ void Spread(const std::string& name, const std::vector<double>& values) {
                 *lo, *hi, values.size());
 }
 
+// A project of the given number of controls, the items of the components bar placed in turn
+// (those a new project refuses skipped), its main macro an endless loop of a calculation;
+// saved to the file and closed. Whether it was made.
+bool SaveProjectOfControls(int count, const std::filesystem::path& file) {
+    CBrevantoDoc* doc = NewProject();
+    BVComponentsToolbar* bar = Frame().GetComponents().GetToolBar();
+    if (!doc || !bar) return false;
+    const std::vector<BVComponentBarItem>& items = bar->GetContent().GetItems();
+    for (size_t next = 0, refused = 0; doc->GetComponentCount() < count && refused < items.size(); ++next) {
+        const BVComponentBarItem& item = items[next % items.size()];
+        const int before = doc->GetComponentCount();
+        doc->OnAddComponent(item.commandId);
+        if (doc->GetComponentCount() == before) {
+            ++refused;
+            continue;
+        }
+        refused = 0;
+        doc->AutoConnectPins(doc->GetComponent(before));
+    }
+    qvexamples::Global(*doc, L"d", VAR_BYTE);
+    qvexamples::Calc(qvexamples::WhileLoop(doc->GetFirstMacro(), L"1")->GetBody(), {L"d = d + 1"});
+    const bool made = doc->GetComponentCount() == count && doc->OnSaveDocument(plat::FromUtf8(file.string()));
+    doc->SetModifiedFlag(false);
+    CBrevantoApp::Get()->GetDocTemplate()->CloseDocument();
+    return made;
+}
+
+// The project opened by the program's document template, its processor time (ms) given back
+// in openMs; null when it did not open.
+CBrevantoDoc* OpenTimed(const std::filesystem::path& file, double& openMs) {
+    const double before = ClockMs(CLOCK_PROCESS_CPUTIME_ID);
+    CBrevantoDoc* doc = CBrevantoApp::Get()->GetDocTemplate()->OpenDocumentFile(plat::FromUtf8(file.string()));
+    openMs = ClockMs(CLOCK_PROCESS_CPUTIME_ID) - before;
+    return doc;
+}
+
+void CloseProject(CBrevantoDoc& doc) {
+    if (doc.IsSimulationRunning()) {
+        Choose(kCmdStop);
+        LoopUntil([&] { return !doc.IsSimulationRunning(); }, 30000);
+    }
+    doc.SetModifiedFlag(false);
+    CBrevantoApp::Get()->GetDocTemplate()->CloseDocument();
+}
+
+// The run's start through the run command, its processor time (ms) given back in startMs, and
+// its stop; whether it started and stopped.
+bool StartTimed(CBrevantoDoc& doc, double& startMs) {
+    const double before = ClockMs(CLOCK_PROCESS_CPUTIME_ID);
+    Choose(kCmdRun);
+    startMs = ClockMs(CLOCK_PROCESS_CPUTIME_ID) - before;
+    if (!doc.IsSimulationRunning()) return false;
+    LoopUntil([] { return false; }, 100);
+    Choose(kCmdStop);
+    return LoopUntil([&] { return !doc.IsSimulationRunning(); }, 30000);
+}
+
+// Projects of many controls: the open of 30 against the open of one, in interleaved rounds,
+// and the run's start of the 30; the generation of the C and the save of 400. Whether each
+// was measured.
+bool MeasureManyControls(const std::filesystem::path& folder) {
+    const std::filesystem::path one = folder / "one control.qvf", thirty = folder / "30 controls.qvf";
+    const std::filesystem::path many = folder / "400 controls.qvf";
+    if (!SaveProjectOfControls(1, one) || !SaveProjectOfControls(30, thirty) || !SaveProjectOfControls(400, many)) {
+        std::printf("bench_panelrun: the projects of many controls were not made\n");
+        return false;
+    }
+    bench::RoundRatios opens("bench_panelrun: open of 30 controls over the open of one");
+    std::vector<double> starts, oneStarts;
+    for (int round = 0; round < kRounds; ++round) {
+        double ms[2] = {0, 0}, startMs[2] = {0, 0};
+        // Which project goes first alternates from round to round.
+        for (int k = 0; k < 2; ++k) {
+            const bool isThirty = (k == 0) == (round % 2 == 0);
+            CBrevantoDoc* doc = OpenTimed(isThirty ? thirty : one, ms[isThirty]);
+            if (!doc || doc->GetComponentCount() != (isThirty ? 30 : 1)) {
+                std::printf("bench_panelrun: a project of controls did not open\n");
+                return false;
+            }
+            LoopUntil([] { return false; }, 100);
+            const bool ran = StartTimed(*doc, startMs[isThirty]);
+            CloseProject(*doc);
+            if (!ran) {
+                std::printf("bench_panelrun: a project of controls did not start or stop its run\n");
+                return false;
+            }
+        }
+        opens.Add(ms[1], ms[0]);
+        starts.push_back(startMs[1]);
+        oneStarts.push_back(startMs[0]);
+        std::printf(
+            "bench_panelrun:   controls round %d: open of 30 %.1f ms, of one %.1f ms; start of 30 %.1f ms, of one "
+            "%.1f ms (processor time)\n",
+            round + 1, ms[1], ms[0], startMs[1], startMs[0]);
+    }
+    opens.Print();
+    bench::RatioAtMost("bench_panelrun: open of a project of 30 controls over the open of one (processor time)",
+                       opens.Figure(), 3.0);
+    std::printf("bench_panelrun: start of 30 controls %.1f ms, of one %.1f ms (medians)\n", Median(starts),
+                Median(oneStarts));
+    Goals().AtMost("bench_panelrun: a run's start with 30 controls placed, processor time", Median(starts), 100, " ms");
+
+    double openMs = 0;
+    CBrevantoDoc* doc = OpenTimed(many, openMs);
+    if (!doc || doc->GetComponentCount() != 400) {
+        std::printf("bench_panelrun: the project of 400 controls did not open\n");
+        return false;
+    }
+    std::vector<double> generations, saves;
+    bool ok = true;
+    for (int round = 0; round < kRounds && ok; ++round) {
+        double before = ClockMs(CLOCK_PROCESS_CPUTIME_ID);
+        ok = doc->GenerateCCode(false, false, nullptr);
+        generations.push_back(ClockMs(CLOCK_PROCESS_CPUTIME_ID) - before);
+        doc->SetModifiedFlag(true);
+        before = ClockMs(CLOCK_PROCESS_CPUTIME_ID);
+        ok = ok && doc->OnSaveDocument(plat::FromUtf8(many.string()));
+        saves.push_back(ClockMs(CLOCK_PROCESS_CPUTIME_ID) - before);
+        std::printf("bench_panelrun:   400 controls round %d: generation %.1f ms, save %.1f ms (processor time)\n",
+                    round + 1, generations.back(), saves.back());
+    }
+    std::printf("bench_panelrun: 400 controls: open %.1f ms\n", openMs);
+    CloseProject(*doc);
+    if (!ok) {
+        std::printf("bench_panelrun: the project of 400 controls did not generate its C or save\n");
+        return false;
+    }
+    Goals().AtMost("bench_panelrun: generation of the C of 400 controls, processor time", Median(generations), 1000,
+                   " ms");
+    Goals().AtMost("bench_panelrun: save of a project of 400 controls, processor time", Median(saves), 1000, " ms");
+    return true;
+}
+
 }  // namespace
 
 int main() {
@@ -294,6 +439,12 @@ int main() {
         std::printf("bench_panelrun: the program did not start\n");
         return kBenchWrongResult;
     }
+    // The program puts its own answer to message boxes in place at its start: the boxes are
+    // answered and noted here instead.
+    SetMessageBoxHook([&](const std::wstring& text, UINT, UINT) {
+        boxes.push_back(text);
+        return IDOK;
+    });
     app->SetDocumentFactory([] { return CreateProjectDocument(); });
     Frame().Show();
     Frame().Raise();
@@ -324,6 +475,37 @@ int main() {
              CallMacro(body, p[0], L"LED_OFF", {L"0"});
          },
          {}},
+        {"RS232, SendRS232Char",
+         {rs232::kClsidRS232},
+         500,
+         [](BVFlowline* body, const std::vector<BVComponent*>& p) { CallMacro(body, p[0], L"SendRS232Char", {L"d"}); },
+         {}},
+        {"LCD, CURSOR and PRINT_NUM",
+         {lcd::kClsidLCDDisplay},
+         1000,
+         [](BVFlowline* body, const std::vector<BVComponent*>& p) {
+             CallMacro(body, p[0], L"CURSOR", {L"0", L"0"});
+             CallMacro(body, p[0], L"PRINT_NUM", {L"d"});
+         },
+         [](BVFlowline* main, const std::vector<BVComponent*>& p) { CallMacro(main, p[0], L"START", {}); },
+         10.0},
+        {"gLCD, PRINT_NUMBER",
+         {glcd::kClsidgLCD},
+         500,
+         [](BVFlowline* body, const std::vector<BVComponent*>& p) {
+             CallMacro(body, p[0], L"PRINT_NUMBER", {L"d", L"0", L"0", L"0", L"0"});
+         },
+         [](BVFlowline* main, const std::vector<BVComponent*>& p) { CallMacro(main, p[0], L"START", {}); },
+         10.0},
+        {"CAN, SetTxData and SendBuffer",
+         {canbus::kClsidCAN},
+         500,
+         [](BVFlowline* body, const std::vector<BVComponent*>& p) {
+             CallMacro(body, p[0], L"SetTxData", {L"0", L"1", L"d", L"0", L"0", L"0", L"0", L"0", L"0", L"0"});
+             CallMacro(body, p[0], L"SendBuffer", {L"0"});
+         },
+         [](BVFlowline* main, const std::vector<BVComponent*>& p) { CallMacro(main, p[0], L"Init", {}); },
+         10.0},
     };
     // QV_BENCH_CASE: only the cases whose name holds the text.
     const char* only = std::getenv("QV_BENCH_CASE");
@@ -335,7 +517,18 @@ int main() {
         ok = ok && m.ok;
         if (!m.ok) continue;
         Spread(c.name + ": chip time / program time", m.ratios);
-        Goals().AtLeast(c.name + ": the program's loop against the chip's (time ratio)", Median(m.ratios), 1.0);
+        bench::RatioAtLeast(c.name + ": the program's loop against the chip's (time ratio)",
+                            bench::FigureOfRatios(m.ratios), c.atLeast);
+    }
+
+    // QV_BENCH_CASE=controls: only the projects of many controls.
+    if (!only || std::string("controls").find(only) != std::string::npos) {
+        const size_t before = boxes.size();
+        ok = MeasureManyControls(folder) && ok;
+        // Their placing and starting answer many boxes (a second one of a single-use control,
+        // pins left unconnected): counted, not shown.
+        std::printf("bench_panelrun: the projects of many controls answered %zu boxes\n", boxes.size() - before);
+        boxes.resize(before);
     }
 
     // The same loop of plain icons with a control placed that it never calls, and with none,
@@ -354,8 +547,8 @@ int main() {
         for (size_t k = 0; k < std::min(aloneMs.size(), besideMs.size()); ++k)
             ratios.push_back(besideMs[k] / aloneMs[k]);
         Spread("plain loop: with a PWM placed / without", ratios);
-        Goals().AtMost("a loop beside a control it does not call against the loop alone (time ratio)", Median(ratios),
-                       2.0);
+        bench::RatioAtMost("a loop beside a control it does not call against the loop alone (time ratio)",
+                           bench::FigureOfRatios(ratios), 2.0);
     }
     for (const std::wstring& box : boxes) std::printf("bench_panelrun: a box said: %s\n", plat::ToUtf8(box).c_str());
 
