@@ -17,6 +17,8 @@
 #include "model/Calculation.h"
 #include "model/VarManager.h"
 #include "model/Variable.h"
+#include "platform/sys/Sys.h"
+#include "support/LanguageText.h"
 #include "tools/ProjectBuilder.h"
 
 namespace qvexamples {
@@ -162,7 +164,19 @@ bool ExampleFrame::RunProjectOptions(CBrevantoDoc&, ProjectOptionsData& data) {
     return true;
 }
 
+// The program's own texts, as a user's program has them (the new panel's caption among
+// them), where none are installed yet.
+void UseProgramTexts() {
+    if (HasNumberedTextLoader()) return;
+    std::shared_ptr<const LanguageLibrary> library =
+        LanguageLibrary::Load(plat::ProgramPath(LanguageLibraryFileName(L"ENGB")));
+    if (!library) return;
+    SetResourceLibrary(library);
+    SetNumberedTextLoader(&LanguageText);
+}
+
 bool WriteExample(const Example& example, const std::wstring& path, std::wstring& error) {
+    UseProgramTexts();
     ExampleFrame frame;
     CPanelHost panel;
     CBrevantoDoc document;
