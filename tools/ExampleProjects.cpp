@@ -24,6 +24,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/sys/Sys.h"
 #include "platform/text/Text.h"
+#include "support/LanguageText.h"
 #include "tools/ProjectBuilder.h"
 
 namespace qvexamples {
@@ -296,7 +297,19 @@ bool ExampleFrame::RunProjectOptions(CBrevantoDoc&, ProjectOptionsData& data) {
     return true;
 }
 
+// The program's own texts, as a user's program has them (the new panel's caption among
+// them), where none are installed yet.
+void UseProgramTexts() {
+    if (HasNumberedTextLoader()) return;
+    std::shared_ptr<const LanguageLibrary> library =
+        LanguageLibrary::Load(plat::ProgramPath(LanguageLibraryFileName(L"ENGB")));
+    if (!library) return;
+    SetResourceLibrary(library);
+    SetNumberedTextLoader(&LanguageText);
+}
+
 bool WriteExample(const Example& example, const std::wstring& path, std::wstring& error) {
+    UseProgramTexts();
     ExampleFrame frame;
     CPanelHost panel;
     CBrevantoDoc document;

@@ -49,6 +49,8 @@ namespace {
 constexpr int kFirstActionId = wxID_HIGHEST + 100;
 constexpr int kCancelId = wxID_HIGHEST + 99;
 constexpr const char* kHexFilter = "Hex Files (*.hex)|*.hex|All files (*.*)|*.*";
+// What a title bar needs besides its text: the buttons and the margins round the title.
+constexpr int kTitleBarRoom = 120;
 
 wxString W(const std::string& text) {
     return wxString::FromUTF8(text);
@@ -201,8 +203,12 @@ TAboutBox::TAboutBox(wxWindow* parent, KtQLPComms& engine, std::function<void()>
     ok->SetDefault();
     outer->Add(ok, 0, wxALIGN_CENTRE | wxBOTTOM, 8);
     SetSizerAndFit(outer);
-    SetMinClientSize(wxSize(298, 226));
-    Centre();
+    // Its whole size before it is placed: a window grown at its showing loses its place.
+    wxSize client = GetClientSize();
+    client.IncTo(FromDIP(wxSize(298, 226)));
+    SetMinClientSize(client);
+    SetClientSize(client);
+    CentreOnScreen();
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { TimerFirmwareVersion(); });
     Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
         if (e.IsShown()) FormShow();
@@ -1243,6 +1249,8 @@ QLPMainWindow::QLPMainWindow(TQLPMainForm& form, QLPDialogHost& host)
     CreateStatusBar(1);
     SetClientSize(FromDIP(wxSize(324, 174)) + wxSize(0, tools->GetSize().y));
     wxSize fitted = GetBestSize();
+    // Wide enough for the whole title beside a window manager's buttons.
+    fitted.IncTo(wxSize(GetTextExtent(GetTitle()).x + kTitleBarRoom, 0));
     SetSize(wxSize(std::max(GetSize().x, fitted.x), std::max(GetSize().y, fitted.y)));
     Centre();
 

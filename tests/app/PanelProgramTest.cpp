@@ -53,9 +53,11 @@
 #include "platform/text/Text.h"
 #include "platform/ui/Commands.h"
 #include "platform/ui/ResourceModule.h"
+#include "support/LanguageText.h"
 #include "support/MessageBox.h"
 #include "support/TestLog.h"
 #include "support/ui/MessageBoxUi.h"
+#include "tools/ExampleProjects.h"
 #include "tools/ProjectBuilder.h"
 
 namespace {
@@ -392,3 +394,21 @@ TEST_F(PanelProgramTest, DigitKeysF8AndF5ReachTheRunningSimulationThroughTheInst
 }
 
 }  // namespace
+
+TEST_F(PanelProgramTest, EveryShippedExampleOpensWithThePanelsCaption) {
+    for (const qvexamples::Example& example : qvexamples::Examples()) {
+        const std::string name = plat::ToUtf8(example.file);
+        SCOPED_TRACE(name);
+        ASSERT_NE(OpenExampleCopy(name), nullptr);
+        auto* window = dynamic_cast<CPanelCreatorPaneWnd*>(Frame().GetPanel().GetPanelPane());
+        ASSERT_NE(window, nullptr);
+        wxAuiManager* aui = wxAuiManager::GetManager(&Frame());
+        ASSERT_NE(aui, nullptr);
+        const wxAuiPaneInfo& pane = aui->GetPane(window);
+        ASSERT_TRUE(pane.IsOk());
+        EXPECT_EQ(pane.caption.ToStdWstring(), LanguageText(554));
+        EXPECT_EQ(window->GetBackground().GetText(), LanguageText(554));
+        CBrevantoApp::GetDocument()->SetModifiedFlag(false);
+        CBrevantoApp::Get()->GetDocTemplate()->CloseDocument();
+    }
+}

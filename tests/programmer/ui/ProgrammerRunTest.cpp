@@ -9,12 +9,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <wx/button.h>
+#include <wx/frame.h>
 #include <wx/image.h>
 
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -321,52 +324,165 @@ TEST(ProgrammerRun, ClosingTheWindowDuringASendStopsTheRunAndThenTheProgram) {
         EXPECT_EQ(entry.path().filename().string().rfind('.', 0), std::string::npos) << entry.path();
 }
 
-TEST(ProgrammerRun, UnderAWindowManagerTheMainWindowOffersMinimiseAndCloseButNoMaximiseOrResize) {
-    qvtest::TempDir dir;
-    const std::string log = (dir / "display.log").string();
-    // A display of its own with a window manager, as a user's desktop has.
-    int numberPipe[2];
-    ASSERT_EQ(pipe(numberPipe), 0);
-    Child server({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {}, log,
-                 numberPipe[1]);
-    close(numberPipe[1]);
-    std::string number;
-    for (char c; read(numberPipe[0], &c, 1) == 1 && c != '\n';) number += c;
-    close(numberPipe[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-    const std::string display = "DISPLAY=:" + number;
-    Child manager({"openbox", "--sm-disable"}, {display}, log);
-    auto managed = [&] {
-        std::string out;
-        return qvtest::RunCommand(display + " xprop -root _NET_SUPPORTING_WM_CHECK", &out) == 0 &&
-               out.find("window id") != std::string::npos;
-    };
-    auto until = [](const std::function<bool()>& condition) {
+namespace {
+
+// A display of its own with a window manager (openbox), as a user's desktop has; keys
+// typed on it through the test extension.
+class ManagedScreen {
+public:
+    ManagedScreen() {
+        int numberPipe[2];
+        if (pipe(numberPipe) != 0) return;
+        m_server = std::make_unique<Child>(
+            std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+            std::vector<std::string>{}, (m_dir / "display.log").string(), numberPipe[1]);
+        close(numberPipe[1]);
+        for (char c; read(numberPipe[0], &c, 1) == 1 && c != '\n';) m_number += c;
+        close(numberPipe[0]);
+        if (m_number.empty()) return;
+        m_manager = std::make_unique<Child>(std::vector<std::string>{"openbox", "--sm-disable"},
+                                            std::vector<std::string>{Display()}, (m_dir / "display.log").string());
+        m_ready = Until([this] {
+            std::string out;
+            return Run("xprop -root _NET_SUPPORTING_WM_CHECK", &out) == 0 && out.find("window id") != std::string::npos;
+        });
+    }
+    ~ManagedScreen() {
+        if (m_connection) m_close(m_connection);
+        if (m_xtst) dlclose(m_xtst);
+    }
+    bool Ready() const { return m_ready; }
+    std::string Display() const { return "DISPLAY=:" + m_number; }
+    const qvtest::TempDir& Dir() const { return m_dir; }
+    int Run(const std::string& command, std::string* out = nullptr) const {
+        return qvtest::RunCommand(Display() + " " + command, out);
+    }
+    static bool Until(const std::function<bool()>& condition) {
         for (int waited = 0; waited <= 20000; waited += 50) {
             if (condition()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return false;
-    };
-    ASSERT_TRUE(until(managed)) << "openbox did not come up";
+    }
+    // The window of that name as the server has it, once it is there.
+    std::optional<ServerWindow> WaitForWindow(const std::string& name) const {
+        std::optional<ServerWindow> found;
+        Until([&] {
+            std::string out;
+            if (Run("xwininfo -name '" + name + "' 2>/dev/null", &out) != 0) return false;
+            auto field = [&](const std::string& label) {
+                const size_t at = out.find(label);
+                return at == std::string::npos ? -1L : std::strtol(out.c_str() + at + label.size(), nullptr, 0);
+            };
+            ServerWindow w;
+            w.id = static_cast<unsigned long>(field("Window id: "));
+            w.rect = wxRect(static_cast<int>(field("Absolute upper-left X:")),
+                            static_cast<int>(field("Absolute upper-left Y:")), static_cast<int>(field("Width:")),
+                            static_cast<int>(field("Height:")));
+            if (w.id == 0 || w.rect.width <= 0 || out.find("IsViewable") == std::string::npos) return false;
+            found = w;
+            return true;
+        });
+        return found;
+    }
+    // A key typed with its modifiers held, as the user types it (key names as the server has them).
+    bool Type(const std::vector<std::string>& keys) {
+        if (!Connect()) return false;
+        std::vector<unsigned> codes;
+        for (const std::string& key : keys) codes.push_back(m_keycode(m_connection, m_keysym(key.c_str())));
+        for (unsigned code : codes) m_fakeKey(m_connection, code, 1, 0);
+        for (auto code = codes.rbegin(); code != codes.rend(); ++code) m_fakeKey(m_connection, *code, 0, 0);
+        m_sync(m_connection, 0);
+        return true;
+    }
+
+private:
+    template <class F>
+    static F* Find(void* library, const char* name) {
+        return reinterpret_cast<F*>(dlsym(library, name));
+    }
+    bool Connect() {
+        if (m_connection) return true;
+        m_xtst = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+        auto* open = Find<::Display*(const char*)>(RTLD_DEFAULT, "XOpenDisplay");
+        m_close = Find<int(::Display*)>(RTLD_DEFAULT, "XCloseDisplay");
+        m_sync = Find<int(::Display*, int)>(RTLD_DEFAULT, "XSync");
+        m_keysym = Find<KeySym(const char*)>(RTLD_DEFAULT, "XStringToKeysym");
+        m_keycode = Find<KeyCode(::Display*, KeySym)>(RTLD_DEFAULT, "XKeysymToKeycode");
+        m_fakeKey = m_xtst ? Find<int(::Display*, unsigned, int, unsigned long)>(m_xtst, "XTestFakeKeyEvent") : nullptr;
+        if (!open || !m_close || !m_sync || !m_keysym || !m_keycode || !m_fakeKey) return false;
+        m_connection = open((":" + m_number).c_str());
+        return m_connection != nullptr;
+    }
+
+    qvtest::TempDir m_dir;
+    std::string m_number;
+    std::unique_ptr<Child> m_server, m_manager;
+    bool m_ready = false;
+    void* m_xtst = nullptr;
+    ::Display* m_connection = nullptr;
+    int (*m_close)(::Display*) = nullptr;
+    int (*m_sync)(::Display*, int) = nullptr;
+    KeySym (*m_keysym)(const char*) = nullptr;
+    KeyCode (*m_keycode)(::Display*, KeySym) = nullptr;
+    int (*m_fakeKey)(::Display*, unsigned, int, unsigned long) = nullptr;
+};
+
+std::string RectText(const wxRect& r) {
+    return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+           std::to_string(r.height);
+}
+
+}  // namespace
+
+TEST(ProgrammerRun, UnderAWindowManagerTheMainWindowOffersMinimiseAndCloseButNoMaximiseOrResize) {
+    ManagedScreen screen;
+    ASSERT_TRUE(screen.Ready()) << "Xvfb or openbox did not come up";
 
     // The program as the build ships it, for a new user.
+    const qvtest::TempDir& dir = screen.Dir();
     std::filesystem::create_directories(dir / "settings");
     Child program({ShippedFolder() + "/QLPv3", "-nosplash"},
-                  {display, "QV_SETTINGS_DIR=" + (dir / "settings").string(), "QV_MACHINE_REGISTRY="},
+                  {screen.Display(), "QV_SETTINGS_DIR=" + (dir / "settings").string(), "QV_MACHINE_REGISTRY="},
                   (dir / "program.log").string());
+    std::optional<ServerWindow> window = screen.WaitForWindow(kTitle);
+    ASSERT_TRUE(window);
     std::string actions;
-    ASSERT_TRUE(until([&] {
-        std::string info;
-        if (qvtest::RunCommand(display + " xwininfo -name '" + std::string(kTitle) + "'", &info) != 0) return false;
-        const size_t id = info.find("Window id: ");
-        if (id == std::string::npos) return false;
-        const std::string window = info.substr(id + 11, info.find(' ', id + 11) - id - 11);
-        return qvtest::RunCommand(display + " xprop -id " + window + " _NET_WM_ALLOWED_ACTIONS", &actions) == 0 &&
+    ASSERT_TRUE(ManagedScreen::Until([&] {
+        return screen.Run("xprop -id " + std::to_string(window->id) + " _NET_WM_ALLOWED_ACTIONS", &actions) == 0 &&
                actions.find("_NET_WM_ACTION_CLOSE") != std::string::npos;
     })) << actions;
     EXPECT_NE(actions.find("_NET_WM_ACTION_MINIMIZE"), std::string::npos) << actions;
     EXPECT_NE(actions.find("_NET_WM_ACTION_MOVE"), std::string::npos) << actions;
     EXPECT_EQ(actions.find("_NET_WM_ACTION_MAXIMIZE"), std::string::npos) << actions;
     EXPECT_EQ(actions.find("_NET_WM_ACTION_RESIZE"), std::string::npos) << actions;
+}
+
+TEST(ProgrammerRun, UnderAWindowManagerTheWholeTitleFitsAndAboutOpensCentredOnTheScreen) {
+    ManagedScreen screen;
+    ASSERT_TRUE(screen.Ready()) << "Xvfb or openbox did not come up";
+    const qvtest::TempDir& dir = screen.Dir();
+    std::filesystem::create_directories(dir / "settings");
+    Child program({ShippedFolder() + "/QLPv3", "-nosplash"},
+                  {screen.Display(), "QV_SETTINGS_DIR=" + (dir / "settings").string(), "QV_MACHINE_REGISTRY="},
+                  (dir / "program.log").string());
+    std::optional<ServerWindow> main = screen.WaitForWindow(kTitle);
+    ASSERT_TRUE(main);
+    // Room for the whole title in the desktop's font beside the title bar's buttons.
+    wxFrame measure(nullptr, wxID_ANY, kTitle);
+    EXPECT_GE(main->rect.width, measure.GetTextExtent(kTitle).x + 100) << main->rect.width;
+
+    // Help > About from the keyboard.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(screen.Type({"Alt_L", "e"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(screen.Type({"a"}));
+    std::optional<ServerWindow> about = screen.WaitForWindow("About QLP v3");
+    ASSERT_TRUE(about);
+    // Centred on the screen; the title bar above it moves it down a little.
+    const wxPoint centre = about->rect.GetPosition() + wxPoint(about->rect.width / 2, about->rect.height / 2);
+    EXPECT_LE(std::abs(centre.x - 640), 16) << RectText(about->rect);
+    EXPECT_LE(std::abs(centre.y - 512), 32) << RectText(about->rect);
+    EXPECT_GE(about->rect.width, 298) << RectText(about->rect);
+    EXPECT_GE(about->rect.height, 226) << RectText(about->rect);
 }
