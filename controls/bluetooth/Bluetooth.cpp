@@ -4,7 +4,6 @@
 #include <array>
 
 #include "controls/bluetooth/BluetoothTexts.h"
-#include "controls/framework/ControlMessages.h"
 #include "controls/framework/ControlModule.h"
 #include "controls/framework/PlaceholderValues.h"
 #include "controls/framework/scripts/ScriptLiteral.h"
@@ -37,7 +36,7 @@ public:
     HRESULT SimWritePins(VARIANT) override { return S_OK; }
     HRESULT SimMacroCall(LONG, VARIANT, LONG* ret, VARIANT* affected, LONG* cycles) override {
         if (!ret || !affected || !cycles) return E_POINTER;
-        if (!MacroTableLoaded()) ControlMessageBox(L"Error: <MacroArray> has not been initialised");
+        MacroTableReady();
         return S_OK;
     }
 

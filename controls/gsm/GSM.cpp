@@ -3,7 +3,6 @@
 // scripts go into the C as string literals, kept from every other placeholder.
 #include <array>
 
-#include "controls/framework/ControlMessages.h"
 #include "controls/framework/ControlModule.h"
 #include "controls/framework/PlaceholderValues.h"
 #include "controls/framework/scripts/ScriptLiteral.h"
@@ -26,7 +25,6 @@ public:
         Initialise();
     }
 
-    // The modem's pins are the host's to connect as the mode needs: none is checked.
     // The modem is not simulated: its pins read as one low flag and are not drawn again, and a
     // macro call leaves the result (the macros must have been read first).
     HRESULT SimReadPins(VARIANT* v) override {
@@ -38,10 +36,11 @@ public:
     HRESULT SimWritePins(VARIANT) override { return S_OK; }
     HRESULT SimMacroCall(LONG, VARIANT, LONG* ret, VARIANT* affected, LONG* cycles) override {
         if (!ret || !affected || !cycles) return E_POINTER;
-        if (!MacroTableLoaded()) ControlMessageBox(L"Error: <MacroArray> has not been initialised");
+        MacroTableReady();
         return S_OK;
     }
 
+    // The modem's pins are the host's to connect as the mode needs: none is checked.
     HRESULT get_ConnectedOK(LONG* v) override {
         if (!v) return E_POINTER;
         *v = -1;
